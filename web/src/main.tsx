@@ -1,0 +1,4 @@
+import "./styles.css";
+import { bootUi } from "./boot/bootUi";
+
+void bootUi();
