@@ -1,0 +1,60 @@
+#include "desktop/pick_directory.hpp"
+
+#include <condition_variable>
+#include <mutex>
+#include <utility>
+
+#include "desktop/unicode_text.hpp"
+
+namespace plinthwick::desktop {
+
+struct FolderAnswer::State {
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool done = false;
+    std::optional<std::string> folder_path;
+
+    void finish(std::optional<std::string> path) {
+        {
+            std::lock_guard lock{mutex};
+            if (done) return;
+            done = true;
+            folder_path = std::move(path);
+        }
+        answered.notify_all();
+    }
+
+    std::optional<std::string> wait() {
+        std::unique_lock lock{mutex};
+        answered.wait(lock, [this] { return done; });
+        return folder_path;
+    }
+};
+
+FolderAnswer::FolderAnswer(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+FolderAnswer& FolderAnswer::operator=(FolderAnswer&& other) noexcept {
+    if (this != &other) {
+        if (state_) state_->finish(std::nullopt);
+        state_ = std::move(other.state_);
+    }
+    return *this;
+}
+
+FolderAnswer::~FolderAnswer() {
+    if (state_) state_->finish(std::nullopt);
+}
+
+void FolderAnswer::send(std::optional<std::string> folder_path) {
+    if (state_) state_->finish(std::move(folder_path));
+}
+
+ipc::CommandResult pick_directory(DirectoryPicker& picker) {
+    auto state = std::make_shared<FolderAnswer::State>();
+    picker.choose_folder("Seleziona la cartella del progetto", FolderAnswer{state});
+    const std::optional<std::string> folder_path = state->wait();
+    if (!folder_path) return Json(nullptr);
+    return Json(replace_invalid_utf8(*folder_path));
+}
+
+}  // namespace plinthwick::desktop

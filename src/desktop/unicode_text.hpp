@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace plinthwick::desktop {
+
+// True for the code points of the Unicode White_Space property.
+bool is_unicode_space(char32_t code_point);
+
+// `text` without the Unicode white space at both ends. Bytes that are not
+// valid UTF-8 are never white space.
+std::string_view trim_unicode_space(std::string_view text);
+
+bool contains_unicode_space(std::string_view text);
+
+bool is_valid_utf8(std::string_view text);
+
+// `bytes` with every byte that is not part of valid UTF-8 replaced by U+FFFD.
+std::string replace_invalid_utf8(std::string_view bytes);
+
+}  // namespace plinthwick::desktop
