@@ -1,0 +1,46 @@
+import { Logins } from './login.mjs';
+import { notAvailableYet, PLANNED_METHODS, unknownMethod } from './methods.mjs';
+import { createProviders } from './providers/index.mjs';
+import { Redactor } from './redact.mjs';
+import { Sessions } from './sessions.mjs';
+import { loadSettings } from './settings.mjs';
+
+// The host behind both front ends (line protocol and HTTP): one call per
+// method, events through `emit`, diagnostics through `log` (always redacted).
+export function createHost({ emit, writeLog = (text) => process.stderr.write(`${text}\n`), env = process.env }) {
+  const settings = loadSettings(env);
+  const redactor = new Redactor();
+  const log = (text) => writeLog(redactor.text(text));
+  const providers = createProviders({ settings, log });
+  const inactivityMs = Number(settings.watchdog?.inactivityMs) || undefined;
+  const sessions = new Sessions({ emit, providers, redactor, inactivityMs });
+  const logins = new Logins({ emit, providers, redactor });
+
+  const methods = {
+    ping: () => ({ pong: true }),
+    prompt: (params) => sessions.prompt(params),
+    abort: (params) => sessions.abort(params),
+    waitPrompt: (params) => sessions.waitPrompt(params),
+    respondRequest: (params) => sessions.respondRequest(params),
+    login: (params) => logins.login(params),
+    loginInput: (params) => logins.loginInput(params),
+    cancelLogin: () => logins.cancelLogin(),
+  };
+
+  return {
+    log,
+    redact: (value) => redactor.deep(value),
+    async call(method, params) {
+      if (typeof method !== 'string' || !method) throw new Error('Metodo mancante.');
+      const handler = Object.hasOwn(methods, method) ? methods[method] : null;
+      if (handler) return handler(params ?? {});
+      if (PLANNED_METHODS.includes(method)) throw new Error(notAvailableYet(method));
+      throw new Error(unknownMethod(method));
+    },
+    loginSessionKey: (params) => (params.remote === true ? `login:remote:${params.providerId}` : `login:${params.providerId}`),
+    shutdown() {
+      sessions.stopAll();
+      logins.cancelLogin();
+    },
+  };
+}

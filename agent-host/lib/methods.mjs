@@ -1,0 +1,25 @@
+// Every method the desktop application sends. Those not built yet answer an
+// error that names them, never a made-up success.
+
+export const PLANNED_METHODS = [
+  // catalog, models and credentials
+  'catalog', 'officeCatalog', 'listGlobalSkills', 'setDefaultModel', 'logout',
+  'claudeCodeRemoteTokenStatus', 'setClaudeCodeRemoteToken', 'removeClaudeCodeRemoteToken',
+  'setCopilotRemoteToken', 'removeCopilotRemoteToken', 'removeCursorRemoteLogin',
+  'remoteCredentialsStatus', 'closeOfficeProcesses', 'recordOfficeLatency', 'documentWorkspace',
+  // git and worktrees
+  'gitEnsureRepo', 'gitSnapshot', 'gitBranchSnapshot', 'isolationStatus', 'gitPrepareTaskBranch',
+  'gitMergeBranches', 'gitProjectRelease', 'gitSyncPushedTaskBranch', 'cleanupTaskWorktree',
+  'gitFinishTaskBranch', 'gitFennickTree', 'gitCreateBranch', 'gitCheckoutBranch', 'gitSyncBranch',
+  'gitPushBranch', 'gitDeleteBranch', 'gitPreviewBranch',
+  // project runs
+  'detectProjectRun', 'startProjectRun', 'stopProjectRun', 'getProjectRun',
+];
+
+export function notAvailableYet(method) {
+  return `Metodo dell’agente non ancora disponibile: ${method}`;
+}
+
+export function unknownMethod(method) {
+  return `Metodo dell’agente sconosciuto: ${method}`;
+}

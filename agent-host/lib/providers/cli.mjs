@@ -1,0 +1,188 @@
+import { spawn } from 'node:child_process';
+import { accessSync, constants, statSync } from 'node:fs';
+import path from 'node:path';
+import { createInterface } from 'node:readline';
+
+import { AbortedError } from '../abort.mjs';
+import { assistantStream, codexStream } from './streams.mjs';
+
+// Adapters for coding-agent command-line tools installed on this computer,
+// driven in their non-interactive JSON-streaming modes. The prompt goes on
+// standard input, never on the command line where other users could read it.
+// Install and login commands are fixed here: the web UI types them into the
+// user's terminal, so they must never come from anything editable.
+
+const CLI_TOOLS = [
+  {
+    id: 'claude', name: 'Claude Code', binary: 'claude',
+    runArgs: (input) => ['-p', '--output-format', 'stream-json', '--verbose', ...modelArgs(input)],
+    stream: assistantStream('Claude Code'),
+    loginArgs: ['setup-token'],
+    installCommand: 'npm install -g @anthropic-ai/claude-code', loginCommand: 'claude setup-token',
+    installUrl: 'https://docs.anthropic.com/claude-code', supportsMcp: true,
+  },
+  {
+    id: 'codex', name: 'Codex', binary: 'codex',
+    runArgs: (input) => ['exec', '--json', '--skip-git-repo-check', ...modelArgs(input), '-'],
+    stream: codexStream('Codex'),
+    loginArgs: ['login'],
+    installCommand: 'npm install -g @openai/codex', loginCommand: 'codex login',
+    installUrl: 'https://github.com/openai/codex', supportsMcp: true,
+  },
+  {
+    id: 'cursor', name: 'Cursor', binary: 'cursor-agent',
+    runArgs: (input) => ['-p', '--output-format', 'stream-json', ...modelArgs(input)],
+    stream: assistantStream('Cursor'),
+    loginArgs: ['login'],
+    installCommand: 'curl https://cursor.com/install -fsS | bash', loginCommand: 'cursor-agent login',
+    installUrl: 'https://cursor.com/cli', supportsMcp: true,
+  },
+];
+
+const KILL_GRACE_MS = 2000;
+const STDERR_TAIL = 4096;
+
+function modelArgs(input) {
+  return typeof input.model === 'string' && input.model && input.model !== 'default' ? ['--model', input.model] : [];
+}
+
+export function findOnPath(binary, searchPath = process.env.PATH ?? '') {
+  for (const folder of searchPath.split(':')) {
+    if (!folder) continue;
+    const candidate = path.join(folder, binary);
+    try {
+      accessSync(candidate, constants.X_OK);
+      if (statSync(candidate).isFile()) return candidate;
+    } catch {
+      // not here
+    }
+  }
+  return null;
+}
+
+export function createCliProviders(log) {
+  return CLI_TOOLS.map((tool) => createCliProvider(tool, log));
+}
+
+function createCliProvider(tool, log) {
+  const binary = () => findOnPath(tool.binary);
+  const requireBinary = () => {
+    const found = binary();
+    if (!found) throw new Error(`${tool.name} non è installato su questo computer.`);
+    return found;
+  };
+  return {
+    id: tool.id,
+    name: tool.name,
+    kind: 'cli',
+    installed: () => binary() !== null,
+    cli: () => ({ path: binary(), installCommand: tool.installCommand, loginCommand: tool.loginCommand, installUrl: tool.installUrl, supportsMcp: tool.supportsMcp }),
+    models: () => [{ id: 'default', name: 'Predefinito' }],
+    run: (input, turn) => runCli(tool, requireBinary(), input, turn, log),
+    login: (flow) => {
+      if (flow.remote) throw new Error(`L’accesso per i run dei membri non è ancora disponibile per ${tool.name}.`);
+      return loginCli(tool, requireBinary(), flow);
+    },
+  };
+}
+
+function runFolder(cwd) {
+  if (typeof cwd !== 'string' || !cwd) throw new Error('La cartella del run non è impostata.');
+  try {
+    if (statSync(cwd).isDirectory()) return cwd;
+  } catch {
+    // reported below
+  }
+  throw new Error(`Cartella del run non trovata: ${cwd}`);
+}
+
+function promptText(input) {
+  const parts = [input.systemPrompt, input.message].filter((part) => typeof part === 'string' && part.trim());
+  return parts.join('\n\n');
+}
+
+// Stops the child on abort: TERM first, KILL if it lingers.
+function stopOnAbort(child, signal) {
+  let timer;
+  const onAbort = () => {
+    child.kill('SIGTERM');
+    timer = setTimeout(() => child.kill('SIGKILL'), KILL_GRACE_MS);
+    timer.unref();
+  };
+  signal.addEventListener('abort', onAbort, { once: true });
+  return () => {
+    signal.removeEventListener('abort', onAbort);
+    clearTimeout(timer);
+  };
+}
+
+function exitOf(child) {
+  return new Promise((resolve, reject) => {
+    child.once('error', reject);
+    child.once('close', (code, signal) => resolve(code ?? (signal ? 128 : 1)));
+  });
+}
+
+async function runCli(tool, binary, input, turn, log) {
+  const child = spawn(binary, tool.runArgs(input), { cwd: runFolder(input.cwd), stdio: ['pipe', 'pipe', 'pipe'] });
+  const exited = exitOf(child);
+  const release = stopOnAbort(child, turn.signal);
+  child.stdin.on('error', () => {});
+  child.stdin.end(turn.redact(promptText(input)));
+  const parser = tool.stream(turn);
+  let stderrTail = '';
+  child.stderr.setEncoding('utf8');
+  child.stderr.on('data', (chunk) => { stderrTail = (stderrTail + chunk).slice(-STDERR_TAIL); });
+  const lines = createInterface({ input: child.stdout, crlfDelay: Infinity });
+  lines.on('line', (line) => {
+    let event;
+    try {
+      event = JSON.parse(line);
+    } catch {
+      return;
+    }
+    if (event && typeof event === 'object') {
+      try {
+        parser.line(event);
+      } catch (error) {
+        log(`${tool.name}: evento non interpretato (${error.message})`);
+      }
+    }
+  });
+  try {
+    const code = await exited;
+    if (turn.signal.aborted) throw new AbortedError(turn.signal.reason);
+    return parser.finish(code, stderrTail);
+  } finally {
+    release();
+  }
+}
+
+const URL_PATTERN = /https?:\/\/[^\s"'<>]+/;
+
+async function loginCli(tool, binary, flow) {
+  const child = spawn(binary, tool.loginArgs, { stdio: ['pipe', 'pipe', 'pipe'] });
+  const exited = exitOf(child);
+  const release = stopOnAbort(child, flow.signal);
+  child.stdin.on('error', () => {});
+  const stopInput = flow.onInput((value) => child.stdin.write(`${value}\n`));
+  const recent = [];
+  for (const stream of [child.stdout, child.stderr]) {
+    createInterface({ input: stream, crlfDelay: Infinity }).on('line', (raw) => {
+      const text = raw.trim();
+      if (!text) return;
+      recent.push(text);
+      if (recent.length > 4) recent.shift();
+      const url = text.match(URL_PATTERN)?.[0];
+      flow.emit(url ? { type: 'login_url', url, text } : { type: 'login_output', text });
+    });
+  }
+  try {
+    const code = await exited;
+    if (flow.signal.aborted) throw new AbortedError('Accesso annullato.');
+    if (code !== 0) throw new Error(recent.join('\n') || `${tool.name}: accesso non riuscito.`);
+  } finally {
+    stopInput();
+    release();
+  }
+}

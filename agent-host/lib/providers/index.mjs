@@ -1,0 +1,23 @@
+import { createCliProviders } from './cli.mjs';
+import { createScriptedProvider } from './scripted.mjs';
+
+// Every provider has the same shape:
+//   id, name, kind ("builtin" | "cli"), installed(), models()
+//   run(input, turn) -> {text, usage?}: turn.emit(event), turn.ask(request) -> answer,
+//     turn.redact(text) (for prompt text), turn.signal
+//   login(flow): flow.emit(event), flow.nextInput(), flow.onInput(listener), flow.signal, flow.remote
+export function createProviders({ settings, log }) {
+  const all = [createScriptedProvider(settings), ...createCliProviders(log)];
+  const byId = new Map(all.map((provider) => [provider.id, provider]));
+  const get = (id) => {
+    const provider = byId.get(id);
+    if (!provider) throw new Error(`Agente sconosciuto: ${id}`);
+    return provider;
+  };
+  return {
+    all,
+    get,
+    // A run without a provider uses the configured default, else the built-in one.
+    resolve: (id) => get(typeof id === 'string' && id ? id : settings.defaultProvider || 'scripted'),
+  };
+}

@@ -1,0 +1,142 @@
+import { readdir, readFile, realpath, stat } from 'node:fs/promises';
+import path from 'node:path';
+
+import { sleep, throwIfAborted } from '../abort.mjs';
+
+// The built-in deterministic provider. It plays a script from the host
+// settings ("scripted": {"turns": [...], "login": {...}}) and emits the same
+// events a real agent run does, so the whole road can be exercised offline.
+//
+// A turn: {"match": text found in the message (absent: any), "steps": [...]}.
+// Steps: {"say": text} {"think": text} {"activity": label}
+//        {"tool": "list_files" | "read_file", "args": {...}}
+//        {"ask": request} {"sleep": ms} {"fail": text} {"final": text}
+// Texts may use {{answer.action}}, {{answers.<id>}} and {{content.<name>}} from
+// the latest answer to an "ask".
+
+const CHUNK = 24;
+
+export function createScriptedProvider(settings = {}) {
+  const script = settings.scripted ?? {};
+  return {
+    id: 'scripted',
+    name: 'Agente dimostrativo',
+    kind: 'builtin',
+    installed: () => true,
+    models: () => [{ id: 'scripted', name: 'Script locale' }],
+    run: (input, turn) => runScript(script, input, turn),
+    login: (flow) => scriptedLogin(script.login, flow),
+  };
+}
+
+function chooseTurn(script, message) {
+  const turns = Array.isArray(script.turns) ? script.turns : [];
+  const found = turns.find((turn) => typeof turn.match !== 'string' || message.includes(turn.match));
+  if (found) return found;
+  const firstLine = message.split('\n').find((line) => line.trim()) ?? '';
+  return { steps: [{ say: `Ricevuto: ${firstLine.trim()}` }] };
+}
+
+function fillTemplate(text, lastAnswer) {
+  return String(text).replace(/\{\{\s*([\w.-]+)\s*\}\}/g, (_, name) => {
+    const [head, key] = name.split('.');
+    const answer = lastAnswer ?? {};
+    const value = head === 'answer' ? answer[key]
+      : head === 'answers' ? answer.answers?.[key]
+        : head === 'content' ? answer.content?.[key] : undefined;
+    return value === undefined || value === null ? '' : String(value);
+  });
+}
+
+async function runScript(script, input, turn) {
+  const message = typeof input.message === 'string' ? input.message : '';
+  const { steps = [] } = chooseTurn(script, message);
+  let said = '';
+  let final = null;
+  let lastAnswer = null;
+  let toolCount = 0;
+  turn.emit({ type: 'message_start' });
+  for (const step of steps) {
+    throwIfAborted(turn.signal);
+    if ('say' in step) {
+      const text = fillTemplate(step.say, lastAnswer);
+      for (let at = 0; at < text.length; at += CHUNK) {
+        turn.emit({ type: 'text_delta', text: text.slice(at, at + CHUNK) });
+      }
+      said += text;
+    } else if ('think' in step) {
+      turn.emit({ type: 'thinking_delta', text: fillTemplate(step.think, lastAnswer) });
+    } else if ('activity' in step) {
+      turn.emit({ type: 'activity', label: step.activity });
+      turn.emit({ type: 'activity_end', label: step.activity, isError: false });
+    } else if ('tool' in step) {
+      toolCount += 1;
+      await runTool(step, `tool-${toolCount}`, input.cwd, turn);
+    } else if ('ask' in step) {
+      lastAnswer = await turn.ask(step.ask);
+    } else if ('sleep' in step) {
+      await sleep(Number(step.sleep) || 0, turn.signal);
+    } else if ('fail' in step) {
+      throw new Error(fillTemplate(step.fail, lastAnswer));
+    } else if ('final' in step) {
+      final = fillTemplate(step.final, lastAnswer);
+    }
+  }
+  const text = final ?? said;
+  return { text, usage: { inputTokens: message.length, outputTokens: text.length } };
+}
+
+const TOOLS = { list_files: listFiles, read_file: readTextFile };
+
+async function runTool(step, toolCallId, cwd, turn) {
+  const toolName = step.tool;
+  const args = step.args ?? {};
+  turn.emit({ type: 'tool_execution_start', toolCallId, toolName, args });
+  let result;
+  let isError = false;
+  try {
+    const tool = TOOLS[toolName];
+    if (!tool) throw new Error(`Strumento sconosciuto: ${toolName}`);
+    result = await tool(cwd, args);
+  } catch (error) {
+    isError = true;
+    result = error.message;
+  }
+  turn.emit({ type: 'tool_execution_end', toolCallId, toolName, args, isError, result, label: toolName, detail: null });
+}
+
+// Tools may only look inside the run's folder.
+async function insideFolder(cwd, relative = '.') {
+  if (typeof cwd !== 'string' || !cwd) throw new Error('La cartella del run non è impostata.');
+  const root = await realpath(cwd);
+  const target = await realpath(path.resolve(root, String(relative)));
+  if (target !== root && !target.startsWith(root + path.sep)) {
+    throw new Error('Percorso fuori dalla cartella del run.');
+  }
+  return target;
+}
+
+async function listFiles(cwd, args) {
+  const folder = await insideFolder(cwd, args.path);
+  const entries = await readdir(folder, { withFileTypes: true });
+  return entries.map((entry) => (entry.isDirectory() ? `${entry.name}/` : entry.name)).sort();
+}
+
+async function readTextFile(cwd, args) {
+  const file = await insideFolder(cwd, args.path);
+  const info = await stat(file);
+  if (info.size > 256 * 1024) throw new Error('File troppo grande.');
+  return readFile(file, 'utf8');
+}
+
+// Login: with "login": {"url", "code"} it announces the address and waits
+// for the code through loginInput; without it, it succeeds at once.
+async function scriptedLogin(login, flow) {
+  if (!login) return;
+  if (login.url) flow.emit({ type: 'login_url', url: login.url, text: 'Apri l’indirizzo per accedere.' });
+  if (login.code === undefined) return;
+  flow.emit({ type: 'login_output', text: 'Inserisci il codice di accesso.' });
+  const value = await flow.nextInput();
+  if (value.trim() !== String(login.code)) throw new Error('Codice di accesso non valido.');
+  flow.emit({ type: 'login_output', text: 'Accesso completato.' });
+}

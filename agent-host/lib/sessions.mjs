@@ -1,0 +1,188 @@
+import { AbortedError } from './abort.mjs';
+
+// Agent sessions: one running prompt per session key, its questions to the
+// user, its abort, and the outcome kept for a later waitPrompt.
+
+const KEPT_OUTCOMES = 500;
+const DEFAULT_INACTIVITY_MS = 15 * 60 * 1000;
+const DEFAULT_WATCHDOG = {
+  promptTimeout: 'Il modello non ha prodotto attività per troppo tempo. Esecuzione interrotta automaticamente.',
+  toolTimeout: 'Un tool non ha risposto per troppo tempo. Esecuzione interrotta automaticamente.',
+};
+const ABORTED = 'Esecuzione interrotta.';
+
+function sessionKeyOf(params) {
+  const key = params?.sessionKey;
+  if (typeof key !== 'string' || !key) throw new Error('Chiave di sessione mancante.');
+  return key;
+}
+
+export class Sessions {
+  #running = new Map();
+  #outcomes = new Map();
+  #nextRequest = 1;
+
+  constructor({ emit, providers, redactor, inactivityMs = DEFAULT_INACTIVITY_MS }) {
+    this.emit = emit;
+    this.providers = providers;
+    this.redactor = redactor;
+    this.inactivityMs = inactivityMs;
+  }
+
+  async prompt(input) {
+    const sessionKey = sessionKeyOf(input);
+    if (this.#running.has(sessionKey)) throw new Error('Un prompt è già in corso per questa sessione.');
+    this.redactor.collectFrom(input);
+    const provider = this.providers.resolve(input.provider);
+    const run = new Run({ sessions: this, sessionKey, provider, input });
+    this.#running.set(sessionKey, run);
+    try {
+      const outcome = await run.promise;
+      this.#keepOutcome(sessionKey, outcome);
+      return outcome;
+    } finally {
+      this.#running.delete(sessionKey);
+    }
+  }
+
+  async abort(params) {
+    const run = this.#running.get(sessionKeyOf(params));
+    if (run) {
+      run.stop(ABORTED);
+      await run.promise;
+    }
+    return null;
+  }
+
+  async waitPrompt(params) {
+    const sessionKey = sessionKeyOf(params);
+    const run = this.#running.get(sessionKey);
+    const outcome = run ? await run.promise : this.#outcomes.get(sessionKey);
+    if (!outcome) return { ok: false, error: 'Nessuna esecuzione trovata per questa sessione.' };
+    return outcome.ok ? { ok: true } : { ok: false, error: outcome.error };
+  }
+
+  respondRequest(params) {
+    const run = this.#running.get(sessionKeyOf(params));
+    const waiting = run?.requests.get(params.requestId);
+    if (!waiting) throw new Error('Richiesta non trovata o già chiusa.');
+    const answer = params.answer;
+    if (!answer || typeof answer !== 'object' || Array.isArray(answer)) throw new Error('Risposta non valida.');
+    for (const question of waiting.request?.params?.questions ?? []) {
+      if (question?.isSecret) this.redactor.add(answer.answers?.[question.id]);
+    }
+    waiting.settle(answer);
+    return null;
+  }
+
+  stopAll() {
+    for (const run of this.#running.values()) run.stop(ABORTED);
+  }
+
+  newRequestId() {
+    return `request-${this.#nextRequest++}`;
+  }
+
+  send(sessionKey, event) {
+    this.emit(this.redactor.deep({ ...event, sessionKey }));
+  }
+
+  #keepOutcome(sessionKey, outcome) {
+    this.#outcomes.delete(sessionKey);
+    this.#outcomes.set(sessionKey, outcome);
+    if (this.#outcomes.size > KEPT_OUTCOMES) this.#outcomes.delete(this.#outcomes.keys().next().value);
+  }
+}
+
+class Run {
+  requests = new Map();
+  #controller = new AbortController();
+  #timer = null;
+  #openTools = new Set();
+
+  constructor({ sessions, sessionKey, provider, input }) {
+    this.sessions = sessions;
+    this.sessionKey = sessionKey;
+    this.watchdog = { ...DEFAULT_WATCHDOG, ...(input.watchdogMessages ?? {}) };
+    this.promise = this.#execute(provider, input);
+  }
+
+  stop(reason) {
+    this.#controller.abort(reason);
+  }
+
+  #send(event) {
+    this.sessions.send(this.sessionKey, event);
+  }
+
+  // Any sign of life restarts the inactivity clock; a question to the user stops it.
+  #touch() {
+    clearTimeout(this.#timer);
+    if (this.requests.size > 0 || this.#controller.signal.aborted) return;
+    this.#timer = setTimeout(() => {
+      this.stop(this.#openTools.size > 0 ? this.watchdog.toolTimeout : this.watchdog.promptTimeout);
+    }, this.sessions.inactivityMs);
+    this.#timer.unref();
+  }
+
+  #turnEvent(event) {
+    if (event.type === 'tool_execution_start') this.#openTools.add(event.toolCallId);
+    if (event.type === 'tool_execution_end') this.#openTools.delete(event.toolCallId);
+    this.#send(event);
+    this.#touch();
+  }
+
+  #ask(request) {
+    const requestId = this.sessions.newRequestId();
+    const signal = this.#controller.signal;
+    return new Promise((resolve, reject) => {
+      const settle = (answer, error) => {
+        this.requests.delete(requestId);
+        signal.removeEventListener('abort', onAbort);
+        this.#send({ type: 'request_resolved', requestId });
+        this.#touch();
+        if (error) reject(error); else resolve(answer);
+      };
+      const onAbort = () => settle(null, new AbortedError(signal.reason));
+      if (signal.aborted) {
+        reject(new AbortedError(signal.reason));
+        return;
+      }
+      signal.addEventListener('abort', onAbort, { once: true });
+      this.requests.set(requestId, { request, settle: (answer) => settle(answer) });
+      this.#send({ type: 'request', requestId, request });
+      clearTimeout(this.#timer);
+    });
+  }
+
+  async #execute(provider, input) {
+    await Promise.resolve();
+    const started = Date.now();
+    this.#send({ type: 'start' });
+    this.#send({ type: 'provider_started', result: { queueMs: 0, providerId: provider.id } });
+    this.#touch();
+    const turn = {
+      signal: this.#controller.signal,
+      emit: (event) => this.#turnEvent(event),
+      ask: (request) => this.#ask(request),
+      // For anything the provider hands on to a model: no secret goes in a prompt.
+      redact: (text) => this.sessions.redactor.text(text),
+    };
+    try {
+      const { text = '', usage } = (await provider.run(input, turn)) ?? {};
+      if (this.#controller.signal.aborted) throw new AbortedError(this.#controller.signal.reason);
+      this.#send({ type: 'final', text });
+      this.#send({ type: 'cli_latency', result: { durations: { turnFinishedMs: Date.now() - started } } });
+      this.#send({ type: 'done', ...(usage ? { usage } : {}) });
+      return { ok: true, text: this.sessions.redactor.text(text) };
+    } catch (error) {
+      const message = this.sessions.redactor.text(error?.message || ABORTED);
+      this.#send({ type: 'error', text: message, detail: null, isError: true });
+      this.#send({ type: 'done' });
+      return { ok: false, error: message };
+    } finally {
+      clearTimeout(this.#timer);
+      for (const waiting of [...this.requests.values()]) waiting.settle(null);
+    }
+  }
+}

@@ -1,0 +1,53 @@
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+
+import { HostClient, scratchSettings } from './host_client.mjs';
+
+describe('command-line agent adapters (fake executables)', () => {
+  let host;
+  before(() => {
+    host = new HostClient({ ...scratchSettings({}), withFixtures: true });
+  });
+  after(() => host.close());
+
+  it('drives Claude Code stream-json into agent events', async () => {
+    const result = await host.call('prompt', { sessionKey: 'c-1', provider: 'claude', cwd: process.cwd(), systemPrompt: 'regole', message: 'leggi a.txt' });
+    assert.deepEqual(result, { ok: true, text: 'Letto: leggi a.txt' });
+    const events = host.eventsOf('c-1');
+    const start = events.find((event) => event.type === 'tool_execution_start');
+    const end = events.find((event) => event.type === 'tool_execution_end');
+    assert.deepEqual([start.toolCallId, start.toolName, start.args], ['toolu_1', 'Read', { file_path: 'a.txt' }]);
+    assert.deepEqual([end.toolName, end.isError, end.result], ['Read', false, 'contents']);
+    assert.equal(events.find((event) => event.type === 'final').text, 'Letto: leggi a.txt');
+  });
+
+  it('reports a Claude Code failure with its stderr', async () => {
+    const result = await host.call('prompt', { sessionKey: 'c-2', provider: 'claude', cwd: process.cwd(), message: 'FAIL now' });
+    assert.equal(result.ok, false);
+    assert.match(result.error, /codice 2:\nfake claude: something broke/);
+  });
+
+  it('drives Codex exec --json into agent events', async () => {
+    const result = await host.call('prompt', { sessionKey: 'x-1', provider: 'codex', cwd: process.cwd(), message: 'elenca' });
+    assert.deepEqual(result, { ok: true, text: 'fatto' });
+    const end = host.eventsOf('x-1').find((event) => event.type === 'tool_execution_end');
+    assert.deepEqual([end.toolName, end.args, end.isError], ['shell', { command: 'ls' }, false]);
+    const failed = await host.call('prompt', { sessionKey: 'x-2', provider: 'codex', cwd: process.cwd(), message: 'FAIL' });
+    assert.deepEqual(failed, { ok: false, error: 'Codex: model refused' });
+  });
+
+  it('runs a CLI login with the device address and the typed code', async () => {
+    const login = host.call('login', { providerId: 'codex', remote: false });
+    const url = await host.waitForEvent((event) => event.sessionKey === 'login:codex' && event.type === 'login_url');
+    assert.equal(url.url, 'https://auth.example.test/device');
+    await host.call('loginInput', { value: '1234' });
+    assert.deepEqual(await login, { ok: true });
+  });
+
+  it('rejects a missing tool and a missing folder clearly', async () => {
+    const missing = await host.call('prompt', { sessionKey: 'm-1', provider: 'cursor', cwd: process.cwd(), message: 'x' });
+    assert.deepEqual(missing, { ok: false, error: 'Cursor non è installato su questo computer.' });
+    const folder = await host.call('prompt', { sessionKey: 'm-2', provider: 'claude', cwd: '/no/such/folder', message: 'x' });
+    assert.deepEqual(folder, { ok: false, error: 'Cartella del run non trovata: /no/such/folder' });
+  });
+});

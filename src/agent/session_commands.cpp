@@ -1,0 +1,75 @@
+#include "agent/session_commands.hpp"
+
+namespace plinthwick::agent {
+
+namespace {
+
+ipc::CommandResult answered(Reply reply) {
+    if (!reply) return std::unexpected(reply.error());
+    return ipc::CommandValue{std::move(*reply)};
+}
+
+const Json& member(const Json& args, const char* key) {
+    static const Json absent = nullptr;
+    auto found = args.find(key);
+    return found == args.end() ? absent : *found;
+}
+
+std::string text_member(const Json& args, const char* key) {
+    const Json& value = member(args, key);
+    return value.is_string() ? value.get<std::string>() : std::string{};
+}
+
+ipc::CommandResult to_session(PiState& state, const Json& args, Json request) {
+    std::string session_key = text_member(args, "sessionKey");
+    request["sessionKey"] = session_key;
+    return answered(state.rpc_async_to(std::move(request), state.kind_for_session(session_key)));
+}
+
+}  // namespace
+
+ipc::CommandResult pi_prompt(PiState& state, const Json& args) {
+    Json input = member(args, "input");
+    if (input.is_null()) input = Json::object();
+    if (!input.is_object()) return std::unexpected(std::string{"L\u2019input del prompt deve essere un oggetto."});
+    input["method"] = "prompt";
+    const Json& remote_flag = member(input, "remote");
+    bool remote = remote_flag.is_boolean() && remote_flag.get<bool>();
+    if (const Json& key = member(input, "sessionKey"); key.is_string()) {
+        state.track_session(key.get<std::string>(), remote);
+    }
+    return answered(state.rpc_async_to(std::move(input), remote ? HostKind::remote : HostKind::local));
+}
+
+ipc::CommandResult pi_abort(PiState& state, const Json& args) {
+    return to_session(state, args, Json{{"method", "abort"}});
+}
+
+ipc::CommandResult pi_wait_prompt(PiState& state, const Json& args) {
+    return to_session(state, args, Json{{"method", "waitPrompt"}});
+}
+
+ipc::CommandResult pi_respond_request(PiState& state, const Json& args) {
+    return to_session(state, args,
+                      Json{{"method", "respondRequest"},
+                           {"requestId", text_member(args, "requestId")},
+                           {"answer", member(args, "answer")}});
+}
+
+ipc::CommandResult pi_login(PiState& state, const Json& args) {
+    const Json& remote = member(args, "remote");
+    Json request{{"method", "login"},
+                 {"providerId", text_member(args, "providerId")},
+                 {"remote", remote.is_boolean() && remote.get<bool>()}};
+    return answered(state.rpc_async(std::move(request)));
+}
+
+ipc::CommandResult pi_login_input(PiState& state, const Json& args) {
+    return answered(state.rpc_async(Json{{"method", "loginInput"}, {"value", text_member(args, "value")}}));
+}
+
+ipc::CommandResult pi_cancel_login(PiState& state, const Json&) {
+    return answered(state.rpc_async(Json{{"method", "cancelLogin"}}));
+}
+
+}  // namespace plinthwick::agent

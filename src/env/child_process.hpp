@@ -1,0 +1,149 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <condition_variable>
+#include <deque>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace plinthwick::env {
+
+// An owned file descriptor, closed on destruction.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(other.release()) {}
+    Fd& operator=(Fd&& other) noexcept;
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { reset(); }
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    int release();
+    void reset();
+
+private:
+    int fd_ = -1;
+};
+
+enum class Stdio {
+    null,    // the null device
+    pipe,    // a pipe the parent keeps the other end of
+    socket,  // a stream socket pair: writes to it can use MSG_NOSIGNAL
+};
+
+struct SpawnOptions {
+    // argv[0] is the program: an absolute path, or a name looked up in the
+    // application's own PATH.
+    std::vector<std::string> argv;
+    // "NAME=value" entries; absent means the inherited environment.
+    std::optional<std::vector<std::string>> environment;
+    std::optional<std::filesystem::path> cwd;
+    Stdio in = Stdio::null;
+    Stdio out = Stdio::null;
+    Stdio err = Stdio::null;
+    // The child leads a new process group whose id is its pid.
+    bool new_process_group = true;
+    // The child gets SIGKILL when the thread that started it ends (Linux
+    // parent-death signal), so it cannot outlive the application.
+    bool die_with_parent = false;
+};
+
+// A started child. The child is reaped only by reap() or try_wait(): until
+// then its pid (and so its process-group id) cannot be reused by another
+// process, which is what makes the group kill safe.
+class Child {
+public:
+    Child() = default;
+    Child(Child&& other) noexcept;
+    Child& operator=(Child&& other) noexcept;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child();
+
+    pid_t pid() const { return pid_; }
+    bool leads_group() const { return leads_group_; }
+    bool reaped() const { return reaped_; }
+
+    // Whether the child has exited, without reaping it.
+    std::expected<bool, std::string> has_exited() const;
+    // Reaps the child if it has exited; its exit code (128 + signal when killed).
+    std::expected<std::optional<int>, std::string> try_wait();
+
+    Fd in;
+    Fd out;
+    Fd err;
+
+private:
+    friend std::expected<Child, std::string> spawn(const SpawnOptions& options);
+    pid_t pid_ = -1;
+    bool leads_group_ = false;
+    bool reaped_ = false;
+    std::optional<int> exit_code_;
+};
+
+// Starts the child; an error is the system's description of the failure.
+std::expected<Child, std::string> spawn(const SpawnOptions& options);
+
+// SIGKILL to the child's whole process group (while the child is unreaped,
+// so the group id cannot belong to anyone else), then to the child itself.
+// Does not wait; never fails.
+void kill_child_tree(Child& child);
+
+// Polls every 20 ms, up to `limit`, until the child has exited or the check fails.
+void wait_for_exit(const Child& child, std::chrono::milliseconds limit);
+
+// A long-lived thread that starts children. The parent-death signal fires
+// when the starting *thread* ends, so children that must live as long as the
+// application are started here rather than on a short-lived pool thread.
+class SpawnThread {
+public:
+    SpawnThread();
+    ~SpawnThread();
+    SpawnThread(const SpawnThread&) = delete;
+    SpawnThread& operator=(const SpawnThread&) = delete;
+
+    std::expected<Child, std::string> spawn(const SpawnOptions& options);
+
+private:
+    void run();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+struct CommandOutput {
+    int status = 0;  // exit code, or 128 + signal number
+    std::string out;
+    std::string err;
+};
+
+// Runs the program with null stdin and the inherited environment, without a
+// time-out; its trimmed stdout (invalid UTF-8 replaced), or nothing on a start
+// failure, a non-zero exit or empty output.
+std::optional<std::string> command_stdout(const std::string& program,
+                                          const std::vector<std::string>& args);
+
+// Runs the program in its own process group with GIT_TERMINAL_PROMPT=0 and a
+// 2 s limit; on overrun the group is killed and the error is "timeout".
+std::expected<CommandOutput, std::string> command_output_timeout(
+    const std::string& program, const std::vector<std::string>& args);
+
+// Replaces every invalid UTF-8 sequence with U+FFFD.
+std::string lossy_utf8(std::string_view bytes);
+
+std::string trim(std::string_view text);
+
+}  // namespace plinthwick::env
