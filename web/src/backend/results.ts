@@ -1,0 +1,81 @@
+import { backendClient } from "./client";
+import { creativeTableErrorText } from "./creativeTableErrorText";
+
+/** The error record of a table query or remote procedure call. */
+export interface BackendError {
+  message: string;
+  code?: string;
+  details?: string | null;
+  hint?: string | null;
+}
+
+/** The {data, error} pair every paged or sliced read answers. */
+export type ReadResult<T> = { data: T[]; error: null } | { data: null; error: BackendError };
+
+/** One page or slice as a query builder answers it. */
+export type RowsAnswer<T> = PromiseLike<{ data: T[] | null; error: BackendError | null }>;
+
+/** A remote procedure's failure, keeping the backend's code beside its message. */
+export class OfficeRpcError extends Error {
+  readonly code: string;
+
+  constructor(message: string, code: string) {
+    super(message);
+    this.name = "OfficeRpcError";
+    this.code = code;
+  }
+}
+
+const ACCESS_DENIED_CODES = new Set(["42501", "PGRST301", "PGRST302", "28000"]);
+
+/** True for a refusal of access (not allowed, or session not accepted). */
+export function isAccessDeniedError(error: unknown): boolean {
+  return error instanceof OfficeRpcError && ACCESS_DENIED_CODES.has(error.code);
+}
+
+/** Calls a remote procedure and returns its data; a failure throws an `OfficeRpcError`. */
+export async function callOfficeRpc<T = unknown>(
+  name: string,
+  args?: Record<string, unknown>,
+): Promise<T> {
+  const { data, error } = await backendClient.rpc(name, args);
+  if (error) {
+    const message = name.includes("brainstorming") ? creativeTableErrorText(error.message) : error.message;
+    throw new OfficeRpcError(message, error.code ?? "");
+  }
+  return data as T;
+}
+
+/**
+ * Reads every row through `readPage(from, to)` with inclusive ranges of
+ * `pageSize` rows until a shorter page comes back. The reader must order by
+ * a unique key, or rows written meanwhile shift between pages.
+ */
+export async function fetchAllPages<T>(
+  readPage: (from: number, to: number) => RowsAnswer<T>,
+  pageSize = 1000,
+): Promise<ReadResult<T>> {
+  const rows: T[] = [];
+  for (let from = 0; ; from += pageSize) {
+    const { data, error } = await readPage(from, from + pageSize - 1);
+    if (error) return { data: null, error };
+    const page = data ?? [];
+    rows.push(...page);
+    if (page.length < pageSize) return { data: rows, error: null };
+  }
+}
+
+/** Reads the rows of a long id list through `readSlice`, `sliceSize` ids at a time. */
+export async function fetchInChunks<T, Id = string>(
+  ids: readonly Id[],
+  readSlice: (slice: Id[]) => RowsAnswer<T>,
+  sliceSize = 200,
+): Promise<ReadResult<T>> {
+  const rows: T[] = [];
+  for (let start = 0; start < ids.length; start += sliceSize) {
+    const { data, error } = await readSlice(ids.slice(start, start + sliceSize));
+    if (error) return { data: null, error };
+    rows.push(...(data ?? []));
+  }
+  return { data: rows, error: null };
+}
