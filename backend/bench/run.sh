@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# On-demand benchmark: one-row and 100-row selects over HTTP (the backend's
+# REST endpoint) against the same selects straight through libpq, with the
+# same number of concurrent connections. Starts a private backend in a
+# temporary data folder and stops it afterwards.
+#   backend/bench/run.sh [connections=50] [seconds=10]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+build_dir="${PLINTHWICK_BUILD_DIR:-$root/build}"
+bench="$build_dir/backend/server/plinthwick_backend_bench"
+[[ -x $bench ]] || { echo "bench: build first (scripts/build)" >&2; exit 1; }
+
+export PLINTHWICK_BACKEND_DIR="$(mktemp -d /tmp/plinthwick-bench.XXXXXX)"
+cleanup() { "$root/scripts/backend" down || true; rm -rf "$PLINTHWICK_BACKEND_DIR"; }
+trap cleanup EXIT
+while IFS= read -r line; do export "${line?}"; done < <("$root/scripts/backend" up)
+"$root/scripts/backend" psql -v ON_ERROR_STOP=1 -q <<'SQL'
+create table public.bench_rows (id int primary key, name text not null, value int not null, created_at timestamptz not null default now());
+insert into public.bench_rows (id, name, value) select i, 'row ' || i, i * 7 from generate_series(1, 10000) i;
+create policy read_all on public.bench_rows for select using (true);
+analyze public.bench_rows;
+SQL
+sleep 0.5  # let the server reload its schema cache
+"$bench" "$PLINTHWICK_BACKEND_URL" "$PLINTHWICK_PUBLISHABLE_KEY" "$PLINTHWICK_DATABASE_URL" "${1:-50}" "${2:-10}"

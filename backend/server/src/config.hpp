@@ -1,0 +1,29 @@
+#pragma once
+
+#include <expected>
+#include <string>
+
+namespace plinthwick::backend {
+
+// Settings of one server process, read from the key=value file the start
+// script writes (mode 0600: it holds the JWT secret and the database password).
+struct Config {
+  std::string listen_host = "127.0.0.1";
+  int listen_port = 0;
+  std::string public_url;       // how mail links reach this server
+  std::string db_conninfo;      // libpq connection string of the login role
+  std::string jwt_secret;
+  std::string site_url;         // the web UI's address; auth redirects may go there
+  std::string outbox_dir;       // one file per mail
+  int jwt_expiry_seconds = 3600;
+  int db_pool_size = 64;
+  int min_password_length = 6;
+  bool mailer_autoconfirm = false;
+  bool disable_signup = false;
+  int token_rate_limit_per_5min = 300;  // sign-in/refresh per client address
+  int email_rate_limit_seconds = 60;    // one mail per address and kind in this window
+};
+
+std::expected<Config, std::string> load_config(const std::string& path);
+
+}  // namespace plinthwick::backend

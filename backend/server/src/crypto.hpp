@@ -1,0 +1,19 @@
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace plinthwick::backend {
+
+std::string random_hex(std::size_t bytes);
+std::string sha256_hex(std::string_view data);
+std::string hmac_sha256(std::string_view key, std::string_view data);  // raw bytes
+std::string base64url_encode(std::string_view data);
+std::expected<std::string, std::string> base64url_decode(std::string_view text);
+bool constant_time_equal(std::string_view a, std::string_view b);
+
+std::expected<std::string, std::string> bcrypt_hash(std::string_view password);
+bool bcrypt_verify(std::string_view password, const std::string& hash);
+
+}  // namespace plinthwick::backend

@@ -1,0 +1,151 @@
+#include "http_server.hpp"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <iostream>
+#include <thread>
+
+namespace plinthwick::backend {
+namespace {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = boost::asio::ip::tcp;
+
+constexpr std::size_t body_limit = 16 * 1024 * 1024;
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string percent_decode(const std::string& text, bool plus_is_space) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '+' && plus_is_space) {
+      out.push_back(' ');
+    } else if (c == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+HttpRequest to_request(const http::request<http::string_body>& raw, const std::string& client) {
+  HttpRequest request;
+  request.method = std::string(raw.method_string());
+  std::string target(raw.target());
+  auto question = target.find('?');
+  request.path = percent_decode(target.substr(0, question), false);
+  if (question != std::string::npos) request.query = target.substr(question + 1);
+  for (const auto& field : raw) {
+    std::string name(field.name_string());
+    for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto [it, inserted] = request.headers.emplace(name, std::string(field.value()));
+    if (!inserted) it->second += ", " + std::string(field.value());
+  }
+  request.body = raw.body();
+  request.client_address = client;
+  return request;
+}
+
+void serve_connection(tcp::socket socket, const HttpHandler& handler) {
+  beast::error_code error;
+  std::string client = socket.remote_endpoint(error).address().to_string();
+  beast::flat_buffer buffer;
+  while (true) {
+    http::request_parser<http::string_body> parser;
+    parser.body_limit(body_limit);
+    http::read(socket, buffer, parser, error);
+    if (error) break;
+    auto& raw = parser.get();
+    HttpResponse answer = handler(to_request(raw, client));
+    http::response<http::string_body> response{static_cast<http::status>(answer.status), raw.version()};
+    for (const auto& [name, value] : answer.headers) response.set(name, value);
+    bool head = raw.method() == http::verb::head;
+    response.body() = head ? std::string() : std::move(answer.body);
+    response.keep_alive(raw.keep_alive());
+    if (head) {
+      response.content_length(answer.body.size());
+      http::response_serializer<http::string_body> serializer(response);
+      http::write_header(socket, serializer, error);
+    } else {
+      response.prepare_payload();
+      http::write(socket, response, error);
+    }
+    if (error || !raw.keep_alive()) break;
+  }
+  socket.shutdown(tcp::socket::shutdown_send, error);
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> parse_query(const std::string& query) {
+  std::vector<std::pair<std::string, std::string>> out;
+  std::size_t start = 0;
+  while (start <= query.size()) {
+    auto end = query.find('&', start);
+    if (end == std::string::npos) end = query.size();
+    std::string part = query.substr(start, end - start);
+    if (!part.empty()) {
+      auto equals = part.find('=');
+      if (equals == std::string::npos) {
+        out.emplace_back(percent_decode(part, true), "");
+      } else {
+        out.emplace_back(percent_decode(part.substr(0, equals), true), percent_decode(part.substr(equals + 1), true));
+      }
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string form_decode(const std::string& text) { return percent_decode(text, true); }
+
+std::string url_encode(const std::string& text) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back('%');
+      out.push_back(digits[c >> 4]);
+      out.push_back(digits[c & 15]);
+    }
+  }
+  return out;
+}
+
+std::expected<void, std::string> serve_http(const std::string& host, int port, const HttpHandler& handler) {
+  boost::asio::io_context context;
+  beast::error_code error;
+  auto address = boost::asio::ip::make_address(host, error);
+  if (error) return std::unexpected("bad listen address " + host);
+  tcp::acceptor acceptor(context);
+  tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+  acceptor.open(endpoint.protocol(), error);
+  if (!error) acceptor.set_option(boost::asio::socket_base::reuse_address(true), error);
+  if (!error) acceptor.bind(endpoint, error);
+  if (!error) acceptor.listen(boost::asio::socket_base::max_listen_connections, error);
+  if (error) return std::unexpected("cannot listen on " + host + ":" + std::to_string(port) + ": " + error.message());
+  std::cerr << "plinthwick-backend listening on " << host << ":" << port << std::endl;
+  while (true) {
+    tcp::socket socket(context);
+    acceptor.accept(socket, error);
+    if (error) continue;
+    socket.set_option(tcp::no_delay(true), error);
+    std::thread(serve_connection, std::move(socket), std::cref(handler)).detach();
+  }
+}
+
+}  // namespace plinthwick::backend

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <common/json.hpp>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace plinthwick::backend {
+
+struct HttpRequest {
+  std::string method;
+  std::string path;   // decoded path, without the query
+  std::string query;  // raw query string, without '?'
+  std::map<std::string, std::string> headers;  // names in lower case
+  std::string body;
+  std::string client_address;
+
+  std::string header(const std::string& lower_name) const {
+    auto found = headers.find(lower_name);
+    return found == headers.end() ? std::string() : found->second;
+  }
+};
+
+struct HttpResponse {
+  int status = 200;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+
+  static HttpResponse json(int status, const Json& body) {
+    return {status, {{"Content-Type", "application/json; charset=utf-8"}}, body.dump()};
+  }
+};
+
+using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
+
+// Query strings as supabase-js writes them (form encoding: '+' is a space),
+// as an ordered list because keys repeat and order carries meaning.
+std::vector<std::pair<std::string, std::string>> parse_query(const std::string& query);
+std::string form_decode(const std::string& text);
+std::string url_encode(const std::string& text);
+
+}  // namespace plinthwick::backend

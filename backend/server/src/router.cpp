@@ -1,0 +1,57 @@
+#include "router.hpp"
+
+namespace plinthwick::backend {
+namespace {
+
+constexpr const char* allowed_headers =
+    "authorization, apikey, x-client-info, content-type, prefer, accept-profile, content-profile, x-retry-count, "
+    "x-supabase-api-version, x-upsert, cache-control, x-metadata, x-region, traceparent, tracestate, baggage, range";
+constexpr const char* exposed_headers =
+    "content-range, x-supabase-api-version, x-total-count, link, x-relay-error, retry-after, x-sb-error-code";
+
+void add_cors(HttpResponse& response) {
+  response.headers.emplace_back("Access-Control-Allow-Origin", "*");
+  response.headers.emplace_back("Access-Control-Expose-Headers", exposed_headers);
+}
+
+bool under(const std::string& path, const std::string& prefix) {
+  return path == prefix || (path.starts_with(prefix) && path[prefix.size()] == '/');
+}
+
+}  // namespace
+
+void Router::mount(std::string prefix, ModuleHandler handler) {
+  modules_.push_back({std::move(prefix), std::move(handler)});
+}
+
+void Router::mount_unavailable(std::string prefix, std::string service_name) {
+  mount(std::move(prefix), [service_name](const HttpRequest&, const std::string&) {
+    return HttpResponse::json(501, {{"code", "not_available"},
+                                    {"error", "not_available"},
+                                    {"message", service_name + " is not available yet on this backend"},
+                                    {"statusCode", "501"}});
+  });
+}
+
+HttpResponse Router::handle(const HttpRequest& request) const {
+  HttpResponse response;
+  if (request.method == "OPTIONS") {
+    response = {204, {{"Access-Control-Allow-Methods", "GET, HEAD, POST, PUT, PATCH, DELETE, OPTIONS"},
+                      {"Access-Control-Allow-Headers", allowed_headers},
+                      {"Access-Control-Max-Age", "86400"}}, ""};
+  } else if (request.path == "/health") {
+    response = HttpResponse::json(200, {{"status", "ok"}});
+  } else {
+    response = HttpResponse::json(404, {{"code", "not_found"}, {"message", "No route for " + request.path}});
+    for (const auto& module : modules_) {
+      if (under(request.path, module.prefix)) {
+        response = module.handler(request, request.path.substr(module.prefix.size()));
+        break;
+      }
+    }
+  }
+  add_cors(response);
+  return response;
+}
+
+}  // namespace plinthwick::backend

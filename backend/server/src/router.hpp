@@ -1,0 +1,29 @@
+#pragma once
+
+#include "http_types.hpp"
+
+#include <string>
+#include <vector>
+
+namespace plinthwick::backend {
+
+// Routes by path prefix to the service modules (/rest/v1, /auth/v1, ...) and
+// adds the CORS answers browsers need. A module is a handler taking the
+// request and the path below its prefix.
+class Router {
+ public:
+  using ModuleHandler = std::function<HttpResponse(const HttpRequest&, const std::string& subpath)>;
+
+  void mount(std::string prefix, ModuleHandler handler);
+  void mount_unavailable(std::string prefix, std::string service_name);
+  HttpResponse handle(const HttpRequest& request) const;
+
+ private:
+  struct Module {
+    std::string prefix;
+    ModuleHandler handler;
+  };
+  std::vector<Module> modules_;
+};
+
+}  // namespace plinthwick::backend

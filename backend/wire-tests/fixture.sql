@@ -1,0 +1,54 @@
+-- The wire tests' own schema: small, but with every shape the REST cases need
+-- (two foreign keys to one table, to-many and to-one embeds, arrays, JSON,
+-- text search, an owner-only table under RLS, functions).
+create table public.wire_authors (id int primary key, name text not null, country text);
+create table public.wire_books (
+  id int primary key,
+  title text not null,
+  author_id int references public.wire_authors (id),
+  editor_id int references public.wire_authors (id),
+  price numeric,
+  tags text[],
+  meta jsonb,
+  published date
+);
+create table public.wire_reviews (id serial primary key, book_id int not null references public.wire_books (id), stars int, body text);
+create table public.wire_items (sku text primary key, qty int not null default 0, label text);
+create table public.wire_notes (
+  id uuid primary key default extensions.gen_random_uuid(),
+  owner_id uuid not null default auth.uid(),
+  body text
+);
+
+create policy read_all on public.wire_authors for select using (true);
+create policy read_all on public.wire_books for select using (true);
+create policy read_all on public.wire_reviews for select using (true);
+create policy write_reviews on public.wire_reviews for all to authenticated using (true) with check (true);
+create policy anyone on public.wire_items for all using (true) with check (true);
+create policy own_notes on public.wire_notes for all to authenticated
+  using (owner_id = auth.uid()) with check (owner_id = auth.uid());
+
+insert into public.wire_authors values (1, 'Calvino', 'IT'), (2, 'Eco', 'IT'), (3, 'Borges', 'AR'), (4, 'Nobody', null);
+insert into public.wire_books values
+  (1, 'Il barone rampante', 1, 2, 12.5, '{classic,novel}', '{"pages": 280, "lang": {"code": "it"}}', '1957-01-01'),
+  (2, 'Le città invisibili', 1, null, 10, '{novel}', '{"pages": 170, "lang": {"code": "it"}}', '1972-01-01'),
+  (3, 'Il nome della rosa', 2, 1, 15, '{mystery,novel}', '{"pages": 500, "lang": {"code": "it"}}', '1980-01-01'),
+  (4, 'Ficciones', 3, null, null, '{stories}', '{"pages": 200, "lang": {"code": "es"}}', '1944-01-01'),
+  (5, 'El Aleph', 3, 2, 9.5, null, null, null);
+insert into public.wire_reviews (book_id, stars, body) values (1, 5, 'great'), (1, 3, 'ok'), (3, 4, 'dense'), (4, 5, 'short');
+
+create function public.wire_add_numbers(a int, b int default 10) returns int language sql immutable as $$ select a + b $$;
+create function public.wire_books_by(author int) returns setof public.wire_books language sql stable as
+  $$ select * from public.wire_books where author_id = author order by id $$;
+create function public.wire_whoami() returns uuid language sql stable as $$ select auth.uid() $$;
+create function public.wire_echo(payload jsonb, tags text[] default '{}') returns jsonb language sql immutable as
+  $$ select jsonb_build_object('payload', payload, 'tags', to_jsonb(tags)) $$;
+create function public.wire_fail_with(message text) returns void language plpgsql as
+  $$ begin raise exception '%', message using hint = 'from the test'; end $$;
+create function public.wire_book_stats(min_stars int default 0)
+  returns table (book_id int, reviews bigint, best int) language sql stable as
+  $$ select book_id, count(*), max(stars) from public.wire_reviews where stars >= min_stars group by book_id $$;
+create function public.wire_first_book() returns public.wire_books language sql stable as
+  $$ select * from public.wire_books order by id limit 1 $$;
+create function public.wire_no_book() returns public.wire_books language sql stable as
+  $$ select * from public.wire_books where false $$;

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Backend wire tests: supabase-js (Node) against a real PostgreSQL and the real
+# backend server, both started here in a temporary data folder and stopped
+# at the end. Needs the server built (scripts/build; PLINTHWICK_BUILD_DIR
+# selects the build folder) and the npm packages of backend/wire-tests
+# (scripts/setup).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+tests_dir="$root/backend/wire-tests"
+
+export PLINTHWICK_BACKEND_DIR="$(mktemp -d /tmp/plinthwick-wire.XXXXXX)"
+export PLINTHWICK_SITE_URL="http://127.0.0.1:9/site"
+# the tests start a second server process of their own from this binary
+export PLINTHWICK_BACKEND_BIN="${PLINTHWICK_BACKEND_BIN:-${PLINTHWICK_BUILD_DIR:-$root/build}/backend/server/plinthwick-backend}"
+unset PLINTHWICK_BACKEND_PORT PLINTHWICK_DB_PORT PLINTHWICK_AUTH_AUTOCONFIRM PLINTHWICK_AUTH_EMAIL_RATE_SECONDS
+cleanup() {
+  "$root/scripts/backend" down || true
+  rm -rf "$PLINTHWICK_BACKEND_DIR"
+}
+trap cleanup EXIT
+
+[[ -d $tests_dir/node_modules/@supabase/supabase-js ]] || { echo "wire tests: run scripts/setup first" >&2; exit 1; }
+
+env_lines="$("$root/scripts/backend" up)"
+while IFS= read -r line; do export "${line?}"; done <<<"$env_lines"
+"$root/scripts/backend" psql -v ON_ERROR_STOP=1 -q -f "$tests_dir/fixture.sql" >/dev/null
+
+cd "$tests_dir"
+node --test --test-concurrency=1 --test-reporter=spec tests/
