@@ -1,0 +1,74 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/app_paths.hpp"
+#include "ipc/command_table.hpp"
+#include "ipc/dispatcher.hpp"
+#include "ipc/task_runtime.hpp"
+#include "shell/assets.hpp"
+#include "shell/shell.hpp"
+#include "shell/window_config.hpp"
+#include "store/persistent_storage.hpp"
+
+namespace plinthwick::app {
+
+// The generated application context: fixed at build time, produced once at
+// start-up.
+struct AppContext {
+    shell::WindowConfig main_window;
+    shell::AssetTable assets;
+};
+
+// State that subsystems still to come hand to the shell. Each stays empty
+// until its subsystem exists, and the shell then skips what needs it.
+struct SubsystemHooks {
+    // The call engine's close_all: every peer and local track closed.
+    std::function<void()> close_all_native_calls;
+    // The agent host slots: try-lock each, drop the host of each free one.
+    std::function<void()> drop_idle_agent_hosts;
+};
+
+// The running application: owns the windows, the command table and the
+// managed state, and implements the shell-level hooks.
+class Application final : public shell::ShellDelegate {
+public:
+    Application(AppPaths paths, const AppContext& context);
+
+    // The setup hook: runs once when the run loop starts. The first failing
+    // step's error is returned.
+    std::expected<void, std::string> setup();
+
+    void restore_main_desktop_window();
+    void quit_desktop_app_from_handle();
+    void handle_menu_event(std::string_view id);
+    // The exit run event.
+    void exiting();
+
+    shell::Shell& shell() { return *shell_; }
+
+    // ShellDelegate
+    void page_load(std::string_view label, shell::LoadEvent event) override;
+    bool close_requested(std::string_view label) override;
+    bool invoke(ipc::Invoke invoke) override;
+    void menu_item_chosen(std::string_view id) override { handle_menu_event(id); }
+
+private:
+    std::expected<void, std::string> build_main_window();
+
+    AppPaths paths_;
+    const AppContext& context_;
+    ipc::CommandTable commands_;
+    ipc::TaskRuntime runtime_;
+    ipc::Dispatcher dispatcher_;
+    std::unique_ptr<shell::Shell> shell_;
+    std::unique_ptr<store::PersistentStorage> storage_;
+    SubsystemHooks hooks_;
+    std::atomic<bool> main_shown_once_ = false;
+};
+
+}  // namespace plinthwick::app

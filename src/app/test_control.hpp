@@ -1,0 +1,21 @@
+#pragma once
+
+namespace plinthwick::app {
+
+class Application;
+
+// With PLINTHWICK_TEST_CONTROL=<socket path> set, listens there for the
+// desktop tests and benchmarks: one JSON request per line, one JSON answer
+// per line ({"ok": value} or {"error": text}). Requests:
+//   {"op":"eval","label":L,"script":S}  S is the body of an async function in the page
+//   {"op":"windows"}                    [{label, visible, uri}]
+//   {"op":"close","label":L}            a close request, as the window's close button
+//   {"op":"destroy","label":L}
+//   {"op":"emit","event":E,"payload":P} a native event to every window
+//   {"op":"menu","id":I}                a click on an application menu item
+//   {"op":"trace","enabled":B}          start, or stop and answer the page message arrival times (ns)
+//   {"op":"quit"}
+// Without the variable nothing listens.
+void start_test_control_if_asked(Application& application);
+
+}  // namespace plinthwick::app

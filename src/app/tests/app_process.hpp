@@ -1,0 +1,52 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "common/json.hpp"
+
+namespace plinthwick::testing {
+
+// The fixture build of the application, started in a private folder (data,
+// single-instance lock, control socket) and driven through its test control.
+class AppProcess {
+public:
+    AppProcess();
+    ~AppProcess();
+    AppProcess(const AppProcess&) = delete;
+    AppProcess& operator=(const AppProcess&) = delete;
+
+    // Starts the application and connects to its control socket.
+    bool start();
+
+    // One control request; the answer's "ok" value, or its "error" text.
+    std::expected<Json, std::string> request(const Json& request);
+    // Runs `script` as the body of an async function in the window's page.
+    std::expected<Json, std::string> eval(const std::string& script, const std::string& label = "main");
+    // Polls `script` until it answers true.
+    bool wait_until(const std::string& script, const std::string& label = "main",
+                    std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    bool wait_for_visible(const std::string& label, bool visible);
+
+    // Another launch with the same folders; its exit code, or none if it did not end.
+    std::optional<int> launch_again(std::chrono::milliseconds timeout);
+    // Waits for the application to end; its exit code.
+    std::optional<int> wait_exit(std::chrono::milliseconds timeout);
+
+    const std::filesystem::path& dir() const { return dir_; }
+
+private:
+    pid_t spawn(bool with_control);
+
+    std::filesystem::path dir_;
+    pid_t pid_ = -1;
+    int control_ = -1;
+    std::optional<int> exit_code_;
+};
+
+}  // namespace plinthwick::testing

@@ -1,0 +1,229 @@
+// The real application window under X (Xvfb in CI), serving the fixture page.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "app_process.hpp"
+
+namespace plinthwick::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class DesktopTest : public ::testing::Test {
+protected:
+    AppProcess app;
+
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (scripts/test runs ctest under xvfb-run)";
+        ASSERT_TRUE(app.start()) << "the application did not start";
+        ASSERT_TRUE(app.wait_for_visible("main", true)) << "the main window was not shown after its first load";
+        ASSERT_TRUE(app.wait_until("return typeof window.__PLINTHWICK_SHELL__ === 'object'"));
+    }
+
+    Json eval(const std::string& script, const std::string& label = "main") {
+        auto answer = app.eval(script, label);
+        EXPECT_TRUE(answer) << script << ": " << answer.error();
+        return answer ? *answer : Json();
+    }
+
+    // Opens a window of the fixture page from the main page and waits for its page API.
+    void open_window(const std::string& label) {
+        EXPECT_EQ(eval("return await window.__PLINTHWICK_SHELL__.shell('webview.create', {label: '" + label +
+                       "', url: '/board-window', width: 400, height: 300})"),
+                  Json(nullptr));
+        ASSERT_TRUE(app.wait_until("return typeof window.__PLINTHWICK_SHELL__ === 'object'", label)) << label;
+    }
+
+    // The page's answer to a call that must fail: its rejection value.
+    Json rejection(const std::string& call, const std::string& label = "main") {
+        return eval("try { await " + call + "; return 'resolved'; } catch (e) { return e; }", label);
+    }
+};
+
+TEST_F(DesktopTest, MainWindowLoadsTheEmbeddedPageWithThePageApi) {
+    EXPECT_EQ(eval("return location.href"), "plinthwick://app/index.html");
+    EXPECT_EQ(eval("return document.title"), "Plinthwick fixture");
+    EXPECT_EQ(eval("return window.__PLINTHWICK_SHELL__.label"), "main");
+    EXPECT_EQ(eval("return (await fetch('/assets/fixture.js')).headers.get('content-type')"), "text/javascript");
+    // every client-side route loads the single page
+    EXPECT_EQ(eval("return (await (await fetch('/desktop-avatar')).text()).includes('Plinthwick fixture page')"), true);
+}
+
+TEST_F(DesktopTest, PageCallsCommandsAndGetsAnswersOrRejectionTexts) {
+    EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.invoke('persistent_storage_write', {key: 'k', value: 'v'})"),
+              (Json{{"key", "k"}, {"value", "v"}, {"revision", 1}}));
+    EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.invoke('persistent_storage_read', {key: 'k'})"), "v");
+    EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.invoke('native_screen_uses_system_picker')"), true);
+    EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.invoke('Pi_prompt', {input: 1})"), "Comando Pi_prompt non trovato.");
+    EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.invoke('pi_prompt', {input: null})"),
+              "Il comando pi_prompt non è ancora disponibile.");
+    EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.invoke('persistent_storage_read', {})"),
+              "Il comando persistent_storage_read richiede l'argomento key.");
+    EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.invoke('persistent_storage_compare_write', {key: 'k', expected: 'old', value: 'w'})"),
+              "Il dato è stato aggiornato da un'altra finestra. Riapri la vista prima di salvarlo.");
+    // an asynchronous command rejects its bad arguments after the call has returned
+    EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.invoke('terminal_open', {cols: 70000, rows: 24})")
+                  .get<std::string>()
+                  .rfind("Argomento cols non valido per il comando terminal_open", 0),
+              0u);
+}
+
+TEST_F(DesktopTest, EventsReachEveryListeningWindow) {
+    open_window("board-1");
+    const std::string subscribe =
+        "await __PLINTHWICK_SHELL__.listen('persistent-storage-changed', (e) => __received.push(e));"
+        "await __PLINTHWICK_SHELL__.listen('hello', (e) => __received.push(e)); return true";
+    ASSERT_EQ(eval(subscribe, "main"), true);
+    ASSERT_EQ(eval(subscribe, "board-1"), true);
+
+    eval("return await __PLINTHWICK_SHELL__.invoke('persistent_storage_write', {key: 'shared', value: '1'})");
+    eval("return await __PLINTHWICK_SHELL__.emit('hello', {n: 1})", "board-1");
+    eval("return await __PLINTHWICK_SHELL__.emitTo('board-1', 'hello', {n: 2})");
+    ASSERT_TRUE(app.request({{"op", "emit"}, {"event", "hello"}, {"payload", "native"}}));
+
+    const Json change = {{"event", "persistent-storage-changed"},
+                         {"payload", {{"key", "shared"}, {"value", "1"}, {"revision", 1}}},
+                         {"windowLabel", "native"}};
+    const Json from_board = {{"event", "hello"}, {"payload", {{"n", 1}}}, {"windowLabel", "board-1"}};
+    const Json to_board = {{"event", "hello"}, {"payload", {{"n", 2}}}, {"windowLabel", "main"}};
+    const Json native = {{"event", "hello"}, {"payload", "native"}, {"windowLabel", "native"}};
+    ASSERT_TRUE(app.wait_until("return __received.length >= 3", "main"));
+    ASSERT_TRUE(app.wait_until("return __received.length >= 4", "board-1"));
+    EXPECT_EQ(eval("return __received", "main"), (Json{change, from_board, native}));
+    EXPECT_EQ(eval("return __received", "board-1"), (Json{change, from_board, to_board, native}));
+
+    // after unsubscribing nothing more arrives
+    eval("__received = []; const off = await __PLINTHWICK_SHELL__.listen('late', (e) => __received.push(e)); off();"
+         "await __PLINTHWICK_SHELL__.emit('late', 1); await __PLINTHWICK_SHELL__.emit('hello', 2);"
+         "return true");
+    ASSERT_TRUE(app.wait_until("return __received.length >= 1", "main"));
+    EXPECT_EQ(eval("return __received.map((e) => e.event)", "main"), (Json{"hello"}));
+}
+
+TEST_F(DesktopTest, ClosingHidesTheMainWindowAndASecondLaunchRestoresItAndExits) {
+    ASSERT_TRUE(app.request({{"op", "close"}, {"label", "main"}}));
+    ASSERT_TRUE(app.wait_for_visible("main", false));
+    // the page lives on while hidden
+    EXPECT_EQ(eval("return window.__PLINTHWICK_SHELL__.label"), "main");
+
+    EXPECT_EQ(app.launch_again(20s), 0);
+    EXPECT_TRUE(app.wait_for_visible("main", true));
+
+    // with the main window gone, a second launch builds it again
+    ASSERT_TRUE(app.request({{"op", "destroy"}, {"label", "main"}}));
+    EXPECT_EQ(app.launch_again(20s), 0);
+    EXPECT_TRUE(app.wait_for_visible("main", true));
+}
+
+TEST_F(DesktopTest, ShellOperationsFollowTheWindowGroup) {
+    open_window("desktop-avatar");
+    open_window("elsewhere");
+    EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.shell('window.close')", "desktop-avatar"),
+              "Operazione window.close non consentita per la finestra desktop-avatar.");
+    EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.shell('dialog.open')", "desktop-avatar"),
+              "Operazione dialog.open non consentita per la finestra desktop-avatar.");
+    EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.shell('window.setMaxSize', {width: 500, height: 400})",
+                   "desktop-avatar"),
+              Json(nullptr));
+    EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.shell('window.setMaxSize', {width: 500, height: 400})"),
+              "Operazione window.setMaxSize non consentita per la finestra main.");
+    EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.shell('window.title')"), "Plinthwick Office");
+    // outside both groups: no shell operation, but the application's commands
+    EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.shell('window.show')", "elsewhere"),
+              "Operazione window.show non consentita per la finestra elsewhere.");
+    EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.invoke('persistent_storage_read', {key: 'none'})", "elsewhere"),
+              Json(nullptr));
+    EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.shell('webview.create', {label: 'board-2', url: 'https://example.com/'})"),
+              "Indirizzo non consentito per una finestra: \"https://example.com/\"");
+}
+
+TEST_F(DesktopTest, PageBuildsPopsUpAndClosesANativeMenu) {
+    const std::string build =
+        "return await __PLINTHWICK_SHELL__.shell('menu.new', {items: ["
+        "{id: 'native-context:t:1:context:0', text: 'Apri'}, {item: 'Separator'}, {item: 'Copy', text: 'Copia'},"
+        "{text: 'Altro', items: [{id: 'native-context:t:1:context:3:0', text: 'Dentro'}]}]})";
+    auto rid = eval(build);
+    ASSERT_TRUE(rid.is_number_unsigned()) << rid;
+    EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.shell('menu.popup', {rid: " + rid.dump() + ", x: 20, y: 30})"),
+              Json(nullptr));
+    EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.shell('resources.close', {rid: " + rid.dump() + "})"),
+              Json(nullptr));
+    EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.shell('resources.close', {rid: " + rid.dump() + "})"),
+              "Risorsa inesistente.");
+    EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.shell('menu.new', {items: [{text: 'senza id'}]})"),
+              "Menu non valido: la voce \"senza id\" non ha un id");
+}
+
+TEST_F(DesktopTest, PagesOfAnotherOriginCannotReachTheNativeSide) {
+    EXPECT_EQ(eval("return await window.__foreign"),
+              (Json{{"handler", "absent"}, {"parentShell", "blocked"}, {"ownShell", "undefined"},
+                    {"invoke", "impossible"}}));
+    EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.invoke('persistent_storage_read', {key: 'foreign'})"),
+              Json(nullptr));
+    // the window cannot be sent to another origin of the scheme or elsewhere
+    eval("location.href = 'plinthwick://other/index.html'; return true");
+    eval("location.href = 'file:///etc/hostname'; return true");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(eval("return location.href"), "plinthwick://app/index.html");
+}
+
+TEST_F(DesktopTest, MainPageMayOpenOnlyTheCallCameraWindow) {
+    EXPECT_EQ(eval("return window.open('/call-window.html?x=1', '', 'width=300,height=200') === null"), true);
+    EXPECT_EQ(eval("return window.open('https://example.com/', '', 'width=300,height=200') === null"), true);
+    EXPECT_EQ(eval("window.__call = window.open('/call-window.html', '', 'width=300,height=200');"
+                   "return window.__call !== null"),
+              true);
+    ASSERT_TRUE(app.wait_for_visible("call-cameras", true));
+    EXPECT_EQ(eval("return window.open('/call-window.html', '', 'width=300,height=200') === null"), true);
+    eval("window.__call.close(); return true");
+    auto gone = [&] {
+        auto windows = app.request({{"op", "windows"}});
+        for (const auto& window : *windows) {
+            if (window["label"] == "call-cameras") return false;
+        }
+        return true;
+    };
+    for (int i = 0; i < 100 && !gone(); ++i) std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(gone());
+    EXPECT_EQ(eval("return window.open('/call-window.html', '', 'width=300,height=200') !== null"), true);
+}
+
+TEST_F(DesktopTest, MenuClicksReachThePagesExceptTrayItemsAndReloadDoesNotShowAgain) {
+    ASSERT_EQ(eval("await __PLINTHWICK_SHELL__.listen('native-menu', (e) => __received.push(e.payload)); return true"),
+              true);
+    for (const char* id : {"tray-project:42", "go-projects", "tray-open", "tray-project:  "}) {
+        ASSERT_TRUE(app.request({{"op", "menu"}, {"id", id}}));
+    }
+    ASSERT_TRUE(app.wait_until("return __received.length >= 2"));
+    EXPECT_EQ(eval("return __received"), (Json{"go-projects", "tray-project:  "}));
+
+    // a reload of the hidden main window closes its page but does not show it again
+    ASSERT_TRUE(app.request({{"op", "close"}, {"label", "main"}}));
+    ASSERT_TRUE(app.wait_for_visible("main", false));
+    eval("window.__beforeReload = true; return true");
+    ASSERT_TRUE(app.request({{"op", "menu"}, {"id", "file-reload"}}));
+    ASSERT_TRUE(app.wait_until("return window.__beforeReload === undefined && document.readyState === 'complete'"));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(app.wait_for_visible("main", false));
+}
+
+TEST_F(DesktopTest, QuitDestroysEveryWindowAndExitsWithZero) {
+    open_window("board-9");
+    ASSERT_TRUE(app.request({{"op", "quit"}}));
+    EXPECT_EQ(app.wait_exit(20s), 0);
+}
+
+TEST(DesktopStartUpTest, StoreThatCannotBeOpenedEndsStartUpBeforeAnyWindow) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
+    AppProcess app;
+    // A file where the data folder should be.
+    std::ofstream(app.dir() / "data") << "not a folder";
+    app.start();
+    EXPECT_EQ(app.wait_exit(20s), 1);
+}
+
+}  // namespace
+}  // namespace plinthwick::testing

@@ -1,0 +1,680 @@
+#include "shell/shell.hpp"
+
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "common/product.hpp"
+#include "ipc/errors.hpp"
+#include "shell/capabilities.hpp"
+#include "shell/shell_window.hpp"
+#include "shell/origin.hpp"
+#include "shell/page_bridge.hpp"
+#include "shell/path_operations.hpp"
+
+namespace plinthwick::shell {
+
+
+namespace {
+
+std::thread::id main_thread_id;
+
+std::string dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+gboolean run_posted(gpointer data) {
+    (*static_cast<std::function<void()>*>(data))();
+    return G_SOURCE_REMOVE;
+}
+
+void delete_posted(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+bool on_main_thread() { return std::this_thread::get_id() == main_thread_id; }
+
+// One page message awaiting its answer. The answer and every reference it
+// holds are dealt with on the main thread; a message nobody answered still
+// settles the page's promise.
+class PendingReply {
+public:
+    PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+        : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+
+    ~PendingReply() {
+        auto* reply = reply_;
+        auto* context = context_;
+        bool answered = answered_;
+        auto finish = [reply, context, answered] {
+            if (!answered) webkit_script_message_reply_return_error_message(reply, "Nessuna risposta dal programma.");
+            webkit_script_message_reply_unref(reply);
+            g_object_unref(context);
+        };
+        if (on_main_thread()) {
+            finish();
+        } else {
+            post_to_main(finish);
+        }
+    }
+
+    void answer(const ipc::CommandResult& result) {
+        if (answered_) return;
+        answered_ = true;
+        if (!result) {
+            webkit_script_message_reply_return_error_message(reply_, result.error().c_str());
+            return;
+        }
+        std::string envelope;
+        if (const auto* raw = std::get_if<ipc::RawBytes>(&*result)) {
+            gchar* encoded = g_base64_encode(raw->bytes.data(), raw->bytes.size());
+            envelope = dump(Json{{"raw", encoded}});
+            g_free(encoded);
+        } else {
+            envelope = dump(Json{{"value", std::get<Json>(*result)}});
+        }
+        JSCValue* value = jsc_value_new_string(context_, envelope.c_str());
+        webkit_script_message_reply_return_value(reply_, value);
+        g_object_unref(value);
+    }
+
+private:
+    WebKitScriptMessageReply* reply_;
+    JSCContext* context_;
+    bool answered_ = false;
+};
+
+class PageChannel final : public ipc::Channel {
+public:
+    PageChannel(Shell* shell, std::string label, std::uint64_t generation, std::uint64_t id)
+        : shell_(shell), label_(std::move(label)), generation_(generation), id_(id) {}
+
+    void send(const Json& message) override {
+        post_to_main([shell = shell_, label = label_, generation = generation_, id = id_, text = dump(message)] {
+            shell->deliver_channel(label, generation, id, text);
+        });
+    }
+
+private:
+    Shell* shell_;
+    std::string label_;
+    std::uint64_t generation_;
+    std::uint64_t id_;
+};
+
+void open_externally(const char* uri) {
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(uri, nullptr, &error)) {
+        std::fprintf(stderr, "[shell] Could not open %s in the browser: %s\n", uri, error ? error->message : "?");
+        g_clear_error(&error);
+    }
+}
+
+void serve_request(WebKitURISchemeRequest* request, gpointer data) {
+    const auto& assets = *static_cast<const AssetTable*>(data);
+    std::optional<ServedAsset> asset;
+    if (is_app_origin(webkit_uri_scheme_request_get_uri(request))) {
+        gchar* path = g_uri_unescape_string(webkit_uri_scheme_request_get_path(request), nullptr);
+        if (path) asset = assets.serve(path);
+        g_free(path);
+    }
+    if (!asset) {
+        GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not found");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    auto* bytes_owner = new std::vector<std::uint8_t>(std::move(asset->bytes));
+    GBytes* bytes = g_bytes_new_with_free_func(bytes_owner->data(), bytes_owner->size(),
+                                               [](gpointer owner) { delete static_cast<std::vector<std::uint8_t>*>(owner); },
+                                               bytes_owner);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+    webkit_uri_scheme_response_set_content_type(response, asset->content_type.c_str());
+    webkit_uri_scheme_response_set_status(response, 200, "OK");
+    // Pages read the type from the headers too (fetch, module scripts).
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", asset->content_type.c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+    auto& window = *static_cast<ShellWindow*>(data);
+    // Captured now: the page may already be navigating away when the answer is due.
+    const char* uri = webkit_web_view_get_uri(window.view);
+    if (!uri || !is_app_origin(uri) || !jsc_value_is_string(value)) {
+        webkit_script_message_reply_return_error_message(reply, "Origine non autorizzata.");
+        return TRUE;
+    }
+    gchar* text = jsc_value_to_string(value);
+    auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+    window.shell->handle_message(window, text, [pending](ipc::CommandResult result) {
+        if (on_main_thread()) {
+            pending->answer(result);
+        } else {
+            post_to_main([pending, result = std::move(result)] { pending->answer(result); });
+        }
+    });
+    g_free(text);
+    return TRUE;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        // New-window links are refused; window.open goes through "create".
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response_decision));
+        if (webkit_response_policy_decision_is_main_frame_main_resource(response_decision) && !is_app_origin(uri)) {
+            webkit_policy_decision_ignore(decision);
+            if (judge_navigation(uri) == NavigationVerdict::OpenExternally) open_externally(uri);
+            return TRUE;
+        }
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    }
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    switch (judge_navigation(uri)) {
+        case NavigationVerdict::Allow: webkit_policy_decision_use(decision); break;
+        case NavigationVerdict::Refuse: webkit_policy_decision_ignore(decision); break;
+        case NavigationVerdict::OpenExternally:
+            // A clicked link leaves at once. Anything else may be a frame's
+            // own load, which WebKit does not tell apart from the top page's
+            // here; the response decision above stops it if it is the top page.
+            if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) {
+                webkit_policy_decision_ignore(decision);
+                open_externally(uri);
+            } else {
+                webkit_policy_decision_use(decision);
+            }
+            break;
+    }
+    return TRUE;
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto& window = *static_cast<ShellWindow*>(data);
+    if (event == WEBKIT_LOAD_STARTED) window.shell->load_changed(window, LoadEvent::Started);
+    if (event == WEBKIT_LOAD_FINISHED) window.shell->load_changed(window, LoadEvent::Finished);
+}
+
+gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
+    auto& window = *static_cast<ShellWindow*>(data);
+    return window.shell->close_requested(window) ? TRUE : FALSE;
+}
+
+void on_destroy(GtkWidget*, gpointer data) {
+    auto& window = *static_cast<ShellWindow*>(data);
+    window.shell->window_destroyed(window);
+}
+
+GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer data) {
+    auto& window = *static_cast<ShellWindow*>(data);
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    return window.shell->open_popup(window, uri ? uri : "", view);
+}
+
+gboolean clear_background(GtkWidget*, cairo_t* cr, gpointer) {
+    cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    return FALSE;
+}
+
+void make_transparent(GtkWidget* window, WebKitWebView* view) {
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window))) {
+        gtk_widget_set_visual(window, visual);
+    }
+    gtk_widget_set_app_paintable(window, TRUE);
+    g_signal_connect(window, "draw", G_CALLBACK(clear_background), nullptr);
+    GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(view, &clear);
+}
+
+WebKitUserContentManager* bridge_content_manager(std::string_view label) {
+    auto* ucm = webkit_user_content_manager_new();
+    auto page_api = page_api_script(label);
+    auto* api = webkit_user_script_new(page_api.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    auto bridge = bridge_world_script();
+    auto* world = webkit_user_script_new_for_world(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, bridge_world, nullptr,
+                                                   nullptr);
+    webkit_user_content_manager_add_script(ucm, api);
+    webkit_user_content_manager_add_script(ucm, world);
+    webkit_user_script_unref(api);
+    webkit_user_script_unref(world);
+    return ucm;
+}
+
+}  // namespace
+
+void post_to_main(std::function<void()> task) {
+    g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, new std::function<void()>(std::move(task)), delete_posted);
+}
+
+Shell::Shell(const AppPaths& paths, const AssetTable& assets, ShellDelegate& delegate)
+    : paths_(paths), assets_(assets), delegate_(delegate) {
+    main_thread_id = std::this_thread::get_id();
+    auto data_dir = (paths.data_dir / "webview").string();
+    auto cache_dir = (paths.data_dir / "webview-cache").string();
+    auto* manager = webkit_website_data_manager_new("base-data-directory", data_dir.c_str(), "base-cache-directory",
+                                                    cache_dir.c_str(), nullptr);
+    context_ = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    std::string scheme(app_scheme);
+    webkit_web_context_register_uri_scheme(context_, scheme.c_str(), serve_request, const_cast<AssetTable*>(&assets_),
+                                           nullptr);
+    auto* security = webkit_web_context_get_security_manager(context_);
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+    register_operations();
+}
+
+Shell::~Shell() {
+    while (!menus_.empty()) close_menu(menus_.begin()->first);
+    while (!windows_.empty()) gtk_widget_destroy(windows_.begin()->second->window);
+    g_object_unref(context_);
+}
+
+ShellWindow* Shell::find(std::string_view label) const {
+    auto found = windows_.find(label);
+    return found == windows_.end() ? nullptr : found->second.get();
+}
+
+std::expected<void, std::string> Shell::create_window(const WindowConfig& config) {
+    auto built = build_window(config, nullptr);
+    if (!built) return std::unexpected(built.error());
+    return {};
+}
+
+std::expected<ShellWindow*, std::string> Shell::build_window(const WindowConfig& config, WebKitWebView* related) {
+    if (find(config.label)) return std::unexpected("La finestra " + config.label + " esiste già.");
+    auto owned = std::make_unique<ShellWindow>();
+    auto* window = owned.get();
+    window->shell = this;
+    window->label = config.label;
+    window->closable = config.closable;
+    window->minimizable = config.minimizable;
+    window->always_on_top = config.always_on_top;
+
+    if (related) {
+        window->view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(related));
+    } else {
+        window->ucm = bridge_content_manager(config.label);
+        g_signal_connect(window->ucm, (std::string("script-message-with-reply-received::") + bridge_handler).c_str(),
+                         G_CALLBACK(on_message), window);
+        webkit_user_content_manager_register_script_message_handler_with_reply(window->ucm, bridge_handler,
+                                                                                bridge_world);
+        auto* settings = webkit_settings_new();
+        webkit_settings_set_enable_developer_extras(settings, TRUE);
+        webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+        window->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
+                                                    "user-content-manager", window->ucm, "settings", settings,
+                                                    nullptr));
+        g_object_unref(settings);
+    }
+    g_signal_connect(window->view, "decide-policy", G_CALLBACK(on_decide_policy), window);
+    g_signal_connect(window->view, "load-changed", G_CALLBACK(on_load_changed), window);
+
+    window->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    auto* gtk_window = GTK_WINDOW(window->window);
+    gtk_window_set_title(gtk_window, config.title.c_str());
+    gtk_window_set_default_size(gtk_window, config.width, config.height);
+    gtk_window_set_resizable(gtk_window, config.resizable);
+    gtk_window_set_decorated(gtk_window, config.decorations);
+    gtk_window_set_keep_above(gtk_window, config.always_on_top);
+    gtk_window_set_skip_taskbar_hint(gtk_window, config.skip_taskbar);
+    gtk_window_set_deletable(gtk_window, config.closable);
+    gtk_window_set_focus_on_map(gtk_window, config.focus);
+    if (!config.minimizable) gtk_window_set_type_hint(gtk_window, GDK_WINDOW_TYPE_HINT_UTILITY);
+    if (config.on_all_workspaces) gtk_window_stick(gtk_window);
+    if (config.center) gtk_window_set_position(gtk_window, GTK_WIN_POS_CENTER);
+    if (config.x && config.y) gtk_window_move(gtk_window, *config.x, *config.y);
+    if (config.min_width > 0 || config.min_height > 0) {
+        window->geometry.min_width = config.min_width;
+        window->geometry.min_height = config.min_height;
+        window->hints = static_cast<GdkWindowHints>(window->hints | GDK_HINT_MIN_SIZE);
+    }
+    if (config.max_width && config.max_height) {
+        window->geometry.max_width = *config.max_width;
+        window->geometry.max_height = *config.max_height;
+        window->hints = static_cast<GdkWindowHints>(window->hints | GDK_HINT_MAX_SIZE);
+    }
+    if (window->hints) gtk_window_set_geometry_hints(gtk_window, nullptr, &window->geometry, window->hints);
+    if (config.transparent) make_transparent(window->window, window->view);
+    gtk_container_add(GTK_CONTAINER(window->window), GTK_WIDGET(window->view));
+    g_signal_connect(window->window, "delete-event", G_CALLBACK(on_delete_event), window);
+    g_signal_connect(window->window, "destroy", G_CALLBACK(on_destroy), window);
+    if (config.label == "main") g_signal_connect(window->view, "create", G_CALLBACK(on_create), window);
+
+    windows_.emplace(config.label, std::move(owned));
+    gtk_widget_show(GTK_WIDGET(window->view));
+    if (!related) webkit_web_view_load_uri(window->view, config.url.c_str());
+    if (config.visible && !related) gtk_widget_show(window->window);
+    return window;
+}
+
+GtkWidget* Shell::open_popup(ShellWindow& opener, const std::string& uri, WebKitWebView* related) {
+    const char* current = webkit_web_view_get_uri(opener.view);
+    if (!current) return nullptr;
+    GError* error = nullptr;
+    gchar* allowed = g_uri_resolve_relative(current, "/call-window.html", G_URI_FLAGS_NONE, &error);
+    if (!allowed) {
+        g_clear_error(&error);
+        return nullptr;
+    }
+    bool same = uri == allowed;
+    g_free(allowed);
+    if (!same || find("call-cameras")) return nullptr;
+
+    WindowConfig config;
+    config.label = "call-cameras";
+    config.url = uri;
+    config.title = "Plinthwick";
+    config.width = 360;
+    config.height = 232;
+    config.center = true;
+    config.focus = false;
+    config.always_on_top = true;
+    config.on_all_workspaces = true;
+    config.transparent = true;
+    config.closable = false;
+    config.minimizable = false;
+    auto built = build_window(config, related);
+    if (!built) return nullptr;
+    ShellWindow* popup = *built;
+    // The page's requested size is known once WebKit is ready to show it.
+    g_signal_connect(popup->view, "ready-to-show", G_CALLBACK(+[](WebKitWebView* view, gpointer data) {
+                         auto* window = static_cast<ShellWindow*>(data);
+                         GdkRectangle geometry{};
+                         webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &geometry);
+                         if (geometry.width > 0 && geometry.height > 0) {
+                             gtk_window_resize(GTK_WINDOW(window->window), geometry.width, geometry.height);
+                         }
+                         gtk_window_deiconify(GTK_WINDOW(window->window));
+                         gtk_widget_show(window->window);
+                     }),
+                     popup);
+    g_signal_connect(popup->view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer data) {
+                         gtk_widget_destroy(static_cast<ShellWindow*>(data)->window);
+                     }),
+                     popup);
+    return GTK_WIDGET(popup->view);
+}
+
+void Shell::window_destroyed(ShellWindow& window) {
+    for (auto it = menus_.begin(); it != menus_.end();) {
+        auto id = it++->first;
+        if (menus_.at(id).window_label == window.label) close_menu(id);
+    }
+    g_signal_handlers_disconnect_by_data(window.view, &window);
+    if (window.ucm) {
+        g_signal_handlers_disconnect_by_data(window.ucm, &window);
+        g_object_unref(window.ucm);
+    }
+    auto found = windows_.find(window.label);
+    if (found != windows_.end() && found->second.get() == &window) windows_.erase(found);
+}
+
+void Shell::load_changed(ShellWindow& window, LoadEvent event) {
+    if (event == LoadEvent::Started) {
+        window.listening.clear();
+        ++window.generation;
+    }
+    delegate_.page_load(window.label, event);
+}
+
+bool Shell::close_requested(ShellWindow& window) {
+    if (!window.closable) return true;
+    return delegate_.close_requested(window.label);
+}
+
+bool Shell::has_window(std::string_view label) const { return find(label) != nullptr; }
+
+std::vector<std::string> Shell::window_labels() const {
+    std::vector<std::string> labels;
+    for (const auto& [label, window] : windows_) labels.push_back(label);
+    return labels;
+}
+
+void Shell::show(std::string_view label) {
+    if (auto* window = find(label)) gtk_widget_show(window->window);
+}
+
+void Shell::hide(std::string_view label) {
+    if (auto* window = find(label)) gtk_widget_hide(window->window);
+}
+
+void Shell::focus(std::string_view label) {
+    if (auto* window = find(label)) gtk_window_present(GTK_WINDOW(window->window));
+}
+
+void Shell::unminimize(std::string_view label) {
+    if (auto* window = find(label)) gtk_window_deiconify(GTK_WINDOW(window->window));
+}
+
+void Shell::destroy(std::string_view label) {
+    if (auto* window = find(label)) gtk_widget_destroy(window->window);
+}
+
+void Shell::request_close(std::string_view label) {
+    if (auto* window = find(label)) gtk_window_close(GTK_WINDOW(window->window));
+}
+
+void Shell::reload(std::string_view label) {
+    if (auto* window = find(label)) webkit_web_view_reload(window->view);
+}
+
+void Shell::open_inspector(std::string_view label) {
+    if (auto* window = find(label)) webkit_web_inspector_show(webkit_web_view_get_inspector(window->view));
+}
+
+bool Shell::is_visible(std::string_view label) const {
+    auto* window = find(label);
+    return window && gtk_widget_get_visible(window->window);
+}
+
+std::string Shell::current_uri(std::string_view label) const {
+    auto* window = find(label);
+    const char* uri = window ? webkit_web_view_get_uri(window->view) : nullptr;
+    return uri ? uri : "";
+}
+
+void Shell::handle_message(ShellWindow& window, const std::string& text,
+                           std::function<void(ipc::CommandResult)> reply) {
+    if (tracing_) {
+        std::lock_guard lock(trace_mutex_);
+        trace_.push_back(std::chrono::steady_clock::now());
+    }
+    Json message = Json::parse(text, nullptr, false);
+    auto text_field = [&](const char* key) {
+        auto found = message.find(key);
+        return found != message.end() && found->is_string() ? found->get<std::string>() : std::string();
+    };
+    if (!message.is_object()) {
+        reply(std::unexpected(std::string("Messaggio non valido.")));
+        return;
+    }
+    const auto kind = text_field("kind");
+    Json args = message.contains("args") ? message["args"] : Json::object();
+    const auto name = text_field(kind == "invoke" ? "command" : "operation");
+    if (kind == "shell") {
+        auto result = run_operation(window, name, args);
+        if (result) {
+            reply(ipc::CommandValue(std::move(*result)));
+        } else {
+            reply(std::unexpected(result.error()));
+        }
+        return;
+    }
+    if (kind != "invoke") {
+        reply(std::unexpected(std::string("Messaggio non valido.")));
+        return;
+    }
+    ipc::ChannelFactory channels = [this, label = window.label, generation = window.generation](std::uint64_t id) {
+        return std::make_shared<PageChannel>(this, label, generation, id);
+    };
+    auto keep = reply;
+    if (!delegate_.invoke(ipc::Invoke{name, std::move(args), window.label, std::move(channels), std::move(reply)})) {
+        keep(std::unexpected(ipc::command_not_found(name)));
+    }
+}
+
+void Shell::emit_all(std::string_view event, const Json& payload) {
+    post_to_main([this, event = std::string(event), text = dump(payload)] { deliver("", event, text, "native"); });
+}
+
+void Shell::emit_to(std::string_view window_label, std::string_view event, const Json& payload) {
+    post_to_main([this, label = std::string(window_label), event = std::string(event), text = dump(payload)] {
+        // An empty label would mean every window; emit_to means one.
+        if (!label.empty()) deliver(label, event, text, "native");
+    });
+}
+
+void Shell::deliver(std::string_view target, std::string_view event, const std::string& payload_json,
+                    std::string_view source_label) {
+    const auto script = deliver_event_script(event, payload_json, source_label);
+    for (const auto& [label, window] : windows_) {
+        if (!target.empty() && label != target) continue;
+        if (!window->listening.contains(std::string(event))) continue;
+        const char* uri = webkit_web_view_get_uri(window->view);
+        if (!uri || !is_app_origin(uri)) continue;
+        webkit_web_view_evaluate_javascript(window->view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                            nullptr);
+    }
+}
+
+void Shell::deliver_channel(const std::string& label, std::uint64_t generation, std::uint64_t id,
+                            const std::string& message_json) {
+    auto* window = find(label);
+    if (!window || window->generation != generation) return;
+    const char* uri = webkit_web_view_get_uri(window->view);
+    if (!uri || !is_app_origin(uri)) return;
+    auto script = deliver_channel_script(id, message_json);
+    webkit_web_view_evaluate_javascript(window->view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void Shell::evaluate(std::string_view label, const std::string& function_body,
+                     std::function<void(std::expected<Json, std::string>)> done) {
+    auto* window = find(label);
+    if (!window) {
+        done(std::unexpected("La finestra " + std::string(label) + " non esiste."));
+        return;
+    }
+    using Done = std::function<void(std::expected<Json, std::string>)>;
+    webkit_web_view_call_async_javascript_function(
+        window->view, function_body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+        +[](GObject* view, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Done> done(static_cast<Done*>(data));
+            GError* error = nullptr;
+            JSCValue* value =
+                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+            if (!value) {
+                std::string message = error ? error->message : "errore";
+                g_clear_error(&error);
+                (*done)(std::unexpected(message));
+                return;
+            }
+            Json json = nullptr;
+            if (!jsc_value_is_undefined(value)) {
+                gchar* text = jsc_value_to_json(value, 0);
+                if (text) json = Json::parse(text, nullptr, false);
+                g_free(text);
+            }
+            g_object_unref(value);
+            (*done)(json);
+        },
+        new Done(std::move(done)));
+}
+
+void Shell::trace_messages(bool enabled) {
+    std::lock_guard lock(trace_mutex_);
+    trace_.clear();
+    tracing_ = enabled;
+}
+
+std::vector<std::chrono::steady_clock::time_point> Shell::take_message_trace() {
+    std::lock_guard lock(trace_mutex_);
+    return std::exchange(trace_, {});
+}
+
+ShellWindow* Shell::target_of(ShellWindow& caller, const Json& args) {
+    if (args.is_object() && args.contains("label") && args["label"].is_string()) {
+        return find(args["label"].get<std::string>());
+    }
+    return &caller;
+}
+
+std::expected<Json, std::string> Shell::run_operation(ShellWindow& caller, const std::string& name,
+                                                      const Json& args) {
+    const Capability* capability = find_capability(name);
+    if (!capability) return std::unexpected("Operazione " + name + " sconosciuta.");
+    if (!is_granted(*capability, caller.label)) {
+        return std::unexpected("Operazione " + name + " non consentita per la finestra " + caller.label + ".");
+    }
+    try {
+        if (capability->facility == "path") {
+            if (auto result = run_path_operation(name, args, paths_)) return *result;
+        }
+        auto operation = operations_.find(name);
+        if (operation == operations_.end()) {
+            return std::unexpected("L'operazione " + name + " non è ancora disponibile.");
+        }
+        return operation->second(caller, args);
+    } catch (const std::exception& error) {
+        return std::unexpected("Argomenti non validi per " + name + ": " + error.what());
+    }
+}
+
+void Shell::register_operations() {
+    operations_["app.name"] = [](ShellWindow&, const Json&) -> std::expected<Json, std::string> {
+        return Json(product::name);
+    };
+    operations_["app.version"] = [](ShellWindow&, const Json&) -> std::expected<Json, std::string> {
+        return Json(product::version);
+    };
+    operations_["app.identifier"] = [](ShellWindow&, const Json&) -> std::expected<Json, std::string> {
+        return Json(product::identifier);
+    };
+    operations_["app.shellVersion"] = [](ShellWindow&, const Json&) -> std::expected<Json, std::string> {
+        return Json(product::version);
+    };
+    operations_["app.bundleType"] = [](ShellWindow&, const Json&) -> std::expected<Json, std::string> {
+        return Json("deb");
+    };
+    operations_["app.supportsMultipleWindows"] = [](ShellWindow&, const Json&) -> std::expected<Json, std::string> {
+        return Json(true);
+    };
+    operations_["event.listen"] = [](ShellWindow& caller, const Json& args) -> std::expected<Json, std::string> {
+        caller.listening.insert(args.at("event").get<std::string>());
+        return Json(nullptr);
+    };
+    operations_["event.unlisten"] = [](ShellWindow& caller, const Json& args) -> std::expected<Json, std::string> {
+        caller.listening.erase(args.at("event").get<std::string>());
+        return Json(nullptr);
+    };
+    operations_["event.emit"] = [this](ShellWindow& caller, const Json& args) -> std::expected<Json, std::string> {
+        deliver("", args.at("event").get<std::string>(), dump(args.value("payload", Json())), caller.label);
+        return Json(nullptr);
+    };
+    operations_["event.emitTo"] = [this](ShellWindow& caller, const Json& args) -> std::expected<Json, std::string> {
+        auto target = args.at("label").get<std::string>();
+        if (!target.empty()) {
+            deliver(target, args.at("event").get<std::string>(), dump(args.value("payload", Json())), caller.label);
+        }
+        return Json(nullptr);
+    };
+    register_window_operations();
+    register_menu_operations();
+}
+
+}  // namespace plinthwick::shell

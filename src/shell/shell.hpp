@@ -1,0 +1,132 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/app_paths.hpp"
+#include "common/event_sink.hpp"
+#include "common/json.hpp"
+#include "ipc/dispatcher.hpp"
+#include "shell/assets.hpp"
+#include "shell/window_config.hpp"
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _WebKitUserContentManager WebKitUserContentManager;
+
+namespace plinthwick::shell {
+
+// Runs `task` on the main thread's event loop, in posting order. Callable
+// from any thread.
+void post_to_main(std::function<void()> task);
+
+enum class LoadEvent { Started, Finished };
+
+// What the application decides about its windows; the shell asks it.
+class ShellDelegate {
+public:
+    virtual ~ShellDelegate() = default;
+    virtual void page_load(std::string_view label, LoadEvent event) = 0;
+    // True when the close is prevented (the window is then the delegate's business).
+    virtual bool close_requested(std::string_view label) = 0;
+    // An IPC command from a page; false when the name is not a command.
+    virtual bool invoke(ipc::Invoke invoke) = 0;
+    // An item of a menu a page built (menu.new) was chosen.
+    virtual void menu_item_chosen(std::string_view id) = 0;
+};
+
+struct ShellWindow;
+
+// The GTK/WebKitGTK side: one web context with one persistent data store for
+// every window, the application's scheme, the windows by label, the page API
+// and its capability checks, and event delivery to the pages.
+class Shell final : public EventSink {
+public:
+    Shell(const AppPaths& paths, const AssetTable& assets, ShellDelegate& delegate);
+    ~Shell() override;
+
+    // Main thread only from here on.
+    std::expected<void, std::string> create_window(const WindowConfig& config);
+    bool has_window(std::string_view label) const;
+    std::vector<std::string> window_labels() const;
+    void show(std::string_view label);
+    void hide(std::string_view label);
+    void focus(std::string_view label);
+    void unminimize(std::string_view label);
+    void destroy(std::string_view label);
+    // What the window's close button does (the close may be prevented).
+    void request_close(std::string_view label);
+    void reload(std::string_view label);
+    void open_inspector(std::string_view label);
+    bool is_visible(std::string_view label) const;
+    std::string current_uri(std::string_view label) const;
+
+    // Runs a script as the body of an async function in the page's world and
+    // answers its JSON result (a test and benchmark hook).
+    void evaluate(std::string_view label, const std::string& function_body,
+                  std::function<void(std::expected<Json, std::string>)> done);
+
+    // Records when each page message arrives (for the round-trip benchmark).
+    void trace_messages(bool enabled);
+    std::vector<std::chrono::steady_clock::time_point> take_message_trace();
+
+    // EventSink: from any thread; delivered on the main loop to the windows
+    // whose page listens for the event.
+    void emit_all(std::string_view event, const Json& payload) override;
+    void emit_to(std::string_view window_label, std::string_view event, const Json& payload) override;
+
+    // Internal plumbing for the GTK callbacks.
+    void handle_message(ShellWindow& window, const std::string& text, std::function<void(ipc::CommandResult)> reply);
+    void window_destroyed(ShellWindow& window);
+    void load_changed(ShellWindow& window, LoadEvent event);
+    bool close_requested(ShellWindow& window);
+    GtkWidget* open_popup(ShellWindow& opener, const std::string& uri, WebKitWebView* related);
+    void deliver(std::string_view target, std::string_view event, const std::string& payload_json,
+                 std::string_view source_label);
+    void deliver_channel(const std::string& label, std::uint64_t generation, std::uint64_t id,
+                         const std::string& message_json);
+
+private:
+    using Operation = std::function<std::expected<Json, std::string>(ShellWindow& caller, const Json& args)>;
+
+    ShellWindow* find(std::string_view label) const;
+    ShellWindow* target_of(ShellWindow& caller, const Json& args);
+    std::expected<ShellWindow*, std::string> build_window(const WindowConfig& config, WebKitWebView* related);
+    std::expected<Json, std::string> run_operation(ShellWindow& caller, const std::string& name, const Json& args);
+    void register_operations();
+    void register_window_operations();
+    void register_menu_operations();
+
+    AppPaths paths_;
+    const AssetTable& assets_;
+    ShellDelegate& delegate_;
+    WebKitWebContext* context_ = nullptr;
+    std::map<std::string, std::unique_ptr<ShellWindow>, std::less<>> windows_;
+    std::map<std::string, Operation, std::less<>> operations_;
+    // Menus pages built, by resource id: the GtkMenu (referenced) and the
+    // label of the window whose page built it (they go with the window).
+    struct PageMenu {
+        GtkWidget* menu;
+        std::string window_label;
+    };
+    std::map<std::uint64_t, PageMenu> menus_;
+    void close_menu(std::uint64_t id);
+    std::uint64_t next_resource_id_ = 1;
+
+    std::atomic<bool> tracing_ = false;
+    std::mutex trace_mutex_;
+    std::vector<std::chrono::steady_clock::time_point> trace_;
+};
+
+}  // namespace plinthwick::shell

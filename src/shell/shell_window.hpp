@@ -1,0 +1,33 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+namespace plinthwick::shell {
+
+class Shell;
+
+// One window with its web view, as the shell keeps it (main thread only).
+struct ShellWindow {
+    Shell* shell = nullptr;
+    std::string label;
+    GtkWidget* window = nullptr;
+    WebKitWebView* view = nullptr;
+    // Null for a pop-up, which shares its opener's (WebKit gives it no other).
+    WebKitUserContentManager* ucm = nullptr;
+    // Events the current document listens for; a new document starts empty.
+    std::set<std::string> listening;
+    // Bumped by every new document, so late channel messages of an old one are dropped.
+    std::uint64_t generation = 0;
+    bool closable = true;
+    bool minimizable = true;
+    bool always_on_top = false;
+    GdkGeometry geometry{};
+    GdkWindowHints hints = static_cast<GdkWindowHints>(0);
+};
+
+}  // namespace plinthwick::shell
