@@ -1,0 +1,200 @@
+#include "calls/engine.hpp"
+
+#include "calls/gst_util.hpp"
+#include "calls/uuid.hpp"
+
+namespace plinthwick::calls {
+
+std::shared_ptr<Engine> Engine::create(std::shared_ptr<EventSink> events, EngineOptions options) {
+    return std::shared_ptr<Engine>(new Engine(std::move(events), std::move(options)));
+}
+
+Engine::Engine(std::shared_ptr<EventSink> events, EngineOptions options)
+    : events_(std::move(events)), options_(std::move(options)) {}
+
+std::expected<void, std::string> Engine::runtime() {
+    std::lock_guard lock(runtime_mutex_);
+    if (audio_) return {};
+    if (auto started = init_media_library(); !started)
+        return std::unexpected("native-media-runtime: " + started.error());
+    audio_ = std::make_shared<AudioDevices>();
+    return {};
+}
+
+bool Engine::has_runtime() const {
+    std::lock_guard lock(runtime_mutex_);
+    return audio_ != nullptr;
+}
+
+std::expected<std::shared_ptr<AudioDevices>, std::string> Engine::audio() {
+    if (auto started = runtime(); !started) return std::unexpected(started.error());
+    std::lock_guard lock(runtime_mutex_);
+    return audio_;
+}
+
+Json Engine::register_track(const std::string& id, std::unique_ptr<MediaTrack> track) {
+    std::unique_ptr<MediaTrack> replaced;
+    std::string kind = track->feed->kind();
+    {
+        std::lock_guard lock(tracks_mutex_);
+        auto& slot = tracks_[id];
+        if (slot) {
+            kind = slot->feed->kind();
+            // The newcomer is released, not ended: its stop flag stays clear.
+            track->stop_flag = std::make_shared<std::atomic<bool>>(false);
+            replaced = std::move(track);
+        } else {
+            slot = std::move(track);
+        }
+    }
+    return track_info(id, kind);
+}
+
+std::expected<std::shared_ptr<TrackFeed>, std::string> Engine::track(const std::string& id) const {
+    std::lock_guard lock(tracks_mutex_);
+    auto found = tracks_.find(id);
+    if (found == tracks_.end()) return std::unexpected("media-track-ended");
+    return found->second->feed;
+}
+
+void Engine::remove_track(const std::string& id) {
+    std::unique_ptr<MediaTrack> removed;
+    std::lock_guard lock(tracks_mutex_);
+    if (auto found = tracks_.find(id); found != tracks_.end()) {
+        removed = std::move(found->second);
+        tracks_.erase(found);
+    }
+    // `removed` ends the track after the lock is released (reverse order).
+}
+
+bool Engine::remove_track_owned(const std::string& id, const StopFlag& flag) {
+    std::unique_ptr<MediaTrack> removed;
+    std::lock_guard lock(tracks_mutex_);
+    auto found = tracks_.find(id);
+    if (found == tracks_.end() || found->second->stop_flag != flag) return false;
+    removed = std::move(found->second);
+    tracks_.erase(found);
+    return true;
+}
+
+std::vector<std::string> Engine::track_ids() const {
+    std::lock_guard lock(tracks_mutex_);
+    std::vector<std::string> ids;
+    for (const auto& [id, track] : tracks_) ids.push_back(id);
+    return ids;
+}
+
+std::expected<Json, std::string> Engine::open_local_track(const SourceSpec& spec) {
+    auto devices = audio();
+    if (!devices) return std::unexpected(devices.error());
+    auto record = std::make_unique<MediaTrack>();
+    if (spec.kind == SourceKind::Microphone) {
+        auto lease = (*devices)->acquire(*devices, false);
+        if (!lease) return std::unexpected(lease.error());
+        record->lease = std::move(*lease);
+    }
+    auto id = random_uuid();
+    record->feed = std::make_shared<TrackFeed>(kind_of(spec.kind));
+    if (spec.kind == SourceKind::Camera || spec.kind == SourceKind::TestVideo) {
+        std::lock_guard lock(record->limits->mutex);
+        record->limits->limits = CaptureLimits{static_cast<std::uint32_t>(spec.width),
+                                               static_cast<std::uint32_t>(spec.height),
+                                               static_cast<std::uint32_t>(spec.frame_rate)};
+    }
+    std::weak_ptr<Engine> weak = weak_from_this();
+    auto flag = record->stop_flag;
+    auto capture = LocalCapture::start(spec, record->feed, [weak, id, flag] {
+        *flag = true;
+        if (auto engine = weak.lock())
+            engine->tasks_.post([weak, id, flag] {
+                if (auto engine = weak.lock()) engine->on_capture_ended(id, flag);
+            });
+    });
+    if (!capture) return std::unexpected(capture.error());
+    record->capture = std::move(*capture);
+    return register_track(id, std::move(record));
+}
+
+void Engine::on_capture_ended(const std::string& id, const StopFlag& flag) {
+    if (remove_track_owned(id, flag) && events_) events_->emit_all("native-media-ended", Json(id));
+}
+
+void Engine::add_pending_capture(const std::string& id, const StopFlag& cancel) {
+    std::lock_guard lock(pending_mutex_);
+    pending_[id] = cancel;
+}
+
+void Engine::remove_pending_capture(const std::string& id) {
+    std::lock_guard lock(pending_mutex_);
+    pending_.erase(id);
+}
+
+std::expected<Json, std::string> Engine::finish_pending_capture(
+    const std::string& id, const std::function<std::expected<Json, std::string>()>& step) {
+    std::lock_guard lock(pending_mutex_);
+    auto result = step();
+    pending_.erase(id);
+    return result;
+}
+
+std::expected<void, std::string> Engine::open_peer(const std::string& id,
+                                                   const std::vector<IceConfig>& ice_servers,
+                                                   bool data_only, bool sfu,
+                                                   std::shared_ptr<ipc::Channel> events) {
+    std::lock_guard lock(peers_mutex_);
+    if (peers_.contains(id)) return std::unexpected("native-peer-exists");
+    auto devices = audio();
+    if (!devices) return std::unexpected(devices.error());
+    std::unique_ptr<AudioLease> lease;
+    if (!data_only) {
+        auto acquired = (*devices)->acquire(*devices, true);
+        if (!acquired) return std::unexpected(acquired.error());
+        lease = std::move(*acquired);
+    }
+    PeerSettings settings{id, ice_servers, sfu, options_.local_addresses};
+    auto peer = NativePeer::open(shared_from_this(), settings, std::move(events), std::move(lease));
+    if (!peer) return std::unexpected(peer.error());
+    peers_.emplace(id, std::move(*peer));
+    return {};
+}
+
+void Engine::close_peer(const std::string& id) {
+    std::shared_ptr<NativePeer> peer;
+    {
+        std::lock_guard lock(peers_mutex_);
+        auto found = peers_.find(id);
+        if (found == peers_.end()) return;
+        peer = std::move(found->second);
+        peers_.erase(found);
+    }
+    peer->close();
+}
+
+std::expected<std::shared_ptr<NativePeer>, std::string> Engine::peer(const std::string& id) const {
+    auto found = find_peer(id);
+    if (!found || found->closed()) return std::unexpected("native-peer-closed");
+    return found;
+}
+
+std::shared_ptr<NativePeer> Engine::find_peer(const std::string& id) const {
+    std::lock_guard lock(peers_mutex_);
+    auto found = peers_.find(id);
+    return found == peers_.end() ? nullptr : found->second;
+}
+
+void Engine::close_all() {
+    {
+        std::lock_guard lock(pending_mutex_);
+        for (auto& [id, cancel] : pending_) *cancel = true;
+        pending_.clear();
+    }
+    std::map<std::string, std::shared_ptr<NativePeer>> peers;
+    {
+        std::lock_guard lock(peers_mutex_);
+        peers.swap(peers_);
+    }
+    for (auto& [id, peer] : peers) peer->close();
+    for (const auto& id : track_ids()) remove_track(id);
+}
+
+}  // namespace plinthwick::calls

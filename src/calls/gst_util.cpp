@@ -1,0 +1,110 @@
+#include "calls/gst_util.hpp"
+
+#include <gst/webrtc/webrtc.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+
+namespace plinthwick::calls {
+
+std::expected<void, std::string> init_media_library() {
+    static std::once_flag once;
+    static std::string failure;
+    std::call_once(once, [] {
+        GError* error = nullptr;
+        if (!gst_init_check(nullptr, nullptr, &error)) {
+            failure = error ? error->message : "GStreamer could not start";
+            g_clear_error(&error);
+            return;
+        }
+        for (const char* name : {"webrtcbin", "nicesrc", "dtlssrtpenc", "sctpenc", "appsrc",
+                                 "appsink", "vp8enc", "rtpvp8pay", "opusenc", "rtpopuspay",
+                                 "decodebin", "videoconvert", "audioconvert", "audioresample"}) {
+            auto factory = gst_element_factory_find(name);
+            if (!factory) {
+                failure = std::string("missing media element ") + name;
+                return;
+            }
+            gst_object_unref(factory);
+        }
+    });
+    if (!failure.empty()) return std::unexpected(failure);
+    return {};
+}
+
+std::expected<GstElement*, std::string> make_element(const char* factory, const char* name) {
+    auto element = gst_element_factory_make(factory, name);
+    if (!element) return std::unexpected(std::string("missing media element ") + factory);
+    return element;
+}
+
+struct PromiseWait::State {
+    std::mutex mutex;
+    std::condition_variable replied_cv;
+    bool replied = false;
+};
+
+namespace {
+
+void on_promise_changed(GstPromise*, gpointer data) {
+    auto& state = **static_cast<std::shared_ptr<PromiseWait::State>*>(data);
+    std::lock_guard lock(state.mutex);
+    state.replied = true;
+    state.replied_cv.notify_all();
+}
+
+void free_state_ref(gpointer data) { delete static_cast<std::shared_ptr<PromiseWait::State>*>(data); }
+
+}  // namespace
+
+PromiseWait::PromiseWait()
+    : state_(std::make_shared<State>()),
+      promise_(gst_promise_new_with_change_func(on_promise_changed,
+                                                new std::shared_ptr<State>(state_),
+                                                free_state_ref)) {}
+
+PromiseWait::~PromiseWait() {
+    // A reply may still come after we gave up; interrupting and dropping our
+    // reference leaves the library to finish with its own.
+    gst_promise_interrupt(promise_);
+    gst_promise_unref(promise_);
+}
+
+std::expected<StructurePtr, std::string> PromiseWait::wait(const std::atomic<bool>& closed) {
+    using namespace std::chrono_literals;
+    std::unique_lock lock(state_->mutex);
+    while (!state_->replied) {
+        if (closed.load()) return std::unexpected("native-peer-closed");
+        state_->replied_cv.wait_for(lock, 25ms);
+    }
+    lock.unlock();
+    if (gst_promise_wait(promise_) != GST_PROMISE_RESULT_REPLIED)
+        return std::unexpected("an RtcError occurred: Internal - the operation was interrupted");
+    auto reply = gst_promise_get_reply(promise_);
+    return StructurePtr(reply ? gst_structure_copy(reply) : nullptr);
+}
+
+std::optional<std::string> reply_error(const GstStructure* reply, const char* what) {
+    if (!reply || !gst_structure_has_field(reply, "error")) return std::nullopt;
+    GError* error = nullptr;
+    gst_structure_get(reply, "error", G_TYPE_ERROR, &error, nullptr);
+    std::string type = "Internal";
+    std::string message = std::string(what) + " failed";
+    // The 1.22 header declares the error quark without C linkage, so the
+    // domain is looked up by its name.
+    auto webrtc_domain = g_quark_from_static_string("gst-webrtc-error-quark");
+    if (error) {
+        if (error->domain == webrtc_domain && error->code == GST_WEBRTC_ERROR_INVALID_STATE)
+            type = "InvalidState";
+        else if (error->domain == webrtc_domain &&
+                 error->code == GST_WEBRTC_ERROR_SDP_SYNTAX_ERROR)
+            type = "InvalidParameter";
+        if (error->message && *error->message) message = error->message;
+        g_error_free(error);
+    }
+    return "an RtcError occurred: " + type + " - " + message;
+}
+
+}  // namespace plinthwick::calls

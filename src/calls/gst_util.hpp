@@ -1,0 +1,57 @@
+#pragma once
+
+#include <gst/gst.h>
+
+#include <atomic>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+
+// Small owners for GStreamer references and a promise wait that gives up
+// when the peer it serves is closed.
+namespace plinthwick::calls {
+
+struct GstObjectUnref {
+    void operator()(gpointer object) const { if (object) gst_object_unref(object); }
+};
+using ElementPtr = std::unique_ptr<GstElement, GstObjectUnref>;
+
+struct StructureFree {
+    void operator()(GstStructure* s) const { if (s) gst_structure_free(s); }
+};
+using StructurePtr = std::unique_ptr<GstStructure, StructureFree>;
+
+// Loads the media library once per process and checks that every element the
+// engine builds is there.
+std::expected<void, std::string> init_media_library();
+
+// Makes an element or says which one is missing.
+std::expected<GstElement*, std::string> make_element(const char* factory, const char* name = nullptr);
+
+// A promise whose reply can be awaited from any thread other than the media
+// library's own; `closed` is polled so a closing peer ends the wait.
+class PromiseWait {
+public:
+    PromiseWait();
+    ~PromiseWait();
+    PromiseWait(const PromiseWait&) = delete;
+    PromiseWait& operator=(const PromiseWait&) = delete;
+
+    GstPromise* promise() const { return promise_; }
+    // The reply (a copy; null when the promise replied without one), or
+    // "native-peer-closed" when `closed` became true first.
+    std::expected<StructurePtr, std::string> wait(const std::atomic<bool>& closed);
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+    GstPromise* promise_;
+};
+
+// "an RtcError occurred: <type> - <message>" from a promise reply's "error"
+// field, or nothing when the reply carries none.
+std::optional<std::string> reply_error(const GstStructure* reply, const char* what);
+
+}  // namespace plinthwick::calls

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "calls/records.hpp"
+
+namespace plinthwick::calls {
+
+// The page names ICE servers by RFC 7064/7065 URLs; the media library wants
+// "stun://host:port" and "turn(s)://user:pass@host:port" URIs, and one STUN
+// server only.
+struct IceServerUris {
+    std::optional<std::string> stun;
+    std::vector<std::string> turn;
+};
+
+std::expected<IceServerUris, std::string> ice_server_uris(const std::vector<IceConfig>& configs);
+
+}  // namespace plinthwick::calls

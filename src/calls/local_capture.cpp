@@ -1,0 +1,107 @@
+#include "calls/local_capture.hpp"
+
+#include <gst/app/gstappsink.h>
+
+#include <atomic>
+#include <string>
+
+#include "calls/gst_util.hpp"
+
+namespace plinthwick::calls {
+
+struct LocalCapture::Context {
+    std::shared_ptr<TrackFeed> feed;
+    std::function<void()> on_end;
+    std::atomic<bool> ended{false};
+};
+
+namespace {
+
+std::string source_description(const SourceSpec& spec) {
+    auto limit = " num-buffers=" + std::to_string(spec.buffer_limit);
+    auto video_caps = "video/x-raw,format=I420,width=" + std::to_string(spec.width) +
+                      ",height=" + std::to_string(spec.height) +
+                      ",framerate=" + std::to_string(spec.frame_rate) + "/1";
+    const std::string audio_caps = "audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=1";
+    const std::string to_video = " ! videoconvert ! videoscale ! videorate ! " + video_caps;
+    const std::string to_audio = " ! audioconvert ! audioresample ! " + audio_caps;
+    switch (spec.kind) {
+        case SourceKind::TestAudio:
+            return "audiotestsrc name=source is-live=true wave=sine samplesperbuffer=480" + limit +
+                   to_audio;
+        case SourceKind::TestVideo:
+            return "videotestsrc name=source is-live=true pattern=smpte" + limit + to_video;
+        case SourceKind::Microphone:
+            return "pulsesrc name=source" + to_audio;
+        case SourceKind::Camera:
+            return "v4l2src name=source" + to_video;
+    }
+    return {};
+}
+
+GstFlowReturn on_new_sample(GstAppSink* sink, gpointer data) {
+    auto& context = *static_cast<LocalCapture::Context*>(data);
+    if (auto sample = gst_app_sink_pull_sample(sink)) {
+        context.feed->publish(sample);
+        gst_sample_unref(sample);
+    }
+    return GST_FLOW_OK;
+}
+
+GstBusSyncReply on_bus_message(GstBus*, GstMessage* message, gpointer data) {
+    auto& context = *static_cast<LocalCapture::Context*>(data);
+    auto type = GST_MESSAGE_TYPE(message);
+    if ((type == GST_MESSAGE_EOS || type == GST_MESSAGE_ERROR) && !context.ended.exchange(true))
+        context.on_end();
+    return GST_BUS_DROP;
+}
+
+}  // namespace
+
+const char* kind_of(SourceKind kind) {
+    return kind == SourceKind::TestAudio || kind == SourceKind::Microphone ? "audio" : "video";
+}
+
+std::expected<std::unique_ptr<LocalCapture>, std::string> LocalCapture::start(
+    const SourceSpec& spec, std::shared_ptr<TrackFeed> feed, std::function<void()> on_end) {
+    GError* error = nullptr;
+    auto description = source_description(spec) + " ! appsink name=sink sync=false";
+    auto pipeline = gst_parse_launch(description.c_str(), &error);
+    if (!pipeline) {
+        std::string text = error ? error->message : "the capture pipeline could not be built";
+        g_clear_error(&error);
+        return std::unexpected("NotReadableError: " + text);
+    }
+    g_clear_error(&error);
+    // The device is set as a property, never spliced into the description.
+    if (!spec.device.empty()) {
+        ElementPtr source(gst_bin_get_by_name(GST_BIN(pipeline), "source"));
+        g_object_set(source.get(), "device", spec.device.c_str(), nullptr);
+    }
+    auto context = std::make_unique<Context>(std::move(feed), std::move(on_end));
+    ElementPtr sink(gst_bin_get_by_name(GST_BIN(pipeline), "sink"));
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = on_new_sample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, context.get(), nullptr);
+    auto bus = gst_element_get_bus(pipeline);
+    gst_bus_set_sync_handler(bus, on_bus_message, context.get(), nullptr);
+    gst_object_unref(bus);
+    std::unique_ptr<LocalCapture> capture(new LocalCapture(pipeline, std::move(context)));
+    if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+        return std::unexpected("NotReadableError: the capture source could not start");
+    return capture;
+}
+
+LocalCapture::LocalCapture(GstElement* pipeline, std::unique_ptr<Context> context)
+    : pipeline_(pipeline), context_(std::move(context)) {}
+
+LocalCapture::~LocalCapture() {
+    context_->ended = true;
+    gst_element_set_state(pipeline_, GST_STATE_NULL);
+    auto bus = gst_element_get_bus(pipeline_);
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_object_unref(bus);
+    gst_object_unref(pipeline_);
+}
+
+}  // namespace plinthwick::calls

@@ -1,0 +1,21 @@
+#include "calls/media_track.hpp"
+
+namespace plinthwick::calls {
+
+MediaTrack::~MediaTrack() {
+    *stop_flag = true;
+    if (feed) feed->set_enabled(false);
+    capture.reset();
+    lease.reset();
+}
+
+Json track_info(const std::string& id, const std::string& kind) {
+    Json info = Json::object();
+    info["id"] = id;
+    info["kind"] = kind;
+    info["width"] = nullptr;
+    info["height"] = nullptr;
+    return info;
+}
+
+}  // namespace plinthwick::calls

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "calls/audio_devices.hpp"
+#include "calls/local_capture.hpp"
+#include "calls/track_feed.hpp"
+#include "common/json.hpp"
+
+namespace plinthwick::calls {
+
+struct CaptureLimits {
+    std::uint32_t width = 320;
+    std::uint32_t height = 240;
+    std::uint32_t frame_rate = 12;
+};
+
+struct CaptureLimitsCell {
+    std::mutex mutex;
+    CaptureLimits limits;
+};
+
+using StopFlag = std::shared_ptr<std::atomic<bool>>;
+
+// One entry of the engine's track table: a local capture or a received
+// track. Dropping the record ends the track.
+struct MediaTrack {
+    std::shared_ptr<TrackFeed> feed;
+    StopFlag stop_flag = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<CaptureLimitsCell> limits = std::make_shared<CaptureLimitsCell>();
+    std::unique_ptr<LocalCapture> capture;  // none for received tracks
+    std::unique_ptr<AudioLease> lease;      // a microphone's recording lease
+
+    ~MediaTrack();
+};
+
+// The TrackInfo record the page gets for a track.
+Json track_info(const std::string& id, const std::string& kind);
+
+}  // namespace plinthwick::calls

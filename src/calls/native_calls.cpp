@@ -1,0 +1,94 @@
+#include "calls/native_calls.hpp"
+
+namespace plinthwick::calls {
+namespace {
+
+ipc::CommandResult null_result() { return ipc::CommandValue(Json(nullptr)); }
+
+template <typename T>
+ipc::CommandResult null_or_error(const std::expected<T, std::string>& outcome) {
+    if (!outcome) return std::unexpected(outcome.error());
+    return null_result();
+}
+
+// Optional keys: absent and null both mean "not given".
+bool flag(const Json& args, const char* key) {
+    auto found = args.find(key);
+    return found != args.end() && found->is_boolean() && found->get<bool>();
+}
+
+std::optional<std::string> optional_text(const Json& args, const char* key) {
+    auto found = args.find(key);
+    if (found == args.end() || !found->is_string()) return std::nullopt;
+    return found->get<std::string>();
+}
+
+const Json& value_or_null(const Json& args, const char* key) {
+    static const Json null_value;
+    auto found = args.find(key);
+    return found == args.end() ? null_value : *found;
+}
+
+}  // namespace
+
+ipc::CommandResult NativeCalls::native_calls_reset(const Json&) {
+    engine_->close_all();
+    return null_result();
+}
+
+ipc::CommandResult NativeCalls::native_peer_open(const Json& args,
+                                                 std::shared_ptr<ipc::Channel> events) {
+    std::vector<IceConfig> servers;
+    for (const auto& entry : args.at("iceServers")) {
+        auto config = ice_config_from_json(entry);
+        if (!config) return std::unexpected(config.error());
+        servers.push_back(std::move(*config));
+    }
+    return null_or_error(engine_->open_peer(args.at("id").get<std::string>(), servers,
+                                            flag(args, "dataOnly"), flag(args, "sfu"),
+                                            std::move(events)));
+}
+
+ipc::CommandResult NativeCalls::native_peer_close(const Json& args) {
+    engine_->close_peer(args.at("id").get<std::string>());
+    return null_result();
+}
+
+ipc::CommandResult NativeCalls::native_peer_sdp(const Json& args) {
+    auto peer = engine_->peer(args.at("id").get<std::string>());
+    if (!peer) return std::unexpected(peer.error());
+    auto result = (*peer)->sdp(args.at("operation").get<std::string>(), value_or_null(args, "sdp"),
+                               args.at("gather").get<bool>());
+    if (!result) return std::unexpected(result.error());
+    return ipc::CommandValue(*result);
+}
+
+ipc::CommandResult NativeCalls::native_peer_ice(const Json& args) {
+    auto peer = engine_->peer(args.at("id").get<std::string>());
+    if (!peer) return std::unexpected(peer.error());
+    auto candidate = candidate_from_json(args.at("candidate"));
+    if (!candidate) return std::unexpected(candidate.error());
+    return null_or_error((*peer)->add_remote_candidate(*candidate));
+}
+
+ipc::CommandResult NativeCalls::native_peer_data(const Json& args) {
+    auto peer = engine_->find_peer(args.at("id").get<std::string>());
+    if (!peer) return std::unexpected("native-peer-missing");
+    auto operation = args.at("operation").get<std::string>();
+    if (operation == "open") return null_or_error(peer->open_chat());
+    return null_or_error(peer->send_chat(operation, optional_text(args, "text")));
+}
+
+ipc::CommandResult NativeCalls::native_media_enabled(const Json& args) {
+    auto feed = engine_->track(args.at("id").get<std::string>());
+    if (!feed) return std::unexpected(feed.error());
+    (*feed)->set_enabled(args.at("enabled").get<bool>());
+    return null_result();
+}
+
+ipc::CommandResult NativeCalls::native_media_stop(const Json& args) {
+    engine_->remove_track(args.at("id").get<std::string>());
+    return null_result();
+}
+
+}  // namespace plinthwick::calls

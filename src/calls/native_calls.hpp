@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+
+#include "calls/engine.hpp"
+#include "common/json.hpp"
+#include "ipc/command_body.hpp"
+
+namespace plinthwick::calls {
+
+// The call engine as the shell holds it: one function per IPC command, each
+// taking the command's (already type-checked) argument object.
+class NativeCalls {
+public:
+    explicit NativeCalls(std::shared_ptr<Engine> engine) : engine_(std::move(engine)) {}
+
+    const std::shared_ptr<Engine>& engine() const { return engine_; }
+
+    // On a page load starting in "main", and at exit.
+    void close_all() { engine_->close_all(); }
+
+    ipc::CommandResult native_calls_reset(const Json& args);
+    ipc::CommandResult native_peer_open(const Json& args, std::shared_ptr<ipc::Channel> events);
+    ipc::CommandResult native_peer_close(const Json& args);
+    ipc::CommandResult native_peer_sdp(const Json& args);
+    ipc::CommandResult native_peer_ice(const Json& args);
+    ipc::CommandResult native_peer_data(const Json& args);
+    ipc::CommandResult native_media_enabled(const Json& args);
+    ipc::CommandResult native_media_stop(const Json& args);
+
+private:
+    std::shared_ptr<Engine> engine_;
+};
+
+}  // namespace plinthwick::calls

@@ -1,0 +1,665 @@
+#include "calls/native_peer.hpp"
+
+#include <gst/app/gstappsink.h>
+#include <gst/app/gstappsrc.h>
+#include <gst/sdp/sdp.h>
+#include <gst/webrtc/webrtc.h>
+
+#include <chrono>
+#include <thread>
+
+#include "calls/chat_channel.hpp"
+#include "calls/engine.hpp"
+#include "calls/gst_util.hpp"
+#include "calls/ice_servers.hpp"
+#include "calls/media_track.hpp"
+#include "calls/sdp_text.hpp"
+#include "calls/uuid.hpp"
+
+namespace plinthwick::calls {
+
+namespace {
+
+constexpr auto kGatherPoll = std::chrono::milliseconds(25);
+constexpr auto kGatherLimit = std::chrono::seconds(10);
+
+struct ReceivedTrack {
+    std::string id;
+    std::shared_ptr<TrackFeed> feed;
+};
+
+struct SenderBranch {
+    std::shared_ptr<TrackFeed> feed;
+    int subscription = 0;
+    GstPad* webrtc_pad = nullptr;  // owned by webrtcbin
+};
+
+// webrtcbin writes a line's SSRC (which the SFU routes by) only once caps
+// have reached its sink pad, i.e. after the first encoded frame.
+constexpr auto kSenderCapsLimit = std::chrono::seconds(3);
+
+}  // namespace
+
+struct NativePeer::Context {
+    std::string peer_id;
+    std::weak_ptr<Engine> engine;
+    std::shared_ptr<ipc::Channel> events;
+    std::atomic<bool> closed{false};
+    std::atomic<int> last_connection_state{-1};
+    GstElement* pipeline = nullptr;
+    GstElement* webrtc = nullptr;  // owned by the pipeline
+    std::vector<gulong> handlers;
+
+    mutable std::mutex candidates_mutex;
+    std::vector<Candidate> candidates;
+
+    // Serialises announcing a received track, from the remote description
+    // or from the first packet, whichever comes first.
+    std::mutex announce_mutex;
+    std::mutex remote_mutex;
+    std::map<std::string, std::optional<std::string>> remote_tracks;  // track id -> mid
+    std::map<std::string, ReceivedTrack> received_by_mid;
+
+    std::mutex mids_mutex;
+    std::vector<std::optional<std::string>> local_mids;   // by m-line index
+    std::vector<std::optional<std::string>> remote_mids;  // by m-line index
+
+    // Under the operation lock.
+    bool has_remote_description = false;
+    std::vector<Candidate> queued_remote_candidates;
+
+    ChatChannel chat;
+
+    std::mutex sfu_mutex;
+    std::optional<SfuExtensionIds> sfu_ids;
+
+    std::mutex senders_mutex;
+    std::vector<SenderBranch> senders;
+
+    std::mutex lease_mutex;
+    std::unique_ptr<AudioLease> lease;
+
+    void send(const Json& event) {
+        if (!closed) events->send(event);
+    }
+    ReceivedTrack announce(const std::optional<std::string>& mid, const std::string& kind,
+                           const std::optional<std::string>& track_id);
+};
+
+namespace {
+
+using ContextRef = std::shared_ptr<NativePeer::Context>;
+
+NativePeer::Context& context_of(gpointer data) { return **static_cast<ContextRef*>(data); }
+
+void free_context_ref(gpointer data, GClosure*) { delete static_cast<ContextRef*>(data); }
+
+template <typename Handler>
+gulong connect(const ContextRef& context, gpointer instance, const char* signal, Handler handler) {
+    return g_signal_connect_data(instance, signal, G_CALLBACK(handler), new ContextRef(context),
+                                 free_context_ref, GConnectFlags{});
+}
+
+const char* connection_state_name(GstWebRTCPeerConnectionState state) {
+    switch (state) {
+        case GST_WEBRTC_PEER_CONNECTION_STATE_NEW: return "new";
+        case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTING: return "connecting";
+        case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED: return "connected";
+        case GST_WEBRTC_PEER_CONNECTION_STATE_DISCONNECTED: return "disconnected";
+        case GST_WEBRTC_PEER_CONNECTION_STATE_FAILED: return "failed";
+        case GST_WEBRTC_PEER_CONNECTION_STATE_CLOSED: return "closed";
+    }
+    return "new";
+}
+
+void on_connection_state(GstElement* webrtc, GParamSpec*, gpointer data) {
+    auto& context = context_of(data);
+    if (context.closed) return;
+    GstWebRTCPeerConnectionState state{};
+    g_object_get(webrtc, "connection-state", &state, nullptr);
+    if (context.last_connection_state.exchange(state) == state) return;
+    context.send(Json{{"type", "connection"}, {"state", connection_state_name(state)}});
+}
+
+void on_ice_candidate(GstElement*, guint mline, gchar* text, gpointer data) {
+    auto& context = context_of(data);
+    if (context.closed || !text || !*text) return;
+    std::string mid;
+    {
+        std::lock_guard lock(context.mids_mutex);
+        if (mline < context.local_mids.size() && context.local_mids[mline])
+            mid = *context.local_mids[mline];
+    }
+    Candidate candidate{text, mid, static_cast<std::int32_t>(mline)};
+    {
+        std::lock_guard lock(context.candidates_mutex);
+        context.candidates.push_back(candidate);
+    }
+    context.send(Json{{"type", "ice"}, {"candidate", to_json(candidate)}});
+}
+
+void on_data_channel(GstElement*, GstWebRTCDataChannel* channel, gpointer data) {
+    auto& context = context_of(data);
+    if (context.closed) {
+        gst_webrtc_data_channel_close(channel);
+        return;
+    }
+    context.chat.attach(GST_WEBRTC_DATA_CHANNEL(g_object_ref(channel)), context.events);
+}
+
+struct FeedRef {
+    std::shared_ptr<TrackFeed> feed;
+};
+
+GstFlowReturn publish_sample(GstAppSink* sink, gpointer data) {
+    if (auto sample = gst_app_sink_pull_sample(sink)) {
+        static_cast<FeedRef*>(data)->feed->publish(sample);
+        gst_sample_unref(sample);
+    }
+    return GST_FLOW_OK;
+}
+
+void free_feed_ref(gpointer data) { delete static_cast<FeedRef*>(data); }
+void free_feed_closure_ref(gpointer data, GClosure*) { free_feed_ref(data); }
+
+// Raw decoded media from decodebin into the received track's feed.
+void on_decoded_pad(GstElement* decoder, GstPad* pad, gpointer data) {
+    auto& feed = *static_cast<FeedRef*>(data);
+    auto caps = gst_pad_get_current_caps(pad);
+    if (!caps) caps = gst_pad_query_caps(pad, nullptr);
+    std::string name = gst_structure_get_name(gst_caps_get_structure(caps, 0));
+    gst_caps_unref(caps);
+    const char* description = nullptr;
+    if (name.starts_with("video/"))
+        description = "videoconvert ! video/x-raw,format=I420 ! appsink name=sink sync=false max-buffers=2 drop=true";
+    else if (name.starts_with("audio/"))
+        description = "audioconvert ! audioresample ! audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=1 ! appsink name=sink sync=false max-buffers=4 drop=true";
+    if (!description) return;
+    GError* error = nullptr;
+    auto branch = gst_parse_bin_from_description(description, TRUE, &error);
+    g_clear_error(&error);
+    if (!branch) return;
+    ElementPtr sink(gst_bin_get_by_name(GST_BIN(branch), "sink"));
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = publish_sample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, new FeedRef{feed.feed},
+                               free_feed_ref);
+    auto pipeline = GST_ELEMENT(gst_element_get_parent(decoder));
+    gst_bin_add(GST_BIN(pipeline), branch);
+    gst_object_unref(pipeline);
+    auto sink_pad = gst_element_get_static_pad(branch, "sink");
+    gst_pad_link(pad, sink_pad);
+    gst_object_unref(sink_pad);
+    gst_element_sync_state_with_parent(branch);
+}
+
+std::optional<std::string> mid_of_pad(GstPad* pad) {
+    GstWebRTCRTPTransceiver* transceiver = nullptr;
+    g_object_get(pad, "transceiver", &transceiver, nullptr);
+    if (!transceiver) return std::nullopt;
+    gchar* mid = nullptr;
+    g_object_get(transceiver, "mid", &mid, nullptr);
+    gst_object_unref(transceiver);
+    if (!mid) return std::nullopt;
+    std::string text = mid;
+    g_free(mid);
+    return text;
+}
+
+std::string media_of_pad(GstPad* pad) {
+    auto caps = gst_pad_get_current_caps(pad);
+    if (!caps) return "audio";
+    auto media = gst_structure_get_string(gst_caps_get_structure(caps, 0), "media");
+    std::string kind = media && std::string_view(media) == "video" ? "video" : "audio";
+    gst_caps_unref(caps);
+    return kind;
+}
+
+// webrtcbin makes a source pad only once the first packet of a line has
+// left its jitter buffer; the track was usually announced long before.
+void on_pad_added(GstElement*, GstPad* pad, gpointer data) {
+    auto& context = context_of(data);
+    if (context.closed || GST_PAD_DIRECTION(pad) != GST_PAD_SRC) return;
+    auto received = context.announce(mid_of_pad(pad), media_of_pad(pad), std::nullopt);
+    auto queue = gst_element_factory_make("queue", nullptr);
+    auto decoder = gst_element_factory_make("decodebin", nullptr);
+    if (!queue || !decoder) return;
+    g_signal_connect_data(decoder, "pad-added", G_CALLBACK(on_decoded_pad),
+                          new FeedRef{received.feed}, free_feed_closure_ref, GConnectFlags{});
+    gst_bin_add_many(GST_BIN(context.pipeline), queue, decoder, nullptr);
+    gst_element_link(queue, decoder);
+    auto queue_pad = gst_element_get_static_pad(queue, "sink");
+    gst_pad_link(pad, queue_pad);
+    gst_object_unref(queue_pad);
+    gst_element_sync_state_with_parent(decoder);
+    gst_element_sync_state_with_parent(queue);
+}
+
+GstBusSyncReply on_peer_bus(GstBus*, GstMessage* message, gpointer) {
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+        GError* error = nullptr;
+        gst_message_parse_error(message, &error, nullptr);
+        g_printerr("call engine: %s: %s\n", GST_OBJECT_NAME(GST_MESSAGE_SRC(message)),
+                   error ? error->message : "error");
+        g_clear_error(&error);
+    }
+    return GST_BUS_DROP;
+}
+
+std::expected<void, std::string> configure_ice(GstElement* webrtc, const PeerSettings& settings) {
+    auto uris = ice_server_uris(settings.ice_servers);
+    if (!uris) return std::unexpected(uris.error());
+    if (uris->stun) g_object_set(webrtc, "stun-server", uris->stun->c_str(), nullptr);
+    for (const auto& turn : uris->turn) {
+        gboolean added = FALSE;
+        g_signal_emit_by_name(webrtc, "add-turn-server", turn.c_str(), &added);
+        if (!added)
+            return std::unexpected("an RtcError occurred: InvalidParameter - invalid TURN server");
+    }
+    GObject* ice = nullptr;
+    g_object_get(webrtc, "ice-agent", &ice, nullptr);
+    if (!ice) return {};
+    for (const auto& address : settings.local_addresses) {
+        gboolean added = FALSE;
+        g_signal_emit_by_name(ice, "add-local-ip-address", address.c_str(), &added);
+    }
+    // libnice would otherwise ask the router for port mappings.
+    GObject* agent = nullptr;
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(ice), "agent"))
+        g_object_get(ice, "agent", &agent, nullptr);
+    if (agent) {
+        g_object_set(agent, "upnp", FALSE, nullptr);
+        g_object_unref(agent);
+    }
+    g_object_unref(ice);
+    return {};
+}
+
+// Feeds a sender's appsrc from a track: timestamps are the sending
+// pipeline's own, so the track's are dropped.
+struct SenderInput {
+    GstElement* source;
+    GstCaps* caps = nullptr;
+    explicit SenderInput(GstElement* element) : source(GST_ELEMENT(gst_object_ref(element))) {}
+    ~SenderInput() {
+        if (caps) gst_caps_unref(caps);
+        gst_object_unref(source);
+    }
+    void push(GstSample* sample) {
+        auto sample_caps = gst_sample_get_caps(sample);
+        auto buffer = gst_sample_get_buffer(sample);
+        if (!sample_caps || !buffer) return;
+        if (!caps || !gst_caps_is_equal(caps, sample_caps)) {
+            gst_caps_replace(&caps, sample_caps);
+            gst_app_src_set_caps(GST_APP_SRC(source), caps);
+        }
+        auto copy = gst_buffer_copy(buffer);
+        GST_BUFFER_PTS(copy) = GST_CLOCK_TIME_NONE;
+        GST_BUFFER_DTS(copy) = GST_CLOCK_TIME_NONE;
+        gst_app_src_push_buffer(GST_APP_SRC(source), copy);
+    }
+};
+
+constexpr const char* kSourceHead =
+    "appsrc name=source is-live=true format=time do-timestamp=true max-buffers=4 leaky-type=downstream ! ";
+
+std::string sender_description(const std::string& kind) {
+    if (kind == "video")
+        return std::string(kSourceHead) +
+               "videoconvert ! queue max-size-buffers=2 leaky=downstream ! "
+               "vp8enc deadline=1 cpu-used=8 end-usage=cbr target-bitrate=1200000 "
+               "keyframe-max-dist=120 ! rtpvp8pay pt=96 mtu=1200 ! capsfilter name=rtp";
+    return std::string(kSourceHead) +
+           "audioconvert ! audioresample ! queue max-size-buffers=4 leaky=downstream ! "
+           "opusenc bitrate=48000 ! rtpopuspay pt=111 mtu=1200 ! capsfilter name=rtp";
+}
+
+GstCaps* sender_caps(const std::string& kind, std::uint8_t twcc_id, std::uint8_t mid_id) {
+    auto caps = gst_caps_from_string(
+        kind == "video"
+            ? "application/x-rtp,media=video,encoding-name=VP8,payload=96,clock-rate=90000"
+            : "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000");
+    auto twcc_field = "extmap-" + std::to_string(twcc_id);
+    auto mid_field = "extmap-" + std::to_string(mid_id);
+    gst_caps_set_simple(caps, twcc_field.c_str(), G_TYPE_STRING,
+                        std::string(kTransportWideCcUri).c_str(), mid_field.c_str(), G_TYPE_STRING,
+                        std::string(kMidUri).c_str(), nullptr);
+    return caps;
+}
+
+std::expected<GstWebRTCSessionDescription*, std::string> description_from_text(
+    GstWebRTCSDPType type, const std::string& text) {
+    if (auto checked = check_sdp_syntax(text); !checked) return std::unexpected(checked.error());
+    GstSDPMessage* message = nullptr;
+    gst_sdp_message_new(&message);
+    if (gst_sdp_message_parse_buffer(reinterpret_cast<const guint8*>(text.data()),
+                                     static_cast<guint>(text.size()), message) != GST_SDP_OK) {
+        gst_sdp_message_free(message);
+        return std::unexpected("Failed to parse sdp: " + text.substr(0, text.find('\n')) +
+                               " - Invalid SDP.");
+    }
+    return gst_webrtc_session_description_new(type, message);
+}
+
+}  // namespace
+
+ReceivedTrack NativePeer::Context::announce(const std::optional<std::string>& mid,
+                                            const std::string& kind,
+                                            const std::optional<std::string>& track_id) {
+    std::lock_guard announcing(announce_mutex);
+    if (mid) {
+        std::lock_guard lock(remote_mutex);
+        if (auto found = received_by_mid.find(*mid); found != received_by_mid.end())
+            return found->second;
+    }
+    ReceivedTrack received{peer_id + ":" + track_id.value_or(random_uuid()),
+                           std::make_shared<TrackFeed>(kind)};
+    auto engine_ref = engine.lock();
+    if (!engine_ref || closed) return received;
+    auto record = std::make_unique<MediaTrack>();
+    record->feed = received.feed;
+    auto info = engine_ref->register_track(received.id, std::move(record));
+    {
+        std::lock_guard lock(remote_mutex);
+        remote_tracks[received.id] = mid;
+        if (mid) received_by_mid[*mid] = received;
+    }
+    send(Json{{"type", "track"}, {"track", info}, {"mid", mid ? Json(*mid) : Json(nullptr)}});
+    return received;
+}
+
+std::expected<std::shared_ptr<NativePeer>, std::string> NativePeer::open(
+    const std::shared_ptr<Engine>& engine, const PeerSettings& settings,
+    std::shared_ptr<ipc::Channel> events, std::unique_ptr<AudioLease> lease) {
+    auto context = std::make_shared<Context>();
+    context->peer_id = settings.id;
+    context->engine = engine;
+    context->events = std::move(events);
+    context->lease = std::move(lease);
+    if (settings.sfu) context->sfu_ids.emplace();
+    auto webrtc = make_element("webrtcbin");
+    if (!webrtc) return std::unexpected("an RtcError occurred: Internal - " + webrtc.error());
+    context->pipeline = gst_pipeline_new(nullptr);
+    context->webrtc = *webrtc;
+    gst_bin_add(GST_BIN(context->pipeline), context->webrtc);
+    auto bus = gst_element_get_bus(context->pipeline);
+    gst_bus_set_sync_handler(bus, on_peer_bus, nullptr, nullptr);
+    gst_object_unref(bus);
+    std::shared_ptr<NativePeer> peer(new NativePeer(context));
+    g_object_set(context->webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, nullptr);
+    if (auto configured = configure_ice(context->webrtc, settings); !configured)
+        return std::unexpected(configured.error());
+    context->handlers = {
+        connect(context, context->webrtc, "notify::connection-state", on_connection_state),
+        connect(context, context->webrtc, "on-ice-candidate", on_ice_candidate),
+        connect(context, context->webrtc, "on-data-channel", on_data_channel),
+        connect(context, context->webrtc, "pad-added", on_pad_added),
+    };
+    if (gst_element_set_state(context->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+        return std::unexpected("an RtcError occurred: Internal - the peer connection could not start");
+    return peer;
+}
+
+NativePeer::NativePeer(std::shared_ptr<Context> context) : context_(std::move(context)) {}
+
+NativePeer::~NativePeer() {
+    close();
+    gst_object_unref(context_->pipeline);
+}
+
+bool NativePeer::closed() const { return context_->closed; }
+
+void NativePeer::close() {
+    auto& context = *context_;
+    if (context.closed.exchange(true)) return;
+    for (auto handler : context.handlers) g_signal_handler_disconnect(context.webrtc, handler);
+    context.handlers.clear();
+    context.chat.close();
+    {
+        std::lock_guard lock(context.senders_mutex);
+        for (auto& sender : context.senders) sender.feed->unsubscribe(sender.subscription);
+        context.senders.clear();
+    }
+    gst_element_set_state(context.pipeline, GST_STATE_NULL);
+    std::map<std::string, std::optional<std::string>> received;
+    {
+        std::lock_guard lock(context.remote_mutex);
+        received.swap(context.remote_tracks);
+        context.received_by_mid.clear();
+    }
+    if (auto engine = context.engine.lock())
+        for (const auto& [id, mid] : received) engine->remove_track(id);
+    std::lock_guard lock(context.lease_mutex);
+    context.lease.reset();
+}
+
+std::expected<Json, std::string> NativePeer::sdp(const std::string& operation,
+                                                 const Json& sdp_argument, bool gather) {
+    std::lock_guard operation_lock(operation_lock_);
+    if (context_->closed) return std::unexpected("native-peer-closed");
+    if (operation == "remote") {
+        if (sdp_argument.is_null()) return std::unexpected("missing-sdp");
+        if (auto applied = apply_remote(sdp_argument); !applied)
+            return std::unexpected(applied.error());
+        return Json(nullptr);
+    }
+    if (operation != "offer" && operation != "answer")
+        return std::unexpected("invalid-sdp-operation");
+    auto local = create_local(operation == "offer");
+    if (!local) return std::unexpected(local.error());
+    if (!gather) return to_json(*local);
+    if (auto gathered = gather_candidates(); !gathered) return std::unexpected(gathered.error());
+    return to_json(with_candidates(*local, local_candidates()));
+}
+
+std::expected<void, std::string> NativePeer::apply_remote(const Json& sdp_argument) {
+    auto remote = sdp_from_json(sdp_argument);
+    if (!remote) return std::unexpected(remote.error());
+    GstWebRTCSDPType type;
+    if (remote->type == "offer") type = GST_WEBRTC_SDP_TYPE_OFFER;
+    else if (remote->type == "answer") type = GST_WEBRTC_SDP_TYPE_ANSWER;
+    else return std::unexpected("invalid-sdp-type");
+    auto description = description_from_text(type, remote->sdp);
+    if (!description) return std::unexpected(description.error());
+    PromiseWait wait;
+    g_signal_emit_by_name(context_->webrtc, "set-remote-description", *description, wait.promise());
+    gst_webrtc_session_description_free(*description);
+    auto reply = wait.wait(context_->closed);
+    if (!reply) return std::unexpected(reply.error());
+    if (auto error = reply_error(reply->get(), "set-remote-description")) return std::unexpected(*error);
+    {
+        std::lock_guard lock(context_->mids_mutex);
+        context_->remote_mids = mids_by_index(remote->sdp);
+    }
+    context_->has_remote_description = true;
+    auto queued = std::move(context_->queued_remote_candidates);
+    context_->queued_remote_candidates.clear();
+    for (const auto& candidate : queued) add_to_library(candidate);
+    for (const auto& section : media_sections(remote->sdp))
+        if (section.far_side_sends) context_->announce(section.mid, section.kind, section.track_id);
+    return {};
+}
+
+std::expected<Sdp, std::string> NativePeer::create_local(bool offer) {
+    auto& context = *context_;
+    wait_for_sender_caps();
+    PromiseWait created;
+    g_signal_emit_by_name(context.webrtc, offer ? "create-offer" : "create-answer", nullptr,
+                          created.promise());
+    auto reply = created.wait(context.closed);
+    if (!reply) return std::unexpected(reply.error());
+    const char* what = offer ? "create-offer" : "create-answer";
+    if (auto error = reply_error(reply->get(), what)) return std::unexpected(*error);
+    GstWebRTCSessionDescription* description = nullptr;
+    if (*reply)
+        gst_structure_get(reply->get(), offer ? "offer" : "answer",
+                          GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &description, nullptr);
+    if (!description)
+        return std::unexpected(std::string("an RtcError occurred: Internal - ") + what + " failed");
+    auto text_ptr = gst_sdp_message_as_text(description->sdp);
+    std::string text = text_ptr;
+    g_free(text_ptr);
+    if (offer && context.sfu_ids) {
+        std::expected<std::string, std::string> rewritten;
+        {
+            std::lock_guard lock(context.sfu_mutex);
+            rewritten = context.sfu_ids->offer(text);
+        }
+        if (!rewritten) {
+            gst_webrtc_session_description_free(description);
+            return std::unexpected(rewritten.error());
+        }
+        auto replaced = description_from_text(GST_WEBRTC_SDP_TYPE_OFFER, *rewritten);
+        gst_webrtc_session_description_free(description);
+        if (!replaced) return std::unexpected(replaced.error());
+        description = *replaced;
+        text = *rewritten;
+    }
+    Sdp result{gst_webrtc_sdp_type_to_string(description->type), text};
+    {
+        // Candidates gathered once the description is applied name their
+        // media section by index; the page wants its mid.
+        std::lock_guard lock(context.mids_mutex);
+        context.local_mids = mids_by_index(text);
+    }
+    PromiseWait applied;
+    g_signal_emit_by_name(context.webrtc, "set-local-description", description, applied.promise());
+    gst_webrtc_session_description_free(description);
+    auto applied_reply = applied.wait(context.closed);
+    if (!applied_reply) return std::unexpected(applied_reply.error());
+    if (auto error = reply_error(applied_reply->get(), "set-local-description"))
+        return std::unexpected(*error);
+    return result;
+}
+
+void NativePeer::wait_for_sender_caps() {
+    auto deadline = std::chrono::steady_clock::now() + kSenderCapsLimit;
+    auto all_have_caps = [&] {
+        std::lock_guard lock(context_->senders_mutex);
+        for (const auto& sender : context_->senders)
+            if (!gst_pad_has_current_caps(sender.webrtc_pad)) return false;
+        return true;
+    };
+    while (!all_have_caps() && !context_->closed && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+std::expected<void, std::string> NativePeer::gather_candidates() {
+    auto started = std::chrono::steady_clock::now();
+    while (true) {
+        GstWebRTCICEGatheringState state{};
+        g_object_get(context_->webrtc, "ice-gathering-state", &state, nullptr);
+        if (state == GST_WEBRTC_ICE_GATHERING_STATE_COMPLETE) break;
+        if (context_->closed) return std::unexpected("native-peer-closed");
+        if (std::chrono::steady_clock::now() - started >= kGatherLimit) break;
+        std::this_thread::sleep_for(kGatherPoll);
+    }
+    std::lock_guard lock(context_->candidates_mutex);
+    if (context_->candidates.empty())
+        return std::unexpected("Nessun candidato di rete disponibile per la chiamata");
+    return {};
+}
+
+std::vector<Candidate> NativePeer::local_candidates() const {
+    std::lock_guard lock(context_->candidates_mutex);
+    return context_->candidates;
+}
+
+std::expected<void, std::string> NativePeer::add_remote_candidate(const Candidate& candidate) {
+    std::lock_guard operation_lock(operation_lock_);
+    if (auto checked = check_candidate_syntax(candidate.candidate); !checked)
+        return std::unexpected(checked.error());
+    // Held back until the remote description says which line is which.
+    if (!context_->has_remote_description) context_->queued_remote_candidates.push_back(candidate);
+    else add_to_library(candidate);
+    return {};
+}
+
+void NativePeer::add_to_library(const Candidate& candidate) {
+    guint index = static_cast<guint>(std::max(candidate.sdp_mline_index.value_or(0), 0));
+    if (candidate.sdp_mid && !candidate.sdp_mid->empty()) {
+        std::lock_guard lock(context_->mids_mutex);
+        for (std::size_t i = 0; i < context_->remote_mids.size(); ++i)
+            if (context_->remote_mids[i] == *candidate.sdp_mid) index = static_cast<guint>(i);
+    }
+    std::string_view text = candidate.candidate;
+    if (text.starts_with("a=")) text.remove_prefix(2);
+    g_signal_emit_by_name(context_->webrtc, "add-ice-candidate", index, std::string(text).c_str());
+}
+
+std::expected<void, std::string> NativePeer::open_chat() {
+    auto options = gst_structure_new("application/x-data-channel", "ordered", G_TYPE_BOOLEAN, TRUE,
+                                     nullptr);
+    GstWebRTCDataChannel* channel = nullptr;
+    g_signal_emit_by_name(context_->webrtc, "create-data-channel", ChatChannel::kLabel, options,
+                          &channel);
+    gst_structure_free(options);
+    if (!channel)
+        return std::unexpected(
+            "an RtcError occurred: InvalidState - the data channel could not be created");
+    context_->chat.attach(channel, context_->events);
+    return {};
+}
+
+std::expected<void, std::string> NativePeer::send_chat(const std::string& operation,
+                                                       const std::optional<std::string>& text) {
+    return context_->chat.send(operation, text);
+}
+
+std::expected<void, std::string> NativePeer::add_sender(std::shared_ptr<TrackFeed> feed,
+                                                        bool send_only) {
+    std::lock_guard operation_lock(operation_lock_);
+    auto& context = *context_;
+    if (context.closed) return std::unexpected("native-peer-closed");
+    const auto& kind = feed->kind();
+    std::uint8_t twcc_id = 0, mid_id = 0;
+    {
+        // An SFU peer keeps its ids for life; any other peer uses the same fixed ones.
+        std::lock_guard lock(context.sfu_mutex);
+        SfuExtensionIds fixed;
+        auto& ids = context.sfu_ids ? *context.sfu_ids : fixed;
+        twcc_id = *ids.id_for(std::string(kTransportWideCcUri));
+        mid_id = *ids.id_for(std::string(kMidUri));
+    }
+    GError* error = nullptr;
+    auto branch = gst_parse_bin_from_description(sender_description(kind).c_str(), TRUE, &error);
+    if (!branch) {
+        std::string text = error ? error->message : "the sender could not be built";
+        g_clear_error(&error);
+        return std::unexpected("an RtcError occurred: Internal - " + text);
+    }
+    ElementPtr filter(gst_bin_get_by_name(GST_BIN(branch), "rtp"));
+    auto caps = sender_caps(kind, twcc_id, mid_id);
+    g_object_set(filter.get(), "caps", caps, nullptr);
+    gst_caps_unref(caps);
+    gst_bin_add(GST_BIN(context.pipeline), branch);
+    auto sink_pad = gst_element_request_pad_simple(context.webrtc, "sink_%u");
+    auto branch_pad = gst_element_get_static_pad(branch, "src");
+    auto linked = gst_pad_link(branch_pad, sink_pad);
+    gst_object_unref(branch_pad);
+    GstWebRTCRTPTransceiver* transceiver = nullptr;
+    g_object_get(sink_pad, "transceiver", &transceiver, nullptr);
+    if (transceiver) {
+        g_object_set(transceiver, "direction",
+                     send_only ? GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY
+                               : GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV,
+                     nullptr);
+        gst_object_unref(transceiver);
+    }
+    // Every track the peer sends belongs to one stream named after the peer.
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(sink_pad), "msid"))
+        g_object_set(sink_pad, "msid", context.peer_id.c_str(), nullptr);
+    gst_object_unref(sink_pad);
+    if (linked != GST_PAD_LINK_OK)
+        return std::unexpected("an RtcError occurred: Internal - the sender could not be linked");
+    GstPad* webrtc_pad = sink_pad;
+    gst_element_sync_state_with_parent(branch);
+    ElementPtr source(gst_bin_get_by_name(GST_BIN(branch), "source"));
+    auto input = std::make_shared<SenderInput>(source.get());
+    auto subscription = feed->subscribe([input](GstSample* sample) { input->push(sample); });
+    std::lock_guard lock(context.senders_mutex);
+    context.senders.push_back(SenderBranch{std::move(feed), subscription, webrtc_pad});
+    return {};
+}
+
+}  // namespace plinthwick::calls

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <gst/gst.h>
+
+#include <atomic>
+#include <expected>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "calls/audio_devices.hpp"
+#include "calls/records.hpp"
+#include "calls/sfu_extensions.hpp"
+#include "calls/track_feed.hpp"
+#include "common/json.hpp"
+#include "ipc/command_body.hpp"
+
+namespace plinthwick::calls {
+
+class Engine;
+
+struct PeerSettings {
+    std::string id;
+    std::vector<IceConfig> ice_servers;
+    bool sfu = false;
+    // Host addresses ICE may gather on; empty leaves the choice to libnice
+    // (every interface but loopback).
+    std::vector<std::string> local_addresses;
+};
+
+// One WebRTC peer connection (a webrtcbin in a pipeline of its own) and what
+// the page needs of it. Commands run on the caller's thread; the library's
+// callbacks run on its threads and only ever report.
+class NativePeer {
+public:
+    static std::expected<std::shared_ptr<NativePeer>, std::string> open(
+        const std::shared_ptr<Engine>& engine, const PeerSettings& settings,
+        std::shared_ptr<ipc::Channel> events, std::unique_ptr<AudioLease> lease);
+    ~NativePeer();
+    NativePeer(const NativePeer&) = delete;
+    NativePeer& operator=(const NativePeer&) = delete;
+
+    bool closed() const;
+    // Idempotent; after it the event channel stays silent and the tracks the
+    // peer received are gone from the engine.
+    void close();
+
+    // native_peer_sdp and native_peer_ice, under the operation lock.
+    std::expected<Json, std::string> sdp(const std::string& operation, const Json& sdp_argument,
+                                         bool gather);
+    std::expected<void, std::string> add_remote_candidate(const Candidate& candidate);
+
+    // native_peer_data's two halves.
+    std::expected<void, std::string> open_chat();
+    std::expected<void, std::string> send_chat(const std::string& operation,
+                                               const std::optional<std::string>& text);
+
+    // Adds a media line sending the track's samples, encoded as VP8 or Opus
+    // (send-only, or send-and-receive). Media slots are built on this.
+    std::expected<void, std::string> add_sender(std::shared_ptr<TrackFeed> feed, bool send_only);
+
+    std::vector<Candidate> local_candidates() const;
+
+    struct Context;
+
+private:
+    explicit NativePeer(std::shared_ptr<Context> context);
+    std::expected<void, std::string> apply_remote(const Json& sdp_argument);
+    std::expected<Sdp, std::string> create_local(bool offer);
+    std::expected<void, std::string> gather_candidates();
+    void wait_for_sender_caps();
+    void add_to_library(const Candidate& candidate);
+
+    std::shared_ptr<Context> context_;
+    std::mutex operation_lock_;
+};
+
+}  // namespace plinthwick::calls

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+#include "calls/pending_capture.hpp"
+#include "test_support.hpp"
+
+namespace plinthwick::calls {
+namespace {
+
+using testing::RecordingChannel;
+using testing::RecordingSink;
+using testing::value_of;
+
+class EngineTest : public ::testing::Test {
+protected:
+    std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
+    NativeCalls calls{Engine::create(sink, EngineOptions{{"127.0.0.1"}})};
+    std::shared_ptr<RecordingChannel> events = std::make_shared<RecordingChannel>();
+
+    ipc::CommandResult open(const std::string& id, Json extra = Json::object()) {
+        Json args{{"id", id}, {"iceServers", Json::array()}};
+        args.update(extra);
+        return calls.native_peer_open(args, events);
+    }
+    std::string error_of(const ipc::CommandResult& result) {
+        return result ? std::string("(no error)") : result.error();
+    }
+};
+
+TEST_F(EngineTest, ResetOnAnEmptyEngineAnswersNullTwice) {
+    EXPECT_EQ(value_of(calls.native_calls_reset(Json::object())), Json(nullptr));
+    EXPECT_EQ(value_of(calls.native_calls_reset(Json::object())), Json(nullptr));
+    EXPECT_FALSE(calls.engine()->has_runtime());
+}
+
+TEST_F(EngineTest, PeerLookupErrors) {
+    Json sdp_args{{"id", "nobody"}, {"operation", "offer"}, {"gather", false}};
+    EXPECT_EQ(error_of(calls.native_peer_sdp(sdp_args)), "native-peer-closed");
+    EXPECT_EQ(error_of(calls.native_peer_ice({{"id", "nobody"}, {"candidate", {{"candidate", "x"}}}})),
+              "native-peer-closed");
+    EXPECT_EQ(error_of(calls.native_peer_data({{"id", "nobody"}, {"operation", "open"}})),
+              "native-peer-missing");
+    EXPECT_EQ(value_of(calls.native_peer_close({{"id", "nobody"}})), Json(nullptr));
+
+    ASSERT_TRUE(open("p"));
+    EXPECT_EQ(error_of(open("p")), "native-peer-exists");
+    EXPECT_EQ(value_of(calls.native_peer_close({{"id", "p"}})), Json(nullptr));
+    EXPECT_EQ(value_of(calls.native_peer_close({{"id", "p"}})), Json(nullptr));
+    sdp_args["id"] = "p";
+    EXPECT_EQ(error_of(calls.native_peer_sdp(sdp_args)), "native-peer-closed");
+    EXPECT_TRUE(open("p"));
+    EXPECT_TRUE(events->messages().empty());
+}
+
+TEST_F(EngineTest, IceServersAreTakenOrRefused) {
+    Json servers = Json::array({{{"urls", {"stun:127.0.0.1:3478", "turn:127.0.0.1:3478?transport=udp"}},
+                                 {"username", "user"},
+                                 {"credential", "secret"}},
+                                {{"urls", {"turns:127.0.0.1"}}}});
+    EXPECT_TRUE(open("p", {{"iceServers", servers}}));
+    EXPECT_EQ(error_of(open("q", {{"iceServers", {{{"urls", {"http://127.0.0.1"}}}}}})),
+              "an RtcError occurred: InvalidParameter - invalid ICE server url http://127.0.0.1");
+    EXPECT_EQ(error_of(calls.native_peer_close({{"id", "q"}})), "(no error)");
+    EXPECT_EQ((*calls.engine()->audio())->playout_users(), 1u) << "the failed open holds no lease";
+}
+
+TEST_F(EngineTest, SdpArgumentErrors) {
+    ASSERT_TRUE(open("p", {{"dataOnly", true}}));
+    struct Case {
+        Json args;
+        std::string error;
+    };
+    const Json pranswer{{"type", "pranswer"}, {"sdp", "v=0\r\n"}};
+    const Json garbage{{"type", "offer"}, {"sdp", "v=0\r\nnot sdp\r\n"}};
+    for (const auto& [args, error] : {
+             Case{{{"operation", "Offer"}, {"gather", false}}, "invalid-sdp-operation"},
+             Case{{{"operation", "remote"}, {"gather", false}}, "missing-sdp"},
+             Case{{{"operation", "remote"}, {"sdp", nullptr}, {"gather", false}}, "missing-sdp"},
+             Case{{{"operation", "remote"}, {"sdp", pranswer}, {"gather", true}}, "invalid-sdp-type"},
+             Case{{{"operation", "remote"}, {"sdp", garbage}, {"gather", false}},
+                  "Failed to parse sdp: not sdp - Invalid SDP line."},
+         }) {
+        Json full = args;
+        full["id"] = "p";
+        EXPECT_EQ(error_of(calls.native_peer_sdp(full)), error) << args.dump();
+    }
+    EXPECT_EQ(error_of(calls.native_peer_ice({{"id", "p"}, {"candidate", {{"candidate", "junk"}}}})),
+              "Failed to parse sdp: junk - Expect line: candidate:<candidate-str>");
+}
+
+TEST_F(EngineTest, ChatChannelErrorsBeforeItOpens) {
+    ASSERT_TRUE(open("p", {{"dataOnly", true}}));
+    auto data = [&](Json args) {
+        args["id"] = "p";
+        return error_of(calls.native_peer_data(args));
+    };
+    EXPECT_EQ(data({{"operation", "send"}, {"text", "hi"}}), "native-data-missing");
+    EXPECT_EQ(data({{"operation", "shout"}}), "native-data-missing");
+    EXPECT_EQ(data({{"operation", "open"}}), "(no error)");
+    EXPECT_EQ(data({{"operation", "shout"}}), "native-data-operation");
+    EXPECT_EQ(data({{"operation", "send"}, {"text", nullptr}}), "native-data-empty");
+    EXPECT_EQ(data({{"operation", "send"}, {"text", "hi"}}), "native-data-unavailable");
+    EXPECT_EQ(data({{"operation", "open"}}), "(no error)");
+    auto first = events->wait_for_type("dataState", "connecting");
+    ASSERT_TRUE(first);
+}
+
+TEST_F(EngineTest, LocalTracksAreRegisteredToggledAndStopped) {
+    auto info = calls.engine()->open_local_track(SourceSpec{SourceKind::TestVideo});
+    ASSERT_TRUE(info) << info.error();
+    auto id = (*info)["id"].get<std::string>();
+    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+    EXPECT_EQ(*info, Json({{"id", id}, {"kind", "video"}, {"width", nullptr}, {"height", nullptr}}));
+    auto feed = calls.engine()->track(id);
+    ASSERT_TRUE(feed);
+    EXPECT_TRUE(testing::eventually([&] { return (*feed)->samples_published() > 3; }));
+
+    EXPECT_TRUE(calls.native_media_enabled({{"id", id}, {"enabled", false}}));
+    EXPECT_TRUE(calls.native_media_enabled({{"id", id}, {"enabled", false}}));
+    EXPECT_FALSE((*feed)->enabled());
+    EXPECT_EQ(error_of(calls.native_media_enabled({{"id", "gone"}, {"enabled", true}})),
+              "media-track-ended");
+
+    EXPECT_EQ(value_of(calls.native_media_stop({{"id", id}})), Json(nullptr));
+    EXPECT_EQ(value_of(calls.native_media_stop({{"id", id}})), Json(nullptr));
+    EXPECT_EQ(calls.engine()->track(id).error(), "media-track-ended");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(sink->count(), 0u) << "a stopped track does not report its own end";
+}
+
+TEST_F(EngineTest, ATrackThatEndsOnItsOwnIsReportedAndRemoved) {
+    auto info = calls.engine()->open_local_track(
+        SourceSpec{SourceKind::TestAudio, "", 0, 0, 0, /*buffer_limit=*/5});
+    ASSERT_TRUE(info) << info.error();
+    auto id = (*info)["id"].get<std::string>();
+    EXPECT_TRUE(sink->wait_for("native-media-ended", Json(id)));
+    EXPECT_EQ(calls.engine()->track(id).error(), "media-track-ended");
+}
+
+TEST_F(EngineTest, MicrophoneWithoutInputDevicesIsNotFound) {
+    auto info = calls.engine()->open_local_track(SourceSpec{SourceKind::Microphone});
+    if (info) GTEST_SKIP() << "this machine has a microphone";
+    EXPECT_EQ(info.error(), "NotFoundError: no native audio input devices");
+    EXPECT_EQ((*calls.engine()->audio())->recording_users(), 0u);
+}
+
+TEST_F(EngineTest, CameraDeliversFramesWhenPresent) {
+    if (!std::filesystem::exists("/dev/video0")) GTEST_SKIP() << "no camera on this machine";
+    auto info = calls.engine()->open_local_track(SourceSpec{SourceKind::Camera, "/dev/video0"});
+    ASSERT_TRUE(info) << info.error();
+    auto feed = calls.engine()->track((*info)["id"]);
+    EXPECT_TRUE(testing::eventually([&] { return (*feed)->samples_published() > 3; }));
+}
+
+TEST_F(EngineTest, ResetClosesPeersAndEndsTracks) {
+    ASSERT_TRUE(open("p"));
+    ASSERT_TRUE(calls.engine()->open_local_track(SourceSpec{SourceKind::TestAudio}));
+    auto devices = *calls.engine()->audio();
+    EXPECT_EQ(devices->playout_users(), 1u);
+    calls.close_all();
+    EXPECT_TRUE(calls.engine()->track_ids().empty());
+    EXPECT_EQ(devices->playout_users(), 0u);
+    EXPECT_EQ(error_of(calls.native_peer_sdp({{"id", "p"}, {"operation", "offer"}, {"gather", false}})),
+              "native-peer-closed");
+    EXPECT_TRUE(calls.engine()->has_runtime());
+    EXPECT_TRUE(open("p"));
+}
+
+}  // namespace
+}  // namespace plinthwick::calls
+
+namespace plinthwick::calls {
+namespace {
+
+TEST(PendingCaptureTest, AResetCancelsACaptureStillStarting) {
+    NativeCalls calls{Engine::create(std::make_shared<testing::RecordingSink>())};
+    auto produce = [&] { return calls.engine()->open_local_track(SourceSpec{SourceKind::TestAudio}); };
+
+    PendingCapture finished(calls.engine());
+    EXPECT_TRUE(finished.check());
+    auto info = finished.finish(produce);
+    ASSERT_TRUE(info) << info.error();
+    EXPECT_EQ(calls.engine()->track_ids().size(), 1u);
+
+    PendingCapture cancelled(calls.engine());
+    calls.native_calls_reset(Json::object());
+    EXPECT_TRUE(calls.engine()->track_ids().empty());
+    EXPECT_EQ(cancelled.check().error(), "AbortError");
+    EXPECT_TRUE(*cancelled.cancel_flag());
+    EXPECT_EQ(cancelled.finish(produce).error(), "AbortError");
+    EXPECT_TRUE(calls.engine()->track_ids().empty()) << "a cancelled capture registers nothing";
+
+    StopFlag abandoned_flag;
+    {
+        PendingCapture abandoned(calls.engine());
+        abandoned_flag = abandoned.cancel_flag();
+    }
+    EXPECT_TRUE(*abandoned_flag) << "an abandoned capture stops its thread";
+}
+
+}  // namespace
+}  // namespace plinthwick::calls

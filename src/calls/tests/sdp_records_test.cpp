@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "calls/ice_servers.hpp"
+#include "calls/records.hpp"
+#include "calls/sdp_text.hpp"
+
+namespace plinthwick::calls {
+namespace {
+
+TEST(WithCandidates, WritesCandidatesAfterTheirMidWithCrlf) {
+    Sdp sdp{"offer", "v=0\nm=audio 9 X 111\r\na=mid:0\nm=video 9 X 96\na=mid:1\na=mid:"};
+    std::vector<Candidate> candidates{
+        {"candidate:1 1 UDP 1 10.0.0.1 5000 typ host", "0", 0},
+        {"candidate:2 1 UDP 1 10.0.0.1 5002 typ host", "9", 0},
+        {"candidate:3 1 UDP 1 10.0.0.1 5004 typ host", std::nullopt, 0},
+        {"candidate:4 1 UDP 1 10.0.0.1 5006 typ host", "1", 1},
+    };
+    auto out = with_candidates(sdp, candidates);
+    EXPECT_EQ(out.type, "offer");
+    EXPECT_EQ(out.sdp,
+              "v=0\r\nm=audio 9 X 111\r\na=mid:0\r\na=candidate:1 1 UDP 1 10.0.0.1 5000 typ host\r\n"
+              "m=video 9 X 96\r\na=mid:1\r\na=candidate:4 1 UDP 1 10.0.0.1 5006 typ host\r\na=mid:\r\n");
+}
+
+TEST(Records, ReadObjectsAndArraysAndWriteInKeyOrder) {
+    auto from_array = candidate_from_json(Json::array({"candidate:x", nullptr, nullptr}));
+    ASSERT_TRUE(from_array);
+    EXPECT_FALSE(from_array->sdp_mid);
+    EXPECT_FALSE(from_array->sdp_mline_index);
+    auto config = ice_config_from_json(Json{{"urls", {"stun:a"}}, {"username", nullptr}});
+    ASSERT_TRUE(config);
+    EXPECT_FALSE(config->username);
+    EXPECT_EQ(to_json(Candidate{"candidate:x", "0", 0}),
+              Json::parse(R"({"candidate":"candidate:x","sdpMid":"0","sdpMLineIndex":0})"));
+    EXPECT_EQ(to_json(Sdp{"answer", "v=0"}), Json::parse(R"({"type":"answer","sdp":"v=0"})"));
+}
+
+TEST(IceServers, ConvertsUrlsToLibraryUris) {
+    auto uris = ice_server_uris({
+        IceConfig{{"stun:stun.example.org", "stun:second.example.org:1"}, std::nullopt, std::nullopt},
+        IceConfig{{"turn:turn.example.org:3479?transport=tcp", "turns:[2001:db8::1]"},
+                  "us er", "p@ss:w"},
+        IceConfig{{"turn:plain.example.org"}, std::nullopt, std::nullopt},
+    });
+    ASSERT_TRUE(uris);
+    EXPECT_EQ(uris->stun, "stun://stun.example.org:3478");
+    ASSERT_EQ(uris->turn.size(), 3u);
+    EXPECT_EQ(uris->turn[0], "turn://us%20er:p%40ss%3Aw@turn.example.org:3479?transport=tcp");
+    EXPECT_EQ(uris->turn[1], "turns://us%20er:p%40ss%3Aw@[2001:db8::1]:5349");
+    EXPECT_EQ(uris->turn[2], "turn://:@plain.example.org:3478");
+    for (const char* bad : {"http://x", "turn:", "stun", "turn:user@host"})
+        EXPECT_FALSE(ice_server_uris({IceConfig{{bad}, std::nullopt, std::nullopt}})) << bad;
+}
+
+TEST(SdpText, SyntaxChecksNameTheOffendingLine) {
+    EXPECT_TRUE(check_sdp_syntax("v=0\r\no=- 1 1 IN IP4 0.0.0.0\r\nm=audio 9 UDP 111\r\n"));
+    EXPECT_EQ(check_sdp_syntax("v=0\r\nbogus\r\nm=audio 9 UDP 111\r\n").error(),
+              "Failed to parse sdp: bogus - Invalid SDP line.");
+    EXPECT_FALSE(check_sdp_syntax("hello"));
+    EXPECT_FALSE(check_sdp_syntax("v=0\r\nm=audio nine UDP 111\r\n"));
+    EXPECT_TRUE(check_candidate_syntax("candidate:1 1 udp 2015363327 127.0.0.1 20000 typ host"));
+    EXPECT_EQ(check_candidate_syntax("candidate:1 1 udp").error(),
+              "Failed to parse sdp: candidate:1 1 udp - Invalid candidate");
+    EXPECT_FALSE(check_candidate_syntax("garbage"));
+}
+
+TEST(SdpText, MediaSectionsTellWhatTheFarSideSends) {
+    auto sections = media_sections(
+        "v=0\r\na=sendrecv\r\n"
+        "m=video 9 X 96\r\na=mid:v\r\na=sendonly\r\na=ssrc:1 msid:stream video-track\r\n"
+        "m=audio 0 X 111\r\na=mid:a\r\na=bundle-only\r\na=msid:janus janus1\r\n"
+        "m=audio 0 X 111\r\na=mid:gone\r\n"
+        "m=video 9 X 96\r\na=mid:r\r\na=recvonly\r\n"
+        "m=application 9 X webrtc-datachannel\r\na=mid:d\r\n");
+    ASSERT_EQ(sections.size(), 4u);
+    EXPECT_EQ(sections[0].kind, "video");
+    EXPECT_TRUE(sections[0].far_side_sends);
+    EXPECT_EQ(sections[0].track_id, "video-track");
+    EXPECT_EQ(sections[1].mid, "a");
+    EXPECT_TRUE(sections[1].far_side_sends);
+    EXPECT_EQ(sections[1].track_id, "janus1");
+    EXPECT_FALSE(sections[2].far_side_sends);
+    EXPECT_FALSE(sections[3].far_side_sends);
+    EXPECT_EQ(sections[3].index, 3);
+}
+
+}  // namespace
+}  // namespace plinthwick::calls
