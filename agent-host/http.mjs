@@ -4,7 +4,9 @@
 // stream of "data: <event>" records. It drives agents and git on this
 // computer, so it listens on loopback only, refuses foreign Host and Origin
 // headers (DNS rebinding, cross-site pages) and, when PLINTHWICK_PI_TOKEN is
-// set, requires it in the "x-plinthwick-pi-token" header.
+// set, requires it in the "x-plinthwick-pi-token" header or as a bearer
+// token (what the web UI's server sends when it forwards "/__pi").
+import { timingSafeEqual } from 'node:crypto';
 import { createServer } from 'node:http';
 import { pathToFileURL } from 'node:url';
 
@@ -49,6 +51,17 @@ function readBody(request) {
   });
 }
 
+function presentedToken(headers) {
+  const bearer = /^Bearer\s+(\S+)$/i.exec(headers.authorization ?? '');
+  return headers['x-plinthwick-pi-token'] ?? bearer?.[1] ?? null;
+}
+
+function tokensMatch(presented, expected) {
+  const a = Buffer.from(String(presented ?? ''));
+  const b = Buffer.from(expected);
+  return a.length === b.length && timingSafeEqual(a, b);
+}
+
 function refuse(response, status, text) {
   response.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8' });
   response.end(text);
@@ -86,7 +99,7 @@ export function createPiServer({ env = process.env } = {}) {
     }
     if (!LOOPBACK_NAMES.has(hostName(request.headers.host))) return refuse(response, 403, 'Host non ammesso');
     if (!originAllowed(request.headers.origin, allowedOrigins)) return refuse(response, 403, 'Origine non ammessa');
-    if (token && request.headers['x-plinthwick-pi-token'] !== token) return refuse(response, 401, 'Non autorizzato');
+    if (token && !tokensMatch(presentedToken(request.headers), token)) return refuse(response, 401, 'Non autorizzato');
     if (!String(request.headers['content-type'] || '').toLowerCase().startsWith('application/json')) {
       return refuse(response, 415, 'Serve un corpo JSON');
     }

@@ -1,9 +1,13 @@
+import { Catalog } from './catalog.mjs';
+import { RemoteCredentials } from './credentials.mjs';
+import { LatencyLog } from './latency.mjs';
 import { Logins } from './login.mjs';
 import { notAvailableYet, PLANNED_METHODS, unknownMethod } from './methods.mjs';
 import { createProviders } from './providers/index.mjs';
 import { Redactor } from './redact.mjs';
 import { Sessions } from './sessions.mjs';
 import { loadSettings } from './settings.mjs';
+import { listGlobalSkills } from './skills.mjs';
 
 // The host behind both front ends (line protocol and HTTP): one call per
 // method, events through `emit`, diagnostics through `log` (always redacted).
@@ -11,7 +15,11 @@ export function createHost({ emit, writeLog = (text) => process.stderr.write(`${
   const settings = loadSettings(env);
   const redactor = new Redactor();
   const log = (text) => writeLog(redactor.text(text));
-  const providers = createProviders({ settings, log });
+  let catalog = null;
+  const providers = createProviders({ settings, log, env, defaultProvider: () => catalog?.defaults().providerId });
+  catalog = new Catalog({ env, providers, settings });
+  const credentials = new RemoteCredentials({ env, redactor });
+  const latency = new LatencyLog(log);
   const inactivityMs = Number(settings.watchdog?.inactivityMs) || undefined;
   const sessions = new Sessions({ emit, providers, redactor, inactivityMs });
   const logins = new Logins({ emit, providers, redactor });
@@ -25,6 +33,20 @@ export function createHost({ emit, writeLog = (text) => process.stderr.write(`${
     login: (params) => logins.login(params),
     loginInput: (params) => logins.loginInput(params),
     cancelLogin: () => logins.cancelLogin(),
+    catalog: () => catalog.catalog(),
+    officeCatalog: (params) => catalog.officeCatalog(params),
+    listGlobalSkills: () => listGlobalSkills(env),
+    setDefaultModel: (params) => catalog.setDefaultModel(params),
+    logout: (params) => catalog.logout(params),
+    claudeCodeRemoteTokenStatus: () => credentials.tokenStatus('claudeCode'),
+    setClaudeCodeRemoteToken: (params) => credentials.setToken('claudeCode', params),
+    removeClaudeCodeRemoteToken: () => credentials.removeToken('claudeCode'),
+    setCopilotRemoteToken: (params) => credentials.setToken('copilot', params),
+    removeCopilotRemoteToken: () => credentials.removeToken('copilot'),
+    removeCursorRemoteLogin: () => credentials.removeCursorLogin(),
+    remoteCredentialsStatus: () => credentials.status(providers),
+    closeOfficeProcesses: () => sessions.stopOfficeRuns(),
+    recordOfficeLatency: (params) => latency.record(params.sample),
   };
 
   return {

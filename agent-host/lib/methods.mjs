@@ -2,11 +2,8 @@
 // error that names them, never a made-up success.
 
 export const PLANNED_METHODS = [
-  // catalog, models and credentials
-  'catalog', 'officeCatalog', 'listGlobalSkills', 'setDefaultModel', 'logout',
-  'claudeCodeRemoteTokenStatus', 'setClaudeCodeRemoteToken', 'removeClaudeCodeRemoteToken',
-  'setCopilotRemoteToken', 'removeCopilotRemoteToken', 'removeCursorRemoteLogin',
-  'remoteCredentialsStatus', 'closeOfficeProcesses', 'recordOfficeLatency', 'documentWorkspace',
+  // office documents
+  'documentWorkspace',
   // git and worktrees
   'gitEnsureRepo', 'gitSnapshot', 'gitBranchSnapshot', 'isolationStatus', 'gitPrepareTaskBranch',
   'gitMergeBranches', 'gitProjectRelease', 'gitSyncPushedTaskBranch', 'cleanupTaskWorktree',

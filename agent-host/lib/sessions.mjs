@@ -79,6 +79,14 @@ export class Sessions {
     for (const run of this.#running.values()) run.stop(ABORTED);
   }
 
+  // The office's own agent jobs, stopped before an account switch or sign-out.
+  stopOfficeRuns() {
+    for (const run of this.#running.values()) {
+      if (run.office) run.stop(ABORTED);
+    }
+    return null;
+  }
+
   newRequestId() {
     return `request-${this.#nextRequest++}`;
   }
@@ -103,6 +111,7 @@ class Run {
   constructor({ sessions, sessionKey, provider, input }) {
     this.sessions = sessions;
     this.sessionKey = sessionKey;
+    this.office = input.officeChat === true;
     this.watchdog = { ...DEFAULT_WATCHDOG, ...(input.watchdogMessages ?? {}) };
     this.promise = this.#execute(provider, input);
   }

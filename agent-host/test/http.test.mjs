@@ -43,6 +43,8 @@ describe('HTTP road at /__pi', () => {
     try {
       assert.equal((await call({})).status, 401);
       assert.equal((await call({ 'x-plinthwick-pi-token': 'run-secret' })).status, 200);
+      assert.equal((await call({ Authorization: 'Bearer run-secret' })).status, 200);
+      assert.equal((await call({ Authorization: 'Bearer run-secreT' })).status, 401);
     } finally {
       guarded.close();
     }

@@ -1,7 +1,18 @@
 #!/usr/bin/env bash
 # The agent host program's own tests (node --test), against the real Node.js
-# and the fake coding-agent executables under agent-host/test/fixtures.
+# and the fake coding-agent executables under agent-host/test/fixtures; then
+# one agent turn through the browser road: a test page built here, served by
+# the web UI's server program, forwarding "/__pi" to agent-host/http.mjs with
+# the built-in scripted agent, in Debian's Chromium.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$root/agent-host"
 node --test test/*.test.mjs
+
+chromium="${PLINTHWICK_CHROMIUM:-/usr/bin/chromium}"
+if [[ ! -x $chromium ]]; then
+  echo "agent turn e2e: $chromium is missing (scripts/setup installs the chromium package)" >&2
+  exit 1
+fi
+cd "$root/web"
+node --test --test-concurrency=1 e2e/agent-turn.test.mjs

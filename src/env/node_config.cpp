@@ -92,6 +92,22 @@ std::expected<void, std::string> write_custom_node_path(const Places& places,
     return write_node_config(places, config);
 }
 
+std::expected<void, std::string> choose_node(const Places& places, std::string_view preference,
+                                             const std::optional<std::string>& path) {
+    if (preference != "system" && preference != "bundled") {
+        return std::unexpected(std::string{"Scelta Node non valida."});
+    }
+    NodeConfig config = read_node_config(places);
+    config.preference = std::string{preference};
+    std::string trimmed = path ? trim(*path) : std::string{};
+    if (preference == "bundled") {
+        config.path.reset();
+    } else if (!trimmed.empty()) {
+        config.path = trimmed;
+    }
+    return write_node_config(places, config);
+}
+
 fs::path normalize_node_path(const Places& places, std::string_view text) {
     std::string trimmed = trim(text);
     fs::path path;

@@ -29,6 +29,12 @@ std::expected<void, std::string> write_node_config(const Places& places, const N
 std::expected<void, std::string> write_custom_node_path(const Places& places,
                                                         const std::optional<std::string>& path);
 
+// Stores the user's choice of runtime kind: "system" (with an optional path,
+// stored trimmed and unchecked; blank keeps the stored one) or "bundled"
+// (clears the path). Anything else fails with "Scelta Node non valida.".
+std::expected<void, std::string> choose_node(const Places& places, std::string_view preference,
+                                             const std::optional<std::string>& path);
+
 // "~" expansion; a folder becomes its bin/node or node when one exists.
 std::filesystem::path normalize_node_path(const Places& places, std::string_view text);
 

@@ -1,5 +1,6 @@
-import { spawn } from 'node:child_process';
-import { accessSync, constants, statSync } from 'node:fs';
+import { execFile, spawn } from 'node:child_process';
+import { accessSync, constants, existsSync, statSync } from 'node:fs';
+import { homedir } from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
 
@@ -17,7 +18,8 @@ const CLI_TOOLS = [
     id: 'claude', name: 'Claude Code', binary: 'claude',
     runArgs: (input) => ['-p', '--output-format', 'stream-json', '--verbose', ...modelArgs(input)],
     stream: assistantStream('Claude Code'),
-    loginArgs: ['setup-token'],
+    loginArgs: ['setup-token'], logoutArgs: null,
+    authEnv: ['ANTHROPIC_API_KEY', 'CLAUDE_CODE_OAUTH_TOKEN'], authFiles: ['.claude/.credentials.json'],
     installCommand: 'npm install -g @anthropic-ai/claude-code', loginCommand: 'claude setup-token',
     installUrl: 'https://docs.anthropic.com/claude-code', supportsMcp: true,
   },
@@ -25,7 +27,8 @@ const CLI_TOOLS = [
     id: 'codex', name: 'Codex', binary: 'codex',
     runArgs: (input) => ['exec', '--json', '--skip-git-repo-check', ...modelArgs(input), '-'],
     stream: codexStream('Codex'),
-    loginArgs: ['login'],
+    loginArgs: ['login'], logoutArgs: ['logout'],
+    authEnv: ['OPENAI_API_KEY'], authFiles: ['.codex/auth.json'],
     installCommand: 'npm install -g @openai/codex', loginCommand: 'codex login',
     installUrl: 'https://github.com/openai/codex', supportsMcp: true,
   },
@@ -33,13 +36,16 @@ const CLI_TOOLS = [
     id: 'cursor', name: 'Cursor', binary: 'cursor-agent',
     runArgs: (input) => ['-p', '--output-format', 'stream-json', ...modelArgs(input)],
     stream: assistantStream('Cursor'),
-    loginArgs: ['login'],
+    loginArgs: ['login'], logoutArgs: ['logout'],
+    authEnv: ['CURSOR_API_KEY'], authFiles: ['.cursor/cli-config.json', '.config/cursor/auth.json'],
     installCommand: 'curl https://cursor.com/install -fsS | bash', loginCommand: 'cursor-agent login',
     installUrl: 'https://cursor.com/cli', supportsMcp: true,
   },
 ];
 
 const KILL_GRACE_MS = 2000;
+const VERSION_TIMEOUT_MS = 2000;
+const LOGOUT_TIMEOUT_MS = 15000;
 const STDERR_TAIL = 4096;
 
 function modelArgs(input) {
@@ -60,24 +66,74 @@ export function findOnPath(binary, searchPath = process.env.PATH ?? '') {
   return null;
 }
 
-export function createCliProviders(log) {
-  return CLI_TOOLS.map((tool) => createCliProvider(tool, log));
+// Runs a short command of the tool; its trimmed output, or null.
+function runBriefly(binary, args, timeout) {
+  return new Promise((resolve) => {
+    execFile(binary, args, { timeout, killSignal: 'SIGKILL', maxBuffer: 64 * 1024 }, (error, stdout, stderr) => {
+      resolve(error ? { ok: false, text: `${stderr || ''}`.trim() || error.message } : { ok: true, text: `${stdout}`.trim() });
+    });
+  });
 }
 
-function createCliProvider(tool, log) {
-  const binary = () => findOnPath(tool.binary);
+export function createCliProviders(log, env = process.env) {
+  return CLI_TOOLS.map((tool) => createCliProvider(tool, log, env));
+}
+
+// The tool counts as signed in when its own credentials file exists or its
+// API key is in the environment; the host never reads the secret itself.
+function authenticationOf(tool, env) {
+  if (tool.authEnv.some((name) => typeof env[name] === 'string' && env[name].trim())) {
+    return { authenticated: true, authLabel: 'Chiave API dall’ambiente', viaFile: false };
+  }
+  const home = env.HOME || homedir();
+  if (tool.authFiles.some((file) => existsSync(path.join(home, file)))) {
+    return { authenticated: true, authLabel: 'Accesso eseguito', viaFile: true };
+  }
+  return { authenticated: false, authLabel: null, viaFile: false };
+}
+
+function createCliProvider(tool, log, env) {
+  const binary = () => findOnPath(tool.binary, env.PATH ?? '');
   const requireBinary = () => {
     const found = binary();
     if (!found) throw new Error(`${tool.name} non è installato su questo computer.`);
     return found;
+  };
+  const versions = new Map();
+  // One version probe per executable and modification time.
+  const versionOf = async (found) => {
+    const key = `${found}:${statSync(found).mtimeMs}`;
+    if (!versions.has(key)) {
+      versions.set(key, runBriefly(found, ['--version'], VERSION_TIMEOUT_MS).then((run) => (run.ok && run.text ? run.text.split('\n')[0] : null)));
+    }
+    return versions.get(key);
   };
   return {
     id: tool.id,
     name: tool.name,
     kind: 'cli',
     installed: () => binary() !== null,
-    cli: () => ({ path: binary(), installCommand: tool.installCommand, loginCommand: tool.loginCommand, installUrl: tool.installUrl, supportsMcp: tool.supportsMcp }),
+    authentication: () => (binary() ? authenticationOf(tool, env) : { authenticated: false, authLabel: null, viaFile: false }),
+    async cli() {
+      const found = binary();
+      const auth = found ? authenticationOf(tool, env) : { viaFile: false };
+      return {
+        installed: found !== null,
+        path: found,
+        version: found ? await versionOf(found) : null,
+        installCommand: tool.installCommand,
+        loginCommand: tool.loginCommand,
+        installUrl: tool.installUrl,
+        canLogout: Boolean(tool.logoutArgs) && auth.viaFile,
+        supportsMcp: tool.supportsMcp,
+      };
+    },
     models: () => [{ id: 'default', name: 'Predefinito' }],
+    async logout() {
+      if (!tool.logoutArgs) throw new Error(`${tool.name} non permette di uscire da qui: usa il suo comando nel terminale.`);
+      const run = await runBriefly(requireBinary(), tool.logoutArgs, LOGOUT_TIMEOUT_MS);
+      if (!run.ok) throw new Error(run.text || `${tool.name}: uscita non riuscita.`);
+    },
     run: (input, turn) => runCli(tool, requireBinary(), input, turn, log),
     login: (flow) => {
       if (flow.remote) throw new Error(`L’accesso per i run dei membri non è ancora disponibile per ${tool.name}.`);

@@ -2,12 +2,13 @@ import { createCliProviders } from './cli.mjs';
 import { createScriptedProvider } from './scripted.mjs';
 
 // Every provider has the same shape:
-//   id, name, kind ("builtin" | "cli"), installed(), models()
+//   id, name, kind ("builtin" | "cli"), installed(), models(), authentication(),
+//   cli() -> the command-line tool's record or null, logout()
 //   run(input, turn) -> {text, usage?}: turn.emit(event), turn.ask(request) -> answer,
 //     turn.redact(text) (for prompt text), turn.signal
 //   login(flow): flow.emit(event), flow.nextInput(), flow.onInput(listener), flow.signal, flow.remote
-export function createProviders({ settings, log }) {
-  const all = [createScriptedProvider(settings), ...createCliProviders(log)];
+export function createProviders({ settings, log, env = process.env, defaultProvider = () => null }) {
+  const all = [createScriptedProvider(settings), ...createCliProviders(log, env)];
   const byId = new Map(all.map((provider) => [provider.id, provider]));
   const get = (id) => {
     const provider = byId.get(id);
@@ -17,7 +18,8 @@ export function createProviders({ settings, log }) {
   return {
     all,
     get,
-    // A run without a provider uses the configured default, else the built-in one.
-    resolve: (id) => get(typeof id === 'string' && id ? id : settings.defaultProvider || 'scripted'),
+    // A run without a provider uses the user's default, else the configured
+    // one, else the built-in one.
+    resolve: (id) => get(typeof id === 'string' && id ? id : defaultProvider() || settings.defaultProvider || 'scripted'),
   };
 }

@@ -23,7 +23,10 @@ export function createScriptedProvider(settings = {}) {
     name: 'Agente dimostrativo',
     kind: 'builtin',
     installed: () => true,
+    authentication: () => ({ authenticated: true, authLabel: 'Integrato', viaFile: false }),
+    cli: async () => null,
     models: () => [{ id: 'scripted', name: 'Script locale' }],
+    logout: async () => { throw new Error('L’agente dimostrativo non richiede un accesso.'); },
     run: (input, turn) => runScript(script, input, turn),
     login: (flow) => scriptedLogin(script.login, flow),
   };

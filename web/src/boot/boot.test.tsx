@@ -47,11 +47,12 @@ describe("bootUi", () => {
   it("renders the main application for the persona path in a browser", async () => {
     await boot("/desktop-avatar");
     // The root is a lazily loaded chunk; its first transform can be slow on a busy machine.
-    await waitFor(() => expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("Plinthwick Office"), {
+    // Signed out, the main application opens on its sign-in form.
+    await waitFor(() => expect(document.querySelector('input[autocomplete="current-password"]')).not.toBeNull(), {
       timeout: 10_000,
     });
     expect(document.documentElement.classList.contains("desktop-tobbin")).toBe(false);
-  });
+  }, 20_000);
 
   it("marks the persona window and never loads the store in the drag preview", async () => {
     const fake = installFakeShell("board-preview-1");

@@ -1,6 +1,9 @@
 import type { DictionaryOf } from "./shape";
+import { agents } from "./agents";
+import { withNamespaceTexts } from "./merge";
+import { signinDe } from "./signin/de";
 
-export const de: DictionaryOf = {
+const base: DictionaryOf = {
   common: {
     appName: "Plinthwick Office",
     save: "Speichern",
@@ -102,3 +105,5 @@ export const de: DictionaryOf = {
     actionMergeHint: "Die Änderungen des Quellzweigs werden in den Zielzweig übernommen.",
   },
 };
+
+export const de: DictionaryOf = withNamespaceTexts(withNamespaceTexts(base, signinDe), agents.de);

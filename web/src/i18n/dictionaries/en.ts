@@ -1,6 +1,9 @@
 import type { DictionaryOf } from "./shape";
+import { agents } from "./agents";
+import { withNamespaceTexts } from "./merge";
+import { signinEn } from "./signin/en";
 
-export const en: DictionaryOf = {
+const base: DictionaryOf = {
   common: {
     appName: "Plinthwick Office",
     save: "Save",
@@ -102,3 +105,5 @@ export const en: DictionaryOf = {
     actionMergeHint: "The changes of the source branch will be merged into the target branch.",
   },
 };
+
+export const en: DictionaryOf = withNamespaceTexts(withNamespaceTexts(base, signinEn), agents.en);

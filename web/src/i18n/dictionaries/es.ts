@@ -1,6 +1,9 @@
 import type { DictionaryOf } from "./shape";
+import { agents } from "./agents";
+import { withNamespaceTexts } from "./merge";
+import { signinEs } from "./signin/es";
 
-export const es: DictionaryOf = {
+const base: DictionaryOf = {
   common: {
     appName: "Plinthwick Office",
     save: "Guardar",
@@ -102,3 +105,5 @@ export const es: DictionaryOf = {
     actionMergeHint: "Los cambios de la rama de origen se fusionarán en la rama de destino.",
   },
 };
+
+export const es: DictionaryOf = withNamespaceTexts(withNamespaceTexts(base, signinEs), agents.es);

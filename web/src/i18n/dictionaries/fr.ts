@@ -1,6 +1,9 @@
 import type { DictionaryOf } from "./shape";
+import { agents } from "./agents";
+import { withNamespaceTexts } from "./merge";
+import { signinFr } from "./signin/fr";
 
-export const fr: DictionaryOf = {
+const base: DictionaryOf = {
   common: {
     appName: "Plinthwick Office",
     save: "Enregistrer",
@@ -102,3 +105,5 @@ export const fr: DictionaryOf = {
     actionMergeHint: "Les modifications de la branche source seront fusionnées dans la branche cible.",
   },
 };
+
+export const fr: DictionaryOf = withNamespaceTexts(withNamespaceTexts(base, signinFr), agents.fr);

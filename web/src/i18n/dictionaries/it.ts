@@ -1,5 +1,8 @@
+import { agents } from "./agents";
+import { withNamespaceTexts } from "./merge";
+import { signinIt } from "./signin/it";
 // Italian: the default language and the fallback of every other one.
-export const it = {
+const base = {
   common: {
     appName: "Plinthwick Office",
     save: "Salva",
@@ -101,3 +104,5 @@ export const it = {
     actionMergeHint: "Le modifiche del ramo di origine verranno unite nel ramo di destinazione.",
   },
 };
+
+export const it = withNamespaceTexts(withNamespaceTexts(base, signinIt), agents.it);

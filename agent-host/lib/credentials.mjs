@@ -1,0 +1,88 @@
+import { readdirSync, rmSync } from 'node:fs';
+import path from 'node:path';
+
+import { readPrivateJson, writePrivateJson } from './private_file.mjs';
+import { productDir } from './settings.mjs';
+
+// The credentials that let this computer run agents for teammates (remote
+// runs): tokens the user pasted, kept in <product>/pi/remote-credentials.json
+// (mode 0600) and never sent back: status answers say only whether one is set.
+
+const MAX_TOKEN_LENGTH = 8192;
+const TOKEN_KINDS = { claudeCode: 'Claude Code', copilot: 'GitHub Copilot' };
+
+function checkedToken(params) {
+  const token = typeof params?.token === 'string' ? params.token.trim() : '';
+  if (!token) throw new Error('Token mancante.');
+  if (token.length > MAX_TOKEN_LENGTH || /\s/.test(token)) throw new Error('Token non valido.');
+  return token;
+}
+
+export class RemoteCredentials {
+  constructor({ env = process.env, redactor }) {
+    this.file = path.join(productDir(env), 'pi', 'remote-credentials.json');
+    this.cursorLoginDir = path.join(productDir(env), 'pi', 'remote', 'cursor');
+    this.redactor = redactor;
+    for (const kind of Object.keys(TOKEN_KINDS)) this.redactor.add(this.#stored()[kind]?.token);
+  }
+
+  #stored() {
+    return readPrivateJson(this.file);
+  }
+
+  setToken(kind, params) {
+    const token = checkedToken(params);
+    this.redactor.add(token);
+    const stored = this.#stored();
+    stored[kind] = { token, savedAt: new Date().toISOString() };
+    writePrivateJson(this.file, stored);
+    return null;
+  }
+
+  removeToken(kind) {
+    const stored = this.#stored();
+    if (!(kind in stored)) return null;
+    delete stored[kind];
+    writePrivateJson(this.file, stored);
+    return null;
+  }
+
+  tokenStatus(kind) {
+    const entry = this.#stored()[kind];
+    return { stored: typeof entry?.token === 'string', savedAt: entry?.savedAt ?? null };
+  }
+
+  // Only for starting a remote run; never part of an answer.
+  token(kind) {
+    const entry = this.#stored()[kind];
+    return typeof entry?.token === 'string' ? entry.token : null;
+  }
+
+  hasCursorLogin() {
+    try {
+      return readdirSync(this.cursorLoginDir).length > 0;
+    } catch {
+      return false;
+    }
+  }
+
+  removeCursorLogin() {
+    rmSync(this.cursorLoginDir, { recursive: true, force: true });
+    return null;
+  }
+
+  // Which remote credentials are set, and the installed providers they make
+  // usable for teammates' runs.
+  status(providers) {
+    const installed = (id) => providers.all.some((provider) => provider.id === id && provider.installed());
+    const claudeCode = this.tokenStatus('claudeCode').stored;
+    const copilot = this.tokenStatus('copilot').stored;
+    const cursor = this.hasCursorLogin();
+    const usable = [
+      claudeCode && installed('claude') ? 'claude' : null,
+      copilot && installed('copilot') ? 'copilot' : null,
+      cursor && installed('cursor') ? 'cursor' : null,
+    ].filter(Boolean);
+    return { claudeCode, cursor, copilot, providers: usable };
+  }
+}

@@ -1,0 +1,77 @@
+#include "agent/runtime_commands.hpp"
+
+#include <functional>
+
+#include "env/node_config.hpp"
+
+namespace plinthwick::agent {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::string> optional_text(const Json& args, const char* key) {
+    auto found = args.find(key);
+    if (found == args.end() || !found->is_string()) return std::nullopt;
+    return found->get<std::string>();
+}
+
+std::optional<fs::path> runtime_in_use(const env::Places& places) {
+    auto choice = env::resolve_node_binary(places);
+    if (!choice) return std::nullopt;
+    return choice->path;
+}
+
+// Applies a settings change; the hosts restart under the new runtime only
+// when the one they would start with is a different executable.
+std::expected<void, std::string> change_runtime(
+    PiState& state, const env::Places& places,
+    const std::function<std::expected<void, std::string>()>& change) {
+    auto before = runtime_in_use(places);
+    auto changed = change();
+    if (!changed) return changed;
+    if (runtime_in_use(places) != before) state.stop_host();
+    return {};
+}
+
+}  // namespace
+
+ipc::CommandResult desktop_env_status(env::StatusProbe& probe, const Json&) {
+    return ipc::CommandValue{probe.current()};
+}
+
+ipc::CommandResult desktop_env_choose_node(env::StatusProbe& probe, PiState& state, const Json& args) {
+    const auto& places = probe.places();
+    std::string preference = optional_text(args, "preference").value_or("");
+    auto path = optional_text(args, "path");
+    auto chosen = change_runtime(state, places, [&] { return env::choose_node(places, preference, path); });
+    if (!chosen) return std::unexpected(chosen.error());
+    return ipc::CommandValue{probe.fresh()};
+}
+
+ipc::CommandResult pi_node_status(env::StatusProbe& probe, const Json&) {
+    return ipc::CommandValue{env::node_runtime_record(probe.current(), probe.places())};
+}
+
+ipc::CommandResult pi_set_node_path(env::StatusProbe& probe, PiState& state, const Json& args) {
+    const auto& places = probe.places();
+    std::string text = env::trim(optional_text(args, "path").value_or(""));
+    std::optional<std::string> stored;
+    if (!text.empty()) {
+        fs::path normalized = env::normalize_node_path(places, text);
+        std::error_code error;
+        if (!fs::is_regular_file(normalized, error)) {
+            return std::unexpected("File non trovato: " + env::lossy_utf8(normalized.string()));
+        }
+        stored = normalized.string();
+    }
+    auto written = change_runtime(state, places, [&] { return env::write_custom_node_path(places, stored); });
+    if (!written) return std::unexpected(written.error());
+    return ipc::CommandValue{env::node_runtime_record(probe.fresh(), places)};
+}
+
+ipc::CommandResult desktop_cpu_arch(const Json&) {
+    return ipc::CommandValue{Json(env::build_cpu_arch())};
+}
+
+}  // namespace plinthwick::agent

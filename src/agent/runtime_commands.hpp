@@ -1,0 +1,26 @@
+#pragma once
+
+#include "agent/pi_state.hpp"
+#include "env/env_status.hpp"
+#include "ipc/command_body.hpp"
+
+namespace plinthwick::agent {
+
+// Bodies of the environment and Node.js runtime commands. They run on the
+// blocking pool: the probes start short programs and wait for them.
+
+// No arguments; the environment status record. Never rejects.
+ipc::CommandResult desktop_env_status(env::StatusProbe& probe, const Json& args);
+// {preference, path?}: stores the choice and answers a fresh status. The
+// agent hosts are restarted only when the runtime they would use changed,
+// so re-confirming the same choice does not kill running prompts.
+ipc::CommandResult desktop_env_choose_node(env::StatusProbe& probe, PiState& state, const Json& args);
+// No arguments; the runtime record of the settings page.
+ipc::CommandResult pi_node_status(env::StatusProbe& probe, const Json& args);
+// {path?}: blank goes back to the application's own runtime; otherwise the
+// normalised path must be an existing file ("File non trovato: <path>").
+ipc::CommandResult pi_set_node_path(env::StatusProbe& probe, PiState& state, const Json& args);
+// No arguments (synchronous); the architecture this build runs on.
+ipc::CommandResult desktop_cpu_arch(const Json& args);
+
+}  // namespace plinthwick::agent

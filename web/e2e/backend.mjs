@@ -1,0 +1,80 @@
+// The local backend the suite started: its address and keys (from the
+// environment scripts/backend printed) and the mail it wrote to its outbox.
+import { readdir, readFile } from "node:fs/promises";
+import path from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
+
+export function backendSettings() {
+  const url = process.env.PLINTHWICK_BACKEND_URL;
+  const publishableKey = process.env.PLINTHWICK_PUBLISHABLE_KEY;
+  const dataDir = process.env.PLINTHWICK_BACKEND_DIR;
+  if (!url || !publishableKey || !dataDir) {
+    throw new Error("PLINTHWICK_BACKEND_URL, PLINTHWICK_PUBLISHABLE_KEY and PLINTHWICK_BACKEND_DIR must name the running backend");
+  }
+  return { url, publishableKey, outbox: path.join(dataDir, "outbox") };
+}
+
+function header(text, name) {
+  const match = new RegExp(`^${name}: (.*)$`, "mi").exec(text);
+  return match ? match[1].trim() : null;
+}
+
+/** The link of the newest mail of `kind` to `address` written after `since` (ms), waiting for it. */
+export async function waitForMailLink(address, kind, since, timeoutMs = 10_000) {
+  const { outbox } = backendSettings();
+  const deadline = Date.now() + timeoutMs;
+  while (Date.now() < deadline) {
+    let names = [];
+    try {
+      names = (await readdir(outbox)).filter((name) => name.endsWith(".eml")).sort().reverse();
+    } catch {
+      names = [];
+    }
+    for (const name of names) {
+      if (Number(name.split("-")[0]) / 1000 < since) break;
+      const text = await readFile(path.join(outbox, name), "utf8");
+      if (header(text, "To")?.toLowerCase() === address.toLowerCase() && header(text, "X-Plinthwick-Kind") === kind) {
+        return header(text, "X-Plinthwick-Link");
+      }
+    }
+    await sleep(100);
+  }
+  throw new Error(`no ${kind} mail to ${address} arrived in the outbox`);
+}
+
+/** REST calls of its own (Node, no browser), made as the given user. */
+export async function signedInRest(email, password) {
+  const { url, publishableKey } = backendSettings();
+  const signIn = await fetch(`${url}/auth/v1/token?grant_type=password`, {
+    method: "POST",
+    headers: { apikey: publishableKey, "Content-Type": "application/json" },
+    body: JSON.stringify({ email, password }),
+  });
+  if (!signIn.ok) throw new Error(`sign-in of ${email} failed: ${signIn.status} ${await signIn.text()}`);
+  const { access_token: token } = await signIn.json();
+  const headers = { apikey: publishableKey, Authorization: `Bearer ${token}`, "Content-Type": "application/json" };
+  const answer = async (response) => {
+    const text = await response.text();
+    if (!response.ok) throw new Error(`${response.status} ${text}`);
+    return text ? JSON.parse(text) : null;
+  };
+  return {
+    rpc: (name, args) => fetch(`${url}/rest/v1/rpc/${name}`, { method: "POST", headers, body: JSON.stringify(args) }).then(answer),
+    select: (table, query) => fetch(`${url}/rest/v1/${table}?${query}`, { headers }).then(answer),
+  };
+}
+
+/** A confirmed user with an account of their own, made through the operator's key. */
+export async function createWorkingUser(email, password, accountName) {
+  const { url } = backendSettings();
+  const serviceKey = process.env.PLINTHWICK_SERVICE_KEY;
+  if (!serviceKey) throw new Error("PLINTHWICK_SERVICE_KEY must name the running backend's service key");
+  const created = await fetch(`${url}/auth/v1/admin/users`, {
+    method: "POST",
+    headers: { apikey: serviceKey, Authorization: `Bearer ${serviceKey}`, "Content-Type": "application/json" },
+    body: JSON.stringify({ email, password, email_confirm: true }),
+  });
+  if (!created.ok) throw new Error(`creating ${email} failed: ${created.status} ${await created.text()}`);
+  const rest = await signedInRest(email, password);
+  await rest.rpc("create_account", { p_name: accountName });
+}
