@@ -52,3 +52,19 @@ create function public.wire_first_book() returns public.wire_books language sql 
   $$ select * from public.wire_books order by id limit 1 $$;
 create function public.wire_no_book() returns public.wire_books language sql stable as
   $$ select * from public.wire_books where false $$;
+
+-- Realtime: a published table whose rows only their owner may see, and
+-- private channel topics the policies of realtime.messages open.
+create table public.wire_feed (
+  id serial primary key,
+  owner_id uuid not null,
+  room text,
+  body text
+);
+create policy own_feed on public.wire_feed for select to authenticated using (owner_id = auth.uid());
+alter publication supabase_realtime add table public.wire_feed;
+
+create policy wire_private_read on realtime.messages for select to authenticated
+  using (realtime.topic() like 'wire-private:%');
+create policy wire_private_write on realtime.messages for insert to authenticated
+  with check (realtime.topic() like 'wire-private:rw-%');

@@ -41,6 +41,7 @@ std::expected<void, std::string> apply(Config& config, const std::string& key, c
   else if (key == "jwt_secret") config.jwt_secret = value;
   else if (key == "site_url") config.site_url = value;
   else if (key == "outbox_dir") config.outbox_dir = value;
+  else if (key == "storage_dir") config.storage_dir = value;
   else if (key == "jwt_expiry_seconds") return set_int(config.jwt_expiry_seconds);
   else if (key == "db_pool_size") return set_int(config.db_pool_size);
   else if (key == "min_password_length") return set_int(config.min_password_length);

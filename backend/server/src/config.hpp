@@ -15,6 +15,7 @@ struct Config {
   std::string jwt_secret;
   std::string site_url;         // the web UI's address; auth redirects may go there
   std::string outbox_dir;       // one file per mail
+  std::string storage_dir;      // bytes of stored objects, one folder per bucket
   int jwt_expiry_seconds = 3600;
   int db_pool_size = 64;
   int min_password_length = 6;

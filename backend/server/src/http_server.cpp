@@ -3,6 +3,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 
 #include <iostream>
 #include <thread>
@@ -58,7 +59,7 @@ HttpRequest to_request(const http::request<http::string_body>& raw, const std::s
   return request;
 }
 
-void serve_connection(tcp::socket socket, const HttpHandler& handler) {
+void serve_connection(tcp::socket socket, const HttpHandler& handler, const UpgradeHandler& upgrade) {
   beast::error_code error;
   std::string client = socket.remote_endpoint(error).address().to_string();
   beast::flat_buffer buffer;
@@ -68,6 +69,12 @@ void serve_connection(tcp::socket socket, const HttpHandler& handler) {
     http::read(socket, buffer, parser, error);
     if (error) break;
     auto& raw = parser.get();
+    if (beast::websocket::is_upgrade(raw)) {
+      // Bytes read past the request would be lost: a client sends nothing
+      // before the handshake answer, so the buffer is empty here.
+      upgrade(std::move(socket), parser.release());
+      return;
+    }
     HttpResponse answer = handler(to_request(raw, client));
     http::response<http::string_body> response{static_cast<http::status>(answer.status), raw.version()};
     for (const auto& [name, value] : answer.headers) response.set(name, value);
@@ -126,7 +133,8 @@ std::string url_encode(const std::string& text) {
   return out;
 }
 
-std::expected<void, std::string> serve_http(const std::string& host, int port, const HttpHandler& handler) {
+std::expected<void, std::string> serve_http(const std::string& host, int port, const HttpHandler& handler,
+                                            const UpgradeHandler& upgrade) {
   boost::asio::io_context context;
   beast::error_code error;
   auto address = boost::asio::ip::make_address(host, error);
@@ -144,7 +152,7 @@ std::expected<void, std::string> serve_http(const std::string& host, int port, c
     acceptor.accept(socket, error);
     if (error) continue;
     socket.set_option(tcp::no_delay(true), error);
-    std::thread(serve_connection, std::move(socket), std::cref(handler)).detach();
+    std::thread(serve_connection, std::move(socket), std::cref(handler), std::cref(upgrade)).detach();
   }
 }
 

@@ -172,7 +172,7 @@ test('settings and the services that are not available yet', async () => {
   const settings = await (await fetch(`${url}/auth/v1/settings`, { headers: { apikey: anonKey } })).json();
   assert.equal(settings.external.email, true);
   assert.equal(settings.mailer_autoconfirm, false);
-  const storage = await fetch(`${url}/storage/v1/bucket`, { headers: { apikey: anonKey } });
+  const storage = await fetch(`${url}/storage/v1/object/move`, { method: 'POST', headers: { apikey: anonKey } });
   assert.equal(storage.status, 501);
   assert.match((await storage.json()).message, /not available yet/);
   const otp = await client().auth.signInWithOtp({ email: uniqueEmail('otp') });

@@ -7,7 +7,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createClient } from '@supabase/supabase-js';
 import ws from 'ws';
-import { signedInClient, anonKey, uniqueEmail, admin } from './helpers.js';
+import { execFileSync } from 'node:child_process';
+import { signedInClient, anonKey, uniqueEmail, admin, client } from './helpers.js';
+import { subscribe, collector, uniqueChannel, sleep } from './realtime-helpers.js';
 
 // A second server process against the same database, with a low sign-in
 // rate limit of its own.
@@ -20,6 +22,10 @@ async function freePort() {
   });
 }
 
+const backendScript = new URL('../../../scripts/backend', import.meta.url).pathname;
+const realtimeSlots = () =>
+  Number(execFileSync(backendScript, ['psql', '-At', '-c', "select count(*) from pg_replication_slots where slot_name like 'plinthwick_realtime_%'"]).toString().trim());
+
 const workDir = mkdtempSync(join(tmpdir(), 'plinthwick-second-'));
 let second;
 after(() => {
@@ -27,7 +33,10 @@ after(() => {
   rmSync(workDir, { recursive: true, force: true });
 });
 
+const secondProcess = () => second;
+
 async function startSecondServer() {
+  second?.kill();
   const port = await freePort();
   const config = readFileSync(join(process.env.PLINTHWICK_BACKEND_DIR, 'server.conf'), 'utf8')
     .split('\n')
@@ -73,4 +82,31 @@ test('two servers share one database: tokens work on both, rate limits are share
   const last = results.at(-1).error;
   assert.equal(last.status, 429);
   assert.equal(last.code, 'over_request_rate_limit');
+});
+
+test('each server decodes row changes with a slot of its own, dropped when it stops', async () => {
+  const { session } = await signedInClient('scaleout-rt');
+  const secondUrl = await startSecondServer();
+  const onSecond = createClient(secondUrl, anonKey, { auth: { persistSession: false }, realtime: { transport: ws } });
+  await onSecond.realtime.setAuth(session.access_token);
+  const onFirst = client();
+  await onFirst.realtime.setAuth(session.access_token);
+  const filter = { event: 'INSERT', schema: 'public', table: 'wire_feed', filter: `owner_id=eq.${session.user.id}` };
+  const viaFirst = collector();
+  const viaSecond = collector();
+  await subscribe(onFirst.channel(uniqueChannel('feed')).on('postgres_changes', filter, viaFirst.push));
+  await subscribe(onSecond.channel(uniqueChannel('feed')).on('postgres_changes', filter, viaSecond.push));
+  assert.equal(realtimeSlots(), 2);
+  await admin().from('wire_feed').insert({ owner_id: session.user.id, body: 'seen by both servers' });
+  assert.equal((await viaFirst.until(1))[0].new.body, 'seen by both servers');
+  assert.equal((await viaSecond.until(1))[0].new.body, 'seen by both servers');
+  await sleep(200);
+  assert.equal(viaFirst.items.length + viaSecond.items.length, 2, 'each subscriber gets the change once');
+  await onFirst.removeAllChannels();
+  await onSecond.removeAllChannels();
+  const stopped = new Promise((resolve) => secondProcess().once('exit', resolve));
+  secondProcess().kill();
+  await stopped;
+  for (let waited = 0; realtimeSlots() !== 1 && waited < 5000; waited += 100) await sleep(100);
+  assert.equal(realtimeSlots(), 1, 'the stopped server left no slot behind');
 });

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "config.hpp"
+#include "http_types.hpp"
+#include "pg.hpp"
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace plinthwick::backend {
+
+// /functions/v1/<name>: the edge functions, served in process. Every call
+// needs a valid token; bodies and answers are JSON, failures {error}.
+class FunctionsHandler {
+ public:
+  FunctionsHandler(const Config& config, PgPool& pool);
+
+  HttpResponse handle(const HttpRequest& request, const std::string& subpath) const;
+
+ private:
+  struct Call;
+  using Function = std::function<HttpResponse(const Call&)>;
+
+  HttpResponse invite_account_member(const Call& call) const;
+
+  const Config& config_;
+  PgPool& pool_;
+  std::map<std::string, Function> functions_;  // an empty function: registered, not built yet
+};
+
+}  // namespace plinthwick::backend

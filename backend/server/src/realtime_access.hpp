@@ -1,0 +1,29 @@
+#pragma once
+
+#include "pg.hpp"
+#include "request_auth.hpp"
+
+#include <expected>
+#include <string>
+
+namespace plinthwick::backend {
+
+struct ChannelAccess {
+  bool read = false;
+  bool write = false;
+};
+
+// Private channels are authorised as on a hosted project: the caller may
+// join when a select policy on realtime.messages lets it read a message of
+// the topic, and may broadcast when an insert policy lets it write one.
+// `name` is the channel name without "realtime:".
+std::expected<ChannelAccess, std::string> private_channel_access(PgPool& pool, const Caller& caller,
+                                                                 const std::string& name);
+
+// "realtime:room" -> "room"
+std::string channel_name(const std::string& topic);
+std::string random_uuid();
+// What receivers learn of a broadcast's sender: only what its verified token says.
+Json broadcast_meta(const Caller& sender);
+
+}  // namespace plinthwick::backend

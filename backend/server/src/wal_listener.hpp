@@ -1,0 +1,37 @@
+#pragma once
+
+#include "realtime_hub.hpp"
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace plinthwick::backend {
+
+// Reads committed row changes from logical decoding (wal2json) through a
+// temporary replication slot of this process, so each server has its own
+// consumer and the slot goes away with the connection. Runs on its own
+// thread and reconnects after a failure.
+class WalListener {
+ public:
+  WalListener(std::string conninfo, RealtimeHub& hub) : conninfo_(std::move(conninfo)), hub_(hub) {}
+  ~WalListener();
+  void start();
+
+ private:
+  void run();
+  std::expected<void, std::string> stream_once();
+
+  std::string conninfo_;
+  RealtimeHub& hub_;
+  std::thread thread_;
+  std::atomic<bool> stopping_{false};
+};
+
+// One wal2json (format 2) message -> a change; nullopt for BEGIN/COMMIT and
+// messages of other kinds.
+std::optional<RowChange> parse_wal2json_change(const Json& message);
+// "2026-01-01 10:00:00.123456+00" -> "2026-01-01T10:00:00.123456Z"
+std::string iso_timestamp(const std::string& postgres_timestamp);
+
+}  // namespace plinthwick::backend
