@@ -2,7 +2,18 @@
 
 #include <gtk/gtk.h>
 
+#include <system_error>
+#include <thread>
+
+#include "agent/catalog_commands.hpp"
+#include "agent/orphan_reaper.hpp"
+#include "agent/runtime_commands.hpp"
+#include "agent/session_commands.hpp"
 #include "app/menu_events.hpp"
+#include "desktop/desktop_commands.hpp"
+#include "env/env_status.hpp"
+#include "env/places.hpp"
+#include "shell/folder_dialog.hpp"
 #include "store/store_commands.hpp"
 
 namespace plinthwick::app {
@@ -13,10 +24,81 @@ Application::Application(AppPaths paths, const AppContext& context)
       commands_(ipc::CommandTable::standard()),
       dispatcher_(commands_, runtime_),
       shell_(std::make_unique<shell::Shell>(paths_, context.assets, *this)) {
-    // Each subsystem attaches its command bodies here with its
-    // bind_<area>_commands(commands_, ...) (paths_ and *shell_ as its EventSink
-    // are at hand); commands left unbound answer that they are not available yet.
-    // The store's commands are bound by the setup hook, once it is open.
+    register_managed_state();
+    bind_commands();
+}
+
+void Application::register_managed_state() {
+    auto places = env::places_from_environment(paths_.resources_dir, PLINTHWICK_REPO_ROOT);
+    pi_state_ = std::make_unique<agent::PiState>(std::move(places), *shell_);
+    hooks_.quit_agent_hosts = [this] { pi_state_->quit_hosts(); };
+    env_probe_ = std::make_unique<env::StatusProbe>(pi_state_->places());
+
+    // The engine keeps its sink for the process's life; the shell outlives it
+    // (neither is ever destroyed), so the handle does not own the shell.
+    std::shared_ptr<EventSink> sink(std::shared_ptr<void>(), shell_.get());
+    native_calls_ = std::make_unique<calls::NativeCalls>(calls::Engine::create(std::move(sink)));
+    hooks_.close_all_native_calls = [this] { native_calls_->close_all(); };
+
+    input_state_ = std::make_shared<desktop::InputStateReader>();
+}
+
+// Commands left unbound answer that they are not available yet. The store's
+// commands are bound by the setup hook, once it is open.
+void Application::bind_commands() {
+    for (auto& [name, body] : desktop::desktop_command_bodies(std::make_shared<shell::FolderDialog>(), input_state_)) {
+        commands_.bind(name, std::move(body));
+    }
+
+    using ipc::CommandCall;
+    auto& calls = *native_calls_;
+    commands_.bind("native_calls_reset", [&calls](const CommandCall& c) { return calls.native_calls_reset(c.args); });
+    commands_.bind("native_peer_open",
+                   [&calls](const CommandCall& c) { return calls.native_peer_open(c.args, c.channel); });
+    commands_.bind("native_peer_close", [&calls](const CommandCall& c) { return calls.native_peer_close(c.args); });
+    commands_.bind("native_peer_sdp", [&calls](const CommandCall& c) { return calls.native_peer_sdp(c.args); });
+    commands_.bind("native_peer_ice", [&calls](const CommandCall& c) { return calls.native_peer_ice(c.args); });
+    commands_.bind("native_peer_data", [&calls](const CommandCall& c) { return calls.native_peer_data(c.args); });
+    commands_.bind("native_media_enabled",
+                   [&calls](const CommandCall& c) { return calls.native_media_enabled(c.args); });
+    commands_.bind("native_media_stop", [&calls](const CommandCall& c) { return calls.native_media_stop(c.args); });
+
+    auto& pi = *pi_state_;
+    auto bind_session = [&](std::string_view name, ipc::CommandResult (*body)(agent::PiState&, const Json&)) {
+        commands_.bind(name, [&pi, body](const CommandCall& c) { return body(pi, c.args); });
+    };
+    bind_session("pi_prompt", agent::pi_prompt);
+    bind_session("pi_abort", agent::pi_abort);
+    bind_session("pi_wait_prompt", agent::pi_wait_prompt);
+    bind_session("pi_respond_request", agent::pi_respond_request);
+    bind_session("pi_login", agent::pi_login);
+    bind_session("pi_login_input", agent::pi_login_input);
+    bind_session("pi_cancel_login", agent::pi_cancel_login);
+    bind_session("pi_catalog", agent::pi_catalog);
+    bind_session("pi_office_catalog", agent::pi_office_catalog);
+    bind_session("pi_list_global_skills", agent::pi_list_global_skills);
+    bind_session("pi_set_default_model", agent::pi_set_default_model);
+    bind_session("pi_logout", agent::pi_logout);
+    bind_session("pi_claude_remote_token_status", agent::pi_claude_remote_token_status);
+    bind_session("pi_set_claude_remote_token", agent::pi_set_claude_remote_token);
+    bind_session("pi_remove_claude_remote_token", agent::pi_remove_claude_remote_token);
+    bind_session("pi_set_copilot_remote_token", agent::pi_set_copilot_remote_token);
+    bind_session("pi_remove_copilot_remote_token", agent::pi_remove_copilot_remote_token);
+    bind_session("pi_remove_cursor_remote_login", agent::pi_remove_cursor_remote_login);
+    bind_session("pi_remote_credentials_status", agent::pi_remote_credentials_status);
+    bind_session("pi_close_office_processes", agent::pi_close_office_processes);
+    bind_session("pi_record_office_latency", agent::pi_record_office_latency);
+    bind_session("pi_document_workspace", agent::pi_document_workspace);
+
+    auto& probe = *env_probe_;
+    commands_.bind("desktop_env_status",
+                   [&probe](const CommandCall& c) { return agent::desktop_env_status(probe, c.args); });
+    commands_.bind("pi_node_status", [&probe](const CommandCall& c) { return agent::pi_node_status(probe, c.args); });
+    commands_.bind("desktop_env_choose_node",
+                   [&probe, &pi](const CommandCall& c) { return agent::desktop_env_choose_node(probe, pi, c.args); });
+    commands_.bind("pi_set_node_path",
+                   [&probe, &pi](const CommandCall& c) { return agent::pi_set_node_path(probe, pi, c.args); });
+    commands_.bind("desktop_cpu_arch", [](const CommandCall& c) { return agent::desktop_cpu_arch(c.args); });
 }
 
 std::expected<void, std::string> Application::setup() {
@@ -29,9 +111,18 @@ std::expected<void, std::string> Application::setup() {
     // 2. The main window (shown when its page has first loaded).
     if (auto built = build_main_window(); !built) return built;
 
+    // 3. The persona window "desktop-avatar" and its chat request state:
+    // not built yet.
+
+    // 4. Agent hosts left behind by earlier runs, reaped off the main thread
+    // so the process scan never delays the first window.
+    try {
+        std::thread([places = pi_state_->places()] { agent::reap_orphan_pi_hosts(places); }).detach();
+    } catch (const std::system_error& error) {
+        return std::unexpected(std::string("cannot start the agent host reaper thread: ") + error.what());
+    }
+
     // Steps whose subsystems are not built yet, in their order:
-    // 3. the persona window "desktop-avatar" and its chat request state;
-    // 4. the thread that reaps agent host processes of earlier runs;
     // 5. the native application menu (its clicks come to handle_menu_event);
     // 6. the trackpad room-swipe monitor;
     // 7. the tray icon, its menu and animation thread.
@@ -56,7 +147,7 @@ void Application::restore_main_desktop_window() {
 }
 
 void Application::quit_desktop_app_from_handle() {
-    if (hooks_.drop_idle_agent_hosts) hooks_.drop_idle_agent_hosts();
+    if (hooks_.quit_agent_hosts) hooks_.quit_agent_hosts();
     shell::post_to_main([this] {
         auto labels = shell_->window_labels();
         for (const auto& label : labels) shell_->hide(label);

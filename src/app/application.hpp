@@ -6,7 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "agent/pi_state.hpp"
+#include "calls/native_calls.hpp"
 #include "common/app_paths.hpp"
+#include "desktop/board_drag_buttons.hpp"
+#include "env/env_status.hpp"
 #include "ipc/command_table.hpp"
 #include "ipc/dispatcher.hpp"
 #include "ipc/task_runtime.hpp"
@@ -24,13 +28,14 @@ struct AppContext {
     shell::AssetTable assets;
 };
 
-// State that subsystems still to come hand to the shell. Each stays empty
-// until its subsystem exists, and the shell then skips what needs it.
+// What the shell-level hooks call into the subsystems. Each stays empty
+// until its subsystem is registered, and the hook then skips it.
 struct SubsystemHooks {
     // The call engine's close_all: every peer and local track closed.
     std::function<void()> close_all_native_calls;
-    // The agent host slots: try-lock each, drop the host of each free one.
-    std::function<void()> drop_idle_agent_hosts;
+    // On quit: kills every agent host's process group, busy slot or not, so
+    // that no host outlives the application.
+    std::function<void()> quit_agent_hosts;
 };
 
 // The running application: owns the windows, the command table and the
@@ -59,6 +64,8 @@ public:
 
 private:
     std::expected<void, std::string> build_main_window();
+    void register_managed_state();
+    void bind_commands();
 
     AppPaths paths_;
     const AppContext& context_;
@@ -66,6 +73,11 @@ private:
     ipc::TaskRuntime runtime_;
     ipc::Dispatcher dispatcher_;
     std::unique_ptr<shell::Shell> shell_;
+    // Managed state, in its registration order.
+    std::unique_ptr<agent::PiState> pi_state_;
+    std::unique_ptr<env::StatusProbe> env_probe_;
+    std::unique_ptr<calls::NativeCalls> native_calls_;
+    std::shared_ptr<desktop::InputStateReader> input_state_;
     std::unique_ptr<store::PersistentStorage> storage_;
     SubsystemHooks hooks_;
     std::atomic<bool> main_shown_once_ = false;

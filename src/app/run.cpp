@@ -79,9 +79,11 @@ void run(std::span<const shell::EmbeddedAsset> (*assets)()) {
     // 1. Shell defaults: X11, so window placement and always-on-top work.
     gdk_set_allowed_backends("x11");
     auto instance = guard_single_instance();
-    // 3./4. The file dialog and notification facilities belong to subsystems
-    // not built yet. 5. Their managed state (agent host slots, terminals, call
-    // engine) joins SubsystemHooks when they land.
+    // 3. The folder dialog is the shell's FolderDialog, handed to
+    // pick_directory when the application binds its commands. 4. The
+    // notification facility is not built yet. 5. The managed state (agent
+    // host slots, call engine; terminals once they exist) is registered by the
+    // Application as it is built, before any command can run.
     auto paths = resolve_app_paths();
     if (!paths) fatal(paths.error());
 

@@ -55,6 +55,8 @@ pid_t AppProcess::spawn(bool with_control) {
     ::setenv("PLINTHWICK_DATA_DIR", (dir_ / "data").c_str(), 1);
     ::setenv("PLINTHWICK_INSTANCE_DIR", (dir_ / "instance").c_str(), 1);
     ::setenv("HOME", dir_.c_str(), 1);
+    ::setenv("PLINTHWICK_HOME", product_dir().c_str(), 1);
+    ::unsetenv("PLINTHWICK_AGENT_HOST_SETTINGS");
     ::unsetenv("XDG_DATA_HOME");
     ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
     if (with_control) ::setenv("PLINTHWICK_TEST_CONTROL", (dir_ / "control.sock").c_str(), 1);

@@ -39,6 +39,8 @@ public:
     std::optional<int> wait_exit(std::chrono::milliseconds timeout);
 
     const std::filesystem::path& dir() const { return dir_; }
+    // The product folder (PLINTHWICK_HOME) of the application and its agent hosts.
+    std::filesystem::path product_dir() const { return dir_ / "product"; }
 
 private:
     pid_t spawn(bool with_control);

@@ -58,8 +58,8 @@ TEST_F(DesktopTest, PageCallsCommandsAndGetsAnswersOrRejectionTexts) {
     EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.invoke('persistent_storage_read', {key: 'k'})"), "v");
     EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.invoke('native_screen_uses_system_picker')"), true);
     EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.invoke('Pi_prompt', {input: 1})"), "Comando Pi_prompt non trovato.");
-    EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.invoke('pi_prompt', {input: null})"),
-              "Il comando pi_prompt non è ancora disponibile.");
+    EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.invoke('terminal_close', {id: 'none'})"),
+              "Il comando terminal_close non è ancora disponibile.");
     EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.invoke('persistent_storage_read', {})"),
               "Il comando persistent_storage_read richiede l'argomento key.");
     EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.invoke('persistent_storage_compare_write', {key: 'k', expected: 'old', value: 'w'})"),

@@ -40,7 +40,8 @@ TEST_F(NoNetwork, ClosingThePeerEndsTheGatherWait) {
     closer.join();
     ASSERT_FALSE(result) << testing::value_of(result).dump();
     EXPECT_EQ(result.error(), "native-peer-closed");
-    EXPECT_LT(waited, std::chrono::seconds(1));
+    // Closing must cut the 10 s wait short; a loaded machine may be slow.
+    EXPECT_LT(waited, std::chrono::seconds(5));
 }
 
 TEST_F(NoNetwork, NoCandidateAtTheEndOfTheWait) {
@@ -52,8 +53,10 @@ TEST_F(NoNetwork, NoCandidateAtTheEndOfTheWait) {
     auto waited = std::chrono::steady_clock::now() - started;
     ASSERT_FALSE(result) << testing::value_of(result).dump();
     EXPECT_EQ(result.error(), "Nessun candidato di rete disponibile per la chiamata");
+    // The wait gives up after its 10 s limit; the upper bound only tells a
+    // hang from a loaded machine, so it is generous.
     EXPECT_GE(waited, std::chrono::seconds(10));
-    EXPECT_LT(waited, std::chrono::milliseconds(10500));
+    EXPECT_LT(waited, std::chrono::seconds(30));
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+#include "shell/folder_dialog.hpp"
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "shell/shell.hpp"
+
+namespace plinthwick::shell {
+
+namespace {
+
+// Lives from the dialog's creation until its response; the dialog holds the
+// only pointer to it.
+struct PendingChoice {
+    GtkFileChooserNative* dialog;
+    desktop::FolderAnswer answer;
+};
+
+std::optional<std::string> chosen_path(GtkFileChooser* chooser) {
+    GFile* file = gtk_file_chooser_get_file(chooser);
+    if (!file) return std::nullopt;
+    char* path = g_file_get_path(file);
+    g_object_unref(file);
+    if (!path) return std::nullopt;
+    std::string result(path);
+    g_free(path);
+    return result;
+}
+
+void on_response(GtkNativeDialog*, gint response, gpointer data) {
+    std::unique_ptr<PendingChoice> pending(static_cast<PendingChoice*>(data));
+    std::optional<std::string> folder;
+    if (response == GTK_RESPONSE_ACCEPT) folder = chosen_path(GTK_FILE_CHOOSER(pending->dialog));
+    pending->answer.send(std::move(folder));
+    g_object_unref(pending->dialog);
+}
+
+}  // namespace
+
+void FolderDialog::choose_folder(std::string_view title, desktop::FolderAnswer answer) {
+    auto pending = std::make_shared<std::optional<desktop::FolderAnswer>>(std::move(answer));
+    post_to_main([title = std::string(title), pending] {
+        GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+            title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
+        gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), FALSE);
+        gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+        auto* choice = new PendingChoice{dialog, std::move(**pending)};
+        g_signal_connect(dialog, "response", G_CALLBACK(on_response), choice);
+        gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+    });
+}
+
+}  // namespace plinthwick::shell
