@@ -10,8 +10,8 @@ std::vector<NamedCommandBody> desktop_command_bodies(std::shared_ptr<DirectoryPi
     return {
         {"available_project_directories",
          [](const CommandCall& call) { return available_project_directories(call.args); }},
-        {"pick_directory",
-         [picker = std::move(picker)](const CommandCall&) { return pick_directory(*picker); }},
+        {"pick_directory", [picker](const CommandCall&) { return pick_directory(*picker); }},
+        {"pick_node_binary", [picker](const CommandCall&) { return pick_node_binary(*picker); }},
         {"open_external_url", [](const CommandCall& call) { return open_external_url(call.args); }},
         {"open_local_path", [](const CommandCall& call) { return open_local_path(call.args); }},
         {"desktop_computer_name", [](const CommandCall&) { return desktop_computer_name(); }},

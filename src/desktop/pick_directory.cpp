@@ -49,12 +49,27 @@ void FolderAnswer::send(std::optional<std::string> folder_path) {
     if (state_) state_->finish(std::move(folder_path));
 }
 
-ipc::CommandResult pick_directory(DirectoryPicker& picker) {
+namespace {
+
+template <typename Show>
+ipc::CommandResult wait_for_choice(Show show) {
     auto state = std::make_shared<FolderAnswer::State>();
-    picker.choose_folder("Seleziona la cartella del progetto", FolderAnswer{state});
-    const std::optional<std::string> folder_path = state->wait();
-    if (!folder_path) return Json(nullptr);
-    return Json(replace_invalid_utf8(*folder_path));
+    show(FolderAnswer{state});
+    const std::optional<std::string> path = state->wait();
+    if (!path) return Json(nullptr);
+    return Json(replace_invalid_utf8(*path));
+}
+
+}  // namespace
+
+ipc::CommandResult pick_directory(DirectoryPicker& picker) {
+    return wait_for_choice(
+        [&picker](FolderAnswer answer) { picker.choose_folder("Seleziona la cartella del progetto", std::move(answer)); });
+}
+
+ipc::CommandResult pick_node_binary(DirectoryPicker& picker) {
+    return wait_for_choice(
+        [&picker](FolderAnswer answer) { picker.choose_file("Seleziona l'ambiente locale", std::move(answer)); });
 }
 
 }  // namespace plinthwick::desktop

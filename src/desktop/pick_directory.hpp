@@ -31,18 +31,23 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// The shell's native folder dialog. choose_folder is called on a worker
-// thread and must not block: it shows the dialog on the main thread (folders
-// only, one folder, titled `title`) and answers there when it closes.
+// The shell's native file dialogs. Both are called on a worker thread and
+// must not block: they show the dialog on the main thread, titled `title`,
+// and answer there when it closes. choose_folder picks one folder;
+// choose_file picks one file, with no file-type filters.
 class DirectoryPicker {
 public:
     virtual ~DirectoryPicker() = default;
     virtual void choose_folder(std::string_view title, FolderAnswer answer) = 0;
+    virtual void choose_file(std::string_view title, FolderAnswer answer) = 0;
 };
 
 // No arguments; runs on the blocking pool and waits for the dialog. Answers
 // the chosen path (invalid UTF-8 replaced by U+FFFD) or null when there is
 // none; a cancelled dialog is not an error.
 ipc::CommandResult pick_directory(DirectoryPicker& picker);
+
+// The Node.js binary chooser: the same, through the file dialog.
+ipc::CommandResult pick_node_binary(DirectoryPicker& picker);
 
 }  // namespace plinthwick::desktop

@@ -38,19 +38,26 @@ void on_response(GtkNativeDialog*, gint response, gpointer data) {
     g_object_unref(pending->dialog);
 }
 
-}  // namespace
-
-void FolderDialog::choose_folder(std::string_view title, desktop::FolderAnswer answer) {
+void show_chooser(GtkFileChooserAction action, std::string_view title, desktop::FolderAnswer answer) {
     auto pending = std::make_shared<std::optional<desktop::FolderAnswer>>(std::move(answer));
-    post_to_main([title = std::string(title), pending] {
-        GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-            title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
+    post_to_main([action, title = std::string(title), pending] {
+        GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title.c_str(), nullptr, action, nullptr, nullptr);
         gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), FALSE);
         gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
         auto* choice = new PendingChoice{dialog, std::move(**pending)};
         g_signal_connect(dialog, "response", G_CALLBACK(on_response), choice);
         gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
     });
+}
+
+}  // namespace
+
+void FolderDialog::choose_folder(std::string_view title, desktop::FolderAnswer answer) {
+    show_chooser(GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, title, std::move(answer));
+}
+
+void FolderDialog::choose_file(std::string_view title, desktop::FolderAnswer answer) {
+    show_chooser(GTK_FILE_CHOOSER_ACTION_OPEN, title, std::move(answer));
 }
 
 }  // namespace plinthwick::shell

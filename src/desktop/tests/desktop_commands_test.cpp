@@ -13,6 +13,7 @@ namespace {
 class AnsweringPicker : public DirectoryPicker {
 public:
     void choose_folder(std::string_view, FolderAnswer answer) override { answer.send("/chosen"); }
+    void choose_file(std::string_view, FolderAnswer answer) override { answer.send("/chosen-file"); }
 };
 
 const ipc::CommandBody& body_named(const std::vector<NamedCommandBody>& bodies, std::string_view name) {
@@ -27,11 +28,12 @@ TEST(DesktopCommandBodies, EveryCommandIsBoundAndReachesItsBody) {
     std::vector<std::string_view> names;
     for (const auto& named : bodies) names.push_back(named.name);
     EXPECT_EQ(names, (std::vector<std::string_view>{"available_project_directories", "pick_directory",
-                                                     "open_external_url", "open_local_path",
+                                                     "pick_node_binary", "open_external_url", "open_local_path",
                                                      "desktop_computer_name", "board_drag_buttons"}));
 
     const Json no_args = Json::object();
     EXPECT_EQ(std::get<Json>(*body_named(bodies, "pick_directory")({no_args, "main", nullptr})), "/chosen");
+    EXPECT_EQ(std::get<Json>(*body_named(bodies, "pick_node_binary")({no_args, "main", nullptr})), "/chosen-file");
     EXPECT_EQ(body_named(bodies, "board_drag_buttons")({no_args, "desktop-avatar", nullptr}).error(),
               "Trascinamento non disponibile in questa finestra");
     EXPECT_TRUE(body_named(bodies, "board_drag_buttons")({no_args, "board-1", nullptr}).has_value());

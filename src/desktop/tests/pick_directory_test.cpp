@@ -22,7 +22,12 @@ public:
         titles.emplace_back(title);
         behaviour_(std::move(answer));
     }
+    void choose_file(std::string_view title, FolderAnswer answer) override {
+        file_titles.emplace_back(title);
+        behaviour_(std::move(answer));
+    }
 
+    std::vector<std::string> file_titles;
     std::vector<std::string> titles;
 
 private:
@@ -39,6 +44,20 @@ TEST(PickDirectory, AnswersTheChosenFolder) {
     FakePicker picker{[](FolderAnswer answer) { answer.send("/home/anna/progetti/città"); }};
     EXPECT_EQ(pick_with(picker), Json("/home/anna/progetti/città"));
     EXPECT_EQ(picker.titles, (std::vector<std::string>{"Seleziona la cartella del progetto"}));
+}
+
+TEST(PickNodeBinary, UsesTheFileDialogAndAnswersItsChoice) {
+    FakePicker picker{[](FolderAnswer answer) { answer.send("/opt/node/bin/node"); }};
+    const auto result = pick_node_binary(picker);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(std::get<Json>(*result), Json("/opt/node/bin/node"));
+    EXPECT_TRUE(picker.titles.empty());
+    EXPECT_EQ(picker.file_titles, (std::vector<std::string>{"Seleziona l'ambiente locale"}));
+
+    FakePicker cancelled{[](FolderAnswer answer) { answer.send(std::nullopt); }};
+    const auto none = pick_node_binary(cancelled);
+    ASSERT_TRUE(none.has_value());
+    EXPECT_EQ(std::get<Json>(*none), Json(nullptr));
 }
 
 TEST(PickDirectory, CancelOrNoAnswerIsNull) {
