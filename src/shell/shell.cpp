@@ -281,6 +281,7 @@ Shell::Shell(const AppPaths& paths, const AssetTable& assets, ShellDelegate& del
 
 Shell::~Shell() {
     while (!menus_.empty()) close_menu(menus_.begin()->first);
+    while (!images_.empty()) close_image(images_.begin()->first);
     while (!windows_.empty()) gtk_widget_destroy(windows_.begin()->second->window);
     g_object_unref(context_);
 }
@@ -416,6 +417,10 @@ void Shell::window_destroyed(ShellWindow& window) {
         auto id = it++->first;
         if (menus_.at(id).window_label == window.label) close_menu(id);
     }
+    for (auto it = images_.begin(); it != images_.end();) {
+        auto id = it++->first;
+        if (images_.at(id).window_label == window.label) close_image(id);
+    }
     g_signal_handlers_disconnect_by_data(window.view, &window);
     if (window.ucm) {
         g_signal_handlers_disconnect_by_data(window.ucm, &window);
@@ -508,12 +513,13 @@ void Shell::handle_message(ShellWindow& window, const std::string& text,
     Json args = message.contains("args") ? message["args"] : Json::object();
     const auto name = text_field(kind == "invoke" ? "command" : "operation");
     if (kind == "shell") {
-        auto result = run_operation(window, name, args);
-        if (result) {
-            reply(ipc::CommandValue(std::move(*result)));
-        } else {
-            reply(std::unexpected(result.error()));
-        }
+        run_operation(window, name, args, [reply](const std::expected<Json, std::string>& result) {
+            if (result) {
+                reply(ipc::CommandValue(*result));
+            } else {
+                reply(std::unexpected(result.error()));
+            }
+        });
         return;
     }
     if (kind != "invoke") {
@@ -614,8 +620,23 @@ ShellWindow* Shell::target_of(ShellWindow& caller, const Json& args) {
     return &caller;
 }
 
-std::expected<Json, std::string> Shell::run_operation(ShellWindow& caller, const std::string& name,
-                                                      const Json& args) {
+void Shell::run_operation(ShellWindow& caller, const std::string& name, const Json& args, OperationDone done) {
+    // Unknown and refused names get their rejection from the synchronous path.
+    const Capability* capability = find_capability(name);
+    auto asynchronous = async_operations_.find(name);
+    if (!capability || !is_granted(*capability, caller.label) || asynchronous == async_operations_.end()) {
+        done(run_sync_operation(caller, name, args));
+        return;
+    }
+    try {
+        asynchronous->second(caller, args, done);
+    } catch (const std::exception& error) {
+        done(std::unexpected("Argomenti non validi per " + name + ": " + error.what()));
+    }
+}
+
+std::expected<Json, std::string> Shell::run_sync_operation(ShellWindow& caller, const std::string& name,
+                                                           const Json& args) {
     const Capability* capability = find_capability(name);
     if (!capability) return std::unexpected("Operazione " + name + " sconosciuta.");
     if (!is_granted(*capability, caller.label)) {
@@ -675,6 +696,9 @@ void Shell::register_operations() {
     };
     register_window_operations();
     register_menu_operations();
+    register_dialog_operations();
+    register_image_operations();
+    register_notification_operations();
 }
 
 }  // namespace plinthwick::shell

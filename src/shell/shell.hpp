@@ -24,6 +24,7 @@ typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
+typedef struct _GdkPixbuf GdkPixbuf;
 
 namespace plinthwick::shell {
 
@@ -99,14 +100,22 @@ public:
 
 private:
     using Operation = std::function<std::expected<Json, std::string>(ShellWindow& caller, const Json& args)>;
+    using OperationDone = std::function<void(std::expected<Json, std::string>)>;
+    // An operation that answers later (a dialog), never blocking the main loop.
+    using AsyncOperation = std::function<void(ShellWindow& caller, const Json& args, OperationDone done)>;
 
     ShellWindow* find(std::string_view label) const;
     ShellWindow* target_of(ShellWindow& caller, const Json& args);
     std::expected<ShellWindow*, std::string> build_window(const WindowConfig& config, WebKitWebView* related);
-    std::expected<Json, std::string> run_operation(ShellWindow& caller, const std::string& name, const Json& args);
+    void run_operation(ShellWindow& caller, const std::string& name, const Json& args, OperationDone done);
+    std::expected<Json, std::string> run_sync_operation(ShellWindow& caller, const std::string& name,
+                                                        const Json& args);
     void register_operations();
     void register_window_operations();
     void register_menu_operations();
+    void register_dialog_operations();
+    void register_image_operations();
+    void register_notification_operations();
 
     AppPaths paths_;
     const AssetTable& assets_;
@@ -114,6 +123,7 @@ private:
     WebKitWebContext* context_ = nullptr;
     std::map<std::string, std::unique_ptr<ShellWindow>, std::less<>> windows_;
     std::map<std::string, Operation, std::less<>> operations_;
+    std::map<std::string, AsyncOperation, std::less<>> async_operations_;
     // Menus pages built, by resource id: the GtkMenu (referenced) and the
     // label of the window whose page built it (they go with the window).
     struct PageMenu {
@@ -122,6 +132,16 @@ private:
     };
     std::map<std::uint64_t, PageMenu> menus_;
     void close_menu(std::uint64_t id);
+    std::expected<GtkWidget*, std::string> page_menu(const Json& args) const;
+    void register_menu_item_operations();
+    // Images pages built (image.*), by resource id, with the label of the
+    // window whose page built them.
+    struct PageImage {
+        GdkPixbuf* pixbuf;
+        std::string window_label;
+    };
+    std::map<std::uint64_t, PageImage> images_;
+    void close_image(std::uint64_t id);
     std::uint64_t next_resource_id_ = 1;
 
     std::atomic<bool> tracing_ = false;

@@ -157,6 +157,141 @@ TEST_F(DesktopTest, PageBuildsPopsUpAndClosesANativeMenu) {
               "Menu non valido: la voce \"senza id\" non ha un id");
 }
 
+TEST_F(DesktopTest, PageEditsTheItemsOfItsMenuAndReadsThemBack) {
+    auto rid = eval("return await __PLINTHWICK_SHELL__.shell('menu.new', {items: ["
+                    "{id: 'a', text: 'A'}, {id: 'c', text: 'C', checked: false},"
+                    "{text: 'Sub', items: [{id: 's1', text: 'S1'}]}]})");
+    ASSERT_TRUE(rid.is_number_unsigned()) << rid;
+    auto shell = [&](const std::string& operation, const std::string& args = "") {
+        return "__PLINTHWICK_SHELL__.shell('" + operation + "', {rid: " + rid.dump() + (args.empty() ? "" : ", ") +
+               args + "})";
+    };
+    auto call = [&](const std::string& operation, const std::string& args = "") {
+        return eval("return await " + shell(operation, args));
+    };
+    EXPECT_EQ(call("menu.items"), Json::parse(R"([
+        {"id": "a", "text": "A", "enabled": true, "kind": "item"},
+        {"id": "c", "text": "C", "enabled": true, "kind": "check", "checked": false},
+        {"text": "Sub", "enabled": true, "kind": "submenu"}])"));
+    EXPECT_EQ(call("menu.setText", "id: 'a', text: 'A2'"), Json(nullptr));
+    EXPECT_EQ(call("menu.text", "id: 'a'"), "A2");
+    EXPECT_EQ(call("menu.setEnabled", "id: 's1', value: false"), Json(nullptr));
+    EXPECT_EQ(call("menu.isEnabled", "id: 's1'"), false);
+    EXPECT_EQ(call("menu.setChecked", "id: 'c', value: true"), Json(nullptr));
+    EXPECT_EQ(call("menu.isChecked", "id: 'c'"), true);
+    EXPECT_EQ(call("menu.insert", "position: 1, items: [{id: 'b', text: 'B'}]"), Json(nullptr));
+    EXPECT_EQ(call("menu.prepend", "items: [{id: 'z', text: 'Z'}, {item: 'Separator'}]"), Json(nullptr));
+    EXPECT_EQ(call("menu.append", "items: [{item: 'Copy'}]"), Json(nullptr));
+    EXPECT_EQ(eval("return (await " + shell("menu.items") + ").map((i) => i.id ?? i.kind)"),
+              Json::parse(R"(["z", "separator", "a", "b", "c", "submenu", "predefined"])"));
+    EXPECT_EQ(call("menu.removeAt", "position: 0"), Json::parse(R"({"id": "z", "text": "Z", "enabled": true, "kind": "item"})"));
+    EXPECT_EQ(call("menu.removeAt", "position: 40"), Json(nullptr));
+    EXPECT_EQ(call("menu.remove", "id: 'b'"), Json(nullptr));
+    EXPECT_EQ(call("menu.get", "id: 's1'"), Json::parse(R"({"id": "s1", "text": "S1", "enabled": false, "kind": "item"})"));
+    EXPECT_EQ(call("menu.get", "id: 'b'"), Json(nullptr));
+    EXPECT_EQ(call("menu.setAccelerator", "id: 'a', accelerator: 'CmdOrCtrl+Shift+K'"), Json(nullptr));
+    EXPECT_EQ(call("menu.get", "id: 'a'").value("accelerator", ""), "CmdOrCtrl+Shift+K");
+    EXPECT_EQ(call("menu.setAccelerator", "id: 'a', accelerator: null"), Json(nullptr));
+    EXPECT_FALSE(call("menu.get", "id: 'a'").contains("accelerator"));
+    EXPECT_EQ(rejection(shell("menu.setAccelerator", "id: 'a', accelerator: 'Hyper+K'")),
+              "Scorciatoia non valida: Hyper+K");
+    EXPECT_EQ(rejection(shell("menu.text", "id: 'b'")), "Voce b inesistente.");
+    EXPECT_EQ(rejection(shell("menu.isChecked", "id: 'a'")), "La voce non è una voce con spunta.");
+    EXPECT_EQ(rejection(shell("menu.append", "items: [{text: 'senza id'}]")),
+              "Menu non valido: la voce \"senza id\" non ha un id");
+    EXPECT_EQ(rejection(shell("menu.insert", "position: -1, items: []")), "position non può essere negativa.");
+    EXPECT_EQ(call("resources.close"), Json(nullptr));
+    EXPECT_EQ(rejection(shell("menu.items")), "Menu inesistente.");
+}
+
+TEST_F(DesktopTest, PageBuildsImagesAndReadsTheirPixelsBack) {
+    auto rid = eval("return await __PLINTHWICK_SHELL__.shell('image.new', "
+                    "{rgba: [255, 0, 0, 255, 0, 0, 255, 128], width: 2, height: 1})");
+    ASSERT_TRUE(rid.is_number_unsigned()) << rid;
+    const std::string of = "{rid: " + rid.dump() + "}";
+    EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.shell('image.size', " + of + ")"),
+              (Json{{"width", 2}, {"height", 1}}));
+    EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.shell('image.rgba', " + of + ")"),
+              Json::parse("[255, 0, 0, 255, 0, 0, 255, 128]"));
+    EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.shell('resources.close', " + of + ")"), Json(nullptr));
+    EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.shell('image.size', " + of + ")"), "Immagine inesistente.");
+
+    // a PNG the page draws, decoded from its bytes
+    auto png = eval("const canvas = document.createElement('canvas'); canvas.width = 3; canvas.height = 2;"
+                    "const context = canvas.getContext('2d'); context.fillStyle = '#00ff00';"
+                    "context.fillRect(0, 0, 3, 2);"
+                    "const blob = await new Promise((done) => canvas.toBlob(done, 'image/png'));"
+                    "const bytes = Array.from(new Uint8Array(await blob.arrayBuffer()));"
+                    "const rid = await __PLINTHWICK_SHELL__.shell('image.fromBytes', {bytes});"
+                    "return [await __PLINTHWICK_SHELL__.shell('image.size', {rid}),"
+                    "(await __PLINTHWICK_SHELL__.shell('image.rgba', {rid})).slice(0, 4)]");
+    EXPECT_EQ(png, Json::parse(R"([{"width": 3, "height": 2}, [0, 255, 0, 255]])"));
+
+    const struct {
+        std::string call;
+        std::string rejection;
+    } refused[] = {
+        {"image.new', {rgba: [1, 2, 3], width: 1, height: 1}",
+         "rgba deve avere 4 byte per pixel (larghezza × altezza × 4)."},
+        {"image.new', {rgba: [], width: 0, height: 1}", "Dimensioni dell'immagine non valide."},
+        {"image.fromPath', {path: '/tmp'}", "Il file /tmp non esiste o non è un file."},
+        {"image.fromPath', {path: '/nowhere/at/all.png'}", "Il file /nowhere/at/all.png non esiste o non è un file."},
+    };
+    for (const auto& [call, text] : refused) {
+        EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.shell('" + call + ")"), text) << call;
+    }
+    EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.shell('image.fromBytes', {bytes: [1, 2, 3]})")
+                  .get<std::string>()
+                  .rfind("Immagine non leggibile: ", 0),
+              0u);
+    EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.shell('image.new', {rgba: [256, 0, 0, 0], width: 1, height: 1})")
+                  .get<std::string>()
+                  .rfind("Argomenti non validi per image.new: ", 0),
+              0u);
+}
+
+TEST_F(DesktopTest, DialogsAnswerLaterWithoutBlockingThePage) {
+    // the dialog stays open; the page and the shell go on answering meanwhile
+    EXPECT_EQ(eval("window.__message = __PLINTHWICK_SHELL__.shell('dialog.message', {message: 'Ciao', title: 'T'});"
+                   "return true"),
+              true);
+    EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.shell('window.title')"), "Plinthwick Office");
+    EXPECT_EQ(eval("window.__open = __PLINTHWICK_SHELL__.shell('dialog.open', {multiple: true,"
+                   " filters: [{name: 'Immagini', extensions: ['png', 'jpg']}]}); return true"),
+              true);
+    EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.shell('app.name')"), "Plinthwick Office");
+    EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.shell('dialog.message', {message: 'x', kind: 'strano'})"),
+              "dialog.message: tipo sconosciuto strano");
+    EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.shell('dialog.message', {})")
+                  .get<std::string>()
+                  .rfind("Argomenti non validi per dialog.message: ", 0),
+              0u);
+    EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.shell('dialog.save', {filters: [{extensions: ['txt']}]})")
+                  .get<std::string>()
+                  .rfind("Argomenti non validi per dialog.save: ", 0),
+              0u);
+    open_window("desktop-avatar");
+    EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.shell('dialog.message', {message: 'x'})", "desktop-avatar"),
+              "Operazione dialog.message non consentita per la finestra desktop-avatar.");
+}
+
+TEST_F(DesktopTest, NotificationsArePostedOrRefusedClearly) {
+    for (const auto* operation : {"notification.requestPermission", "notification.permissionState"}) {
+        EXPECT_EQ(eval(std::string("return await __PLINTHWICK_SHELL__.shell('") + operation + "')"), "granted");
+    }
+    EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.shell('notification.isPermissionGranted')"), true);
+    // without a notification daemon (a bare Xvfb) posting rejects with its reason
+    auto posted = eval("try { return await __PLINTHWICK_SHELL__.shell('notification.notify',"
+                       " {title: 'Titolo', body: 'Testo'}); } catch (e) { return e; }");
+    EXPECT_TRUE(posted.is_null() || posted.get<std::string>().rfind("Notifica non inviata: ", 0) == 0) << posted;
+    EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.shell('notification.cancel')"),
+              "L'operazione notification.cancel non è ancora disponibile.");
+    EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.shell('tray.new')"), "L'operazione tray.new non è ancora disponibile.");
+    open_window("desktop-avatar");
+    EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.shell('notification.notify', {title: 'x'})", "desktop-avatar"),
+              "Operazione notification.notify non consentita per la finestra desktop-avatar.");
+}
+
 TEST_F(DesktopTest, PagesOfAnotherOriginCannotReachTheNativeSide) {
     EXPECT_EQ(eval("return await window.__foreign"),
               (Json{{"handler", "absent"}, {"parentShell", "blocked"}, {"ownShell", "undefined"},

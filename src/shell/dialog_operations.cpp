@@ -1,0 +1,193 @@
+// The page's dialogs: dialog.message, dialog.open and dialog.save. Each is
+// modal to the calling window and answers when the user closes it; the main
+// loop keeps running meanwhile.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/shell.hpp"
+#include "shell/shell_window.hpp"
+
+namespace plinthwick::shell {
+
+namespace {
+
+using Done = std::function<void(std::expected<Json, std::string>)>;
+
+std::string text_arg(const Json& args, const char* key, const std::string& fallback = {}) {
+    auto found = args.find(key);
+    if (found == args.end() || found->is_null()) return fallback;
+    return found->get<std::string>();
+}
+
+GtkMessageType message_type(const std::string& kind) {
+    if (kind == "warning") return GTK_MESSAGE_WARNING;
+    if (kind == "error") return GTK_MESSAGE_ERROR;
+    return GTK_MESSAGE_INFO;
+}
+
+GtkButtonsType buttons_type(const std::string& buttons) {
+    if (buttons == "OkCancel") return GTK_BUTTONS_OK_CANCEL;
+    if (buttons == "YesNo") return GTK_BUTTONS_YES_NO;
+    return GTK_BUTTONS_OK;
+}
+
+// A message dialog's answer; the dialog owns it and answers "not confirmed"
+// when it goes away unanswered (its window was closed under it).
+struct PendingMessage {
+    Done done;
+    bool answered = false;
+
+    void answer(bool confirmed) {
+        if (answered) return;
+        answered = true;
+        done(Json(confirmed));
+    }
+};
+
+void show_message(GtkWindow* parent, const Json& args, Done done) {
+    auto kind = text_arg(args, "kind", "info");
+    auto buttons = text_arg(args, "buttons", "Ok");
+    if (kind != "info" && kind != "warning" && kind != "error") {
+        done(std::unexpected("dialog.message: tipo sconosciuto " + kind));
+        return;
+    }
+    if (buttons != "Ok" && buttons != "OkCancel" && buttons != "YesNo") {
+        done(std::unexpected("dialog.message: pulsanti sconosciuti " + buttons));
+        return;
+    }
+    auto message = args.at("message").get<std::string>();
+    GtkWidget* dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                               message_type(kind), buttons_type(buttons), "%s", message.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), text_arg(args, "title", "Plinthwick Office").c_str());
+    auto* pending = new PendingMessage{std::move(done)};
+    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer data) {
+                         static_cast<PendingMessage*>(data)->answer(response == GTK_RESPONSE_OK ||
+                                                                    response == GTK_RESPONSE_YES);
+                         gtk_widget_destroy(GTK_WIDGET(dialog));
+                     }),
+                     pending);
+    g_signal_connect_data(dialog, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                              static_cast<PendingMessage*>(data)->answer(false);
+                          }),
+                          pending, +[](gpointer data, GClosure*) { delete static_cast<PendingMessage*>(data); },
+                          GConnectFlags(0));
+    gtk_widget_show(dialog);
+}
+
+struct Filter {
+    std::string name;
+    std::vector<std::string> patterns;
+};
+
+// Read whole before any dialog exists, so a bad entry leaves nothing behind.
+std::vector<Filter> read_filters(const Json& args) {
+    std::vector<Filter> filters;
+    if (!args.contains("filters") || args.at("filters").is_null()) return filters;
+    for (const auto& entry : args.at("filters")) {
+        Filter filter{entry.at("name").get<std::string>(), {}};
+        for (const auto& extension : entry.at("extensions")) {
+            auto text = extension.get<std::string>();
+            filter.patterns.push_back(text == "*" ? "*" : "*." + text);
+        }
+        filters.push_back(std::move(filter));
+    }
+    return filters;
+}
+
+void add_filters(GtkFileChooser* chooser, const std::vector<Filter>& filters) {
+    for (const auto& entry : filters) {
+        GtkFileFilter* filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(filter, entry.name.c_str());
+        for (const auto& pattern : entry.patterns) gtk_file_filter_add_pattern(filter, pattern.c_str());
+        gtk_file_chooser_add_filter(chooser, filter);
+    }
+}
+
+std::string file_path(GFile* file) {
+    char* path = g_file_get_path(file);
+    std::string result = path ? path : "";
+    g_free(path);
+    return result;
+}
+
+Json chosen(GtkFileChooser* chooser, bool multiple) {
+    if (!multiple) {
+        GFile* file = gtk_file_chooser_get_file(chooser);
+        if (!file) return nullptr;
+        auto path = file_path(file);
+        g_object_unref(file);
+        return path.empty() ? Json(nullptr) : Json(path);
+    }
+    Json paths = Json::array();
+    GSList* files = gtk_file_chooser_get_files(chooser);
+    for (GSList* node = files; node; node = node->next) {
+        auto path = file_path(G_FILE(node->data));
+        if (!path.empty()) paths.push_back(path);
+    }
+    g_slist_free_full(files, g_object_unref);
+    return paths;
+}
+
+struct PendingChooser {
+    GtkFileChooserNative* dialog;
+    bool multiple;
+    Done done;
+};
+
+void show_chooser(GtkWindow* parent, GtkFileChooserAction action, const Json& args, Done done) {
+    bool multiple = action != GTK_FILE_CHOOSER_ACTION_SAVE && args.value("multiple", false);
+    auto default_path = text_arg(args, "defaultPath");
+    auto filters = read_filters(args);
+    auto title = text_arg(args, "title", action == GTK_FILE_CHOOSER_ACTION_SAVE ? "Salva" : "Apri");
+    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title.c_str(), parent, action, nullptr, nullptr);
+    auto* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+    gtk_file_chooser_set_select_multiple(chooser, multiple);
+    if (action == GTK_FILE_CHOOSER_ACTION_SAVE) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    add_filters(chooser, filters);
+    if (!default_path.empty()) {
+        if (g_file_test(default_path.c_str(), G_FILE_TEST_IS_DIR)) {
+            gtk_file_chooser_set_current_folder(chooser, default_path.c_str());
+        } else if (action == GTK_FILE_CHOOSER_ACTION_SAVE) {
+            char* folder = g_path_get_dirname(default_path.c_str());
+            char* name = g_path_get_basename(default_path.c_str());
+            if (g_file_test(folder, G_FILE_TEST_IS_DIR)) gtk_file_chooser_set_current_folder(chooser, folder);
+            gtk_file_chooser_set_current_name(chooser, name);
+            g_free(folder);
+            g_free(name);
+        } else {
+            gtk_file_chooser_set_filename(chooser, default_path.c_str());
+        }
+    }
+    auto* pending = new PendingChooser{dialog, multiple, std::move(done)};
+    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog*, gint response, gpointer data) {
+                         std::unique_ptr<PendingChooser> pending(static_cast<PendingChooser*>(data));
+                         Json result = nullptr;
+                         if (response == GTK_RESPONSE_ACCEPT) {
+                             result = chosen(GTK_FILE_CHOOSER(pending->dialog), pending->multiple);
+                         }
+                         pending->done(std::move(result));
+                         g_object_unref(pending->dialog);
+                     }),
+                     pending);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+}  // namespace
+
+void Shell::register_dialog_operations() {
+    async_operations_["dialog.message"] = [](ShellWindow& caller, const Json& args, OperationDone done) {
+        show_message(GTK_WINDOW(caller.window), args, std::move(done));
+    };
+    async_operations_["dialog.open"] = [](ShellWindow& caller, const Json& args, OperationDone done) {
+        auto action = args.value("directory", false) ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                                     : GTK_FILE_CHOOSER_ACTION_OPEN;
+        show_chooser(GTK_WINDOW(caller.window), action, args, std::move(done));
+    };
+    async_operations_["dialog.save"] = [](ShellWindow& caller, const Json& args, OperationDone done) {
+        show_chooser(GTK_WINDOW(caller.window), GTK_FILE_CHOOSER_ACTION_SAVE, args, std::move(done));
+    };
+}
+
+}  // namespace plinthwick::shell
