@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "agent/command_reply.hpp"
+
 namespace plinthwick::agent {
 
 namespace {
@@ -14,9 +16,7 @@ ipc::CommandResult forward(PiState& state, const char* method, const Json& args,
         auto found = args.find(key);
         request[key] = found == args.end() ? Json(nullptr) : *found;
     }
-    Reply reply = state.rpc_async(std::move(request));
-    if (!reply) return std::unexpected(reply.error());
-    return ipc::CommandValue{std::move(*reply)};
+    return answered(state.rpc_async(std::move(request)));
 }
 
 }  // namespace

@@ -1,13 +1,10 @@
 #include "agent/session_commands.hpp"
 
+#include "agent/command_reply.hpp"
+
 namespace plinthwick::agent {
 
 namespace {
-
-ipc::CommandResult answered(Reply reply) {
-    if (!reply) return std::unexpected(reply.error());
-    return ipc::CommandValue{std::move(*reply)};
-}
 
 const Json& member(const Json& args, const char* key) {
     static const Json absent = nullptr;
