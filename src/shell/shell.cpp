@@ -280,6 +280,7 @@ Shell::Shell(const AppPaths& paths, const AssetTable& assets, ShellDelegate& del
 }
 
 Shell::~Shell() {
+    close_trays("");
     while (!menus_.empty()) close_menu(menus_.begin()->first);
     while (!images_.empty()) close_image(images_.begin()->first);
     while (!windows_.empty()) gtk_widget_destroy(windows_.begin()->second->window);
@@ -352,7 +353,10 @@ std::expected<ShellWindow*, std::string> Shell::build_window(const WindowConfig&
     }
     if (window->hints) gtk_window_set_geometry_hints(gtk_window, nullptr, &window->geometry, window->hints);
     if (config.transparent) make_transparent(window->window, window->view);
-    gtk_container_add(GTK_CONTAINER(window->window), GTK_WIDGET(window->view));
+    window->content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_end(GTK_BOX(window->content), GTK_WIDGET(window->view), TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(window->window), window->content);
+    gtk_widget_show(window->content);
     g_signal_connect(window->window, "delete-event", G_CALLBACK(on_delete_event), window);
     g_signal_connect(window->window, "destroy", G_CALLBACK(on_destroy), window);
     if (config.label == "main") g_signal_connect(window->view, "create", G_CALLBACK(on_create), window);
@@ -413,6 +417,8 @@ GtkWidget* Shell::open_popup(ShellWindow& opener, const std::string& uri, WebKit
 }
 
 void Shell::window_destroyed(ShellWindow& window) {
+    cancel_dialogs(window.label);
+    close_trays(window.label);
     for (auto it = menus_.begin(); it != menus_.end();) {
         auto id = it++->first;
         if (menus_.at(id).window_label == window.label) close_menu(id);
@@ -492,6 +498,30 @@ std::string Shell::current_uri(std::string_view label) const {
     auto* window = find(label);
     const char* uri = window ? webkit_web_view_get_uri(window->view) : nullptr;
     return uri ? uri : "";
+}
+
+std::shared_ptr<ipc::Channel> Shell::page_channel(const ShellWindow& window, std::uint64_t id) {
+    return std::make_shared<PageChannel>(this, window.label, window.generation, id);
+}
+
+std::uint64_t Shell::track_dialog(const ShellWindow& window, std::function<void()> cancel) {
+    auto id = next_resource_id_++;
+    open_dialogs_.emplace(id, OpenDialog{window.label, std::move(cancel)});
+    return id;
+}
+
+void Shell::forget_dialog(std::uint64_t id) { open_dialogs_.erase(id); }
+
+void Shell::cancel_dialogs(const std::string& window_label) {
+    for (auto it = open_dialogs_.begin(); it != open_dialogs_.end();) {
+        if (it->second.window_label != window_label) {
+            ++it;
+            continue;
+        }
+        auto cancel = std::move(it->second.cancel);
+        it = open_dialogs_.erase(it);
+        cancel();
+    }
 }
 
 void Shell::handle_message(ShellWindow& window, const std::string& text,
@@ -699,6 +729,7 @@ void Shell::register_operations() {
     register_dialog_operations();
     register_image_operations();
     register_notification_operations();
+    register_tray_operations();
 }
 
 }  // namespace plinthwick::shell

@@ -116,6 +116,26 @@ private:
     void register_dialog_operations();
     void register_image_operations();
     void register_notification_operations();
+    void register_tray_operations();
+
+    // A channel to the page of `window` for the channel argument {"__plinthwickChannel": id}
+    // of a shell operation; messages for a page that has since reloaded are dropped.
+    std::shared_ptr<ipc::Channel> page_channel(const ShellWindow& window, std::uint64_t id);
+
+    // Dialogs open over a window, so they can be answered (cancelled) when
+    // their window goes away under them.
+    struct OpenDialog {
+        std::string window_label;
+        std::function<void()> cancel;
+    };
+    std::map<std::uint64_t, OpenDialog> open_dialogs_;
+    std::uint64_t track_dialog(const ShellWindow& window, std::function<void()> cancel);
+    void forget_dialog(std::uint64_t id);
+    void cancel_dialogs(const std::string& window_label);
+
+    // Tray icons pages built (tray.*), by tray id; those of a window go with
+    // it, and every one with the shell (empty label).
+    void close_trays(const std::string& window_label);
 
     AppPaths paths_;
     const AssetTable& assets_;

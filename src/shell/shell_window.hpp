@@ -16,6 +16,10 @@ struct ShellWindow {
     Shell* shell = nullptr;
     std::string label;
     GtkWidget* window = nullptr;
+    // The window's one child: a vertical box holding the menu bar (when a
+    // page set one) above the web view.
+    GtkWidget* content = nullptr;
+    GtkWidget* menu_bar = nullptr;
     WebKitWebView* view = nullptr;
     // Null for a pop-up, which shares its opener's (WebKit gives it no other).
     WebKitUserContentManager* ucm = nullptr;

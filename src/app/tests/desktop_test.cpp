@@ -5,43 +5,13 @@
 #include <fstream>
 #include <thread>
 
-#include "app_process.hpp"
+#include "desktop_fixture.hpp"
 
 namespace plinthwick::testing {
 namespace {
 
 using namespace std::chrono_literals;
 
-class DesktopTest : public ::testing::Test {
-protected:
-    AppProcess app;
-
-    void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (scripts/test runs ctest under xvfb-run)";
-        ASSERT_TRUE(app.start()) << "the application did not start";
-        ASSERT_TRUE(app.wait_for_visible("main", true)) << "the main window was not shown after its first load";
-        ASSERT_TRUE(app.wait_until("return typeof window.__PLINTHWICK_SHELL__ === 'object'"));
-    }
-
-    Json eval(const std::string& script, const std::string& label = "main") {
-        auto answer = app.eval(script, label);
-        EXPECT_TRUE(answer) << script << ": " << answer.error();
-        return answer ? *answer : Json();
-    }
-
-    // Opens a window of the fixture page from the main page and waits for its page API.
-    void open_window(const std::string& label) {
-        EXPECT_EQ(eval("return await window.__PLINTHWICK_SHELL__.shell('webview.create', {label: '" + label +
-                       "', url: '/board-window', width: 400, height: 300})"),
-                  Json(nullptr));
-        ASSERT_TRUE(app.wait_until("return typeof window.__PLINTHWICK_SHELL__ === 'object'", label)) << label;
-    }
-
-    // The page's answer to a call that must fail: its rejection value.
-    Json rejection(const std::string& call, const std::string& label = "main") {
-        return eval("try { await " + call + "; return 'resolved'; } catch (e) { return e; }", label);
-    }
-};
 
 TEST_F(DesktopTest, MainWindowLoadsTheEmbeddedPageWithThePageApi) {
     EXPECT_EQ(eval("return location.href"), "plinthwick://app/index.html");
@@ -273,23 +243,6 @@ TEST_F(DesktopTest, DialogsAnswerLaterWithoutBlockingThePage) {
     open_window("desktop-avatar");
     EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.shell('dialog.message', {message: 'x'})", "desktop-avatar"),
               "Operazione dialog.message non consentita per la finestra desktop-avatar.");
-}
-
-TEST_F(DesktopTest, NotificationsArePostedOrRefusedClearly) {
-    for (const auto* operation : {"notification.requestPermission", "notification.permissionState"}) {
-        EXPECT_EQ(eval(std::string("return await __PLINTHWICK_SHELL__.shell('") + operation + "')"), "granted");
-    }
-    EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.shell('notification.isPermissionGranted')"), true);
-    // without a notification daemon (a bare Xvfb) posting rejects with its reason
-    auto posted = eval("try { return await __PLINTHWICK_SHELL__.shell('notification.notify',"
-                       " {title: 'Titolo', body: 'Testo'}); } catch (e) { return e; }");
-    EXPECT_TRUE(posted.is_null() || posted.get<std::string>().rfind("Notifica non inviata: ", 0) == 0) << posted;
-    EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.shell('notification.cancel')"),
-              "L'operazione notification.cancel non è ancora disponibile.");
-    EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.shell('tray.new')"), "L'operazione tray.new non è ancora disponibile.");
-    open_window("desktop-avatar");
-    EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.shell('notification.notify', {title: 'x'})", "desktop-avatar"),
-              "Operazione notification.notify non consentita per la finestra desktop-avatar.");
 }
 
 TEST_F(DesktopTest, PagesOfAnotherOriginCannotReachTheNativeSide) {
