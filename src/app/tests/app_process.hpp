@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/json.hpp"
 
@@ -20,6 +22,9 @@ public:
     ~AppProcess();
     AppProcess(const AppProcess&) = delete;
     AppProcess& operator=(const AppProcess&) = delete;
+
+    // An environment variable for the application's process; before start().
+    void set_env(std::string name, std::string value) { env_.emplace_back(std::move(name), std::move(value)); }
 
     // Starts the application and connects to its control socket.
     bool start();
@@ -46,6 +51,7 @@ private:
     pid_t spawn(bool with_control);
 
     std::filesystem::path dir_;
+    std::vector<std::pair<std::string, std::string>> env_;
     pid_t pid_ = -1;
     int control_ = -1;
     std::optional<int> exit_code_;
