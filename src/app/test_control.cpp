@@ -11,6 +11,9 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <gtk/gtk.h>
 
 #include "app/application.hpp"
 
@@ -19,6 +22,62 @@ namespace plinthwick::app {
 namespace {
 
 using Answer = std::function<void(Json)>;
+
+// Visible dialog windows (message dialogs and file choosers), oldest first.
+std::vector<GtkWidget*> open_dialogs() {
+    std::vector<GtkWidget*> dialogs;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* node = toplevels; node; node = node->next) {
+        auto* widget = GTK_WIDGET(node->data);
+        if (GTK_IS_DIALOG(widget) && gtk_widget_get_visible(widget)) dialogs.push_back(widget);
+    }
+    g_list_free(toplevels);
+    return dialogs;
+}
+
+Json describe_dialog(GtkWidget* dialog) {
+    const char* title = gtk_window_get_title(GTK_WINDOW(dialog));
+    return {{"kind", GTK_IS_FILE_CHOOSER(dialog) ? "chooser" : "message"}, {"title", title ? title : ""}};
+}
+
+gint response_id(const std::string& response) {
+    if (response == "accept") return GTK_RESPONSE_ACCEPT;
+    if (response == "ok") return GTK_RESPONSE_OK;
+    if (response == "yes") return GTK_RESPONSE_YES;
+    if (response == "no") return GTK_RESPONSE_NO;
+    return GTK_RESPONSE_CANCEL;
+}
+
+// Answers the dialog titled `title` as a user would. A chooser first gets
+// `path` as its choice; an open chooser selects it as its folder loads, so
+// until it reads back the request fails and the caller asks again.
+Json answer_dialog(const Json& request) {
+    const auto title = request.value("title", std::string());
+    GtkWidget* dialog = nullptr;
+    for (GtkWidget* candidate : open_dialogs()) {
+        if (describe_dialog(candidate)["title"] == title) dialog = candidate;
+    }
+    if (!dialog) return {{"error", "no dialog titled " + title}};
+    if (auto path = request.value("path", std::string()); !path.empty() && GTK_IS_FILE_CHOOSER(dialog)) {
+        auto* chooser = GTK_FILE_CHOOSER(dialog);
+        if (gtk_file_chooser_get_action(chooser) == GTK_FILE_CHOOSER_ACTION_SAVE) {
+            gchar* folder = g_path_get_dirname(path.c_str());
+            gchar* name = g_path_get_basename(path.c_str());
+            gtk_file_chooser_set_current_folder(chooser, folder);
+            gtk_file_chooser_set_current_name(chooser, name);
+            g_free(folder);
+            g_free(name);
+        } else {
+            gtk_file_chooser_set_filename(chooser, path.c_str());
+            gchar* selected = gtk_file_chooser_get_filename(chooser);
+            bool ready = selected && path == selected;
+            g_free(selected);
+            if (!ready) return {{"error", "selection pending"}};
+        }
+    }
+    gtk_dialog_response(GTK_DIALOG(dialog), response_id(request.value("response", std::string("cancel"))));
+    return {{"ok", nullptr}};
+}
 
 void handle(Application& app, const Json& request, Answer answer) {
     auto& shell = app.shell();
@@ -63,6 +122,12 @@ void handle(Application& app, const Json& request, Answer answer) {
         shell.trace_messages(false);
         return answer({{"ok", times}});
     }
+    if (op == "dialogs") {
+        Json dialogs = Json::array();
+        for (GtkWidget* dialog : open_dialogs()) dialogs.push_back(describe_dialog(dialog));
+        return answer({{"ok", dialogs}});
+    }
+    if (op == "answer-dialog") return answer(answer_dialog(request));
     if (op == "quit") {
         app.quit_desktop_app_from_handle();
         return answer({{"ok", nullptr}});

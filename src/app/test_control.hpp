@@ -14,6 +14,10 @@ class Application;
 //   {"op":"emit","event":E,"payload":P} a native event to every window
 //   {"op":"menu","id":I}                a click on an application menu item
 //   {"op":"trace","enabled":B}          start, or stop and answer the page message arrival times (ns)
+//   {"op":"dialogs"}                    [{kind: "message" | "chooser", title}] of the visible dialogs
+//   {"op":"answer-dialog","title":T,"response":R,"path":P}
+//                                       answers the dialog titled T as a user would: R is "accept",
+//                                       "cancel", "ok", "yes" or "no"; a chooser first gets P as its choice
 //   {"op":"quit"}
 // Without the variable nothing listens.
 void start_test_control_if_asked(Application& application);

@@ -45,16 +45,18 @@ struct PendingMessage {
     }
 };
 
-void show_message(GtkWindow* parent, const Json& args, Done done) {
+// Shows the dialog; answers through `done`. Returns the dialog (null when
+// the arguments were refused), which destroying answers "not confirmed".
+GtkWidget* show_message(GtkWindow* parent, const Json& args, Done done) {
     auto kind = text_arg(args, "kind", "info");
     auto buttons = text_arg(args, "buttons", "Ok");
     if (kind != "info" && kind != "warning" && kind != "error") {
         done(std::unexpected("dialog.message: tipo sconosciuto " + kind));
-        return;
+        return nullptr;
     }
     if (buttons != "Ok" && buttons != "OkCancel" && buttons != "YesNo") {
         done(std::unexpected("dialog.message: pulsanti sconosciuti " + buttons));
-        return;
+        return nullptr;
     }
     auto message = args.at("message").get<std::string>();
     GtkWidget* dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
@@ -73,6 +75,7 @@ void show_message(GtkWindow* parent, const Json& args, Done done) {
                           pending, +[](gpointer data, GClosure*) { delete static_cast<PendingMessage*>(data); },
                           GConnectFlags(0));
     gtk_widget_show(dialog);
+    return dialog;
 }
 
 struct Filter {
@@ -129,13 +132,49 @@ Json chosen(GtkFileChooser* chooser, bool multiple) {
     return paths;
 }
 
-struct PendingChooser {
-    GtkFileChooserNative* dialog;
-    bool multiple;
-    Done done;
+// A file chooser's answer, from its creation until it is answered: by the
+// user, or with "cancelled" when its window goes away under it.
+class PendingChooser {
+public:
+    PendingChooser(GtkFileChooserNative* dialog, bool multiple, Done done)
+        : dialog_(dialog), multiple_(multiple), done_(std::move(done)) {
+        g_signal_connect(dialog_, "response", G_CALLBACK(+[](GtkNativeDialog*, gint response, gpointer data) {
+                             static_cast<PendingChooser*>(data)->responded(response);
+                         }),
+                         this);
+    }
+
+    void on_finish(std::function<void()> forget) { forget_ = std::move(forget); }
+
+    void cancel() {
+        g_signal_handlers_disconnect_by_data(dialog_, this);
+        gtk_native_dialog_hide(GTK_NATIVE_DIALOG(dialog_));
+        finish(nullptr);
+    }
+
+private:
+    void responded(gint response) {
+        Json result = nullptr;
+        if (response == GTK_RESPONSE_ACCEPT) result = chosen(GTK_FILE_CHOOSER(dialog_), multiple_);
+        finish(std::move(result));
+    }
+
+    // Answers once and frees everything; `this` is gone afterwards.
+    void finish(Json result) {
+        auto done = std::move(done_);
+        if (forget_) forget_();
+        g_object_unref(dialog_);
+        delete this;
+        done(std::move(result));
+    }
+
+    GtkFileChooserNative* dialog_;
+    bool multiple_;
+    Done done_;
+    std::function<void()> forget_;
 };
 
-void show_chooser(GtkWindow* parent, GtkFileChooserAction action, const Json& args, Done done) {
+PendingChooser* show_chooser(GtkWindow* parent, GtkFileChooserAction action, const Json& args, Done done) {
     bool multiple = action != GTK_FILE_CHOOSER_ACTION_SAVE && args.value("multiple", false);
     auto default_path = text_arg(args, "defaultPath");
     auto filters = read_filters(args);
@@ -160,34 +199,34 @@ void show_chooser(GtkWindow* parent, GtkFileChooserAction action, const Json& ar
             gtk_file_chooser_set_filename(chooser, default_path.c_str());
         }
     }
-    auto* pending = new PendingChooser{dialog, multiple, std::move(done)};
-    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog*, gint response, gpointer data) {
-                         std::unique_ptr<PendingChooser> pending(static_cast<PendingChooser*>(data));
-                         Json result = nullptr;
-                         if (response == GTK_RESPONSE_ACCEPT) {
-                             result = chosen(GTK_FILE_CHOOSER(pending->dialog), pending->multiple);
-                         }
-                         pending->done(std::move(result));
-                         g_object_unref(pending->dialog);
-                     }),
-                     pending);
+    auto* pending = new PendingChooser(dialog, multiple, std::move(done));
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+    return pending;
 }
 
 }  // namespace
 
 void Shell::register_dialog_operations() {
-    async_operations_["dialog.message"] = [](ShellWindow& caller, const Json& args, OperationDone done) {
-        show_message(GTK_WINDOW(caller.window), args, std::move(done));
+    async_operations_["dialog.message"] = [this](ShellWindow& caller, const Json& args, OperationDone done) {
+        auto tracked = std::make_shared<std::uint64_t>(0);
+        GtkWidget* dialog = show_message(GTK_WINDOW(caller.window), args, [this, tracked, done](auto result) {
+            forget_dialog(*tracked);
+            done(std::move(result));
+        });
+        if (dialog) *tracked = track_dialog(caller, [dialog] { gtk_widget_destroy(dialog); });
     };
-    async_operations_["dialog.open"] = [](ShellWindow& caller, const Json& args, OperationDone done) {
-        auto action = args.value("directory", false) ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
-                                                     : GTK_FILE_CHOOSER_ACTION_OPEN;
-        show_chooser(GTK_WINDOW(caller.window), action, args, std::move(done));
+    auto chooser = [this](GtkFileChooserAction action) {
+        return [this, action](ShellWindow& caller, const Json& args, OperationDone done) {
+            auto chosen_action = action == GTK_FILE_CHOOSER_ACTION_OPEN && args.value("directory", false)
+                                     ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                     : action;
+            PendingChooser* pending = show_chooser(GTK_WINDOW(caller.window), chosen_action, args, std::move(done));
+            auto id = track_dialog(caller, [pending] { pending->cancel(); });
+            pending->on_finish([this, id] { forget_dialog(id); });
+        };
     };
-    async_operations_["dialog.save"] = [](ShellWindow& caller, const Json& args, OperationDone done) {
-        show_chooser(GTK_WINDOW(caller.window), GTK_FILE_CHOOSER_ACTION_SAVE, args, std::move(done));
-    };
+    async_operations_["dialog.open"] = chooser(GTK_FILE_CHOOSER_ACTION_OPEN);
+    async_operations_["dialog.save"] = chooser(GTK_FILE_CHOOSER_ACTION_SAVE);
 }
 
 }  // namespace plinthwick::shell

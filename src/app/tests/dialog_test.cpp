@@ -1,0 +1,118 @@
+// The page's dialogs answered as a user would, through the test control.
+#include <fstream>
+#include <thread>
+
+#include "desktop_fixture.hpp"
+
+namespace plinthwick::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class DialogTest : public DesktopTest {
+protected:
+    // Starts `call` in the page; its settled value lands in window.__dialog.
+    void start(const std::string& call, const std::string& label = "main") {
+        eval("window.__dialog = undefined; " + call +
+                 ".then(v => { window.__dialog = {value: v}; }, e => { window.__dialog = {error: e}; }); return true",
+             label);
+    }
+
+    bool wait_for_dialog(const std::string& title) {
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            auto dialogs = app.request({{"op", "dialogs"}});
+            if (dialogs) {
+                for (const auto& dialog : *dialogs) {
+                    if (dialog["title"] == title) return true;
+                }
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
+    // Answers the dialog, retrying while an open chooser is still selecting the path.
+    void answer(const std::string& title, const std::string& response, const std::string& path = {}) {
+        ASSERT_TRUE(wait_for_dialog(title)) << title;
+        std::expected<Json, std::string> answered = std::unexpected(std::string());
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            answered = app.request({{"op", "answer-dialog"}, {"title", title}, {"response", response}, {"path", path}});
+            if (answered || answered.error() != "selection pending") break;
+            std::this_thread::sleep_for(50ms);
+        }
+        ASSERT_TRUE(answered) << answered.error();
+    }
+
+    // The settled value of the call started last.
+    Json settled(const std::string& label = "main") {
+        EXPECT_TRUE(app.wait_until("return window.__dialog !== undefined", label));
+        return eval("return window.__dialog", label);
+    }
+
+    std::string make_file(const std::string& name) {
+        auto path = (app.dir() / name).string();
+        std::ofstream(path) << "x";
+        return path;
+    }
+};
+
+TEST_F(DialogTest, MessageDialogsAnswerWhetherTheUserConfirmed) {
+    struct Case {
+        const char* buttons;
+        const char* response;
+        bool confirmed;
+    };
+    for (const auto& [buttons, response, confirmed] : {Case{"Ok", "ok", true}, Case{"OkCancel", "cancel", false},
+                                                       Case{"YesNo", "yes", true}, Case{"YesNo", "no", false}}) {
+        start(std::string("__PLINTHWICK_SHELL__.shell('dialog.message', {message: 'Procedere?', title: 'Domanda', "
+                          "kind: 'warning', buttons: '") + buttons + "'})");
+        answer("Domanda", response);
+        EXPECT_EQ(settled(), Json({{"value", confirmed}})) << buttons << " " << response;
+    }
+}
+
+TEST_F(DialogTest, FileChoosersAnswerThePathsChosenOrNullWhenCancelled) {
+    auto first = make_file("primo.txt");
+    auto folder = app.dir().string();
+
+    start("__PLINTHWICK_SHELL__.shell('dialog.open', {title: 'Apri uno', defaultPath: '" + folder + "'})");
+    answer("Apri uno", "accept", first);
+    EXPECT_EQ(settled(), Json({{"value", first}}));
+
+    start("__PLINTHWICK_SHELL__.shell('dialog.open', {title: 'Apri tanti', multiple: true, defaultPath: '" + folder +
+          "'})");
+    answer("Apri tanti", "accept", first);
+    EXPECT_EQ(settled(), Json({{"value", Json::array({first})}}));
+
+    start("__PLINTHWICK_SHELL__.shell('dialog.open', {title: 'Cartella', directory: true})");
+    answer("Cartella", "cancel");
+    EXPECT_EQ(settled(), Json({{"value", nullptr}}));
+
+    auto target = (app.dir() / "nuovo.txt").string();
+    start("__PLINTHWICK_SHELL__.shell('dialog.save', {title: 'Salva come', defaultPath: '" + folder +
+          "/bozza.txt', filters: [{name: 'Testo', extensions: ['txt']}]})");
+    answer("Salva come", "accept", target);
+    EXPECT_EQ(settled(), Json({{"value", target}}));
+}
+
+TEST_F(DialogTest, DialogsOfAWindowThatGoesAwayAreClosedAndTheShellGoesOn) {
+    open_window("board-dialogs");
+    start("__PLINTHWICK_SHELL__.shell('dialog.save', {title: 'Salva dalla bacheca'})", "board-dialogs");
+    ASSERT_TRUE(wait_for_dialog("Salva dalla bacheca"));
+    eval("__PLINTHWICK_SHELL__.shell('dialog.message', {message: 'x', title: 'Messaggio della bacheca'}); return true",
+         "board-dialogs");
+    ASSERT_TRUE(wait_for_dialog("Messaggio della bacheca"));
+
+    ASSERT_TRUE(app.request({{"op", "destroy"}, {"label", "board-dialogs"}}));
+    bool gone = false;
+    for (int attempt = 0; attempt < 100 && !gone; ++attempt) {
+        auto dialogs = app.request({{"op", "dialogs"}});
+        gone = dialogs && dialogs->empty();
+        if (!gone) std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(gone) << "the dialogs of the destroyed window are still up";
+    EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.shell('app.name')"), "Plinthwick Office");
+}
+
+}  // namespace
+}  // namespace plinthwick::testing
