@@ -115,4 +115,40 @@ std::string replace_invalid_utf8(std::string_view bytes) {
     return result;
 }
 
+std::string collapse_unicode_space(std::string_view text) {
+    std::string result;
+    bool pending_space = false;
+    std::size_t position = 0;
+    while (position < text.size()) {
+        std::size_t length = 0;
+        if (is_space_at(text, position, length)) {
+            pending_space = !result.empty();
+        } else {
+            if (pending_space) result += ' ';
+            pending_space = false;
+            result += text.substr(position, length);
+        }
+        position += length;
+    }
+    return result;
+}
+
+std::string_view first_code_points(std::string_view text, std::size_t count) {
+    std::size_t position = 0;
+    for (std::size_t taken = 0; taken < count && position < text.size(); ++taken) {
+        const Decoded decoded = decode_at(text, position);
+        position += decoded.length == 0 ? 1 : decoded.length;
+    }
+    return text.substr(0, position);
+}
+
+std::size_t count_code_points(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t position = 0; position < text.size(); ++count) {
+        const Decoded decoded = decode_at(text, position);
+        position += decoded.length == 0 ? 1 : decoded.length;
+    }
+    return count;
+}
+
 }  // namespace plinthwick::desktop

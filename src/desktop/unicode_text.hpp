@@ -19,4 +19,13 @@ bool is_valid_utf8(std::string_view text);
 // `bytes` with every byte that is not part of valid UTF-8 replaced by U+FFFD.
 std::string replace_invalid_utf8(std::string_view bytes);
 
+// `text` split at runs of Unicode white space and the pieces joined with one
+// space: no white space at either end, single spaces between words.
+std::string collapse_unicode_space(std::string_view text);
+
+// The first `count` code points of `text`, and how many code points it has.
+// A byte that is not valid UTF-8 counts as one.
+std::string_view first_code_points(std::string_view text, std::size_t count);
+std::size_t count_code_points(std::string_view text);
+
 }  // namespace plinthwick::desktop
