@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "common/product.hpp"
+#include "ipc/arg_types.hpp"
 #include "ipc/errors.hpp"
 #include "shell/capabilities.hpp"
 #include "shell/shell_window.hpp"
@@ -686,6 +687,21 @@ std::expected<Json, std::string> Shell::run_sync_operation(ShellWindow& caller, 
     }
 }
 
+// The application events of the mobile shells (the back button) never
+// happen on this desktop, so a listener is never called and there is
+// nothing to keep: registering answers the listener's channel id.
+void Shell::register_app_listener_operations() {
+    operations_["app.registerListener"] = [](ShellWindow&, const Json& args) -> std::expected<Json, std::string> {
+        args.at("event").get<std::string>();
+        return Json(args.at("handler").at(std::string(ipc::channel_key)).get<std::uint64_t>());
+    };
+    operations_["app.removeListener"] = [](ShellWindow&, const Json& args) -> std::expected<Json, std::string> {
+        args.at("event").get<std::string>();
+        args.at("channelId").get<std::uint64_t>();
+        return Json(nullptr);
+    };
+}
+
 void Shell::register_operations() {
     operations_["app.name"] = [](ShellWindow&, const Json&) -> std::expected<Json, std::string> {
         return Json(product::name);
@@ -705,6 +721,7 @@ void Shell::register_operations() {
     operations_["app.supportsMultipleWindows"] = [](ShellWindow&, const Json&) -> std::expected<Json, std::string> {
         return Json(true);
     };
+    register_app_listener_operations();
     operations_["event.listen"] = [](ShellWindow& caller, const Json& args) -> std::expected<Json, std::string> {
         caller.listening.insert(args.at("event").get<std::string>());
         return Json(nullptr);

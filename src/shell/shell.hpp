@@ -111,6 +111,7 @@ private:
     std::expected<Json, std::string> run_sync_operation(ShellWindow& caller, const std::string& name,
                                                         const Json& args);
     void register_operations();
+    void register_app_listener_operations();
     void register_window_operations();
     void register_menu_operations();
     void register_dialog_operations();

@@ -1,4 +1,6 @@
 // The page's window and web-view operations over GTK.
+#include <map>
+#include <optional>
 #include <regex>
 
 #include "shell/origin.hpp"
@@ -64,6 +66,18 @@ void center_on_monitor(ShellWindow& window) {
     int width = 0, height = 0;
     gtk_window_get_size(gtk_window_of(window), &width, &height);
     gtk_window_move(gtk_window_of(window), area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+}
+
+std::optional<GdkWindowEdge> resize_edge(const std::string& direction) {
+    static const std::map<std::string, GdkWindowEdge> edges = {
+        {"North", GDK_WINDOW_EDGE_NORTH},         {"South", GDK_WINDOW_EDGE_SOUTH},
+        {"East", GDK_WINDOW_EDGE_EAST},           {"West", GDK_WINDOW_EDGE_WEST},
+        {"NorthEast", GDK_WINDOW_EDGE_NORTH_EAST}, {"NorthWest", GDK_WINDOW_EDGE_NORTH_WEST},
+        {"SouthEast", GDK_WINDOW_EDGE_SOUTH_EAST}, {"SouthWest", GDK_WINDOW_EDGE_SOUTH_WEST},
+    };
+    auto found = edges.find(direction);
+    if (found == edges.end()) return std::nullopt;
+    return found->second;
 }
 
 bool valid_label(const std::string& label) {
@@ -197,6 +211,34 @@ void Shell::register_window_operations() {
     change("window.maximize", [](ShellWindow& w, const Json&) { gtk_window_maximize(gtk_window_of(w)); });
     change("window.unmaximize", [](ShellWindow& w, const Json&) { gtk_window_unmaximize(gtk_window_of(w)); });
     change("window.unminimize", [](ShellWindow& w, const Json&) { gtk_window_deiconify(gtk_window_of(w)); });
+    on_window("window.startResizeDragging", [](ShellWindow& w, const Json& args) -> Result {
+        auto direction = args.at("direction").get<std::string>();
+        auto edge = resize_edge(direction);
+        if (!edge) return std::unexpected("Direzione di ridimensionamento sconosciuta: " + direction);
+        int x = 0, y = 0;
+        GdkSeat* seat = gdk_display_get_default_seat(display());
+        if (GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr) gdk_device_get_position(pointer, nullptr, &x, &y);
+        gtk_window_begin_resize_drag(gtk_window_of(w), *edge, 1, x, y, GDK_CURRENT_TIME);
+        return Json(nullptr);
+    });
+    // The window manager draws the shadows of decorated windows here, and
+    // the title bar styles are another desktop's: both are accepted and have
+    // no effect.
+    change("window.setShadow", [](ShellWindow&, const Json& a) { a.at("value").get<bool>(); });
+    on_window("window.setTitleBarStyle", [](ShellWindow&, const Json& args) -> Result {
+        auto style = args.at("style").get<std::string>();
+        if (style != "visible" && style != "transparent" && style != "overlay") {
+            return std::unexpected("Stile della barra del titolo sconosciuto: " + style);
+        }
+        return Json(nullptr);
+    });
+    // Android activities and iOS scenes have no counterpart on this desktop.
+    operations_["window.activityName"] = [](ShellWindow&, const Json&) -> Result {
+        return std::unexpected(std::string("Operazione window.activityName disponibile solo su Android."));
+    };
+    operations_["window.sceneIdentifier"] = [](ShellWindow&, const Json&) -> Result {
+        return std::unexpected(std::string("Operazione window.sceneIdentifier disponibile solo su iOS."));
+    };
     change("window.setAlwaysOnTop", [](ShellWindow& w, const Json& a) {
         w.always_on_top = a.at("value").get<bool>();
         gtk_window_set_keep_above(gtk_window_of(w), w.always_on_top);
