@@ -1,12 +1,13 @@
 import { BrowserRouter } from "react-router";
 import { AuthProvider, useAuth } from "@/auth/AuthProvider";
 import { ConfirmDialogHost } from "@/confirm/ConfirmDialogHost";
+import { DesktopMenus } from "@/desktopMenus";
 import { resolveLocale } from "@/i18n/detection";
 import { ProfileLocaleProvider } from "@/i18n/locale";
 import { setCurrentLocale } from "@/i18n/translator";
 import { AppRoutes } from "@/routes/AppRoutes";
 import { BootScreenProvider } from "@/routes/BootScreen";
-import { useDesktopLinkHook } from "@/routes/useDesktopLinkHook";
+import { useExternalLinkInterceptor } from "@/routes/useDesktopLinkHook";
 import { AppToaster } from "@/toasts/AppToaster";
 import { TOAST_POSITION } from "@/toasts/constants";
 import { TooltipProvider } from "@/ui/kit/Tooltip";
@@ -27,12 +28,13 @@ function SignedInLocale({ children }: { children: React.ReactNode }) {
 }
 
 function RootBody() {
-  useDesktopLinkHook();
+  useExternalLinkInterceptor();
   return (
     <EnvironmentGate>
       <ConfirmDialogHost>
         <AuthProvider>
           <SignedInLocale>
+            <DesktopMenus />
             <TooltipProvider>
               <AppRoutes />
               <AppToaster position={TOAST_POSITION} />

@@ -2,26 +2,32 @@ import { useEffect } from "react";
 import { isDesktopApp } from "@/shell/desktop";
 import { openExternalUrl } from "@/shell/desktopCommands";
 
-function webUrlOf(href: string): string | null {
+/** True for an absolute http or https address. */
+export function isHttpUrl(text: string): boolean {
   try {
-    const url = new URL(href);
-    return url.protocol === "http:" || url.protocol === "https:" ? url.href : null;
+    const url = new URL(text);
+    return url.protocol === "http:" || url.protocol === "https:";
   } catch {
-    return null;
+    return false;
   }
 }
 
+/** Claims a plain primary-button click no one handled yet: prevents its default and answers true. */
+export function takePlainLeftClick(event: MouseEvent): boolean {
+  if (event.defaultPrevented || event.button !== 0) return false;
+  event.preventDefault();
+  return true;
+}
+
 /** Inside the desktop window, web links open in the system browser instead of replacing the application. */
-export function useDesktopLinkHook(): void {
+export function useExternalLinkInterceptor(): void {
   useEffect(() => {
     if (!isDesktopApp()) return;
     const onClick = (event: MouseEvent) => {
-      if (event.defaultPrevented || event.button !== 0) return;
       const link = event.target instanceof Element ? event.target.closest("a[href]") : null;
-      const url = link ? webUrlOf(link.getAttribute("href") ?? "") : null;
-      if (!url) return;
-      event.preventDefault();
-      openExternalUrl(url).catch((failure: unknown) => console.error("Apertura del link non riuscita:", failure));
+      const href = link?.getAttribute("href") ?? "";
+      if (!isHttpUrl(href) || !takePlainLeftClick(event)) return;
+      openExternalUrl(new URL(href).href).catch((failure: unknown) => console.error("Apertura del link non riuscita:", failure));
     };
     document.addEventListener("click", onClick, true);
     return () => document.removeEventListener("click", onClick, true);

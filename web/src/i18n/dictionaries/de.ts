@@ -1,5 +1,6 @@
 import type { DictionaryOf } from "./shape";
 import { agents } from "./agents";
+import { desktopMenus } from "./desktopMenus";
 import { withNamespaceTexts } from "./merge";
 import { signinDe } from "./signin/de";
 
@@ -106,4 +107,4 @@ const base: DictionaryOf = {
   },
 };
 
-export const de: DictionaryOf = withNamespaceTexts(withNamespaceTexts(base, signinDe), agents.de);
+export const de: DictionaryOf = withNamespaceTexts(withNamespaceTexts(withNamespaceTexts(base, signinDe), agents.de), desktopMenus.de);

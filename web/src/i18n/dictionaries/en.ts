@@ -1,5 +1,6 @@
 import type { DictionaryOf } from "./shape";
 import { agents } from "./agents";
+import { desktopMenus } from "./desktopMenus";
 import { withNamespaceTexts } from "./merge";
 import { signinEn } from "./signin/en";
 
@@ -106,4 +107,4 @@ const base: DictionaryOf = {
   },
 };
 
-export const en: DictionaryOf = withNamespaceTexts(withNamespaceTexts(base, signinEn), agents.en);
+export const en: DictionaryOf = withNamespaceTexts(withNamespaceTexts(withNamespaceTexts(base, signinEn), agents.en), desktopMenus.en);

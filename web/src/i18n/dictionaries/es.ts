@@ -1,5 +1,6 @@
 import type { DictionaryOf } from "./shape";
 import { agents } from "./agents";
+import { desktopMenus } from "./desktopMenus";
 import { withNamespaceTexts } from "./merge";
 import { signinEs } from "./signin/es";
 
@@ -106,4 +107,4 @@ const base: DictionaryOf = {
   },
 };
 
-export const es: DictionaryOf = withNamespaceTexts(withNamespaceTexts(base, signinEs), agents.es);
+export const es: DictionaryOf = withNamespaceTexts(withNamespaceTexts(withNamespaceTexts(base, signinEs), agents.es), desktopMenus.es);

@@ -1,5 +1,6 @@
 import type { DictionaryOf } from "./shape";
 import { agents } from "./agents";
+import { desktopMenus } from "./desktopMenus";
 import { withNamespaceTexts } from "./merge";
 import { signinFr } from "./signin/fr";
 
@@ -106,4 +107,4 @@ const base: DictionaryOf = {
   },
 };
 
-export const fr: DictionaryOf = withNamespaceTexts(withNamespaceTexts(base, signinFr), agents.fr);
+export const fr: DictionaryOf = withNamespaceTexts(withNamespaceTexts(withNamespaceTexts(base, signinFr), agents.fr), desktopMenus.fr);

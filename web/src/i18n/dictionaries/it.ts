@@ -1,4 +1,5 @@
 import { agents } from "./agents";
+import { desktopMenus } from "./desktopMenus";
 import { withNamespaceTexts } from "./merge";
 import { signinIt } from "./signin/it";
 // Italian: the default language and the fallback of every other one.
@@ -105,4 +106,4 @@ const base = {
   },
 };
 
-export const it = withNamespaceTexts(withNamespaceTexts(base, signinIt), agents.it);
+export const it = withNamespaceTexts(withNamespaceTexts(withNamespaceTexts(base, signinIt), agents.it), desktopMenus.it);
