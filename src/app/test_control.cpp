@@ -128,6 +128,7 @@ void handle(Application& app, const Json& request, Answer answer) {
         return answer({{"ok", dialogs}});
     }
     if (op == "answer-dialog") return answer(answer_dialog(request));
+    if (op == "unbuilt-operations") return answer({{"ok", shell.unbuilt_operations()}});
     if (op == "quit") {
         app.quit_desktop_app_from_handle();
         return answer({{"ok", nullptr}});

@@ -18,6 +18,7 @@ class Application;
 //   {"op":"answer-dialog","title":T,"response":R,"path":P}
 //                                       answers the dialog titled T as a user would: R is "accept",
 //                                       "cancel", "ok", "yes" or "no"; a chooser first gets P as its choice
+//   {"op":"unbuilt-operations"}         names of the capability table's operations without a body
 //   {"op":"quit"}
 // Without the variable nothing listens.
 void start_test_control_if_asked(Application& application);

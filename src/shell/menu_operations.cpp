@@ -1,6 +1,9 @@
-// Menus built by a page (its native context menu): menu.new, menu.popup, the
-// item edits that address an item by its id, and resources.close. A chosen
+// Menus built by a page: its native context menu (menu.new, menu.popup), the
+// item edits that address an item by its id, resources.close, and the menu
+// bars a page menu becomes (menu.setAsAppMenu, menu.setAsWindowMenu). A chosen
 // action item is reported by its id like a click in the application menu.
+#include <algorithm>
+
 #include "shell/shell.hpp"
 #include "shell/shell_window.hpp"
 
@@ -10,26 +13,63 @@ namespace {
 
 using Result = std::expected<Json, std::string>;
 
-const std::map<std::string, const char*>& edit_commands() {
-    static const std::map<std::string, const char*> commands = {
-        {"Undo", WEBKIT_EDITING_COMMAND_UNDO}, {"Redo", WEBKIT_EDITING_COMMAND_REDO},
-        {"Cut", WEBKIT_EDITING_COMMAND_CUT},   {"Copy", WEBKIT_EDITING_COMMAND_COPY},
-        {"Paste", WEBKIT_EDITING_COMMAND_PASTE}, {"SelectAll", WEBKIT_EDITING_COMMAND_SELECT_ALL},
+// The items every menu may hold without an id: the web view's edit actions
+// and the actions of the window the menu is shown in.
+struct Predefined {
+    const char* label;
+    const char* edit_command;  // null for a window action
+};
+
+const std::map<std::string, Predefined>& predefined_items() {
+    static const std::map<std::string, Predefined> items = {
+        {"Undo", {"Annulla", WEBKIT_EDITING_COMMAND_UNDO}},
+        {"Redo", {"Ripeti", WEBKIT_EDITING_COMMAND_REDO}},
+        {"Cut", {"Taglia", WEBKIT_EDITING_COMMAND_CUT}},
+        {"Copy", {"Copia", WEBKIT_EDITING_COMMAND_COPY}},
+        {"Paste", {"Incolla", WEBKIT_EDITING_COMMAND_PASTE}},
+        {"SelectAll", {"Seleziona tutto", WEBKIT_EDITING_COMMAND_SELECT_ALL}},
+        {"Minimize", {"Riduci a icona", nullptr}},
+        {"Maximize", {"Ingrandisci", nullptr}},
+        {"CloseWindow", {"Chiudi finestra", nullptr}},
     };
-    return commands;
+    return items;
 }
 
-const std::map<std::string, const char*>& edit_labels() {
-    static const std::map<std::string, const char*> labels = {
-        {"Undo", "Annulla"}, {"Redo", "Ripeti"}, {"Cut", "Taglia"},
-        {"Copy", "Copia"},   {"Paste", "Incolla"}, {"SelectAll", "Seleziona tutto"},
-    };
-    return labels;
+// The usual menus of a desktop application's menu bar.
+const Json& default_menu_items() {
+    static const Json items = Json::parse(R"([
+        {"text": "Modifica", "items": [
+            {"item": "Undo"}, {"item": "Redo"}, {"item": "Separator"},
+            {"item": "Cut"}, {"item": "Copy"}, {"item": "Paste"}, {"item": "Separator"},
+            {"item": "SelectAll"}]},
+        {"text": "Finestra", "items": [
+            {"item": "Minimize"}, {"item": "Maximize"}, {"item": "Separator"}, {"item": "CloseWindow"}]}])");
+    return items;
+}
+
+void run_predefined(WebKitWebView* view, const std::string& kind) {
+    const auto& item = predefined_items().at(kind);
+    if (item.edit_command) {
+        webkit_web_view_execute_editing_command(view, item.edit_command);
+        return;
+    }
+    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    if (!GTK_IS_WINDOW(toplevel)) return;
+    auto* window = GTK_WINDOW(toplevel);
+    if (kind == "Minimize") {
+        gtk_window_iconify(window);
+    } else if (kind == "Maximize") {
+        gtk_window_is_maximized(window) ? gtk_window_unmaximize(window) : gtk_window_maximize(window);
+    } else {
+        gtk_window_close(window);
+    }
 }
 
 struct MenuContext {
     ShellDelegate* delegate;
     WebKitWebView* view;
+    // The page's image by resource id, or null.
+    std::function<GdkPixbuf*(std::uint64_t)> image;
 };
 
 struct ChosenItem {
@@ -37,15 +77,90 @@ struct ChosenItem {
     std::string id;
 };
 
-struct EditItem {
+// The view is watched: a menu a tray shows may outlive its window.
+struct PredefinedItem {
     WebKitWebView* view;
-    const char* command;
+    std::string kind;
 };
 
 // Where an item's id is kept on its widget, so edits can find it.
 constexpr const char* item_id_key = "plinthwick-item-id";
 // Where the accelerator text a page set is kept, to be read back as given.
 constexpr const char* accelerator_key = "plinthwick-item-accelerator";
+// Where a predefined item keeps its kind, so a menu bar's copy can act on its own window.
+constexpr const char* predefined_key = "plinthwick-item-predefined";
+
+// Set while the program (not a click) toggles a check item.
+constexpr const char* programmatic_key = "plinthwick-item-programmatic";
+
+// GTK toggles a check item by activating it, which would look like a click:
+// while the program does so the item's click handlers stand aside.
+void set_checked_quietly(GtkCheckMenuItem* item, bool checked) {
+    g_object_set_data(G_OBJECT(item), programmatic_key, GINT_TO_POINTER(1));
+    gtk_check_menu_item_set_active(item, checked);
+    g_object_set_data(G_OBJECT(item), programmatic_key, nullptr);
+}
+
+bool changed_by_program(GtkMenuItem* item) { return g_object_get_data(G_OBJECT(item), programmatic_key) != nullptr; }
+
+void connect_predefined(GtkWidget* widget, WebKitWebView* view, const std::string& kind) {
+    auto* item = new PredefinedItem{view, kind};
+    g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&item->view));
+    g_signal_connect_data(widget, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
+                              auto* chosen = static_cast<PredefinedItem*>(data);
+                              if (chosen->view) run_predefined(chosen->view, chosen->kind);
+                          }),
+                          item,
+                          +[](gpointer data, GClosure*) {
+                              auto* chosen = static_cast<PredefinedItem*>(data);
+                              if (chosen->view) {
+                                  g_object_remove_weak_pointer(G_OBJECT(chosen->view),
+                                                               reinterpret_cast<gpointer*>(&chosen->view));
+                              }
+                              delete chosen;
+                          },
+                          GConnectFlags(0));
+}
+
+// Action items and submenus can carry an icon, so they are image menu items:
+// deprecated in GTK 3 but the one menu item that shows an image.
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+GtkWidget* new_image_item(const char* text) {
+    GtkWidget* widget = gtk_image_menu_item_new_with_label(text);
+    gtk_image_menu_item_set_always_show_image(GTK_IMAGE_MENU_ITEM(widget), TRUE);
+    return widget;
+}
+
+// Null removes the icon. Larger images are scaled down to the menu's icon size.
+void set_item_icon(GtkWidget* item, GdkPixbuf* pixbuf) {
+    if (!pixbuf) {
+        gtk_image_menu_item_set_image(GTK_IMAGE_MENU_ITEM(item), nullptr);
+        return;
+    }
+    int side_width = 16;
+    int side_height = 16;
+    gtk_icon_size_lookup(GTK_ICON_SIZE_MENU, &side_width, &side_height);
+    const int width = gdk_pixbuf_get_width(pixbuf);
+    const int height = gdk_pixbuf_get_height(pixbuf);
+    GdkPixbuf* sized = nullptr;
+    if (width <= side_width && height <= side_height) {
+        sized = GDK_PIXBUF(g_object_ref(pixbuf));
+    } else {
+        const double scale = std::min(static_cast<double>(side_width) / width, static_cast<double>(side_height) / height);
+        sized = gdk_pixbuf_scale_simple(pixbuf, std::max(1, static_cast<int>(width * scale)),
+                                        std::max(1, static_cast<int>(height * scale)), GDK_INTERP_BILINEAR);
+    }
+    GtkWidget* image = gtk_image_new_from_pixbuf(sized);
+    g_object_unref(sized);
+    gtk_image_menu_item_set_image(GTK_IMAGE_MENU_ITEM(item), image);
+}
+
+GdkPixbuf* item_icon(GtkWidget* item) {
+    if (!GTK_IS_IMAGE_MENU_ITEM(item)) return nullptr;
+    GtkWidget* image = gtk_image_menu_item_get_image(GTK_IMAGE_MENU_ITEM(item));
+    return GTK_IS_IMAGE(image) ? gtk_image_get_pixbuf(GTK_IMAGE(image)) : nullptr;
+}
+G_GNUC_END_IGNORE_DEPRECATIONS
 
 std::expected<GtkWidget*, std::string> build_item(const Json& item, const MenuContext& context);
 
@@ -63,29 +178,39 @@ std::expected<GtkWidget*, std::string> build_menu(const Json& items, const MenuC
     return menu;
 }
 
+std::expected<GtkWidget*, std::string> build_predefined(const Json& item, const MenuContext& context) {
+    auto kind = item.at("item").get<std::string>();
+    if (kind == "Separator") return gtk_separator_menu_item_new();
+    auto predefined = predefined_items().find(kind);
+    if (predefined == predefined_items().end()) return std::unexpected("voce predefinita sconosciuta: " + kind);
+    auto text = item.value("text", std::string(predefined->second.label));
+    GtkWidget* widget = gtk_menu_item_new_with_label(text.c_str());
+    g_object_set_data_full(G_OBJECT(widget), predefined_key, g_strdup(kind.c_str()), g_free);
+    connect_predefined(widget, context.view, kind);
+    return widget;
+}
+
+// The image an item description names with "icon" (a resource id; null or absent: none).
+std::expected<GdkPixbuf*, std::string> icon_of(const Json& item, const std::string& text, const MenuContext& context) {
+    if (!item.contains("icon") || item.at("icon").is_null()) return nullptr;
+    auto id = item.at("icon").get<std::uint64_t>();
+    GdkPixbuf* pixbuf = context.image(id);
+    if (!pixbuf) return std::unexpected("l'icona della voce \"" + text + "\" non è un'immagine esistente");
+    return pixbuf;
+}
+
 std::expected<GtkWidget*, std::string> build_item(const Json& item, const MenuContext& context) {
     if (!item.is_object()) return std::unexpected(std::string("ogni voce del menu è un oggetto"));
-    if (item.contains("item")) {
-        auto kind = item.at("item").get<std::string>();
-        if (kind == "Separator") return gtk_separator_menu_item_new();
-        auto command = edit_commands().find(kind);
-        if (command == edit_commands().end()) return std::unexpected("voce predefinita sconosciuta: " + kind);
-        auto text = item.value("text", std::string(edit_labels().at(kind)));
-        GtkWidget* widget = gtk_menu_item_new_with_label(text.c_str());
-        g_signal_connect_data(widget, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
-                                  auto* edit = static_cast<EditItem*>(data);
-                                  webkit_web_view_execute_editing_command(edit->view, edit->command);
-                              }),
-                              new EditItem{context.view, command->second},
-                              +[](gpointer data, GClosure*) { delete static_cast<EditItem*>(data); },
-                              GConnectFlags(0));
-        return widget;
-    }
+    if (item.contains("item")) return build_predefined(item, context);
     auto text = item.at("text").get<std::string>();
     const bool check = item.contains("checked") && !item.at("checked").is_null();
     if (check && item.contains("items")) return std::unexpected("la voce \"" + text + "\" non può avere sottovoci");
-    GtkWidget* widget = check ? gtk_check_menu_item_new_with_label(text.c_str()) : gtk_menu_item_new_with_label(text.c_str());
+    auto icon = icon_of(item, text, context);
+    if (!icon) return std::unexpected(icon.error());
+    if (check && *icon) return std::unexpected("la voce con spunta \"" + text + "\" non può avere un'icona");
+    GtkWidget* widget = check ? gtk_check_menu_item_new_with_label(text.c_str()) : new_image_item(text.c_str());
     if (check) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), item.at("checked").get<bool>());
+    if (*icon) set_item_icon(widget, *icon);
     gtk_widget_set_sensitive(widget, item.value("enabled", true));
     if (item.contains("id")) {
         g_object_set_data_full(G_OBJECT(widget), item_id_key, g_strdup(item.at("id").get<std::string>().c_str()), g_free);
@@ -100,8 +225,12 @@ std::expected<GtkWidget*, std::string> build_item(const Json& item, const MenuCo
         return widget;
     }
     auto id = item.value("id", std::string());
-    if (id.empty()) return std::unexpected("la voce \"" + text + "\" non ha un id");
-    g_signal_connect_data(widget, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
+    if (id.empty()) {
+        gtk_widget_destroy(widget);
+        return std::unexpected("la voce \"" + text + "\" non ha un id");
+    }
+    g_signal_connect_data(widget, "activate", G_CALLBACK(+[](GtkMenuItem* item, gpointer data) {
+                              if (changed_by_program(item)) return;
                               auto* chosen = static_cast<ChosenItem*>(data);
                               chosen->delegate->menu_item_chosen(chosen->id);
                           }),
@@ -144,6 +273,7 @@ Json describe(GtkWidget* item) {
     if (auto* accelerator = static_cast<const char*>(g_object_get_data(G_OBJECT(item), accelerator_key))) {
         description["accelerator"] = accelerator;
     }
+    if (item_icon(item)) description["icon"] = true;
     if (GTK_IS_CHECK_MENU_ITEM(item)) {
         description["kind"] = "check";
         description["checked"] = static_cast<bool>(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item)));
@@ -180,6 +310,89 @@ std::expected<std::pair<guint, GdkModifierType>, std::string> parse_accelerator(
     return std::pair{key, mask};
 }
 
+// A menu bar shows copies of a page menu's items (one widget has one parent,
+// and every window may show the same menu). A copy forwards its click to the
+// page's item, except a predefined one, which acts on the bar's own window.
+GtkWidget* copy_item(GtkWidget* source, WebKitWebView* view);
+
+GtkWidget* copy_submenu(GtkWidget* source_menu, WebKitWebView* view) {
+    GtkWidget* menu = gtk_menu_new();
+    for (GtkWidget* item : children_of(source_menu)) gtk_menu_shell_append(GTK_MENU_SHELL(menu), copy_item(item, view));
+    return menu;
+}
+
+void copy_accelerator(GtkWidget* source, GtkWidget* copy) {
+    GtkWidget* source_label = gtk_bin_get_child(GTK_BIN(source));
+    GtkWidget* copy_label = gtk_bin_get_child(GTK_BIN(copy));
+    if (!GTK_IS_ACCEL_LABEL(source_label) || !GTK_IS_ACCEL_LABEL(copy_label)) return;
+    guint key = 0;
+    GdkModifierType modifiers = static_cast<GdkModifierType>(0);
+    gtk_accel_label_get_accel(GTK_ACCEL_LABEL(source_label), &key, &modifiers);
+    if (key) gtk_accel_label_set_accel(GTK_ACCEL_LABEL(copy_label), key, modifiers);
+}
+
+void forward_clicks(GtkWidget* copy, GtkWidget* source) {
+    g_signal_connect_data(copy, "activate", G_CALLBACK(+[](GtkMenuItem* item, gpointer source_item) {
+                              if (!changed_by_program(item)) gtk_menu_item_activate(GTK_MENU_ITEM(source_item));
+                          }),
+                          g_object_ref(source), +[](gpointer source_item, GClosure*) { g_object_unref(source_item); },
+                          GConnectFlags(0));
+}
+
+// A copied check item follows its page item, however that was toggled
+// (a click in any bar, the context menu, a tray, menu.setChecked), until the
+// copy is destroyed (its bar rebuilt or gone).
+struct FollowedCheck {
+    GtkWidget* source;
+    gulong handler;
+};
+
+void follow_check(GtkWidget* copy, GtkWidget* source) {
+    auto* followed = new FollowedCheck{GTK_WIDGET(g_object_ref(source)), 0};
+    followed->handler = g_signal_connect(source, "toggled", G_CALLBACK(+[](GtkCheckMenuItem* item, gpointer copied) {
+                                             set_checked_quietly(GTK_CHECK_MENU_ITEM(copied),
+                                                                 gtk_check_menu_item_get_active(item));
+                                         }),
+                                         copy);
+    g_signal_connect_data(copy, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                              auto* check = static_cast<FollowedCheck*>(data);
+                              if (check->handler) g_signal_handler_disconnect(check->source, std::exchange(check->handler, 0));
+                          }),
+                          followed,
+                          +[](gpointer data, GClosure*) {
+                              auto* check = static_cast<FollowedCheck*>(data);
+                              if (check->handler) g_signal_handler_disconnect(check->source, check->handler);
+                              g_object_unref(check->source);
+                              delete check;
+                          },
+                          GConnectFlags(0));
+}
+
+GtkWidget* copy_item(GtkWidget* source, WebKitWebView* view) {
+    if (GTK_IS_SEPARATOR_MENU_ITEM(source)) return gtk_separator_menu_item_new();
+    const char* text = gtk_menu_item_get_label(GTK_MENU_ITEM(source));
+    GtkWidget* copy = nullptr;
+    if (GTK_IS_CHECK_MENU_ITEM(source)) {
+        copy = gtk_check_menu_item_new_with_label(text);
+        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(copy),
+                                       gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(source)));
+        follow_check(copy, source);
+    } else {
+        copy = new_image_item(text);
+        if (GdkPixbuf* icon = item_icon(source)) set_item_icon(copy, icon);
+    }
+    gtk_widget_set_sensitive(copy, gtk_widget_get_sensitive(source));
+    copy_accelerator(source, copy);
+    if (GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(source))) {
+        gtk_menu_item_set_submenu(GTK_MENU_ITEM(copy), copy_submenu(submenu, view));
+    } else if (auto* kind = static_cast<const char*>(g_object_get_data(G_OBJECT(source), predefined_key))) {
+        connect_predefined(copy, view, kind);
+    } else {
+        forward_clicks(copy, source);
+    }
+    return copy;
+}
+
 }  // namespace
 
 std::expected<GtkWidget*, std::string> Shell::page_menu(const Json& args) const {
@@ -188,15 +401,30 @@ std::expected<GtkWidget*, std::string> Shell::page_menu(const Json& args) const 
     return found->second.menu;
 }
 
+bool Shell::is_page_menu(GtkWidget* menu) const {
+    return std::ranges::any_of(menus_, [menu](const auto& entry) { return entry.second.menu == menu; });
+}
+
+GdkPixbuf* Shell::menu_icon(std::uint64_t image_id) const {
+    auto found = images_.find(image_id);
+    return found == images_.end() ? nullptr : found->second.pixbuf;
+}
+
 void Shell::register_menu_operations() {
-    operations_["menu.new"] = [this](ShellWindow& caller, const Json& args) -> Result {
-        auto menu = build_menu(args.value("items", Json::array()), MenuContext{&delegate_, caller.view});
+    auto new_menu = [this](ShellWindow& caller, const Json& items) -> Result {
+        auto menu = build_menu(items, MenuContext{&delegate_, caller.view, [this](std::uint64_t id) { return menu_icon(id); }});
         if (!menu) return std::unexpected("Menu non valido: " + menu.error());
         g_object_ref_sink(*menu);
         gtk_widget_show_all(*menu);
         auto id = next_resource_id_++;
         menus_.emplace(id, PageMenu{*menu, caller.label});
         return Json(id);
+    };
+    operations_["menu.new"] = [new_menu](ShellWindow& caller, const Json& args) -> Result {
+        return new_menu(caller, args.value("items", Json::array()));
+    };
+    operations_["menu.createDefault"] = [new_menu](ShellWindow& caller, const Json&) -> Result {
+        return new_menu(caller, default_menu_items());
     };
     operations_["menu.popup"] = [this](ShellWindow& caller, const Json& args) -> Result {
         auto found = menus_.find(args.at("rid").get<std::uint64_t>());
@@ -220,6 +448,7 @@ void Shell::register_menu_operations() {
         return Json(nullptr);
     };
     register_menu_item_operations();
+    register_menu_bar_operations();
 }
 
 void Shell::register_menu_item_operations() {
@@ -227,7 +456,8 @@ void Shell::register_menu_item_operations() {
     auto add_items = [this](ShellWindow& caller, const Json& args, int position) -> Result {
         auto menu = page_menu(args);
         if (!menu) return std::unexpected(menu.error());
-        auto built = build_menu(args.at("items"), MenuContext{&delegate_, caller.view});
+        auto built = build_menu(args.at("items"),
+                                MenuContext{&delegate_, caller.view, [this](std::uint64_t id) { return menu_icon(id); }});
         if (!built) return std::unexpected("Menu non valido: " + built.error());
         for (GtkWidget* item : children_of(*built)) {
             g_object_ref(item);
@@ -336,9 +566,83 @@ void Shell::register_menu_item_operations() {
     operations_["menu.setChecked"] = on_item([check_item](GtkWidget* item, const Json& args) -> Result {
         auto check = check_item(item);
         if (!check) return std::unexpected(check.error());
-        gtk_check_menu_item_set_active(*check, args.at("value").get<bool>());
+        set_checked_quietly(*check, args.at("value").get<bool>());
         return Json(nullptr);
     });
+    operations_["menu.setIcon"] = on_item([this](GtkWidget* item, const Json& args) -> Result {
+        if (GTK_IS_CHECK_MENU_ITEM(item)) return std::unexpected(std::string("Una voce con spunta non può avere un'icona."));
+        GdkPixbuf* pixbuf = nullptr;
+        if (!args.at("icon").is_null()) {
+            pixbuf = menu_icon(args.at("icon").get<std::uint64_t>());
+            if (!pixbuf) return std::unexpected(std::string("Immagine inesistente."));
+        }
+        set_item_icon(item, pixbuf);
+        return Json(nullptr);
+    });
+    // Every edit shows at once in the menu bars that show the menu.
+    for (const char* name : {"menu.append", "menu.prepend", "menu.insert", "menu.remove", "menu.removeAt",
+                             "menu.setText", "menu.setEnabled", "menu.setAccelerator", "menu.setChecked",
+                             "menu.setIcon"}) {
+        operations_[name] = [this, edit = operations_.at(name)](ShellWindow& caller, const Json& args) -> Result {
+            auto result = edit(caller, args);
+            if (result) refresh_menu_bars(args.at("rid").get<std::uint64_t>());
+            return result;
+        };
+    }
+}
+
+void Shell::register_menu_bar_operations() {
+    operations_["menu.setAsAppMenu"] = [this](ShellWindow&, const Json& args) -> Result {
+        auto menu = page_menu(args);
+        if (!menu) return std::unexpected(menu.error());
+        set_app_menu(args.at("rid").get<std::uint64_t>());
+        return Json(nullptr);
+    };
+    operations_["menu.setAsWindowMenu"] = [this](ShellWindow& caller, const Json& args) -> Result {
+        auto menu = page_menu(args);
+        if (!menu) return std::unexpected(menu.error());
+        ShellWindow* window = target_of(caller, args);
+        if (!window) return std::unexpected("Finestra " + args.at("label").get<std::string>() + " non trovata.");
+        window->window_menu = args.at("rid").get<std::uint64_t>();
+        refresh_menu_bar(*window);
+        return Json(nullptr);
+    };
+    // Designations of the macOS application menu; nothing to do on this desktop.
+    for (const char* name : {"menu.setAsHelpMenuForNsapp", "menu.setAsWindowsMenuForNsapp"}) {
+        operations_[name] = [this](ShellWindow&, const Json& args) -> Result {
+            auto menu = page_menu(args);
+            if (!menu) return std::unexpected(menu.error());
+            return Json(nullptr);
+        };
+    }
+}
+
+void Shell::set_app_menu(std::uint64_t id) {
+    app_menu_ = id;
+    for (auto& [label, window] : windows_) {
+        if (!window->window_menu) refresh_menu_bar(*window);
+    }
+}
+
+void Shell::refresh_menu_bar(ShellWindow& window) {
+    if (window.menu_bar) gtk_widget_destroy(std::exchange(window.menu_bar, nullptr));
+    if (gtk_widget_in_destruction(window.window)) return;
+    const auto id = window.window_menu ? window.window_menu : app_menu_;
+    auto found = menus_.find(id);
+    if (found == menus_.end()) return;
+    GtkWidget* menu_bar = gtk_menu_bar_new();
+    for (GtkWidget* item : children_of(found->second.menu)) {
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu_bar), copy_item(item, window.view));
+    }
+    gtk_box_pack_start(GTK_BOX(window.content), menu_bar, FALSE, FALSE, 0);
+    gtk_widget_show_all(menu_bar);
+    window.menu_bar = menu_bar;
+}
+
+void Shell::refresh_menu_bars(std::uint64_t id) {
+    for (auto& [label, window] : windows_) {
+        if ((window->window_menu ? window->window_menu : app_menu_) == id) refresh_menu_bar(*window);
+    }
 }
 
 void Shell::close_menu(std::uint64_t id) {
@@ -346,8 +650,15 @@ void Shell::close_menu(std::uint64_t id) {
     if (found == menus_.end()) return;
     GtkWidget* menu = found->second.menu;
     menus_.erase(found);
+    for (auto& [label, window] : windows_) {
+        if (window->window_menu != id) continue;
+        window->window_menu = 0;
+        refresh_menu_bar(*window);
+    }
+    if (app_menu_ == id) set_app_menu(0);
     gtk_menu_popdown(GTK_MENU(menu));
-    gtk_widget_destroy(menu);
+    // A tray keeps showing it; the tray lets it go when it no longer does.
+    if (!tray_shows_menu(menu)) gtk_widget_destroy(menu);
     g_object_unref(menu);
 }
 

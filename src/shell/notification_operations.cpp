@@ -1,66 +1,66 @@
-// Desktop notifications from a page (libnotify). The desktop asks no
-// permission, so the permission operations answer "granted". Posting talks
-// to the notification daemon over D-Bus, which can take a while; it runs off
-// the main loop and answers back on it.
-#include <libnotify/notify.h>
-
+// Desktop notifications from a page (libnotify), with the channels, action
+// types, schedules and listeners of the notification centre. The desktop asks
+// no permission, so the permission operations answer "granted".
 #include <memory>
-#include <mutex>
-#include <thread>
 
-#include "common/product.hpp"
+#include "ipc/arg_types.hpp"
+#include "shell/notification_center.hpp"
 #include "shell/shell.hpp"
 #include "shell/shell_window.hpp"
 
 namespace plinthwick::shell {
 
-namespace {
-
-using Result = std::expected<Json, std::string>;
-
-std::string optional_text(const Json& args, const char* key) {
-    auto found = args.find(key);
-    return found == args.end() || found->is_null() ? std::string() : found->get<std::string>();
-}
-
-// libnotify connects to the daemon lazily and not thread-safely: one post at a time.
-void post_notification(const Json& args, std::shared_ptr<std::mutex> posting, std::function<void(Result)> done) {
-    auto title = args.at("title").get<std::string>();
-    auto body = optional_text(args, "body");
-    auto icon = optional_text(args, "icon");
-    if (!notify_is_initted() && !notify_init(std::string(product::name).c_str())) {
-        done(std::unexpected(std::string("Le notifiche non sono disponibili su questo sistema.")));
-        return;
-    }
-    NotifyNotification* notification = notify_notification_new(title.c_str(), body.empty() ? nullptr : body.c_str(),
-                                                                icon.empty() ? nullptr : icon.c_str());
-    std::thread([notification, posting, done = std::move(done)] {
-        std::lock_guard lock(*posting);
-        GError* error = nullptr;
-        Result result = Json(nullptr);
-        if (!notify_notification_show(notification, &error)) {
-            result = std::unexpected("Notifica non inviata: " +
-                                     std::string(error ? error->message : "nessun servizio di notifica"));
-            g_clear_error(&error);
-        }
-        g_object_unref(notification);
-        post_to_main([done, result] { done(result); });
-    }).detach();
-}
-
-}  // namespace
-
 void Shell::register_notification_operations() {
+    using Result = std::expected<Json, std::string>;
     auto granted = [](ShellWindow&, const Json&) -> Result { return Json("granted"); };
     operations_["notification.isPermissionGranted"] = [](ShellWindow&, const Json&) -> Result { return Json(true); };
     operations_["notification.requestPermission"] = granted;
     operations_["notification.permissionState"] = granted;
     operations_["notification.checkPermissions"] = granted;
-    auto posting = std::make_shared<std::mutex>();
-    async_operations_["notification.notify"] = [posting](ShellWindow&, const Json& args, OperationDone done) {
-        post_notification(args, posting, std::move(done));
+
+    auto center = std::make_shared<NotificationCenter>([this](std::string_view label) { return has_window(label); });
+    async_operations_["notification.notify"] = [center](ShellWindow&, const Json& args, OperationDone done) {
+        center->notify(args, std::move(done));
     };
     async_operations_["notification.show"] = async_operations_["notification.notify"];
+    async_operations_["notification.batch"] = [center](ShellWindow&, const Json& args, OperationDone done) {
+        center->batch(args, std::move(done));
+    };
+    async_operations_["notification.removeActive"] = [center](ShellWindow&, const Json& args, OperationDone done) {
+        center->remove_active(args, std::move(done));
+    };
+    operations_["notification.getPending"] = [center](ShellWindow&, const Json&) -> Result {
+        return center->pending();
+    };
+    operations_["notification.cancel"] = [center](ShellWindow&, const Json& args) -> Result {
+        center->cancel(args);
+        return Json(nullptr);
+    };
+    operations_["notification.getActive"] = [center](ShellWindow&, const Json&) -> Result {
+        return center->active();
+    };
+    operations_["notification.createChannel"] = [center](ShellWindow&, const Json& args) -> Result {
+        return center->create_channel(args);
+    };
+    operations_["notification.deleteChannel"] = [center](ShellWindow&, const Json& args) -> Result {
+        center->delete_channel(args);
+        return Json(nullptr);
+    };
+    operations_["notification.listChannels"] = [center](ShellWindow&, const Json&) -> Result {
+        return center->channels();
+    };
+    operations_["notification.registerActionTypes"] = [center](ShellWindow&, const Json& args) -> Result {
+        return center->register_action_types(args);
+    };
+    operations_["notification.registerListener"] = [this, center](ShellWindow& caller, const Json& args) -> Result {
+        auto event = args.at("event").get<std::string>();
+        auto channel_id = args.at("handler").at(std::string(ipc::channel_key)).get<std::uint64_t>();
+        return center->add_listener(event, {caller.label, caller.generation, channel_id},
+                                    page_channel(caller, channel_id));
+    };
+    operations_["notification.removeListener"] = [center](ShellWindow& caller, const Json& args) -> Result {
+        return center->remove_listener(args, caller.label);
+    };
 }
 
 }  // namespace plinthwick::shell

@@ -363,6 +363,8 @@ std::expected<ShellWindow*, std::string> Shell::build_window(const WindowConfig&
     if (config.label == "main") g_signal_connect(window->view, "create", G_CALLBACK(on_create), window);
 
     windows_.emplace(config.label, std::move(owned));
+    // The application's menu bar, in every window with a page of its own.
+    if (app_menu_ && !related) refresh_menu_bar(*window);
     gtk_widget_show(GTK_WIDGET(window->view));
     if (!related) webkit_web_view_load_uri(window->view, config.url.c_str());
     if (config.visible && !related) gtk_widget_show(window->window);
@@ -631,6 +633,16 @@ void Shell::evaluate(std::string_view label, const std::string& function_body,
             (*done)(json);
         },
         new Done(std::move(done)));
+}
+
+std::vector<std::string> Shell::unbuilt_operations() const {
+    std::vector<std::string> unbuilt;
+    for (const auto& capability : capabilities()) {
+        if (capability.facility == "path") continue;  // every path operation is one function
+        if (operations_.contains(capability.operation) || async_operations_.contains(capability.operation)) continue;
+        unbuilt.push_back(capability.operation);
+    }
+    return unbuilt;
 }
 
 void Shell::trace_messages(bool enabled) {

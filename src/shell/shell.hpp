@@ -78,6 +78,9 @@ public:
     void evaluate(std::string_view label, const std::string& function_body,
                   std::function<void(std::expected<Json, std::string>)> done);
 
+    // The operations of the capability table that have no body yet (a test hook).
+    std::vector<std::string> unbuilt_operations() const;
+
     // Records when each page message arrives (for the round-trip benchmark).
     void trace_messages(bool enabled);
     std::vector<std::chrono::steady_clock::time_point> take_message_trace();
@@ -137,6 +140,14 @@ private:
     // Tray icons pages built (tray.*), by tray id; those of a window go with
     // it, and every one with the shell (empty label).
     void close_trays(const std::string& window_label);
+    // Defined with the tray operations; shared so this header needs no tray type.
+    struct PageTray;
+    std::map<std::string, std::shared_ptr<PageTray>, std::less<>> trays_;
+    std::uint64_t next_tray_serial_ = 1;
+    std::expected<PageTray*, std::string> page_tray(const Json& args) const;
+    // A menu shown by a tray outlives its resource until no tray shows it.
+    bool tray_shows_menu(GtkWidget* menu) const;
+    void set_tray_menu(PageTray& tray, GtkWidget* menu);
 
     AppPaths paths_;
     const AssetTable& assets_;
@@ -154,7 +165,17 @@ private:
     std::map<std::uint64_t, PageMenu> menus_;
     void close_menu(std::uint64_t id);
     std::expected<GtkWidget*, std::string> page_menu(const Json& args) const;
+    bool is_page_menu(GtkWidget* menu) const;
     void register_menu_item_operations();
+    void register_menu_bar_operations();
+    // The menu every window shows as its menu bar (0: none) unless the window
+    // has one of its own; windows built later get it too.
+    std::uint64_t app_menu_ = 0;
+    void set_app_menu(std::uint64_t id);
+    // Rebuilds the window's bar from the menu it shows; after every change of that menu.
+    void refresh_menu_bar(ShellWindow& window);
+    void refresh_menu_bars(std::uint64_t id);
+    GdkPixbuf* menu_icon(std::uint64_t image_id) const;
     // Images pages built (image.*), by resource id, with the label of the
     // window whose page built them.
     struct PageImage {

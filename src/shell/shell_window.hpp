@@ -20,6 +20,9 @@ struct ShellWindow {
     // page set one) above the web view.
     GtkWidget* content = nullptr;
     GtkWidget* menu_bar = nullptr;
+    // The page menu set as this window's own bar (menu.setAsWindowMenu); 0
+    // shows the application's menu, if there is one.
+    std::uint64_t window_menu = 0;
     WebKitWebView* view = nullptr;
     // Null for a pop-up, which shares its opener's (WebKit gives it no other).
     WebKitUserContentManager* ucm = nullptr;

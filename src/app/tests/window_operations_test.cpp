@@ -41,5 +41,11 @@ TEST_F(DesktopTest, PlatformSpecificWindowOperationsAnswerOrRefuseClearly) {
               "Operazione window.setShadow non consentita per la finestra desktop-avatar.");
 }
 
+TEST_F(DesktopTest, EveryOperationOfTheCapabilityTableHasABody) {
+    auto unbuilt = app.request({{"op", "unbuilt-operations"}});
+    ASSERT_TRUE(unbuilt) << unbuilt.error();
+    EXPECT_EQ(*unbuilt, Json::array());
+}
+
 }  // namespace
 }  // namespace plinthwick::testing

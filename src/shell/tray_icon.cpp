@@ -1,0 +1,175 @@
+#include "shell/tray_icon.hpp"
+
+#include <fcntl.h>
+#include <libayatana-appindicator/app-indicator.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "common/product.hpp"
+
+namespace plinthwick::shell {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Icons are short-lived, so they go to the per-user runtime folder when there
+// is one, else under the user's cache.
+fs::path private_folder_location() {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        return fs::path(runtime) / product::identifier / "tray-icons";
+    }
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    fs::path base = cache && *cache ? fs::path(cache) : fs::path(g_get_home_dir()) / ".cache";
+    return base / product::identifier / "tray-icons";
+}
+
+// The private folder, created 0700; refused when something else (a link,
+// another user's folder) sits at its place.
+std::expected<fs::path, std::string> private_folder() {
+    auto folder = private_folder_location();
+    if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
+        return std::unexpected("Cartella delle icone non disponibile: " + folder.string() + ": " +
+                               std::strerror(errno));
+    }
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
+        ::chmod(folder.c_str(), 0700) != 0) {
+        return std::unexpected("Cartella delle icone non disponibile: " + folder.string());
+    }
+    return folder;
+}
+
+// Written only as a new file: the folder may be a shared one a page chose.
+std::expected<void, std::string> write_new_file(const fs::path& path, const gchar* bytes, gsize size) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return std::unexpected("Icona non scritta in " + path.string() + ": " + std::strerror(errno));
+    gsize written = 0;
+    while (written < size) {
+        auto count = ::write(fd, bytes + written, size - written);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) {
+            std::string reason = std::strerror(errno);
+            ::close(fd);
+            ::unlink(path.c_str());
+            return std::unexpected("Icona non scritta in " + path.string() + ": " + reason);
+        }
+        written += static_cast<gsize>(count);
+    }
+    ::close(fd);
+    return {};
+}
+
+}  // namespace
+
+TrayIcon::TrayIcon(const std::string& indicator_id) : indicator_id_(indicator_id) {
+    indicator_ = app_indicator_new(indicator_id.c_str(), "", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+    empty_menu_ = gtk_menu_new();
+    g_object_ref_sink(empty_menu_);
+    app_indicator_set_menu(indicator_, GTK_MENU(empty_menu_));
+    app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_ACTIVE);
+}
+
+TrayIcon::~TrayIcon() {
+    app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_PASSIVE);
+    g_object_unref(indicator_);
+    if (menu_) g_object_unref(menu_);
+    gtk_widget_destroy(empty_menu_);
+    g_object_unref(empty_menu_);
+    if (pixbuf_) g_object_unref(pixbuf_);
+    remove_icon_file();
+}
+
+std::expected<fs::path, std::string> TrayIcon::folder() {
+    if (chosen_folder_) return *chosen_folder_;
+    return private_folder();
+}
+
+std::expected<fs::path, std::string> TrayIcon::write_icon(GdkPixbuf* pixbuf) {
+    auto where = folder();
+    if (!where) return where;
+    gchar* bytes = nullptr;
+    gsize size = 0;
+    GError* error = nullptr;
+    if (!gdk_pixbuf_save_to_buffer(pixbuf, &bytes, &size, "png", &error, nullptr)) {
+        std::string reason = error ? error->message : "?";
+        g_clear_error(&error);
+        return std::unexpected("Icona non scritta: " + reason);
+    }
+    auto path = *where / (indicator_id_ + "-" + std::to_string(::getpid()) + "-" + std::to_string(++icon_serial_) +
+                          ".png");
+    auto written = write_new_file(path, bytes, size);
+    g_free(bytes);
+    if (!written) return std::unexpected(written.error());
+    return path;
+}
+
+void TrayIcon::remove_icon_file() {
+    if (icon_path_.empty()) return;
+    std::error_code ignored;
+    fs::remove(icon_path_, ignored);
+    icon_path_.clear();
+}
+
+std::expected<void, std::string> TrayIcon::set_icon(GdkPixbuf* pixbuf, bool as_template) {
+    icon_as_template_ = as_template;
+    if (!pixbuf) {
+        app_indicator_set_icon_full(indicator_, "", "");
+        remove_icon_file();
+        if (pixbuf_) g_object_unref(std::exchange(pixbuf_, nullptr));
+        return {};
+    }
+    auto path = write_icon(pixbuf);
+    if (!path) return std::unexpected(path.error());
+    app_indicator_set_icon_theme_path(indicator_, path->parent_path().c_str());
+    app_indicator_set_icon_full(indicator_, path->stem().c_str(), tooltip_.value_or("").c_str());
+    // The new file is in place before the old one goes, so a host never looks for a missing icon.
+    remove_icon_file();
+    icon_path_ = *path;
+    g_object_ref(pixbuf);
+    if (pixbuf_) g_object_unref(pixbuf_);
+    pixbuf_ = pixbuf;
+    return {};
+}
+
+std::expected<void, std::string> TrayIcon::set_icon_folder(const fs::path& folder) {
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) return std::unexpected("La cartella " + folder.string() + " non esiste.");
+    auto previous = std::exchange(chosen_folder_, folder);
+    if (!pixbuf_) return {};
+    GdkPixbuf* current = GDK_PIXBUF(g_object_ref(pixbuf_));
+    auto moved = set_icon(current, icon_as_template_);
+    g_object_unref(current);
+    if (!moved) chosen_folder_ = previous;
+    return moved;
+}
+
+void TrayIcon::set_menu(GtkWidget* menu) {
+    if (menu) g_object_ref(menu);
+    app_indicator_set_menu(indicator_, GTK_MENU(menu ? menu : empty_menu_));
+    if (menu_) g_object_unref(menu_);
+    menu_ = menu;
+}
+
+void TrayIcon::set_tooltip(std::optional<std::string> tooltip) {
+    tooltip_ = std::move(tooltip);
+    app_indicator_set_title(indicator_, tooltip_ ? tooltip_->c_str() : "");
+}
+
+void TrayIcon::set_title(std::optional<std::string> title) {
+    title_ = std::move(title);
+    const char* text = title_ ? title_->c_str() : "";
+    app_indicator_set_label(indicator_, text, text);
+}
+
+void TrayIcon::set_visible(bool visible) {
+    visible_ = visible;
+    app_indicator_set_status(indicator_, visible ? APP_INDICATOR_STATUS_ACTIVE : APP_INDICATOR_STATUS_PASSIVE);
+}
+
+}  // namespace plinthwick::shell
