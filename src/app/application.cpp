@@ -9,6 +9,7 @@
 #include "agent/orphan_reaper.hpp"
 #include "agent/runtime_commands.hpp"
 #include "agent/session_commands.hpp"
+#include "app/app_menu.hpp"
 #include "app/menu_events.hpp"
 #include "desktop/desktop_commands.hpp"
 #include "env/env_status.hpp"
@@ -41,6 +42,8 @@ void Application::register_managed_state() {
     hooks_.close_all_native_calls = [this] { native_calls_->close_all(); };
 
     input_state_ = std::make_shared<desktop::InputStateReader>();
+    tray_ = std::make_unique<AppTray>(*shell_, AppTray::Actions{[this] { restore_main_desktop_window(); },
+                                                                [this] { quit_desktop_app_from_handle(); }});
 }
 
 // Commands left unbound answer that they are not available yet. The store's
@@ -99,6 +102,9 @@ void Application::bind_commands() {
     commands_.bind("pi_set_node_path",
                    [&probe, &pi](const CommandCall& c) { return agent::pi_set_node_path(probe, pi, c.args); });
     commands_.bind("desktop_cpu_arch", [](const CommandCall& c) { return agent::desktop_cpu_arch(c.args); });
+    commands_.bind("set_native_menu_labels",
+                   [this](const CommandCall& c) { return app::set_native_menu_labels(*shell_, c.args); });
+    commands_.bind("set_tray_status", [this](const CommandCall& c) { return tray_->set_tray_status(c.args); });
 }
 
 std::expected<void, std::string> Application::setup() {
@@ -122,11 +128,13 @@ std::expected<void, std::string> Application::setup() {
         return std::unexpected(std::string("cannot start the agent host reaper thread: ") + error.what());
     }
 
-    // Steps whose subsystems are not built yet, in their order:
-    // 5. the native application menu (its clicks come to handle_menu_event);
-    // 6. the trackpad room-swipe monitor;
-    // 7. the tray icon, its menu and animation thread.
-    return {};
+    // 5. The application menu bar (its clicks come to handle_menu_event).
+    if (auto installed = install_native_menu(*shell_); !installed) return installed;
+
+    // 6. The trackpad room-swipe monitor: not built yet.
+
+    // 7. The tray icon, its menu and its animation thread.
+    return tray_->install();
 }
 
 std::expected<void, std::string> Application::build_main_window() {

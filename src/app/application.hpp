@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "agent/pi_state.hpp"
+#include "app/app_tray.hpp"
 #include "calls/native_calls.hpp"
 #include "common/app_paths.hpp"
 #include "desktop/board_drag_buttons.hpp"
@@ -55,6 +56,7 @@ public:
     void exiting();
 
     shell::Shell& shell() { return *shell_; }
+    AppTray& tray() { return *tray_; }
 
     // ShellDelegate
     void page_load(std::string_view label, shell::LoadEvent event) override;
@@ -79,6 +81,7 @@ private:
     std::unique_ptr<calls::NativeCalls> native_calls_;
     std::shared_ptr<desktop::InputStateReader> input_state_;
     std::unique_ptr<store::PersistentStorage> storage_;
+    std::unique_ptr<AppTray> tray_;
     SubsystemHooks hooks_;
     std::atomic<bool> main_shown_once_ = false;
 };

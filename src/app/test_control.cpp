@@ -128,6 +128,18 @@ void handle(Application& app, const Json& request, Answer answer) {
         return answer({{"ok", dialogs}});
     }
     if (op == "answer-dialog") return answer(answer_dialog(request));
+    if (op == "tray-menu") return answer({{"ok", app.tray().handle_menu_event(request.value("id", std::string()))}});
+    if (op == "press-keys") {
+        // The keys as the window's accelerators take them, before the page sees them.
+        guint key = 0;
+        GdkModifierType modifiers = static_cast<GdkModifierType>(0);
+        gtk_accelerator_parse(request.value("accelerator", std::string()).c_str(), &key, &modifiers);
+        GtkWidget* window = shell.gtk_window(label);
+        bool taken = window && key && gtk_accel_groups_activate(G_OBJECT(window), key, modifiers);
+        return answer({{"ok", taken}});
+    }
+    if (op == "menu-bar") return answer({{"ok", shell.menu_bar_items(label)}});
+    if (op == "tray") return answer({{"ok", app.tray().describe()}});
     if (op == "unbuilt-operations") return answer({{"ok", shell.unbuilt_operations()}});
     if (op == "quit") {
         app.quit_desktop_app_from_handle();

@@ -18,6 +18,11 @@ class Application;
 //   {"op":"answer-dialog","title":T,"response":R,"path":P}
 //                                       answers the dialog titled T as a user would: R is "accept",
 //                                       "cancel", "ok", "yes" or "no"; a chooser first gets P as its choice
+//   {"op":"press-keys","label":L,"accelerator":A}
+//                                       A ("<Control>r") to the window's key bindings; whether one took it
+//   {"op":"menu-bar","label":L}         the entries of the window's menu bar, or null
+//   {"op":"tray-menu","id":I}           a click on an item of the application's tray menu
+//   {"op":"tray"}                       {tooltip, items, frame, menuBuilds} of the application's tray
 //   {"op":"unbuilt-operations"}         names of the capability table's operations without a body
 //   {"op":"quit"}
 // Without the variable nothing listens.

@@ -133,7 +133,7 @@ Json native_menu_items(const NativeMenuLabels& labels, const AboutDetails& about
                             action("go-account-tags", label("tags")), action("go-account-mcp", label("mcp")),
                             action("go-account-backup", label("backup")), separator(),
                             action("go-profile", label("profile")), action("account-logout", label("logoutAccount"))});
-    Json window = submenu("Window", {standard("Minimize"), standard("Zoom"), separator(), standard("CloseWindow")});
+    Json window = submenu("Window", {standard("Minimize"), standard("Maximize"), separator(), standard("CloseWindow")});
     Json help = submenu("Help", {action("help-website", label("website")), action("help-desktop", label("desktopApp"))});
     return Json::array({application, file, edit, go, view, account, window, help});
 }

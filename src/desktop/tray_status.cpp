@@ -187,9 +187,9 @@ std::optional<TrayChange> TrayRuntime::set_status(bool busy, std::vector<TrayPro
                       !busy && !frames_.empty()};
 }
 
-const std::vector<std::uint8_t>* TrayRuntime::tick() {
-    if (!busy_ || frames_.empty()) return nullptr;
-    return &frames_[frame_counter_.fetch_add(1) % frames_.size()];
+std::optional<std::size_t> TrayRuntime::tick() {
+    if (!busy_ || frames_.empty()) return std::nullopt;
+    return frame_counter_.fetch_add(1) % frames_.size();
 }
 
 }  // namespace plinthwick::desktop

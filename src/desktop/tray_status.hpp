@@ -76,8 +76,8 @@ public:
     std::optional<TrayChange> set_status(bool busy, std::vector<TrayProject> projects,
                                          const std::optional<TrayLabels>& labels);
 
-    // The frame to show at this animation step, while busy.
-    const std::vector<std::uint8_t>* tick();
+    // The index of the frame to show at this animation step, while busy.
+    std::optional<std::size_t> tick();
 
     const std::vector<std::vector<std::uint8_t>>& frames() const { return frames_; }
     bool busy() const { return busy_; }

@@ -31,6 +31,10 @@ const std::map<std::string, Predefined>& predefined_items() {
         {"Minimize", {"Riduci a icona", nullptr}},
         {"Maximize", {"Ingrandisci", nullptr}},
         {"CloseWindow", {"Chiudi finestra", nullptr}},
+        {"Fullscreen", {"Schermo intero", nullptr}},
+        {"Hide", {"Nascondi", nullptr}},
+        {"About", {"Informazioni", nullptr}},
+        {"Quit", {"Esci", nullptr}},
     };
     return items;
 }
@@ -47,10 +51,30 @@ const Json& default_menu_items() {
     return items;
 }
 
-void run_predefined(WebKitWebView* view, const std::string& kind) {
+// The about panel of an "About" item: {name, version, copyright?, authors?}.
+void show_about(GtkWindow* parent, const Json& about) {
+    auto text = [&about](const char* key) { return about.value(key, std::string()); };
+    std::vector<std::string> authors = about.value("authors", std::vector<std::string>());
+    std::vector<const char*> author_texts;
+    for (const auto& author : authors) author_texts.push_back(author.c_str());
+    author_texts.push_back(nullptr);
+    auto name = text("name");
+    auto version = text("version");
+    auto copyright = text("copyright");
+    gtk_show_about_dialog(parent, "program-name", name.c_str(), "version", version.c_str(), "copyright",
+                          copyright.empty() ? nullptr : copyright.c_str(), "authors",
+                          authors.empty() ? nullptr : author_texts.data(), nullptr);
+}
+
+void run_predefined(WebKitWebView* view, const std::string& kind, const Json& about) {
     const auto& item = predefined_items().at(kind);
     if (item.edit_command) {
         webkit_web_view_execute_editing_command(view, item.edit_command);
+        return;
+    }
+    if (kind == "Quit") {
+        // The shell's own exit: the run loop ends and the application exits.
+        gtk_main_quit();
         return;
     }
     GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
@@ -60,20 +84,38 @@ void run_predefined(WebKitWebView* view, const std::string& kind) {
         gtk_window_iconify(window);
     } else if (kind == "Maximize") {
         gtk_window_is_maximized(window) ? gtk_window_unmaximize(window) : gtk_window_maximize(window);
+    } else if (kind == "Fullscreen") {
+        GdkWindow* gdk = gtk_widget_get_window(toplevel);
+        bool fullscreen = gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_FULLSCREEN);
+        fullscreen ? gtk_window_unfullscreen(window) : gtk_window_fullscreen(window);
+    } else if (kind == "Hide") {
+        gtk_widget_hide(toplevel);
+    } else if (kind == "About") {
+        show_about(window, about);
     } else {
         gtk_window_close(window);
     }
 }
 
+using Chosen = std::function<void(const std::string& id)>;
+
 struct MenuContext {
-    ShellDelegate* delegate;
+    // Where a chosen action item's id goes.
+    Chosen chosen;
+    // The web view predefined items act on; null for a menu of the
+    // application's own, whose predefined items act only in its bars.
     WebKitWebView* view;
     // The page's image by resource id, or null.
     std::function<GdkPixbuf*(std::uint64_t)> image;
 };
 
+// A page's menu: its clicks are the application's menu clicks.
+MenuContext page_context(ShellDelegate& delegate, WebKitWebView* view, std::function<GdkPixbuf*(std::uint64_t)> image) {
+    return MenuContext{[&delegate](const std::string& id) { delegate.menu_item_chosen(id); }, view, std::move(image)};
+}
+
 struct ChosenItem {
-    ShellDelegate* delegate;
+    Chosen chosen;
     std::string id;
 };
 
@@ -81,6 +123,7 @@ struct ChosenItem {
 struct PredefinedItem {
     WebKitWebView* view;
     std::string kind;
+    Json about;
 };
 
 // Where an item's id is kept on its widget, so edits can find it.
@@ -89,6 +132,13 @@ constexpr const char* item_id_key = "plinthwick-item-id";
 constexpr const char* accelerator_key = "plinthwick-item-accelerator";
 // Where a predefined item keeps its kind, so a menu bar's copy can act on its own window.
 constexpr const char* predefined_key = "plinthwick-item-predefined";
+// Where an "About" item keeps the details of its panel (JSON text).
+constexpr const char* about_key = "plinthwick-item-about";
+
+Json about_of(GtkWidget* widget) {
+    auto* text = static_cast<const char*>(g_object_get_data(G_OBJECT(widget), about_key));
+    return text ? Json::parse(text, nullptr, false) : Json::object();
+}
 
 // Set while the program (not a click) toggles a check item.
 constexpr const char* programmatic_key = "plinthwick-item-programmatic";
@@ -104,11 +154,11 @@ void set_checked_quietly(GtkCheckMenuItem* item, bool checked) {
 bool changed_by_program(GtkMenuItem* item) { return g_object_get_data(G_OBJECT(item), programmatic_key) != nullptr; }
 
 void connect_predefined(GtkWidget* widget, WebKitWebView* view, const std::string& kind) {
-    auto* item = new PredefinedItem{view, kind};
-    g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&item->view));
+    auto* item = new PredefinedItem{view, kind, about_of(widget)};
+    if (view) g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&item->view));
     g_signal_connect_data(widget, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
                               auto* chosen = static_cast<PredefinedItem*>(data);
-                              if (chosen->view) run_predefined(chosen->view, chosen->kind);
+                              if (chosen->view) run_predefined(chosen->view, chosen->kind, chosen->about);
                           }),
                           item,
                           +[](gpointer data, GClosure*) {
@@ -186,6 +236,9 @@ std::expected<GtkWidget*, std::string> build_predefined(const Json& item, const 
     auto text = item.value("text", std::string(predefined->second.label));
     GtkWidget* widget = gtk_menu_item_new_with_label(text.c_str());
     g_object_set_data_full(G_OBJECT(widget), predefined_key, g_strdup(kind.c_str()), g_free);
+    if (item.contains("about")) {
+        g_object_set_data_full(G_OBJECT(widget), about_key, g_strdup(item.at("about").dump().c_str()), g_free);
+    }
     connect_predefined(widget, context.view, kind);
     return widget;
 }
@@ -198,6 +251,8 @@ std::expected<GdkPixbuf*, std::string> icon_of(const Json& item, const std::stri
     if (!pixbuf) return std::unexpected("l'icona della voce \"" + text + "\" non è un'immagine esistente");
     return pixbuf;
 }
+
+std::expected<void, std::string> set_item_accelerator(GtkWidget* item, const Json& text);
 
 std::expected<GtkWidget*, std::string> build_item(const Json& item, const MenuContext& context) {
     if (!item.is_object()) return std::unexpected(std::string("ogni voce del menu è un oggetto"));
@@ -212,6 +267,12 @@ std::expected<GtkWidget*, std::string> build_item(const Json& item, const MenuCo
     if (check) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), item.at("checked").get<bool>());
     if (*icon) set_item_icon(widget, *icon);
     gtk_widget_set_sensitive(widget, item.value("enabled", true));
+    if (item.contains("accelerator") && !item.at("accelerator").is_null()) {
+        if (auto set = set_item_accelerator(widget, item.at("accelerator")); !set) {
+            gtk_widget_destroy(widget);
+            return std::unexpected(set.error());
+        }
+    }
     if (item.contains("id")) {
         g_object_set_data_full(G_OBJECT(widget), item_id_key, g_strdup(item.at("id").get<std::string>().c_str()), g_free);
     }
@@ -232,9 +293,9 @@ std::expected<GtkWidget*, std::string> build_item(const Json& item, const MenuCo
     g_signal_connect_data(widget, "activate", G_CALLBACK(+[](GtkMenuItem* item, gpointer data) {
                               if (changed_by_program(item)) return;
                               auto* chosen = static_cast<ChosenItem*>(data);
-                              chosen->delegate->menu_item_chosen(chosen->id);
+                              chosen->chosen(chosen->id);
                           }),
-                          new ChosenItem{context.delegate, id},
+                          new ChosenItem{context.chosen, id},
                           +[](gpointer data, GClosure*) { delete static_cast<ChosenItem*>(data); },
                           GConnectFlags(0));
     return widget;
@@ -304,31 +365,64 @@ std::expected<std::pair<guint, GdkModifierType>, std::string> parse_accelerator(
         mask = static_cast<GdkModifierType>(mask | modifier->second);
         rest = rest.substr(plus + 1);
     }
-    std::string name = rest.size() == 1 ? std::string(1, g_ascii_tolower(rest[0])) : rest;
-    guint key = gdk_keyval_from_name(name.c_str());
+    guint key = 0;
+    if (rest.size() == 1 && !g_ascii_isalnum(rest[0])) {
+        key = gdk_unicode_to_keyval(static_cast<guint32>(static_cast<unsigned char>(rest[0])));  // "," and the like
+    } else {
+        std::string name = rest.size() == 1 ? std::string(1, g_ascii_tolower(rest[0])) : rest;
+        key = gdk_keyval_from_name(name.c_str());
+    }
     if (key == GDK_KEY_VoidSymbol || key == 0) return invalid;
     return std::pair{key, mask};
+}
+
+// Shows `text` ("CmdOrCtrl+Shift+K", or null to clear) next to the item's text,
+// kept to be read back as given; menu bars bind it to its key.
+std::expected<void, std::string> set_item_accelerator(GtkWidget* item, const Json& text) {
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(item));
+    if (!GTK_IS_ACCEL_LABEL(child)) return std::unexpected(std::string("La voce non ha un testo."));
+    auto* label = GTK_ACCEL_LABEL(child);
+    if (text.is_null()) {
+        gtk_accel_label_set_accel(label, 0, static_cast<GdkModifierType>(0));
+        g_object_set_data(G_OBJECT(item), accelerator_key, nullptr);
+        return {};
+    }
+    auto accelerator = parse_accelerator(text.get<std::string>());
+    if (!accelerator) return std::unexpected(accelerator.error());
+    gtk_accel_label_set_accel(label, accelerator->first, accelerator->second);
+    g_object_set_data_full(G_OBJECT(item), accelerator_key, g_strdup(text.get<std::string>().c_str()), g_free);
+    return {};
 }
 
 // A menu bar shows copies of a page menu's items (one widget has one parent,
 // and every window may show the same menu). A copy forwards its click to the
 // page's item, except a predefined one, which acts on the bar's own window.
-GtkWidget* copy_item(GtkWidget* source, WebKitWebView* view);
+// The window a bar is shown in: its web view, and the keys its bar binds.
+struct BarTarget {
+    WebKitWebView* view;
+    GtkAccelGroup* keys;
+};
 
-GtkWidget* copy_submenu(GtkWidget* source_menu, WebKitWebView* view) {
+GtkWidget* copy_item(GtkWidget* source, const BarTarget& bar);
+
+GtkWidget* copy_submenu(GtkWidget* source_menu, const BarTarget& bar) {
     GtkWidget* menu = gtk_menu_new();
-    for (GtkWidget* item : children_of(source_menu)) gtk_menu_shell_append(GTK_MENU_SHELL(menu), copy_item(item, view));
+    gtk_menu_set_accel_group(GTK_MENU(menu), bar.keys);
+    for (GtkWidget* item : children_of(source_menu)) gtk_menu_shell_append(GTK_MENU_SHELL(menu), copy_item(item, bar));
     return menu;
 }
 
-void copy_accelerator(GtkWidget* source, GtkWidget* copy) {
+// Shown next to the copy's text and, in a bar, bound to its key.
+void copy_accelerator(GtkWidget* source, GtkWidget* copy, GtkAccelGroup* keys) {
     GtkWidget* source_label = gtk_bin_get_child(GTK_BIN(source));
     GtkWidget* copy_label = gtk_bin_get_child(GTK_BIN(copy));
     if (!GTK_IS_ACCEL_LABEL(source_label) || !GTK_IS_ACCEL_LABEL(copy_label)) return;
     guint key = 0;
     GdkModifierType modifiers = static_cast<GdkModifierType>(0);
     gtk_accel_label_get_accel(GTK_ACCEL_LABEL(source_label), &key, &modifiers);
-    if (key) gtk_accel_label_set_accel(GTK_ACCEL_LABEL(copy_label), key, modifiers);
+    if (!key) return;
+    gtk_accel_label_set_accel(GTK_ACCEL_LABEL(copy_label), key, modifiers);
+    if (keys) gtk_widget_add_accelerator(copy, "activate", keys, key, modifiers, GTK_ACCEL_VISIBLE);
 }
 
 void forward_clicks(GtkWidget* copy, GtkWidget* source) {
@@ -368,7 +462,7 @@ void follow_check(GtkWidget* copy, GtkWidget* source) {
                           GConnectFlags(0));
 }
 
-GtkWidget* copy_item(GtkWidget* source, WebKitWebView* view) {
+GtkWidget* copy_item(GtkWidget* source, const BarTarget& bar) {
     if (GTK_IS_SEPARATOR_MENU_ITEM(source)) return gtk_separator_menu_item_new();
     const char* text = gtk_menu_item_get_label(GTK_MENU_ITEM(source));
     GtkWidget* copy = nullptr;
@@ -382,11 +476,14 @@ GtkWidget* copy_item(GtkWidget* source, WebKitWebView* view) {
         if (GdkPixbuf* icon = item_icon(source)) set_item_icon(copy, icon);
     }
     gtk_widget_set_sensitive(copy, gtk_widget_get_sensitive(source));
-    copy_accelerator(source, copy);
+    if (auto id = id_of(source); !id.empty()) g_object_set_data_full(G_OBJECT(copy), item_id_key, g_strdup(id.c_str()), g_free);
+    copy_accelerator(source, copy, bar.keys);
     if (GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(source))) {
-        gtk_menu_item_set_submenu(GTK_MENU_ITEM(copy), copy_submenu(submenu, view));
+        gtk_menu_item_set_submenu(GTK_MENU_ITEM(copy), copy_submenu(submenu, bar));
     } else if (auto* kind = static_cast<const char*>(g_object_get_data(G_OBJECT(source), predefined_key))) {
-        connect_predefined(copy, view, kind);
+        g_object_set_data_full(G_OBJECT(copy), about_key,
+                               g_strdup(static_cast<const char*>(g_object_get_data(G_OBJECT(source), about_key))), g_free);
+        connect_predefined(copy, bar.view, kind);
     } else {
         forward_clicks(copy, source);
     }
@@ -396,13 +493,18 @@ GtkWidget* copy_item(GtkWidget* source, WebKitWebView* view) {
 }  // namespace
 
 std::expected<GtkWidget*, std::string> Shell::page_menu(const Json& args) const {
-    auto found = menus_.find(args.at("rid").get<std::uint64_t>());
-    if (found == menus_.end()) return std::unexpected(std::string("Menu inesistente."));
+    auto id = args.at("rid").get<std::uint64_t>();
+    auto found = menus_.find(id);
+    if (found == menus_.end() || id == main_menu_) return std::unexpected(std::string("Menu inesistente."));
     return found->second.menu;
 }
 
 bool Shell::is_page_menu(GtkWidget* menu) const {
     return std::ranges::any_of(menus_, [menu](const auto& entry) { return entry.second.menu == menu; });
+}
+
+std::function<GdkPixbuf*(std::uint64_t)> Shell::image_lookup() const {
+    return [this](std::uint64_t image_id) { return menu_icon(image_id); };
 }
 
 GdkPixbuf* Shell::menu_icon(std::uint64_t image_id) const {
@@ -412,7 +514,7 @@ GdkPixbuf* Shell::menu_icon(std::uint64_t image_id) const {
 
 void Shell::register_menu_operations() {
     auto new_menu = [this](ShellWindow& caller, const Json& items) -> Result {
-        auto menu = build_menu(items, MenuContext{&delegate_, caller.view, [this](std::uint64_t id) { return menu_icon(id); }});
+        auto menu = build_menu(items, page_context(delegate_, caller.view, image_lookup()));
         if (!menu) return std::unexpected("Menu non valido: " + menu.error());
         g_object_ref_sink(*menu);
         gtk_widget_show_all(*menu);
@@ -427,18 +529,18 @@ void Shell::register_menu_operations() {
         return new_menu(caller, default_menu_items());
     };
     operations_["menu.popup"] = [this](ShellWindow& caller, const Json& args) -> Result {
-        auto found = menus_.find(args.at("rid").get<std::uint64_t>());
-        if (found == menus_.end()) return std::unexpected(std::string("Menu inesistente."));
+        auto menu = page_menu(args);
+        if (!menu) return std::unexpected(menu.error());
         GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(caller.view));
         if (!window) return std::unexpected(std::string("La finestra non è visibile."));
         GdkRectangle point{args.value("x", 0), args.value("y", 0), 1, 1};
-        gtk_menu_popup_at_rect(GTK_MENU(found->second.menu), window, &point, GDK_GRAVITY_NORTH_WEST,
+        gtk_menu_popup_at_rect(GTK_MENU(*menu), window, &point, GDK_GRAVITY_NORTH_WEST,
                                GDK_GRAVITY_NORTH_WEST, nullptr);
         return Json(nullptr);
     };
     operations_["resources.close"] = [this](ShellWindow&, const Json& args) -> Result {
         auto id = args.at("rid").get<std::uint64_t>();
-        if (menus_.contains(id)) {
+        if (menus_.contains(id) && id != main_menu_) {
             close_menu(id);
         } else if (images_.contains(id)) {
             close_image(id);
@@ -457,7 +559,7 @@ void Shell::register_menu_item_operations() {
         auto menu = page_menu(args);
         if (!menu) return std::unexpected(menu.error());
         auto built = build_menu(args.at("items"),
-                                MenuContext{&delegate_, caller.view, [this](std::uint64_t id) { return menu_icon(id); }});
+                                page_context(delegate_, caller.view, image_lookup()));
         if (!built) return std::unexpected("Menu non valido: " + built.error());
         for (GtkWidget* item : children_of(*built)) {
             g_object_ref(item);
@@ -542,20 +644,8 @@ void Shell::register_menu_item_operations() {
     });
     // Shown next to the item's text; a page menu binds no key of its own.
     operations_["menu.setAccelerator"] = on_item([](GtkWidget* item, const Json& args) -> Result {
-        GtkWidget* child = gtk_bin_get_child(GTK_BIN(item));
-        if (!GTK_IS_ACCEL_LABEL(child)) return std::unexpected(std::string("La voce non ha un testo."));
-        auto* label = GTK_ACCEL_LABEL(child);
-        const auto& value = args.at("accelerator");
-        if (value.is_null()) {
-            gtk_accel_label_set_accel(label, 0, static_cast<GdkModifierType>(0));
-            g_object_set_data(G_OBJECT(item), accelerator_key, nullptr);
-            return Json(nullptr);
-        }
-        auto text = value.get<std::string>();
-        auto accelerator = parse_accelerator(text);
-        if (!accelerator) return std::unexpected(accelerator.error());
-        gtk_accel_label_set_accel(label, accelerator->first, accelerator->second);
-        g_object_set_data_full(G_OBJECT(item), accelerator_key, g_strdup(text.c_str()), g_free);
+        auto set = set_item_accelerator(item, args.at("accelerator"));
+        if (!set) return std::unexpected(set.error());
         return Json(nullptr);
     });
     operations_["menu.isChecked"] = on_item([check_item](GtkWidget* item, const Json&) -> Result {
@@ -627,16 +717,77 @@ void Shell::set_app_menu(std::uint64_t id) {
 void Shell::refresh_menu_bar(ShellWindow& window) {
     if (window.menu_bar) gtk_widget_destroy(std::exchange(window.menu_bar, nullptr));
     if (gtk_widget_in_destruction(window.window)) return;
-    const auto id = window.window_menu ? window.window_menu : app_menu_;
+    auto id = window.window_menu ? window.window_menu : app_menu_;
+    if (!id && window.label == "main") id = main_menu_;
     auto found = menus_.find(id);
     if (found == menus_.end()) return;
     GtkWidget* menu_bar = gtk_menu_bar_new();
     for (GtkWidget* item : children_of(found->second.menu)) {
-        gtk_menu_shell_append(GTK_MENU_SHELL(menu_bar), copy_item(item, window.view));
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu_bar), copy_item(item, BarTarget{window.view, window.keys}));
     }
     gtk_box_pack_start(GTK_BOX(window.content), menu_bar, FALSE, FALSE, 0);
     gtk_widget_show_all(menu_bar);
     window.menu_bar = menu_bar;
+}
+
+namespace {
+
+// A bar's entries with their submenus and the keys they are bound to.
+Json describe_tree(GtkWidget* shell) {
+    Json items = Json::array();
+    for (GtkWidget* item : children_of(shell)) {
+        Json described = describe(item);
+        GtkWidget* label = GTK_IS_BIN(item) ? gtk_bin_get_child(GTK_BIN(item)) : nullptr;
+        guint key = 0;
+        GdkModifierType modifiers = static_cast<GdkModifierType>(0);
+        if (GTK_IS_ACCEL_LABEL(label)) gtk_accel_label_get_accel(GTK_ACCEL_LABEL(label), &key, &modifiers);
+        if (key) {
+            gchar* name = gtk_accelerator_name(key, modifiers);
+            described["key"] = name;
+            g_free(name);
+        }
+        if (GtkWidget* submenu = GTK_IS_MENU_ITEM(item) ? gtk_menu_item_get_submenu(GTK_MENU_ITEM(item)) : nullptr) {
+            described["items"] = describe_tree(submenu);
+        }
+        items.push_back(std::move(described));
+    }
+    return items;
+}
+
+}  // namespace
+
+Json Shell::menu_bar_items(std::string_view label) const {
+    auto* window = find(label);
+    if (!window || !window->menu_bar) return nullptr;
+    return describe_tree(window->menu_bar);
+}
+
+std::expected<void, std::string> Shell::set_main_menu(const Json& items) {
+    auto menu = build_menu(items, MenuContext{[this](const std::string& id) { delegate_.menu_item_chosen(id); },
+                                              nullptr, image_lookup()});
+    if (!menu) return std::unexpected("Menu non valido: " + menu.error());
+    g_object_ref_sink(*menu);
+    gtk_widget_show_all(*menu);
+    auto id = next_resource_id_++;
+    menus_.emplace(id, PageMenu{*menu, ""});
+    auto previous = std::exchange(main_menu_, id);
+    if (auto* main = find("main")) refresh_menu_bar(*main);
+    if (previous) close_menu(previous);
+    return {};
+}
+
+std::expected<GtkWidget*, std::string> Shell::build_own_menu(const Json& items,
+                                                             std::function<void(const std::string& id)> chosen) {
+    auto menu = build_menu(items, MenuContext{std::move(chosen), nullptr, image_lookup()});
+    if (!menu) return std::unexpected("Menu non valido: " + menu.error());
+    g_object_ref_sink(*menu);
+    gtk_widget_show_all(*menu);
+    return *menu;
+}
+
+void Shell::free_own_menu(GtkWidget* menu) {
+    gtk_widget_destroy(menu);
+    g_object_unref(menu);
 }
 
 void Shell::refresh_menu_bars(std::uint64_t id) {

@@ -354,6 +354,9 @@ std::expected<ShellWindow*, std::string> Shell::build_window(const WindowConfig&
     }
     if (window->hints) gtk_window_set_geometry_hints(gtk_window, nullptr, &window->geometry, window->hints);
     if (config.transparent) make_transparent(window->window, window->view);
+    window->keys = gtk_accel_group_new();
+    gtk_window_add_accel_group(gtk_window, window->keys);
+    g_object_unref(window->keys);
     window->content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_box_pack_end(GTK_BOX(window->content), GTK_WIDGET(window->view), TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window->window), window->content);
@@ -363,8 +366,8 @@ std::expected<ShellWindow*, std::string> Shell::build_window(const WindowConfig&
     if (config.label == "main") g_signal_connect(window->view, "create", G_CALLBACK(on_create), window);
 
     windows_.emplace(config.label, std::move(owned));
-    // The application's menu bar, in every window with a page of its own.
-    if (app_menu_ && !related) refresh_menu_bar(*window);
+    // The menu bar, for every window with a page of its own.
+    if (!related) refresh_menu_bar(*window);
     gtk_widget_show(GTK_WIDGET(window->view));
     if (!related) webkit_web_view_load_uri(window->view, config.url.c_str());
     if (config.visible && !related) gtk_widget_show(window->window);
@@ -495,6 +498,11 @@ void Shell::open_inspector(std::string_view label) {
 bool Shell::is_visible(std::string_view label) const {
     auto* window = find(label);
     return window && gtk_widget_get_visible(window->window);
+}
+
+GtkWidget* Shell::gtk_window(std::string_view label) const {
+    auto* window = find(label);
+    return window ? window->window : nullptr;
 }
 
 std::string Shell::current_uri(std::string_view label) const {

@@ -71,12 +71,30 @@ public:
     void reload(std::string_view label);
     void open_inspector(std::string_view label);
     bool is_visible(std::string_view label) const;
+    // The window's GTK window, or null (for the application's test hooks).
+    GtkWidget* gtk_window(std::string_view label) const;
     std::string current_uri(std::string_view label) const;
 
     // Runs a script as the body of an async function in the page's world and
     // answers its JSON result (a test and benchmark hook).
     void evaluate(std::string_view label, const std::string& function_body,
                   std::function<void(std::expected<Json, std::string>)> done);
+
+    // The application's own menus, which no page sees or changes. Items are in
+    // the page-menu form (docs/page-api.md), with "accelerator" texts.
+    // The main window's menu bar, also when that window is built again; a
+    // chosen action item goes to the delegate, as a page menu's does. When the
+    // items are refused the bar in place stays.
+    std::expected<void, std::string> set_main_menu(const Json& items);
+    // A menu whose chosen action items go to `chosen` (a tray's). The caller
+    // owns it and lets it go with free_own_menu.
+    std::expected<GtkWidget*, std::string> build_own_menu(const Json& items,
+                                                          std::function<void(const std::string& id)> chosen);
+    static void free_own_menu(GtkWidget* menu);
+
+    // The entries of the window's menu bar, described with their submenus
+    // and bound keys, or null without a bar (a test hook).
+    Json menu_bar_items(std::string_view label) const;
 
     // The operations of the capability table that have no body yet (a test hook).
     std::vector<std::string> unbuilt_operations() const;
@@ -171,11 +189,15 @@ private:
     // The menu every window shows as its menu bar (0: none) unless the window
     // has one of its own; windows built later get it too.
     std::uint64_t app_menu_ = 0;
+    // The main window's own bar (set_main_menu), under the page menus: a page's
+    // window or application menu takes its place while there is one.
+    std::uint64_t main_menu_ = 0;
     void set_app_menu(std::uint64_t id);
     // Rebuilds the window's bar from the menu it shows; after every change of that menu.
     void refresh_menu_bar(ShellWindow& window);
     void refresh_menu_bars(std::uint64_t id);
     GdkPixbuf* menu_icon(std::uint64_t image_id) const;
+    std::function<GdkPixbuf*(std::uint64_t)> image_lookup() const;
     // Images pages built (image.*), by resource id, with the label of the
     // window whose page built them.
     struct PageImage {

@@ -24,6 +24,8 @@ struct ShellWindow {
     // shows the application's menu, if there is one.
     std::uint64_t window_menu = 0;
     WebKitWebView* view = nullptr;
+    // The keys the window's menu bar binds (held by the window).
+    GtkAccelGroup* keys = nullptr;
     // Null for a pop-up, which shares its opener's (WebKit gives it no other).
     WebKitUserContentManager* ucm = nullptr;
     // Events the current document listens for; a new document starts empty.

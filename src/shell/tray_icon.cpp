@@ -83,6 +83,7 @@ TrayIcon::~TrayIcon() {
     g_object_unref(empty_menu_);
     if (pixbuf_) g_object_unref(pixbuf_);
     remove_icon_file();
+    remove_frame_files();
 }
 
 std::expected<fs::path, std::string> TrayIcon::folder() {
@@ -135,6 +136,35 @@ std::expected<void, std::string> TrayIcon::set_icon(GdkPixbuf* pixbuf, bool as_t
     if (pixbuf_) g_object_unref(pixbuf_);
     pixbuf_ = pixbuf;
     return {};
+}
+
+void TrayIcon::remove_frame_files() {
+    std::error_code ignored;
+    for (const auto& path : frame_paths_) fs::remove(path, ignored);
+    frame_paths_.clear();
+}
+
+std::expected<void, std::string> TrayIcon::set_frames(const std::vector<GdkPixbuf*>& frames) {
+    std::vector<fs::path> written;
+    for (GdkPixbuf* frame : frames) {
+        auto path = write_icon(frame);
+        if (!path) {
+            std::error_code ignored;
+            for (const auto& done : written) fs::remove(done, ignored);
+            return std::unexpected(path.error());
+        }
+        written.push_back(*path);
+    }
+    remove_frame_files();
+    frame_paths_ = std::move(written);
+    return {};
+}
+
+void TrayIcon::show_frame(std::size_t index) {
+    if (index >= frame_paths_.size()) return;
+    const auto& path = frame_paths_[index];
+    app_indicator_set_icon_theme_path(indicator_, path.parent_path().c_str());
+    app_indicator_set_icon_full(indicator_, path.stem().c_str(), tooltip_.value_or("").c_str());
 }
 
 std::expected<void, std::string> TrayIcon::set_icon_folder(const fs::path& folder) {

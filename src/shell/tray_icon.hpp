@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 typedef struct _AppIndicator AppIndicator;
 typedef struct _GtkWidget GtkWidget;
@@ -32,6 +33,10 @@ public:
 
     // Null removes the icon. The pixbuf is copied into the icon file at once.
     std::expected<void, std::string> set_icon(GdkPixbuf* pixbuf, bool as_template);
+    // The frames of an animation, each written once as a file; show_frame
+    // switches between them and writes nothing.
+    std::expected<void, std::string> set_frames(const std::vector<GdkPixbuf*>& frames);
+    void show_frame(std::size_t index);
     // The template flag tints an icon on desktops that do so; kept as given.
     void set_icon_as_template(bool as_template) { icon_as_template_ = as_template; }
     // An existing folder for the icon files instead of the private one; the
@@ -58,6 +63,7 @@ private:
     std::expected<std::filesystem::path, std::string> folder();
     std::expected<std::filesystem::path, std::string> write_icon(GdkPixbuf* pixbuf);
     void remove_icon_file();
+    void remove_frame_files();
 
     AppIndicator* indicator_ = nullptr;
     std::string indicator_id_;
@@ -66,6 +72,7 @@ private:
     GtkWidget* menu_ = nullptr;
     GdkPixbuf* pixbuf_ = nullptr;
     std::filesystem::path icon_path_;
+    std::vector<std::filesystem::path> frame_paths_;
     std::optional<std::filesystem::path> chosen_folder_;
     std::optional<std::string> tooltip_;
     std::optional<std::string> title_;

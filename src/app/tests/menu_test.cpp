@@ -19,17 +19,20 @@ protected:
     }
 };
 
+// The main window has the application's own bar; a board window has none of its own.
 TEST_F(MenuBarTest, WindowMenuShowsAsTheWindowsBarAndFollowsItsMenu) {
+    open_window("board-bar");
     auto rid = call("menu.new", "{items: [{text: 'File', items: [{id: 'file-open', text: 'Apri'},"
-                                " {id: 'file-check', text: 'Spunta', checked: false}]}, {id: 'top', text: 'Subito'}]}");
+                                " {id: 'file-check', text: 'Spunta', checked: false}]}, {id: 'top', text: 'Subito'}]}",
+                    "board-bar");
     ASSERT_TRUE(rid.is_number_unsigned()) << rid;
     ASSERT_EQ(eval("await __PLINTHWICK_SHELL__.listen('native-menu', (e) => __received.push(e.payload)); return true"),
               true);
-    ASSERT_TRUE(waits_for_bar("main", false));
-    EXPECT_EQ(call("menu.setAsWindowMenu", "{rid: " + rid.dump() + "}"), Json(nullptr));
-    EXPECT_TRUE(waits_for_bar("main", true));
-    auto inner = call("window.innerSize", "{}");
-    auto view = call("webview.size", "{}");
+    ASSERT_TRUE(waits_for_bar("board-bar", false));
+    EXPECT_EQ(call("menu.setAsWindowMenu", "{rid: " + rid.dump() + "}", "board-bar"), Json(nullptr));
+    EXPECT_TRUE(waits_for_bar("board-bar", true));
+    auto inner = call("window.innerSize", "{}", "board-bar");
+    auto view = call("webview.size", "{}", "board-bar");
     EXPECT_LT(view["height"].get<int>(), inner["height"].get<int>());
 
     // edits of the resource keep working while it is a bar
@@ -43,7 +46,7 @@ TEST_F(MenuBarTest, WindowMenuShowsAsTheWindowsBarAndFollowsItsMenu) {
     EXPECT_EQ(call("menu.isChecked", menu + ", id: 'file-check'}"), true);
     EXPECT_EQ(eval("return (await " + shell + "('menu.items', " + menu + "})).map((i) => i.text)"),
               (Json{"File", "Subito", "Aiuto"}));
-    EXPECT_TRUE(waits_for_bar("main", true));
+    EXPECT_TRUE(waits_for_bar("board-bar", true));
     // a change made by the page is not a click
     EXPECT_EQ(eval("await new Promise((r) => setTimeout(r, 200)); return __received"), Json::array());
 
@@ -52,7 +55,7 @@ TEST_F(MenuBarTest, WindowMenuShowsAsTheWindowsBarAndFollowsItsMenu) {
     EXPECT_EQ(rejection(shell + "('menu.setAsWindowMenu', {rid: 999})"), "Menu inesistente.");
     // closing the resource takes the bar away
     EXPECT_EQ(call("resources.close", "{rid: " + rid.dump() + "}"), Json(nullptr));
-    EXPECT_TRUE(waits_for_bar("main", false));
+    EXPECT_TRUE(waits_for_bar("board-bar", false));
 }
 
 TEST_F(MenuBarTest, AppMenuShowsOnEveryWindowAndLaterOnesUnlessTheyHaveTheirOwn) {
@@ -83,8 +86,8 @@ TEST_F(MenuBarTest, AppMenuShowsOnEveryWindowAndLaterOnesUnlessTheyHaveTheirOwn)
     }
 
     EXPECT_EQ(call("resources.close", "{rid: " + app_menu.dump() + "}"), Json(nullptr));
-    EXPECT_TRUE(waits_for_bar("main", false));
     EXPECT_TRUE(waits_for_bar("board-1", false));
+    EXPECT_TRUE(waits_for_bar("main", true));  // the application's own bar again
 }
 
 TEST_F(MenuBarTest, ActionItemsAndSubmenusCarryIcons) {

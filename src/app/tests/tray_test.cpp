@@ -19,10 +19,13 @@ using namespace std::chrono_literals;
 
 const std::string shell = "__PLINTHWICK_SHELL__.shell";
 
+// The icon files of page trays (the application's own tray keeps its frames there too).
 std::vector<fs::path> files_in(const fs::path& folder) {
     std::vector<fs::path> files;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error)) files.push_back(entry.path());
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        if (entry.path().filename().string().starts_with("plinthwick-page-tray-")) files.push_back(entry.path());
+    }
     return files;
 }
 

@@ -103,7 +103,7 @@ TEST(TrayStatus, PulseFramesFallFromFullOpacityToFortyPercentAndBack) {
 
 TEST(TrayStatus, RepeatedReportsChangeNothingAndTheNextPulseStartsAtFrameZero) {
     TrayRuntime tray(animation_frames(tray_base_icon()));
-    EXPECT_EQ(tray.tick(), nullptr);  // idle: no pulse
+    EXPECT_EQ(tray.tick(), std::nullopt);  // idle: no pulse
 
     auto first = tray.set_status(true, projects(2), std::nullopt);
     ASSERT_TRUE(first);
@@ -111,16 +111,16 @@ TEST(TrayStatus, RepeatedReportsChangeNothingAndTheNextPulseStartsAtFrameZero) {
     EXPECT_FALSE(first->show_first_frame);
     EXPECT_FALSE(tray.set_status(true, projects(2), std::nullopt));
     EXPECT_FALSE(tray.set_status(true, projects(2), TrayLabels{}));
-    EXPECT_EQ(tray.tick(), &tray.frames()[0]);
-    EXPECT_EQ(tray.tick(), &tray.frames()[1]);
+    EXPECT_EQ(tray.tick(), 0u);
+    EXPECT_EQ(tray.tick(), 1u);
 
     auto idle = tray.set_status(false, projects(2), std::nullopt);
     ASSERT_TRUE(idle);
     EXPECT_EQ(idle->tooltip, "Plinthwick Office");
     EXPECT_TRUE(idle->show_first_frame);
-    EXPECT_EQ(tray.tick(), nullptr);
+    EXPECT_EQ(tray.tick(), std::nullopt);
     ASSERT_TRUE(tray.set_status(true, projects(2), std::nullopt));
-    EXPECT_EQ(tray.tick(), &tray.frames()[0]);
+    EXPECT_EQ(tray.tick(), 0u);
 
     // labels given once stay when a later report has none
     TrayLabels english;
