@@ -59,6 +59,9 @@ pid_t AppProcess::spawn(bool with_control) {
     ::unsetenv("PLINTHWICK_AGENT_HOST_SETTINGS");
     ::unsetenv("XDG_DATA_HOME");
     ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+    // No session bus unless a test gives one: the tests never reach the
+    // desktop's own (its tray, its notifications) when run on a desktop.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (dir_ / "no-session-bus").string()).c_str(), 1);
     for (const auto& [name, value] : env_) ::setenv(name.c_str(), value.c_str(), 1);
     if (with_control) ::setenv("PLINTHWICK_TEST_CONTROL", (dir_ / "control.sock").c_str(), 1);
     else ::unsetenv("PLINTHWICK_TEST_CONTROL");
