@@ -39,16 +39,32 @@ export function AuthProvider({ children }: { children: ReactNode }) {
 
   useSessionFollower({ setSession, setUser, setProfile, setAccounts, setLoading });
 
+  // Account lists are asked for from several places (sign-in, a joined
+  // account, the profile loader, the window coming back). Every caller gets
+  // the answer of the newest request, so an older list never replaces a
+  // newer one (an account just joined would vanish again).
+  const newestAccounts = useRef<Promise<MyAccount[]> | null>(null);
+  const fetchAccounts = useCallback(async (): Promise<MyAccount[]> => {
+    let request = listMyAccounts();
+    newestAccounts.current = request;
+    let list = await request;
+    while (newestAccounts.current !== request) {
+      request = newestAccounts.current;
+      list = await request;
+    }
+    return list;
+  }, []);
+
   const loadAccounts = useCallback(async ({ silent = false }: { silent?: boolean } = {}) => {
     if (!silent) setAccountsLoading(true);
     try {
-      const list = await listMyAccounts();
+      const list = await fetchAccounts();
       setAccounts(list);
       return list;
     } finally {
       if (!silent) setAccountsLoading(false);
     }
-  }, []);
+  }, [fetchAccounts]);
 
   const ensureCurrentAccount = useCallback(async (held: Profile | null, list: MyAccount[]) => {
     if (!held || list.length === 0) return;
@@ -60,7 +76,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     setProfile((previous) => (previous ? { ...previous, current_account_id: first } : previous));
   }, []);
 
-  useProfileLoader({ userId, setProfile, setAccounts, setAccountsLoading, accountsLoadedOnce, ensureCurrentAccount });
+  useProfileLoader({ userId, setProfile, setAccounts, setAccountsLoading, accountsLoadedOnce, fetchAccounts, ensureCurrentAccount });
   useAccountsFollower(userId, loadAccounts, setAccounts);
 
   useEffect(() => {
@@ -272,9 +288,11 @@ function useProfileLoader(state: {
   setAccounts: Setter<MyAccount[]>;
   setAccountsLoading: Setter<boolean>;
   accountsLoadedOnce: { current: boolean };
+  fetchAccounts: () => Promise<MyAccount[]>;
   ensureCurrentAccount: (profile: Profile | null, list: MyAccount[]) => Promise<void>;
 }) {
-  const { userId, setProfile, setAccounts, setAccountsLoading, accountsLoadedOnce, ensureCurrentAccount } = state;
+  const { userId, setProfile, setAccounts, setAccountsLoading, accountsLoadedOnce, fetchAccounts, ensureCurrentAccount } =
+    state;
   useEffect(() => {
     if (!userId) {
       setProfile(null);
@@ -311,7 +329,7 @@ function useProfileLoader(state: {
       const silent = accountsLoadedOnce.current || !isOnline();
       if (!silent) setAccountsLoading(true);
       try {
-        const list = await listMyAccounts();
+        const list = await fetchAccounts();
         accountsLoadedOnce.current = true;
         if (cancelled) return;
         setAccounts(list);
@@ -345,7 +363,7 @@ function useProfileLoader(state: {
       cancelled = true;
       void backendClient.removeChannel(channel);
     };
-  }, [userId, setProfile, setAccounts, setAccountsLoading, accountsLoadedOnce, ensureCurrentAccount]);
+  }, [userId, setProfile, setAccounts, setAccountsLoading, accountsLoadedOnce, fetchAccounts, ensureCurrentAccount]);
 }
 
 /** Keeps the account list fresh while a user is signed in. */
