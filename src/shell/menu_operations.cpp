@@ -394,6 +394,16 @@ std::expected<void, std::string> set_item_accelerator(GtkWidget* item, const Jso
     return {};
 }
 
+// Windows are transparent (their page paints the background), so a bar
+// paints its own in the theme's colour.
+void paint_opaque(GtkWidget* menu_bar) {
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, "menubar { background-color: @theme_bg_color; }", -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(menu_bar), GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider);
+}
+
 // A menu bar shows copies of a page menu's items (one widget has one parent,
 // and every window may show the same menu). A copy forwards its click to the
 // page's item, except a predefined one, which acts on the bar's own window.
@@ -722,6 +732,7 @@ void Shell::refresh_menu_bar(ShellWindow& window) {
     auto found = menus_.find(id);
     if (found == menus_.end()) return;
     GtkWidget* menu_bar = gtk_menu_bar_new();
+    paint_opaque(menu_bar);
     for (GtkWidget* item : children_of(found->second.menu)) {
         gtk_menu_shell_append(GTK_MENU_SHELL(menu_bar), copy_item(item, BarTarget{window.view, window.keys}));
     }
