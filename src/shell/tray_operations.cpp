@@ -66,7 +66,7 @@ void Shell::register_tray_operations() {
     auto menu = [this](const Json& value) -> std::expected<GtkWidget*, std::string> {
         if (value.is_null()) return nullptr;
         auto found = menus_.find(value.get<std::uint64_t>());
-        if (found == menus_.end()) return std::unexpected(std::string("Menu inesistente."));
+        if (found == menus_.end() || found->first == main_menu_) return std::unexpected(std::string("Menu inesistente."));
         return found->second.menu;
     };
     auto free_id = [this]() {
