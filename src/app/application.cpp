@@ -10,6 +10,7 @@
 #include "agent/runtime_commands.hpp"
 #include "agent/session_commands.hpp"
 #include "app/app_menu.hpp"
+#include "app/desktop_notify.hpp"
 #include "app/menu_events.hpp"
 #include "desktop/desktop_commands.hpp"
 #include "env/env_status.hpp"
@@ -105,6 +106,9 @@ void Application::bind_commands() {
     commands_.bind("set_native_menu_labels",
                    [this](const CommandCall& c) { return app::set_native_menu_labels(*shell_, c.args); });
     commands_.bind("set_tray_status", [this](const CommandCall& c) { return tray_->set_tray_status(c.args); });
+    commands_.bind("desktop_notify", [this](const CommandCall& c) {
+        return desktop_notify(*shell_, c.args, [this] { restore_main_desktop_window(); });
+    });
 }
 
 std::expected<void, std::string> Application::setup() {

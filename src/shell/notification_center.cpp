@@ -1,5 +1,6 @@
 #include "shell/notification_center.hpp"
 
+#include <gio/gio.h>
 #include <glib.h>
 #include <libnotify/notify.h>
 
@@ -25,18 +26,68 @@ struct SignalTarget {
     Weak center;
     std::int64_t id;
     Json described;
+    bool native = false;  // the application's own, not a page's
 };
 
 void free_target(gpointer data) { delete static_cast<SignalTarget*>(data); }
 
 void on_closed(NotifyNotification* handle, gpointer data) {
     auto* target = static_cast<SignalTarget*>(data);
-    if (auto center = target->center.lock()) center->closed(target->id, handle);
+    auto center = target->center.lock();
+    if (!center) return;
+    if (target->native) {
+        center->native_closed(target->id, handle);
+    } else {
+        center->closed(target->id, handle);
+    }
 }
 
 void on_action(NotifyNotification* handle, char* action, gpointer data) {
     auto* target = static_cast<SignalTarget*>(data);
-    if (auto center = target->center.lock()) center->action_invoked(target->id, handle, target->described, action);
+    auto center = target->center.lock();
+    if (!center) return;
+    if (target->native) {
+        center->native_action(target->id, handle, action);
+    } else {
+        center->action_invoked(target->id, handle, target->described, action);
+    }
+}
+
+// A new handle whose "closed" signal reaches `target`.
+NotifyNotification* new_handle(const std::string& title, const SignalTarget& target) {
+    NotifyNotification* handle = notify_notification_new(title.c_str(), nullptr, nullptr);
+    g_signal_connect_data(handle, "closed", G_CALLBACK(on_closed), new SignalTarget(target),
+                          +[](gpointer data, GClosure*) { free_target(data); }, static_cast<GConnectFlags>(0));
+    return handle;
+}
+
+// The text of a failed D-Bus call, without the remote error's name.
+std::string reason_of(GError* error, const char* fallback) {
+    if (!error) return fallback;
+    g_dbus_error_strip_remote_error(error);
+    std::string reason = error->message;
+    g_error_free(error);
+    return reason;
+}
+
+// Whether a notification service is there to show anything, asked on the
+// caller's thread over the shared session connection (GDBus is thread-safe,
+// libnotify is left to the worker). The wait is bounded: the answer comes at
+// once from the bus when no service is registered, and a hung daemon must not
+// hold the main loop for long.
+std::expected<void, std::string> service_answers() {
+    constexpr int timeout_ms = 3000;
+    GError* error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (!bus) return std::unexpected(reason_of(error, "nessun bus di sessione"));
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
+        "GetServerInformation", nullptr, G_VARIANT_TYPE("(ssss)"), G_DBUS_CALL_FLAGS_NONE, timeout_ms, nullptr,
+        &error);
+    g_object_unref(bus);
+    if (!reply) return std::unexpected(reason_of(error, "nessun servizio di notifica"));
+    g_variant_unref(reply);
+    return {};
 }
 
 struct DueTarget {
@@ -138,6 +189,7 @@ NotificationCenter::~NotificationCenter() {
         if (entry.source) g_source_remove(entry.source);
     }
     for (const auto& [id, entry] : posted_) release(entry.handle);
+    for (const auto& [id, entry] : native_) release(entry.handle);
     // Tasks already queued still run; they reach the center only through weak references.
     g_thread_pool_free(worker_, FALSE, FALSE);
 }
@@ -236,9 +288,7 @@ void NotificationCenter::post(std::int64_t id, Json described, Delivery delivery
         return;
     }
     SignalTarget target{weak_from_this(), id, described};
-    NotifyNotification* handle = notify_notification_new(delivery.title.c_str(), nullptr, nullptr);
-    g_signal_connect_data(handle, "closed", G_CALLBACK(on_closed), new SignalTarget(target),
-                          +[](gpointer data, GClosure*) { free_target(data); }, static_cast<GConnectFlags>(0));
+    NotifyNotification* handle = new_handle(delivery.title, target);
     // One still shown with this id is replaced on the daemon, in place.
     NotifyNotification* replaced = nullptr;
     if (auto found = posted_.find(id); found != posted_.end()) {
@@ -298,6 +348,57 @@ void NotificationCenter::action_invoked(std::int64_t id, NotifyNotification* han
         if (!result) std::fprintf(stderr, "[shell] Notification %lld: %s\n", static_cast<long long>(id),
                                   result.error().c_str());
     });
+}
+
+Result NotificationCenter::post_native(const std::string& title, const std::string& body, const std::string& href,
+                                       Clicked clicked) {
+    if (auto answers = service_answers(); !answers) return std::unexpected("Notifica non inviata: " + answers.error());
+    if (!notify_is_initted() && !notify_init(std::string(product::name).c_str())) {
+        return std::unexpected(std::string("Notifica non inviata: libnotify non si è avviato"));
+    }
+    Delivery delivery{title, body, "", -1, false, {}};
+    // Without a destination a click has nothing to open: the daemon's own click just dismisses it.
+    if (!href.empty()) delivery.actions.emplace_back(click_action, "Apri");
+    auto id = next_native_++;
+    SignalTarget target{weak_from_this(), id, Json(nullptr), true};
+    NotifyNotification* handle = new_handle(title, target);
+    native_[id] = Native{handle, href, std::move(clicked)};
+    g_object_ref(handle);
+    run_on_worker([handle, delivery = std::move(delivery), target = std::move(target)] {
+        Result result = show_on_daemon(handle, nullptr, delivery, target);
+        post_to_main([handle, target, result] {
+            if (auto center = target.center.lock()) center->native_shown(target.id, handle, result);
+            g_object_unref(handle);
+        });
+    });
+    return Json(nullptr);
+}
+
+void NotificationCenter::native_shown(std::int64_t id, NotifyNotification* handle, const Result& result) {
+    // The service answered a moment ago; a failure now only reaches the log.
+    if (!result) std::fprintf(stderr, "[shell] Desktop notification: %s\n", result.error().c_str());
+    if (!result || notify_notification_get_closed_reason(handle) != -1) forget_native(id, handle);
+}
+
+void NotificationCenter::forget_native(std::int64_t id, NotifyNotification* handle) {
+    auto found = native_.find(id);
+    if (found == native_.end() || found->second.handle != handle) return;
+    release(found->second.handle);
+    native_.erase(found);
+}
+
+void NotificationCenter::native_closed(std::int64_t id, NotifyNotification* handle) { forget_native(id, handle); }
+
+void NotificationCenter::native_action(std::int64_t id, NotifyNotification* handle, const std::string& action_key) {
+    auto found = native_.find(id);
+    if (found == native_.end() || found->second.handle != handle) return;
+    Native entry = std::move(found->second);
+    native_.erase(found);
+    // Done with once clicked; the entry's reference goes with the close.
+    close_on_daemon({entry.handle}, [](const Result& result) {
+        if (!result) std::fprintf(stderr, "[shell] Desktop notification: %s\n", result.error().c_str());
+    });
+    if (action_key == click_action && !entry.href.empty() && entry.clicked) entry.clicked(entry.href);
 }
 
 Json NotificationCenter::active() const {

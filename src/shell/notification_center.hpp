@@ -1,6 +1,7 @@
 #pragma once
 
-// The notifications pages post through the shell (libnotify), with what the
+// The notifications pages post through the shell (libnotify), and the
+// application's own ones, with what the
 // desktop has no notion of kept here for the shell's lifetime: channels,
 // action types, scheduled (pending) notifications and the listeners pages
 // registered. Main thread only; the calls to the notification daemon run on
@@ -64,10 +65,19 @@ public:
     // {event, channelId | id}, among the listeners of that window.
     Result remove_listener(const Json& args, const std::string& window_label);
 
+    // A notification the application raises itself, apart from the pages':
+    // no listener hears of it and it is never among the active ones. Fails at
+    // once when no notification service answers; `clicked` gets `href` on the
+    // main loop when the user clicks the notification (never without an href).
+    using Clicked = std::function<void(const std::string& href)>;
+    Result post_native(const std::string& title, const std::string& body, const std::string& href, Clicked clicked);
+
     // From the libnotify signals (main loop).
     void closed(std::int64_t id, NotifyNotification* handle);
     void action_invoked(std::int64_t id, NotifyNotification* handle, const Json& notification,
                         const std::string& action_key);
+    void native_closed(std::int64_t id, NotifyNotification* handle);
+    void native_action(std::int64_t id, NotifyNotification* handle, const std::string& action_key);
 
     // What posting hands to the daemon, resolved when the page asked.
     struct Delivery {
@@ -95,6 +105,11 @@ private:
         Json described;
         int urgency = -1;
     };
+    struct Native {
+        NotifyNotification* handle = nullptr;
+        std::string href;
+        Clicked clicked;
+    };
     struct Listener {
         std::string event;
         ListenerOwner owner;
@@ -114,6 +129,8 @@ private:
     void due(std::int64_t id);
     void drop_pending(std::int64_t id);
     void forget(std::int64_t id);
+    void native_shown(std::int64_t id, NotifyNotification* handle, const Result& result);
+    void forget_native(std::int64_t id, NotifyNotification* handle);
     // Closes them on the daemon; they were forgotten already.
     void close_on_daemon(std::vector<NotifyNotification*> handles, Done done);
     void send(std::string_view event, const Json& message);
@@ -126,7 +143,9 @@ private:
     std::map<std::string, Channel> channels_;
     std::map<std::string, std::vector<std::pair<std::string, std::string>>> action_types_;
     std::map<std::uint64_t, Listener> listeners_;
+    std::map<std::int64_t, Native> native_;
     std::int64_t next_id_ = 1;
+    std::int64_t next_native_ = 1;
     std::uint64_t next_listener_ = 1;
 };
 

@@ -1,6 +1,7 @@
 // Desktop notifications from a page (libnotify), with the channels, action
-// types, schedules and listeners of the notification centre. The desktop asks
-// no permission, so the permission operations answer "granted".
+// types, schedules and listeners of the notification centre, and the
+// application's own. The desktop asks no permission, so the permission
+// operations answer "granted".
 #include <memory>
 
 #include "ipc/arg_types.hpp"
@@ -19,6 +20,7 @@ void Shell::register_notification_operations() {
     operations_["notification.checkPermissions"] = granted;
 
     auto center = std::make_shared<NotificationCenter>([this](std::string_view label) { return has_window(label); });
+    notifications_ = center;
     async_operations_["notification.notify"] = [center](ShellWindow&, const Json& args, OperationDone done) {
         center->notify(args, std::move(done));
     };
@@ -61,6 +63,14 @@ void Shell::register_notification_operations() {
     operations_["notification.removeListener"] = [center](ShellWindow& caller, const Json& args) -> Result {
         return center->remove_listener(args, caller.label);
     };
+}
+
+std::expected<void, std::string> Shell::notify_desktop(const std::string& title, const std::string& body,
+                                                      const std::string& href,
+                                                      std::function<void(const std::string& href)> clicked) {
+    auto posted = notifications_->post_native(title, body, href, std::move(clicked));
+    if (!posted) return std::unexpected(posted.error());
+    return {};
 }
 
 }  // namespace plinthwick::shell

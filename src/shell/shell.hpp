@@ -48,6 +48,7 @@ public:
 };
 
 struct ShellWindow;
+class NotificationCenter;
 
 // The GTK/WebKitGTK side: one web context with one persistent data store for
 // every window, the application's scheme, the windows by label, the page API
@@ -91,6 +92,13 @@ public:
     std::expected<GtkWidget*, std::string> build_own_menu(const Json& items,
                                                           std::function<void(const std::string& id)> chosen);
     static void free_own_menu(GtkWidget* menu);
+
+    // A desktop notification of the application's own, which no page hears
+    // of. Fails at once when no notification service answers; `clicked` gets
+    // `href` on the main loop when the user clicks it (never without an href).
+    std::expected<void, std::string> notify_desktop(const std::string& title, const std::string& body,
+                                                    const std::string& href,
+                                                    std::function<void(const std::string& href)> clicked);
 
     // The entries of the window's menu bar, described with their submenus
     // and bound keys, or null without a bar (a test hook).
@@ -207,6 +215,8 @@ private:
     std::map<std::uint64_t, PageImage> images_;
     void close_image(std::uint64_t id);
     std::uint64_t next_resource_id_ = 1;
+    // The notification centre the page operations and notify_desktop share.
+    std::shared_ptr<NotificationCenter> notifications_;
 
     std::atomic<bool> tracing_ = false;
     std::mutex trace_mutex_;

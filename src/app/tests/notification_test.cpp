@@ -1,117 +1,18 @@
 // Desktop notifications from the page API, through the real window, with a
 // real notification daemon (dunst) on a private session bus.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdio>
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <optional>
 #include <set>
 #include <thread>
 
 #include "desktop_fixture.hpp"
+#include "dunst.hpp"
 #include "session_bus.hpp"
 
 namespace plinthwick::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return condition();
-}
-
-// dunst on the test's display and bus. Nothing expires on its own; the
-// context menu picks the action titled "Rispondi"; low and critical
-// notifications are marked in the text dunst keeps in its history.
-constexpr const char* dunst_config = R"([global]
-dmenu = /bin/grep Rispondi
-[urgency_low]
-timeout = 0
-[urgency_normal]
-timeout = 0
-[urgency_critical]
-timeout = 0
-[mark_low]
-msg_urgency = low
-format = "low:%s"
-[mark_critical]
-msg_urgency = critical
-format = "critical:%s"
-)";
-
-class Dunst {
-public:
-    Dunst(std::string bus_address, const std::filesystem::path& dir) : bus_(std::move(bus_address)) {
-        auto config = dir / "dunstrc";
-        std::ofstream(config) << dunst_config;
-        auto log = dir / "dunst.log";
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(out, 1);
-            ::dup2(out, 2);
-            ::setenv("DBUS_SESSION_BUS_ADDRESS", bus_.c_str(), 1);
-            ::execlp("dunst", "dunst", "-config", config.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ready_ = pid_ > 0 && eventually([&] { return ctl("is-paused").has_value(); });
-    }
-    ~Dunst() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    Dunst(const Dunst&) = delete;
-    Dunst& operator=(const Dunst&) = delete;
-
-    bool ready() const { return ready_; }
-
-    // dunstctl's output, or none when it failed.
-    std::optional<std::string> ctl(const std::string& arguments) const {
-        auto command = "DBUS_SESSION_BUS_ADDRESS='" + bus_ + "' dunstctl " + arguments + " 2>/dev/null";
-        FILE* out = ::popen(command.c_str(), "r");
-        if (!out) return std::nullopt;
-        std::string text;
-        char buffer[4096];
-        while (auto read = std::fread(buffer, 1, sizeof buffer, out)) text.append(buffer, read);
-        return ::pclose(out) == 0 ? std::optional(text) : std::nullopt;
-    }
-
-    int displayed() const {
-        auto count = ctl("count displayed");
-        return count ? std::stoi(*count) : -1;
-    }
-
-    // The notifications dunst closed, newest first, as {field: value}.
-    Json history() const {
-        Json closed = Json::array();
-        auto text = ctl("history");
-        if (!text) return closed;
-        Json answer = Json::parse(*text);
-        for (const auto& entry : answer.at("data").at(0)) {
-            Json fields;
-            for (const auto& [name, value] : entry.items()) fields[name] = value.at("data");
-            closed.push_back(fields);
-        }
-        return closed;
-    }
-
-private:
-    std::string bus_;
-    pid_t pid_ = -1;
-    bool ready_ = false;
-};
 
 class NotificationTest : public DesktopTest {
 protected:
@@ -133,7 +34,7 @@ protected:
 class NoDaemonTest : public NotificationTest {
 protected:
     void SetUp() override {
-        app.set_env("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (app.dir() / "no-bus").string());
+        point_at_no_bus(app);
         NotificationTest::SetUp();
     }
 };
@@ -145,10 +46,8 @@ protected:
 
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (scripts/test runs ctest under xvfb-run)";
-        ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
-        dunst.emplace(bus.address(), app.dir());
-        ASSERT_TRUE(dunst->ready()) << "dunst did not start (scripts/deps/notifications.apt)";
-        app.set_env("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        auto failure = start_daemon_for(app, bus, dunst);
+        ASSERT_TRUE(failure.empty()) << failure;
         NotificationTest::SetUp();
     }
 

@@ -1,4 +1,5 @@
 import { useLocation } from "react-router";
+import { useDesktopNotificationNavigation } from "@/notifications";
 import { useAppContextMenu } from "./appContextMenu";
 import { useNativeMenuSync } from "./useNativeMenuSync";
 import { useTrayStatusSync } from "./useTrayStatusSync";
@@ -9,6 +10,7 @@ function MenuSync() {
   useTrayStatusSync();
   useNativeMenuSync();
   useAppContextMenu();
+  useDesktopNotificationNavigation();
   return null;
 }
 

@@ -1,0 +1,10 @@
+// Desktop notifications the web UI raises, and where their clicks lead.
+export {
+  NOTIFICATION_OPEN_EVENT,
+  notificationHref,
+  notifyDesktop,
+  toastNotification,
+  type DesktopNotice,
+  type NotificationLinkFields,
+} from "./desktopNotifications";
+export { openNotificationPath, useDesktopNotificationNavigation } from "./notificationNavigation";
