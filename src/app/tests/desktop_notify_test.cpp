@@ -33,23 +33,14 @@ protected:
     }
 };
 
-class DesktopNotifyDaemonTest : public DesktopNotifyTest {
+class DesktopNotifyDaemonTest : public WithDunst<DesktopNotifyTest> {
 protected:
-    SessionBus bus;
-    std::optional<Dunst> dunst;
-
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (scripts/test runs ctest under xvfb-run)";
-        auto failure = start_daemon_for(app, bus, dunst);
-        ASSERT_TRUE(failure.empty()) << failure;
-        DesktopNotifyTest::SetUp();
+        WithDunst::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_EQ(eval("window.opened = []; await __PLINTHWICK_SHELL__.listen('desktop-notification-open', "
                        "(e) => opened.push(e.payload)); return true"),
                   true);
-    }
-
-    bool displayed(int count) {
-        return eventually([&] { return dunst->displayed() == count; });
     }
 
     bool main_visible() {

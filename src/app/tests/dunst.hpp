@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "app_process.hpp"
 #include "common/json.hpp"
 #include "session_bus.hpp"
@@ -129,5 +131,25 @@ inline std::string start_daemon_for(AppProcess& app, const SessionBus& bus, std:
 inline void point_at_no_bus(AppProcess& app) {
     app.set_env("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (app.dir() / "no-bus").string());
 }
+
+// `Base` (a fixture with an `app`) whose application talks to a real dunst
+// on a private session bus.
+template <class Base>
+class WithDunst : public Base {
+protected:
+    SessionBus bus;
+    std::optional<Dunst> dunst;
+
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (scripts/test runs ctest under xvfb-run)";
+        auto failure = start_daemon_for(this->app, bus, dunst);
+        ASSERT_TRUE(failure.empty()) << failure;
+        Base::SetUp();
+    }
+
+    bool displayed(int count) {
+        return eventually([&] { return dunst->displayed() == count; });
+    }
+};
 
 }  // namespace plinthwick::testing

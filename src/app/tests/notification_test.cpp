@@ -39,22 +39,7 @@ protected:
     }
 };
 
-class DaemonTest : public NotificationTest {
-protected:
-    SessionBus bus;
-    std::optional<Dunst> dunst;
-
-    void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (scripts/test runs ctest under xvfb-run)";
-        auto failure = start_daemon_for(app, bus, dunst);
-        ASSERT_TRUE(failure.empty()) << failure;
-        NotificationTest::SetUp();
-    }
-
-    bool displayed(int count) {
-        return eventually([&] { return dunst->displayed() == count; });
-    }
-};
+using DaemonTest = WithDunst<NotificationTest>;
 
 TEST_F(NoDaemonTest, PostingRejectsWithItsReasonAndBadArgumentsAreRefused) {
     for (const auto* operation : {"notification.requestPermission", "notification.permissionState"}) {
