@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -34,24 +35,24 @@ inline bool eventually(const std::function<bool()>& condition,
     return condition();
 }
 
-// dunst on the test's display and bus. Nothing expires on its own; the
-// context menu picks the action titled "Rispondi"; low and critical
-// notifications are marked in the text dunst keeps in its history.
+// dunst on the test's display and bus. Nothing expires while a test runs;
+// the context menu picks the action titled "Rispondi"; bodies are plain
+// text (no "body-markup"). The urgency shows in
+// the timeout dunst gives a notification (its history keeps it, in
+// microseconds): a day for low, two for critical, none for normal.
 inline constexpr const char* dunst_config = R"([global]
 dmenu = /bin/grep Rispondi
+markup = no
 [urgency_low]
-timeout = 0
+timeout = 86400
 [urgency_normal]
 timeout = 0
 [urgency_critical]
-timeout = 0
-[mark_low]
-msg_urgency = low
-format = "low:%s"
-[mark_critical]
-msg_urgency = critical
-format = "critical:%s"
+timeout = 172800
 )";
+
+inline constexpr std::int64_t low_urgency_timeout = 86400LL * 1000 * 1000;
+inline constexpr std::int64_t critical_urgency_timeout = 172800LL * 1000 * 1000;
 
 class Dunst {
 public:

@@ -1,6 +1,7 @@
 // Desktop notifications from the page API, through the real window, with a
 // real notification daemon (dunst) on a private session bus.
 #include <chrono>
+#include <map>
 #include <optional>
 #include <set>
 #include <thread>
@@ -238,15 +239,15 @@ TEST_F(DaemonTest, ChannelsAreKeptAndGiveTheirUrgency) {
               Json(nullptr));
     ASSERT_TRUE(displayed(3));
     ASSERT_TRUE(dunst->ctl("close-all").has_value());
-    std::set<std::string> messages;
+    std::map<std::string, std::int64_t> timeouts;  // by title
     ASSERT_TRUE(eventually([&] {
-        messages.clear();
-        for (const auto& closed : dunst->history()) messages.insert(closed["message"].get<std::string>());
-        return messages.size() == 3;
+        timeouts.clear();
+        for (const auto& closed : dunst->history()) timeouts[closed["summary"]] = closed["timeout"].get<std::int64_t>();
+        return timeouts.size() == 3;
     }));
-    EXPECT_TRUE(messages.contains("critical:Allarme")) << Json(messages);
-    EXPECT_TRUE(messages.contains("low:Sussurro")) << Json(messages);
-    EXPECT_TRUE(messages.contains("<b>Normale</b>")) << Json(messages);
+    EXPECT_EQ(timeouts["Allarme"], critical_urgency_timeout) << Json(timeouts);
+    EXPECT_EQ(timeouts["Sussurro"], low_urgency_timeout) << Json(timeouts);
+    EXPECT_EQ(timeouts["Normale"], 0) << Json(timeouts);
 
     EXPECT_EQ(shell("notification.deleteChannel", "{id: 'urgenti'}"), Json(nullptr));
     EXPECT_EQ(shell("notification.listChannels").size(), 1u);
