@@ -1,19 +1,13 @@
 #include "desktop/native_menu.hpp"
 
-#include <algorithm>
 #include <utility>
 
-#include "desktop/unicode_text.hpp"
+#include "desktop/text_labels.hpp"
 #include "ipc/arg_types.hpp"
 
 namespace plinthwick::desktop {
 
 namespace {
-
-struct LabelField {
-    std::string_view key;
-    std::string_view fallback;
-};
 
 constexpr std::array<LabelField, NativeMenuLabels::count> label_fields{{
     {"newProject", "Nuovo progetto"},
@@ -43,18 +37,6 @@ constexpr std::array<LabelField, NativeMenuLabels::count> label_fields{{
     {"desktopApp", "App desktop Plinthwick Office"},
 }};
 
-std::size_t field_index(std::string_view key) {
-    auto found = std::ranges::find(label_fields, key, &LabelField::key);
-    return static_cast<std::size_t>(found - label_fields.begin());
-}
-
-std::optional<std::string> read_text(const Json& value, std::string& into) {
-    static const ipc::ArgType text = ipc::string_type();
-    if (auto error = text.check(value)) return error;
-    into = value.get<std::string>();
-    return std::nullopt;
-}
-
 Json action(std::string_view id, std::string text, std::string_view accelerator = {}) {
     Json item{{"id", id}, {"text", std::move(text)}};
     if (!accelerator.empty()) item["accelerator"] = accelerator;
@@ -77,7 +59,7 @@ std::expected<NativeMenuLabels, std::string> read_native_menu_labels(const Json&
         for (std::size_t i = 0; i < label_fields.size(); ++i) {
             auto found = value.find(std::string(label_fields[i].key));
             if (found == value.end()) continue;
-            if (auto error = read_text(*found, labels.fields[i])) {
+            if (auto error = read_label_text(*found, labels.fields[i])) {
                 return std::unexpected("field `" + std::string(label_fields[i].key) + "`: " + *error);
             }
         }
@@ -89,7 +71,7 @@ std::expected<NativeMenuLabels, std::string> read_native_menu_labels(const Json&
                                    ", expected struct NativeMenuLabels with 25 elements");
         }
         for (std::size_t i = 0; i < value.size(); ++i) {
-            if (auto error = read_text(value[i], labels.fields[i])) return std::unexpected(*error);
+            if (auto error = read_label_text(value[i], labels.fields[i])) return std::unexpected(*error);
         }
         return labels;
     }
@@ -97,10 +79,7 @@ std::expected<NativeMenuLabels, std::string> read_native_menu_labels(const Json&
 }
 
 std::string resolve_menu_label(const NativeMenuLabels& labels, std::string_view key) {
-    auto index = field_index(key);
-    if (index >= label_fields.size()) return std::string(key);
-    auto trimmed = trim_unicode_space(labels.fields[index]);
-    return std::string(trimmed.empty() ? label_fields[index].fallback : trimmed);
+    return resolve_label(label_fields, labels.fields, key);
 }
 
 Json native_menu_items(const NativeMenuLabels& labels, const AboutDetails& about) {

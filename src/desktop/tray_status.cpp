@@ -4,17 +4,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "desktop/text_labels.hpp"
 #include "desktop/unicode_text.hpp"
 #include "ipc/arg_types.hpp"
 
 namespace plinthwick::desktop {
 
 namespace {
-
-struct LabelField {
-    std::string_view key;
-    std::string_view fallback;
-};
 
 constexpr std::array<LabelField, TrayLabels::count> label_fields{{
     {"open", "Apri Plinthwick Office"},
@@ -31,11 +27,9 @@ constexpr std::size_t shown_projects = 15;
 constexpr std::size_t longest_project_label = 48;
 
 std::optional<std::string> read_text(const Json& object, std::string_view key, std::string& into) {
-    static const ipc::ArgType text = ipc::string_type();
     auto found = object.find(std::string(key));
     if (found == object.end()) return "missing field `" + std::string(key) + "`";
-    if (auto error = text.check(*found)) return "field `" + std::string(key) + "`: " + *error;
-    into = found->get<std::string>();
+    if (auto error = read_label_text(*found, into)) return "field `" + std::string(key) + "`: " + *error;
     return std::nullopt;
 }
 
@@ -86,10 +80,7 @@ std::expected<TrayLabels, std::string> read_tray_labels(const Json& value) {
 }
 
 std::string resolve_tray_label(const TrayLabels& labels, std::string_view key) {
-    auto found = std::ranges::find(label_fields, key, &LabelField::key);
-    if (found == label_fields.end()) return std::string(key);
-    auto trimmed = trim_unicode_space(labels.fields[static_cast<std::size_t>(found - label_fields.begin())]);
-    return std::string(trimmed.empty() ? found->fallback : trimmed);
+    return resolve_label(label_fields, labels.fields, key);
 }
 
 std::string tray_project_label(std::string_view name, std::string_view fallback) {
