@@ -10,6 +10,7 @@ import { timingSafeEqual } from 'node:crypto';
 import { createServer } from 'node:http';
 import { pathToFileURL } from 'node:url';
 
+import { errorEvent } from './lib/events.mjs';
 import { createHost } from './lib/host.mjs';
 
 const MAX_BODY = 64 * 1024 * 1024;
@@ -76,17 +77,18 @@ export function createPiServer({ env = process.env } = {}) {
   async function streamCall(response, method, params) {
     const sessionKey = method === 'login' ? host.loginSessionKey(params) : params.sessionKey;
     response.writeHead(200, { 'Content-Type': 'text/event-stream; charset=utf-8', 'Cache-Control': 'no-store' });
+    const send = (payload) => response.write(`data: ${JSON.stringify(payload)}\n\n`);
     const listener = (payload) => {
-      if (payload?.sessionKey === sessionKey) response.write(`data: ${JSON.stringify(payload)}\n\n`);
+      if (payload?.sessionKey === sessionKey) send(payload);
     };
     listeners.add(listener);
     try {
       const result = await host.call(method, params);
       if (method === 'login' && result?.ok === false && !result.error) {
-        response.write(`data: ${JSON.stringify({ type: 'error', text: 'Accesso non riuscito', sessionKey })}\n\n`);
+        send({ ...errorEvent('Accesso non riuscito'), sessionKey });
       }
     } catch (error) {
-      response.write(`data: ${JSON.stringify({ type: 'error', text: host.redact(error.message), isError: true, sessionKey })}\n\n`);
+      send({ ...errorEvent(host.redact(error.message)), sessionKey });
     } finally {
       listeners.delete(listener);
       response.end();

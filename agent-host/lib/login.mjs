@@ -1,4 +1,5 @@
 import { abortable } from './abort.mjs';
+import { errorEvent, EVENT } from './events.mjs';
 
 // The provider login flow: one login at a time, fed by loginInput and stopped
 // by cancelLogin. Its events carry "login:<id>" or "login:remote:<id>".
@@ -39,11 +40,11 @@ export class Logins {
     };
     try {
       await provider.login(flow);
-      send({ type: 'done' });
+      send({ type: EVENT.done });
       return { ok: true };
     } catch (error) {
       const message = this.redactor.text(error?.message || 'Accesso non riuscito');
-      send({ type: 'error', text: message, isError: true });
+      send(errorEvent(message));
       return { ok: false, error: message };
     } finally {
       this.#active = null;

@@ -1,4 +1,5 @@
 import { AbortedError } from './abort.mjs';
+import { errorEvent, EVENT } from './events.mjs';
 
 // Agent sessions: one running prompt per session key, its questions to the
 // user, its abort, and the outcome kept for a later waitPrompt.
@@ -135,8 +136,8 @@ class Run {
   }
 
   #turnEvent(event) {
-    if (event.type === 'tool_execution_start') this.#openTools.add(event.toolCallId);
-    if (event.type === 'tool_execution_end') this.#openTools.delete(event.toolCallId);
+    if (event.type === EVENT.toolExecutionStart) this.#openTools.add(event.toolCallId);
+    if (event.type === EVENT.toolExecutionEnd) this.#openTools.delete(event.toolCallId);
     this.#send(event);
     this.#touch();
   }
@@ -148,7 +149,7 @@ class Run {
       const settle = (answer, error) => {
         this.requests.delete(requestId);
         signal.removeEventListener('abort', onAbort);
-        this.#send({ type: 'request_resolved', requestId });
+        this.#send({ type: EVENT.requestResolved, requestId });
         this.#touch();
         if (error) reject(error); else resolve(answer);
       };
@@ -159,7 +160,7 @@ class Run {
       }
       signal.addEventListener('abort', onAbort, { once: true });
       this.requests.set(requestId, { request, settle: (answer) => settle(answer) });
-      this.#send({ type: 'request', requestId, request });
+      this.#send({ type: EVENT.request, requestId, request });
       clearTimeout(this.#timer);
     });
   }
@@ -167,8 +168,8 @@ class Run {
   async #execute(provider, input) {
     await Promise.resolve();
     const started = Date.now();
-    this.#send({ type: 'start' });
-    this.#send({ type: 'provider_started', result: { queueMs: 0, providerId: provider.id } });
+    this.#send({ type: EVENT.start });
+    this.#send({ type: EVENT.providerStarted, result: { queueMs: 0, providerId: provider.id } });
     this.#touch();
     const turn = {
       signal: this.#controller.signal,
@@ -180,14 +181,14 @@ class Run {
     try {
       const { text = '', usage } = (await provider.run(input, turn)) ?? {};
       if (this.#controller.signal.aborted) throw new AbortedError(this.#controller.signal.reason);
-      this.#send({ type: 'final', text });
-      this.#send({ type: 'cli_latency', result: { durations: { turnFinishedMs: Date.now() - started } } });
-      this.#send({ type: 'done', ...(usage ? { usage } : {}) });
+      this.#send({ type: EVENT.final, text });
+      this.#send({ type: EVENT.cliLatency, result: { durations: { turnFinishedMs: Date.now() - started } } });
+      this.#send({ type: EVENT.done, ...(usage ? { usage } : {}) });
       return { ok: true, text: this.sessions.redactor.text(text) };
     } catch (error) {
       const message = this.sessions.redactor.text(error?.message || ABORTED);
-      this.#send({ type: 'error', text: message, detail: null, isError: true });
-      this.#send({ type: 'done' });
+      this.#send(errorEvent(message));
+      this.#send({ type: EVENT.done });
       return { ok: false, error: message };
     } finally {
       clearTimeout(this.#timer);

@@ -5,6 +5,7 @@ import path from 'node:path';
 import { createInterface } from 'node:readline';
 
 import { AbortedError } from '../abort.mjs';
+import { EVENT } from '../events.mjs';
 import { assistantStream, codexStream } from './streams.mjs';
 
 // Adapters for coding-agent command-line tools installed on this computer,
@@ -230,7 +231,7 @@ async function loginCli(tool, binary, flow) {
       recent.push(text);
       if (recent.length > 4) recent.shift();
       const url = text.match(URL_PATTERN)?.[0];
-      flow.emit(url ? { type: 'login_url', url, text } : { type: 'login_output', text });
+      flow.emit(url ? { type: EVENT.loginUrl, url, text } : { type: EVENT.loginOutput, text });
     });
   }
   try {

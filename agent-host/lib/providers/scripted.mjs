@@ -2,6 +2,7 @@ import { readdir, readFile, realpath, stat } from 'node:fs/promises';
 import path from 'node:path';
 
 import { sleep, throwIfAborted } from '../abort.mjs';
+import { EVENT } from '../events.mjs';
 
 // The built-in deterministic provider. It plays a script from the host
 // settings ("scripted": {"turns": [...], "login": {...}}) and emits the same
@@ -58,20 +59,23 @@ async function runScript(script, input, turn) {
   let final = null;
   let lastAnswer = null;
   let toolCount = 0;
-  turn.emit({ type: 'message_start' });
+  turn.emit({ type: EVENT.messageStart });
   for (const step of steps) {
     throwIfAborted(turn.signal);
     if ('say' in step) {
       const text = fillTemplate(step.say, lastAnswer);
       for (let at = 0; at < text.length; at += CHUNK) {
-        turn.emit({ type: 'text_delta', text: text.slice(at, at + CHUNK) });
+        turn.emit({ type: EVENT.textDelta, text: text.slice(at, at + CHUNK) });
       }
       said += text;
     } else if ('think' in step) {
-      turn.emit({ type: 'thinking_delta', text: fillTemplate(step.think, lastAnswer) });
+      turn.emit({ type: EVENT.thinkingDelta, text: fillTemplate(step.think, lastAnswer), toolCallId: null });
     } else if ('activity' in step) {
-      turn.emit({ type: 'activity', label: step.activity });
-      turn.emit({ type: 'activity_end', label: step.activity, isError: false });
+      turn.emit({ type: EVENT.activity, label: step.activity });
+      turn.emit({
+        type: EVENT.activityEnd, toolCallId: null, toolName: step.activity, args: {},
+        isError: false, result: null, label: step.activity, detail: null,
+      });
     } else if ('tool' in step) {
       toolCount += 1;
       await runTool(step, `tool-${toolCount}`, input.cwd, turn);
@@ -94,7 +98,7 @@ const TOOLS = { list_files: listFiles, read_file: readTextFile };
 async function runTool(step, toolCallId, cwd, turn) {
   const toolName = step.tool;
   const args = step.args ?? {};
-  turn.emit({ type: 'tool_execution_start', toolCallId, toolName, args });
+  turn.emit({ type: EVENT.toolExecutionStart, toolCallId, toolName, args });
   let result;
   let isError = false;
   try {
@@ -105,7 +109,7 @@ async function runTool(step, toolCallId, cwd, turn) {
     isError = true;
     result = error.message;
   }
-  turn.emit({ type: 'tool_execution_end', toolCallId, toolName, args, isError, result, label: toolName, detail: null });
+  turn.emit({ type: EVENT.toolExecutionEnd, toolCallId, toolName, args, isError, result, label: toolName, detail: null });
 }
 
 // Tools may only look inside the run's folder.
@@ -136,10 +140,10 @@ async function readTextFile(cwd, args) {
 // for the code through loginInput; without it, it succeeds at once.
 async function scriptedLogin(login, flow) {
   if (!login) return;
-  if (login.url) flow.emit({ type: 'login_url', url: login.url, text: 'Apri l’indirizzo per accedere.' });
+  if (login.url) flow.emit({ type: EVENT.loginUrl, url: login.url, text: 'Apri l’indirizzo per accedere.' });
   if (login.code === undefined) return;
-  flow.emit({ type: 'login_output', text: 'Inserisci il codice di accesso.' });
+  flow.emit({ type: EVENT.loginOutput, text: 'Inserisci il codice di accesso.' });
   const value = await flow.nextInput();
   if (value.trim() !== String(login.code)) throw new Error('Codice di accesso non valido.');
-  flow.emit({ type: 'login_output', text: 'Accesso completato.' });
+  flow.emit({ type: EVENT.loginOutput, text: 'Accesso completato.' });
 }

@@ -1,3 +1,5 @@
+import { EVENT } from '../events.mjs';
+
 // Translators from the JSON streams of coding-agent command-line tools to the
 // host's agent events. Each takes the turn and returns {line(event), finish(code, stderrTail)}.
 
@@ -23,16 +25,16 @@ export function assistantStream(name) {
     return {
       line(event) {
         if (event.type === 'assistant') {
-          turn.emit({ type: 'message_start' });
+          turn.emit({ type: EVENT.messageStart });
           for (const block of event.message?.content ?? []) {
             if (block.type === 'text' && block.text) {
               text += block.text;
-              turn.emit({ type: 'text_delta', text: block.text });
+              turn.emit({ type: EVENT.textDelta, text: block.text });
             } else if (block.type === 'thinking' && block.thinking) {
-              turn.emit({ type: 'thinking_delta', text: block.thinking, toolCallId: null });
+              turn.emit({ type: EVENT.thinkingDelta, text: block.thinking, toolCallId: null });
             } else if (block.type === 'tool_use') {
               tools.set(block.id, { toolName: block.name, args: block.input ?? {} });
-              turn.emit({ type: 'tool_execution_start', toolCallId: block.id, toolName: block.name, args: block.input ?? {} });
+              turn.emit({ type: EVENT.toolExecutionStart, toolCallId: block.id, toolName: block.name, args: block.input ?? {} });
             }
           }
         } else if (event.type === 'user') {
@@ -40,7 +42,7 @@ export function assistantStream(name) {
             if (block.type !== 'tool_result') continue;
             const started = tools.get(block.tool_use_id) ?? { toolName: 'tool', args: {} };
             turn.emit({
-              type: 'tool_execution_end', toolCallId: block.tool_use_id, ...started,
+              type: EVENT.toolExecutionEnd, toolCallId: block.tool_use_id, ...started,
               isError: block.is_error === true, result: toolResultText(block.content),
               label: started.toolName, detail: null,
             });
@@ -76,19 +78,19 @@ export function codexStream(name) {
       line(event) {
         const item = event.item;
         if (event.type === 'item.started' && item && item.type !== 'agent_message' && item.type !== 'reasoning') {
-          turn.emit({ type: 'tool_execution_start', ...itemTool(item) });
+          turn.emit({ type: EVENT.toolExecutionStart, ...itemTool(item) });
         } else if (event.type === 'item.completed' && item) {
           if (item.type === 'agent_message') {
-            turn.emit({ type: 'message_start' });
-            turn.emit({ type: 'text_delta', text: item.text ?? '' });
+            turn.emit({ type: EVENT.messageStart });
+            turn.emit({ type: EVENT.textDelta, text: item.text ?? '' });
             text = item.text ?? '';
           } else if (item.type === 'reasoning') {
-            turn.emit({ type: 'thinking_delta', text: item.text ?? '', toolCallId: null });
+            turn.emit({ type: EVENT.thinkingDelta, text: item.text ?? '', toolCallId: null });
           } else {
             const tool = itemTool(item);
             const isError = item.status === 'failed' || (typeof item.exit_code === 'number' && item.exit_code !== 0);
             turn.emit({
-              type: 'tool_execution_end', ...tool, isError,
+              type: EVENT.toolExecutionEnd, ...tool, isError,
               result: item.aggregated_output ?? item.status ?? null, label: tool.toolName, detail: null,
             });
           }
