@@ -126,10 +126,23 @@ export function createPiServer({ env = process.env } = {}) {
   return server;
 }
 
-if (import.meta.url === pathToFileURL(process.argv[1] ?? '').href) {
-  const port = Number(process.env.PLINTHWICK_PI_PORT || 0);
-  const server = createPiServer();
-  server.listen(port, '127.0.0.1', () => {
-    process.stdout.write(`agent host listening on http://127.0.0.1:${server.address().port}/__pi\n`);
+/**
+ * Listens on 127.0.0.1 (port 0: a free one) and resolves with the address of "/__pi".
+ * @param {import('node:http').Server} server
+ * @param {number} port
+ * @returns {Promise<string>}
+ */
+export function listenOnLoopback(server, port) {
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(port, '127.0.0.1', () => {
+      const address = /** @type {import('node:net').AddressInfo} */ (server.address());
+      resolve(`http://127.0.0.1:${address.port}/__pi`);
+    });
   });
+}
+
+if (import.meta.url === pathToFileURL(process.argv[1] ?? '').href) {
+  const url = await listenOnLoopback(createPiServer(), Number(process.env.PLINTHWICK_PI_PORT || 0));
+  process.stdout.write(`agent host listening on ${url}\n`);
 }

@@ -1,4 +1,3 @@
-// @ts-check
 // Every event the host emits, in one place: the type names the emitters use
 // and the shape of each event. A session's events also carry "sessionKey";
 // any event may carry "usage". test/fixtures/events.jsonl holds one line of

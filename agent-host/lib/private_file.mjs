@@ -25,6 +25,6 @@ export function writePrivateJson(file, value) {
     renameSync(temporary, file);
   } catch (error) {
     rmSync(temporary, { force: true });
-    throw new Error(`Impossibile salvare ${path.basename(file)}: ${error.message}`);
+    throw new Error(`Impossibile salvare ${path.basename(file)}: ${error.message}`, { cause: error });
   }
 }

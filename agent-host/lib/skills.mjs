@@ -49,7 +49,7 @@ async function skillAt(root, slug) {
 export async function listGlobalSkills(env = process.env) {
   const skills = new Map();
   for (const root of skillRoots(env)) {
-    let entries = [];
+    let entries;
     try {
       entries = await readdir(root.folder, { withFileTypes: true });
     } catch {

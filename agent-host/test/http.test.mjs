@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { request } from 'node:http';
 import { after, before, describe, it } from 'node:test';
 
-import { createPiServer } from '../http.mjs';
+import { createPiServer, listenOnLoopback } from '../http.mjs';
 import { scratchSettings } from './host_client.mjs';
 
 describe('HTTP road at /__pi', () => {
@@ -10,8 +10,7 @@ describe('HTTP road at /__pi', () => {
   let base;
   before(async () => {
     server = createPiServer({ env: { ...process.env, ...scratchSettings({}).env } });
-    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-    base = `http://127.0.0.1:${server.address().port}/__pi`;
+    base = await listenOnLoopback(server, 0);
   });
   after(() => server.close());
 
@@ -37,8 +36,7 @@ describe('HTTP road at /__pi', () => {
 
   it('requires the run token when one is set', async () => {
     const guarded = createPiServer({ env: { ...process.env, ...scratchSettings({}).env, PLINTHWICK_PI_TOKEN: 'run-secret' } });
-    await new Promise((resolve) => guarded.listen(0, '127.0.0.1', resolve));
-    const url = `http://127.0.0.1:${guarded.address().port}/__pi`;
+    const url = await listenOnLoopback(guarded, 0);
     const call = (headers) => fetch(url, { method: 'POST', headers: { 'Content-Type': 'application/json', ...headers }, body: '{"method":"ping"}' });
     try {
       assert.equal((await call({})).status, 401);

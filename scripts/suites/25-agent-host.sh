@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# The agent host program's own tests (node --test), against the real Node.js
-# and the fake coding-agent executables under agent-host/test/fixtures; then
+# The agent host program's type check, lint and format check, then its own
+# tests (node --test), against the real Node.js and the fake coding-agent
+# executables under agent-host/test/fixtures; then
 # one agent turn through the browser road: a test page built here, served by
 # the web UI's server program, forwarding "/__pi" to agent-host/http.mjs with
 # the built-in scripted agent, in Debian's Chromium.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$root/agent-host"
+# Types (checkJs over JSDoc), lint and format first: a failure fails the suite.
+npx --no-install tsc -p jsconfig.json
+npx --no-install eslint .
+npx --no-install prettier --check --log-level warn .
 node --test test/*.test.mjs
 
 chromium="${PLINTHWICK_CHROMIUM:-/usr/bin/chromium}"
