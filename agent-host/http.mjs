@@ -70,9 +70,19 @@ function refuse(response, status, text) {
 
 export function createPiServer({ env = process.env } = {}) {
   const listeners = new Set();
-  const host = createHost({ emit: (payload) => { for (const listener of listeners) listener(payload); }, env });
+  const host = createHost({
+    emit: (payload) => {
+      for (const listener of listeners) listener(payload);
+    },
+    env,
+  });
   const token = env.PLINTHWICK_PI_TOKEN || null;
-  const allowedOrigins = new Set((env.PLINTHWICK_PI_ALLOWED_ORIGINS || '').split(',').map((o) => o.trim()).filter(Boolean));
+  const allowedOrigins = new Set(
+    (env.PLINTHWICK_PI_ALLOWED_ORIGINS || '')
+      .split(',')
+      .map((o) => o.trim())
+      .filter(Boolean),
+  );
 
   async function streamCall(response, method, params) {
     const sessionKey = method === 'login' ? host.loginSessionKey(params) : params.sessionKey;
@@ -102,7 +112,11 @@ export function createPiServer({ env = process.env } = {}) {
     if (!LOOPBACK_NAMES.has(hostName(request.headers.host))) return refuse(response, 403, 'Host non ammesso');
     if (!originAllowed(request.headers.origin, allowedOrigins)) return refuse(response, 403, 'Origine non ammessa');
     if (token && !tokensMatch(presentedToken(request.headers), token)) return refuse(response, 401, 'Non autorizzato');
-    if (!String(request.headers['content-type'] || '').toLowerCase().startsWith('application/json')) {
+    if (
+      !String(request.headers['content-type'] || '')
+        .toLowerCase()
+        .startsWith('application/json')
+    ) {
       return refuse(response, 415, 'Serve un corpo JSON');
     }
     let body;

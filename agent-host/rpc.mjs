@@ -12,7 +12,9 @@ process.stdout.on('error', () => process.exit(0));
 
 const host = createHost({ emit: (payload) => write({ type: 'event', payload }) });
 const lines = createInterface({ input: process.stdin, crlfDelay: Infinity });
-lines.on('line', (line) => { handleRequestLine(line, host, write); });
+lines.on('line', (line) => {
+  handleRequestLine(line, host, write);
+});
 lines.on('close', () => {
   host.shutdown();
   setTimeout(() => process.exit(0), 100).unref();

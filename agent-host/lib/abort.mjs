@@ -18,14 +18,22 @@ export function abortable(promise, signal) {
     const onAbort = () => reject(new AbortedError(signal.reason));
     signal.addEventListener('abort', onAbort, { once: true });
     promise.then(
-      (value) => { signal.removeEventListener('abort', onAbort); resolve(value); },
-      (error) => { signal.removeEventListener('abort', onAbort); reject(error); },
+      (value) => {
+        signal.removeEventListener('abort', onAbort);
+        resolve(value);
+      },
+      (error) => {
+        signal.removeEventListener('abort', onAbort);
+        reject(error);
+      },
     );
   });
 }
 
 export function sleep(ms, signal) {
   let timer;
-  const waited = new Promise((resolve) => { timer = setTimeout(resolve, ms); });
+  const waited = new Promise((resolve) => {
+    timer = setTimeout(resolve, ms);
+  });
   return abortable(waited, signal).finally(() => clearTimeout(timer));
 }

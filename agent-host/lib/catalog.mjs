@@ -15,14 +15,16 @@ export class Catalog {
 
   defaults() {
     const stored = readPrivateJson(this.file);
-    const providerId = typeof stored.providerId === 'string' && this.#known(stored.providerId)
-      ? stored.providerId
-      : this.settings.defaultProvider || 'scripted';
+    const providerId =
+      typeof stored.providerId === 'string' && this.#known(stored.providerId)
+        ? stored.providerId
+        : this.settings.defaultProvider || 'scripted';
     const provider = this.#known(providerId) ? this.providers.get(providerId) : this.providers.get('scripted');
     const models = provider.models();
-    const modelId = stored.providerId === provider.id && models.some((model) => model.id === stored.modelId)
-      ? stored.modelId
-      : models[0]?.id ?? null;
+    const modelId =
+      stored.providerId === provider.id && models.some((model) => model.id === stored.modelId)
+        ? stored.modelId
+        : (models[0]?.id ?? null);
     return { providerId: provider.id, modelId };
   }
 
@@ -40,7 +42,9 @@ export class Catalog {
       authenticated,
       ...(authLabel ? { authLabel } : {}),
       auth: cli ? { cli } : {},
-      models: provider.models().map((model) => ({ id: model.id, name: model.name, providerId: provider.id, available })),
+      models: provider
+        .models()
+        .map((model) => ({ id: model.id, name: model.name, providerId: provider.id, available })),
     };
   }
 

@@ -59,7 +59,8 @@ export function createHost({ emit, writeLog = (text) => process.stderr.write(`${
       if (PLANNED_METHODS.includes(method)) throw new Error(notAvailableYet(method));
       throw new Error(unknownMethod(method));
     },
-    loginSessionKey: (params) => (params.remote === true ? `login:remote:${params.providerId}` : `login:${params.providerId}`),
+    loginSessionKey: (params) =>
+      params.remote === true ? `login:remote:${params.providerId}` : `login:${params.providerId}`,
     shutdown() {
       sessions.stopAll();
       logins.cancelLogin();

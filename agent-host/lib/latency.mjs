@@ -16,7 +16,9 @@ export class LatencyLog {
     if (this.#samples.length > KEPT) this.#samples.shift();
     if (sample && typeof sample === 'object' && !Array.isArray(sample)) {
       const total = Number(sample.durations?.totalMs);
-      const words = [sample.stage, sample.outcome].filter((word) => typeof word === 'string' && /^[\w.-]{1,64}$/.test(word));
+      const words = [sample.stage, sample.outcome].filter(
+        (word) => typeof word === 'string' && /^[\w.-]{1,64}$/.test(word),
+      );
       this.log(`[tobbin-latency] ${words.join(' ')}${Number.isFinite(total) ? ` ${Math.round(total)}ms` : ''}`);
     }
     return null;

@@ -30,11 +30,18 @@ export class Logins {
       onInput(listener) {
         active.listener = listener;
         for (const value of active.queued.splice(0)) listener(value);
-        return () => { if (active.listener === listener) active.listener = null; };
+        return () => {
+          if (active.listener === listener) active.listener = null;
+        };
       },
       nextInput() {
         let stop;
-        const next = new Promise((resolve) => { stop = flow.onInput((value) => { stop(); resolve(value); }); });
+        const next = new Promise((resolve) => {
+          stop = flow.onInput((value) => {
+            stop();
+            resolve(value);
+          });
+        });
         return abortable(next, active.controller.signal).finally(() => stop());
       },
     };
@@ -56,7 +63,8 @@ export class Logins {
     if (!active) throw new Error('Nessun accesso in corso.');
     if (typeof params.value !== 'string') throw new Error('Valore mancante.');
     this.redactor.add(params.value);
-    if (active.listener) active.listener(params.value); else active.queued.push(params.value);
+    if (active.listener) active.listener(params.value);
+    else active.queued.push(params.value);
     return null;
   }
 

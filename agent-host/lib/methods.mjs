@@ -5,12 +5,28 @@ export const PLANNED_METHODS = [
   // office documents
   'documentWorkspace',
   // git and worktrees
-  'gitEnsureRepo', 'gitSnapshot', 'gitBranchSnapshot', 'isolationStatus', 'gitPrepareTaskBranch',
-  'gitMergeBranches', 'gitProjectRelease', 'gitSyncPushedTaskBranch', 'cleanupTaskWorktree',
-  'gitFinishTaskBranch', 'gitFennickTree', 'gitCreateBranch', 'gitCheckoutBranch', 'gitSyncBranch',
-  'gitPushBranch', 'gitDeleteBranch', 'gitPreviewBranch',
+  'gitEnsureRepo',
+  'gitSnapshot',
+  'gitBranchSnapshot',
+  'isolationStatus',
+  'gitPrepareTaskBranch',
+  'gitMergeBranches',
+  'gitProjectRelease',
+  'gitSyncPushedTaskBranch',
+  'cleanupTaskWorktree',
+  'gitFinishTaskBranch',
+  'gitFennickTree',
+  'gitCreateBranch',
+  'gitCheckoutBranch',
+  'gitSyncBranch',
+  'gitPushBranch',
+  'gitDeleteBranch',
+  'gitPreviewBranch',
   // project runs
-  'detectProjectRun', 'startProjectRun', 'stopProjectRun', 'getProjectRun',
+  'detectProjectRun',
+  'startProjectRun',
+  'stopProjectRun',
+  'getProjectRun',
 ];
 
 export function notAvailableYet(method) {

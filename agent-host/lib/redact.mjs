@@ -2,7 +2,8 @@
 // run input) out of everything it writes: events, replies and its log.
 
 // Never a plain /key$/: "sessionKey" must stay readable.
-const SECRET_KEY = /token|secret|password|passwd|api[-_]?key|publishable[-_]?key|private[-_]?key|access[-_]?key|authorization|credential|cookie/i;
+const SECRET_KEY =
+  /token|secret|password|passwd|api[-_]?key|publishable[-_]?key|private[-_]?key|access[-_]?key|authorization|credential|cookie/i;
 const MIN_SECRET_LENGTH = 4;
 export const REDACTED = '[redacted]';
 

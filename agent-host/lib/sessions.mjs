@@ -151,7 +151,8 @@ class Run {
         signal.removeEventListener('abort', onAbort);
         this.#send({ type: EVENT.requestResolved, requestId });
         this.#touch();
-        if (error) reject(error); else resolve(answer);
+        if (error) reject(error);
+        else resolve(answer);
       };
       const onAbort = () => settle(null, new AbortedError(signal.reason));
       if (signal.aborted) {

@@ -40,7 +40,14 @@ async function skillAt(root, slug) {
     const info = await stat(file);
     if (!info.isFile() || info.size > MAX_SKILL_BYTES) return null;
     const parsed = parseSkill(await readFile(file, 'utf8'));
-    return { slug, name: parsed.name || slug, description: parsed.description, body: parsed.body, origin: root.origin, path: file };
+    return {
+      slug,
+      name: parsed.name || slug,
+      description: parsed.description,
+      body: parsed.body,
+      origin: root.origin,
+      path: file,
+    };
   } catch {
     return null;
   }
@@ -55,7 +62,10 @@ export async function listGlobalSkills(env = process.env) {
     } catch {
       continue;
     }
-    const slugs = entries.filter((entry) => entry.isDirectory() && SLUG.test(entry.name)).map((entry) => entry.name).sort();
+    const slugs = entries
+      .filter((entry) => entry.isDirectory() && SLUG.test(entry.name))
+      .map((entry) => entry.name)
+      .sort();
     for (const slug of slugs) {
       if (skills.has(slug)) continue;
       const skill = await skillAt(root, slug);

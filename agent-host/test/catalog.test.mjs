@@ -33,9 +33,14 @@ describe('catalogue and default model', () => {
       assert.equal(byId.scripted.authenticated, true);
       assert.equal(byId.codex.authenticated, true);
       assert.deepEqual(byId.codex.auth.cli, {
-        installed: true, path: byId.codex.auth.cli.path, version: 'codex-cli 0.9.0',
-        installCommand: 'npm install -g @openai/codex', loginCommand: 'codex login',
-        installUrl: 'https://github.com/openai/codex', canLogout: true, supportsMcp: true,
+        installed: true,
+        path: byId.codex.auth.cli.path,
+        version: 'codex-cli 0.9.0',
+        installCommand: 'npm install -g @openai/codex',
+        loginCommand: 'codex login',
+        installUrl: 'https://github.com/openai/codex',
+        canLogout: true,
+        supportsMcp: true,
       });
       assert.equal(byId.claude.authenticated, false);
       assert.equal(byId.claude.models[0].available, false);
@@ -67,9 +72,24 @@ describe('catalogue and default model', () => {
 
   const failures = [
     ['unknown provider', 'setDefaultModel', { providerId: 'nobody', modelId: 'x' }, 'Agente sconosciuto: nobody'],
-    ['unknown model', 'setDefaultModel', { providerId: 'scripted', modelId: 'gpt' }, 'Modello sconosciuto per Agente dimostrativo: gpt'],
-    ['logout of the built-in agent', 'logout', { providerId: 'scripted' }, 'L’agente dimostrativo non richiede un accesso.'],
-    ['logout without a logout command', 'logout', { providerId: 'claude' }, 'Claude Code non permette di uscire da qui: usa il suo comando nel terminale.'],
+    [
+      'unknown model',
+      'setDefaultModel',
+      { providerId: 'scripted', modelId: 'gpt' },
+      'Modello sconosciuto per Agente dimostrativo: gpt',
+    ],
+    [
+      'logout of the built-in agent',
+      'logout',
+      { providerId: 'scripted' },
+      'L’agente dimostrativo non richiede un accesso.',
+    ],
+    [
+      'logout without a logout command',
+      'logout',
+      { providerId: 'claude' },
+      'Claude Code non permette di uscire da qui: usa il suo comando nel terminale.',
+    ],
     ['blank token', 'setClaudeCodeRemoteToken', { token: '   ' }, 'Token mancante.'],
     ['token with blanks inside', 'setCopilotRemoteToken', { token: 'a b c d' }, 'Token non valido.'],
   ];
@@ -115,7 +135,10 @@ describe('remote credentials', () => {
       await second.call('removeCursorRemoteLogin');
       const status = await second.call('remoteCredentialsStatus');
       assert.deepEqual(status, { claudeCode: false, cursor: false, copilot: true, providers: [] });
-      const everything = JSON.stringify([first.host.events, first.host.responses, second.events, second.responses]) + first.host.stderr + second.stderr;
+      const everything =
+        JSON.stringify([first.host.events, first.host.responses, second.events, second.responses]) +
+        first.host.stderr +
+        second.stderr;
       assert.ok(!everything.includes(secret));
     } finally {
       second.close();
@@ -127,22 +150,30 @@ describe('skills, office processes and latency', () => {
   it('lists the skills installed for every project, ours first', async () => {
     const { host, home, dir } = scratchHost();
     try {
-      write(path.join(dir, 'skills', 'review', 'SKILL.md'), '---\nname: Revisione\ndescription: "Controlla il codice"\n---\nLeggi tutto.\n');
+      write(
+        path.join(dir, 'skills', 'review', 'SKILL.md'),
+        '---\nname: Revisione\ndescription: "Controlla il codice"\n---\nLeggi tutto.\n',
+      );
       write(path.join(home, '.claude', 'skills', 'review', 'SKILL.md'), 'shadowed');
       write(path.join(home, '.claude', 'skills', 'deploy', 'SKILL.md'), 'Solo istruzioni.');
       write(path.join(home, '.claude', 'skills', 'empty', 'README.md'), 'not a skill');
       const { skills } = await host.call('listGlobalSkills');
-      assert.deepEqual(skills.map((skill) => [skill.slug, skill.name, skill.description, skill.body, skill.origin]), [
-        ['review', 'Revisione', 'Controlla il codice', 'Leggi tutto.', 'plinthwick'],
-        ['deploy', 'deploy', '', 'Solo istruzioni.', 'claude'],
-      ]);
+      assert.deepEqual(
+        skills.map((skill) => [skill.slug, skill.name, skill.description, skill.body, skill.origin]),
+        [
+          ['review', 'Revisione', 'Controlla il codice', 'Leggi tutto.', 'plinthwick'],
+          ['deploy', 'deploy', '', 'Solo istruzioni.', 'claude'],
+        ],
+      );
     } finally {
       host.close();
     }
   });
 
   it('stops only the office’s own runs and takes latency samples', async () => {
-    const { host } = scratchHost({ scripted: { turns: [{ steps: [{ say: 'inizio' }, { sleep: 5000 }, { say: 'fine' }] }] } });
+    const { host } = scratchHost({
+      scripted: { turns: [{ steps: [{ say: 'inizio' }, { sleep: 5000 }, { say: 'fine' }] }] },
+    });
     try {
       const office = host.call('prompt', { sessionKey: 'o-1', message: 'x', officeChat: true });
       const task = host.call('prompt', { sessionKey: 't-1', message: 'x' });
@@ -153,9 +184,15 @@ describe('skills, office processes and latency', () => {
       assert.equal(host.eventsOf('t-1').filter((event) => event.type === 'error').length, 0);
       await host.call('abort', { sessionKey: 't-1' });
       await task;
-      assert.equal(await host.call('recordOfficeLatency', { sample: { jobId: 'j', stage: 'answer', outcome: 'ok', durations: { totalMs: 12.4 } } }), null);
+      assert.equal(
+        await host.call('recordOfficeLatency', {
+          sample: { jobId: 'j', stage: 'answer', outcome: 'ok', durations: { totalMs: 12.4 } },
+        }),
+        null,
+      );
       assert.equal(await host.call('recordOfficeLatency', { sample: [1, 2] }), null);
-      for (let i = 0; i < 100 && !host.stderr.includes('[tobbin-latency]'); i += 1) await new Promise((r) => setTimeout(r, 10));
+      for (let i = 0; i < 100 && !host.stderr.includes('[tobbin-latency]'); i += 1)
+        await new Promise((r) => setTimeout(r, 10));
       assert.match(host.stderr, /\[tobbin-latency\] answer ok 12ms/);
     } finally {
       host.close();

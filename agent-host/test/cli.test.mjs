@@ -11,7 +11,13 @@ describe('command-line agent adapters (fake executables)', () => {
   after(() => host.close());
 
   it('drives Claude Code stream-json into agent events', async () => {
-    const result = await host.call('prompt', { sessionKey: 'c-1', provider: 'claude', cwd: process.cwd(), systemPrompt: 'regole', message: 'leggi a.txt' });
+    const result = await host.call('prompt', {
+      sessionKey: 'c-1',
+      provider: 'claude',
+      cwd: process.cwd(),
+      systemPrompt: 'regole',
+      message: 'leggi a.txt',
+    });
     assert.deepEqual(result, { ok: true, text: 'Letto: leggi a.txt' });
     const events = host.eventsOf('c-1');
     const start = events.find((event) => event.type === 'tool_execution_start');
@@ -22,17 +28,32 @@ describe('command-line agent adapters (fake executables)', () => {
   });
 
   it('reports a Claude Code failure with its stderr', async () => {
-    const result = await host.call('prompt', { sessionKey: 'c-2', provider: 'claude', cwd: process.cwd(), message: 'FAIL now' });
+    const result = await host.call('prompt', {
+      sessionKey: 'c-2',
+      provider: 'claude',
+      cwd: process.cwd(),
+      message: 'FAIL now',
+    });
     assert.equal(result.ok, false);
     assert.match(result.error, /codice 2:\nfake claude: something broke/);
   });
 
   it('drives Codex exec --json into agent events', async () => {
-    const result = await host.call('prompt', { sessionKey: 'x-1', provider: 'codex', cwd: process.cwd(), message: 'elenca' });
+    const result = await host.call('prompt', {
+      sessionKey: 'x-1',
+      provider: 'codex',
+      cwd: process.cwd(),
+      message: 'elenca',
+    });
     assert.deepEqual(result, { ok: true, text: 'fatto' });
     const end = host.eventsOf('x-1').find((event) => event.type === 'tool_execution_end');
     assert.deepEqual([end.toolName, end.args, end.isError], ['shell', { command: 'ls' }, false]);
-    const failed = await host.call('prompt', { sessionKey: 'x-2', provider: 'codex', cwd: process.cwd(), message: 'FAIL' });
+    const failed = await host.call('prompt', {
+      sessionKey: 'x-2',
+      provider: 'codex',
+      cwd: process.cwd(),
+      message: 'FAIL',
+    });
     assert.deepEqual(failed, { ok: false, error: 'Codex: model refused' });
   });
 
@@ -45,9 +66,19 @@ describe('command-line agent adapters (fake executables)', () => {
   });
 
   it('rejects a missing tool and a missing folder clearly', async () => {
-    const missing = await host.call('prompt', { sessionKey: 'm-1', provider: 'cursor', cwd: process.cwd(), message: 'x' });
+    const missing = await host.call('prompt', {
+      sessionKey: 'm-1',
+      provider: 'cursor',
+      cwd: process.cwd(),
+      message: 'x',
+    });
     assert.deepEqual(missing, { ok: false, error: 'Cursor non è installato su questo computer.' });
-    const folder = await host.call('prompt', { sessionKey: 'm-2', provider: 'claude', cwd: '/no/such/folder', message: 'x' });
+    const folder = await host.call('prompt', {
+      sessionKey: 'm-2',
+      provider: 'claude',
+      cwd: '/no/such/folder',
+      message: 'x',
+    });
     assert.deepEqual(folder, { ok: false, error: 'Cartella del run non trovata: /no/such/folder' });
   });
 });

@@ -11,7 +11,10 @@ import { HOST_DIR, HostClient, scratchSettings } from './host_client.mjs';
 // write exactly these lines for a turn that answers, a turn that fails and a
 // login, so neither side can drift from the other.
 const FIXTURE = path.join(HOST_DIR, 'test', 'fixtures', 'events.jsonl');
-const fixture = readFileSync(FIXTURE, 'utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line));
+const fixture = readFileSync(FIXTURE, 'utf8')
+  .split('\n')
+  .filter(Boolean)
+  .map((line) => JSON.parse(line));
 
 const SCRIPT = {
   scripted: {
@@ -22,7 +25,13 @@ const SCRIPT = {
           { think: 'Guardo la cartella.' },
           { activity: 'Preparo' },
           { tool: 'list_files', args: {} },
-          { ask: { kind: 'questions', prompt: 'Quale colore?', params: { questions: [{ id: 'color', question: 'Quale colore?', options: [] }] } } },
+          {
+            ask: {
+              kind: 'questions',
+              prompt: 'Quale colore?',
+              params: { questions: [{ id: 'color', question: 'Quale colore?', options: [] }] },
+            },
+          },
           { say: 'Scelto {{answers.color}}.' },
           { final: 'Colore scelto: {{answers.color}}.' },
         ],

@@ -31,7 +31,9 @@ export class HostClient {
       stdio: ['pipe', 'pipe', 'pipe'],
     });
     this.child.stderr.setEncoding('utf8');
-    this.child.stderr.on('data', (chunk) => { this.stderr += chunk; });
+    this.child.stderr.on('data', (chunk) => {
+      this.stderr += chunk;
+    });
     createInterface({ input: this.child.stdout }).on('line', (line) => this.#receive(JSON.parse(line)));
   }
 

@@ -14,15 +14,21 @@ describe('HTTP road at /__pi', () => {
   });
   after(() => server.close());
 
-  const post = (body, headers = {}) => fetch(base, {
-    method: 'POST', headers: { 'Content-Type': 'application/json', ...headers }, body: JSON.stringify(body),
-  });
+  const post = (body, headers = {}) =>
+    fetch(base, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', ...headers },
+      body: JSON.stringify(body),
+    });
 
   it('answers plain methods as JSON and failures as text', async () => {
     const ok = await post({ method: 'ping' });
     assert.deepEqual([ok.status, await ok.json()], [200, { pong: true }]);
     const failed = await post({ method: 'gitSnapshot', cwd: '/tmp' });
-    assert.deepEqual([failed.status, await failed.text()], [500, 'Metodo dell’agente non ancora disponibile: gitSnapshot']);
+    assert.deepEqual(
+      [failed.status, await failed.text()],
+      [500, 'Metodo dell’agente non ancora disponibile: gitSnapshot'],
+    );
   });
 
   it('streams a prompt as data records of its session', async () => {
@@ -30,14 +36,24 @@ describe('HTTP road at /__pi', () => {
     assert.equal(response.status, 200);
     const records = (await response.text()).split('\n\n').filter(Boolean);
     const events = records.map((record) => JSON.parse(record.replace(/^data:\s*/, '')));
-    assert.deepEqual(events.map((event) => event.type), ['start', 'provider_started', 'message_start', 'text_delta', 'final', 'cli_latency', 'done']);
+    assert.deepEqual(
+      events.map((event) => event.type),
+      ['start', 'provider_started', 'message_start', 'text_delta', 'final', 'cli_latency', 'done'],
+    );
     assert.ok(events.every((event) => event.sessionKey === 'web-1'));
   });
 
   it('requires the run token when one is set', async () => {
-    const guarded = createPiServer({ env: { ...process.env, ...scratchSettings({}).env, PLINTHWICK_PI_TOKEN: 'run-secret' } });
+    const guarded = createPiServer({
+      env: { ...process.env, ...scratchSettings({}).env, PLINTHWICK_PI_TOKEN: 'run-secret' },
+    });
     const url = await listenOnLoopback(guarded, 0);
-    const call = (headers) => fetch(url, { method: 'POST', headers: { 'Content-Type': 'application/json', ...headers }, body: '{"method":"ping"}' });
+    const call = (headers) =>
+      fetch(url, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json', ...headers },
+        body: '{"method":"ping"}',
+      });
     try {
       assert.equal((await call({})).status, 401);
       assert.equal((await call({ 'x-plinthwick-pi-token': 'run-secret' })).status, 200);
@@ -52,13 +68,21 @@ describe('HTTP road at /__pi', () => {
     assert.equal((await post({ method: 'ping' }, { Origin: 'https://evil.example' })).status, 403);
     assert.equal((await post({ method: 'ping' }, { Origin: 'http://localhost:5173' })).status, 200);
     const rebound = await new Promise((resolve, reject) => {
-      const sent = request(base, { method: 'POST', headers: { 'Content-Type': 'application/json', Host: 'attacker.example' } }, resolve);
+      const sent = request(
+        base,
+        { method: 'POST', headers: { 'Content-Type': 'application/json', Host: 'attacker.example' } },
+        resolve,
+      );
       sent.on('error', reject);
       sent.end('{"method":"ping"}');
     });
     assert.equal(rebound.statusCode, 403);
     rebound.resume();
-    const form = await fetch(base, { method: 'POST', headers: { 'Content-Type': 'text/plain' }, body: '{"method":"ping"}' });
+    const form = await fetch(base, {
+      method: 'POST',
+      headers: { 'Content-Type': 'text/plain' },
+      body: '{"method":"ping"}',
+    });
     assert.equal(form.status, 415);
   });
 });

@@ -10,12 +10,25 @@ const SCRIPT = {
         match: 'question',
         steps: [
           { say: 'Prima di iniziare. ' },
-          { ask: { kind: 'questions', prompt: 'Quale colore?', params: { questions: [{ id: 'color', question: 'Quale colore?', options: [] }] } } },
+          {
+            ask: {
+              kind: 'questions',
+              prompt: 'Quale colore?',
+              params: { questions: [{ id: 'color', question: 'Quale colore?', options: [] }] },
+            },
+          },
           { say: 'Scelto: {{answers.color}} ({{answer.action}})' },
         ],
       },
       { match: 'slow', steps: [{ say: 'inizio' }, { sleep: 10000 }, { say: 'mai' }] },
-      { match: 'tools', steps: [{ tool: 'list_files', args: {} }, { tool: 'read_file', args: { path: '../../etc/passwd' } }, { say: 'ok' }] },
+      {
+        match: 'tools',
+        steps: [
+          { tool: 'list_files', args: {} },
+          { tool: 'read_file', args: { path: '../../etc/passwd' } },
+          { say: 'ok' },
+        ],
+      },
       { match: 'broken', steps: [{ fail: 'Il modello è andato storto' }] },
     ],
     login: { url: 'http://127.0.0.1:1/login', code: '4711' },
@@ -31,11 +44,35 @@ describe('line protocol', () => {
 
   const cases = [
     { name: 'unknown method', method: 'noSuchMethod', error: 'Metodo dell’agente sconosciuto: noSuchMethod' },
-    { name: 'method not built yet', method: 'gitSnapshot', error: 'Metodo dell’agente non ancora disponibile: gitSnapshot' },
-    { name: 'prompt without session key', method: 'prompt', params: { message: 'x' }, error: 'Chiave di sessione mancante.' },
-    { name: 'answer to a request nobody asked', method: 'respondRequest', params: { sessionKey: 'none', requestId: 'request-9', answer: { action: 'accept' } }, error: 'Richiesta non trovata o già chiusa.' },
-    { name: 'login input without a login', method: 'loginInput', params: { value: 'x' }, error: 'Nessun accesso in corso.' },
-    { name: 'wait for a session never run', method: 'waitPrompt', params: { sessionKey: 'never' }, result: { ok: false, error: 'Nessuna esecuzione trovata per questa sessione.' } },
+    {
+      name: 'method not built yet',
+      method: 'gitSnapshot',
+      error: 'Metodo dell’agente non ancora disponibile: gitSnapshot',
+    },
+    {
+      name: 'prompt without session key',
+      method: 'prompt',
+      params: { message: 'x' },
+      error: 'Chiave di sessione mancante.',
+    },
+    {
+      name: 'answer to a request nobody asked',
+      method: 'respondRequest',
+      params: { sessionKey: 'none', requestId: 'request-9', answer: { action: 'accept' } },
+      error: 'Richiesta non trovata o già chiusa.',
+    },
+    {
+      name: 'login input without a login',
+      method: 'loginInput',
+      params: { value: 'x' },
+      error: 'Nessun accesso in corso.',
+    },
+    {
+      name: 'wait for a session never run',
+      method: 'waitPrompt',
+      params: { sessionKey: 'never' },
+      result: { ok: false, error: 'Nessuna esecuzione trovata per questa sessione.' },
+    },
     { name: 'abort of an idle session', method: 'abort', params: { sessionKey: 'idle' }, result: null },
   ];
   for (const c of cases) {
@@ -74,7 +111,15 @@ describe('line protocol', () => {
     const result = await host.call('prompt', { sessionKey: 'plain', message: 'ciao\naltro' });
     assert.deepEqual(result, { ok: true, text: 'Ricevuto: ciao' });
     const types = host.eventsOf('plain').map((event) => event.type);
-    assert.deepEqual(types, ['start', 'provider_started', 'message_start', 'text_delta', 'final', 'cli_latency', 'done']);
+    assert.deepEqual(types, [
+      'start',
+      'provider_started',
+      'message_start',
+      'text_delta',
+      'final',
+      'cli_latency',
+      'done',
+    ]);
     assert.deepEqual(await host.call('waitPrompt', { sessionKey: 'plain' }), { ok: true });
   });
 
@@ -97,10 +142,17 @@ describe('line protocol', () => {
     const prompt = host.call('prompt', { sessionKey: 'q-1', message: 'a question' });
     const asked = await host.waitForEvent((event) => event.sessionKey === 'q-1' && event.type === 'request');
     assert.equal(asked.request.kind, 'questions');
-    await host.call('respondRequest', { sessionKey: 'q-1', requestId: asked.requestId, answer: { action: 'accept', content: {}, answers: { color: 'verde' } } });
+    await host.call('respondRequest', {
+      sessionKey: 'q-1',
+      requestId: asked.requestId,
+      answer: { action: 'accept', content: {}, answers: { color: 'verde' } },
+    });
     assert.deepEqual(await prompt, { ok: true, text: 'Prima di iniziare. Scelto: verde (accept)' });
     const resolved = host.eventsOf('q-1').filter((event) => event.type === 'request_resolved');
-    assert.deepEqual(resolved.map((event) => event.requestId), [asked.requestId]);
+    assert.deepEqual(
+      resolved.map((event) => event.requestId),
+      [asked.requestId],
+    );
   });
 
   it('runs tools inside the run folder only', async () => {
@@ -116,14 +168,19 @@ describe('line protocol', () => {
   it('reports a failed run as an error event and ok false', async () => {
     const result = await host.call('prompt', { sessionKey: 'b-1', message: 'broken' });
     assert.deepEqual(result, { ok: false, error: 'Il modello è andato storto' });
-    assert.deepEqual(await host.call('waitPrompt', { sessionKey: 'b-1' }), { ok: false, error: 'Il modello è andato storto' });
+    assert.deepEqual(await host.call('waitPrompt', { sessionKey: 'b-1' }), {
+      ok: false,
+      error: 'Il modello è andato storto',
+    });
     const error = host.eventsOf('b-1').find((event) => event.type === 'error');
     assert.equal(error.isError, true);
   });
 
   it('logs in with a code and keeps the code out of every event', async () => {
     const login = host.call('login', { providerId: 'scripted', remote: true });
-    const url = await host.waitForEvent((event) => event.sessionKey === 'login:remote:scripted' && event.type === 'login_url');
+    const url = await host.waitForEvent(
+      (event) => event.sessionKey === 'login:remote:scripted' && event.type === 'login_url',
+    );
     assert.equal(url.url, 'http://127.0.0.1:1/login');
     await host.call('loginInput', { value: '4711' });
     assert.deepEqual(await login, { ok: true });
@@ -139,10 +196,14 @@ describe('line protocol', () => {
 describe('secrets', () => {
   it('never leave the host in events, replies or the log', async () => {
     const secret = 'sk-live-0123456789abcdef';
-    const host = new HostClient(scratchSettings({ scripted: { turns: [{ steps: [{ say: `token is ${secret}` }, { fail: `bad ${secret}` }] }] } }));
+    const host = new HostClient(
+      scratchSettings({ scripted: { turns: [{ steps: [{ say: `token is ${secret}` }, { fail: `bad ${secret}` }] }] } }),
+    );
     try {
       const result = await host.call('prompt', {
-        sessionKey: 's-1', message: 'hi', mcpServers: [{ name: 'x', env: { API: secret } }],
+        sessionKey: 's-1',
+        message: 'hi',
+        mcpServers: [{ name: 'x', env: { API: secret } }],
       });
       assert.equal(result.ok, false);
       const everything = JSON.stringify([host.events, host.responses]) + host.stderr;
@@ -156,13 +217,17 @@ describe('secrets', () => {
 
 describe('inactivity watchdog', () => {
   it('stops a run that stays silent with the caller’s text', async () => {
-    const host = new HostClient(scratchSettings({
-      watchdog: { inactivityMs: 150 },
-      scripted: { turns: [{ steps: [{ say: 'inizio' }, { sleep: 5000 }] }] },
-    }));
+    const host = new HostClient(
+      scratchSettings({
+        watchdog: { inactivityMs: 150 },
+        scripted: { turns: [{ steps: [{ say: 'inizio' }, { sleep: 5000 }] }] },
+      }),
+    );
     try {
       const result = await host.call('prompt', {
-        sessionKey: 'w-1', message: 'x', watchdogMessages: { promptTimeout: 'Troppo silenzio.' },
+        sessionKey: 'w-1',
+        message: 'x',
+        watchdogMessages: { promptTimeout: 'Troppo silenzio.' },
       });
       assert.deepEqual(result, { ok: false, error: 'Troppo silenzio.' });
     } finally {

@@ -16,31 +16,49 @@ import { assistantStream, codexStream } from './streams.mjs';
 
 const CLI_TOOLS = [
   {
-    id: 'claude', name: 'Claude Code', binary: 'claude',
+    id: 'claude',
+    name: 'Claude Code',
+    binary: 'claude',
     runArgs: (input) => ['-p', '--output-format', 'stream-json', '--verbose', ...modelArgs(input)],
     stream: assistantStream('Claude Code'),
-    loginArgs: ['setup-token'], logoutArgs: null,
-    authEnv: ['ANTHROPIC_API_KEY', 'CLAUDE_CODE_OAUTH_TOKEN'], authFiles: ['.claude/.credentials.json'],
-    installCommand: 'npm install -g @anthropic-ai/claude-code', loginCommand: 'claude setup-token',
-    installUrl: 'https://docs.anthropic.com/claude-code', supportsMcp: true,
+    loginArgs: ['setup-token'],
+    logoutArgs: null,
+    authEnv: ['ANTHROPIC_API_KEY', 'CLAUDE_CODE_OAUTH_TOKEN'],
+    authFiles: ['.claude/.credentials.json'],
+    installCommand: 'npm install -g @anthropic-ai/claude-code',
+    loginCommand: 'claude setup-token',
+    installUrl: 'https://docs.anthropic.com/claude-code',
+    supportsMcp: true,
   },
   {
-    id: 'codex', name: 'Codex', binary: 'codex',
+    id: 'codex',
+    name: 'Codex',
+    binary: 'codex',
     runArgs: (input) => ['exec', '--json', '--skip-git-repo-check', ...modelArgs(input), '-'],
     stream: codexStream('Codex'),
-    loginArgs: ['login'], logoutArgs: ['logout'],
-    authEnv: ['OPENAI_API_KEY'], authFiles: ['.codex/auth.json'],
-    installCommand: 'npm install -g @openai/codex', loginCommand: 'codex login',
-    installUrl: 'https://github.com/openai/codex', supportsMcp: true,
+    loginArgs: ['login'],
+    logoutArgs: ['logout'],
+    authEnv: ['OPENAI_API_KEY'],
+    authFiles: ['.codex/auth.json'],
+    installCommand: 'npm install -g @openai/codex',
+    loginCommand: 'codex login',
+    installUrl: 'https://github.com/openai/codex',
+    supportsMcp: true,
   },
   {
-    id: 'cursor', name: 'Cursor', binary: 'cursor-agent',
+    id: 'cursor',
+    name: 'Cursor',
+    binary: 'cursor-agent',
     runArgs: (input) => ['-p', '--output-format', 'stream-json', ...modelArgs(input)],
     stream: assistantStream('Cursor'),
-    loginArgs: ['login'], logoutArgs: ['logout'],
-    authEnv: ['CURSOR_API_KEY'], authFiles: ['.cursor/cli-config.json', '.config/cursor/auth.json'],
-    installCommand: 'curl https://cursor.com/install -fsS | bash', loginCommand: 'cursor-agent login',
-    installUrl: 'https://cursor.com/cli', supportsMcp: true,
+    loginArgs: ['login'],
+    logoutArgs: ['logout'],
+    authEnv: ['CURSOR_API_KEY'],
+    authFiles: ['.cursor/cli-config.json', '.config/cursor/auth.json'],
+    installCommand: 'curl https://cursor.com/install -fsS | bash',
+    loginCommand: 'cursor-agent login',
+    installUrl: 'https://cursor.com/cli',
+    supportsMcp: true,
   },
 ];
 
@@ -71,7 +89,9 @@ export function findOnPath(binary, searchPath = process.env.PATH ?? '') {
 function runBriefly(binary, args, timeout) {
   return new Promise((resolve) => {
     execFile(binary, args, { timeout, killSignal: 'SIGKILL', maxBuffer: 64 * 1024 }, (error, stdout, stderr) => {
-      resolve(error ? { ok: false, text: `${stderr || ''}`.trim() || error.message } : { ok: true, text: `${stdout}`.trim() });
+      resolve(
+        error ? { ok: false, text: `${stderr || ''}`.trim() || error.message } : { ok: true, text: `${stdout}`.trim() },
+      );
     });
   });
 }
@@ -105,7 +125,12 @@ function createCliProvider(tool, log, env) {
   const versionOf = async (found) => {
     const key = `${found}:${statSync(found).mtimeMs}`;
     if (!versions.has(key)) {
-      versions.set(key, runBriefly(found, ['--version'], VERSION_TIMEOUT_MS).then((run) => (run.ok && run.text ? run.text.split('\n')[0] : null)));
+      versions.set(
+        key,
+        runBriefly(found, ['--version'], VERSION_TIMEOUT_MS).then((run) =>
+          run.ok && run.text ? run.text.split('\n')[0] : null,
+        ),
+      );
     }
     return versions.get(key);
   };
@@ -114,7 +139,8 @@ function createCliProvider(tool, log, env) {
     name: tool.name,
     kind: 'cli',
     installed: () => binary() !== null,
-    authentication: () => (binary() ? authenticationOf(tool, env) : { authenticated: false, authLabel: null, viaFile: false }),
+    authentication: () =>
+      binary() ? authenticationOf(tool, env) : { authenticated: false, authLabel: null, viaFile: false },
     async cli() {
       const found = binary();
       const auth = found ? authenticationOf(tool, env) : { viaFile: false };
@@ -131,7 +157,8 @@ function createCliProvider(tool, log, env) {
     },
     models: () => [{ id: 'default', name: 'Predefinito' }],
     async logout() {
-      if (!tool.logoutArgs) throw new Error(`${tool.name} non permette di uscire da qui: usa il suo comando nel terminale.`);
+      if (!tool.logoutArgs)
+        throw new Error(`${tool.name} non permette di uscire da qui: usa il suo comando nel terminale.`);
       const run = await runBriefly(requireBinary(), tool.logoutArgs, LOGOUT_TIMEOUT_MS);
       if (!run.ok) throw new Error(run.text || `${tool.name}: uscita non riuscita.`);
     },
@@ -189,7 +216,9 @@ async function runCli(tool, binary, input, turn, log) {
   const parser = tool.stream(turn);
   let stderrTail = '';
   child.stderr.setEncoding('utf8');
-  child.stderr.on('data', (chunk) => { stderrTail = (stderrTail + chunk).slice(-STDERR_TAIL); });
+  child.stderr.on('data', (chunk) => {
+    stderrTail = (stderrTail + chunk).slice(-STDERR_TAIL);
+  });
   const lines = createInterface({ input: child.stdout, crlfDelay: Infinity });
   lines.on('line', (line) => {
     let event;

@@ -20,6 +20,7 @@ export function createProviders({ settings, log, env = process.env, defaultProvi
     get,
     // A run without a provider uses the user's default, else the configured
     // one, else the built-in one.
-    resolve: (id) => get(typeof id === 'string' && id ? id : defaultProvider() || settings.defaultProvider || 'scripted'),
+    resolve: (id) =>
+      get(typeof id === 'string' && id ? id : defaultProvider() || settings.defaultProvider || 'scripted'),
   };
 }

@@ -27,7 +27,9 @@ export function createScriptedProvider(settings = {}) {
     authentication: () => ({ authenticated: true, authLabel: 'Integrato', viaFile: false }),
     cli: async () => null,
     models: () => [{ id: 'scripted', name: 'Script locale' }],
-    logout: async () => { throw new Error('L’agente dimostrativo non richiede un accesso.'); },
+    logout: async () => {
+      throw new Error('L’agente dimostrativo non richiede un accesso.');
+    },
     run: (input, turn) => runScript(script, input, turn),
     login: (flow) => scriptedLogin(script.login, flow),
   };
@@ -45,9 +47,14 @@ function fillTemplate(text, lastAnswer) {
   return String(text).replace(/\{\{\s*([\w.-]+)\s*\}\}/g, (_, name) => {
     const [head, key] = name.split('.');
     const answer = lastAnswer ?? {};
-    const value = head === 'answer' ? answer[key]
-      : head === 'answers' ? answer.answers?.[key]
-        : head === 'content' ? answer.content?.[key] : undefined;
+    const value =
+      head === 'answer'
+        ? answer[key]
+        : head === 'answers'
+          ? answer.answers?.[key]
+          : head === 'content'
+            ? answer.content?.[key]
+            : undefined;
     return value === undefined || value === null ? '' : String(value);
   });
 }
@@ -73,8 +80,14 @@ async function runScript(script, input, turn) {
     } else if ('activity' in step) {
       turn.emit({ type: EVENT.activity, label: step.activity });
       turn.emit({
-        type: EVENT.activityEnd, toolCallId: null, toolName: step.activity, args: {},
-        isError: false, result: null, label: step.activity, detail: null,
+        type: EVENT.activityEnd,
+        toolCallId: null,
+        toolName: step.activity,
+        args: {},
+        isError: false,
+        result: null,
+        label: step.activity,
+        detail: null,
       });
     } else if ('tool' in step) {
       toolCount += 1;
@@ -109,7 +122,16 @@ async function runTool(step, toolCallId, cwd, turn) {
     isError = true;
     result = error.message;
   }
-  turn.emit({ type: EVENT.toolExecutionEnd, toolCallId, toolName, args, isError, result, label: toolName, detail: null });
+  turn.emit({
+    type: EVENT.toolExecutionEnd,
+    toolCallId,
+    toolName,
+    args,
+    isError,
+    result,
+    label: toolName,
+    detail: null,
+  });
 }
 
 // Tools may only look inside the run's folder.

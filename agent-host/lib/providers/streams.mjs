@@ -34,7 +34,12 @@ export function assistantStream(name) {
               turn.emit({ type: EVENT.thinkingDelta, text: block.thinking, toolCallId: null });
             } else if (block.type === 'tool_use') {
               tools.set(block.id, { toolName: block.name, args: block.input ?? {} });
-              turn.emit({ type: EVENT.toolExecutionStart, toolCallId: block.id, toolName: block.name, args: block.input ?? {} });
+              turn.emit({
+                type: EVENT.toolExecutionStart,
+                toolCallId: block.id,
+                toolName: block.name,
+                args: block.input ?? {},
+              });
             }
           }
         } else if (event.type === 'user') {
@@ -42,9 +47,13 @@ export function assistantStream(name) {
             if (block.type !== 'tool_result') continue;
             const started = tools.get(block.tool_use_id) ?? { toolName: 'tool', args: {} };
             turn.emit({
-              type: EVENT.toolExecutionEnd, toolCallId: block.tool_use_id, ...started,
-              isError: block.is_error === true, result: toolResultText(block.content),
-              label: started.toolName, detail: null,
+              type: EVENT.toolExecutionEnd,
+              toolCallId: block.tool_use_id,
+              ...started,
+              isError: block.is_error === true,
+              result: toolResultText(block.content),
+              label: started.toolName,
+              detail: null,
             });
           }
         } else if (event.type === 'result') {
@@ -71,7 +80,8 @@ export function codexStream(name) {
     let failure = null;
     let completed = false;
     const itemTool = (item) => ({
-      toolCallId: item.id, toolName: item.type === 'command_execution' ? 'shell' : item.type,
+      toolCallId: item.id,
+      toolName: item.type === 'command_execution' ? 'shell' : item.type,
       args: item.type === 'command_execution' ? { command: item.command } : { ...item, id: undefined },
     });
     return {
@@ -90,8 +100,12 @@ export function codexStream(name) {
             const tool = itemTool(item);
             const isError = item.status === 'failed' || (typeof item.exit_code === 'number' && item.exit_code !== 0);
             turn.emit({
-              type: EVENT.toolExecutionEnd, ...tool, isError,
-              result: item.aggregated_output ?? item.status ?? null, label: tool.toolName, detail: null,
+              type: EVENT.toolExecutionEnd,
+              ...tool,
+              isError,
+              result: item.aggregated_output ?? item.status ?? null,
+              label: tool.toolName,
+              detail: null,
             });
           }
         } else if (event.type === 'turn.completed') {
