@@ -130,8 +130,11 @@ from (values
 ) as t(what, who, expected);
 select is((select string_agg(title, ',') from user_feedback), 'Idea', 'Beta''s report is kept');
 
+insert into projects (account_id, name) values (tests.account('Alfa'), 'Segnalazioni');
+insert into tasks (account_id, project_id, task_number, name)
+select account_id, id, 1, 'Già convertita' from projects where name = 'Segnalazioni';
 insert into user_feedback (account_id, user_id, title, description, task_id)
-values (tests.account('Alfa'), tests.uid('bob'), 'Fatto', 'x', gen_random_uuid());
+values (tests.account('Alfa'), tests.uid('bob'), 'Fatto', 'x', (select id from tasks where name = 'Già convertita'));
 select tests.refused(who, q, code, msg, 'convert_feedback_to_task: ' || what)
 from (values
   ('by a member', 'bob', $$select convert_feedback_to_task((select id from user_feedback limit 1), gen_random_uuid())$$, '42501', 'Non hai il permesso di gestire le segnalazioni.'),
