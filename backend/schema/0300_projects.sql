@@ -22,7 +22,7 @@
 --   PJ005 Il progetto deve avere almeno un proprietario.
 --   PJ006 Ruolo non valido.
 --   PJ007 Colonna non valida. / Permesso non valido.
---   PJ008 Nome del progetto non valido (1-200 caratteri).
+--   PJ008 Dati non validi: <argomento>.              (an argument of the wrong shape)
 --   PJ009 Il piano è stato modificato da un altro membro. Ricarica il piano.   (plan version guard)
 --   PJ010 Piano non trovato.
 --   PJ011 L'analisi è stata modificata da un altro membro. Ricarica l'analisi. (analysis guard)
@@ -32,9 +32,10 @@
 --   PJ015 Messaggio non trovato. / Il messaggio è vuoto.
 --   PJ016 Risorsa non trovata.
 --   PJ017 Lezione non trovata.
---   PJ018 Non sei autorizzato a spostare i task in questa colonna
---   PJ019 Dati non validi (argument of the wrong shape; the text names it).
 --   PJ020 Analisi non trovata.
+--   PJ021 Non puoi rimuovere l'unico membro del progetto.
+-- A member who may not move tasks into a column is refused with 42501
+-- "Non sei autorizzato a spostare i task in questa colonna".
 --   PR001-PR020 as the project reuse texts (create_project, duplicate_project,
 --   save_project_template, create_project_from_template, import_project_csv).
 -- The tasks migrations list the TK, TC and TA codes beside their tables.
