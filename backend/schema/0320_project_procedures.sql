@@ -539,52 +539,44 @@ begin
 end
 $$;
 
-create function public.set_project_member_merge_permission(p_project_id uuid, p_user_id uuid, p_permission text,
-                                                           p_allowed boolean)
+-- One of the member's rule flags; p_flag is checked against the four names
+-- before it becomes a column name.
+create function private.set_project_member_flag(p_project_id uuid, p_user_id uuid, p_flag text, p_value boolean)
 returns void
 language plpgsql volatile security definer set search_path = ''
 as $$
 declare
   member public.project_members := private.require_managed_member_of(p_project_id, p_user_id);
 begin
-  if p_allowed is null or p_permission is null or p_permission not in ('can_merge_primary', 'can_move_to_merge') then
+  if p_flag is null or p_flag not in ('can_merge_primary', 'can_move_to_merge', 'task_approval_required',
+                                      'task_ai_review_required') then
     raise exception 'Permesso non valido.' using errcode = 'PJ007';
   end if;
-  if p_permission = 'can_merge_primary' then
-    update public.project_members set can_merge_primary = p_allowed where id = member.id;
-  else
-    update public.project_members set can_move_to_merge = p_allowed where id = member.id;
+  if p_value is null then
+    raise exception 'Dati non validi: %.', p_flag using errcode = 'PJ008';
   end if;
+  execute format('update public.project_members set %I = $1 where id = $2', p_flag) using p_value, member.id;
 end
+$$;
+
+create function public.set_project_member_merge_permission(p_project_id uuid, p_user_id uuid, p_permission text,
+                                                           p_allowed boolean)
+returns void
+language sql volatile security definer set search_path = ''
+as $$
+  select private.set_project_member_flag(p_project_id, p_user_id,
+    case when p_permission in ('can_merge_primary', 'can_move_to_merge') then p_permission end, p_allowed)
 $$;
 
 create function public.set_project_member_task_approval(p_project_id uuid, p_user_id uuid, p_required boolean)
 returns void
-language plpgsql volatile security definer set search_path = ''
-as $$
-declare
-  member public.project_members := private.require_managed_member_of(p_project_id, p_user_id);
-begin
-  if p_required is null then
-    raise exception 'Dati non validi: p_required.' using errcode = 'PJ008';
-  end if;
-  update public.project_members set task_approval_required = p_required where id = member.id;
-end
-$$;
+language sql volatile security definer set search_path = ''
+as $$ select private.set_project_member_flag(p_project_id, p_user_id, 'task_approval_required', p_required) $$;
 
 create function public.set_project_member_task_ai_review(p_project_id uuid, p_user_id uuid, p_required boolean)
 returns void
-language plpgsql volatile security definer set search_path = ''
-as $$
-declare
-  member public.project_members := private.require_managed_member_of(p_project_id, p_user_id);
-begin
-  if p_required is null then
-    raise exception 'Dati non validi: p_required.' using errcode = 'PJ008';
-  end if;
-  update public.project_members set task_ai_review_required = p_required where id = member.id;
-end
-$$;
+language sql volatile security definer set search_path = ''
+as $$ select private.set_project_member_flag(p_project_id, p_user_id, 'task_ai_review_required', p_required) $$;
 
 -- Whether the caller may move tasks of the project into the column: project
 -- managers always; members by their column entry, else any column without a
