@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "common/utf8_text.hpp"
 #include "env/child_process.hpp"
 #include "env/search_path.hpp"
 
@@ -24,7 +25,7 @@ constexpr std::array<std::string_view, 29> remote_names = {
 std::string_view name_of(std::string_view entry) { return entry.substr(0, entry.find('=')); }
 
 bool remote_may_keep(std::string_view name) {
-    if (env::lossy_utf8(name) != name) return false;
+    if (unicode::replace_invalid_utf8(name) != name) return false;
     if (name == "PATH" || name == "FENNICK_REMOTE_RUN") return false;
     if (name.starts_with("LC_") || name.starts_with("FENNICK_")) return true;
     return std::find(remote_names.begin(), remote_names.end(), name) != remote_names.end();

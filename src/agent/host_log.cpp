@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/utf8_text.hpp"
 #include "env/child_process.hpp"
 
 namespace plinthwick::agent {
@@ -11,8 +12,6 @@ namespace plinthwick::agent {
 namespace {
 
 constexpr std::string_view connection_lost = "Connessione agli agenti interrotta";
-
-bool is_continuation_byte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
 bool says_something(std::string_view line) {
     return !line.empty() && !line.starts_with("at ") && !line.starts_with("Node.js v") &&
@@ -27,7 +26,7 @@ void HostLog::push(std::string_view line) {
     text_.append(line);
     if (text_.size() <= limit) return;
     std::size_t cut = text_.size() - limit;
-    while (cut < text_.size() && is_continuation_byte(text_[cut])) ++cut;
+    while (cut < text_.size() && unicode::is_utf8_continuation(text_[cut])) ++cut;
     text_.erase(0, cut);
 }
 
@@ -56,7 +55,7 @@ std::string summarize_host_log(std::string_view log) {
         auto end = log.find('\n', start);
         auto line = log.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (line.ends_with('\r')) line.remove_suffix(1);
-        std::string trimmed = env::trim(line);
+        std::string trimmed = unicode::trim_ascii_space(line);
         if (says_something(trimmed)) kept.push_back(std::move(trimmed));
         if (end == std::string_view::npos) break;
         start = end + 1;

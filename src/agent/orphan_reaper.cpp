@@ -30,13 +30,13 @@ public:
     explicit RecordLock(const env::Places& places) {
         std::error_code error;
         fs::create_directories(places.product_dir / "pi", error);
-        fd_ = env::Fd{::open((places.product_dir / "pi" / "agent-hosts.lock").c_str(),
+        fd_ = Fd{::open((places.product_dir / "pi" / "agent-hosts.lock").c_str(),
                              O_RDWR | O_CREAT | O_CLOEXEC, 0600)};
         if (fd_.valid()) ::flock(fd_.get(), LOCK_EX);
     }
 
 private:
-    env::Fd fd_;
+    Fd fd_;
 };
 
 std::vector<LaunchedHost> parse_record(const fs::path& file) {

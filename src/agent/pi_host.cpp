@@ -7,6 +7,9 @@
 #include <chrono>
 #include <thread>
 
+#include "common/fd_io.hpp"
+#include "common/utf8_text.hpp"
+
 namespace plinthwick::agent {
 
 using namespace std::chrono_literals;
@@ -57,7 +60,7 @@ void SinkRelay::detach() {
 }
 
 void route_host_line(std::string_view raw, PendingTable& pending, SinkRelay& relay) {
-    std::string text = env::trim(env::lossy_utf8(raw));
+    std::string text = unicode::trim_ascii_space(unicode::replace_invalid_utf8(raw));
     Json message = Json::parse(text, nullptr, false);
     if (message.is_discarded() || !message.is_object()) return;
     auto type = message.find("type");
@@ -93,10 +96,9 @@ void read_lines(int fd, OnLine on_line) {
     std::string buffered;
     char chunk[8192];
     while (true) {
-        ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        buffered.append(chunk, static_cast<std::size_t>(got));
+        auto got = read_some(fd, chunk);
+        if (!got || *got == 0) break;
+        buffered.append(chunk, *got);
         std::size_t start = 0;
         for (auto end = buffered.find('\n'); end != std::string::npos; end = buffered.find('\n', start)) {
             on_line(std::string_view{buffered}.substr(start, end + 1 - start));
@@ -107,7 +109,7 @@ void read_lines(int fd, OnLine on_line) {
     if (!buffered.empty()) on_line(buffered);
 }
 
-void read_host_output(env::Fd out, std::shared_ptr<PendingTable> pending, std::shared_ptr<HostLog> log,
+void read_host_output(Fd out, std::shared_ptr<PendingTable> pending, std::shared_ptr<HostLog> log,
                       std::shared_ptr<SinkRelay> relay, std::shared_ptr<ChildBox> child,
                       std::shared_ptr<std::atomic<bool>> ended) {
     read_lines(out.get(), [&](std::string_view line) { route_host_line(line, *pending, *relay); });
@@ -121,16 +123,10 @@ void read_host_output(env::Fd out, std::shared_ptr<PendingTable> pending, std::s
     if (exited && !*exited) env::kill_child_tree(child->child);
 }
 
-void read_host_errors(env::Fd err, std::shared_ptr<HostLog> log) {
+void read_host_errors(Fd err, std::shared_ptr<HostLog> log) {
     read_lines(err.get(), [&](std::string_view line) {
-        std::size_t written = 0;
-        while (written < line.size()) {
-            ssize_t n = ::write(STDERR_FILENO, line.data() + written, line.size() - written);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            written += static_cast<std::size_t>(n);
-        }
-        log->push(env::lossy_utf8(line));
+        (void)write_all(STDERR_FILENO, line);
+        log->push(unicode::replace_invalid_utf8(line));
     });
     log->close();
 }
@@ -144,8 +140,8 @@ PiHost::PiHost(env::Child child, std::shared_ptr<SinkRelay> relay)
       pending_(std::make_shared<PendingTable>()),
       log_(std::make_shared<HostLog>()),
       output_ended_(std::make_shared<std::atomic<bool>>(false)) {
-    env::Fd out = std::move(child.out);
-    env::Fd err = std::move(child.err);
+    Fd out = std::move(child.out);
+    Fd err = std::move(child.err);
     child_->child = std::move(child);
     std::thread(read_host_output, std::move(out), pending_, log_, std::move(relay), child_,
                 output_ended_)
@@ -169,14 +165,8 @@ bool PiHost::usable() const {
 
 int PiHost::write_line(const std::string& line) {
     std::lock_guard lock(stdin_mutex_);
-    std::size_t written = 0;
-    while (written < line.size()) {
-        ssize_t n = ::send(stdin_.get(), line.data() + written, line.size() - written, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        written += static_cast<std::size_t>(n);
-    }
-    return 0;
+    auto sent = send_all(stdin_.get(), line);
+    return sent ? 0 : sent.error();
 }
 
 void PiHost::wait_for_exit() {

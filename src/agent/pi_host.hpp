@@ -74,7 +74,7 @@ private:
     pid_t pid_;
     std::shared_ptr<ChildBox> child_;
     std::mutex stdin_mutex_;
-    env::Fd stdin_;
+    Fd stdin_;
     std::shared_ptr<PendingTable> pending_;
     std::shared_ptr<HostLog> log_;
     std::shared_ptr<std::atomic<bool>> output_ended_;

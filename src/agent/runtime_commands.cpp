@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "common/utf8_text.hpp"
 #include "env/node_config.hpp"
 
 namespace plinthwick::agent {
@@ -55,13 +56,13 @@ ipc::CommandResult pi_node_status(env::StatusProbe& probe, const Json&) {
 
 ipc::CommandResult pi_set_node_path(env::StatusProbe& probe, PiState& state, const Json& args) {
     const auto& places = probe.places();
-    std::string text = env::trim(optional_text(args, "path").value_or(""));
+    std::string text = unicode::trim_ascii_space(optional_text(args, "path").value_or(""));
     std::optional<std::string> stored;
     if (!text.empty()) {
         fs::path normalized = env::normalize_node_path(places, text);
         std::error_code error;
         if (!fs::is_regular_file(normalized, error)) {
-            return std::unexpected("File non trovato: " + env::lossy_utf8(normalized.string()));
+            return std::unexpected("File non trovato: " + unicode::replace_invalid_utf8(normalized.string()));
         }
         stored = normalized.string();
     }

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "desktop/unicode_text.hpp"
+#include "common/utf8_text.hpp"
 
 namespace plinthwick::desktop {
 namespace {
@@ -39,8 +39,8 @@ std::string unquote_value(std::string_view raw) {
 }
 
 std::optional<std::string> non_blank(std::optional<std::string> candidate) {
-    if (!candidate || !is_valid_utf8(*candidate)) return std::nullopt;
-    const std::string_view trimmed = trim_unicode_space(*candidate);
+    if (!candidate || !unicode::is_valid_utf8(*candidate)) return std::nullopt;
+    const std::string_view trimmed = unicode::trim_unicode_space(*candidate);
     if (trimmed.empty()) return std::nullopt;
     return std::string{trimmed};
 }
@@ -71,7 +71,7 @@ std::optional<std::string> pretty_host_name_from_machine_info(std::string_view c
     std::optional<std::string> found;
     std::istringstream lines{std::string{contents}};
     for (std::string line; std::getline(lines, line);) {
-        std::string_view view = trim_unicode_space(line);
+        std::string_view view = unicode::trim_unicode_space(line);
         if (!view.starts_with(key)) continue;
         view.remove_prefix(key.size());
         found = unquote_value(view);  // a later assignment wins, as in a shell

@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "desktop/detached_process.hpp"
-#include "desktop/unicode_text.hpp"
+#include "common/utf8_text.hpp"
 
 namespace plinthwick::desktop {
 namespace {
@@ -66,7 +66,7 @@ bool has_web_prefix(std::string_view url) {
 ipc::CommandResult open_local_path(const Json& args) {
     const std::string* given = string_argument(args, "path");
     if (given == nullptr) return reject(invalid_path);
-    const std::string path{trim_unicode_space(*given)};
+    const std::string path{unicode::trim_unicode_space(*given)};
     if (path.empty() || path.find('\0') != std::string::npos) return reject(invalid_path);
     if (!path.starts_with('/')) return reject(invalid_path);
 
@@ -82,7 +82,7 @@ ipc::CommandResult open_local_path(const Json& args) {
 
 ipc::CommandResult open_external_url(const Json& args) {
     const std::string* url = string_argument(args, "url");
-    if (url == nullptr || !has_web_prefix(*url) || contains_unicode_space(*url)) {
+    if (url == nullptr || !has_web_prefix(*url) || unicode::contains_unicode_space(*url)) {
         return reject(url_not_allowed);
     }
     // A NUL would cut the argument short and open another address than the

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "desktop/unicode_text.hpp"
+#include "common/utf8_text.hpp"
 
 #ifndef PLINTHWICK_REPO_ROOT
 #error "PLINTHWICK_REPO_ROOT must name the checkout (set by CMake)"
@@ -15,7 +15,7 @@ namespace {
 
 std::optional<std::string> unicode_variable(const char* name) {
     const char* value = std::getenv(name);
-    if (value == nullptr || !is_valid_utf8(value)) return std::nullopt;
+    if (value == nullptr || !unicode::is_valid_utf8(value)) return std::nullopt;
     return std::string{value};
 }
 

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <utility>
 
-#include "desktop/unicode_text.hpp"
+#include "common/utf8_text.hpp"
 
 namespace plinthwick::desktop {
 
@@ -57,7 +57,7 @@ ipc::CommandResult wait_for_choice(Show show) {
     show(FolderAnswer{state});
     const std::optional<std::string> path = state->wait();
     if (!path) return Json(nullptr);
-    return Json(replace_invalid_utf8(*path));
+    return Json(unicode::replace_invalid_utf8(*path));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "desktop/unicode_text.hpp"
+#include "common/utf8_text.hpp"
 #include "ipc/arg_types.hpp"
 
 namespace plinthwick::desktop {
@@ -11,7 +11,7 @@ std::string resolve_label(std::span<const LabelField> fields, std::span<const st
                           std::string_view key) {
     auto found = std::ranges::find(fields, key, &LabelField::key);
     if (found == fields.end()) return std::string(key);
-    auto trimmed = trim_unicode_space(values[static_cast<std::size_t>(found - fields.begin())]);
+    auto trimmed = unicode::trim_unicode_space(values[static_cast<std::size_t>(found - fields.begin())]);
     return std::string(trimmed.empty() ? found->fallback : trimmed);
 }
 

@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "desktop/text_labels.hpp"
-#include "desktop/unicode_text.hpp"
+#include "common/utf8_text.hpp"
 #include "ipc/arg_types.hpp"
 
 namespace plinthwick::desktop {
@@ -84,15 +84,15 @@ std::string resolve_tray_label(const TrayLabels& labels, std::string_view key) {
 }
 
 std::string tray_project_label(std::string_view name, std::string_view fallback) {
-    std::string text = collapse_unicode_space(name);
-    if (text.empty()) text = trim_unicode_space(fallback);
+    std::string text = unicode::collapse_unicode_space(name);
+    if (text.empty()) text = unicode::trim_unicode_space(fallback);
     if (text.empty()) text = "Progetto";
-    if (count_code_points(text) <= longest_project_label) return text;
-    return std::string(first_code_points(text, longest_project_label - 1)) + "…";
+    if (unicode::count_code_points(text) <= longest_project_label) return text;
+    return std::string(unicode::first_code_points(text, longest_project_label - 1)) + "…";
 }
 
 std::string tray_more_label(std::string_view template_text, std::size_t hidden) {
-    std::string text(trim_unicode_space(template_text));
+    std::string text(unicode::trim_unicode_space(template_text));
     if (text.empty()) text = "+ altri {count}";
     const std::string placeholder = "{count}";
     const std::string count = std::to_string(hidden);

@@ -1,6 +1,7 @@
 #include "env/child_process.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <linux/close_range.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -9,33 +10,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <optional>
+
+#include "common/utf8_text.hpp"
 
 extern char** environ;
 
 namespace plinthwick::env {
-
-Fd& Fd::operator=(Fd&& other) noexcept {
-    if (this != &other) {
-        reset();
-        fd_ = other.release();
-    }
-    return *this;
-}
-
-int Fd::release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-}
-
-void Fd::reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-}
 
 Child::Child(Child&& other) noexcept { *this = std::move(other); }
 
@@ -245,68 +231,40 @@ void SpawnThread::run() {
     }
 }
 
-std::string lossy_utf8(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size());
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        unsigned char lead = data[i];
-        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                         : (lead >> 3) == 0x1E ? 4 : 0;
-        bool valid = length != 0 && i + length <= bytes.size();
-        for (std::size_t k = 1; valid && k < length; ++k) valid = (data[i + k] & 0xC0) == 0x80;
-        if (valid && length > 1) {
-            unsigned cp = lead & (0xFF >> (length + 1));
-            for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (data[i + k] & 0x3F);
-            bool overlong = (length == 2 && cp < 0x80) || (length == 3 && cp < 0x800) ||
-                            (length == 4 && cp < 0x10000);
-            valid = !overlong && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-        }
-        if (valid) {
-            text.append(bytes.substr(i, length));
-            i += length;
-        } else {
-            text.append("\xEF\xBF\xBD");
-            i += 1;
-        }
-    }
-    return text;
-}
-
-std::string trim(std::string_view text) {
-    const char* blanks = " \t\r\n\v\f";
-    auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    auto last = text.find_last_not_of(blanks);
-    return std::string{text.substr(first, last - first + 1)};
-}
-
 namespace {
 
-std::string read_all(Fd fd) {
-    std::string bytes;
-    char buffer[8192];
-    while (true) {
-        ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-    return bytes;
-}
+// Both output pipes of a running child, read as bytes arrive so that a child
+// writing more than a pipe holds never stalls on a full one.
+class OutputDrain {
+public:
+    OutputDrain(Child& child, CommandOutput& output)
+        : fds_{{{child.out.get(), POLLIN, 0}, {child.err.get(), POLLIN, 0}}}, sinks_{&output.out, &output.err} {}
 
-// Reads the stream on a thread of its own and waits at most 300 ms for it, so
-// a grandchild still holding the pipe open cannot hold the caller.
-std::string read_with_limit(Fd fd) {
-    auto promise = std::make_shared<std::promise<std::string>>();
-    auto result = promise->get_future();
-    std::thread([promise, fd = std::move(fd)]() mutable {
-        promise->set_value(read_all(std::move(fd)));
-    }).detach();
-    if (result.wait_for(std::chrono::milliseconds(300)) != std::future_status::ready) return {};
-    return result.get();
-}
+    bool finished() const { return fds_[0].fd < 0 && fds_[1].fd < 0; }
+
+    // Waits up to `limit` for output and takes what arrived; an error is the
+    // system's description of a failed wait.
+    std::expected<void, std::string> take(std::chrono::milliseconds limit) {
+        if (::poll(fds_.data(), fds_.size(), static_cast<int>(limit.count())) < 0 && errno != EINTR) {
+            return std::unexpected(errno_text(errno));
+        }
+        for (std::size_t i = 0; i < fds_.size(); ++i) {
+            if (fds_[i].fd < 0 || fds_[i].revents == 0) continue;
+            char buffer[65536];
+            auto got = read_some(fds_[i].fd, buffer);
+            if (got && *got > 0) {
+                sinks_[i]->append(buffer, *got);
+            } else {
+                fds_[i].fd = -1;  // the end of the stream (poll skips it from now on)
+            }
+        }
+        return {};
+    }
+
+private:
+    std::array<pollfd, 2> fds_;
+    std::array<std::string*, 2> sinks_;
+};
 
 std::vector<std::string> environment_with(std::string_view entry) {
     std::vector<std::string> entries;
@@ -330,7 +288,7 @@ std::optional<std::string> command_stdout(const std::string& program,
     options.new_process_group = false;
     auto child = spawn(options);
     if (!child) return std::nullopt;
-    std::string bytes = read_all(std::move(child->out));
+    std::string bytes = read_to_end(child->out.get());
     int status = 0;
     pid_t waited;
     do {
@@ -340,7 +298,7 @@ std::optional<std::string> command_stdout(const std::string& program,
     if (waited != child->pid() || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         return std::nullopt;
     }
-    std::string text = trim(lossy_utf8(bytes));
+    std::string text = unicode::trim_ascii_space(unicode::replace_invalid_utf8(bytes));
     if (text.empty()) return std::nullopt;
     return text;
 }
@@ -357,24 +315,30 @@ std::expected<CommandOutput, std::string> command_output_timeout(
     auto child = spawn(options);
     if (!child) return std::unexpected(child.error());
 
+    CommandOutput output;
+    OutputDrain drain(*child, output);
     auto start = std::chrono::steady_clock::now();
+    std::optional<std::chrono::steady_clock::time_point> exited_at;
     while (true) {
-        auto exited = child->has_exited();
-        if (!exited) return std::unexpected(exited.error());
-        if (*exited) break;
-        if (std::chrono::steady_clock::now() - start >= 2s) {
+        auto now = std::chrono::steady_clock::now();
+        if (!exited_at) {
+            auto exited = child->has_exited();
+            if (!exited) return std::unexpected(exited.error());
+            if (*exited) exited_at = now;
+        }
+        // After the exit, a grandchild still holding the pipes open must not
+        // hold the caller: what it has not written within 300 ms is dropped.
+        if (exited_at && (drain.finished() || now - *exited_at >= 300ms)) break;
+        if (!exited_at && now - start >= 2s) {
             kill_child_tree(*child);
             wait_for_exit(*child, 400ms);
             return std::unexpected(std::string{"timeout"});
         }
-        std::this_thread::sleep_for(20ms);
+        if (auto taken = drain.take(20ms); !taken) return std::unexpected(taken.error());
     }
     auto code = child->try_wait();
     if (!code) return std::unexpected(code.error());
-    CommandOutput output;
     output.status = code->value_or(0);
-    output.out = read_with_limit(std::move(child->out));
-    output.err = read_with_limit(std::move(child->err));
     return output;
 }
 

@@ -13,27 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "common/fd_io.hpp"
+
 namespace plinthwick::env {
-
-// An owned file descriptor, closed on destruction.
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(other.release()) {}
-    Fd& operator=(Fd&& other) noexcept;
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { reset(); }
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    int release();
-    void reset();
-
-private:
-    int fd_ = -1;
-};
 
 enum class Stdio {
     null,    // the null device
@@ -137,13 +119,9 @@ std::optional<std::string> command_stdout(const std::string& program,
                                           const std::vector<std::string>& args);
 
 // Runs the program in its own process group with GIT_TERMINAL_PROMPT=0 and a
-// 2 s limit; on overrun the group is killed and the error is "timeout".
+// 2 s limit; on overrun the group is killed and the error is "timeout". Both
+// streams are read while it runs, so output of any size is taken whole.
 std::expected<CommandOutput, std::string> command_output_timeout(
     const std::string& program, const std::vector<std::string>& args);
-
-// Replaces every invalid UTF-8 sequence with U+FFFD.
-std::string lossy_utf8(std::string_view bytes);
-
-std::string trim(std::string_view text);
 
 }  // namespace plinthwick::env

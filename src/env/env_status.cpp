@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "common/utf8_text.hpp"
 #include "env/child_process.hpp"
 #include "env/node_config.hpp"
 
@@ -41,7 +42,7 @@ bool is_file(const fs::path& path) {
 Json text_or_null(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
 
 Json path_or_null(const std::optional<fs::path>& path) {
-    return path ? Json(lossy_utf8(path->string())) : Json(nullptr);
+    return path ? Json(unicode::replace_invalid_utf8(path->string())) : Json(nullptr);
 }
 
 std::string comparable(const fs::path& folder) {
@@ -83,7 +84,7 @@ Json git_record(bool installed, const std::optional<fs::path>& path, const std::
 std::optional<std::string> git_version_word(std::string_view output) {
     while (!output.empty()) {
         auto end = output.find('\n');
-        std::string line = trim(output.substr(0, end));
+        std::string line = unicode::trim_ascii_space(output.substr(0, end));
         output = end == std::string_view::npos ? std::string_view{} : output.substr(end + 1);
         if (line.empty()) continue;
         std::string_view rest = line;
@@ -164,7 +165,7 @@ Json probe_git(const ProbeInputs& inputs) {
     if (!git) return git_record(false, std::nullopt, std::nullopt, std::string{git_missing});
     auto run = command_output_timeout(git->string(), {"--version"});
     if (!run) return git_record(false, git, std::nullopt, run.error());
-    auto version = run->status == 0 ? git_version_word(lossy_utf8(run->out)) : std::nullopt;
+    auto version = run->status == 0 ? git_version_word(unicode::replace_invalid_utf8(run->out)) : std::nullopt;
     if (!version) return git_record(false, git, std::nullopt, std::string{git_unusable});
     return git_record(true, git, version, std::nullopt);
 }
@@ -175,10 +176,10 @@ Json probe_docker(const ProbeInputs& inputs) {
     if (!docker) return docker_record(std::nullopt, std::nullopt, std::nullopt);
     auto run = command_output_timeout(docker->string(), {"version", "--format", "{{.Server.Version}}"});
     if (run && run->status == 0) {
-        std::string version = trim(lossy_utf8(run->out));
+        std::string version = unicode::trim_ascii_space(unicode::replace_invalid_utf8(run->out));
         if (!version.empty()) return docker_record(docker, version, std::nullopt);
     }
-    std::string output = run ? lossy_utf8(run->out) + "\n" + lossy_utf8(run->err) : run.error();
+    std::string output = run ? unicode::replace_invalid_utf8(run->out) + "\n" + unicode::replace_invalid_utf8(run->err) : run.error();
     return docker_record(docker, std::nullopt, docker_failure(inputs, output));
 }
 
@@ -207,7 +208,7 @@ Json probe_node(const Places& places, const ProbeInputs& inputs) {
         node["error"] = choice.error();
         return node;
     }
-    std::string active_path = lossy_utf8(choice->path.string());
+    std::string active_path = unicode::replace_invalid_utf8(choice->path.string());
     Json version = nullptr;
     bool active_usable = false;
     for (const Json* described : {&bundled, &system, &custom_binary}) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "common/json.hpp"
+#include "common/utf8_text.hpp"
 #include "env/child_process.hpp"
 #include "env/node_discovery.hpp"
 
@@ -26,7 +27,7 @@ std::optional<std::string> trimmed_member(const Json& document, const char* key)
     if (!document.is_object()) return std::nullopt;
     auto member = document.find(key);
     if (member == document.end() || !member->is_string()) return std::nullopt;
-    std::string text = trim(member->get<std::string>());
+    std::string text = unicode::trim_ascii_space(member->get<std::string>());
     if (text.empty()) return std::nullopt;
     return text;
 }
@@ -81,7 +82,7 @@ std::expected<void, std::string> write_node_config(const Places& places, const N
 std::expected<void, std::string> write_custom_node_path(const Places& places,
                                                         const std::optional<std::string>& path) {
     NodeConfig config = read_node_config(places);
-    std::string trimmed = path ? trim(*path) : std::string{};
+    std::string trimmed = path ? unicode::trim_ascii_space(*path) : std::string{};
     if (!trimmed.empty()) {
         config.path = trimmed;
         config.preference = "system";
@@ -99,7 +100,7 @@ std::expected<void, std::string> choose_node(const Places& places, std::string_v
     }
     NodeConfig config = read_node_config(places);
     config.preference = std::string{preference};
-    std::string trimmed = path ? trim(*path) : std::string{};
+    std::string trimmed = path ? unicode::trim_ascii_space(*path) : std::string{};
     if (preference == "bundled") {
         config.path.reset();
     } else if (!trimmed.empty()) {
@@ -109,7 +110,7 @@ std::expected<void, std::string> choose_node(const Places& places, std::string_v
 }
 
 fs::path normalize_node_path(const Places& places, std::string_view text) {
-    std::string trimmed = trim(text);
+    std::string trimmed = unicode::trim_ascii_space(text);
     fs::path path;
     if (trimmed.empty()) return path;
     if (trimmed == "~") {

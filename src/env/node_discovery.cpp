@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "common/utf8_text.hpp"
 #include "env/child_process.hpp"
 
 namespace plinthwick::env {
@@ -34,7 +35,7 @@ std::optional<std::string> read_trimmed(const fs::path& path) {
     std::stringstream content;
     content << stream.rdbuf();
     if (stream.bad()) return std::nullopt;
-    return trim(content.str());
+    return unicode::trim_ascii_space(content.str());
 }
 
 Version version_of_install(const fs::path& binary) {
@@ -57,7 +58,7 @@ std::optional<Version> nvm_shaped_version(const fs::path& path) {
 }  // namespace
 
 Version parse_semver(std::string_view text) {
-    std::string trimmed = trim(text);
+    std::string trimmed = unicode::trim_ascii_space(text);
     std::string_view rest = trimmed;
     while (rest.starts_with('v')) rest.remove_prefix(1);
     std::uint32_t pieces[3] = {0, 0, 0};
@@ -75,7 +76,7 @@ bool meets_version_floor(const Version& version) {
 }
 
 bool path_looks_remote(const fs::path& path) {
-    std::string text = lossy_utf8(path.string());
+    std::string text = unicode::replace_invalid_utf8(path.string());
     for (std::string_view prefix : {"/Volumes/", "/net/", "/Network/", "/media/", "/run/media/",
                                     "/mnt/"}) {
         if (text.starts_with(prefix)) return true;
@@ -87,7 +88,7 @@ bool path_looks_remote(const fs::path& path) {
 std::optional<std::string> read_node_version_string(const fs::path& binary) {
     auto output = command_output_timeout(binary.string(), {"-v"});
     if (!output || output->status != 0) return std::nullopt;
-    std::string text = trim(lossy_utf8(output->out));
+    std::string text = unicode::trim_ascii_space(unicode::replace_invalid_utf8(output->out));
     if (text.empty()) return std::nullopt;
     return text;
 }

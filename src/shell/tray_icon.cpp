@@ -10,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "common/fd_io.hpp"
 #include "common/product.hpp"
 
 namespace plinthwick::shell {
@@ -49,20 +50,11 @@ std::expected<fs::path, std::string> private_folder() {
 std::expected<void, std::string> write_new_file(const fs::path& path, const gchar* bytes, gsize size) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return std::unexpected("Icona non scritta in " + path.string() + ": " + std::strerror(errno));
-    gsize written = 0;
-    while (written < size) {
-        auto count = ::write(fd, bytes + written, size - written);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) {
-            std::string reason = std::strerror(errno);
-            ::close(fd);
-            ::unlink(path.c_str());
-            return std::unexpected("Icona non scritta in " + path.string() + ": " + reason);
-        }
-        written += static_cast<gsize>(count);
-    }
+    auto written = write_all(fd, std::string_view(bytes, size));
     ::close(fd);
-    return {};
+    if (written) return {};
+    ::unlink(path.c_str());
+    return std::unexpected("Icona non scritta in " + path.string() + ": " + std::strerror(written.error()));
 }
 
 }  // namespace

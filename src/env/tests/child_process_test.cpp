@@ -50,6 +50,18 @@ TEST(CommandOutputTimeout, KeepsStatusAndBothStreams) {
     EXPECT_FALSE(command_output_timeout("/no/such/program", {}));
 }
 
+// More than a pipe holds on each stream: read while the child runs, it ends
+// well within the limit instead of stalling on a full pipe.
+TEST(CommandOutputTimeout, TakesOutputLargerThanAPipe) {
+    constexpr std::size_t mebibyte = 1 << 20;
+    auto output = command_output_timeout(
+        "/bin/sh", {"-c", "head -c 1048576 /dev/zero | tr '\\0' o; head -c 1048576 /dev/zero | tr '\\0' e >&2"});
+    ASSERT_TRUE(output) << output.error();
+    EXPECT_EQ(output->status, 0);
+    EXPECT_EQ(output->out, std::string(mebibyte, 'o'));
+    EXPECT_EQ(output->err, std::string(mebibyte, 'e'));
+}
+
 TEST(CommandOutputTimeout, KillsTheWholeGroupOnOverrun) {
     test_support::ScratchDir dir;
     auto pid_file = dir.path() / "grandchild";
@@ -93,12 +105,6 @@ TEST(Spawn, ReportsAMissingProgram) {
     auto child = spawn(options);
     ASSERT_FALSE(child);
     EXPECT_EQ(child.error(), "No such file or directory");
-}
-
-TEST(LossyUtf8, ReplacesInvalidSequences) {
-    EXPECT_EQ(lossy_utf8("a\xff" "b"), "a\xEF\xBF\xBD" "b");
-    EXPECT_EQ(lossy_utf8("\xC3\xA8"), "\xC3\xA8");
-    EXPECT_EQ(lossy_utf8("\xC3"), "\xEF\xBF\xBD");
 }
 
 TEST(SpawnThread, ChildrenDieWithTheThreadThatStartedThem) {

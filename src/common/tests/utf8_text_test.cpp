@@ -1,11 +1,11 @@
-#include "desktop/unicode_text.hpp"
+#include "common/utf8_text.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace plinthwick::desktop {
+namespace plinthwick::unicode {
 namespace {
 
 TEST(UnicodeText, TrimsEveryWhiteSpaceCodePoint) {
@@ -50,4 +50,4 @@ TEST(UnicodeText, ValidatesAndRepairsUtf8) {
 }
 
 }  // namespace
-}  // namespace plinthwick::desktop
+}  // namespace plinthwick::unicode

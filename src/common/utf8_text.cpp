@@ -1,17 +1,15 @@
-#include "desktop/unicode_text.hpp"
+#include "common/utf8_text.hpp"
 
 #include <cstddef>
 #include <optional>
 
-namespace plinthwick::desktop {
+namespace plinthwick::unicode {
 namespace {
 
 struct Decoded {
     char32_t code_point;
     std::size_t length;  // 0 when the bytes at the position are not valid UTF-8
 };
-
-bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 struct LeadByte {
     std::size_t length;
@@ -37,7 +35,7 @@ Decoded decode_at(std::string_view text, std::size_t position) {
     char32_t code_point = lead->payload;
     for (std::size_t i = 1; i < lead->length; ++i) {
         const auto byte = static_cast<unsigned char>(text[position + i]);
-        if (!is_continuation(byte)) return {0, 0};
+        if (!is_utf8_continuation(static_cast<char>(byte))) return {0, 0};
         code_point = (code_point << 6) | (byte & 0x3F);
     }
     const bool surrogate = code_point >= 0xD800 && code_point <= 0xDFFF;
@@ -151,4 +149,12 @@ std::size_t count_code_points(std::string_view text) {
     return count;
 }
 
-}  // namespace plinthwick::desktop
+std::string trim_ascii_space(std::string_view text) {
+    const char* blanks = " \t\r\n\v\f";
+    auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    auto last = text.find_last_not_of(blanks);
+    return std::string{text.substr(first, last - first + 1)};
+}
+
+}  // namespace plinthwick::unicode

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace plinthwick::desktop {
+namespace plinthwick::unicode {
 
 // True for the code points of the Unicode White_Space property.
 bool is_unicode_space(char32_t code_point);
@@ -23,9 +23,16 @@ std::string replace_invalid_utf8(std::string_view bytes);
 // space: no white space at either end, single spaces between words.
 std::string collapse_unicode_space(std::string_view text);
 
+// `text` without ASCII blanks (space, tab, CR, LF, VT, FF) at both ends.
+std::string trim_ascii_space(std::string_view text);
+
+// True for the second to fourth bytes of a UTF-8 sequence, where a cut would
+// split a code point.
+inline bool is_utf8_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
 // The first `count` code points of `text`, and how many code points it has.
 // A byte that is not valid UTF-8 counts as one.
 std::string_view first_code_points(std::string_view text, std::size_t count);
 std::size_t count_code_points(std::string_view text);
 
-}  // namespace plinthwick::desktop
+}  // namespace plinthwick::unicode
