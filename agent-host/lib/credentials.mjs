@@ -23,7 +23,7 @@ export class RemoteCredentials {
     this.file = path.join(productDir(env), 'pi', 'remote-credentials.json');
     this.cursorLoginDir = path.join(productDir(env), 'pi', 'remote', 'cursor');
     this.redactor = redactor;
-    for (const kind of Object.keys(TOKEN_KINDS)) this.redactor.add(this.#stored()[kind]?.token);
+    for (const kind of Object.keys(TOKEN_KINDS)) this.redactor.keep(kind, this.#stored()[kind]?.token);
   }
 
   #stored() {
@@ -32,7 +32,7 @@ export class RemoteCredentials {
 
   setToken(kind, params) {
     const token = checkedToken(params);
-    this.redactor.add(token);
+    this.redactor.keep(kind, token);
     const stored = this.#stored();
     stored[kind] = { token, savedAt: new Date().toISOString() };
     writePrivateJson(this.file, stored);

@@ -22,7 +22,11 @@ export class Logins {
     const sessionKey = remote ? `login:remote:${providerId}` : `login:${providerId}`;
     const active = { controller: new AbortController(), queued: [], listener: null };
     this.#active = active;
-    const send = (event) => this.emit(this.redactor.deep({ ...event, sessionKey }));
+    // A tool's login may print the token it obtained: never as an event.
+    const send = (event) => {
+      const text = this.redactor.scrubTokens(event.text);
+      this.emit(this.redactor.deep({ ...event, ...(text === undefined ? {} : { text }), sessionKey }));
+    };
     const flow = {
       remote,
       signal: active.controller.signal,
@@ -50,7 +54,7 @@ export class Logins {
       send({ type: EVENT.done });
       return { ok: true };
     } catch (error) {
-      const message = this.redactor.text(error?.message || 'Accesso non riuscito');
+      const message = this.redactor.text(this.redactor.scrubTokens(error?.message || 'Accesso non riuscito'));
       send(errorEvent(message));
       return { ok: false, error: message };
     } finally {

@@ -27,6 +27,22 @@ export const PLANNED_METHODS = [
   'startProjectRun',
   'stopProjectRun',
   'getProjectRun',
+  'runPlanCheck',
+  // MCP servers: credentials, sign-ins and tools
+  'mcpListCredentials',
+  'mcpSetCredential',
+  'mcpDeleteCredential',
+  'mcpListOAuth',
+  'mcpLogin',
+  'mcpForgetServerCredentials',
+  'mcpListTools',
+  'mcpCall',
+  // office images
+  'prepareOfficeRoomImage',
+  'prepareOfficeCharacterPhoto',
+  'readOfficeCharacterPhoto',
+  'removeOfficeCharacterPhoto',
+  'readOfficeRoomImage',
 ];
 
 export function notAvailableYet(method) {

@@ -40,7 +40,7 @@ describe('catalogue and default model', () => {
         loginCommand: 'codex login',
         installUrl: 'https://github.com/openai/codex',
         canLogout: true,
-        supportsMcp: true,
+        supportsMcp: false,
       });
       assert.equal(byId.claude.authenticated, false);
       assert.equal(byId.claude.models[0].available, false);

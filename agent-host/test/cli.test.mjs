@@ -3,10 +3,13 @@ import { after, before, describe, it } from 'node:test';
 
 import { HostClient, scratchSettings } from './host_client.mjs';
 
+const TOOL_TOKEN = 'sk-ant-oat01-FakeLoginToken0123456789abcdef';
+
 describe('command-line agent adapters (fake executables)', () => {
   let host;
   before(() => {
-    host = new HostClient({ ...scratchSettings({}), withFixtures: true });
+    const scratch = scratchSettings({});
+    host = new HostClient({ env: { ...scratch.env, FAKE_CLAUDE_TOKEN: TOOL_TOKEN }, withFixtures: true });
   });
   after(() => host.close());
 
@@ -63,6 +66,15 @@ describe('command-line agent adapters (fake executables)', () => {
     assert.equal(url.url, 'https://auth.example.test/device');
     await host.call('loginInput', { value: '1234' });
     assert.deepEqual(await login, { ok: true });
+  });
+
+  it('keeps the token a tool login prints out of every event and reply', async () => {
+    assert.deepEqual(await host.call('login', { providerId: 'claude', remote: false }), { ok: true });
+    const lines = host.eventsOf('login:claude').filter((event) => event.type === 'login_output');
+    assert.ok(lines.some((event) => event.text === '[redacted]'));
+    const echoed = await host.call('prompt', { sessionKey: 'c-3', provider: 'scripted', message: TOOL_TOKEN });
+    assert.equal(echoed.text, 'Ricevuto: [redacted]');
+    assert.ok(!JSON.stringify([host.events, host.responses]).includes(TOOL_TOKEN));
   });
 
   it('rejects a missing tool and a missing folder clearly', async () => {

@@ -28,7 +28,6 @@ const CLI_TOOLS = [
     installCommand: 'npm install -g @anthropic-ai/claude-code',
     loginCommand: 'claude setup-token',
     installUrl: 'https://docs.anthropic.com/claude-code',
-    supportsMcp: true,
   },
   {
     id: 'codex',
@@ -43,7 +42,6 @@ const CLI_TOOLS = [
     installCommand: 'npm install -g @openai/codex',
     loginCommand: 'codex login',
     installUrl: 'https://github.com/openai/codex',
-    supportsMcp: true,
   },
   {
     id: 'cursor',
@@ -58,7 +56,6 @@ const CLI_TOOLS = [
     installCommand: 'curl https://cursor.com/install -fsS | bash',
     loginCommand: 'cursor-agent login',
     installUrl: 'https://cursor.com/cli',
-    supportsMcp: true,
   },
 ];
 
@@ -152,7 +149,9 @@ function createCliProvider(tool, log, env) {
         loginCommand: tool.loginCommand,
         installUrl: tool.installUrl,
         canLogout: Boolean(tool.logoutArgs) && auth.viaFile,
-        supportsMcp: tool.supportsMcp,
+        // A run does not hand MCP servers to the tool yet, so no tool may be
+        // chosen for work that needs them.
+        supportsMcp: false,
       };
     },
     models: () => [{ id: 'default', name: 'Predefinito' }],
