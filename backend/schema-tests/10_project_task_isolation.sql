@@ -29,7 +29,8 @@ insert into task_dependencies (task_id, depends_on_task_id)
 select f.task_id, t.id from fixture f join tasks t on t.task_number = 2;
 insert into task_board_states (task_id, account_id, project_id, column_id) select task_id, account_id, project_id, 'backlog' from fixture;
 insert into task_assignees (task_id, user_id) select task_id, tests.uid('bob') from fixture;
-insert into task_agent_assignees (task_id, agent_id) select task_id, gen_random_uuid() from fixture;
+insert into agents (account_id, name) values (tests.account('Alfa'), 'Agente A');
+insert into task_agent_assignees (task_id, agent_id) select task_id, (select id from agents where name = 'Agente A') from fixture;
 insert into tags (account_id, name, color) values (tests.account('Alfa'), 'urgente', '#c05a4e');
 insert into task_tags (task_id, tag_id) select task_id, (select id from tags) from fixture;
 insert into task_comments (account_id, project_id, task_id, author_user_id, content)
