@@ -37,6 +37,21 @@ create function private.work_lease_ttl() returns interval
 language sql immutable
 as $$ select interval '90 seconds' $$;
 
+-- Remote procedures are for signed-in callers only: anonymous callers may
+-- not run them at all (each procedure still checks its caller).
+create function private.open_to_members(variadic p_signatures text[]) returns void
+language plpgsql volatile
+as $$
+declare
+  signature text;
+begin
+  foreach signature in array p_signatures loop
+    execute format('revoke execute on function public.%s from public, anon', signature);
+    execute format('grant execute on function public.%s to authenticated, service_role', signature);
+  end loop;
+end
+$$;
+
 -- The task, which the caller must reach (p_access 'read') or be allowed to
 -- change (p_access 'write'); refuses otherwise, as the task procedures do.
 create function private.require_task(p_task_id uuid, p_access text default 'read') returns public.tasks

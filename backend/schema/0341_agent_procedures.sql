@@ -296,9 +296,6 @@ end
 $$;
 
 revoke execute on all functions in schema private from public;
-revoke execute on function public.create_account_agent(uuid, jsonb), public.update_account_agent(uuid, uuid, jsonb),
-  public.replace_agent_skills(uuid, jsonb), public.get_tobbin_member(uuid),
-  public.configure_tobbin_member(uuid, text, text, text, jsonb, integer) from public, anon;
-grant execute on function public.create_account_agent(uuid, jsonb), public.update_account_agent(uuid, uuid, jsonb),
-  public.replace_agent_skills(uuid, jsonb), public.get_tobbin_member(uuid),
-  public.configure_tobbin_member(uuid, text, text, text, jsonb, integer) to authenticated, service_role;
+select private.open_to_members('create_account_agent(uuid, jsonb)', 'update_account_agent(uuid, uuid, jsonb)',
+  'replace_agent_skills(uuid, jsonb)', 'get_tobbin_member(uuid)',
+  'configure_tobbin_member(uuid, text, text, text, jsonb, integer)');

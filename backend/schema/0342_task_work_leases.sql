@@ -127,8 +127,9 @@ as $$
 $$;
 
 -- Takes the execution lease of one task, atomically; the row, or null when
--- another caller holds it.
-create function private.take_execution(p_task public.tasks, p_account_id uuid, p_tester uuid)
+-- another caller holds it. Autonomy (p_by_hand false) also leaves alone a
+-- task parked on a dependency or out of attempts; a run by hand does not.
+create function private.take_execution(p_task public.tasks, p_tester uuid, p_by_hand boolean)
 returns public.office_task_reviews
 language plpgsql volatile security definer set search_path = ''
 as $$
@@ -137,15 +138,14 @@ declare
 begin
   insert into public.office_task_reviews as r
     (task_id, project_id, account_id, user_id, tester_agent_id, execution_state, execution_token, execution_claimed_at)
-  values (p_task.id, p_task.project_id, p_account_id, auth.uid(), p_tester, 'running', gen_random_uuid(), now())
+  values (p_task.id, p_task.project_id, p_task.account_id, auth.uid(), p_tester, 'running', gen_random_uuid(), now())
   on conflict (task_id) do update
     set project_id = excluded.project_id, user_id = excluded.user_id,
         tester_agent_id = coalesce(r.tester_agent_id, excluded.tester_agent_id),
         execution_state = 'running', execution_token = excluded.execution_token, execution_claimed_at = now(),
         blocked_dependency_id = null, error = null
-    where r.execution_attempts < 3
-      and (coalesce(r.execution_state, 'queued') in ('queued', 'completed', 'failed')
-           or (r.execution_state = 'running' and r.execution_claimed_at < now() - private.work_lease_ttl()))
+    where (r.execution_state is distinct from 'running' or r.execution_claimed_at < now() - private.work_lease_ttl())
+      and (p_by_hand or (r.execution_attempts < 3 and r.execution_state is distinct from 'blocked'))
   returning * into taken;
   return taken;
 end
@@ -181,7 +181,7 @@ begin
     order by t.sort_order, t.created_at, t.id
     limit 25
   loop
-    taken := private.take_execution(candidate, p_account_id, private.tester_for(candidate, p_account_id));
+    taken := private.take_execution(candidate, private.tester_for(candidate, p_account_id), false);
     if taken.task_id is not null then
       return private.execution_claim(taken);
     end if;
@@ -200,17 +200,7 @@ declare
   task public.tasks := private.require_task(p_task_id, 'write');
   taken public.office_task_reviews;
 begin
-  insert into public.office_task_reviews as r
-    (task_id, project_id, account_id, user_id, execution_state, execution_token, execution_claimed_at)
-  values (p_task_id, task.project_id, task.account_id, auth.uid(),
-          'running', gen_random_uuid(), now())
-  on conflict (task_id) do update
-    set project_id = excluded.project_id, user_id = excluded.user_id,
-        execution_state = 'running', execution_token = excluded.execution_token, execution_claimed_at = now(),
-        blocked_dependency_id = null, error = null
-    where r.execution_state is distinct from 'running'
-       or r.execution_claimed_at < now() - private.work_lease_ttl()
-  returning * into taken;
+  taken := private.take_execution(task, null, true);
   if taken.task_id is null then
     raise exception using message = 'Il task è già in esecuzione su un altro computer.', errcode = 'AG008';
   end if;
@@ -490,20 +480,9 @@ end
 $$;
 
 revoke execute on all functions in schema private from public;
-do $$
-declare
-  fn text;
-begin
-  foreach fn in array array[
-    'office_claim_task_execution(uuid, uuid[])', 'office_claim_manual_task_execution(uuid)',
+select private.open_to_members('office_claim_task_execution(uuid, uuid[])', 'office_claim_manual_task_execution(uuid)',
     'office_heartbeat_task_execution(uuid, uuid)', 'office_finish_task_execution(uuid, uuid, boolean, text, boolean)',
     'office_wait_for_dependency(uuid, uuid, uuid)', 'office_resume_task_dependency(uuid, uuid, uuid, text)',
     'office_claim_task_preparation(uuid)', 'office_complete_task_preparation(uuid, uuid, integer, jsonb)',
     'office_claim_task_review(uuid, uuid[])', 'office_complete_task_review(uuid, uuid, integer, jsonb)',
-    'office_heartbeat_task_phase(uuid, uuid)', 'office_fail_task_phase(uuid, uuid, text, text)']
-  loop
-    execute format('revoke execute on function public.%s from public, anon', fn);
-    execute format('grant execute on function public.%s to authenticated, service_role', fn);
-  end loop;
-end
-$$;
+    'office_heartbeat_task_phase(uuid, uuid)', 'office_fail_task_phase(uuid, uuid, text, text)');

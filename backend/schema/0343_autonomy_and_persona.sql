@@ -426,17 +426,6 @@ $$;
 
 revoke execute on all functions in schema private from public;
 grant execute on function private.is_own_persona_row(uuid, uuid) to authenticated, service_role;
-do $$
-declare
-  fn text;
-begin
-  foreach fn in array array[
-    'office_autonomy_claim(uuid)', 'office_autonomy_claim_created_task(uuid)', 'office_brain_snapshot(uuid)',
+select private.open_to_members('office_autonomy_claim(uuid)', 'office_autonomy_claim_created_task(uuid)', 'office_brain_snapshot(uuid)',
     'office_brain_cancel_answer(uuid)', 'office_brain_request_help(uuid, uuid, uuid, uuid, text)',
-    'office_brain_apply_task_proposal(uuid, integer)']
-  loop
-    execute format('revoke execute on function public.%s from public, anon', fn);
-    execute format('grant execute on function public.%s to authenticated, service_role', fn);
-  end loop;
-end
-$$;
+    'office_brain_apply_task_proposal(uuid, integer)');

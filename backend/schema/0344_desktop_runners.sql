@@ -536,22 +536,11 @@ as $$ select private.settle_runner_request('desktop_tree_requests', 'runner_user
 
 revoke execute on all functions in schema private from public;
 grant execute on function private.runner_visible(uuid, uuid[]) to authenticated, service_role;
-do $$
-declare
-  fn text;
-begin
-  foreach fn in array array[
-    'touch_desktop_runner(text, text, text, uuid[], jsonb, jsonb, uuid[], text)', 'release_desktop_runner(text)',
+select private.open_to_members('touch_desktop_runner(text, text, text, uuid[], jsonb, jsonb, uuid[], text)', 'release_desktop_runner(text)',
     'request_desktop_queue_run(uuid, uuid[], uuid)', 'settle_desktop_queue_run(uuid, text, text)',
     'claim_desktop_queue_task(uuid, uuid)', 'request_agent_run(uuid, uuid, uuid, text)',
     'touch_agent_run_request(uuid)', 'settle_agent_run_request(uuid, text, text)',
     'request_desktop_merge(uuid, uuid, text, text, boolean)', 'touch_desktop_merge_request(uuid)',
     'settle_desktop_merge_request(uuid, text, text, jsonb)', 'request_desktop_push(uuid, uuid, text)',
     'update_desktop_push(uuid, text, text)', 'request_desktop_tree(uuid, uuid)',
-    'update_desktop_tree(uuid, text, text, jsonb)']
-  loop
-    execute format('revoke execute on function public.%s from public, anon', fn);
-    execute format('grant execute on function public.%s to authenticated, service_role', fn);
-  end loop;
-end
-$$;
+    'update_desktop_tree(uuid, text, text, jsonb)');
