@@ -2,7 +2,7 @@
 // shows its transcript as the events stream in, for the end-to-end test.
 import { useState, type FormEvent } from "react";
 import { createRoot } from "react-dom/client";
-import { applyAgentEvent, runAgentTurn, type TranscriptEntry } from "@/agents";
+import { applyAgentEvent, runAgentTurn, type TranscriptEntry } from "@/features/agents";
 
 type TurnState = "idle" | "running" | "done" | "failed";
 

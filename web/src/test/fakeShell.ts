@@ -3,7 +3,7 @@
 // change event to every listener), so the web modules can be driven through
 // the same calls and events the real shell carries.
 import { onTestFinished } from "vitest";
-import type { PlinthwickShell, ShellEvent } from "@/shell/pageApi";
+import type { PlinthwickShell, ShellEvent } from "@/platform/shell/pageApi";
 
 export const CONFLICT_TEXT = "Il dato è stato aggiornato da un'altra finestra. Riapri la vista prima di salvarlo.";
 

@@ -1,6 +1,6 @@
 import { Slot } from "radix-ui";
 import type { ComponentProps } from "react";
-import { mergeClassNames } from "../mergeClassNames";
+import { mergeClassNames } from "@/ui/mergeClassNames";
 
 const VARIANTS = {
   default: "bg-primary text-primary-foreground shadow-sm hover:bg-primary/90",

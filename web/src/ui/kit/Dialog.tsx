@@ -1,8 +1,8 @@
 import { Dialog as DialogPrimitive } from "radix-ui";
 import { Loader2, X } from "lucide-react";
 import type { ComponentProps } from "react";
-import { useTranslate } from "@/i18n/locale";
-import { mergeClassNames } from "../mergeClassNames";
+import { useTranslate } from "@/platform/i18n/locale";
+import { mergeClassNames } from "@/ui/mergeClassNames";
 
 export const Dialog = DialogPrimitive.Root;
 export const DialogTrigger = DialogPrimitive.Trigger;

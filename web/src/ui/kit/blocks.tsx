@@ -1,5 +1,5 @@
 import type { ComponentProps } from "react";
-import { mergeClassNames } from "../mergeClassNames";
+import { mergeClassNames } from "@/ui/mergeClassNames";
 
 export function Card({ className, ...props }: ComponentProps<"div">) {
   return (

@@ -1,7 +1,7 @@
 import { Checkbox as CheckboxPrimitive, Label as LabelPrimitive } from "radix-ui";
 import { Check } from "lucide-react";
 import type { ComponentProps } from "react";
-import { mergeClassNames } from "../mergeClassNames";
+import { mergeClassNames } from "@/ui/mergeClassNames";
 
 const FIELD = "w-full rounded-lg border border-input bg-card px-3 text-sm placeholder:text-muted-foreground focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-inset focus-visible:ring-ring disabled:cursor-not-allowed disabled:opacity-50";
 

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
-import { mergeClassNames } from "../mergeClassNames";
+import { mergeClassNames } from "@/ui/mergeClassNames";
 import { Button } from "./Button";
 import { OptionSelect } from "./OptionSelect";
 import { Switch } from "./fields";

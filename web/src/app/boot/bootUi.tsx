@@ -1,0 +1,54 @@
+import { lazy, StrictMode, Suspense, type ComponentType } from "react";
+import { createRoot } from "react-dom/client";
+import { toast } from "sonner";
+import { translate } from "@/platform/i18n/translator";
+import { isDesktopApp } from "@/platform/shell/desktop";
+import { loadPersistentStore, PERSISTENT_STORAGE_ERROR_EVENT } from "@/platform/store/persistentStore";
+import { startThemeController } from "@/features/theme";
+import { LoadFailurePage } from "./LoadFailurePage";
+import { RootBoundary } from "./RootBoundary";
+import { chooseRoot, type RootKind } from "./roots";
+import { registerServiceWorker } from "./serviceWorker";
+
+const ROOTS: Record<RootKind, ComponentType> = {
+  main: lazy(() => import("@/app/roots/MainApp")),
+  persona: lazy(() => import("@/app/roots/PersonaRoot")),
+  dragPreview: lazy(() => import("@/app/roots/DragPreviewRoot")),
+};
+
+function failureText(failure: unknown): string {
+  return failure instanceof Error ? failure.message : String(failure);
+}
+
+/** From the first script to the first rendered view of this window. */
+export async function bootUi(): Promise<void> {
+  const insideDesktop = isDesktopApp();
+  const kind = chooseRoot(window.location.pathname, insideDesktop);
+  document.documentElement.classList.toggle("desktop-tobbin", kind === "persona");
+  if (kind === "main") registerServiceWorker();
+
+  const container = document.getElementById("root");
+  if (!container) throw new Error("The page has no root element");
+  const root = createRoot(container);
+
+  window.addEventListener(PERSISTENT_STORAGE_ERROR_EVENT, () => {
+    toast.error(translate("errors.localSaveFailed"));
+  });
+
+  try {
+    if (insideDesktop && kind !== "dragPreview") await loadPersistentStore();
+    startThemeController();
+    const Root = ROOTS[kind];
+    root.render(
+      <StrictMode>
+        <RootBoundary>
+          <Suspense fallback={null}>
+            <Root />
+          </Suspense>
+        </RootBoundary>
+      </StrictMode>,
+    );
+  } catch (failure) {
+    root.render(<LoadFailurePage message={failureText(failure)} />);
+  }
+}

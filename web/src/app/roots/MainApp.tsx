@@ -1,0 +1,58 @@
+import { BrowserRouter } from "react-router";
+import { AuthProvider, useAuth } from "@/features/auth";
+import { ConfirmDialogHost } from "@/ui/confirm/ConfirmDialogHost";
+import { DesktopMenus } from "@/features/desktop-menus";
+import { resolveLocale } from "@/platform/i18n/detection";
+import { ProfileLocaleProvider } from "@/platform/i18n/locale";
+import { setCurrentLocale } from "@/platform/i18n/translator";
+import { AppRoutes } from "@/app/routing/AppRoutes";
+import { BootScreenProvider } from "@/ui/layout/BootScreen";
+import { useExternalLinkInterceptor } from "@/features/desktop-menus";
+import { AppToaster } from "@/features/toasts";
+import { TOAST_POSITION } from "@/features/toasts";
+import { TooltipProvider } from "@/ui/kit/Tooltip";
+import { EnvironmentGate } from "@/features/workspace";
+
+setCurrentLocale(resolveLocale());
+
+function SignedInLocale({ children }: { children: React.ReactNode }) {
+  const { profile, user, updateProfile } = useAuth();
+  return (
+    <ProfileLocaleProvider
+      profileLocale={profile?.locale ?? null}
+      saveProfileLocale={user ? (locale) => updateProfile({ locale }) : undefined}
+    >
+      {children}
+    </ProfileLocaleProvider>
+  );
+}
+
+function RootBody() {
+  useExternalLinkInterceptor();
+  return (
+    <EnvironmentGate>
+      <ConfirmDialogHost>
+        <AuthProvider>
+          <SignedInLocale>
+            <DesktopMenus />
+            <TooltipProvider>
+              <AppRoutes />
+              <AppToaster position={TOAST_POSITION} />
+            </TooltipProvider>
+          </SignedInLocale>
+        </AuthProvider>
+      </ConfirmDialogHost>
+    </EnvironmentGate>
+  );
+}
+
+/** The main window's application (and every browser tab's). */
+export default function MainApp() {
+  return (
+    <BrowserRouter>
+      <BootScreenProvider>
+        <RootBody />
+      </BootScreenProvider>
+    </BrowserRouter>
+  );
+}

@@ -1,0 +1,81 @@
+import { translate } from "@/platform/i18n/translator";
+import { BLANK_LINE_RECORDS, streamAgentHost } from "@/platform/shell/agentHost";
+import { invokeDesktop, isDesktopApp, withDesktopEvent } from "@/platform/shell/desktop";
+import { asAgentEvent, eventSessionKey, type AgentEvent } from "./model/agentEvents";
+import { clearSessionAgentRequests, trackAgentRequestEvent } from "./model/pendingRequests";
+import { createAgentTurnCollector } from "./model/turnCollector";
+
+export type AgentTurnInput = Record<string, unknown> & {
+  sessionKey?: string;
+  watchdogMessages?: unknown;
+};
+
+/** The texts the agent host reports when it stops or retries a turn that stayed silent too long. */
+export function defaultWatchdogMessages() {
+  return {
+    promptTimeout: translate("errors.agentPromptInactive"),
+    toolTimeout: translate("errors.agentToolInactive"),
+    retrying: translate("errors.agentRetryingAfterInactivity"),
+  };
+}
+
+type PromptAnswer = { ok: boolean; text?: unknown; error?: unknown };
+
+function isPromptAnswer(value: unknown): value is PromptAnswer {
+  return !!value && typeof value === "object" && typeof (value as { ok?: unknown }).ok === "boolean";
+}
+
+function answerText(answer: PromptAnswer): string {
+  if (answer.ok) return typeof answer.text === "string" ? answer.text.trim() : "";
+  const error = typeof answer.error === "string" ? answer.error.trim() : "";
+  throw new Error(error || translate("errors.agentIncomplete"));
+}
+
+/**
+ * Runs one prompt and streams the session's events to `onEvent` while it
+ * runs. Resolves with the final text; rejects with the text to show.
+ * Events without a session key are shown but never decide this turn: a
+ * host-wide "error" or "done" must not end every turn that is running.
+ */
+export async function runAgentTurn(
+  input: AgentTurnInput,
+  onEvent: (event: AgentEvent) => void = () => undefined,
+): Promise<string> {
+  const sessionKey = typeof input.sessionKey === "string" ? input.sessionKey : "";
+  const request = { ...input, watchdogMessages: input.watchdogMessages ?? defaultWatchdogMessages() };
+  const collector = createAgentTurnCollector();
+  const accept = (event: AgentEvent) => {
+    const key = eventSessionKey(event);
+    if (key !== undefined && key !== sessionKey) return;
+    if (key !== undefined) collector.add(event);
+    trackAgentRequestEvent(event);
+    onEvent(event);
+  };
+  try {
+    if (isDesktopApp()) {
+      const answer = await withDesktopEvent<unknown, unknown>(
+        "pi-event",
+        ({ payload }) => {
+          const event = asAgentEvent(payload);
+          if (event) accept(event);
+        },
+        () => invokeDesktop("pi_prompt", { input: request }),
+      );
+      if (isPromptAnswer(answer)) return answerText(answer);
+    } else {
+      await streamAgentHost("prompt", request, {
+        separator: BLANK_LINE_RECORDS,
+        startFailedKey: "errors.agentStartFailed",
+        onEvent: (payload) => {
+          const event = asAgentEvent(payload);
+          if (event) accept(event);
+        },
+      });
+    }
+    const outcome = collector.outcome();
+    if (!outcome.ok) throw new Error(outcome.reason);
+    return outcome.text;
+  } finally {
+    clearSessionAgentRequests(sessionKey);
+  }
+}

@@ -1,0 +1,137 @@
+import { KeyRound, Lock } from "lucide-react";
+import { useEffect, useState, type FormEvent } from "react";
+import { Link, useNavigate } from "react-router";
+import { toast } from "sonner";
+import { useAuth } from "./AuthProvider";
+import { forgetRecoverySession, isRecoverySessionOf } from "../recoveryLink";
+import { backendClient } from "@/platform/backend";
+import { useTranslate } from "@/platform/i18n/locale";
+import { Button } from "@/ui/kit/Button";
+import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/ui/kit/blocks";
+import { AuthLayout } from "./AuthLayout";
+import { ErrorAlert, FormHeading, Spinner } from "./FormParts";
+import { IconInputField } from "./IconInputField";
+import { newPasswordSchema, validate, type FieldErrors } from "../model/schemas";
+
+type LinkState = "checking" | "valid" | "invalid";
+
+/**
+ * Only a session opened by a reset link may set a new password here: an
+ * ordinary signed-in session would otherwise change it without the old one.
+ */
+function useRecoveryLink(): LinkState {
+  const [state, setState] = useState<LinkState>("checking");
+  useEffect(() => {
+    let active = true;
+    void backendClient.auth.getSession().then(({ data }) => {
+      if (active) setState(isRecoverySessionOf(data.session?.user.id) ? "valid" : "invalid");
+    });
+    const { data } = backendClient.auth.onAuthStateChange((event, session) => {
+      if (active && event === "PASSWORD_RECOVERY" && session) setState("valid");
+    });
+    return () => {
+      active = false;
+      data.subscription.unsubscribe();
+    };
+  }, []);
+  return state;
+}
+
+export function ResetPasswordPage() {
+  const t = useTranslate();
+  const link = useRecoveryLink();
+  return (
+    <AuthLayout title={t("auth.resetPageTitle")} description={t("auth.resetPageBody")}>
+      {link === "checking" ? (
+        <div className="flex justify-center py-10">
+          <Spinner label={t("common.loadingInProgress")} />
+        </div>
+      ) : link === "valid" ? (
+        <NewPasswordForm />
+      ) : (
+        <InvalidLinkCard />
+      )}
+    </AuthLayout>
+  );
+}
+
+type NewPasswordValues = { password: string; confirmPassword: string };
+
+function NewPasswordForm() {
+  const t = useTranslate();
+  const navigate = useNavigate();
+  const { updatePassword, logout, error } = useAuth();
+  const [values, setValues] = useState<NewPasswordValues>({ password: "", confirmPassword: "" });
+  const [errors, setErrors] = useState<FieldErrors<NewPasswordValues>>({});
+  const [submitting, setSubmitting] = useState(false);
+
+  const submit = async (event: FormEvent) => {
+    event.preventDefault();
+    const checked = validate(newPasswordSchema(), values);
+    setErrors(checked.errors ?? {});
+    if (!checked.values) return;
+    setSubmitting(true);
+    try {
+      await updatePassword(checked.values.password);
+      toast.success(t("auth.resetSuccess"));
+      forgetRecoverySession();
+      await logout();
+      navigate("/login", { replace: true });
+    } catch {
+      setSubmitting(false);
+    }
+  };
+
+  return (
+    <section>
+      <FormHeading icon={<KeyRound className="size-5" aria-hidden />} title={t("auth.resetTitle")} subtitle={t("auth.resetSubtitle")} />
+      <ErrorAlert message={error} />
+      <form noValidate onSubmit={(event) => void submit(event)} className="flex flex-col gap-4">
+        <IconInputField
+          id="new-password"
+          type="password"
+          autoComplete="new-password"
+          label={t("auth.newPassword")}
+          placeholder="••••••••"
+          icon={Lock}
+          value={values.password}
+          error={errors.password}
+          onChange={(event) => setValues({ ...values, password: event.target.value })}
+        />
+        <IconInputField
+          id="confirm-password"
+          type="password"
+          autoComplete="new-password"
+          label={t("auth.confirmPassword")}
+          placeholder="••••••••"
+          icon={Lock}
+          value={values.confirmPassword}
+          error={errors.confirmPassword}
+          onChange={(event) => setValues({ ...values, confirmPassword: event.target.value })}
+        />
+        <p className="text-xs text-muted-foreground">{t("auth.passwordHint")}</p>
+        <Button type="submit" size="lg" disabled={submitting}>
+          {submitting ? <Spinner /> : null}
+          {t("auth.savePassword")}
+        </Button>
+      </form>
+    </section>
+  );
+}
+
+function InvalidLinkCard() {
+  const t = useTranslate();
+  return (
+    <Card>
+      <CardHeader>
+        <CardTitle>{t("auth.invalidLink")}</CardTitle>
+        <CardDescription>{t("auth.invalidLinkBody")}</CardDescription>
+      </CardHeader>
+      <CardContent>
+        <Button asChild className="w-full">
+          <Link to="/forgot-password">{t("auth.requestNewLink")}</Link>
+        </Button>
+      </CardContent>
+    </Card>
+  );
+}

@@ -1,0 +1,4 @@
+// Sign-in, the session and the account the user works in.
+export { AuthProvider, useAuth } from "./components/AuthProvider";
+export { WorkspaceGuard } from "./components/Guards";
+export { authRoutes } from "./routes";

@@ -1,0 +1,27 @@
+import type { MyAccount } from "./api";
+import { readPersistedSetting, writePersistedSetting } from "@/platform/store/persistedSetting";
+import { offlineSession } from "@/platform/store/settings";
+import type { Profile } from "./model/types";
+
+export type AuthSnapshot = { userId: string; profile: Profile; accounts: MyAccount[] };
+
+/** The last signed-in state, for starting without a network; null when absent or not usable. */
+export function readSnapshot(): AuthSnapshot | null {
+  try {
+    const stored = readPersistedSetting(offlineSession);
+    if (!stored || stored.userId.trim() === "" || stored.profile.id.trim() === "") return null;
+    const accounts = stored.accounts.filter((account) => account.id.trim() !== "");
+    if (accounts.length === 0) return null;
+    return { userId: stored.userId, profile: stored.profile as unknown as Profile, accounts: accounts as unknown as MyAccount[] };
+  } catch {
+    return null;
+  }
+}
+
+export function writeSnapshot(snapshot: AuthSnapshot): void {
+  writePersistedSetting(offlineSession, snapshot as never);
+}
+
+export function clearSnapshot(): void {
+  if (readPersistedSetting(offlineSession) !== null) writePersistedSetting(offlineSession, null);
+}

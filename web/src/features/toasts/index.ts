@@ -1,0 +1,3 @@
+export { toast } from "sonner";
+export { AppToaster, type AppToasterProps } from "./components/AppToaster";
+export * from "./model/constants";

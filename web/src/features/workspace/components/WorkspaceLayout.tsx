@@ -1,0 +1,184 @@
+import "./layout.css";
+import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useLocation, useNavigate, useOutlet } from "react-router";
+import { useAuth } from "@/features/auth";
+import { useTranslate } from "@/platform/i18n/locale";
+import { PlaceholderPage } from "@/ui/layout/PlaceholderPage";
+import { isDesktopApp } from "@/platform/shell/desktop";
+import {
+  isNarrowPagePath, mobileRedirectPath, overlaySizeOfPath, projectOfPath, recordRecentProject, rememberWorkView, type WorkPath,
+} from "../model/layoutPaths";
+import { PageOverlay } from "./PageOverlay";
+import { WorkspaceHeader } from "./WorkspaceHeader";
+
+const WIDE_QUERY = "(min-width: 600px)";
+
+function useWideLayout(): boolean {
+  const query = () => isDesktopApp() || window.matchMedia(WIDE_QUERY).matches;
+  const [wide, setWide] = useState(query);
+  useEffect(() => {
+    const list = window.matchMedia(WIDE_QUERY);
+    const update = () => setWide(query());
+    list.addEventListener("change", update);
+    return () => list.removeEventListener("change", update);
+  }, []);
+  return wide;
+}
+
+/** The frame of every workspace page: the office behind, the header above, the page overlay in front. */
+export function WorkspaceLayout() {
+  const { pathname, search } = useLocation();
+  const navigate = useNavigate();
+  const wide = useWideLayout();
+  const outlet = useOutlet();
+  const workPath = useWorkViewMemory(pathname);
+  const size = overlaySizeOfPath(pathname);
+
+  useEffect(() => {
+    if (wide) return;
+    const target = mobileRedirectPath(pathname, search);
+    if (target) navigate(target, { replace: true });
+  }, [wide, pathname, search, navigate]);
+
+  useEffect(() => {
+    document.documentElement.dataset.appAppearance = "standard";
+    return () => {
+      delete document.documentElement.dataset.appAppearance;
+    };
+  }, []);
+
+  return (
+    <div className="workspace-root h-dvh">
+      <WorkspaceHeader wide={wide} workPath={workPath} />
+      {wide ? (
+        <>
+          <OfficeBackdrop blurred={size !== null} />
+          <div data-testid="desktop-work-root">
+            <PageOverlay size={size} onBackdrop={() => navigate("/dashboard")}>
+              <WorkArea pathname={pathname} visible={size === "work"} />
+              {size === "full" || size === "wide" ? <KeptPage page={outlet} /> : <KeptPage page={null} closing />}
+            </PageOverlay>
+          </div>
+        </>
+      ) : (
+        <main className="flex-1 overflow-auto px-4 py-4">
+          {isNarrowPagePath(pathname) && pathname !== "/dashboard" ? outlet : <MobileWorkRoot />}
+        </main>
+      )}
+    </div>
+  );
+}
+
+/** Keeps the last page on screen while the overlay shrinks away. */
+function KeptPage({ page, closing = false }: { page: ReactNode; closing?: boolean }) {
+  const last = useRef<ReactNode>(null);
+  if (!closing) last.current = page;
+  return <>{last.current}</>;
+}
+
+function OfficeBackdrop({ blurred }: { blurred: boolean }) {
+  return (
+    <div
+      className="office-backdrop"
+      data-testid="office-backdrop"
+      data-office-blurred={blurred ? "true" : "false"}
+      aria-hidden={blurred ? true : undefined}
+    >
+      <div className="p-8">
+        <PlaceholderPage titleKey="nav.home" />
+      </div>
+      <div className="office-backdrop-tint" data-testid="office-backdrop-tint" />
+    </div>
+  );
+}
+
+function MobileWorkRoot() {
+  return (
+    <div data-testid="mobile-work-root">
+      <PlaceholderPage titleKey="nav.myTasks" />
+    </div>
+  );
+}
+
+function useWorkViewMemory(pathname: string): WorkPath | null {
+  const [workPath, setWorkPath] = useState<WorkPath | null>(null);
+  useEffect(() => {
+    if (pathname !== "/gantt" && pathname !== "/kanban") return;
+    rememberWorkView(pathname);
+    setWorkPath(pathname);
+  }, [pathname]);
+  return workPath;
+}
+
+const PROJECT_VIEW_LABELS: Record<string, string> = {
+  kanban: "nav.projectView_kanban",
+  plan: "nav.projectView_plan",
+  analysis: "nav.projectView_analysis",
+  resources: "nav.projectView_resources",
+  project: "nav.projectView_project",
+  gantt: "nav.projectView_gantt",
+};
+
+const PROJECT_VIEW_OF_TAB: Record<string, string> = {
+  plan: "plan",
+  analysis: "analysis",
+  resources: "resources",
+  overview: "project",
+  gantt: "gantt",
+};
+
+/** The work views: mounted on their first visit and kept, hidden, for the life of the layout. */
+function WorkArea({ pathname, visible }: { pathname: string; visible: boolean }) {
+  const t = useTranslate();
+  const { currentAccount, user } = useAuth();
+  const [ganttMounted, setGanttMounted] = useState(false);
+  const [boardMounted, setBoardMounted] = useState(false);
+  const [projects, setProjects] = useState<string[]>([]);
+  const accountId = currentAccount?.id ?? null;
+  const previousAccount = useRef(accountId);
+  const project = projectOfPath(pathname);
+  const userId = user?.id ?? null;
+
+  useEffect(() => {
+    if (previousAccount.current && accountId && previousAccount.current !== accountId) {
+      // No agent work can run in this build, so no project page has to outlive the switch.
+      setGanttMounted(false);
+      setBoardMounted(false);
+      setProjects([]);
+    }
+    previousAccount.current = accountId;
+  }, [accountId]);
+
+  useEffect(() => {
+    if (pathname === "/gantt") setGanttMounted(true);
+    if (pathname === "/kanban") setBoardMounted(true);
+    if (!project) return;
+    setProjects((list) => (list.includes(project.id) ? list : [...list, project.id]));
+    if (userId) recordRecentProject(project.id, userId);
+  }, [pathname, project?.id, userId]);
+
+  return (
+    <div hidden={!visible} className="h-full">
+      {ganttMounted ? (
+        <div hidden={pathname !== "/gantt"} data-testid="global-gantt">
+          <PlaceholderPage titleKey="nav.gantt" />
+        </div>
+      ) : null}
+      {boardMounted ? (
+        <div hidden={pathname !== "/kanban"} data-testid="global-board" data-board-id="global">
+          <PlaceholderPage titleKey="nav.globalBoard" />
+        </div>
+      ) : null}
+      {projects.map((id) => {
+        const current = project?.id === id;
+        const view = current ? (PROJECT_VIEW_OF_TAB[project.tab ?? ""] ?? "kanban") : "kanban";
+        return (
+          <div key={id} hidden={!current} data-testid={`project-page-${id}`} data-project-view={view}>
+            <PlaceholderPage titleKey="nav.project" />
+            <p className="px-2 text-sm text-muted-foreground">{t(PROJECT_VIEW_LABELS[view])}</p>
+          </div>
+        );
+      })}
+    </div>
+  );
+}

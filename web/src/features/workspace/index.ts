@@ -1,0 +1,3 @@
+// The signed-in workspace: its layout, header, pages and the desktop environment gate.
+export { EnvironmentGate } from "./components/EnvironmentGate";
+export { workspaceRoutes } from "./routes";

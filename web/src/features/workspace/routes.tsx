@@ -1,0 +1,49 @@
+import { Navigate, Outlet, Route } from "react-router";
+import { isDesktopApp } from "@/platform/shell/desktop";
+import { PlaceholderPage } from "@/ui/layout/PlaceholderPage";
+import { ProfileHomePage } from "./components/ProfileHomePage";
+import { UsersPage } from "./components/UsersPage";
+import { WorkspaceLayout } from "./components/WorkspaceLayout";
+
+const PROJECT_TABS = ["", "/analysis", "/plan", "/resources", "/overview", "/gantt"];
+const PROFILE_SECTIONS = ["media", "runners", "skills", "security", "agents"];
+const ACCOUNT_SETTINGS_SECTIONS = ["columns", "games", "skills", "agents", "tags", "mcp", "backup"];
+
+function BoardWindowRoute() {
+  return isDesktopApp() ? <PlaceholderPage titleKey="nav.boardWindow" /> : <Navigate to="/kanban" replace />;
+}
+
+/** The signed-in paths: the board window and every page inside the workspace layout. */
+export const workspaceRoutes = (
+  <>
+    <Route path="/board-window" element={<BoardWindowRoute />} />
+    <Route element={<WorkspaceLayout />}>
+      <Route path="/dashboard" element={null} />
+      <Route path="/stats" element={<PlaceholderPage titleKey="nav.stats" />} />
+      <Route path="/calendar" element={<PlaceholderPage titleKey="calendar.heading" />} />
+      <Route path="/my-tasks" element={<PlaceholderPage titleKey="nav.myTasks" />} />
+      <Route path="/tobbin-activity" element={<PlaceholderPage titleKey="nav.tobbinActivity" />} />
+      <Route path="/ideas" element={<PlaceholderPage titleKey="nav.ideas" />} />
+      <Route path="/archive" element={<PlaceholderPage titleKey="nav.archive" />} />
+      <Route path="/gantt" element={null} />
+      <Route path="/kanban" element={null} />
+      {PROJECT_TABS.map((tab) => (
+        <Route key={tab} path={"/projects/:id" + tab} element={null} />
+      ))}
+      <Route path="/code/settings" element={<Navigate to="/account/settings/agents" replace />} />
+      <Route path="/users" element={<UsersPage />} />
+      <Route path="/profile" element={<Outlet />}>
+        <Route index element={<ProfileHomePage />} />
+        {PROFILE_SECTIONS.map((section) => (
+          <Route key={section} path={section} element={<PlaceholderPage titleKey={`nav.profile_${section}`} />} />
+        ))}
+      </Route>
+      <Route path="/account/settings" element={<Outlet />}>
+        <Route index element={<Navigate to="columns" replace />} />
+        {ACCOUNT_SETTINGS_SECTIONS.map((section) => (
+          <Route key={section} path={section} element={<PlaceholderPage titleKey={`nav.accountSettings_${section}`} />} />
+        ))}
+      </Route>
+    </Route>
+  </>
+);

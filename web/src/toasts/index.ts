@@ -1,3 +1,0 @@
-export { toast } from "sonner";
-export { AppToaster, type AppToasterProps } from "./AppToaster";
-export * from "./constants";
