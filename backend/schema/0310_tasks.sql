@@ -435,8 +435,9 @@ begin
       raise exception 'Tag non trovato.' using errcode = 'TK006';
     end if;
   elsif tg_table_name = 'tasks' then
-    if new.parent_task_id is not null
-       and private.task_project(new.parent_task_id) is distinct from new.project_id then
+    -- deferred: the row as it stands at commit, not as it was when queued
+    if exists (select 1 from public.tasks t join public.tasks parent on parent.id = t.parent_task_id
+               where t.id = new.id and parent.project_id <> t.project_id) then
       raise exception 'Dati del task non validi: parent_task_id.' using errcode = 'TK002';
     end if;
   elsif tg_table_name = 'ai_chats' then
@@ -452,7 +453,10 @@ create trigger task_dependencies_links before insert or update on public.task_de
   for each row execute function private.check_task_links();
 create trigger task_tags_links before insert or update on public.task_tags
   for each row execute function private.check_task_links();
-create trigger tasks_links before insert or update of parent_task_id, project_id on public.tasks
+-- Checked at commit: moving a subtree to another project changes parents and
+-- children in one statement.
+create constraint trigger tasks_links after insert or update of parent_task_id, project_id on public.tasks
+  deferrable initially deferred
   for each row execute function private.check_task_links();
 create trigger ai_chats_links before insert or update of task_id, project_id on public.ai_chats
   for each row execute function private.check_task_links();
