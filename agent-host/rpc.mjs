@@ -19,3 +19,11 @@ lines.on('close', () => {
   host.shutdown();
   setTimeout(() => process.exit(0), 100).unref();
 });
+// Asked to stop (the application quits, or sweeps an orphan): end the runs
+// and their tools' process groups on the way out.
+for (const signal of ['SIGTERM', 'SIGINT']) {
+  process.on(signal, () => {
+    host.shutdown();
+    process.exit(0);
+  });
+}

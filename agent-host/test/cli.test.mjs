@@ -1,15 +1,29 @@
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { HostClient, scratchSettings } from './host_client.mjs';
+
+// Alive and not merely a zombie waiting for its parent.
+function isRunning(pid) {
+  try {
+    return !/^\d+ \(.*\) Z/.test(readFileSync(`/proc/${pid}/stat`, 'utf8'));
+  } catch {
+    return false;
+  }
+}
 
 const TOOL_TOKEN = 'sk-ant-oat01-FakeLoginToken0123456789abcdef';
 
 describe('command-line agent adapters (fake executables)', () => {
   let host;
+  let pidFile;
   before(() => {
     const scratch = scratchSettings({});
-    host = new HostClient({ env: { ...scratch.env, FAKE_CLAUDE_TOKEN: TOOL_TOKEN }, withFixtures: true });
+    pidFile = path.join(scratch.dir, 'worker.pid');
+    const env = { ...scratch.env, FAKE_CLAUDE_TOKEN: TOOL_TOKEN, FAKE_TOOL_PID_FILE: pidFile };
+    host = new HostClient({ env, withFixtures: true });
   });
   after(() => host.close());
 
@@ -75,6 +89,17 @@ describe('command-line agent adapters (fake executables)', () => {
     const echoed = await host.call('prompt', { sessionKey: 'c-3', provider: 'scripted', message: TOOL_TOKEN });
     assert.equal(echoed.text, 'Ricevuto: [redacted]');
     assert.ok(!JSON.stringify([host.events, host.responses]).includes(TOOL_TOKEN));
+  });
+
+  it('ends the tool and everything it started on abort', async () => {
+    const prompt = host.call('prompt', { sessionKey: 'c-4', provider: 'claude', cwd: process.cwd(), message: 'SLOW' });
+    await host.waitForEvent((event) => event.sessionKey === 'c-4' && event.type === 'text_delta');
+    const worker = Number(readFileSync(pidFile, 'utf8'));
+    assert.ok(isRunning(worker));
+    await host.call('abort', { sessionKey: 'c-4' });
+    assert.deepEqual(await prompt, { ok: false, error: 'Esecuzione interrotta.' });
+    for (let i = 0; i < 300 && isRunning(worker); i += 1) await new Promise((resolve) => setTimeout(resolve, 10));
+    assert.equal(isRunning(worker), false);
   });
 
   it('rejects a missing tool and a missing folder clearly', async () => {

@@ -1,4 +1,4 @@
-import { execFile, spawn } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import { accessSync, constants, existsSync, statSync } from 'node:fs';
 import { homedir } from 'node:os';
 import path from 'node:path';
@@ -7,6 +7,7 @@ import { createInterface } from 'node:readline';
 import { AbortedError } from '../abort.mjs';
 import { EVENT } from '../events.mjs';
 import { assistantStream, codexStream } from './streams.mjs';
+import { spawnTool, stopGroupOnAbort } from './tool_process.mjs';
 
 // Adapters for coding-agent command-line tools installed on this computer,
 // driven in their non-interactive JSON-streaming modes. The prompt goes on
@@ -59,7 +60,6 @@ const CLI_TOOLS = [
   },
 ];
 
-const KILL_GRACE_MS = 2000;
 const VERSION_TIMEOUT_MS = 2000;
 const LOGOUT_TIMEOUT_MS = 15000;
 const STDERR_TAIL = 4096;
@@ -184,21 +184,6 @@ function promptText(input) {
   return parts.join('\n\n');
 }
 
-// Stops the child on abort: TERM first, KILL if it lingers.
-function stopOnAbort(child, signal) {
-  let timer;
-  const onAbort = () => {
-    child.kill('SIGTERM');
-    timer = setTimeout(() => child.kill('SIGKILL'), KILL_GRACE_MS);
-    timer.unref();
-  };
-  signal.addEventListener('abort', onAbort, { once: true });
-  return () => {
-    signal.removeEventListener('abort', onAbort);
-    clearTimeout(timer);
-  };
-}
-
 function exitOf(child) {
   return new Promise((resolve, reject) => {
     child.once('error', reject);
@@ -207,9 +192,9 @@ function exitOf(child) {
 }
 
 async function runCli(tool, binary, input, turn, log) {
-  const child = spawn(binary, tool.runArgs(input), { cwd: runFolder(input.cwd), stdio: ['pipe', 'pipe', 'pipe'] });
+  const child = spawnTool(binary, tool.runArgs(input), { cwd: runFolder(input.cwd) });
   const exited = exitOf(child);
-  const release = stopOnAbort(child, turn.signal);
+  const release = stopGroupOnAbort(child, turn.signal);
   child.stdin.on('error', () => {});
   child.stdin.end(turn.redact(promptText(input)));
   const parser = tool.stream(turn);
@@ -246,9 +231,9 @@ async function runCli(tool, binary, input, turn, log) {
 const URL_PATTERN = /https?:\/\/[^\s"'<>]+/;
 
 async function loginCli(tool, binary, flow) {
-  const child = spawn(binary, tool.loginArgs, { stdio: ['pipe', 'pipe', 'pipe'] });
+  const child = spawnTool(binary, tool.loginArgs, {});
   const exited = exitOf(child);
-  const release = stopOnAbort(child, flow.signal);
+  const release = stopGroupOnAbort(child, flow.signal);
   child.stdin.on('error', () => {});
   const stopInput = flow.onInput((value) => child.stdin.write(`${value}\n`));
   const recent = [];

@@ -1,0 +1,53 @@
+import { spawn } from 'node:child_process';
+
+// A coding-agent tool runs in a process group of its own, so stopping it ends
+// everything it started (shells, test runners, servers), not just the tool.
+// Groups still running when the host exits are ended with it.
+
+const KILL_GRACE_MS = 2000;
+const liveGroups = new Set();
+
+function signalGroup(group, signal) {
+  try {
+    process.kill(-group, signal);
+  } catch {
+    // the group is gone already
+  }
+}
+
+process.on('exit', () => {
+  for (const group of liveGroups) signalGroup(group, 'SIGKILL');
+});
+
+/**
+ * @param {string} binary
+ * @param {string[]} args
+ * @param {import('node:child_process').SpawnOptions} options
+ */
+export function spawnTool(binary, args, options) {
+  const child = spawn(binary, args, { ...options, stdio: ['pipe', 'pipe', 'pipe'], detached: true });
+  const group = child.pid;
+  if (group) {
+    liveGroups.add(group);
+    child.once('exit', () => liveGroups.delete(group));
+  }
+  return child;
+}
+
+/**
+ * On abort: TERM to the tool's whole group, KILL a little later to whatever
+ * still lingers there, even when the tool itself has gone by then. The
+ * returned function stops listening once the run is over.
+ * @param {import('node:child_process').ChildProcess} child
+ * @param {AbortSignal} signal
+ */
+export function stopGroupOnAbort(child, signal) {
+  const group = child.pid;
+  const onAbort = () => {
+    if (!group) return;
+    signalGroup(group, 'SIGTERM');
+    setTimeout(() => signalGroup(group, 'SIGKILL'), KILL_GRACE_MS).unref();
+  };
+  signal.addEventListener('abort', onAbort, { once: true });
+  return () => signal.removeEventListener('abort', onAbort);
+}
