@@ -28,6 +28,7 @@ insert into tasks (id, account_id, project_id, task_number, name, status) values
   ('a3000000-0000-0000-0000-000000000002', tests.account('Alfa'), 'a1000000-0000-0000-0000-000000000001', 2, 'Base', 'backlog');
 insert into task_agent_assignees (task_id, agent_id) values
   ('a3000000-0000-0000-0000-000000000001', 'a2000000-0000-0000-0000-000000000001');
+update projects set last_task_number = 2 where id = 'a1000000-0000-0000-0000-000000000001';
 insert into task_dependencies (task_id, depends_on_task_id) values
   ('a3000000-0000-0000-0000-000000000001', 'a3000000-0000-0000-0000-000000000002');
 
@@ -173,6 +174,31 @@ from (values
   ('a finished action is not renewed', $$with c as (update office_autonomy_actions set claimed_at = now()
      where id = pg_temp.token('action', 'id') and claim_token = pg_temp.token('action', 'claim_token') and status = 'running' returning 1) select count(*)::text from c$$, '0')
 ) as t(what, q, expected);
+
+-- A persona task proposal is applied once: one task, one delegated action.
+insert into office_brain_messages (id, account_id, user_id, role, content, actions) values
+  ('a5000000-0000-0000-0000-000000000001', tests.account('Alfa'), tests.uid('alice'), 'assistant', 'Propongo',
+   '[{"type": "create_task", "projectId": "a1000000-0000-0000-0000-000000000001", "task": {"name": "Proposto"},
+      "agentIds": ["a2000000-0000-0000-0000-000000000001"], "instruction": "Preparalo"},
+     {"type": "create_task", "projectId": "a1000000-0000-0000-0000-000000000001", "agentIds": ["bad"]}]');
+select tests.refused(who, q, code, msg, 'proposal refused: ' || what)
+from (values
+  ('bob', 'another user''s message', $$select office_brain_apply_task_proposal('a5000000-0000-0000-0000-000000000001', 0)$$,
+   'AG010', 'Messaggio non trovato.'),
+  ('alice', 'no proposal at that index', $$select office_brain_apply_task_proposal('a5000000-0000-0000-0000-000000000001', 7)$$,
+   'AG010', 'Proposta di task non trovata.'),
+  ('alice', 'a malformed agent list', $$select office_brain_apply_task_proposal('a5000000-0000-0000-0000-000000000001', 1)$$,
+   'AG018', 'Proposta di task non valida.')
+) as t(who, what, q, code, msg);
+select tests.allowed('alice', $$select office_brain_apply_task_proposal('a5000000-0000-0000-0000-000000000001', 0);
+  select office_brain_apply_task_proposal('a5000000-0000-0000-0000-000000000001', 0)$$, 'alice applies the proposal twice');
+select is((select count(*)::int from tasks where name = 'Proposto'), 1, 'one task is created');
+select is((select count(*)::int from task_agent_assignees ta join tasks t on t.id = ta.task_id where t.name = 'Proposto'), 1,
+          'with its agent');
+select is(tests.read_as('alice', $$select office_autonomy_claim_created_task(tests.account('Alfa')) -> 'action' ->> 'instruction'$$),
+          'Preparalo', 'and its delegation is claimed by the created-task runner');
+select is(tests.read_as('alice', $$select result ->> 'status' from office_brain_action_results
+  where message_id = 'a5000000-0000-0000-0000-000000000001' and action_index = 0$$), 'applied', 'the result is recorded');
 
 select * from finish();
 rollback;

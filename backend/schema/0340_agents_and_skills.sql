@@ -29,6 +29,7 @@
 --   AG016 L'esecuzione della coda è già conclusa. / Il task non fa parte di questa coda. /
 --         Nessun agente assegnato al task.
 --   AG017 Le impostazioni di merge sono cambiate. Riprova.   (p_expected_settings guard)
+--   AG018 Proposta di task non valida.
 -- A lost work lease is no error: renewals and closing calls answer false.
 
 -- How long a work lease lives without a renewal. Holders renew every 30 s,
