@@ -24,7 +24,7 @@ export async function waitForMailLink(address, kind, since, timeoutMs = 10_000) 
   const { outbox } = backendSettings();
   const deadline = Date.now() + timeoutMs;
   while (Date.now() < deadline) {
-    let names = [];
+    let names;
     try {
       names = (await readdir(outbox)).filter((name) => name.endsWith(".eml")).sort().reverse();
     } catch {

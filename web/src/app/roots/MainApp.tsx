@@ -1,15 +1,13 @@
 import { BrowserRouter } from "react-router";
 import { AuthProvider, useAuth } from "@/features/auth";
 import { ConfirmDialogHost } from "@/ui/confirm/ConfirmDialogHost";
-import { DesktopMenus } from "@/features/desktop-menus";
+import { DesktopMenus, useExternalLinkInterceptor } from "@/features/desktop-menus";
 import { resolveLocale } from "@/platform/i18n/detection";
 import { ProfileLocaleProvider } from "@/platform/i18n/locale";
 import { setCurrentLocale } from "@/platform/i18n/translator";
 import { AppRoutes } from "@/app/routing/AppRoutes";
 import { BootScreenProvider } from "@/ui/layout/BootScreen";
-import { useExternalLinkInterceptor } from "@/features/desktop-menus";
-import { AppToaster } from "@/features/toasts";
-import { TOAST_POSITION } from "@/features/toasts";
+import { AppToaster, TOAST_POSITION } from "@/features/toasts";
 import { TooltipProvider } from "@/ui/kit/Tooltip";
 import { EnvironmentGate } from "@/features/workspace";
 

@@ -24,7 +24,7 @@ export function overlaySizeOfPath(path: string): OverlaySize | null {
 
 /** The remembered global work view, else the board in the desktop application and the Gantt chart in a browser. */
 export function defaultWorkView(desktop: boolean): WorkPath {
-  let remembered: string | null = null;
+  let remembered: string | null;
   try {
     remembered = window.localStorage.getItem(WORK_VIEW_KEY);
   } catch {
