@@ -21,7 +21,10 @@ export default defineConfig({
     environmentOptions: { happyDOM: { url: "http://127.0.0.1:5173/" } },
     setupFiles: ["./src/test/setup.ts"],
     // The page's backend client is made when its module loads; tests never reach this address.
-    env: { VITE_PLINTHWICK_BACKEND_URL: "http://127.0.0.1:9", VITE_PLINTHWICK_PUBLISHABLE_KEY: "sb_publishable_unit-tests" },
+    env: {
+      VITE_PLINTHWICK_BACKEND_URL: "http://127.0.0.1:9",
+      VITE_PLINTHWICK_PUBLISHABLE_KEY: "sb_publishable_unit-tests",
+    },
     restoreMocks: true,
   },
 });

@@ -25,7 +25,8 @@ async function initialScripts() {
     if (!chunk || seen.has(chunk.file)) return;
     seen.add(chunk.file);
     for (const imported of chunk.imports ?? []) visit(imported, false);
-    if (followDynamic) for (const imported of chunk.dynamicImports ?? []) if (imported.includes("MainApp")) visit(imported, false);
+    if (followDynamic)
+      for (const imported of chunk.dynamicImports ?? []) if (imported.includes("MainApp")) visit(imported, false);
   };
   visit("index.html", true);
   return [...seen];

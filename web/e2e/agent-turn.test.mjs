@@ -33,14 +33,20 @@ const SCRIPT = {
           { final: "Primo pezzo della risposta. Secondo pezzo." },
         ],
       },
-      { match: "rompi", steps: [{ say: "Ci provo…" }, { fail: "Il modello ha rifiutato la richiesta: quota esaurita (429)." }] },
+      {
+        match: "rompi",
+        steps: [{ say: "Ci provo…" }, { fail: "Il modello ha rifiutato la richiesta: quota esaurita (429)." }],
+      },
     ],
   },
 };
 
 // Starts a program and resolves with the first match of `pattern` on its output.
 function startProgram(args, env, pattern) {
-  const child = spawn(process.execPath, args, { env: { ...process.env, ...env }, stdio: ["ignore", "pipe", "inherit"] });
+  const child = spawn(process.execPath, args, {
+    env: { ...process.env, ...env },
+    stdio: ["ignore", "pipe", "inherit"],
+  });
   const ready = new Promise((resolve, reject) => {
     let output = "";
     child.stdout.on("data", (chunk) => {
@@ -87,7 +93,12 @@ before(async () => {
   const token = randomBytes(16).toString("hex");
   host = startProgram(
     [HOST_PROGRAM],
-    { PLINTHWICK_HOME: home, PLINTHWICK_AGENT_HOST_SETTINGS: settings, PLINTHWICK_PI_PORT: "0", PLINTHWICK_PI_TOKEN: token },
+    {
+      PLINTHWICK_HOME: home,
+      PLINTHWICK_AGENT_HOST_SETTINGS: settings,
+      PLINTHWICK_PI_PORT: "0",
+      PLINTHWICK_PI_TOKEN: token,
+    },
     /listening on (http:\/\/127\.0\.0\.1:\d+)\/__pi/,
   );
   const hostUrl = await host.ready;
@@ -124,7 +135,9 @@ describe("the agent turn in a browser", () => {
     assert.equal(await page.getByTestId("turn-state").innerText(), "running");
     await page.getByRole("status").waitFor();
     assert.equal(await page.getByRole("status").innerText(), "Primo pezzo della risposta. Secondo pezzo.");
-    const entries = await transcript.locator("li").evaluateAll((items) => items.map((item) => [item.dataset.kind, item.textContent]));
+    const entries = await transcript
+      .locator("li")
+      .evaluateAll((items) => items.map((item) => [item.dataset.kind, item.textContent]));
     assert.deepEqual(entries, [
       ["text", "Primo pezzo della risposta. Secondo pezzo."],
       ["thinking", "Cerco le parole giuste."],
@@ -136,7 +149,10 @@ describe("the agent turn in a browser", () => {
   it("shows an agent's failure as its exact text", async () => {
     const page = await sendPrompt("rompi tutto");
     await page.getByRole("alert").waitFor();
-    assert.equal(await page.getByRole("alert").innerText(), "Il modello ha rifiutato la richiesta: quota esaurita (429).");
+    assert.equal(
+      await page.getByRole("alert").innerText(),
+      "Il modello ha rifiutato la richiesta: quota esaurita (429).",
+    );
     assert.equal(await page.getByTestId("turn-state").innerText(), "failed");
     await page.close();
   });

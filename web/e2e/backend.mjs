@@ -9,7 +9,9 @@ export function backendSettings() {
   const publishableKey = process.env.PLINTHWICK_PUBLISHABLE_KEY;
   const dataDir = process.env.PLINTHWICK_BACKEND_DIR;
   if (!url || !publishableKey || !dataDir) {
-    throw new Error("PLINTHWICK_BACKEND_URL, PLINTHWICK_PUBLISHABLE_KEY and PLINTHWICK_BACKEND_DIR must name the running backend");
+    throw new Error(
+      "PLINTHWICK_BACKEND_URL, PLINTHWICK_PUBLISHABLE_KEY and PLINTHWICK_BACKEND_DIR must name the running backend",
+    );
   }
   return { url, publishableKey, outbox: path.join(dataDir, "outbox") };
 }
@@ -26,7 +28,10 @@ export async function waitForMailLink(address, kind, since, timeoutMs = 10_000) 
   while (Date.now() < deadline) {
     let names;
     try {
-      names = (await readdir(outbox)).filter((name) => name.endsWith(".eml")).sort().reverse();
+      names = (await readdir(outbox))
+        .filter((name) => name.endsWith(".eml"))
+        .sort()
+        .reverse();
     } catch {
       names = [];
     }
@@ -59,7 +64,8 @@ export async function signedInRest(email, password) {
     return text ? JSON.parse(text) : null;
   };
   return {
-    rpc: (name, args) => fetch(`${url}/rest/v1/rpc/${name}`, { method: "POST", headers, body: JSON.stringify(args) }).then(answer),
+    rpc: (name, args) =>
+      fetch(`${url}/rest/v1/rpc/${name}`, { method: "POST", headers, body: JSON.stringify(args) }).then(answer),
     select: (table, query) => fetch(`${url}/rest/v1/${table}?${query}`, { headers }).then(answer),
   };
 }

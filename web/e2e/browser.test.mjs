@@ -92,11 +92,9 @@ describe("the web UI in Chromium", () => {
       await page.getByRole("button", { name: "Torna all’accesso" }).first().click();
     }
     // The older of the two goes as soon as the newer arrives.
-    await page.waitForFunction(
-      () => document.querySelectorAll("[data-sonner-toast]").length === 1,
-      undefined,
-      { timeout: 5000 },
-    );
+    await page.waitForFunction(() => document.querySelectorAll("[data-sonner-toast]").length === 1, undefined, {
+      timeout: 5000,
+    });
     const toast = page.locator("[data-sonner-toast]");
     assert.match(await toast.innerText(), /Email inviata/);
     await toast.click();

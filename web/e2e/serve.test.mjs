@@ -5,7 +5,9 @@ import { after, before, describe, it } from "node:test";
 import { createWebServer } from "../scripts/serve.mjs";
 
 function listen(server) {
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(`http://127.0.0.1:${server.address().port}`)));
+  return new Promise((resolve) =>
+    server.listen(0, "127.0.0.1", () => resolve(`http://127.0.0.1:${server.address().port}`)),
+  );
 }
 
 let agentHost;
@@ -45,7 +47,11 @@ async function withServer(options, run) {
 }
 
 const post = (url, body, headers = {}) =>
-  fetch(url + "/__pi", { method: "POST", headers: { "Content-Type": "application/json", ...headers }, body: JSON.stringify(body) });
+  fetch(url + "/__pi", {
+    method: "POST",
+    headers: { "Content-Type": "application/json", ...headers },
+    body: JSON.stringify(body),
+  });
 
 describe("agent host bridge of the web server", () => {
   it("forwards an operation with the per-run secret and streams the answer back", async () => {
@@ -68,7 +74,11 @@ describe("agent host bridge of the web server", () => {
       assert.equal((await post(url, { method: "abort" }, { Origin: "https://elsewhere.example" })).status, 403);
       assert.equal((await post(url, { method: "abort" }, { "Content-Type": "text/plain" })).status, 403);
       const rebound = await new Promise((resolve) => {
-        const request = http.request(url + "/__pi", { method: "POST", headers: { Host: "attacker.example", "Content-Type": "application/json" } }, resolve);
+        const request = http.request(
+          url + "/__pi",
+          { method: "POST", headers: { Host: "attacker.example", "Content-Type": "application/json" } },
+          resolve,
+        );
         request.end("{}");
       });
       assert.equal(rebound.statusCode, 403);

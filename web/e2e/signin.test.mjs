@@ -137,7 +137,10 @@ describe("sign-in to the workspace", () => {
       );
       await client.rpc("create_account_invite", { p_email: invitee.email, p_role: "member" });
     }
-    const invites = await client.select("account_invites", "select=token&email=eq." + encodeURIComponent(invitee.email));
+    const invites = await client.select(
+      "account_invites",
+      "select=token&email=eq." + encodeURIComponent(invitee.email),
+    );
     const token = invites[0]?.token;
     assert.ok(token);
 
@@ -149,7 +152,10 @@ describe("sign-in to the workspace", () => {
 
       await visitor.goto(server.url + "/accept-invite?token=" + encodeURIComponent(token));
       await waitForPath(visitor, "/register");
-      assert.equal(new URL(visitor.url()).searchParams.get("redirect"), "/accept-invite?token=" + encodeURIComponent(token));
+      assert.equal(
+        new URL(visitor.url()).searchParams.get("redirect"),
+        "/accept-invite?token=" + encodeURIComponent(token),
+      );
       const link = await signUp(visitor, invitee);
       await visitor.goto(link);
       await waitForPath(visitor, "/dashboard");

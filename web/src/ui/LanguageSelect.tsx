@@ -12,7 +12,12 @@ export type LanguageSelectProps = {
 
 const OPTIONS = SUPPORTED_LOCALES.map((code) => ({ value: code, label: LOCALE_NAMES[code], lang: code }));
 
-export function LanguageSelect({ id = "language", className, compact = false, variant = "default" }: LanguageSelectProps) {
+export function LanguageSelect({
+  id = "language",
+  className,
+  compact = false,
+  variant = "default",
+}: LanguageSelectProps) {
   const { locale, setLocale, t } = useLocale();
   return (
     <label htmlFor={id} className={mergeClassNames("flex flex-col gap-1.5", className)}>
@@ -23,9 +28,7 @@ export function LanguageSelect({ id = "language", className, compact = false, va
         value={locale}
         options={OPTIONS}
         onValueChange={(value) => isSupportedLocale(value) && setLocale(value)}
-        className={
-          variant === "onPrimary" ? "border-white/30 bg-white/15 text-white hover:bg-white/25" : undefined
-        }
+        className={variant === "onPrimary" ? "border-white/30 bg-white/15 text-white hover:bg-white/25" : undefined}
       />
     </label>
   );

@@ -2,7 +2,10 @@
 // could be read, so its texts are fixed.
 export function LoadFailurePage({ message }: { message: string }) {
   return (
-    <main role="alert" className="mx-auto flex min-h-dvh max-w-md flex-col items-center justify-center gap-4 p-8 text-center">
+    <main
+      role="alert"
+      className="mx-auto flex min-h-dvh max-w-md flex-col items-center justify-center gap-4 p-8 text-center"
+    >
       <h1 className="text-2xl font-semibold">Impossibile aprire i dati locali</h1>
       <p className="text-sm text-muted-foreground">{message}</p>
       <button

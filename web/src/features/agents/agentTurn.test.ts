@@ -28,11 +28,31 @@ const keyed = (type: string, fields: Partial<AgentEvent> = {}): AgentEvent => ({
 
 describe("runAgentTurn in the desktop application", () => {
   const cases: Array<{ name: string; events: AgentEvent[]; answer: unknown; resolves?: string; rejects?: string }> = [
-    { name: "ok answer wins, trimmed", events: [keyed("error", { text: "x" })], answer: { ok: true, text: "  fatto\n " }, resolves: "fatto" },
+    {
+      name: "ok answer wins, trimmed",
+      events: [keyed("error", { text: "x" })],
+      answer: { ok: true, text: "  fatto\n " },
+      resolves: "fatto",
+    },
     { name: "ok false without error", events: [], answer: { ok: false }, rejects: translate("errors.agentIncomplete") },
-    { name: "ok false with error", events: [], answer: { ok: false, error: "Modello rifiutato" }, rejects: "Modello rifiutato" },
-    { name: "streamed text then done, no final", events: [keyed("text_delta", { text: "ciao" }), keyed("done")], answer: null, resolves: "" },
-    { name: "final without done", events: [keyed("final", { text: "risposta" })], answer: null, rejects: translate("errors.agentNoResult") },
+    {
+      name: "ok false with error",
+      events: [],
+      answer: { ok: false, error: "Modello rifiutato" },
+      rejects: "Modello rifiutato",
+    },
+    {
+      name: "streamed text then done, no final",
+      events: [keyed("text_delta", { text: "ciao" }), keyed("done")],
+      answer: null,
+      resolves: "",
+    },
+    {
+      name: "final without done",
+      events: [keyed("final", { text: "risposta" })],
+      answer: null,
+      rejects: translate("errors.agentNoResult"),
+    },
     {
       name: "empty error event that is not an error",
       events: [keyed("error", { text: " ", isError: false }), keyed("final", { text: "ok" }), keyed("done")],
@@ -41,11 +61,20 @@ describe("runAgentTurn in the desktop application", () => {
     },
     {
       name: "transport failure error event",
-      events: [keyed("text_delta", { text: "a" }), keyed("error", { text: " Bridge connection lost. " }), keyed("done")],
+      events: [
+        keyed("text_delta", { text: "a" }),
+        keyed("error", { text: " Bridge connection lost. " }),
+        keyed("done"),
+      ],
       answer: null,
       rejects: "Bridge connection lost.",
     },
-    { name: "error flagged without text", events: [keyed("error", { isError: true }), keyed("done")], answer: null, rejects: translate("errors.agentRun") },
+    {
+      name: "error flagged without text",
+      events: [keyed("error", { isError: true }), keyed("done")],
+      answer: null,
+      rejects: translate("errors.agentRun"),
+    },
     {
       name: "an answer quoting a transport message is still an answer",
       events: [keyed("final", { text: "Il log dice: network connection lost" }), keyed("done")],
@@ -59,7 +88,12 @@ describe("runAgentTurn in the desktop application", () => {
       rejects: translate("errors.agentNoResult"),
     },
     { name: "tools used, no text", events: [keyed("tool_execution_start"), keyed("done")], answer: null, resolves: "" },
-    { name: "the command itself fails", events: [], answer: new Error("Connessione agli agenti interrotta"), rejects: "Connessione agli agenti interrotta" },
+    {
+      name: "the command itself fails",
+      events: [],
+      answer: new Error("Connessione agli agenti interrotta"),
+      rejects: "Connessione agli agenti interrotta",
+    },
   ];
   for (const c of cases) {
     it(c.name, async () => {
@@ -73,7 +107,11 @@ describe("runAgentTurn in the desktop application", () => {
 
   it("passes on its own session's events and keyless ones, and the default watchdog texts", async () => {
     const fake = desktopPlaying(
-      [keyed("text_delta", { text: "a" }), { type: "text_delta", sessionKey: "other", text: "b" }, { type: "activity", label: "globale" }],
+      [
+        keyed("text_delta", { text: "a" }),
+        { type: "text_delta", sessionKey: "other", text: "b" },
+        { type: "activity", label: "globale" },
+      ],
       { ok: true, text: "a" },
     );
     const seen: AgentEvent[] = [];
@@ -126,10 +164,14 @@ describe("runAgentTurn in a browser", () => {
     const records = [keyed("text_delta", { text: "ci" }), keyed("final", { text: "ciao" }), keyed("done")]
       .map((event) => `data: ${JSON.stringify(event)}\n\n`)
       .join("");
-    const fetchMock = vi.fn(async () => new Response(streamOf([records.slice(0, 17), records.slice(17)]), { status: 200 }));
+    const fetchMock = vi.fn(
+      async () => new Response(streamOf([records.slice(0, 17), records.slice(17)]), { status: 200 }),
+    );
     vi.stubGlobal("fetch", fetchMock);
     const seen: string[] = [];
-    await expect(runAgentTurn({ sessionKey: KEY, message: "x" }, (event) => seen.push(String(event.type)))).resolves.toBe("ciao");
+    await expect(
+      runAgentTurn({ sessionKey: KEY, message: "x" }, (event) => seen.push(String(event.type))),
+    ).resolves.toBe("ciao");
     expect(seen).toEqual(["text_delta", "final", "done"]);
     const [url, init] = fetchMock.mock.calls[0] as unknown as [string, RequestInit];
     expect(url).toBe("/__pi");
@@ -138,7 +180,10 @@ describe("runAgentTurn in a browser", () => {
   });
 
   it("rejects with the start failure when the service does not stream", async () => {
-    vi.stubGlobal("fetch", vi.fn(async () => new Response("no", { status: 503 })));
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async () => new Response("no", { status: 503 })),
+    );
     await expect(runAgentTurn({ sessionKey: KEY })).rejects.toThrow(translate("errors.agentStartFailed"));
     vi.unstubAllGlobals();
   });

@@ -107,7 +107,11 @@ export async function closeOfficeAgentProcesses(): Promise<void> {
   await callDesktopOnly("pi_close_office_processes");
 }
 
-export async function respondAgentRequest(sessionKey: string, requestId: string, answer: AgentRequestAnswer): Promise<void> {
+export async function respondAgentRequest(
+  sessionKey: string,
+  requestId: string,
+  answer: AgentRequestAnswer,
+): Promise<void> {
   await callDualPath("pi_respond_request", { sessionKey, requestId, answer });
 }
 

@@ -34,7 +34,10 @@ export function pickNodeBinary(): Promise<string | null> {
 }
 
 /** Stores the runtime kind and answers the fresh environment status. */
-export function chooseNodeRuntime<Status = unknown>(preference: NodePreference, path: string | null = null): Promise<Status> {
+export function chooseNodeRuntime<Status = unknown>(
+  preference: NodePreference,
+  path: string | null = null,
+): Promise<Status> {
   if (!isDesktopApp()) return Promise.reject(new Error(translate("env.runtimeDesktopOnly")));
   return invokeDesktop<Status>("desktop_env_choose_node", { preference, path });
 }

@@ -12,7 +12,11 @@ export function readSnapshot(): AuthSnapshot | null {
     if (!stored || stored.userId.trim() === "" || stored.profile.id.trim() === "") return null;
     const accounts = stored.accounts.filter((account) => account.id.trim() !== "");
     if (accounts.length === 0) return null;
-    return { userId: stored.userId, profile: stored.profile as unknown as Profile, accounts: accounts as unknown as MyAccount[] };
+    return {
+      userId: stored.userId,
+      profile: stored.profile as unknown as Profile,
+      accounts: accounts as unknown as MyAccount[],
+    };
   } catch {
     return null;
   }

@@ -24,7 +24,9 @@ function mount(html: string): HTMLElement {
 
 /** Predefined items by kind, action items by id, separators as "-". */
 function shapeOf(items: NativeContextItem[]): string[] {
-  return items.map((item) => ("item" in item ? (item.item === "Separator" ? "-" : item.item) : ((item as ActionItem).id ?? "?")));
+  return items.map((item) =>
+    "item" in item ? (item.item === "Separator" ? "-" : item.item) : ((item as ActionItem).id ?? "?"),
+  );
 }
 
 describe("the page's right-click menu", () => {
@@ -33,13 +35,31 @@ describe("the page's right-click menu", () => {
     ["a password field", `<input data-target type="password">`, ["Undo", "Redo", "-", "Paste", "SelectAll"]],
     ["a read-only field", `<input data-target readonly value="x">`, ["Copy", "SelectAll"]],
     ["a read-only textarea", `<textarea data-target readonly></textarea>`, ["Copy", "SelectAll"]],
-    ["text inside a contenteditable", `<div contenteditable=""><b data-target>x</b></div>`, ["Undo", "Redo", "-", "Cut", "Copy", "Paste", "SelectAll"]],
-    ["a link inside a paragraph", `<p><a href="https://example.org/a"><span data-target>x</span></a></p>`, ["context:open-link"]],
+    [
+      "text inside a contenteditable",
+      `<div contenteditable=""><b data-target>x</b></div>`,
+      ["Undo", "Redo", "-", "Cut", "Copy", "Paste", "SelectAll"],
+    ],
+    [
+      "a link inside a paragraph",
+      `<p><a href="https://example.org/a"><span data-target>x</span></a></p>`,
+      ["context:open-link"],
+    ],
     [
       "plain page content",
       `<p data-target>x</p>`,
-      ["context:file-new-project", "context:file-search-project", "-", "context:go-dashboard", "context:go-board",
-        "context:go-gantt", "context:go-my-tasks", "context:go-archive", "-", "context:go-profile"],
+      [
+        "context:file-new-project",
+        "context:file-search-project",
+        "-",
+        "context:go-dashboard",
+        "context:go-board",
+        "context:go-gantt",
+        "context:go-my-tasks",
+        "context:go-archive",
+        "-",
+        "context:go-profile",
+      ],
     ],
   ])("on %s", (_, html, expected) => {
     expect(shapeOf(appContextMenuItems(rightClickOn(mount(html)), contextFor("/users")))).toEqual(expected);
@@ -62,7 +82,8 @@ describe("the page's right-click menu", () => {
   });
 
   it("leaves out the entry of the page already shown", () => {
-    const on = (path: string) => shapeOf(appContextMenuItems(rightClickOn(mount(`<p data-target></p>`)), contextFor(path)));
+    const on = (path: string) =>
+      shapeOf(appContextMenuItems(rightClickOn(mount(`<p data-target></p>`)), contextFor(path)));
     expect(on("/dashboard")).not.toContain("context:go-dashboard");
     expect(on("/kanban")).not.toContain("context:go-board");
     expect(on("/kanban")).toContain("context:go-dashboard");
@@ -78,7 +99,9 @@ describe("the page's right-click menu", () => {
     const paragraph = document.querySelector("[data-target]")!;
     document.getSelection()!.selectAllChildren(paragraph.querySelector("b")!);
     try {
-      expect(appContextMenuItems(rightClickOn(paragraph), contextFor("/users"))).toEqual([{ item: "Copy", text: "Copia" }]);
+      expect(appContextMenuItems(rightClickOn(paragraph), contextFor("/users"))).toEqual([
+        { item: "Copy", text: "Copia" },
+      ]);
       const beside = appContextMenuItems(rightClickOn(document.getElementById("other")!), contextFor("/users"));
       expect(shapeOf(beside)[0]).toBe("context:file-new-project");
     } finally {
@@ -89,7 +112,10 @@ describe("the page's right-click menu", () => {
   it("follows a link of the page's own origin inside the page and opens others in the browser", () => {
     const context = contextFor("/users");
     const open = (href: string) => {
-      const [item] = appContextMenuItems(rightClickOn(mount(`<a data-target href="${href}">x</a>`)), context) as ActionItem[];
+      const [item] = appContextMenuItems(
+        rightClickOn(mount(`<a data-target href="${href}">x</a>`)),
+        context,
+      ) as ActionItem[];
       item.action?.(item.id!);
     };
     open(`${window.location.origin}/kanban?project=p1#card`);
@@ -101,7 +127,10 @@ describe("the page's right-click menu", () => {
   });
 
   it("treats links of other schemes as page content", () => {
-    const items = appContextMenuItems(rightClickOn(mount(`<a data-target href="mailto:a@example.org">x</a>`)), contextFor("/users"));
+    const items = appContextMenuItems(
+      rightClickOn(mount(`<a data-target href="mailto:a@example.org">x</a>`)),
+      contextFor("/users"),
+    );
     expect(shapeOf(items)[0]).toBe("context:file-new-project");
   });
 });

@@ -10,8 +10,12 @@ function Interceptor() {
       <a href="https://example.org/docs">
         <span data-testid="web">docs</span>
       </a>
-      <a href="/kanban" data-testid="inside">board</a>
-      <a href="mailto:a@example.org" data-testid="mail">mail</a>
+      <a href="/kanban" data-testid="inside">
+        board
+      </a>
+      <a href="mailto:a@example.org" data-testid="mail">
+        mail
+      </a>
     </>
   );
 }

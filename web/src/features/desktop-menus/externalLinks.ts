@@ -27,7 +27,9 @@ export function useExternalLinkInterceptor(): void {
       const link = event.target instanceof Element ? event.target.closest("a[href]") : null;
       const href = link?.getAttribute("href") ?? "";
       if (!isHttpUrl(href) || !takePlainLeftClick(event)) return;
-      openExternalUrl(new URL(href).href).catch((failure: unknown) => console.error("Apertura del link non riuscita:", failure));
+      openExternalUrl(new URL(href).href).catch((failure: unknown) =>
+        console.error("Apertura del link non riuscita:", failure),
+      );
     };
     document.addEventListener("click", onClick, true);
     return () => document.removeEventListener("click", onClick, true);

@@ -4,7 +4,13 @@ export { DesktopMenus } from "./components/DesktopMenus";
 export { appContextMenuItems, useAppContextMenu, type AppContextMenuContext } from "./appContextMenu";
 export { editContextMenuItems, editableContextTarget } from "./editContextMenu";
 export { handleMenuAction, isForwardedMenuId, menuRouteOf, type MenuActionDeps } from "./model/menuActions";
-export { nativeMenuLabels, pushNativeMenuLabels, trayLabels, type NativeMenuLabels, type TrayLabels } from "./menuLabels";
+export {
+  nativeMenuLabels,
+  pushNativeMenuLabels,
+  trayLabels,
+  type NativeMenuLabels,
+  type TrayLabels,
+} from "./menuLabels";
 export {
   closeNativeContextMenu,
   prepareNativeMenuItems,

@@ -41,7 +41,8 @@ function renderApp(path = "/users", extra?: React.ReactNode) {
 }
 
 const pushes = (shell: MenuShellDouble, command: string) => shell.calls.filter((call) => call.command === command);
-const menuIdsOf = (items: unknown[]) => items.map((item) => (item as { id?: string; item?: string }).id ?? (item as { item: string }).item);
+const menuIdsOf = (items: unknown[]) =>
+  items.map((item) => (item as { id?: string; item?: string }).id ?? (item as { item: string }).item);
 
 async function listening(shell: MenuShellDouble) {
   await waitFor(() => {
@@ -63,7 +64,11 @@ describe("the menu bar and tray in step with the page", () => {
     renderApp();
     await waitFor(() => expect(pushes(shell, "set_tray_status")).toHaveLength(1));
     const [labels] = pushes(shell, "set_native_menu_labels");
-    expect(labels.args.labels).toMatchObject({ newProject: "Nuovo progetto", board: "Board", logoutAccount: "Esci dall'account" });
+    expect(labels.args.labels).toMatchObject({
+      newProject: "Nuovo progetto",
+      board: "Board",
+      logoutAccount: "Esci dall'account",
+    });
     expect(Object.keys(labels.args.labels as object)).toHaveLength(25);
     expect(pushes(shell, "set_tray_status")[0].args).toMatchObject({ busy: false, projects: [] });
   });
@@ -75,7 +80,10 @@ describe("the menu bar and tray in step with the page", () => {
     act(() => locale.setLocale("fr"));
     await waitFor(() => expect(pushes(shell, "set_tray_status")).toHaveLength(2));
     expect(pushes(shell, "set_native_menu_labels")).toHaveLength(2);
-    expect(pushes(shell, "set_native_menu_labels")[1].args.labels).toMatchObject({ newProject: "Nouveau projet", go: "Aller" });
+    expect(pushes(shell, "set_native_menu_labels")[1].args.labels).toMatchObject({
+      newProject: "Nouveau projet",
+      go: "Aller",
+    });
     expect(pushes(shell, "set_tray_status")[1].args).toMatchObject({
       busy: false,
       projects: [],
@@ -164,7 +172,11 @@ describe("the native right-click menu", () => {
       return (
         <>
           <div data-testid="column" {...triggerProps("todo")} />
-          <NativeContextMenuHost menu={menu} actions={[{ id: "rename", label: "Rinomina", onSelect }]} onClose={close} />
+          <NativeContextMenuHost
+            menu={menu}
+            actions={[{ id: "rename", label: "Rinomina", onSelect }]}
+            onClose={close}
+          />
         </>
       );
     }
@@ -195,7 +207,15 @@ describe("the native right-click menu", () => {
     renderApp("/kanban", <Card />);
     fireEvent.contextMenu(screen.getByTestId("title"));
     await waitFor(() => expect(shell.openMenus.size).toBe(1));
-    expect(menuIdsOf([...shell.openMenus.values()][0])).toEqual(["Undo", "Redo", "Separator", "Cut", "Copy", "Paste", "SelectAll"]);
+    expect(menuIdsOf([...shell.openMenus.values()][0])).toEqual([
+      "Undo",
+      "Redo",
+      "Separator",
+      "Cut",
+      "Copy",
+      "Paste",
+      "SelectAll",
+    ]);
   });
 
   it("opens a component's menu from the keyboard below the element", async () => {

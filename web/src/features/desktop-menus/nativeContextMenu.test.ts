@@ -44,7 +44,10 @@ describe("preparing native items", () => {
         items: [{ id: `native-context:${token}:7:context:2:0`, text: "Without an id" }, { item: "Separator" }],
       },
     ]);
-    expect([...registry.keys()]).toEqual([`native-context:${token}:7:context:1`, `native-context:${token}:7:context:2:0`]);
+    expect([...registry.keys()]).toEqual([
+      `native-context:${token}:7:context:1`,
+      `native-context:${token}:7:context:2:0`,
+    ]);
     for (const action of registry.values()) action();
     expect(chosen).toEqual(["mine", `native-context:${token}:7:context:2:0`]);
   });

@@ -20,7 +20,8 @@ export type SubmenuItem = { id?: string; text: string; items: NativeContextItem[
 export type NativeContextItem = PredefinedEditItem | ActionItem | SubmenuItem;
 
 /** What the shell's "menu.new" takes: the same items, with native ids and without actions. */
-export type PreparedItem = PredefinedEditItem | Omit<ActionItem, "action"> | { id: string; text: string; items: PreparedItem[] };
+export type PreparedItem =
+  PredefinedEditItem | Omit<ActionItem, "action"> | { id: string; text: string; items: PreparedItem[] };
 
 export type ActionRegistry = Map<string, () => void>;
 
@@ -85,7 +86,10 @@ async function closeMenuResource(rid: number): Promise<void> {
  * the one shown before. A show overtaken by a later show or close gives up
  * and frees whatever menu it made.
  */
-export async function showNativeContextMenu(items: readonly NativeContextItem[], point: { x: number; y: number }): Promise<void> {
+export async function showNativeContextMenu(
+  items: readonly NativeContextItem[],
+  point: { x: number; y: number },
+): Promise<void> {
   const sequence = ++state.sequence;
   state.registry = new Map();
   if (items.length === 0) return;
@@ -95,7 +99,9 @@ export async function showNativeContextMenu(items: readonly NativeContextItem[],
   if (state.sequence !== sequence) return;
 
   const registry: ActionRegistry = new Map();
-  const rid = (await shellOperation("menu.new", { items: prepareNativeMenuItems(items, sequence, registry, "context") })) as number;
+  const rid = (await shellOperation("menu.new", {
+    items: prepareNativeMenuItems(items, sequence, registry, "context"),
+  })) as number;
   if (state.sequence !== sequence) {
     await closeMenuResource(rid);
     return;

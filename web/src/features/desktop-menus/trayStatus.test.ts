@@ -72,13 +72,16 @@ describe("tray clicks", () => {
     expect(navigate).toHaveBeenCalledExactlyOnceWith(path);
   });
 
-  it.each(["tray-project:", "tray-project:   ", "tray-quit", "tray-tobbin", "tray-empty", "other"])("%s does nothing", (id) => {
-    const navigate = vi.fn();
-    const onOpen = vi.fn();
-    handleTrayEvent(id, navigate, onOpen);
-    expect(navigate).not.toHaveBeenCalled();
-    expect(onOpen).not.toHaveBeenCalled();
-  });
+  it.each(["tray-project:", "tray-project:   ", "tray-quit", "tray-tobbin", "tray-empty", "other"])(
+    "%s does nothing",
+    (id) => {
+      const navigate = vi.fn();
+      const onOpen = vi.fn();
+      handleTrayEvent(id, navigate, onOpen);
+      expect(navigate).not.toHaveBeenCalled();
+      expect(onOpen).not.toHaveBeenCalled();
+    },
+  );
 
   it("tray-open brings the main window forward", () => {
     const onOpen = vi.fn();

@@ -46,7 +46,12 @@ export function useNativeContextMenu<C>() {
         event.preventDefault();
         event.stopPropagation();
         const rect = event.currentTarget.getBoundingClientRect();
-        setMenu({ context, x: event.clientX || rect.left, y: event.clientY || rect.bottom, target: event.currentTarget });
+        setMenu({
+          context,
+          x: event.clientX || rect.left,
+          y: event.clientY || rect.bottom,
+          target: event.currentTarget,
+        });
       },
       onKeyDown: (event: KeyboardEvent<Element>) => {
         if (!wantsMenu(event) || !isMenuKey(event)) return;

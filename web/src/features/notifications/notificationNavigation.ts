@@ -3,7 +3,12 @@ import { useNavigate } from "react-router";
 import { restoreMainWindowFromPage } from "@/features/desktop-menus";
 import { listenDesktop } from "@/platform/shell/desktop";
 import { shellGlobal } from "@/platform/shell/pageApi";
-import { CREATIVE_SESSION_PREFIX, EVENT_ROOM_PREFIX, NOTIFICATION_OPEN_EVENT, UPDATES_PATH } from "./desktopNotifications";
+import {
+  CREATIVE_SESSION_PREFIX,
+  EVENT_ROOM_PREFIX,
+  NOTIFICATION_OPEN_EVENT,
+  UPDATES_PATH,
+} from "./desktopNotifications";
 
 // Below this width the main window is a narrow strip: it is brought back to its standard frame first.
 const NARROW_WIDTH = 600;

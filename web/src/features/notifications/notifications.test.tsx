@@ -20,25 +20,45 @@ afterEach(async () => {
 
 describe("notificationHref", () => {
   const cases: Array<[string, NotificationLinkFields, string | null]> = [
-    ["a creative session", { type: "x", entity_type: "creative_session", entity_id: "s 1", project_id: "p" },
-      "/dashboard?creativeSession=s%201"],
+    [
+      "a creative session",
+      { type: "x", entity_type: "creative_session", entity_id: "s 1", project_id: "p" },
+      "/dashboard?creativeSession=s%201",
+    ],
     ["a persona message", { type: "chat", entity_type: "office_brain_message", entity_id: "m", project_id: "p" }, null],
     ["a calendar event", { type: "x", entity_type: "calendar_event", entity_id: "e&1" }, "/dashboard?eventRoom=e%261"],
     ["a calendar event without its id", { type: "x", entity_type: "calendar_event" }, null],
     ["no project", { type: "comment", task_id: "t", comment_id: "c" }, null],
-    ["a chat message", { type: "chat", entity_id: "e", project_message_id: "m/1", project_id: "p" },
-      "/projects/p/gantt?chat=1&message=m%2F1"],
-    ["a chat without its message id", { type: "chat", entity_id: "e", project_id: "p" },
-      "/projects/p/gantt?chat=1&message=e"],
-    ["a mention in the chat",
+    [
+      "a chat message",
+      { type: "chat", entity_id: "e", project_message_id: "m/1", project_id: "p" },
+      "/projects/p/gantt?chat=1&message=m%2F1",
+    ],
+    [
+      "a chat without its message id",
+      { type: "chat", entity_id: "e", project_id: "p" },
+      "/projects/p/gantt?chat=1&message=e",
+    ],
+    [
+      "a mention in the chat",
       { type: "mention", entity_type: "project_message", project_message_id: "m", task_id: "t", project_id: "p" },
-      "/projects/p/gantt?chat=1&message=m"],
-    ["a mention on a task comment", { type: "mention", task_id: "t", comment_id: "c?", project_id: "p" },
-      "/projects/p?task=t&comment=c%3F"],
-    ["a comment on a task", { type: "comment", task_id: "t", comment_id: "c", project_id: "p" },
-      "/projects/p?task=t&comment=c"],
-    ["a task due soon", { type: "due_soon", task_id: "t&x=1", comment_id: "c", project_id: "p" },
-      "/projects/p?task=t%26x%3D1"],
+      "/projects/p/gantt?chat=1&message=m",
+    ],
+    [
+      "a mention on a task comment",
+      { type: "mention", task_id: "t", comment_id: "c?", project_id: "p" },
+      "/projects/p?task=t&comment=c%3F",
+    ],
+    [
+      "a comment on a task",
+      { type: "comment", task_id: "t", comment_id: "c", project_id: "p" },
+      "/projects/p?task=t&comment=c",
+    ],
+    [
+      "a task due soon",
+      { type: "due_soon", task_id: "t&x=1", comment_id: "c", project_id: "p" },
+      "/projects/p?task=t%26x%3D1",
+    ],
     ["a project", { type: "office_invite", project_id: "p" }, "/projects/p"],
   ];
   it.each(cases)("%s", (_, notification, href) => {
@@ -58,7 +78,10 @@ describe("notifyDesktop", () => {
       await notifyDesktop({ title: "T", body: "B", href });
     }
     expect(shell.calls.map((call) => call.args.href)).toEqual(["/dashboard?eventRoom=e1", null, null, null, null]);
-    expect(shell.calls[0]).toEqual({ command: "desktop_notify", args: { title: "T", body: "B", href: "/dashboard?eventRoom=e1" } });
+    expect(shell.calls[0]).toEqual({
+      command: "desktop_notify",
+      args: { title: "T", body: "B", href: "/dashboard?eventRoom=e1" },
+    });
 
     shell.handle("desktop_notify", () => {
       throw "Notifica non inviata: nessun servizio";

@@ -3,7 +3,8 @@ import { installFakeShell } from "@/test/fakeShell";
 
 async function freshWindow() {
   vi.resetModules();
-  document.head.innerHTML = '<meta name="color-scheme" content="light dark"><meta name="theme-color" content="#101d35">';
+  document.head.innerHTML =
+    '<meta name="color-scheme" content="light dark"><meta name="theme-color" content="#101d35">';
   delete document.documentElement.dataset.theme;
   const store = await import("@/platform/store/persistentStore");
   const theme = await import("./themeController");

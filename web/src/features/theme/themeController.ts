@@ -12,7 +12,9 @@ let started = false;
 const subscribers = new Set<() => void>();
 
 function systemPrefersDark(): boolean {
-  return typeof window !== "undefined" && typeof window.matchMedia === "function" && window.matchMedia(DARK_QUERY).matches;
+  return (
+    typeof window !== "undefined" && typeof window.matchMedia === "function" && window.matchMedia(DARK_QUERY).matches
+  );
 }
 
 /** The stored preference; anything unreadable or unknown reads as "system". */

@@ -41,7 +41,11 @@ export const workspaceRoutes = (
       <Route path="/account/settings" element={<Outlet />}>
         <Route index element={<Navigate to="columns" replace />} />
         {ACCOUNT_SETTINGS_SECTIONS.map((section) => (
-          <Route key={section} path={section} element={<PlaceholderPage titleKey={`nav.accountSettings_${section}`} />} />
+          <Route
+            key={section}
+            path={section}
+            element={<PlaceholderPage titleKey={`nav.accountSettings_${section}`} />}
+          />
         ))}
       </Route>
     </Route>

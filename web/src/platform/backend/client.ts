@@ -10,10 +10,7 @@ export const backendConfig = readBackendConfig();
  * (session in local storage, automatic refresh, session from the redirect
  * URL, schema "public").
  */
-export const backendClient: SupabaseClient = createClient(
-  backendConfig.url,
-  backendConfig.publishableKey,
-);
+export const backendClient: SupabaseClient = createClient(backendConfig.url, backendConfig.publishableKey);
 
 /** The signed-in user's access token, or null without a session. */
 export async function currentAccessToken(): Promise<string | null> {

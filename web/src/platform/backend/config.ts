@@ -13,9 +13,7 @@ export function readBackendConfig(env: Record<string, unknown> = import.meta.env
   const url = settingText(env, "VITE_PLINTHWICK_BACKEND_URL").replace(/\/+$/, "");
   const publishableKey = settingText(env, "VITE_PLINTHWICK_PUBLISHABLE_KEY");
   if (!publishableKey.startsWith(PUBLISHABLE_KEY_PREFIX)) {
-    console.warn(
-      "The backend key is not a publishable key: legacy anonymous JWT keys are deprecated.",
-    );
+    console.warn("The backend key is not a publishable key: legacy anonymous JWT keys are deprecated.");
   }
   return { url, publishableKey };
 }

@@ -7,12 +7,10 @@ import { translate } from "@/platform/i18n/translator";
  */
 export const CREATIVE_TABLE_ERROR_KEYS: Readonly<Record<string, string>> = {
   "Il post-it è cambiato. Ricaricalo prima di modificarlo.": "creativeTable.sticky.conflict",
-  "Il prototipo ha una nuova versione. Riaprilo prima di modificarlo.":
-    "creativeTable.prototype.staleVersion",
+  "Il prototipo ha una nuova versione. Riaprilo prima di modificarlo.": "creativeTable.prototype.staleVersion",
   "Sono presenti nuove annotazioni: ricarica prima di salvare":
     "creativeTable.text.newAnnotationsAreAvailableReloadBeforeSaving",
-  "Un altro partecipante ha spostato questo materiale.":
-    "creativeTable.text.anotherParticipantMovedThisMaterial",
+  "Un altro partecipante ha spostato questo materiale.": "creativeTable.text.anotherParticipantMovedThisMaterial",
   "Accesso negato": "creativeTable.text.accessDenied",
   "Seleziona da 1 a 20 task": "creativeTable.text.selectBetween1And20Tasks",
   "Lascia sul tavolo da 1 a 200 materiali per preparare i task.":

@@ -49,10 +49,22 @@ describe("invokeWithSession", () => {
   });
 
   it.each([
-    ["the reply's error text", reply(400, { error: "Questa persona fa già parte dell'account." }), "Questa persona fa già parte dell'account."],
-    ["an unauthorised reply as an expired session", reply(401, { error: "Non autorizzato" }), translate("errors.sessionExpired")],
+    [
+      "the reply's error text",
+      reply(400, { error: "Questa persona fa già parte dell'account." }),
+      "Questa persona fa già parte dell'account.",
+    ],
+    [
+      "an unauthorised reply as an expired session",
+      reply(401, { error: "Non autorizzato" }),
+      translate("errors.sessionExpired"),
+    ],
     ["an empty error text as a failed operation", reply(500, { error: "" }), translate("errors.operationFailed")],
-    ["a reply without JSON by the library's message", reply(502, "bad gateway"), "Edge Function returned a non-2xx status code"],
+    [
+      "a reply without JSON by the library's message",
+      reply(502, "bad gateway"),
+      "Edge Function returned a non-2xx status code",
+    ],
     ["a successful reply carrying an error", reply(200, { error: "Invito non inviato" }), "Invito non inviato"],
   ])("throws %s", async (_, response, text) => {
     wire.fetch.mockResolvedValue(response);
@@ -61,7 +73,11 @@ describe("invokeWithSession", () => {
 
   it.each([
     ["a JSON message", '{"error":"Limite giornaliero raggiunto"}', "Limite giornaliero raggiunto"],
-    ["a quoted error value inside the message", 'relay: {"status":502,"error":"Funzione \\"lenta\\""} end', 'Funzione "lenta"'],
+    [
+      "a quoted error value inside the message",
+      'relay: {"status":502,"error":"Funzione \\"lenta\\""} end',
+      'Funzione "lenta"',
+    ],
     ["a plain message", "Relay Error invoking the Edge Function", "Relay Error invoking the Edge Function"],
   ])("takes the text of an error without a reply body from %s", async (_, message, text) => {
     vi.spyOn(FunctionsClient.prototype, "invoke").mockResolvedValueOnce({

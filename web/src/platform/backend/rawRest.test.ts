@@ -72,8 +72,19 @@ describe("fetchRpcWithPriority", () => {
   });
 
   it.each([
-    ["the backend's message", new Response(JSON.stringify({ message: "Non fai parte di questo account." }), { status: 403, statusText: "Forbidden" }), "Non fai parte di questo account."],
-    ["the status text without a message", new Response("oops", { status: 502, statusText: "Bad Gateway" }), "Bad Gateway"],
+    [
+      "the backend's message",
+      new Response(JSON.stringify({ message: "Non fai parte di questo account." }), {
+        status: 403,
+        statusText: "Forbidden",
+      }),
+      "Non fai parte di questo account.",
+    ],
+    [
+      "the status text without a message",
+      new Response("oops", { status: 502, statusText: "Bad Gateway" }),
+      "Bad Gateway",
+    ],
   ])("throws %s on a refusal", async (_, response, text) => {
     fetchMock.mockResolvedValue(response);
     await expect(rawRest.fetchRpcWithPriority("office_memory_global_read", {})).rejects.toThrow(text);

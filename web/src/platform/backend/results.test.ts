@@ -4,9 +4,7 @@ import { translate } from "@/platform/i18n/translator";
 const rpc = vi.fn();
 vi.mock("./client", () => ({ backendClient: { rpc: (...args: unknown[]) => rpc(...args) } }));
 
-const { OfficeRpcError, callOfficeRpc, fetchAllPages, fetchInChunks, isAccessDeniedError } = await import(
-  "./results"
-);
+const { OfficeRpcError, callOfficeRpc, fetchAllPages, fetchInChunks, isAccessDeniedError } = await import("./results");
 
 function rows(count: number, start = 0) {
   return Array.from({ length: count }, (_, index) => ({ n: start + index }));

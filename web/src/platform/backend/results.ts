@@ -34,10 +34,7 @@ export function isAccessDeniedError(error: unknown): boolean {
 }
 
 /** Calls a remote procedure and returns its data; a failure throws an `OfficeRpcError`. */
-export async function callOfficeRpc<T = unknown>(
-  name: string,
-  args?: Record<string, unknown>,
-): Promise<T> {
+export async function callOfficeRpc<T = unknown>(name: string, args?: Record<string, unknown>): Promise<T> {
   const { data, error } = await backendClient.rpc(name, args);
   if (error) {
     const message = name.includes("brainstorming") ? creativeTableErrorText(error.message) : error.message;

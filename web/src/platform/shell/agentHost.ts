@@ -34,10 +34,7 @@ function startRequest(method: string, params: Record<string, unknown>): Promise<
  * the service's error text (or a translated "unavailable" text when it has
  * none); resolves with the JSON answer.
  */
-export async function postAgentHost<T = unknown>(
-  method: string,
-  params: Record<string, unknown> = {},
-): Promise<T> {
+export async function postAgentHost<T = unknown>(method: string, params: Record<string, unknown> = {}): Promise<T> {
   const response = await startRequest(method, params);
   if (!response.ok) {
     const text = (await response.text().catch(() => "")).trim();

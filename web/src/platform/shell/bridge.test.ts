@@ -59,7 +59,9 @@ describe("the bridge in a browser", () => {
 
   it("never sends the bridge back to a server that is not this computer", async () => {
     const fetchMock = mockFetch(Response.json({}));
-    const location = vi.spyOn(window, "location", "get").mockReturnValue(new URL("https://office.example.com/") as never);
+    const location = vi
+      .spyOn(window, "location", "get")
+      .mockReturnValue(new URL("https://office.example.com/") as never);
     await expect(postAgentHost("prompt", { text: "secret" })).rejects.toThrow("Agenti non disponibili");
     location.mockRestore();
     expect(fetchMock).not.toHaveBeenCalled();
@@ -68,7 +70,10 @@ describe("the bridge in a browser", () => {
   it("answers desktop-only commands with their fixed values without any request", async () => {
     const fetchMock = mockFetch(Response.json({}));
     await expect(pickDirectory()).resolves.toBeNull();
-    await expect(callDesktopOnly("git_ensure_repo")).resolves.toEqual({ initialized: false, needsInitialization: false });
+    await expect(callDesktopOnly("git_ensure_repo")).resolves.toEqual({
+      initialized: false,
+      needsInitialization: false,
+    });
     await expect(callDesktopOnly("mcp_set_credential")).rejects.toThrow("Le credenziali si salvano su questo computer");
     await expect(loadComputerName()).resolves.toBe("Questo computer");
     await expect(boardDragButtons()).rejects.toThrow("Trascinamento non disponibile in questa finestra");
@@ -78,7 +83,7 @@ describe("the bridge in a browser", () => {
   it("yields each prompt event once and whole when chunks split records", async () => {
     const events: unknown[] = [];
     await readAgentEventStream(
-      streamOf(['data: {"type":"text","te', 'xt":"ciao"}\n', "\ndata:  {\"type\":\"done\"}\n\n", "\n\n"]),
+      streamOf(['data: {"type":"text","te', 'xt":"ciao"}\n', '\ndata:  {"type":"done"}\n\n', "\n\n"]),
       BLANK_LINE_RECORDS,
       (event) => void events.push(event),
     );
@@ -92,7 +97,11 @@ describe("the bridge in a browser", () => {
   });
 
   it("stops a login at its error event and rejects with the text", async () => {
-    mockFetch(new Response(streamOf(['{"type":"url","url":"https://x"}\n{"type":"error","error":"Codice scaduto"}\n{"type":"late"}\n'])));
+    mockFetch(
+      new Response(
+        streamOf(['{"type":"url","url":"https://x"}\n{"type":"error","error":"Codice scaduto"}\n{"type":"late"}\n']),
+      ),
+    );
     const events: unknown[] = [];
     await expect(loginAgentProvider("claude", (event) => events.push(event))).rejects.toThrow("Codice scaduto");
     expect(events).toEqual([{ type: "url", url: "https://x" }]);
@@ -139,7 +148,9 @@ describe("the bridge in the desktop application", () => {
   it("rejects an unsuccessful answer with its error or the translated fallback, unsubscribing too", async () => {
     const fake = installFakeShell();
     fake.handle("pi_prompt", () => ({ ok: false, error: "" }));
-    await expect(sendAgentPrompt({ sessionKey: "s" }, () => undefined)).rejects.toThrow("L’agente non ha completato la task");
+    await expect(sendAgentPrompt({ sessionKey: "s" }, () => undefined)).rejects.toThrow(
+      "L’agente non ha completato la task",
+    );
     fake.handle("pi_login", () => ({ ok: false, error: "Provider sconosciuto" }));
     await expect(loginAgentProvider("x", () => undefined, { remote: true })).rejects.toThrow("Provider sconosciuto");
     expect(fake.calls.at(-1)).toEqual({ command: "pi_login", args: { providerId: "x", remote: true } });

@@ -1,12 +1,6 @@
 import { translate } from "@/platform/i18n/translator";
 import { invokeDesktop, isDesktopApp, withDesktopEvent } from "./desktop";
-import {
-  BLANK_LINE_RECORDS,
-  LINE_RECORDS,
-  postAgentHost,
-  streamAgentHost,
-  type AgentHostEvent,
-} from "./agentHost";
+import { BLANK_LINE_RECORDS, LINE_RECORDS, postAgentHost, streamAgentHost, type AgentHostEvent } from "./agentHost";
 import { agentHostMethodName, type DualPathCommand } from "./commandMethods";
 
 type Args = Record<string, unknown>;
@@ -21,15 +15,18 @@ export function callDualPath<T = unknown>(command: DualPathCommand, args: Args =
   if (command === "pi_wait_prompt") {
     // The native side delivers the prompt's events while the wait runs; the
     // subscription keeps them flowing to the window.
-    return withDesktopEvent("pi-event", () => undefined, () => invokeDesktop<T>(command, args));
+    return withDesktopEvent(
+      "pi-event",
+      () => undefined,
+      () => invokeDesktop<T>(command, args),
+    );
   }
   return invokeDesktop<T>(command, args);
 }
 
 const AGENTS_DESKTOP_ONLY = "Gli agenti sono disponibili nell’app desktop Plinthwick Office.";
 const RUNTIME_DESKTOP_ONLY = "L’ambiente locale si configura nell’app desktop Plinthwick Office.";
-const CREDENTIALS_DESKTOP_ONLY =
-  "Le credenziali si salvano su questo computer dall’app Plinthwick Office.";
+const CREDENTIALS_DESKTOP_ONLY = "Le credenziali si salvano su questo computer dall’app Plinthwick Office.";
 
 type BrowserAnswer = { value: () => unknown } | { reject: string };
 
@@ -102,12 +99,16 @@ export async function loginAgentProvider(
 ): Promise<void> {
   const remote = options.remote === true;
   if (!isDesktopApp()) {
-    return streamAgentHost("login", { providerId, remote }, {
-      separator: LINE_RECORDS,
-      startFailedKey: "desktop.loginStartFailed",
-      onEvent,
-      rejectOnErrorEvent: true,
-    });
+    return streamAgentHost(
+      "login",
+      { providerId, remote },
+      {
+        separator: LINE_RECORDS,
+        startFailedKey: "desktop.loginStartFailed",
+        onEvent,
+        rejectOnErrorEvent: true,
+      },
+    );
   }
   const answer = await withDesktopEvent("pi-event", forSession(loginSessionKey(providerId, remote), onEvent), () =>
     invokeDesktop("pi_login", { providerId, remote }),

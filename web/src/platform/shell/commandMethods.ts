@@ -11,9 +11,7 @@ export function agentHostMethodName(command: string): string {
   const exception = METHOD_NAME_EXCEPTIONS[command];
   if (exception) return exception;
   const words = command.replace(/^pi_/, "").split("_").filter(Boolean);
-  return words
-    .map((word, index) => (index === 0 ? word : word[0].toUpperCase() + word.slice(1)))
-    .join("");
+  return words.map((word, index) => (index === 0 ? word : word[0].toUpperCase() + word.slice(1))).join("");
 }
 
 export const DUAL_PATH_COMMANDS = [

@@ -14,10 +14,7 @@ export const isDesktopHost = isDesktopApp;
  * Invokes a native IPC command. Resolves with its JSON result; rejects with
  * an Error whose message is the command's error text.
  */
-export async function invokeDesktop<T = unknown>(
-  command: string,
-  args?: Record<string, unknown>,
-): Promise<T> {
+export async function invokeDesktop<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T> {
   const shell = requireShell();
   try {
     return (await shell.invoke(command, args ?? {})) as T;
@@ -29,10 +26,7 @@ export async function invokeDesktop<T = unknown>(
 export type DesktopEventHandler<T> = (event: ShellEvent<T>) => void;
 
 /** Subscribes to a native or window event; resolves with the unsubscribe function. */
-export function listenDesktop<T = unknown>(
-  event: string,
-  handler: DesktopEventHandler<T>,
-): Promise<() => void> {
+export function listenDesktop<T = unknown>(event: string, handler: DesktopEventHandler<T>): Promise<() => void> {
   return requireShell().listen(event, handler as (event: ShellEvent) => void);
 }
 

@@ -10,10 +10,25 @@ describe("reading settings from their stored text", () => {
     ["persona visibility stored empty", settings.desktopTobbinVisible, "", true],
     ["persona visibility stored as anything but false", settings.desktopTobbinVisible, "no", true],
     ["persona visibility stored false", settings.desktopTobbinVisible, "false", false],
-    ["a chat size below the minimum width", settings.desktopTobbinChatSize, '{"width":100,"height":900}', { width: 336, height: 900 }],
-    ["a chat size with a side that is not a number", settings.desktopTobbinChatSize, '{"width":"wide"}', { width: 420, height: 720 }],
+    [
+      "a chat size below the minimum width",
+      settings.desktopTobbinChatSize,
+      '{"width":100,"height":900}',
+      { width: 336, height: 900 },
+    ],
+    [
+      "a chat size with a side that is not a number",
+      settings.desktopTobbinChatSize,
+      '{"width":"wide"}',
+      { width: 420, height: 720 },
+    ],
     ["recent projects with blanks and repeats", settings.recentProjects, '[" a ","b","a",""]', ["a", "b"]],
-    ["task models with an incomplete entry", settings.taskModels, '{"t1":{"provider":" x ","model":"m"},"t2":{"provider":""}}', { t1: { provider: "x", model: "m" } }],
+    [
+      "task models with an incomplete entry",
+      settings.taskModels,
+      '{"t1":{"provider":" x ","model":"m"},"t2":{"provider":""}}',
+      { t1: { provider: "x", model: "m" } },
+    ],
     ["project paths that are not JSON", settings.projectLocalPaths, "{oops", {}],
   ])("%s", (_, setting, stored, expected) => {
     if (stored !== null) window.localStorage.setItem(setting.key, stored);

@@ -86,10 +86,7 @@ function readSafely<T>(setting: PersistedSetting<T>, scope?: string | null): T {
 }
 
 /** Keeps a component in step with a setting, in this window and every other. */
-export function usePersistedSetting<T>(
-  setting: PersistedSetting<T>,
-  scope?: string | null,
-): [T, (value: T) => void] {
+export function usePersistedSetting<T>(setting: PersistedSetting<T>, scope?: string | null): [T, (value: T) => void] {
   const [value, setValue] = useState<T>(() => readSafely(setting, scope));
 
   useEffect(() => {

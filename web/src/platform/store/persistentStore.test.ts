@@ -21,7 +21,13 @@ describe("persistent store client in the desktop application", () => {
     installFakeShell();
     expect(() => client.persistentStore.getItem("a")).toThrow("SQLite storage has not been initialized");
     expect(() => client.persistentStore.setItem("a", "1")).toThrow("SQLite storage has not been initialized");
-    expect(() => client.updateStoredJson("a", (raw) => raw, (v) => v)).toThrow("SQLite storage has not been initialized");
+    expect(() =>
+      client.updateStoredJson(
+        "a",
+        (raw) => raw,
+        (v) => v,
+      ),
+    ).toThrow("SQLite storage has not been initialized");
   });
 
   it("replays changes that arrive during the load in revision order, dropping those the snapshot holds", async () => {
@@ -72,7 +78,9 @@ describe("persistent store client in the desktop application", () => {
     expect(client.persistentStore.getItem("note")).toBe("three");
     await Promise.all(writes);
 
-    const sent = fake.calls.filter((call) => call.command === "persistent_storage_write").map((call) => call.args.value);
+    const sent = fake.calls
+      .filter((call) => call.command === "persistent_storage_write")
+      .map((call) => call.args.value);
     expect(sent).toEqual(["one", "two", "three"]);
     expect(events).toEqual([
       { key: "note", newValue: "three" },
@@ -91,7 +99,9 @@ describe("persistent store client in the desktop application", () => {
     });
     const events = recordStorageEvents();
     const errors: unknown[] = [];
-    window.addEventListener(client.PERSISTENT_STORAGE_ERROR_EVENT, (event) => errors.push((event as CustomEvent).detail));
+    window.addEventListener(client.PERSISTENT_STORAGE_ERROR_EVENT, (event) =>
+      errors.push((event as CustomEvent).detail),
+    );
 
     const write = client.persistentStore.setItem("note", "lost");
     expect(client.persistentStore.getItem("note")).toBe("lost");
@@ -139,7 +149,11 @@ describe("persistent store client in the desktop application", () => {
     const fake = installFakeShell();
     fake.store.entries.set("doc", JSON.stringify({ n: 1 }));
     await client.loadPersistentStore();
-    const result = await client.updateStoredJson("doc", (raw) => JSON.parse(raw ?? "null"), (current) => current);
+    const result = await client.updateStoredJson(
+      "doc",
+      (raw) => JSON.parse(raw ?? "null"),
+      (current) => current,
+    );
     expect(result).toEqual({ n: 1 });
     expect(fake.calls.some((call) => call.command === "persistent_storage_compare_write")).toBe(false);
   });
@@ -212,7 +226,11 @@ describe("persistent store client in a browser", () => {
 
   it("updates a JSON value and announces it, reporting a refused write with its cause", async () => {
     const events = recordStorageEvents();
-    const next = await client.updateStoredJson("list", (raw) => JSON.parse(raw ?? "[]") as number[], (list) => [...list, 1]);
+    const next = await client.updateStoredJson(
+      "list",
+      (raw) => JSON.parse(raw ?? "[]") as number[],
+      (list) => [...list, 1],
+    );
     expect(next).toEqual([1]);
     expect(events).toEqual([{ key: "list", newValue: "[1]" }]);
 
@@ -220,7 +238,11 @@ describe("persistent store client in a browser", () => {
     vi.spyOn(window.localStorage, "setItem").mockImplementation(() => {
       throw quota;
     });
-    const failed = client.updateStoredJson("list", (raw) => JSON.parse(raw ?? "[]") as number[], (list) => [...list, 2]);
+    const failed = client.updateStoredJson(
+      "list",
+      (raw) => JSON.parse(raw ?? "[]") as number[],
+      (list) => [...list, 2],
+    );
     await expect(failed).rejects.toMatchObject({
       message: "Salvataggio non riuscito. Verifica lo spazio disponibile nel browser.",
       cause: quota,

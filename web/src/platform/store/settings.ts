@@ -116,7 +116,9 @@ export const offlineSession: PersistedSetting<OfflineSession | null> = {
       return null;
     }
     const accounts = Array.isArray(value.accounts)
-      ? value.accounts.filter((account) => isRecord(account) && typeof account.id === "string" && typeof account.name === "string")
+      ? value.accounts.filter(
+          (account) => isRecord(account) && typeof account.id === "string" && typeof account.name === "string",
+        )
       : [];
     if (accounts.length === 0) return null;
     return value as OfflineSession;

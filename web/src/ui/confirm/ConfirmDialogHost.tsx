@@ -6,7 +6,13 @@ import { Button } from "@/ui/kit/Button";
 import { DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/ui/kit/Dialog";
 import { SimpleTooltip, TooltipProvider } from "@/ui/kit/Tooltip";
 import { mergeClassNames } from "@/ui/mergeClassNames";
-import { closedAnswer, registerConfirmHost, type ConfirmAnswer, type ConfirmRequest, type MergeEndpoint } from "./confirmation";
+import {
+  closedAnswer,
+  registerConfirmHost,
+  type ConfirmAnswer,
+  type ConfirmRequest,
+  type MergeEndpoint,
+} from "./confirmation";
 
 /** Renders its children and the shared confirmation dialog, one request at a time. */
 export function ConfirmDialogHost({ children }: { children?: ReactNode }) {
@@ -69,7 +75,10 @@ function ConfirmDialog({ request, onAnswer }: { request: ConfirmRequest; onAnswe
             <Button variant="outline" onClick={() => onAnswer("cancel")}>
               {options.cancelLabel ?? t("confirm.cancel")}
             </Button>
-            <Button variant={options.destructive === false ? "default" : "destructive"} onClick={() => onAnswer("confirm")}>
+            <Button
+              variant={options.destructive === false ? "default" : "destructive"}
+              onClick={() => onAnswer("confirm")}
+            >
               {options.confirmLabel ?? t("confirm.continue")}
             </Button>
           </DialogFooter>
@@ -105,7 +114,8 @@ function MergeEndpointView({ endpoint, highlighted = false }: { endpoint: MergeE
     "rounded-lg border px-3 py-2 font-mono text-2xl",
     highlighted ? "border-primary bg-primary/10 text-primary" : "border-border bg-card",
   );
-  if (endpoint.tasks.length === 0) return <span className={mergeClassNames(className, "text-base")}>{endpoint.branch}</span>;
+  if (endpoint.tasks.length === 0)
+    return <span className={mergeClassNames(className, "text-base")}>{endpoint.branch}</span>;
   return (
     <div className={mergeClassNames(className, "flex flex-wrap gap-2")}>
       {endpoint.tasks.map((task) => (

@@ -69,7 +69,10 @@ export const dialogLayoutClassNames = {
 
 export function DialogHeader({ className, ...props }: ComponentProps<"div">) {
   return (
-    <div className={mergeClassNames("flex flex-col gap-1.5 px-6 pt-6 text-center sm:text-left", className)} {...props} />
+    <div
+      className={mergeClassNames("flex flex-col gap-1.5 px-6 pt-6 text-center sm:text-left", className)}
+      {...props}
+    />
   );
 }
 
@@ -87,9 +90,13 @@ export function DialogFooter({ className, ...props }: ComponentProps<"div">) {
 }
 
 export function DialogTitle({ className, ...props }: ComponentProps<typeof DialogPrimitive.Title>) {
-  return <DialogPrimitive.Title className={mergeClassNames("text-lg font-semibold leading-tight", className)} {...props} />;
+  return (
+    <DialogPrimitive.Title className={mergeClassNames("text-lg font-semibold leading-tight", className)} {...props} />
+  );
 }
 
 export function DialogDescription({ className, ...props }: ComponentProps<typeof DialogPrimitive.Description>) {
-  return <DialogPrimitive.Description className={mergeClassNames("text-sm text-muted-foreground", className)} {...props} />;
+  return (
+    <DialogPrimitive.Description className={mergeClassNames("text-sm text-muted-foreground", className)} {...props} />
+  );
 }

@@ -5,7 +5,10 @@ export function Card({ className, ...props }: ComponentProps<"div">) {
   return (
     <div
       data-slot="card"
-      className={mergeClassNames("rounded-2xl border border-border bg-card text-card-foreground shadow-card", className)}
+      className={mergeClassNames(
+        "rounded-2xl border border-border bg-card text-card-foreground shadow-card",
+        className,
+      )}
       {...props}
     />
   );
@@ -32,7 +35,11 @@ const ALERT_VARIANTS = {
   destructive: "border-destructive/50 text-destructive [&>svg]:text-destructive",
 } as const;
 
-export function Alert({ className, variant = "default", ...props }: ComponentProps<"div"> & { variant?: keyof typeof ALERT_VARIANTS }) {
+export function Alert({
+  className,
+  variant = "default",
+  ...props
+}: ComponentProps<"div"> & { variant?: keyof typeof ALERT_VARIANTS }) {
   return (
     <div
       role="alert"
@@ -71,11 +78,21 @@ export function TableBody({ className, ...props }: ComponentProps<"tbody">) {
 }
 
 export function TableRow({ className, ...props }: ComponentProps<"tr">) {
-  return <tr className={mergeClassNames("border-b border-border transition-colors hover:bg-muted/50", className)} {...props} />;
+  return (
+    <tr
+      className={mergeClassNames("border-b border-border transition-colors hover:bg-muted/50", className)}
+      {...props}
+    />
+  );
 }
 
 export function TableHead({ className, ...props }: ComponentProps<"th">) {
-  return <th className={mergeClassNames("h-10 px-3 text-left align-middle font-medium text-muted-foreground", className)} {...props} />;
+  return (
+    <th
+      className={mergeClassNames("h-10 px-3 text-left align-middle font-medium text-muted-foreground", className)}
+      {...props}
+    />
+  );
 }
 
 export function TableCell({ className, ...props }: ComponentProps<"td">) {

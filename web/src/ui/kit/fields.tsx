@@ -3,20 +3,26 @@ import { Check } from "lucide-react";
 import type { ComponentProps } from "react";
 import { mergeClassNames } from "@/ui/mergeClassNames";
 
-const FIELD = "w-full rounded-lg border border-input bg-card px-3 text-sm placeholder:text-muted-foreground focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-inset focus-visible:ring-ring disabled:cursor-not-allowed disabled:opacity-50";
+const FIELD =
+  "w-full rounded-lg border border-input bg-card px-3 text-sm placeholder:text-muted-foreground focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-inset focus-visible:ring-ring disabled:cursor-not-allowed disabled:opacity-50";
 
 export function Input({ className, ...props }: ComponentProps<"input">) {
   return <input data-slot="input" className={mergeClassNames(FIELD, "h-10", className)} {...props} />;
 }
 
 export function Textarea({ className, ...props }: ComponentProps<"textarea">) {
-  return <textarea data-slot="textarea" className={mergeClassNames(FIELD, "min-h-[80px] py-2", className)} {...props} />;
+  return (
+    <textarea data-slot="textarea" className={mergeClassNames(FIELD, "min-h-[80px] py-2", className)} {...props} />
+  );
 }
 
 export function Label({ className, ...props }: ComponentProps<typeof LabelPrimitive.Root>) {
   return (
     <LabelPrimitive.Root
-      className={mergeClassNames("text-sm font-medium leading-none peer-disabled:cursor-not-allowed peer-disabled:opacity-70", className)}
+      className={mergeClassNames(
+        "text-sm font-medium leading-none peer-disabled:cursor-not-allowed peer-disabled:opacity-70",
+        className,
+      )}
       {...props}
     />
   );

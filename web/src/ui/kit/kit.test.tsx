@@ -7,7 +7,9 @@ import { Switch } from "./fields";
 
 describe("UI kit", () => {
   it("merges class values, the later utility winning", () => {
-    expect(mergeClassNames("px-2 py-1", ["text-sm", { "px-4": true, hidden: false }], null, "py-3")).toBe("text-sm px-4 py-3");
+    expect(mergeClassNames("px-2 py-1", ["text-sm", { "px-4": true, hidden: false }], null, "py-3")).toBe(
+      "text-sm px-4 py-3",
+    );
   });
 
   it("marks buttons with their slot and variant, and lets a given class win", () => {
@@ -40,17 +42,39 @@ describe("UI kit", () => {
       { value: "a", label: "Alfa" },
     ];
     const { rerender } = render(
-      <OptionSelect aria-label="Scelta" value="zzz" options={options} placeholder="Scegli…" onValueChange={() => undefined} />,
+      <OptionSelect
+        aria-label="Scelta"
+        value="zzz"
+        options={options}
+        placeholder="Scegli…"
+        onValueChange={() => undefined}
+      />,
     );
     expect(screen.getByRole("combobox", { name: "Scelta" }).textContent).toContain("Scegli…");
-    rerender(<OptionSelect aria-label="Scelta" value="" options={options} placeholder="Scegli…" onValueChange={() => undefined} />);
+    rerender(
+      <OptionSelect
+        aria-label="Scelta"
+        value=""
+        options={options}
+        placeholder="Scegli…"
+        onValueChange={() => undefined}
+      />,
+    );
     expect(screen.getByRole("combobox", { name: "Scelta" }).textContent).toContain("Nessuno");
   });
 
   it("hands on the chosen value without its prefix", async () => {
     const chosen = vi.fn();
     render(
-      <OptionSelect aria-label="Scelta" value="a" options={[{ value: "a", label: "Alfa" }, { value: "", label: "Nessuno" }]} onValueChange={chosen} />,
+      <OptionSelect
+        aria-label="Scelta"
+        value="a"
+        options={[
+          { value: "a", label: "Alfa" },
+          { value: "", label: "Nessuno" },
+        ]}
+        onValueChange={chosen}
+      />,
     );
     const trigger = screen.getByRole("combobox", { name: "Scelta" });
     fireEvent.pointerDown(trigger, { button: 0, ctrlKey: false, pointerType: "mouse" });

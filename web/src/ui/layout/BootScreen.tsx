@@ -1,10 +1,16 @@
 import "./bootScreen.css";
 import {
-  CalendarDays, CheckSquare, Flag, FolderKanban, Lightbulb, MessagesSquare, Sparkles, Users, type LucideIcon,
+  CalendarDays,
+  CheckSquare,
+  Flag,
+  FolderKanban,
+  Lightbulb,
+  MessagesSquare,
+  Sparkles,
+  Users,
+  type LucideIcon,
 } from "lucide-react";
-import {
-  createContext, useContext, useEffect, useId, useLayoutEffect, useMemo, useState, type ReactNode,
-} from "react";
+import { createContext, useContext, useEffect, useId, useLayoutEffect, useMemo, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { useTranslate } from "@/platform/i18n/locale";
 import { Logo } from "@/ui/Logo";
@@ -15,7 +21,11 @@ const WAIT_TEXTS = ["common.bootWaitPrepare", "common.bootWaitTobbin", "common.b
 
 type BootScreenContextValue = { managed: boolean; hold(token: string): void; release(token: string): void };
 
-const BootScreenContext = createContext<BootScreenContextValue>({ managed: false, hold: () => undefined, release: () => undefined });
+const BootScreenContext = createContext<BootScreenContextValue>({
+  managed: false,
+  hold: () => undefined,
+  release: () => undefined,
+});
 
 /** The start-up splash: shown for at least a second and while anything holds it, then never again. */
 export function BootScreenProvider({ children }: { children: ReactNode }) {
@@ -143,7 +153,16 @@ export type OpeningLoaderProps = {
   testId?: string;
 };
 
-export function OpeningLoader({ cards, symbol, eyebrow, title, description, label, fullPage, testId }: OpeningLoaderProps) {
+export function OpeningLoader({
+  cards,
+  symbol,
+  eyebrow,
+  title,
+  description,
+  label,
+  fullPage,
+  testId,
+}: OpeningLoaderProps) {
   return createPortal(
     <div className="opening-loader" data-full-page={fullPage ? "" : undefined} aria-busy="true" data-testid={testId}>
       <ul className="opening-loader-cards" aria-hidden>

@@ -23,9 +23,9 @@ describe("agentErrorMessage", () => {
 
   it("rewrites a failed quality review and keeps the lines after it", () => {
     const translated = translate("errors.agentQualityReviewFailed");
-    expect(
-      agentErrorMessage("Quality control: unresolved defects after bounded review\n- test rosso\n- lint"),
-    ).toBe(`${translated}\n- test rosso\n- lint`);
+    expect(agentErrorMessage("Quality control: unresolved defects after bounded review\n- test rosso\n- lint")).toBe(
+      `${translated}\n- test rosso\n- lint`,
+    );
     expect(
       agentErrorMessage(new Error("Quality control: correction made no progress; unresolved defects remain")),
     ).toBe(translated);

@@ -7,10 +7,7 @@ const QUALITY_REVIEW_FAILURES = new Set([
 ]);
 
 /** The display text of any agent or desktop-bridge failure. */
-export function agentErrorMessage(
-  error: unknown,
-  fallback: string = translate("workspace.agentsUnavailable"),
-): string {
+export function agentErrorMessage(error: unknown, fallback: string = translate("workspace.agentsUnavailable")): string {
   return withQualityReviewText(failureText(error) ?? fallback);
 }
 

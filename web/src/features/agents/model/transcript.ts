@@ -31,7 +31,9 @@ function withLast<T extends TranscriptEntry>(
 function replaceLastText(entries: TranscriptEntry[], next: (current: string) => string): TranscriptEntry[] {
   const last = entries.findLastIndex((entry) => entry.kind === "text");
   if (last < 0) return [...entries, { kind: "text", text: next("") }];
-  return entries.map((entry, index) => (index === last && entry.kind === "text" ? { kind: "text", text: next(entry.text) } : entry));
+  return entries.map((entry, index) =>
+    index === last && entry.kind === "text" ? { kind: "text", text: next(entry.text) } : entry,
+  );
 }
 
 /**
@@ -57,7 +59,9 @@ export function applyAgentEvent(entries: TranscriptEntry[], event: AgentEvent): 
       );
     }
     case "activity":
-      return typeof event.label === "string" && event.label ? [...entries, { kind: "activity", label: event.label }] : entries;
+      return typeof event.label === "string" && event.label
+        ? [...entries, { kind: "activity", label: event.label }]
+        : entries;
     case "tool_execution_end":
     case "activity_end":
       if (event.isError !== true) return entries;

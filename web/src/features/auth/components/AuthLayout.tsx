@@ -41,11 +41,21 @@ export type AuthLayoutProps = {
 };
 
 /** The frame of every page a visitor sees before the workspace: the scene and the form panel. */
-export function AuthLayout({ children, title, description, highlights = DEFAULT_HIGHLIGHTS, brandHeadline = false }: AuthLayoutProps) {
+export function AuthLayout({
+  children,
+  title,
+  description,
+  highlights = DEFAULT_HIGHLIGHTS,
+  brandHeadline = false,
+}: AuthLayoutProps) {
   const t = useTranslate();
   const desktop = isDesktopApp();
   return (
-    <div className="grid min-h-dvh lg:grid-cols-[1.1fr_1fr]" data-desktop={desktop ? "" : undefined} data-window-drag-area={desktop ? "" : undefined}>
+    <div
+      className="grid min-h-dvh lg:grid-cols-[1.1fr_1fr]"
+      data-desktop={desktop ? "" : undefined}
+      data-window-drag-area={desktop ? "" : undefined}
+    >
       <section className="relative hidden flex-col justify-end gap-6 overflow-hidden bg-primary p-10 text-primary-foreground lg:flex">
         <img
           src="/images/office-alive.svg"

@@ -57,16 +57,19 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     return list;
   }, []);
 
-  const loadAccounts = useCallback(async ({ silent = false }: { silent?: boolean } = {}) => {
-    if (!silent) setAccountsLoading(true);
-    try {
-      const list = await fetchAccounts();
-      setAccounts(list);
-      return list;
-    } finally {
-      if (!silent) setAccountsLoading(false);
-    }
-  }, [fetchAccounts]);
+  const loadAccounts = useCallback(
+    async ({ silent = false }: { silent?: boolean } = {}) => {
+      if (!silent) setAccountsLoading(true);
+      try {
+        const list = await fetchAccounts();
+        setAccounts(list);
+        return list;
+      } finally {
+        if (!silent) setAccountsLoading(false);
+      }
+    },
+    [fetchAccounts],
+  );
 
   const ensureCurrentAccount = useCallback(async (held: Profile | null, list: MyAccount[]) => {
     if (!held || list.length === 0) return;
@@ -78,7 +81,15 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     setProfile((previous) => (previous ? { ...previous, current_account_id: first } : previous));
   }, []);
 
-  useProfileLoader({ userId, setProfile, setAccounts, setAccountsLoading, accountsLoadedOnce, fetchAccounts, ensureCurrentAccount });
+  useProfileLoader({
+    userId,
+    setProfile,
+    setAccounts,
+    setAccountsLoading,
+    accountsLoadedOnce,
+    fetchAccounts,
+    ensureCurrentAccount,
+  });
   useAccountsFollower(userId, loadAccounts, setAccounts);
 
   useEffect(() => {
@@ -180,7 +191,10 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     [loadAccounts],
   );
   const createAccount = useCallback((name: string) => joinAccount("create_account", { p_name: name }), [joinAccount]);
-  const acceptInvite = useCallback((token: string) => joinAccount("accept_account_invite", { p_token: token }), [joinAccount]);
+  const acceptInvite = useCallback(
+    (token: string) => joinAccount("accept_account_invite", { p_token: token }),
+    [joinAccount],
+  );
 
   const value = useMemo<AuthContextValue>(() => {
     const currentAccount = accounts.find((account) => account.id === profile?.current_account_id) ?? null;
@@ -208,8 +222,23 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       acceptInvite,
     };
   }, [
-    session, user, profile, accounts, loading, accountsLoading, error, login, logout, updateProfile,
-    requestPasswordReset, updatePassword, refreshProfile, loadAccounts, switchAccount, createAccount, acceptInvite,
+    session,
+    user,
+    profile,
+    accounts,
+    loading,
+    accountsLoading,
+    error,
+    login,
+    logout,
+    updateProfile,
+    requestPasswordReset,
+    updatePassword,
+    refreshProfile,
+    loadAccounts,
+    switchAccount,
+    createAccount,
+    acceptInvite,
   ]);
   return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>;
 }
@@ -220,7 +249,8 @@ function profileRowChanges(changes: ProfileChanges): Partial<Profile> {
   if (changes.description !== undefined) row.description = changes.description?.trim() ?? null;
   if (changes.locale !== undefined) row.locale = changes.locale;
   if (changes.avatar !== undefined) {
-    if (changes.avatar !== null && !isValidAvatarValue(changes.avatar)) throw new Error(translate("errors.invalidAvatar"));
+    if (changes.avatar !== null && !isValidAvatarValue(changes.avatar))
+      throw new Error(translate("errors.invalidAvatar"));
     row.avatar = changes.avatar;
   }
   return row;
@@ -293,8 +323,15 @@ function useProfileLoader(state: {
   fetchAccounts: () => Promise<MyAccount[]>;
   ensureCurrentAccount: (profile: Profile | null, list: MyAccount[]) => Promise<void>;
 }) {
-  const { userId, setProfile, setAccounts, setAccountsLoading, accountsLoadedOnce, fetchAccounts, ensureCurrentAccount } =
-    state;
+  const {
+    userId,
+    setProfile,
+    setAccounts,
+    setAccountsLoading,
+    accountsLoadedOnce,
+    fetchAccounts,
+    ensureCurrentAccount,
+  } = state;
   useEffect(() => {
     if (!userId) {
       setProfile(null);
@@ -378,7 +415,9 @@ function useAccountsFollower(
     if (!userId) return;
     const reloadWhenVisible = () => {
       if (document.visibilityState !== "visible") return;
-      loadAccounts({ silent: true }).catch((failure: unknown) => console.error("Errore caricamento account:", messageOf(failure)));
+      loadAccounts({ silent: true }).catch((failure: unknown) =>
+        console.error("Errore caricamento account:", messageOf(failure)),
+      );
     };
     document.addEventListener("visibilitychange", reloadWhenVisible);
     const channel = createUniqueChannel("accounts:" + userId, backendClient)

@@ -3,7 +3,10 @@ import { useAuth } from "./AuthProvider";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { PageLoadingFallback } from "@/ui/layout/BootScreen";
 import {
-  onboardingGuardDecision, publicGuardDecision, workspaceGuardDecision, type GuardDecision,
+  onboardingGuardDecision,
+  publicGuardDecision,
+  workspaceGuardDecision,
+  type GuardDecision,
 } from "../model/guardDecisions";
 
 function Decided({ decision }: { decision: GuardDecision }) {

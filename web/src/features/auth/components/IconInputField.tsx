@@ -21,7 +21,10 @@ export function IconInputField({ id, label, icon: Icon, error, labelAside, class
         {labelAside}
       </div>
       <div className="relative">
-        <Icon className="pointer-events-none absolute left-3 top-1/2 size-4 -translate-y-1/2 text-muted-foreground" aria-hidden />
+        <Icon
+          className="pointer-events-none absolute left-3 top-1/2 size-4 -translate-y-1/2 text-muted-foreground"
+          aria-hidden
+        />
         <Input
           id={id}
           className={mergeClassNames("h-12 pl-10", error ? "border-destructive" : undefined)}

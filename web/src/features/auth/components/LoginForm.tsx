@@ -47,7 +47,11 @@ export function LoginForm({ onForgotPassword }: { onForgotPassword?: () => void 
 
   return (
     <section>
-      <FormHeading icon={<Lock className="size-5" aria-hidden />} title={t("auth.loginTitle")} subtitle={t("auth.loginSubtitle")} />
+      <FormHeading
+        icon={<Lock className="size-5" aria-hidden />}
+        title={t("auth.loginTitle")}
+        subtitle={t("auth.loginSubtitle")}
+      />
       <ErrorAlert message={error} />
       <form noValidate onSubmit={(event) => void submit(event)} className="flex flex-col gap-4">
         <IconInputField

@@ -62,7 +62,9 @@ export function OnboardingPage() {
           action={t("users.acceptInvite")}
           running={busy === "accept"}
           disabled={busy !== null}
-          onAction={() => run("accept", () => acceptInvite(inviteToken.trim()), "users.inviteAccepted", "users.inviteInvalid")}
+          onAction={() =>
+            run("accept", () => acceptInvite(inviteToken.trim()), "users.inviteAccepted", "users.inviteInvalid")
+          }
         />
         <OnboardingCard
           icon={<Building2 aria-hidden />}
@@ -76,7 +78,9 @@ export function OnboardingPage() {
           action={t("users.createAccount")}
           running={busy === "create"}
           disabled={busy !== null}
-          onAction={() => run("create", () => createAccount(accountName.trim()), "users.accountCreated", "users.createError")}
+          onAction={() =>
+            run("create", () => createAccount(accountName.trim()), "users.accountCreated", "users.createError")
+          }
         />
       </div>
       <Button variant="ghost" className="self-center" disabled={busy !== null} onClick={() => void signOut()}>
@@ -107,7 +111,9 @@ function OnboardingCard(props: OnboardingCardProps) {
   return (
     <Card>
       <CardHeader>
-        <span className="flex size-10 items-center justify-center rounded-xl bg-primary/10 text-primary [&_svg]:size-5">{props.icon}</span>
+        <span className="flex size-10 items-center justify-center rounded-xl bg-primary/10 text-primary [&_svg]:size-5">
+          {props.icon}
+        </span>
         <CardTitle>{props.title}</CardTitle>
         <CardDescription>{props.body}</CardDescription>
       </CardHeader>
@@ -120,7 +126,12 @@ function OnboardingCard(props: OnboardingCardProps) {
           }}
         >
           <Label htmlFor={props.fieldId}>{props.label}</Label>
-          <Input id={props.fieldId} placeholder={props.placeholder} value={props.value} onChange={(event) => props.onChange(event.target.value)} />
+          <Input
+            id={props.fieldId}
+            placeholder={props.placeholder}
+            value={props.value}
+            onChange={(event) => props.onChange(event.target.value)}
+          />
           <Button type="submit" disabled={props.disabled || blank}>
             {props.running ? <Spinner /> : null}
             {props.action}

@@ -59,7 +59,11 @@ export function PasswordRecoveryForm({ onBack }: { onBack?: () => void }) {
 
   return (
     <section>
-      <FormHeading icon={<KeyRound className="size-5" aria-hidden />} title={t("auth.recoverTitle")} subtitle={t("auth.recoverSubtitle")} />
+      <FormHeading
+        icon={<KeyRound className="size-5" aria-hidden />}
+        title={t("auth.recoverTitle")}
+        subtitle={t("auth.recoverSubtitle")}
+      />
       {sentTo ? (
         <div className="flex flex-col gap-4">
           <Alert data-testid="recover-sent">

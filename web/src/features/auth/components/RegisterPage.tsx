@@ -19,7 +19,11 @@ export function RegisterPage() {
   const { search } = useLocation();
   const vendor = vendorRegistrationUrl(search);
   return (
-    <AuthLayout title={t("auth.registerPageTitle")} description={t("auth.registerPageBody")} highlights={REGISTRATION_HIGHLIGHTS}>
+    <AuthLayout
+      title={t("auth.registerPageTitle")}
+      description={t("auth.registerPageBody")}
+      highlights={REGISTRATION_HIGHLIGHTS}
+    >
       {vendor ? <VendorRegistrationCard address={vendor} /> : <SignUpForm search={search} />}
       <p className="mt-6 text-center text-sm text-muted-foreground">
         {t("auth.hasAccount")}{" "}
@@ -96,12 +100,40 @@ function SignUpForm({ search }: { search: string }) {
   });
   return (
     <section>
-      <FormHeading icon={<UserPlus className="size-5" aria-hidden />} title={t("auth.registerTitle")} subtitle={t("auth.signUpSubtitle")} />
+      <FormHeading
+        icon={<UserPlus className="size-5" aria-hidden />}
+        title={t("auth.registerTitle")}
+        subtitle={t("auth.signUpSubtitle")}
+      />
       <ErrorAlert message={failure} />
       <form noValidate onSubmit={(event) => void submit(event)} className="flex flex-col gap-4">
-        <IconInputField id="signup-email" type="email" autoComplete="email" label={t("common.email")} placeholder={t("auth.emailPlaceholder")} icon={Mail} {...field("email")} />
-        <IconInputField id="signup-password" type="password" autoComplete="new-password" label={t("common.password")} placeholder="••••••••" icon={Lock} {...field("password")} />
-        <IconInputField id="signup-confirm" type="password" autoComplete="new-password" label={t("auth.confirmPassword")} placeholder="••••••••" icon={Lock} {...field("confirmPassword")} />
+        <IconInputField
+          id="signup-email"
+          type="email"
+          autoComplete="email"
+          label={t("common.email")}
+          placeholder={t("auth.emailPlaceholder")}
+          icon={Mail}
+          {...field("email")}
+        />
+        <IconInputField
+          id="signup-password"
+          type="password"
+          autoComplete="new-password"
+          label={t("common.password")}
+          placeholder="••••••••"
+          icon={Lock}
+          {...field("password")}
+        />
+        <IconInputField
+          id="signup-confirm"
+          type="password"
+          autoComplete="new-password"
+          label={t("auth.confirmPassword")}
+          placeholder="••••••••"
+          icon={Lock}
+          {...field("confirmPassword")}
+        />
         <p className="text-xs text-muted-foreground">{t("auth.passwordHint")}</p>
         <Button type="submit" size="lg" disabled={submitting}>
           {submitting ? <Spinner /> : null}

@@ -84,7 +84,11 @@ function NewPasswordForm() {
 
   return (
     <section>
-      <FormHeading icon={<KeyRound className="size-5" aria-hidden />} title={t("auth.resetTitle")} subtitle={t("auth.resetSubtitle")} />
+      <FormHeading
+        icon={<KeyRound className="size-5" aria-hidden />}
+        title={t("auth.resetTitle")}
+        subtitle={t("auth.resetSubtitle")}
+      />
       <ErrorAlert message={error} />
       <form noValidate onSubmit={(event) => void submit(event)} className="flex flex-col gap-4">
         <IconInputField

@@ -6,7 +6,11 @@ describe("authErrorText", () => {
   it.each([
     ["not an object", "boom", "errors.generic"],
     ["null", null, "errors.generic"],
-    ["invalid_credentials", { code: "invalid_credentials", message: "Invalid login credentials" }, "errors.invalidCredentials"],
+    [
+      "invalid_credentials",
+      { code: "invalid_credentials", message: "Invalid login credentials" },
+      "errors.invalidCredentials",
+    ],
     ["email_not_confirmed", { code: "email_not_confirmed" }, "errors.emailNotConfirmed"],
     ["user_banned", { code: "user_banned" }, "errors.userBanned"],
     ["waitlist_pending", { code: "waitlist_pending" }, "errors.accountInactive"],

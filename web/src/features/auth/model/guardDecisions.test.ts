@@ -6,9 +6,22 @@ import {
   type GuardState,
 } from "./guardDecisions";
 
-const signedOut: GuardState = { loading: false, user: null, profile: null, accounts: [], accountsLoading: false, hasAccountAccess: false };
+const signedOut: GuardState = {
+  loading: false,
+  user: null,
+  profile: null,
+  accounts: [],
+  accountsLoading: false,
+  hasAccountAccess: false,
+};
 const user = { id: "u1" };
-const working: GuardState = { ...signedOut, user, profile: { status: "approved" }, accounts: [{ id: "a1" }], hasAccountAccess: true };
+const working: GuardState = {
+  ...signedOut,
+  user,
+  profile: { status: "approved" },
+  accounts: [{ id: "a1" }],
+  hasAccountAccess: true,
+};
 const withoutAccounts: GuardState = { ...working, accounts: [], hasAccountAccess: false };
 const switching: GuardState = { ...working, hasAccountAccess: false };
 const unapproved: GuardState = { ...working, profile: { status: "pending" } };
@@ -22,9 +35,30 @@ describe("public guard", () => {
     ["profile not read yet", profileOnItsWay, "/login", "", false, { kind: "loading" }],
     ["signed out", signedOut, "/login", "", false, { kind: "page" }],
     ["signed in, no redirect", working, "/login", "", false, { kind: "redirect", to: "/dashboard" }],
-    ["signed in, safe redirect", working, "/login", "?redirect=%2Fcalendar", false, { kind: "redirect", to: "/calendar" }],
-    ["signed in, absolute redirect", working, "/login", "?redirect=https%3A%2F%2Fevil.example", false, { kind: "redirect", to: "/dashboard" }],
-    ["signed in, protocol-relative redirect", working, "/login", "?redirect=%2F%2Fevil.example", false, { kind: "redirect", to: "/dashboard" }],
+    [
+      "signed in, safe redirect",
+      working,
+      "/login",
+      "?redirect=%2Fcalendar",
+      false,
+      { kind: "redirect", to: "/calendar" },
+    ],
+    [
+      "signed in, absolute redirect",
+      working,
+      "/login",
+      "?redirect=https%3A%2F%2Fevil.example",
+      false,
+      { kind: "redirect", to: "/dashboard" },
+    ],
+    [
+      "signed in, protocol-relative redirect",
+      working,
+      "/login",
+      "?redirect=%2F%2Fevil.example",
+      false,
+      { kind: "redirect", to: "/dashboard" },
+    ],
     ["unapproved stays on sign-in (no loop)", unapproved, "/login", "", false, { kind: "page" }],
     ["desktop registration", signedOut, "/register", "?redirect=%2Fx", true, { kind: "redirect", to: "/login" }],
     ["desktop root", signedOut, "/", "", true, { kind: "redirect", to: "/login" }],

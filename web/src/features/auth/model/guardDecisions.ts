@@ -26,7 +26,12 @@ const profilePending = (state: GuardState) => state.user !== null && state.profi
 const accountsPending = (state: GuardState) => state.accountsLoading && state.accounts.length === 0;
 
 /** "/", "/login", "/register", "/forgot-password". */
-export function publicGuardDecision(state: GuardState, pathname: string, search: string, desktop: boolean): GuardDecision {
+export function publicGuardDecision(
+  state: GuardState,
+  pathname: string,
+  search: string,
+  desktop: boolean,
+): GuardDecision {
   if (state.loading || profilePending(state)) return LOADING;
   if (state.user && approved(state)) {
     return redirect(safeAppPath(new URLSearchParams(search).get("redirect")) ?? HOME_PATH);

@@ -21,7 +21,11 @@ export function ThemeSelect({ className }: { className?: string }) {
   return (
     <fieldset className={mergeClassNames("flex flex-col gap-1.5", className)}>
       <legend className="mb-1.5 text-sm font-medium">{t("profile.colorTheme")}</legend>
-      <div role="radiogroup" aria-label={t("profile.colorTheme")} className="inline-flex w-full rounded-lg border border-input bg-card p-1">
+      <div
+        role="radiogroup"
+        aria-label={t("profile.colorTheme")}
+        className="inline-flex w-full rounded-lg border border-input bg-card p-1"
+      >
         {CHOICES.map(({ value, icon: Icon }) => (
           <button
             key={value}
@@ -32,7 +36,9 @@ export function ThemeSelect({ className }: { className?: string }) {
             onClick={() => choose(value)}
             className={mergeClassNames(
               "flex flex-1 items-center justify-center gap-1.5 rounded-md px-3 py-1.5 text-sm transition",
-              preference === value ? "bg-primary text-primary-foreground shadow-sm" : "text-muted-foreground hover:bg-accent",
+              preference === value
+                ? "bg-primary text-primary-foreground shadow-sm"
+                : "text-muted-foreground hover:bg-accent",
             )}
           >
             <Icon className="size-4" aria-hidden />

@@ -20,7 +20,13 @@ import {
   TOAST_POSITION,
   TOAST_REPLY_EVENT,
 } from "../model/constants";
-import { forwardedToast, isToastForward, isToastReply, type ForwardedToast, type ToastReplyMessage } from "../model/forwarding";
+import {
+  forwardedToast,
+  isToastForward,
+  isToastReply,
+  type ForwardedToast,
+  type ToastReplyMessage,
+} from "../model/forwarding";
 import { useMascotAnchoring } from "../useMascotAnchoring";
 
 export type AppToasterProps = ToasterProps & {
@@ -199,7 +205,8 @@ function PersonaToaster(props: ToasterProps) {
   useOneToastAtATime(toasts);
   useBodyClickDismiss(toasts, (id) => {
     const text = String(id);
-    if (text.startsWith(FORWARDED_ID_PREFIX)) replyToMain({ kind: "dismiss", id: text.slice(FORWARDED_ID_PREFIX.length) });
+    if (text.startsWith(FORWARDED_ID_PREFIX))
+      replyToMain({ kind: "dismiss", id: text.slice(FORWARDED_ID_PREFIX.length) });
   });
 
   useDesktopEvent(

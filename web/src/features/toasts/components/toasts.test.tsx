@@ -82,7 +82,10 @@ describe("toast forwarding between the main and persona windows", () => {
       expect(fake.sent).toContainEqual({
         label: "desktop-avatar",
         event: "desktop-tobbin-toast",
-        payload: { kind: "show", toast: { id: "early", title: "Prima di pronto", description: "", type: "error", action: "Riprova" } },
+        payload: {
+          kind: "show",
+          toast: { id: "early", title: "Prima di pronto", description: "", type: "error", action: "Riprova" },
+        },
       }),
     );
     expect(screen.queryByText("Prima di pronto")).toBeNull();
@@ -94,7 +97,11 @@ describe("toast forwarding between the main and persona windows", () => {
     act(() => fake.deliver("desktop-tobbin-toast-reply", { kind: "action", id: "early" }, "desktop-avatar"));
     expect(onClick).toHaveBeenCalledTimes(1);
     await waitFor(() =>
-      expect(fake.sent.at(-1)).toEqual({ label: "desktop-avatar", event: "desktop-tobbin-toast", payload: { kind: "dismiss", id: "early" } }),
+      expect(fake.sent.at(-1)).toEqual({
+        label: "desktop-avatar",
+        event: "desktop-tobbin-toast",
+        payload: { kind: "dismiss", id: "early" },
+      }),
     );
   });
 
@@ -109,14 +116,26 @@ describe("toast forwarding between the main and persona windows", () => {
   it("shows forwarded toasts in the persona window and reports the user's dismissal", async () => {
     const fake = installFakeShell("desktop-avatar");
     await renderToaster({ desktopTobbin: true });
-    expect(fake.sent).toContainEqual({ label: "main", event: "desktop-tobbin-toast-reply", payload: { kind: "ready" } });
+    expect(fake.sent).toContainEqual({
+      label: "main",
+      event: "desktop-tobbin-toast-reply",
+      payload: { kind: "ready" },
+    });
 
     act(() =>
-      fake.deliver("desktop-tobbin-toast", { kind: "show", toast: { id: "t1", title: "Dal main", description: "", type: "success" } }, "main"),
+      fake.deliver(
+        "desktop-tobbin-toast",
+        { kind: "show", toast: { id: "t1", title: "Dal main", description: "", type: "success" } },
+        "main",
+      ),
     );
     fireEvent.click(await screen.findByText("Dal main"));
     await waitFor(() =>
-      expect(fake.sent.at(-1)).toEqual({ label: "main", event: "desktop-tobbin-toast-reply", payload: { kind: "dismiss", id: "t1" } }),
+      expect(fake.sent.at(-1)).toEqual({
+        label: "main",
+        event: "desktop-tobbin-toast-reply",
+        payload: { kind: "dismiss", id: "t1" },
+      }),
     );
   });
 });

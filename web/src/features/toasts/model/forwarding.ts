@@ -43,7 +43,9 @@ export function isToastReply(value: unknown): value is ToastReplyMessage {
   if (!value || typeof value !== "object") return false;
   const { kind, id } = value as { kind?: unknown; id?: unknown };
   if (kind === "ready") return true;
-  return (kind === "action" || kind === "cancel" || kind === "dismiss" || kind === "autoClose") && typeof id === "string";
+  return (
+    (kind === "action" || kind === "cancel" || kind === "dismiss" || kind === "autoClose") && typeof id === "string"
+  );
 }
 
 export function isToastForward(value: unknown): value is ToastForwardMessage {

@@ -43,7 +43,11 @@ export function computeBubblePlacement(input: {
   const side = anchor.top >= h + edge + HEAD_CLEARANCE ? "above" : "below";
   const tail = clamp(pointX - left, TAIL_INSET, width - TAIL_INSET);
   if (side === "above") {
-    const bottom = clamp(viewport.height - anchor.top + HEAD_CLEARANCE, TOAST_ANCHORED_BOTTOM_PX, viewport.height - h - edge);
+    const bottom = clamp(
+      viewport.height - anchor.top + HEAD_CLEARANCE,
+      TOAST_ANCHORED_BOTTOM_PX,
+      viewport.height - h - edge,
+    );
     return { side, left, top: null, bottom, tail };
   }
   const top = clamp(anchor.bottom + TOAST_GAP_PX, edge, viewport.height - h - TOAST_ANCHORED_BOTTOM_PX);

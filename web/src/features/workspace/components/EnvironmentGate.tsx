@@ -38,7 +38,13 @@ export function EnvironmentGate({ children }: { children: ReactNode }) {
  * The guided set-up of git, Node.js and Docker is not available in this
  * build yet: this screen shows what the check found and lets the user go on.
  */
-function DesktopSetupWizard({ initialStatus, onReady }: { initialStatus: DesktopEnvStatus | null; onReady: () => void }) {
+function DesktopSetupWizard({
+  initialStatus,
+  onReady,
+}: {
+  initialStatus: DesktopEnvStatus | null;
+  onReady: () => void;
+}) {
   const t = useTranslate();
   const reason = initialStatus?.node.error ?? initialStatus?.git.error ?? null;
   return (

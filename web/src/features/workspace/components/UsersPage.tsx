@@ -6,7 +6,15 @@ import { invokeWithSession } from "@/platform/backend";
 import { useTranslate } from "@/platform/i18n/locale";
 import { PlaceholderPage } from "@/ui/layout/PlaceholderPage";
 import { Button } from "@/ui/kit/Button";
-import { Dialog, DialogBody, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/ui/kit/Dialog";
+import {
+  Dialog,
+  DialogBody,
+  DialogContent,
+  DialogDescription,
+  DialogFooter,
+  DialogHeader,
+  DialogTitle,
+} from "@/ui/kit/Dialog";
 import { Input, Label } from "@/ui/kit/fields";
 import { OptionSelect } from "@/ui/kit/OptionSelect";
 
@@ -39,7 +47,11 @@ function InviteMemberDialog() {
     event.preventDefault();
     setSending(true);
     try {
-      await invokeWithSession("invite-account-member", { email: email.trim(), role, permissions: ROLE_PERMISSIONS[role] });
+      await invokeWithSession("invite-account-member", {
+        email: email.trim(),
+        role,
+        permissions: ROLE_PERMISSIONS[role],
+      });
       toast.success(t("users.inviteSent"));
       setOpen(false);
       setEmail("");

@@ -6,7 +6,13 @@ import { useTranslate } from "@/platform/i18n/locale";
 import { PlaceholderPage } from "@/ui/layout/PlaceholderPage";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import {
-  isNarrowPagePath, mobileRedirectPath, overlaySizeOfPath, projectOfPath, recordRecentProject, rememberWorkView, type WorkPath,
+  isNarrowPagePath,
+  mobileRedirectPath,
+  overlaySizeOfPath,
+  projectOfPath,
+  recordRecentProject,
+  rememberWorkView,
+  type WorkPath,
 } from "../model/layoutPaths";
 import { PageOverlay } from "./PageOverlay";
 import { WorkspaceHeader } from "./WorkspaceHeader";

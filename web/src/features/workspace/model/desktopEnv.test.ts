@@ -41,7 +41,12 @@ describe("setup needed", () => {
     ["not ready", { ...READY, ready: false }, [SETUP_FLAGS.permissionsSeen, SETUP_FLAGS.agentsSeen], true],
     ["permissions never confirmed", READY, [SETUP_FLAGS.agentsSeen], true],
     ["agents step never seen", READY, [SETUP_FLAGS.permissionsSeen], true],
-    ["docker missing, prompt unseen", { ...READY, docker: { installed: false } }, [SETUP_FLAGS.permissionsSeen, SETUP_FLAGS.agentsSeen], true],
+    [
+      "docker missing, prompt unseen",
+      { ...READY, docker: { installed: false } },
+      [SETUP_FLAGS.permissionsSeen, SETUP_FLAGS.agentsSeen],
+      true,
+    ],
     ["docker missing, prompt seen", { ...READY, docker: { installed: false } }, Object.values(SETUP_FLAGS), false],
     ["everything done", READY, [SETUP_FLAGS.permissionsSeen, SETUP_FLAGS.agentsSeen], false],
   ])("%s", (_, status, flags, expected) => {

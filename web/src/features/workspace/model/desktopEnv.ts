@@ -30,7 +30,12 @@ function browserStatus(): DesktopEnvStatus {
   return {
     ready: true,
     os: OS_NAME,
-    git: { installed: true, installHint: translate("desktop.gitInstallHint"), downloadUrl: GIT_DOWNLOAD_PAGE, error: null },
+    git: {
+      installed: true,
+      installHint: translate("desktop.gitInstallHint"),
+      downloadUrl: GIT_DOWNLOAD_PAGE,
+      error: null,
+    },
     node: { preference: "bundled", ready: true, bundled: { available: true }, system: { available: false } },
   };
 }

@@ -1,7 +1,13 @@
 import { describe, expect, it } from "vitest";
 import { readPersistedSetting } from "@/platform/store/persistedSetting";
 import { recentProjects } from "@/platform/store/settings";
-import { defaultWorkView, mobileRedirectPath, overlaySizeOfPath, recordRecentProject, WORK_VIEW_KEY } from "./layoutPaths";
+import {
+  defaultWorkView,
+  mobileRedirectPath,
+  overlaySizeOfPath,
+  recordRecentProject,
+  WORK_VIEW_KEY,
+} from "./layoutPaths";
 
 describe("workspace paths", () => {
   it.each([

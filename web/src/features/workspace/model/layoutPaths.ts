@@ -1,4 +1,13 @@
-import { CalendarDays, CheckSquare, ChartNoAxesColumn, House, KanbanSquare, Lightbulb, Users, type LucideIcon } from "lucide-react";
+import {
+  CalendarDays,
+  CheckSquare,
+  ChartNoAxesColumn,
+  House,
+  KanbanSquare,
+  Lightbulb,
+  Users,
+  type LucideIcon,
+} from "lucide-react";
 import { readPersistedSetting, writePersistedSetting } from "@/platform/store/persistedSetting";
 import { RECENT_PROJECTS_LIMIT, recentProjects } from "@/platform/store/settings";
 
@@ -72,7 +81,10 @@ const NARROW_PAGES = ["/ideas", "/archive", "/dashboard"];
 
 /** A page a narrow browser shows as it is. */
 export function isNarrowPagePath(path: string): boolean {
-  return NARROW_PAGES.includes(path) || NARROW_PAGE_PREFIXES.some((prefix) => path === prefix || path.startsWith(prefix + "/"));
+  return (
+    NARROW_PAGES.includes(path) ||
+    NARROW_PAGE_PREFIXES.some((prefix) => path === prefix || path.startsWith(prefix + "/"))
+  );
 }
 
 /** Where a narrow browser goes instead of a path it cannot show; null to stay. */

@@ -3,7 +3,8 @@
 export const agents = {
   it: {
     errors: {
-      agentPromptInactive: "Il modello non ha prodotto attività per troppo tempo. Esecuzione interrotta automaticamente.",
+      agentPromptInactive:
+        "Il modello non ha prodotto attività per troppo tempo. Esecuzione interrotta automaticamente.",
       agentToolInactive: "Un tool non ha risposto per troppo tempo. Esecuzione interrotta automaticamente.",
       agentRetryingAfterInactivity: "Nuovo tentativo dopo inattività",
       agentRun: "Errore durante l’esecuzione dell’agente",
@@ -87,8 +88,10 @@ export const agents = {
   },
   es: {
     errors: {
-      agentPromptInactive: "El modelo no mostró actividad durante demasiado tiempo. La ejecución se detuvo automáticamente.",
-      agentToolInactive: "Una herramienta no respondió durante demasiado tiempo. La ejecución se detuvo automáticamente.",
+      agentPromptInactive:
+        "El modelo no mostró actividad durante demasiado tiempo. La ejecución se detuvo automáticamente.",
+      agentToolInactive:
+        "Una herramienta no respondió durante demasiado tiempo. La ejecución se detuvo automáticamente.",
       agentRetryingAfterInactivity: "Nuevo intento tras inactividad",
       agentRun: "Error durante la ejecución del agente",
       agentNoResult: "El agente no produjo un resultado con este modelo.",

@@ -52,8 +52,10 @@ const base: DictionaryOf = {
     agentIncomplete: "Der Agent hat die Aufgabe nicht abgeschlossen",
     sessionExpired: "Die Sitzung ist abgelaufen. Bitte melde dich erneut an.",
     network: "Keine Verbindung. Prüfe das Netzwerk und versuche es erneut.",
-    accountInactive: "Dein Konto ist nicht aktiv. Wende dich an die Person, die dich eingeladen hat, oder an den Support.",
-    agentQualityReviewFailed: "Die Qualitätsprüfung hat die Veröffentlichung gestoppt: Es gibt noch Probleme zu beheben.",
+    accountInactive:
+      "Dein Konto ist nicht aktiv. Wende dich an die Person, die dich eingeladen hat, oder an den Support.",
+    agentQualityReviewFailed:
+      "Die Qualitätsprüfung hat die Veröffentlichung gestoppt: Es gibt noch Probleme zu beheben.",
     emailNotConfirmed: "Bestätige deine E-Mail-Adresse, bevor du dich anmeldest.",
     invalidCredentials: "E-Mail oder Passwort ist falsch.",
     officeAiUnavailable: "Der Büroassistent ist gerade nicht verfügbar.",
@@ -107,4 +109,7 @@ const base: DictionaryOf = {
   },
 };
 
-export const de: DictionaryOf = withNamespaceTexts(withNamespaceTexts(withNamespaceTexts(base, signinDe), agents.de), desktopMenus.de);
+export const de: DictionaryOf = withNamespaceTexts(
+  withNamespaceTexts(withNamespaceTexts(base, signinDe), agents.de),
+  desktopMenus.de,
+);

@@ -107,4 +107,7 @@ const base: DictionaryOf = {
   },
 };
 
-export const en: DictionaryOf = withNamespaceTexts(withNamespaceTexts(withNamespaceTexts(base, signinEn), agents.en), desktopMenus.en);
+export const en: DictionaryOf = withNamespaceTexts(
+  withNamespaceTexts(withNamespaceTexts(base, signinEn), agents.en),
+  desktopMenus.en,
+);

@@ -107,4 +107,7 @@ const base: DictionaryOf = {
   },
 };
 
-export const es: DictionaryOf = withNamespaceTexts(withNamespaceTexts(withNamespaceTexts(base, signinEs), agents.es), desktopMenus.es);
+export const es: DictionaryOf = withNamespaceTexts(
+  withNamespaceTexts(withNamespaceTexts(base, signinEs), agents.es),
+  desktopMenus.es,
+);

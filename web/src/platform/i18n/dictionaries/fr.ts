@@ -107,4 +107,7 @@ const base: DictionaryOf = {
   },
 };
 
-export const fr: DictionaryOf = withNamespaceTexts(withNamespaceTexts(withNamespaceTexts(base, signinFr), agents.fr), desktopMenus.fr);
+export const fr: DictionaryOf = withNamespaceTexts(
+  withNamespaceTexts(withNamespaceTexts(base, signinFr), agents.fr),
+  desktopMenus.fr,
+);

@@ -106,4 +106,7 @@ const base = {
   },
 };
 
-export const it = withNamespaceTexts(withNamespaceTexts(withNamespaceTexts(base, signinIt), agents.it), desktopMenus.it);
+export const it = withNamespaceTexts(
+  withNamespaceTexts(withNamespaceTexts(base, signinIt), agents.it),
+  desktopMenus.it,
+);

@@ -25,14 +25,16 @@ export const signinDe = {
     gitNotInstalled: "Git ist nicht installiert.",
     gitInstallHint: "Installiere Git über die Paketverwaltung des Systems.",
     setupTitle: "Einrichtung der Umgebung",
-    setupNotAvailableYet: "Die geführte Einrichtung von Git, Node.js und Docker ist in dieser Version noch nicht verfügbar. Du kannst fortfahren und den Arbeitsbereich nutzen.",
+    setupNotAvailableYet:
+      "Die geführte Einrichtung von Git, Node.js und Docker ist in dieser Version noch nicht verfügbar. Du kannst fortfahren und den Arbeitsbereich nutzen.",
   },
   www: { legal: { backHome: "Zurück zur Startseite" } },
   calendar: { heading: "Kalender" },
   auth: {
     envCheck: "Umgebung wird geprüft…",
     pageLoginTitle: "Dein virtuelles Büro wartet auf dich",
-    pageLoginBody: "Menschen und KI-Agenten arbeiten gemeinsam an Projekten, Aufgaben und Anrufen, in einem Büro, das immer lebt.",
+    pageLoginBody:
+      "Menschen und KI-Agenten arbeiten gemeinsam an Projekten, Aufgaben und Anrufen, in einem Büro, das immer lebt.",
     loginTitle: "Anmelden",
     loginSubtitle: "Willkommen zurück! Gib deine Zugangsdaten ein, um fortzufahren.",
     emailPlaceholder: "name@firma.de",
@@ -54,7 +56,8 @@ export const signinDe = {
     recoverSubtitle: "Gib die E-Mail deines Kontos ein.",
     recoverCta: "Link senden",
     recoverSent: "E-Mail gesendet. Prüfe deinen Posteingang.",
-    recoverIfExists: "Wenn ein Konto mit {{email}} verknüpft ist, erhältst du eine E-Mail mit Anweisungen zum Zurücksetzen des Passworts.",
+    recoverIfExists:
+      "Wenn ein Konto mit {{email}} verknüpft ist, erhältst du eine E-Mail mit Anweisungen zum Zurücksetzen des Passworts.",
     backToLogin: "Zurück zur Anmeldung",
     resetPageTitle: "Neues Passwort",
     resetPageBody: "Wähle ein neues Passwort für dein Konto.",
@@ -91,7 +94,8 @@ export const signinDe = {
     inviteAccepted: "Einladung angenommen",
     inviteInvalid: "Ungültige Einladung",
     inviteInvalidExpired: "Ungültige oder abgelaufene Einladung",
-    inviteInvalidBody: "Diese Einladung existiert nicht, ist abgelaufen oder wurde bereits verwendet. Wende dich an den Administrator, um eine neue Einladung zu erhalten.",
+    inviteInvalidBody:
+      "Diese Einladung existiert nicht, ist abgelaufen oder wurde bereits verwendet. Wende dich an den Administrator, um eine neue Einladung zu erhalten.",
     inviteAcceptFailed: "Die Einladung konnte nicht angenommen werden",
     inviteSwitchUser: "Mit einem anderen Benutzer anmelden",
     goToDashboard: "Zum Dashboard",

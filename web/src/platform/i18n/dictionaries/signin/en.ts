@@ -25,14 +25,16 @@ export const signinEn = {
     gitNotInstalled: "Git is not installed.",
     gitInstallHint: "Install Git from your system's package manager.",
     setupTitle: "Environment setup",
-    setupNotAvailableYet: "The guided setup of Git, Node.js and Docker is not available in this version yet. You can continue and use the workspace.",
+    setupNotAvailableYet:
+      "The guided setup of Git, Node.js and Docker is not available in this version yet. You can continue and use the workspace.",
   },
   www: { legal: { backHome: "Back to home" } },
   calendar: { heading: "Calendar" },
   auth: {
     envCheck: "Checking the environment…",
     pageLoginTitle: "Your virtual office is waiting for you",
-    pageLoginBody: "People and AI agents work together on projects, tasks and calls, in an office that is always alive.",
+    pageLoginBody:
+      "People and AI agents work together on projects, tasks and calls, in an office that is always alive.",
     loginTitle: "Sign in",
     loginSubtitle: "Welcome back! Enter your credentials to continue.",
     emailPlaceholder: "name@company.com",
@@ -54,7 +56,8 @@ export const signinEn = {
     recoverSubtitle: "Enter the e-mail of your account.",
     recoverCta: "Send the link",
     recoverSent: "E-mail sent. Check your inbox.",
-    recoverIfExists: "If an account is associated with {{email}}, you will receive an e-mail with instructions to reset your password.",
+    recoverIfExists:
+      "If an account is associated with {{email}}, you will receive an e-mail with instructions to reset your password.",
     backToLogin: "Back to sign in",
     resetPageTitle: "New password",
     resetPageBody: "Choose a new password for your account.",
@@ -91,7 +94,8 @@ export const signinEn = {
     inviteAccepted: "Invitation accepted",
     inviteInvalid: "Invalid invitation",
     inviteInvalidExpired: "Invalid or expired invitation",
-    inviteInvalidBody: "This invitation does not exist, has expired or has already been used. Contact the administrator to receive a new invitation.",
+    inviteInvalidBody:
+      "This invitation does not exist, has expired or has already been used. Contact the administrator to receive a new invitation.",
     inviteAcceptFailed: "Could not accept the invitation",
     inviteSwitchUser: "Sign in as another user",
     goToDashboard: "Go to the dashboard",

@@ -25,14 +25,16 @@ export const signinEs = {
     gitNotInstalled: "Git no está instalado.",
     gitInstallHint: "Instala Git con el gestor de paquetes del sistema.",
     setupTitle: "Configuración del entorno",
-    setupNotAvailableYet: "La configuración guiada de Git, Node.js y Docker aún no está disponible en esta versión. Puedes continuar y usar el espacio de trabajo.",
+    setupNotAvailableYet:
+      "La configuración guiada de Git, Node.js y Docker aún no está disponible en esta versión. Puedes continuar y usar el espacio de trabajo.",
   },
   www: { legal: { backHome: "Volver al inicio" } },
   calendar: { heading: "Calendario" },
   auth: {
     envCheck: "Comprobando el entorno…",
     pageLoginTitle: "Tu oficina virtual te espera",
-    pageLoginBody: "Personas y agentes de IA trabajan juntos en proyectos, tareas y llamadas, en una oficina siempre viva.",
+    pageLoginBody:
+      "Personas y agentes de IA trabajan juntos en proyectos, tareas y llamadas, en una oficina siempre viva.",
     loginTitle: "Iniciar sesión",
     loginSubtitle: "¡Bienvenido de nuevo! Introduce tus credenciales para continuar.",
     emailPlaceholder: "nombre@empresa.es",
@@ -54,7 +56,8 @@ export const signinEs = {
     recoverSubtitle: "Introduce el correo de tu cuenta.",
     recoverCta: "Enviar el enlace",
     recoverSent: "Correo enviado. Revisa tu bandeja de entrada.",
-    recoverIfExists: "Si existe una cuenta asociada a {{email}}, recibirás un correo con las instrucciones para restablecer la contraseña.",
+    recoverIfExists:
+      "Si existe una cuenta asociada a {{email}}, recibirás un correo con las instrucciones para restablecer la contraseña.",
     backToLogin: "Volver al inicio de sesión",
     resetPageTitle: "Nueva contraseña",
     resetPageBody: "Elige una nueva contraseña para tu cuenta.",
@@ -91,7 +94,8 @@ export const signinEs = {
     inviteAccepted: "Invitación aceptada",
     inviteInvalid: "Invitación no válida",
     inviteInvalidExpired: "Invitación no válida o caducada",
-    inviteInvalidBody: "Esta invitación no existe, ha caducado o ya se ha utilizado. Contacta con el administrador para recibir una nueva invitación.",
+    inviteInvalidBody:
+      "Esta invitación no existe, ha caducado o ya se ha utilizado. Contacta con el administrador para recibir una nueva invitación.",
     inviteAcceptFailed: "No se pudo aceptar la invitación",
     inviteSwitchUser: "Iniciar sesión con otro usuario",
     goToDashboard: "Ir al panel",

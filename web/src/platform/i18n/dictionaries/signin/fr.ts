@@ -25,14 +25,16 @@ export const signinFr = {
     gitNotInstalled: "Git n’est pas installé.",
     gitInstallHint: "Installe Git avec le gestionnaire de paquets du système.",
     setupTitle: "Configuration de l’environnement",
-    setupNotAvailableYet: "La configuration guidée de Git, Node.js et Docker n’est pas encore disponible dans cette version. Tu peux continuer et utiliser l’espace de travail.",
+    setupNotAvailableYet:
+      "La configuration guidée de Git, Node.js et Docker n’est pas encore disponible dans cette version. Tu peux continuer et utiliser l’espace de travail.",
   },
   www: { legal: { backHome: "Retour à l’accueil" } },
   calendar: { heading: "Calendrier" },
   auth: {
     envCheck: "Vérification de l’environnement…",
     pageLoginTitle: "Ton bureau virtuel t’attend",
-    pageLoginBody: "Personnes et agents IA travaillent ensemble sur les projets, les tâches et les appels, dans un bureau toujours vivant.",
+    pageLoginBody:
+      "Personnes et agents IA travaillent ensemble sur les projets, les tâches et les appels, dans un bureau toujours vivant.",
     loginTitle: "Se connecter",
     loginSubtitle: "Bon retour ! Saisis tes identifiants pour continuer.",
     emailPlaceholder: "nom@entreprise.fr",
@@ -47,14 +49,16 @@ export const signinFr = {
     hasAccount: "Tu as déjà un compte ?",
     signUpSubtitle: "Nous t’enverrons un e-mail pour confirmer l’adresse.",
     signUpCta: "S’inscrire",
-    signUpCheckEmail: "Nous avons envoyé un e-mail à {{email}}. Ouvre le lien qu’il contient pour confirmer ton compte.",
+    signUpCheckEmail:
+      "Nous avons envoyé un e-mail à {{email}}. Ouvre le lien qu’il contient pour confirmer ton compte.",
     recoverPageTitle: "Récupérer l’accès",
     recoverPageBody: "Nous t’enverrons un lien pour choisir un nouveau mot de passe.",
     recoverTitle: "Réinitialiser le mot de passe",
     recoverSubtitle: "Saisis l’e-mail de ton compte.",
     recoverCta: "Envoyer le lien",
     recoverSent: "E-mail envoyé. Vérifie ta boîte de réception.",
-    recoverIfExists: "Si un compte est associé à {{email}}, tu recevras un e-mail avec les instructions pour réinitialiser le mot de passe.",
+    recoverIfExists:
+      "Si un compte est associé à {{email}}, tu recevras un e-mail avec les instructions pour réinitialiser le mot de passe.",
     backToLogin: "Retour à la connexion",
     resetPageTitle: "Nouveau mot de passe",
     resetPageBody: "Choisis un nouveau mot de passe pour ton compte.",
@@ -91,7 +95,8 @@ export const signinFr = {
     inviteAccepted: "Invitation acceptée",
     inviteInvalid: "Invitation non valide",
     inviteInvalidExpired: "Invitation non valide ou expirée",
-    inviteInvalidBody: "Cette invitation n’existe pas, a expiré ou a déjà été utilisée. Contacte l’administrateur pour recevoir une nouvelle invitation.",
+    inviteInvalidBody:
+      "Cette invitation n’existe pas, a expiré ou a déjà été utilisée. Contacte l’administrateur pour recevoir une nouvelle invitation.",
     inviteAcceptFailed: "Impossible d’accepter l’invitation",
     inviteSwitchUser: "Se connecter avec un autre utilisateur",
     goToDashboard: "Aller au tableau de bord",

@@ -26,7 +26,8 @@ export const signinIt = {
     gitNotInstalled: "Git non è installato.",
     gitInstallHint: "Installa Git dal gestore di pacchetti del sistema.",
     setupTitle: "Configurazione dell’ambiente",
-    setupNotAvailableYet: "La configurazione guidata di Git, Node.js e Docker non è ancora disponibile in questa versione. Puoi continuare e usare lo spazio di lavoro.",
+    setupNotAvailableYet:
+      "La configurazione guidata di Git, Node.js e Docker non è ancora disponibile in questa versione. Puoi continuare e usare lo spazio di lavoro.",
   },
   www: { legal: { backHome: "Torna alla home" } },
   calendar: { heading: "Calendario" },
@@ -55,7 +56,8 @@ export const signinIt = {
     recoverSubtitle: "Inserisci l’email del tuo account.",
     recoverCta: "Invia il link",
     recoverSent: "Email inviata. Controlla la tua casella di posta.",
-    recoverIfExists: "Se esiste un account associato a {{email}}, riceverai un’email con le istruzioni per reimpostare la password.",
+    recoverIfExists:
+      "Se esiste un account associato a {{email}}, riceverai un’email con le istruzioni per reimpostare la password.",
     backToLogin: "Torna all’accesso",
     resetPageTitle: "Nuova password",
     resetPageBody: "Scegli una nuova password per il tuo account.",
@@ -92,7 +94,8 @@ export const signinIt = {
     inviteAccepted: "Invito accettato",
     inviteInvalid: "Invito non valido",
     inviteInvalidExpired: "Invito non valido o scaduto",
-    inviteInvalidBody: "Questo invito non esiste, è scaduto o è già stato utilizzato. Contatta l'amministratore per ricevere un nuovo invito.",
+    inviteInvalidBody:
+      "Questo invito non esiste, è scaduto o è già stato utilizzato. Contatta l'amministratore per ricevere un nuovo invito.",
     inviteAcceptFailed: "Impossibile accettare l’invito",
     inviteSwitchUser: "Accedi con un altro utente",
     goToDashboard: "Vai alla dashboard",
