@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Web UI lint: ESLint, then Prettier's check of the formatting.
+set -euo pipefail
+web="$(cd "$(dirname "$0")/../../web" && pwd)"
+cd "$web"
+npx --no-install eslint .
+npx --no-install prettier --check --log-level warn .
