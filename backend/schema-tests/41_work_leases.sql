@@ -59,6 +59,13 @@ from (values
   ('a stranger token renews nothing', $$select office_heartbeat_task_phase('a3000000-0000-0000-0000-000000000001', gen_random_uuid())::text$$, 'false'),
   ('the token renews', $$select office_heartbeat_task_phase('a3000000-0000-0000-0000-000000000001', pg_temp.token('prep', 'claim_token'))::text$$, 'true')
 ) as t(what, q, expected);
+-- (renewals in one transaction would all carry the same now(): age the lease)
+update office_task_reviews set claimed_at = now() - interval '10 seconds';
+select is(tests.read_as('bob', q), 'false', 'alice''s preparation token in bob''s hands: ' || what)
+from (values
+  ('renews nothing', $$select office_heartbeat_task_phase('a3000000-0000-0000-0000-000000000001', pg_temp.token('prep', 'claim_token'))::text$$),
+  ('fails nothing', $$select office_fail_task_phase('a3000000-0000-0000-0000-000000000001', pg_temp.token('prep', 'claim_token'), 'preparation', 'x')::text$$)
+) as t(what, q);
 
 -- The task changes after the claim: the prepared criteria are stale.
 update tasks set description = 'Ora con il modulo' where id = 'a3000000-0000-0000-0000-000000000001';
@@ -89,6 +96,14 @@ select is(tests.read_as('alice', $$select (value ->> 'tester_agent_id') || ' ' |
           'a2000000-0000-0000-0000-000000000002 0', 'the claim names the tester and the comments');
 select is(tests.read_as('bob', $$select office_claim_task_execution(tests.account('Alfa'), array['a1000000-0000-0000-0000-000000000001'::uuid])::text$$),
           null, 'bob finds nothing to execute');
+update office_task_reviews set execution_claimed_at = now() - interval '10 seconds';
+select is(tests.read_as('bob', q), 'false', 'alice''s token in bob''s hands: ' || what)
+from (values
+  ('renews nothing', $$select office_heartbeat_task_execution('a3000000-0000-0000-0000-000000000001', pg_temp.token('run', 'execution_token'))::text$$),
+  ('finishes nothing', $$select office_finish_task_execution('a3000000-0000-0000-0000-000000000001', pg_temp.token('run', 'execution_token'), false, 'x', false)::text$$)
+) as t(what, q);
+select is((select execution_state from office_task_reviews where task_id = 'a3000000-0000-0000-0000-000000000001'), 'running',
+          'alice''s run goes on');
 select is(tests.read_as('bob', $$select office_claim_task_execution(tests.account('Alfa'), '{}')::text$$),
           null, 'nor for a computer without the project');
 select tests.refused('bob', $$select office_claim_manual_task_execution('a3000000-0000-0000-0000-000000000001')$$,
