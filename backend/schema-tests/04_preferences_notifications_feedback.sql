@@ -140,8 +140,18 @@ from (values
   ('by a member', 'bob', $$select convert_feedback_to_task((select id from user_feedback limit 1), gen_random_uuid())$$, '42501', 'Non hai il permesso di gestire le segnalazioni.'),
   ('of unknown feedback', 'rita', $$select convert_feedback_to_task(gen_random_uuid(), gen_random_uuid())$$, 'P0001', 'Segnalazione non trovata.'),
   ('of converted feedback', 'rita', $$select convert_feedback_to_task((select id from user_feedback where title = 'Fatto'), gen_random_uuid())$$, 'P0001', 'Questa segnalazione è già stata convertita in attività.'),
-  ('before tasks exist', 'rita', $$select convert_feedback_to_task((select id from user_feedback where title = 'Idea'), gen_random_uuid())$$, '0A000', 'La conversione delle segnalazioni in attività non è ancora disponibile.')
+  ('into a project of another account', 'rita', $$select convert_feedback_to_task((select id from user_feedback where title = 'Idea'), (select id from projects where name = 'Segnalazioni'))$$, 'PJ001', 'Progetto non trovato.')
 ) as t(what, who, q, code, msg);
+
+-- Converted into a project of its account, the feedback becomes a task there.
+insert into account_members (account_id, user_id, role)
+select tests.account('Beta'), tests.uid('rita'), 'manager'
+where not exists (select 1 from account_members where account_id = tests.account('Beta') and user_id = tests.uid('rita'));
+insert into projects (account_id, name) values (tests.account('Beta'), 'Assistenza');
+select tests.allowed('rita', $$select convert_feedback_to_task((select id from user_feedback where title = 'Idea'), (select id from projects where name = 'Assistenza'))$$,
+  'a managing reviewer converts feedback of her account');
+select is((select t.name || ' / ' || p.name from user_feedback f join tasks t on t.id = f.task_id join projects p on p.id = t.project_id where f.title = 'Idea'),
+          'Idea / Assistenza', 'the feedback names its new task');
 
 select * from finish();
 rollback;

@@ -154,6 +154,30 @@ select throws_ok($$insert into task_comments (account_id, project_id, task_id, c
 select throws_ok($$insert into project_members (project_id, user_id) select project_id, tests.uid('carol') from fixture$$,
   'PJ003', 'L''utente non fa parte dell''account del progetto.', 'a project member is a member of the account');
 
+-- Storage: the project part of a path decides, not only the account part.
+insert into storage.objects (bucket_id, name, owner, version)
+select 'task-attachments', account_id || '/' || project_id || '/' || task_id || '/f/a.pdf', tests.uid('bob'), 'v1' from fixture;
+insert into storage.objects (bucket_id, name, owner, version)
+select 'project-logos', project_id || '/logo.png', tests.uid('alice'), 'v1' from fixture;
+select is(tests.read_as(who, $$select count(*) from storage.objects where bucket_id in ('task-attachments', 'project-logos')$$), expected,
+          who || ' reads the project''s files: ' || expected)
+from (values ('bob', '2'), ('alice', '2'), ('dave', '0'), ('carol', '0')) as v(who, expected);
+select tests.refused(who, q, '42501', 'new row violates row-level security policy for table "objects"', who || ' cannot upload ' || what)
+from (values
+  ('dave', 'an attachment to a project he is not in',
+   $$insert into storage.objects (bucket_id, name, version) select 'task-attachments', account_id || '/' || project_id || '/x/y/b.pdf', 'v1' from fixture$$),
+  ('carol', 'a document into another account''s project',
+   $$insert into storage.objects (bucket_id, name, version) select 'project-documents', account_id || '/' || project_id || '/spec/r.md', 'v1' from fixture$$),
+  ('bob', 'a file under a project of another account''s path',
+   $$insert into storage.objects (bucket_id, name, version) select 'project-resources', tests.account('Beta') || '/' || project_id || '/r/c.pdf', 'v1' from fixture$$),
+  ('bob', 'a logo of a project he does not manage',
+   $$insert into storage.objects (bucket_id, name, version) select 'project-logos', project_id || '/mio.png', 'v1' from fixture$$)
+) as t(who, what, q);
+select tests.allowed('bob', $$insert into storage.objects (bucket_id, name, version) select 'project-resources', account_id || '/' || project_id || '/r/c.pdf', 'v1' from fixture$$,
+  'bob uploads a resource of his project');
+select is(tests.read_as('dave', $$with gone as (delete from storage.objects where bucket_id = 'task-attachments' returning 1) select count(*) from gone$$),
+          '0', 'dave deletes none of the project''s files');
+
 -- Leaving the account ends the project membership.
 delete from account_members where user_id = tests.uid('bob');
 select is((select count(*) from project_members), 0::bigint, 'bob''s project membership went with his account membership');
