@@ -3,6 +3,8 @@ export { backendClient, backendConfig, currentAccessToken } from "./client";
 export {
   OfficeRpcError,
   callOfficeRpc,
+  dataOrThrow,
+  rowsOrThrow,
   fetchAllPages,
   fetchInChunks,
   isAccessDeniedError,

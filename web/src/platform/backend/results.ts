@@ -76,3 +76,17 @@ export async function fetchInChunks<T, Id = string>(
   }
   return { data: rows, error: null };
 }
+
+/**
+ * The data of a table query's answer; a failure throws an `OfficeRpcError`
+ * with the backend's message and code, so callers branch on the code.
+ */
+export function dataOrThrow<T>(answer: { data: T | null; error: BackendError | null }): T {
+  if (answer.error) throw new OfficeRpcError(answer.error.message, answer.error.code ?? "");
+  return answer.data as T;
+}
+
+/** The rows of a list read, none for an empty answer; a failure throws as `dataOrThrow` does. */
+export function rowsOrThrow<T>(answer: { data: T[] | null; error: BackendError | null }): T[] {
+  return dataOrThrow(answer) ?? [];
+}

@@ -1,7 +1,8 @@
 import { describe, expect, it, vi } from "vitest";
 import { browserLocale, persistLocale, resolveLocale, storedLocale } from "./detection";
-import { DICTIONARIES } from "./dictionaries";
-import { SUPPORTED_LOCALES } from "./locales";
+import { DICTIONARIES, type Dictionary } from "./dictionaries";
+import { withNamespaceTexts } from "./dictionaries/merge";
+import { SUPPORTED_LOCALES, type LocaleCode } from "./locales";
 import { fillPlaceholders, lookupText, translate, translateFor } from "./translator";
 
 describe("translateFor", () => {
@@ -95,6 +96,21 @@ function usedKeys(): Map<string, string> {
   return keys;
 }
 
+// Features keep their texts in features/<area>/i18n/<language>.ts; the app
+// registers them at start, so a language's texts are its dictionary plus those.
+const featureTexts = import.meta.glob("/src/features/*/i18n/*.ts", { eager: true }) as Record<
+  string,
+  Record<string, Dictionary>
+>;
+
+function withFeatureTexts(language: LocaleCode): Dictionary {
+  let dictionary = DICTIONARIES[language] as Record<string, object>;
+  for (const [path, texts] of Object.entries(featureTexts)) {
+    if (path.endsWith(`/${language}.ts`)) dictionary = withNamespaceTexts(dictionary, texts[language] as Record<string, object>);
+  }
+  return dictionary as Dictionary;
+}
+
 describe("dictionaries", () => {
   const keys = usedKeys();
 
@@ -104,8 +120,26 @@ describe("dictionaries", () => {
   });
 
   it.each(["it", "en"] as const)("hold every key the code uses in %s", (language) => {
-    const missing = [...keys].filter(([key]) => lookupText(DICTIONARIES[language], key) === undefined);
+    const dictionary = withFeatureTexts(language);
+    const missing = [...keys].filter(([key]) => lookupText(dictionary, key) === undefined);
     expect(missing.map(([key, file]) => `${key} (${file})`)).toEqual([]);
+  });
+
+  it("give every feature text in all five languages", () => {
+    const keysOf = (node: object, path = ""): string[] =>
+      Object.entries(node).flatMap(([name, child]) =>
+        typeof child === "string" ? [`${path}${name}`] : keysOf(child as object, `${path}${name}.`),
+      );
+    const missing: string[] = [];
+    for (const [path, texts] of Object.entries(featureTexts)) {
+      if (!path.endsWith("/it.ts")) continue;
+      const italian = keysOf(texts.it);
+      for (const language of SUPPORTED_LOCALES) {
+        const other = featureTexts[path.replace(/it\.ts$/, `${language}.ts`)]?.[language];
+        for (const key of italian) if (!other || lookupText(other, key) === undefined) missing.push(`${language}: ${key} (${path})`);
+      }
+    }
+    expect(missing).toEqual([]);
   });
 
   it("have no empty texts in any language", () => {
@@ -117,7 +151,7 @@ describe("dictionaries", () => {
       }
       for (const [name, child] of Object.entries(node as object)) walk(child, path ? `${path}.${name}` : name);
     };
-    for (const language of SUPPORTED_LOCALES) walk(DICTIONARIES[language], language);
+    for (const language of SUPPORTED_LOCALES) walk(withFeatureTexts(language), language);
     expect(empty).toEqual([]);
   });
 });

@@ -1,0 +1,27 @@
+export const de = {
+  agentAvatars: {
+    spark: "Funke",
+    buddy: "Kumpel",
+    lamp: "Lampe",
+    coral: "Koralle",
+    puff: "Wolke",
+    star: "Stern",
+    owl: "Eule",
+    fox: "Fuchs",
+    cat: "Katze",
+    bunny: "Hase",
+    panda: "Panda",
+    dragon: "Drache",
+    wizard: "Zauberer",
+    bot: "Roboter",
+    rocket: "Rakete",
+    code: "Code",
+    visor: "Visier",
+    droid: "Droide",
+    nebula: "Nebel",
+    alien: "Alien",
+  },
+  agentSettings: {
+    agentNotFound: "Agent nicht gefunden",
+  },
+};

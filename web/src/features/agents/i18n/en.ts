@@ -1,0 +1,27 @@
+export const en = {
+  agentAvatars: {
+    spark: "Spark",
+    buddy: "Buddy",
+    lamp: "Lamp",
+    coral: "Coral",
+    puff: "Cloud",
+    star: "Star",
+    owl: "Owl",
+    fox: "Fox",
+    cat: "Cat",
+    bunny: "Bunny",
+    panda: "Panda",
+    dragon: "Dragon",
+    wizard: "Wizard",
+    bot: "Robot",
+    rocket: "Rocket",
+    code: "Code",
+    visor: "Visor",
+    droid: "Droid",
+    nebula: "Nebula",
+    alien: "Alien",
+  },
+  agentSettings: {
+    agentNotFound: "Agent not found",
+  },
+};

@@ -1,0 +1,27 @@
+export const es = {
+  agentAvatars: {
+    spark: "Chispa",
+    buddy: "Compañero",
+    lamp: "Lámpara",
+    coral: "Coral",
+    puff: "Nube",
+    star: "Estrella",
+    owl: "Búho",
+    fox: "Zorro",
+    cat: "Gato",
+    bunny: "Conejo",
+    panda: "Panda",
+    dragon: "Dragón",
+    wizard: "Mago",
+    bot: "Robot",
+    rocket: "Cohete",
+    code: "Código",
+    visor: "Visor",
+    droid: "Droide",
+    nebula: "Nebulosa",
+    alien: "Alienígena",
+  },
+  agentSettings: {
+    agentNotFound: "Agente no encontrado",
+  },
+};

@@ -1,0 +1,27 @@
+export const fr = {
+  agentAvatars: {
+    spark: "Étincelle",
+    buddy: "Compagnon",
+    lamp: "Lampe",
+    coral: "Corail",
+    puff: "Nuage",
+    star: "Étoile",
+    owl: "Hibou",
+    fox: "Renard",
+    cat: "Chat",
+    bunny: "Lapin",
+    panda: "Panda",
+    dragon: "Dragon",
+    wizard: "Magicien",
+    bot: "Robot",
+    rocket: "Fusée",
+    code: "Code",
+    visor: "Visière",
+    droid: "Droïde",
+    nebula: "Nébuleuse",
+    alien: "Extraterrestre",
+  },
+  agentSettings: {
+    agentNotFound: "Agent introuvable",
+  },
+};

@@ -1,0 +1,75 @@
+import { toast } from "@/features/toasts";
+import { progressForColumn, utcDay } from "../model/boardRules";
+import { DEFAULT_TASK_COLOR } from "../model/colors";
+import { normalizeColumnKey, type BoardColumnConfig } from "../model/columnConfig";
+import { taskWritePayload, type TaskDraft } from "../model/taskPayload";
+import { requestApprovalAfterCreate } from "./approvals";
+import { afterTaskMoved, type ColumnAgentQueue } from "./boardMoves";
+import { createTaskAtomic, type SavedTask } from "./taskWrites";
+
+/** What a task editor outside a project's task list hands over. */
+export interface NewTask extends Omit<TaskDraft, "status" | "progress" | "start_date" | "end_date" | "color" | "sort_order" | "code"> {
+  start_date?: string;
+  end_date?: string;
+  color?: string;
+  sort_order?: number;
+}
+
+export interface CreateTaskArgs {
+  accountId: string;
+  projectId: string;
+  /** The column the task is created in; it becomes its status. */
+  column: string;
+  config: BoardColumnConfig;
+  task: NewTask;
+  dependencies?: readonly string[];
+  assigneeIds?: readonly string[];
+  agentIds?: readonly string[];
+  queueColumnAgent: ColumnAgentQueue;
+}
+
+/** The payload of a new task in a column: dates default to today, progress follows the column. */
+export function newTaskPayload(args: Pick<CreateTaskArgs, "column" | "config" | "task" | "agentIds">) {
+  const today = utcDay();
+  const column = normalizeColumnKey(args.column);
+  return taskWritePayload({
+    ...args.task,
+    start_date: args.task.start_date ?? today,
+    end_date: args.task.end_date ?? today,
+    color: args.task.color ?? DEFAULT_TASK_COLOR,
+    sort_order: args.task.sort_order ?? 0,
+    status: column,
+    progress: progressForColumn(args.config, column, 0),
+    code: (args.agentIds?.length ?? 0) > 0,
+  });
+}
+
+/**
+ * Creates a task in a column, sends it for approval when it needs nothing
+ * more (a failed request is shown; the task stays), then runs what entering
+ * the column starts.
+ */
+export async function createTask(args: CreateTaskArgs): Promise<SavedTask> {
+  const payload = newTaskPayload(args);
+  const task = await createTaskAtomic({
+    accountId: args.accountId,
+    projectId: args.projectId,
+    taskId: null,
+    payload,
+    dependencies: args.dependencies,
+    assigneeIds: args.assigneeIds,
+    agentIds: args.agentIds ?? null,
+  });
+  const approvalFailure = await requestApprovalAfterCreate(task);
+  if (approvalFailure) toast.error(approvalFailure);
+  await afterTaskMoved({
+    accountId: args.accountId,
+    projectId: args.projectId,
+    taskId: task.id,
+    fromColumn: null,
+    toColumn: task.status ?? payload.status,
+    config: args.config,
+    queueColumnAgent: args.queueColumnAgent,
+  });
+  return task;
+}
