@@ -21,7 +21,8 @@ function checkedToken(params) {
 export class RemoteCredentials {
   constructor({ env = process.env, redactor }) {
     this.file = path.join(productDir(env), 'pi', 'remote-credentials.json');
-    this.cursorLoginDir = path.join(productDir(env), 'pi', 'remote', 'cursor');
+    this.remoteDir = path.join(productDir(env), 'pi', 'remote');
+    this.cursorLoginDir = path.join(this.remoteDir, 'cursor');
     this.redactor = redactor;
     for (const kind of Object.keys(TOKEN_KINDS)) this.redactor.keep(kind, this.#stored()[kind]?.token);
   }
@@ -71,18 +72,34 @@ export class RemoteCredentials {
     return null;
   }
 
-  // Which remote credentials are set, and the installed providers they make
-  // usable for teammates' runs.
+  // How a teammate's run of a tool signs in: the stored token, or the login
+  // kept for teammates, in a home folder of its own; null when there is none.
+  teammateSignIn(toolId) {
+    if (toolId === 'claude') {
+      const token = this.token('claudeCode');
+      return token ? { home: path.join(this.remoteDir, 'claude'), env: { CLAUDE_CODE_OAUTH_TOKEN: token } } : null;
+    }
+    if (toolId === 'cursor') return this.hasCursorLogin() ? { home: this.cursorLoginDir, env: {} } : null;
+    return null;
+  }
+
+  // Where a teammates' login of a tool keeps what it gets; null when that
+  // tool signs in for teammates another way (or not at all).
+  teammateLoginHome(toolId) {
+    return toolId === 'cursor' ? this.cursorLoginDir : null;
+  }
+
+  // Which remote credentials are set, and the installed tools whose
+  // teammates' runs really sign in with them.
   status(providers) {
-    const installed = (id) => providers.all.some((provider) => provider.id === id && provider.installed());
-    const claudeCode = this.tokenStatus('claudeCode').stored;
-    const copilot = this.tokenStatus('copilot').stored;
-    const cursor = this.hasCursorLogin();
-    const usable = [
-      claudeCode && installed('claude') ? 'claude' : null,
-      copilot && installed('copilot') ? 'copilot' : null,
-      cursor && installed('cursor') ? 'cursor' : null,
-    ].filter(Boolean);
-    return { claudeCode, cursor, copilot, providers: usable };
+    const usable = providers.all
+      .filter((provider) => provider.kind === 'cli' && provider.installed() && this.teammateSignIn(provider.id))
+      .map((provider) => provider.id);
+    return {
+      claudeCode: this.tokenStatus('claudeCode').stored,
+      cursor: this.hasCursorLogin(),
+      copilot: this.tokenStatus('copilot').stored,
+      providers: usable,
+    };
   }
 }

@@ -15,13 +15,16 @@ export function createHost({ emit, writeLog = (text) => process.stderr.write(`${
   const settings = loadSettings(env);
   const redactor = new Redactor();
   const log = (text) => writeLog(redactor.text(text));
-  let catalog = null;
-  const providers = createProviders({ settings, log, env, defaultProvider: () => catalog?.defaults().providerId });
-  catalog = new Catalog({ env, providers, settings });
   const credentials = new RemoteCredentials({ env, redactor });
+  let catalog = null;
+  const defaultProvider = () => catalog?.defaults().providerId;
+  const providers = createProviders({ settings, log, env, credentials, defaultProvider });
+  catalog = new Catalog({ env, providers, settings });
   const latency = new LatencyLog(log);
   const inactivityMs = Number(settings.watchdog?.inactivityMs) || undefined;
-  const sessions = new Sessions({ emit, providers, redactor, inactivityMs });
+  // The application starts the host for teammates' runs with this flag.
+  const teammatesOnly = env.FENNICK_REMOTE_RUN === '1';
+  const sessions = new Sessions({ emit, providers, redactor, inactivityMs, teammatesOnly });
   const logins = new Logins({ emit, providers, redactor });
 
   const methods = {

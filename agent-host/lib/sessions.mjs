@@ -23,7 +23,8 @@ export class Sessions {
   #outcomes = new Map();
   #nextRequest = 1;
 
-  constructor({ emit, providers, redactor, inactivityMs = DEFAULT_INACTIVITY_MS }) {
+  constructor({ emit, providers, redactor, inactivityMs = DEFAULT_INACTIVITY_MS, teammatesOnly = false }) {
+    this.teammatesOnly = teammatesOnly;
     this.emit = emit;
     this.providers = providers;
     this.redactor = redactor;
@@ -35,7 +36,8 @@ export class Sessions {
     if (this.#running.has(sessionKey)) throw new Error('Un prompt è già in corso per questa sessione.');
     this.redactor.collectFrom(input);
     const provider = this.providers.resolve(input.provider);
-    const run = new Run({ sessions: this, sessionKey, provider, input });
+    const forTeammate = this.teammatesOnly || input.remote === true;
+    const run = new Run({ sessions: this, sessionKey, provider, input, forTeammate });
     this.#running.set(sessionKey, run);
     try {
       const outcome = await run.promise;
@@ -109,8 +111,9 @@ class Run {
   #timer = null;
   #openTools = new Set();
 
-  constructor({ sessions, sessionKey, provider, input }) {
+  constructor({ sessions, sessionKey, provider, input, forTeammate }) {
     this.sessions = sessions;
+    this.forTeammate = forTeammate;
     this.sessionKey = sessionKey;
     this.office = input.officeChat === true;
     this.watchdog = { ...DEFAULT_WATCHDOG, ...(input.watchdogMessages ?? {}) };
@@ -174,6 +177,7 @@ class Run {
     this.#touch();
     const turn = {
       signal: this.#controller.signal,
+      forTeammate: this.forTeammate,
       emit: (event) => this.#turnEvent(event),
       ask: (request) => this.#ask(request),
       // For anything the provider hands on to a model: no secret goes in a prompt.

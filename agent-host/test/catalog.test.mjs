@@ -7,12 +7,13 @@ import { HostClient, scratchSettings } from './host_client.mjs';
 
 // A host whose HOME is a scratch folder too, so the tools' own credential
 // files and skills are the test's, never the user's.
-function scratchHost(settings = {}, { withFixtures = true } = {}) {
+function scratchHost(settings = {}, { withFixtures = true, extraEnv = {} } = {}) {
   const scratch = scratchSettings(settings);
   const home = path.join(scratch.dir, 'home');
   mkdirSync(home, { recursive: true });
-  const host = new HostClient({ env: { ...scratch.env, HOME: home }, withFixtures });
-  return { host, home, dir: scratch.dir, env: { ...scratch.env, HOME: home } };
+  const env = { ...scratch.env, HOME: home, ...extraEnv };
+  const host = new HostClient({ env, withFixtures });
+  return { host, home, dir: scratch.dir, env };
 }
 
 function write(file, text) {
@@ -107,6 +108,46 @@ describe('catalogue and default model', () => {
 });
 
 describe('remote credentials', () => {
+  it('sign a teammate’s run in with what is kept for teammates, never the owner’s login', async () => {
+    const { host, home, dir, env } = scratchHost({}, { extraEnv: { ANTHROPIC_API_KEY: 'owner-key-0123456789' } });
+    write(path.join(home, '.claude', '.credentials.json'), '{}');
+    const whoami = (target, extra) =>
+      target.call('prompt', {
+        sessionKey: `w-${Math.random()}`,
+        provider: 'claude',
+        cwd: dir,
+        message: 'WHOAMI',
+        ...extra,
+      });
+    try {
+      assert.deepEqual(await whoami(host, { remote: true }), {
+        ok: false,
+        error: 'Claude Code non ha un accesso per i run dei membri del team su questo computer.',
+      });
+      assert.deepEqual((await host.call('remoteCredentialsStatus')).providers, []);
+      assert.equal((await whoami(host, {})).text, `home=${home} oauth=no key=yes`);
+
+      await host.call('setClaudeCodeRemoteToken', { token: 'sk-ant-oat01-teammates-0123456789' });
+      const teammateHome = path.join(dir, 'pi', 'remote', 'claude');
+      assert.equal((await whoami(host, { remote: true })).text, `home=${teammateHome} oauth=yes key=no`);
+      assert.equal(statSync(teammateHome).mode & 0o777, 0o700);
+      assert.deepEqual((await host.call('remoteCredentialsStatus')).providers, ['claude']);
+    } finally {
+      host.close();
+    }
+
+    // The host the application starts for teammates' runs: every prompt is one.
+    const remoteHost = new HostClient({ env: { ...env, FENNICK_REMOTE_RUN: '1' }, withFixtures: true });
+    try {
+      assert.equal(
+        (await whoami(remoteHost, {})).text,
+        `home=${path.join(dir, 'pi', 'remote', 'claude')} oauth=yes key=no`,
+      );
+    } finally {
+      remoteHost.close();
+    }
+  });
+
   it('are stored for this user only and never shown back', async () => {
     const secret = 'sk-ant-oat01-remote-0123456789';
     const first = scratchHost();

@@ -1,5 +1,5 @@
 import { execFile } from 'node:child_process';
-import { accessSync, constants, existsSync, statSync } from 'node:fs';
+import { accessSync, chmodSync, constants, existsSync, mkdirSync, statSync } from 'node:fs';
 import { homedir } from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
@@ -93,8 +93,24 @@ function runBriefly(binary, args, timeout) {
   });
 }
 
-export function createCliProviders(log, env = process.env) {
-  return CLI_TOOLS.map((tool) => createCliProvider(tool, log, env));
+export function createCliProviders({ log, env = process.env, credentials }) {
+  return CLI_TOOLS.map((tool) => createCliProvider(tool, { log, env, credentials }));
+}
+
+// Where the tools look for their owner's login: the API key variables, and
+// the home and configuration folders (their credential files).
+const OWNER_LOGIN_ENV = new Set(CLI_TOOLS.flatMap((tool) => tool.authEnv));
+
+// A teammate's run signs in only with what is kept for teammates, in a home
+// folder of its own: never with this computer owner's logins or API keys.
+function teammateEnvironment(tool, signIn, env) {
+  if (!signIn) throw new Error(`${tool.name} non ha un accesso per i run dei membri del team su questo computer.`);
+  mkdirSync(signIn.home, { recursive: true, mode: 0o700 });
+  chmodSync(signIn.home, 0o700);
+  const kept = Object.entries(env).filter(
+    ([name]) => !OWNER_LOGIN_ENV.has(name) && (!name.startsWith('XDG_') || name === 'XDG_RUNTIME_DIR'),
+  );
+  return { ...Object.fromEntries(kept), HOME: signIn.home, ...signIn.env };
 }
 
 // The tool counts as signed in when its own credentials file exists or its
@@ -110,7 +126,7 @@ function authenticationOf(tool, env) {
   return { authenticated: false, authLabel: null, viaFile: false };
 }
 
-function createCliProvider(tool, log, env) {
+function createCliProvider(tool, { log, env, credentials }) {
   const binary = () => findOnPath(tool.binary, env.PATH ?? '');
   const requireBinary = () => {
     const found = binary();
@@ -161,10 +177,16 @@ function createCliProvider(tool, log, env) {
       const run = await runBriefly(requireBinary(), tool.logoutArgs, LOGOUT_TIMEOUT_MS);
       if (!run.ok) throw new Error(run.text || `${tool.name}: uscita non riuscita.`);
     },
-    run: (input, turn) => runCli(tool, requireBinary(), input, turn, log),
+    run: (input, turn) => {
+      const found = requireBinary();
+      const runEnv = turn.forTeammate ? teammateEnvironment(tool, credentials.teammateSignIn(tool.id), env) : env;
+      return runCli(tool, found, input, turn, { log, env: runEnv });
+    },
     login: (flow) => {
-      if (flow.remote) throw new Error(`L’accesso per i run dei membri non è ancora disponibile per ${tool.name}.`);
-      return loginCli(tool, requireBinary(), flow);
+      if (!flow.remote) return loginCli(tool, requireBinary(), flow, env);
+      const home = credentials.teammateLoginHome(tool.id);
+      if (!home) throw new Error(`L’accesso per i run dei membri non è ancora disponibile per ${tool.name}.`);
+      return loginCli(tool, requireBinary(), flow, teammateEnvironment(tool, { home, env: {} }, env));
     },
   };
 }
@@ -191,8 +213,8 @@ function exitOf(child) {
   });
 }
 
-async function runCli(tool, binary, input, turn, log) {
-  const child = spawnTool(binary, tool.runArgs(input), { cwd: runFolder(input.cwd) });
+async function runCli(tool, binary, input, turn, { log, env }) {
+  const child = spawnTool(binary, tool.runArgs(input), { cwd: runFolder(input.cwd), env });
   const exited = exitOf(child);
   const release = stopGroupOnAbort(child, turn.signal);
   child.stdin.on('error', () => {});
@@ -230,8 +252,8 @@ async function runCli(tool, binary, input, turn, log) {
 
 const URL_PATTERN = /https?:\/\/[^\s"'<>]+/;
 
-async function loginCli(tool, binary, flow) {
-  const child = spawnTool(binary, tool.loginArgs, {});
+async function loginCli(tool, binary, flow, env) {
+  const child = spawnTool(binary, tool.loginArgs, { env });
   const exited = exitOf(child);
   const release = stopGroupOnAbort(child, flow.signal);
   child.stdin.on('error', () => {});

@@ -5,10 +5,11 @@ import { createScriptedProvider } from './scripted.mjs';
 //   id, name, kind ("builtin" | "cli"), installed(), models(), authentication(),
 //   cli() -> the command-line tool's record or null, logout()
 //   run(input, turn) -> {text, usage?}: turn.emit(event), turn.ask(request) -> answer,
-//     turn.redact(text) (for prompt text), turn.signal
+//     turn.redact(text) (for prompt text), turn.signal, turn.forTeammate (a teammate's run:
+//     never on this computer owner's own logins)
 //   login(flow): flow.emit(event), flow.nextInput(), flow.onInput(listener), flow.signal, flow.remote
-export function createProviders({ settings, log, env = process.env, defaultProvider = () => null }) {
-  const all = [createScriptedProvider(settings), ...createCliProviders(log, env)];
+export function createProviders({ settings, log, env = process.env, credentials, defaultProvider = () => null }) {
+  const all = [createScriptedProvider(settings), ...createCliProviders({ log, env, credentials })];
   const byId = new Map(all.map((provider) => [provider.id, provider]));
   const get = (id) => {
     const provider = byId.get(id);
