@@ -75,4 +75,15 @@ ipc::CommandResult desktop_cpu_arch(const Json&) {
     return ipc::CommandValue{Json(env::build_cpu_arch())};
 }
 
+void bind_runtime_commands(ipc::CommandTable& table, env::StatusProbe& probe, PiState& state) {
+    using ipc::CommandCall;
+    table.bind("desktop_env_status", [&probe](const CommandCall& c) { return desktop_env_status(probe, c.args); });
+    table.bind("pi_node_status", [&probe](const CommandCall& c) { return pi_node_status(probe, c.args); });
+    table.bind("desktop_env_choose_node",
+               [&probe, &state](const CommandCall& c) { return desktop_env_choose_node(probe, state, c.args); });
+    table.bind("pi_set_node_path",
+               [&probe, &state](const CommandCall& c) { return pi_set_node_path(probe, state, c.args); });
+    table.bind("desktop_cpu_arch", [](const CommandCall& c) { return desktop_cpu_arch(c.args); });
+}
+
 }  // namespace plinthwick::agent

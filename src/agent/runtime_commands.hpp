@@ -2,7 +2,7 @@
 
 #include "agent/pi_state.hpp"
 #include "env/env_status.hpp"
-#include "ipc/command_body.hpp"
+#include "ipc/command_table.hpp"
 
 namespace plinthwick::agent {
 
@@ -22,5 +22,8 @@ ipc::CommandResult pi_node_status(env::StatusProbe& probe, const Json& args);
 ipc::CommandResult pi_set_node_path(env::StatusProbe& probe, PiState& state, const Json& args);
 // No arguments (synchronous); the architecture this build runs on.
 ipc::CommandResult desktop_cpu_arch(const Json& args);
+
+// Binds the commands above; `probe` and `state` must outlive the table's use.
+void bind_runtime_commands(ipc::CommandTable& table, env::StatusProbe& probe, PiState& state);
 
 }  // namespace plinthwick::agent

@@ -1,6 +1,7 @@
 #include "agent/session_commands.hpp"
 
 #include "agent/command_reply.hpp"
+#include "agent/host_forwards.hpp"
 
 namespace plinthwick::agent {
 
@@ -17,19 +18,13 @@ std::string text_member(const Json& args, const char* key) {
     return value.is_string() ? value.get<std::string>() : std::string{};
 }
 
-ipc::CommandResult to_session(PiState& state, const Json& args, Json request) {
-    std::string session_key = text_member(args, "sessionKey");
-    request["sessionKey"] = session_key;
-    return answered(state.rpc_async_to(std::move(request), state.kind_for_session(session_key)));
-}
-
 }  // namespace
 
 ipc::CommandResult pi_prompt(PiState& state, const Json& args) {
     Json input = member(args, "input");
     if (input.is_null()) input = Json::object();
     if (!input.is_object()) return std::unexpected(std::string{"L\u2019input del prompt deve essere un oggetto."});
-    input["method"] = "prompt";
+    input["method"] = host_forward("pi_prompt").method;
     const Json& remote_flag = member(input, "remote");
     bool remote = remote_flag.is_boolean() && remote_flag.get<bool>();
     if (const Json& key = member(input, "sessionKey"); key.is_string()) {
@@ -38,35 +33,12 @@ ipc::CommandResult pi_prompt(PiState& state, const Json& args) {
     return answered(state.rpc_async_to(std::move(input), remote ? HostKind::remote : HostKind::local));
 }
 
-ipc::CommandResult pi_abort(PiState& state, const Json& args) {
-    return to_session(state, args, Json{{"method", "abort"}});
-}
-
-ipc::CommandResult pi_wait_prompt(PiState& state, const Json& args) {
-    return to_session(state, args, Json{{"method", "waitPrompt"}});
-}
-
-ipc::CommandResult pi_respond_request(PiState& state, const Json& args) {
-    return to_session(state, args,
-                      Json{{"method", "respondRequest"},
-                           {"requestId", text_member(args, "requestId")},
-                           {"answer", member(args, "answer")}});
-}
-
 ipc::CommandResult pi_login(PiState& state, const Json& args) {
     const Json& remote = member(args, "remote");
-    Json request{{"method", "login"},
+    Json request{{"method", host_forward("pi_login").method},
                  {"providerId", text_member(args, "providerId")},
                  {"remote", remote.is_boolean() && remote.get<bool>()}};
     return answered(state.rpc_async(std::move(request)));
-}
-
-ipc::CommandResult pi_login_input(PiState& state, const Json& args) {
-    return answered(state.rpc_async(Json{{"method", "loginInput"}, {"value", text_member(args, "value")}}));
-}
-
-ipc::CommandResult pi_cancel_login(PiState& state, const Json&) {
-    return answered(state.rpc_async(Json{{"method", "cancelLogin"}}));
 }
 
 }  // namespace plinthwick::agent

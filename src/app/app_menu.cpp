@@ -22,6 +22,11 @@ std::expected<void, std::string> install_native_menu(shell::Shell& shell) {
     return apply_native_menu(shell, desktop::NativeMenuLabels{});
 }
 
+void bind_menu_commands(ipc::CommandTable& table, shell::Shell& shell) {
+    table.bind("set_native_menu_labels",
+               [&shell](const ipc::CommandCall& call) { return set_native_menu_labels(shell, call.args); });
+}
+
 ipc::CommandResult set_native_menu_labels(shell::Shell& shell, const Json& args) {
     auto labels = desktop::read_native_menu_labels(args.at("labels"));
     if (!labels) return std::unexpected(ipc::invalid_arguments("set_native_menu_labels", "labels", labels.error()));

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/json.hpp"
-#include "ipc/command_body.hpp"
+#include "ipc/command_table.hpp"
 #include "shell/shell.hpp"
 
 namespace plinthwick::app {
@@ -17,5 +17,8 @@ std::expected<void, std::string> install_native_menu(shell::Shell& shell);
 // The body of set_native_menu_labels {labels}: null, or the error's text
 // (the bar in place stays then).
 ipc::CommandResult set_native_menu_labels(shell::Shell& shell, const Json& args);
+
+// Binds set_native_menu_labels; `shell` must outlive the table's use.
+void bind_menu_commands(ipc::CommandTable& table, shell::Shell& shell);
 
 }  // namespace plinthwick::app

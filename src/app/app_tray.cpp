@@ -90,6 +90,10 @@ void AppTray::show_frame(std::size_t index) {
     shown_frame_ = index;
 }
 
+void AppTray::bind_commands(ipc::CommandTable& table) {
+    table.bind("set_tray_status", [this](const ipc::CommandCall& call) { return set_tray_status(call.args); });
+}
+
 ipc::CommandResult AppTray::set_tray_status(const Json& args) {
     auto projects = desktop::read_tray_projects(args.at("projects"));
     if (!projects) return std::unexpected(projects.error());

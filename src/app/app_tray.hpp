@@ -9,7 +9,7 @@
 
 #include "common/json.hpp"
 #include "desktop/tray_status.hpp"
-#include "ipc/command_body.hpp"
+#include "ipc/command_table.hpp"
 #include "shell/shell.hpp"
 #include "shell/tray_icon.hpp"
 
@@ -38,6 +38,8 @@ public:
     // The body of set_tray_status {busy, projects, labels?}: null, or the
     // error's text. A report that changes nothing touches nothing.
     ipc::CommandResult set_tray_status(const Json& args);
+    // Binds set_tray_status; the tray must outlive the table's use.
+    void bind_commands(ipc::CommandTable& table);
 
     // A click on a tray menu item; false when the id is not the tray's.
     bool handle_menu_event(std::string_view id);

@@ -5,10 +5,9 @@
 #include <system_error>
 #include <thread>
 
-#include "agent/catalog_commands.hpp"
+#include "agent/agent_commands.hpp"
 #include "agent/orphan_reaper.hpp"
 #include "agent/runtime_commands.hpp"
-#include "agent/session_commands.hpp"
 #include "app/app_menu.hpp"
 #include "app/desktop_notify.hpp"
 #include "app/menu_events.hpp"
@@ -47,68 +46,17 @@ void Application::register_managed_state() {
                                                                 [this] { quit_desktop_app_from_handle(); }});
 }
 
-// Commands left unbound answer that they are not available yet. The store's
-// commands are bound by the setup hook, once it is open.
+// Each subsystem binds its own commands; those left unbound answer that they
+// are not available yet. The store's commands are bound by the setup hook,
+// once it is open.
 void Application::bind_commands() {
-    for (auto& [name, body] : desktop::desktop_command_bodies(std::make_shared<shell::FolderDialog>(), input_state_)) {
-        commands_.bind(name, std::move(body));
-    }
-
-    using ipc::CommandCall;
-    auto& calls = *native_calls_;
-    commands_.bind("native_calls_reset", [&calls](const CommandCall& c) { return calls.native_calls_reset(c.args); });
-    commands_.bind("native_peer_open",
-                   [&calls](const CommandCall& c) { return calls.native_peer_open(c.args, c.channel); });
-    commands_.bind("native_peer_close", [&calls](const CommandCall& c) { return calls.native_peer_close(c.args); });
-    commands_.bind("native_peer_sdp", [&calls](const CommandCall& c) { return calls.native_peer_sdp(c.args); });
-    commands_.bind("native_peer_ice", [&calls](const CommandCall& c) { return calls.native_peer_ice(c.args); });
-    commands_.bind("native_peer_data", [&calls](const CommandCall& c) { return calls.native_peer_data(c.args); });
-    commands_.bind("native_media_enabled",
-                   [&calls](const CommandCall& c) { return calls.native_media_enabled(c.args); });
-    commands_.bind("native_media_stop", [&calls](const CommandCall& c) { return calls.native_media_stop(c.args); });
-
-    auto& pi = *pi_state_;
-    auto bind_session = [&](std::string_view name, ipc::CommandResult (*body)(agent::PiState&, const Json&)) {
-        commands_.bind(name, [&pi, body](const CommandCall& c) { return body(pi, c.args); });
-    };
-    bind_session("pi_prompt", agent::pi_prompt);
-    bind_session("pi_abort", agent::pi_abort);
-    bind_session("pi_wait_prompt", agent::pi_wait_prompt);
-    bind_session("pi_respond_request", agent::pi_respond_request);
-    bind_session("pi_login", agent::pi_login);
-    bind_session("pi_login_input", agent::pi_login_input);
-    bind_session("pi_cancel_login", agent::pi_cancel_login);
-    bind_session("pi_catalog", agent::pi_catalog);
-    bind_session("pi_office_catalog", agent::pi_office_catalog);
-    bind_session("pi_list_global_skills", agent::pi_list_global_skills);
-    bind_session("pi_set_default_model", agent::pi_set_default_model);
-    bind_session("pi_logout", agent::pi_logout);
-    bind_session("pi_claude_remote_token_status", agent::pi_claude_remote_token_status);
-    bind_session("pi_set_claude_remote_token", agent::pi_set_claude_remote_token);
-    bind_session("pi_remove_claude_remote_token", agent::pi_remove_claude_remote_token);
-    bind_session("pi_set_copilot_remote_token", agent::pi_set_copilot_remote_token);
-    bind_session("pi_remove_copilot_remote_token", agent::pi_remove_copilot_remote_token);
-    bind_session("pi_remove_cursor_remote_login", agent::pi_remove_cursor_remote_login);
-    bind_session("pi_remote_credentials_status", agent::pi_remote_credentials_status);
-    bind_session("pi_close_office_processes", agent::pi_close_office_processes);
-    bind_session("pi_record_office_latency", agent::pi_record_office_latency);
-    bind_session("pi_document_workspace", agent::pi_document_workspace);
-
-    auto& probe = *env_probe_;
-    commands_.bind("desktop_env_status",
-                   [&probe](const CommandCall& c) { return agent::desktop_env_status(probe, c.args); });
-    commands_.bind("pi_node_status", [&probe](const CommandCall& c) { return agent::pi_node_status(probe, c.args); });
-    commands_.bind("desktop_env_choose_node",
-                   [&probe, &pi](const CommandCall& c) { return agent::desktop_env_choose_node(probe, pi, c.args); });
-    commands_.bind("pi_set_node_path",
-                   [&probe, &pi](const CommandCall& c) { return agent::pi_set_node_path(probe, pi, c.args); });
-    commands_.bind("desktop_cpu_arch", [](const CommandCall& c) { return agent::desktop_cpu_arch(c.args); });
-    commands_.bind("set_native_menu_labels",
-                   [this](const CommandCall& c) { return app::set_native_menu_labels(*shell_, c.args); });
-    commands_.bind("set_tray_status", [this](const CommandCall& c) { return tray_->set_tray_status(c.args); });
-    commands_.bind("desktop_notify", [this](const CommandCall& c) {
-        return desktop_notify(*shell_, c.args, [this] { restore_main_desktop_window(); });
-    });
+    desktop::bind_desktop_commands(commands_, std::make_shared<shell::FolderDialog>(), input_state_);
+    native_calls_->bind_commands(commands_);
+    agent::bind_agent_commands(commands_, *pi_state_);
+    agent::bind_runtime_commands(commands_, *env_probe_, *pi_state_);
+    bind_menu_commands(commands_, *shell_);
+    tray_->bind_commands(commands_);
+    bind_notify_commands(commands_, *shell_, [this] { restore_main_desktop_window(); });
 }
 
 std::expected<void, std::string> Application::setup() {

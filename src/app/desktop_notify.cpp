@@ -19,6 +19,12 @@ bool is_notification_target(std::string_view href) {
     return href == updates_target || href.starts_with(event_room_prefix);
 }
 
+void bind_notify_commands(ipc::CommandTable& table, shell::Shell& shell, std::function<void()> restore_main) {
+    table.bind("desktop_notify", [&shell, restore_main = std::move(restore_main)](const ipc::CommandCall& call) {
+        return desktop_notify(shell, call.args, restore_main);
+    });
+}
+
 ipc::CommandResult desktop_notify(shell::Shell& shell, const Json& args, std::function<void()> restore_main) {
     auto title = args.at("title").get<std::string>();
     auto body = args.at("body").get<std::string>();

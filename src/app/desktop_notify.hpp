@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "common/json.hpp"
-#include "ipc/command_body.hpp"
+#include "ipc/command_table.hpp"
 #include "shell/shell.hpp"
 
 namespace plinthwick::app {
@@ -18,5 +18,8 @@ bool is_notification_target(std::string_view href);
 // is a notification target: `restore_main` brings the main window forward and
 // every window hears "desktop-notification-open" with the href.
 ipc::CommandResult desktop_notify(shell::Shell& shell, const Json& args, std::function<void()> restore_main);
+
+// Binds desktop_notify; `shell` must outlive the table's use.
+void bind_notify_commands(ipc::CommandTable& table, shell::Shell& shell, std::function<void()> restore_main);
 
 }  // namespace plinthwick::app

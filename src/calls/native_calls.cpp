@@ -91,4 +91,16 @@ ipc::CommandResult NativeCalls::native_media_stop(const Json& args) {
     return null_result();
 }
 
+void NativeCalls::bind_commands(ipc::CommandTable& table) {
+    using ipc::CommandCall;
+    table.bind("native_calls_reset", [this](const CommandCall& c) { return native_calls_reset(c.args); });
+    table.bind("native_peer_open", [this](const CommandCall& c) { return native_peer_open(c.args, c.channel); });
+    table.bind("native_peer_close", [this](const CommandCall& c) { return native_peer_close(c.args); });
+    table.bind("native_peer_sdp", [this](const CommandCall& c) { return native_peer_sdp(c.args); });
+    table.bind("native_peer_ice", [this](const CommandCall& c) { return native_peer_ice(c.args); });
+    table.bind("native_peer_data", [this](const CommandCall& c) { return native_peer_data(c.args); });
+    table.bind("native_media_enabled", [this](const CommandCall& c) { return native_media_enabled(c.args); });
+    table.bind("native_media_stop", [this](const CommandCall& c) { return native_media_stop(c.args); });
+}
+
 }  // namespace plinthwick::calls

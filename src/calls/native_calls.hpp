@@ -4,7 +4,7 @@
 
 #include "calls/engine.hpp"
 #include "common/json.hpp"
-#include "ipc/command_body.hpp"
+#include "ipc/command_table.hpp"
 
 namespace plinthwick::calls {
 
@@ -18,6 +18,9 @@ public:
 
     // On a page load starting in "main", and at exit.
     void close_all() { engine_->close_all(); }
+
+    // Binds the commands below; this object must outlive the table's use.
+    void bind_commands(ipc::CommandTable& table);
 
     ipc::CommandResult native_calls_reset(const Json& args);
     ipc::CommandResult native_peer_open(const Json& args, std::shared_ptr<ipc::Channel> events);

@@ -9,12 +9,29 @@
 #include <utility>
 #include <vector>
 
+#include "agent/agent_commands.hpp"
 #include "agent/pi_state.hpp"
 #include "common/event_sink.hpp"
 #include "env/node_config.hpp"
 #include "env/tests/scratch_dir.hpp"
+#include "ipc/command_table.hpp"
 
 namespace plinthwick::agent::test_support {
+
+// The application's command table with the agent commands bound over a
+// state; runs a command's body as the dispatcher would after its checks.
+class AgentCommands {
+public:
+    explicit AgentCommands(PiState& state) : table_(ipc::CommandTable::standard()) {
+        bind_agent_commands(table_, state);
+    }
+    ipc::CommandResult operator()(std::string_view name, const Json& args) const {
+        return table_.find(name)->body({args, "main", nullptr});
+    }
+
+private:
+    ipc::CommandTable table_;
+};
 
 class RecordingSink : public EventSink {
 public:

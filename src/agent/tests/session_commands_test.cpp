@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "agent/session_commands.hpp"
 #include "host_fixture.hpp"
 
 using namespace plinthwick;
 using namespace plinthwick::agent;
+using test_support::AgentCommands;
 using test_support::HostFixture;
 
 namespace {
@@ -28,10 +28,11 @@ TEST(SessionCommands, RouteEachSessionToTheKindOfItsLatestPrompt) {
     HostFixture fixture;
     fixture.use_stand_in_host(test_support::stand_in_host);
     PiState state(fixture.places(), fixture.sink());
+    AgentCommands run(state);
     auto prompt = [&](Json input) {
-        return seen(pi_prompt(state, Json{{"input", std::move(input)}}));
+        return seen(run("pi_prompt", Json{{"input", std::move(input)}}));
     };
-    auto abort = [&](const char* key) { return seen(pi_abort(state, Json{{"sessionKey", key}})); };
+    auto abort = [&](const char* key) { return seen(run("pi_abort", Json{{"sessionKey", key}})); };
 
     EXPECT_TRUE(prompt({{"sessionKey", "S"}, {"remote", true}}).remote);
     EXPECT_TRUE(abort("S").remote);
@@ -46,6 +47,7 @@ TEST(SessionCommands, SendTheDocumentedRequests) {
     HostFixture fixture;
     fixture.use_stand_in_host(test_support::stand_in_host);
     PiState state(fixture.places(), fixture.sink());
+    AgentCommands run(state);
     struct Case {
         const char* name;
         ipc::CommandResult result;
@@ -53,16 +55,16 @@ TEST(SessionCommands, SendTheDocumentedRequests) {
     };
     Json answer = {{"action", "accept"}, {"content", Json::object()}};
     const Case cases[] = {
-        {"login without remote", pi_login(state, {{"providerId", "claude"}}),
+        {"login without remote", run("pi_login", {{"providerId", "claude"}}),
          {{"method", "login"}, {"providerId", "claude"}, {"remote", false}}},
-        {"remote login stays local", pi_login(state, {{"providerId", "cursor"}, {"remote", true}}),
+        {"remote login stays local", run("pi_login", {{"providerId", "cursor"}, {"remote", true}}),
          {{"method", "login"}, {"providerId", "cursor"}, {"remote", true}}},
-        {"login input", pi_login_input(state, {{"value", "1234"}}), {{"method", "loginInput"}, {"value", "1234"}}},
-        {"cancel login", pi_cancel_login(state, Json::object()), {{"method", "cancelLogin"}}},
-        {"wait", pi_wait_prompt(state, {{"sessionKey", "w"}}), {{"method", "waitPrompt"}, {"sessionKey", "w"}}},
-        {"respond", pi_respond_request(state, {{"sessionKey", "w"}, {"requestId", "request-1"}, {"answer", answer}}),
+        {"login input", run("pi_login_input", {{"value", "1234"}}), {{"method", "loginInput"}, {"value", "1234"}}},
+        {"cancel login", run("pi_cancel_login", Json::object()), {{"method", "cancelLogin"}}},
+        {"wait", run("pi_wait_prompt", {{"sessionKey", "w"}}), {{"method", "waitPrompt"}, {"sessionKey", "w"}}},
+        {"respond", run("pi_respond_request", {{"sessionKey", "w"}, {"requestId", "request-1"}, {"answer", answer}}),
          {{"method", "respondRequest"}, {"sessionKey", "w"}, {"requestId", "request-1"}, {"answer", answer}}},
-        {"null input", pi_prompt(state, {{"input", nullptr}}), {{"method", "prompt"}}},
+        {"null input", run("pi_prompt", {{"input", nullptr}}), {{"method", "prompt"}}},
     };
     for (const auto& c : cases) {
         Seen request = seen(c.result);
@@ -76,9 +78,10 @@ TEST(SessionCommands, RejectAPromptInputThatIsNotAnObject) {
     HostFixture fixture;
     fixture.use_stand_in_host(test_support::stand_in_host);
     PiState state(fixture.places(), fixture.sink());
-    auto rejected = pi_prompt(state, {{"input", Json::array({1, 2})}});
+    AgentCommands run(state);
+    auto rejected = run("pi_prompt", {{"input", Json::array({1, 2})}});
     ASSERT_FALSE(rejected);
     EXPECT_EQ(rejected.error(), "L\u2019input del prompt deve essere un oggetto.");
     // Nothing was sent: the next request is the first one.
-    EXPECT_EQ(seen(pi_cancel_login(state, Json::object())).request["id"], "req-1");
+    EXPECT_EQ(seen(run("pi_cancel_login", Json::object())).request["id"], "req-1");
 }

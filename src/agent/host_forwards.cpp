@@ -1,0 +1,82 @@
+#include "agent/host_forwards.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace plinthwick::agent {
+
+namespace {
+
+constexpr auto local = HostRoad::local;
+constexpr auto session = HostRoad::session;
+constexpr auto own_body = HostRoad::own_body;
+constexpr auto browser_only = HostRoad::browser_only;
+constexpr bool desktop_only = false;
+constexpr bool both_roads = true;
+
+const std::vector<HostForward>& table() {
+    static const std::vector<HostForward> forwards = {
+        // catalogue, accounts and credentials
+        {"pi_catalog", "catalog", {}, local, desktop_only},
+        {"pi_office_catalog", "officeCatalog", {"providerId"}, local, desktop_only},
+        {"pi_list_global_skills", "listGlobalSkills", {}, local, desktop_only},
+        {"pi_set_default_model", "setDefaultModel", {"providerId", "modelId"}, local, both_roads},
+        {"pi_logout", "logout", {"providerId"}, local, both_roads},
+        {"pi_login", "login", {"providerId", "remote"}, own_body, both_roads},
+        {"pi_login_input", "loginInput", {"value"}, local, both_roads},
+        {"pi_cancel_login", "cancelLogin", {}, local, both_roads},
+        {"pi_claude_remote_token_status", "claudeCodeRemoteTokenStatus", {}, local, desktop_only},
+        {"pi_set_claude_remote_token", "setClaudeCodeRemoteToken", {"token"}, local, both_roads},
+        {"pi_remove_claude_remote_token", "removeClaudeCodeRemoteToken", {}, local, both_roads},
+        {"pi_set_copilot_remote_token", "setCopilotRemoteToken", {"token"}, local, both_roads},
+        {"pi_remove_copilot_remote_token", "removeCopilotRemoteToken", {}, local, both_roads},
+        {"pi_remove_cursor_remote_login", "removeCursorRemoteLogin", {}, local, both_roads},
+        {"pi_remote_credentials_status", "remoteCredentialsStatus", {}, local, both_roads},
+        // office
+        {"pi_close_office_processes", "closeOfficeProcesses", {}, local, desktop_only},
+        {"pi_record_office_latency", "recordOfficeLatency", {"sample"}, local, desktop_only},
+        {"pi_document_workspace", "documentWorkspace", {"input"}, local, desktop_only},
+        // sessions
+        {"pi_prompt", "prompt", {"input"}, own_body, both_roads},
+        {"pi_abort", "abort", {"sessionKey"}, session, both_roads},
+        {"pi_wait_prompt", "waitPrompt", {"sessionKey"}, session, both_roads},
+        {"pi_respond_request", "respondRequest", {"sessionKey", "requestId", "answer"}, session, both_roads},
+        // git, worktrees and project runs
+        {"pi_isolation_status", "isolationStatus", {}, browser_only, both_roads},
+        {"git_snapshot", "gitSnapshot", {}, browser_only, both_roads},
+        {"git_branch_snapshot", "gitBranchSnapshot", {}, browser_only, both_roads},
+        {"git_prepare_task_branch", "gitPrepareTaskBranch", {}, browser_only, both_roads},
+        {"git_sync_pushed_task_branch", "gitSyncPushedTaskBranch", {}, browser_only, both_roads},
+        {"cleanup_task_worktree", "cleanupTaskWorktree", {}, browser_only, both_roads},
+        {"git_finish_task_branch", "gitFinishTaskBranch", {}, browser_only, both_roads},
+        {"git_fennick_tree", "gitFennickTree", {}, browser_only, both_roads},
+        {"git_merge_branches", "gitMergeBranches", {}, browser_only, both_roads},
+        {"git_create_branch", "gitCreateBranch", {}, browser_only, both_roads},
+        {"git_checkout_branch", "gitCheckoutBranch", {}, browser_only, both_roads},
+        {"git_sync_branch", "gitSyncBranch", {}, browser_only, both_roads},
+        {"git_push_branch", "gitPushBranch", {}, browser_only, both_roads},
+        {"git_delete_branch", "gitDeleteBranch", {}, browser_only, both_roads},
+        {"git_preview_branch", "gitPreviewBranch", {}, browser_only, both_roads},
+        {"git_project_release", "gitProjectRelease", {}, browser_only, both_roads},
+        {"detect_project_run", "detectProjectRun", {}, browser_only, both_roads},
+        {"start_project_run", "startProjectRun", {}, browser_only, both_roads},
+        {"stop_project_run", "stopProjectRun", {}, browser_only, both_roads},
+        {"get_project_run", "getProjectRun", {}, browser_only, both_roads},
+    };
+    return forwards;
+}
+
+}  // namespace
+
+std::span<const HostForward> host_forwards() { return table(); }
+
+const HostForward& host_forward(std::string_view command) {
+    for (const auto& forward : table()) {
+        if (forward.command == command) return forward;
+    }
+    std::fprintf(stderr, "no agent host forward for the command %.*s\n", static_cast<int>(command.size()),
+                 command.data());
+    std::abort();
+}
+
+}  // namespace plinthwick::agent

@@ -1,0 +1,44 @@
+#pragma once
+
+// The commands the agent host answers: for each, the host's method name and
+// the argument keys passed on. The same table names the methods of the
+// browser road ("/__pi"), where a page reaches the host without the desktop,
+// so the web side takes its method names from here too (through the
+// generated command contract).
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace plinthwick::agent {
+
+enum class HostRoad {
+    // Sent to the local host as {"method", ...keys}; a key not given is null.
+    local,
+    // The same, sent to the kind of host that ran the session's latest
+    // prompt (keys start with "sessionKey").
+    session,
+    // The desktop's body builds the request itself (session_commands.hpp);
+    // only the method name is taken from here.
+    own_body,
+    // Served only on the browser road for now: the desktop command has a
+    // native body of its own, not built yet.
+    browser_only,
+};
+
+struct HostForward {
+    std::string_view command;
+    std::string_view method;
+    std::vector<std::string_view> keys;
+    HostRoad road;
+    // Whether a page outside the desktop sends it to the browser road; the
+    // rest answer fixed values in a browser.
+    bool in_browser;
+};
+
+std::span<const HostForward> host_forwards();
+
+// The entry of `command`; a name not in the table is a programming error
+// that ends the process with a message naming it.
+const HostForward& host_forward(std::string_view command);
+
+}  // namespace plinthwick::agent

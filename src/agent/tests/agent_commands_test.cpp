@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "agent/host_forwards.hpp"
+#include "host_fixture.hpp"
+
+using namespace plinthwick;
+using namespace plinthwick::agent;
+using test_support::AgentCommands;
+using test_support::HostFixture;
+
+namespace {
+
+Json sent_request(const ipc::CommandResult& result) {
+    EXPECT_TRUE(result) << (result ? "" : result.error());
+    if (!result) return {};
+    Json request = Json::parse(std::get<Json>(*result)["line"].get<std::string>());
+    request.erase("id");
+    return request;
+}
+
+Json answer(const ipc::CommandResult& result) {
+    EXPECT_TRUE(result) << (result ? "" : result.error());
+    return result ? std::get<Json>(*result) : Json{};
+}
+
+}  // namespace
+
+TEST(AgentCommands, ForwardTheDocumentedRequests) {
+    HostFixture fixture;
+    fixture.use_stand_in_host(test_support::stand_in_host);
+    PiState state(fixture.places(), fixture.sink());
+    AgentCommands run(state);
+    Json none = Json::object();
+    Json sample = Json::array({1, "two", Json{{"totalMs", 3}}});
+    struct Case {
+        const char* name;
+        ipc::CommandResult result;
+        Json expected;
+    };
+    const Case cases[] = {
+        {"catalog", run("pi_catalog", none), {{"method", "catalog"}}},
+        {"office catalog without provider", run("pi_office_catalog", none),
+         {{"method", "officeCatalog"}, {"providerId", nullptr}}},
+        {"office catalog", run("pi_office_catalog", {{"providerId", "claude"}}),
+         {{"method", "officeCatalog"}, {"providerId", "claude"}}},
+        {"skills", run("pi_list_global_skills", none), {{"method", "listGlobalSkills"}}},
+        {"default model", run("pi_set_default_model", {{"providerId", "codex"}, {"modelId", "gpt"}}),
+         {{"method", "setDefaultModel"}, {"providerId", "codex"}, {"modelId", "gpt"}}},
+        {"logout", run("pi_logout", {{"providerId", "codex"}}), {{"method", "logout"}, {"providerId", "codex"}}},
+        {"claude token status", run("pi_claude_remote_token_status", none), {{"method", "claudeCodeRemoteTokenStatus"}}},
+        {"claude token", run("pi_set_claude_remote_token", {{"token", "t-1"}}),
+         {{"method", "setClaudeCodeRemoteToken"}, {"token", "t-1"}}},
+        {"claude token removal", run("pi_remove_claude_remote_token", none), {{"method", "removeClaudeCodeRemoteToken"}}},
+        {"copilot token", run("pi_set_copilot_remote_token", {{"token", "t-2"}}),
+         {{"method", "setCopilotRemoteToken"}, {"token", "t-2"}}},
+        {"copilot token removal", run("pi_remove_copilot_remote_token", none), {{"method", "removeCopilotRemoteToken"}}},
+        {"cursor removal", run("pi_remove_cursor_remote_login", none), {{"method", "removeCursorRemoteLogin"}}},
+        {"remote credentials", run("pi_remote_credentials_status", none), {{"method", "remoteCredentialsStatus"}}},
+        {"close office", run("pi_close_office_processes", none), {{"method", "closeOfficeProcesses"}}},
+        {"latency sample as it came", run("pi_record_office_latency", {{"sample", sample}}),
+         {{"method", "recordOfficeLatency"}, {"sample", sample}}},
+        {"document input null", run("pi_document_workspace", {{"input", nullptr}}),
+         {{"method", "documentWorkspace"}, {"input", nullptr}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sent_request(c.result), c.expected) << c.name;
+}
+
+TEST(AgentCommands, ReachTheRealHost) {
+    HostFixture fixture;
+    PiState state(fixture.places(), fixture.sink());
+    AgentCommands run(state);
+    Json catalog = answer(run("pi_catalog", Json::object()));
+    EXPECT_TRUE(catalog["available"]) << catalog.dump(2);
+    EXPECT_EQ(catalog["defaultProvider"], "scripted");
+
+    ASSERT_TRUE(run("pi_set_claude_remote_token", {{"token", "sk-secret-value"}}));
+    Json status = answer(run("pi_remote_credentials_status", Json::object()));
+    EXPECT_EQ(status["claudeCode"], true);
+    EXPECT_EQ(status["copilot"], false);
+    EXPECT_EQ(status.dump().find("sk-secret-value"), std::string::npos);
+    struct stat info {};
+    auto file = fixture.places().product_dir / "pi" / "remote-credentials.json";
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600);
+
+    auto failed = run("pi_set_default_model", {{"providerId", "nobody"}, {"modelId", "x"}});
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), "Agente sconosciuto: nobody");
+}
+
+// The forward table and the command table are written apart: each forward
+// names a declared command and passes on only keys that command declares.
+TEST(AgentCommands, ForwardsMatchTheDeclaredCommands) {
+    auto commands = ipc::CommandTable::standard();
+    for (const auto& forward : host_forwards()) {
+        const auto* command = commands.find(forward.command);
+        ASSERT_NE(command, nullptr) << forward.command;
+        for (auto key : forward.keys) {
+            EXPECT_TRUE(std::ranges::any_of(command->spec.args, [&](const auto& arg) { return arg.key == key; }))
+                << forward.command << " " << key;
+        }
+    }
+    HostFixture fixture;
+    PiState state(fixture.places(), fixture.sink());
+    bind_agent_commands(commands, state);
+    for (const auto& forward : host_forwards()) {
+        bool native = forward.road != HostRoad::browser_only;
+        EXPECT_EQ(static_cast<bool>(commands.find(forward.command)->body), native) << forward.command;
+    }
+}
