@@ -154,6 +154,23 @@ select throws_ok($$insert into task_comments (account_id, project_id, task_id, c
 select throws_ok($$insert into project_members (project_id, user_id) select project_id, tests.uid('carol') from fixture$$,
   'PJ003', 'L''utente non fa parte dell''account del progetto.', 'a project member is a member of the account');
 
+-- A personal scratch task, and what hangs on it, is its user's alone.
+insert into tasks (account_id, project_id, user_id, task_number, name, classification, work_context)
+select account_id, project_id, tests.uid('bob'), 3, 'Appunti', 'temporary', 'personal' from fixture;
+insert into task_comments (account_id, project_id, task_id, author_user_id, content)
+select account_id, project_id, (select id from tasks where name = 'Appunti'), tests.uid('bob'), 'nota' from fixture;
+insert into task_board_states (task_id, account_id, project_id, column_id)
+select (select id from tasks where name = 'Appunti'), account_id, project_id, 'backlog' from fixture;
+select is(tests.read_as(who, q), expected, who || ' and bob''s scratch task: ' || what)
+from (values
+  ('alice', 'task', $$select count(*) from tasks where name = 'Appunti'$$, '0'),
+  ('alice', 'comment', $$select count(*) from task_comments where content = 'nota'$$, '0'),
+  ('alice', 'board state', $$select count(*) from task_board_states$$, '1'),
+  ('bob', 'task', $$select count(*) from tasks where name = 'Appunti'$$, '1'),
+  ('bob', 'comment', $$select count(*) from task_comments where content = 'nota'$$, '1'),
+  ('bob', 'board state', $$select count(*) from task_board_states$$, '2')
+) as t(who, what, q, expected);
+
 -- Storage: the project part of a path decides, not only the account part.
 insert into storage.objects (bucket_id, name, owner, version)
 select 'task-attachments', account_id || '/' || project_id || '/' || task_id || '/f/a.pdf', tests.uid('bob'), 'v1' from fixture;
