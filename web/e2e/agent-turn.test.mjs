@@ -77,6 +77,11 @@ before(async () => {
   // serves the "dist" folder next to its own "scripts" folder.
   await mkdir(path.join(work, "scripts"));
   await copyFile(path.join(WEB_ROOT, "scripts", "serve.mjs"), path.join(work, "scripts", "serve.mjs"));
+  // The agents feature's modules load the backend client, which needs its
+  // build settings; this page never calls the backend, so a dead loopback
+  // address serves.
+  process.env.VITE_PLINTHWICK_BACKEND_URL ??= "http://127.0.0.1:9";
+  process.env.VITE_PLINTHWICK_PUBLISHABLE_KEY ??= "sb_publishable_agent_turn_e2e";
   await build({
     configFile: false,
     root: path.join(E2E_DIR, "agent-turn"),
