@@ -2,13 +2,15 @@
 
 #include <sys/types.h>
 
+#include <filesystem>
 #include <string>
 
 namespace plinthwick::testing {
 
 // A private D-Bus session bus (dbus-daemon --session) for one test: services
 // the application talks to over the session bus (a notification daemon, a
-// status-notifier host) run on it and nowhere else. Stopped on destruction.
+// status-notifier host) run on it and nowhere else, and none is started on
+// demand. Stopped on destruction.
 class SessionBus {
 public:
     SessionBus();
@@ -20,6 +22,7 @@ public:
     const std::string& address() const { return address_; }
 
 private:
+    std::filesystem::path dir_;  // its configuration
     std::string address_;
     pid_t pid_ = -1;
 };
