@@ -14,7 +14,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build_dir="${PLINTHWICK_DESKTOP_E2E_BUILD_DIR:-$root/build-desktop-e2e}"
 web_dist="$build_dir/web-dist"
-app="$build_dir/app/plinthwick-office"
+# The test build: the shipped program plus its test control socket.
+app="$build_dir/app/plinthwick-office-test"
 
 work="$(mktemp -d /tmp/plinthwick-desktop-e2e.XXXXXX)"
 export PLINTHWICK_BACKEND_DIR="$work/backend"
@@ -44,10 +45,11 @@ echo "desktop sign-in: building the application in $build_dir"
 cmake -S "$root" -B "$build_dir" -G Ninja -DPLINTHWICK_WEB_DIST="$web_dist" \
   -DPLINTHWICK_ONLY="src/common;src/ipc;src/store;src/env;src/agent;src/calls;src/desktop;src/shell;src/app" >"$work/cmake.log" ||
   { cat "$work/cmake.log" >&2; exit 1; }
-cmake --build "$build_dir" -j4 --target plinthwick-office >"$work/build.log" || { tail -50 "$work/build.log" >&2; exit 1; }
+cmake --build "$build_dir" -j4 --target plinthwick-office-test >"$work/build.log" || { tail -50 "$work/build.log" >&2; exit 1; }
 
 export PLINTHWICK_DESKTOP_APP="$app" PLINTHWICK_DESKTOP_WORK="$work/app"
-mkdir -p "$PLINTHWICK_DESKTOP_WORK"
+# The control socket is made only in a folder no other user may enter.
+mkdir -m 700 "$PLINTHWICK_DESKTOP_WORK"
 driver=(node --test --test-timeout=180000 --test-reporter=spec "$root/tests/desktop/signin.test.mjs")
 if [[ -z ${DISPLAY:-} ]]; then
   # Xvfb keeps its framebuffer in a file there: the driver takes the screenshot from it.

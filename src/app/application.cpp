@@ -129,6 +129,9 @@ void Application::handle_menu_event(std::string_view id) {
 
 void Application::exiting() {
     if (hooks_.close_all_native_calls) hooks_.close_all_native_calls();
+    // The run loop also ends without quit_desktop_app_from_handle (the menu's
+    // Quit is the shell's own exit); no host may outlive the application.
+    if (hooks_.quit_agent_hosts) hooks_.quit_agent_hosts();
 }
 
 void Application::page_load(std::string_view label, shell::LoadEvent event) {

@@ -52,7 +52,7 @@ public:
     void restore_main_desktop_window();
     void quit_desktop_app_from_handle();
     void handle_menu_event(std::string_view id);
-    // The exit run event.
+    // The exit run event: native calls closed, agent hosts ended.
     void exiting();
 
     shell::Shell& shell() { return *shell_; }

@@ -3,6 +3,7 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <pthread.h>
+#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +12,6 @@
 
 #include "app/app_config.hpp"
 #include "app/application.hpp"
-#include "app/test_control.hpp"
 #include "common/app_paths.hpp"
 #include "shell/single_instance.hpp"
 
@@ -75,7 +75,7 @@ shell::SingleInstance guard_single_instance() {
 
 }  // namespace
 
-void run(std::span<const shell::EmbeddedAsset> (*assets)()) {
+void run(std::span<const shell::EmbeddedAsset> (*assets)(), void (*started)(Application&)) {
     // 1. Shell defaults: X11, so window placement and always-on-top work.
     gdk_set_allowed_backends("x11");
     auto instance = guard_single_instance();
@@ -102,7 +102,15 @@ void run(std::span<const shell::EmbeddedAsset> (*assets)()) {
         static_cast<shell::SingleInstance*>(data)->serve_one([] { application.restore_main_desktop_window(); });
         return G_SOURCE_CONTINUE;
     }, &instance);
-    start_test_control_if_asked(application);
+    // A request to end the process quits as the tray's Quit does, so the
+    // agent hosts' process groups go with it.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        g_unix_signal_add(signal, +[](gpointer) -> gboolean {
+            application.quit_desktop_app_from_handle();
+            return G_SOURCE_REMOVE;
+        }, nullptr);
+    }
+    if (started) started(application);
 
     // 6. The setup hook runs when the loop starts.
     g_idle_add(+[](gpointer) -> gboolean {

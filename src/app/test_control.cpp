@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,6 +80,44 @@ Json answer_dialog(const Json& request) {
     return {{"ok", nullptr}};
 }
 
+// The item of the menus under `shell` (a menu bar or menu) whose label reads `text`.
+GtkWidget* find_menu_item(GtkWidget* shell, const std::string& text) {
+    GtkWidget* found = nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
+    for (GList* node = children; node && !found; node = node->next) {
+        auto* item = GTK_WIDGET(node->data);
+        if (!GTK_IS_MENU_ITEM(item)) continue;
+        const char* label = gtk_menu_item_get_label(GTK_MENU_ITEM(item));
+        if (label && text == label) {
+            found = item;
+        } else if (GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(item))) {
+            found = find_menu_item(submenu, text);
+        }
+    }
+    g_list_free(children);
+    return found;
+}
+
+GtkWidget* find_menu_bar(GtkWidget* widget) {
+    if (GTK_IS_MENU_BAR(widget)) return widget;
+    if (!GTK_IS_CONTAINER(widget)) return nullptr;
+    GtkWidget* found = nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* node = children; node && !found; node = node->next) found = find_menu_bar(GTK_WIDGET(node->data));
+    g_list_free(children);
+    return found;
+}
+
+// A click on the item of the window's menu bar labelled `text`.
+Json activate_menu_bar_item(shell::Shell& shell, const std::string& label, const std::string& text) {
+    GtkWidget* window = shell.gtk_window(label);
+    GtkWidget* bar = window ? find_menu_bar(window) : nullptr;
+    GtkWidget* item = bar ? find_menu_item(bar, text) : nullptr;
+    if (!item) return {{"error", "no menu bar item " + text + " in " + label}};
+    gtk_menu_item_activate(GTK_MENU_ITEM(item));
+    return {{"ok", nullptr}};
+}
+
 void handle(Application& app, const Json& request, Answer answer) {
     auto& shell = app.shell();
     const auto op = request.value("op", std::string());
@@ -139,6 +178,7 @@ void handle(Application& app, const Json& request, Answer answer) {
         return answer({{"ok", taken}});
     }
     if (op == "menu-bar") return answer({{"ok", shell.menu_bar_items(label)}});
+    if (op == "menu-bar-click") return answer(activate_menu_bar_item(shell, label, request.value("text", std::string())));
     if (op == "tray") return answer({{"ok", app.tray().describe()}});
     if (op == "unbuilt-operations") return answer({{"ok", shell.unbuilt_operations()}});
     if (op == "quit") {
@@ -146,6 +186,20 @@ void handle(Application& app, const Json& request, Answer answer) {
         return answer({{"ok", nullptr}});
     }
     answer({{"error", "unknown op " + op}});
+}
+
+// Why the socket's folder is not private to this user, or nothing.
+std::optional<std::string> private_folder_refusal(const char* socket_path) {
+    gchar* folder = g_path_get_dirname(socket_path);
+    struct stat info{};
+    bool found = ::lstat(folder, &info) == 0;
+    std::string name = folder;
+    g_free(folder);
+    if (!found || !S_ISDIR(info.st_mode)) return "no folder " + name;
+    if (info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
+        return "the folder " + name + " is open to other users (it must be 0700 and ours)";
+    }
+    return std::nullopt;
 }
 
 void serve_connection(Application& app, int fd) {
@@ -182,9 +236,16 @@ void start_test_control_if_asked(Application& application) {
         std::fprintf(stderr, "PLINTHWICK_TEST_CONTROL: path too long\n");
         return;
     }
+    // Whoever can connect drives the application, so the socket is made
+    // only in a folder no other user can enter.
+    if (auto refused = private_folder_refusal(path)) {
+        std::fprintf(stderr, "PLINTHWICK_TEST_CONTROL: %s\n", refused->c_str());
+        return;
+    }
     std::strcpy(address.sun_path, path);
     int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ::unlink(path);
+    struct stat existing{};
+    if (::lstat(path, &existing) == 0 && S_ISSOCK(existing.st_mode)) ::unlink(path);
     if (server < 0 || ::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::chmod(path, 0600) != 0 || ::listen(server, 8) != 0) {
         std::fprintf(stderr, "PLINTHWICK_TEST_CONTROL: cannot listen on %s\n", path);

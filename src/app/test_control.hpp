@@ -4,7 +4,8 @@ namespace plinthwick::app {
 
 class Application;
 
-// With PLINTHWICK_TEST_CONTROL=<socket path> set, listens there for the
+// In the test builds only. With PLINTHWICK_TEST_CONTROL=<socket path> set,
+// in a folder of this user's that no one else may enter, listens there for the
 // desktop tests and benchmarks: one JSON request per line, one JSON answer
 // per line ({"ok": value} or {"error": text}). Requests:
 //   {"op":"eval","label":L,"script":S}  S is the body of an async function in the page
@@ -21,6 +22,8 @@ class Application;
 //   {"op":"press-keys","label":L,"accelerator":A}
 //                                       A ("<Control>r") to the window's key bindings; whether one took it
 //   {"op":"menu-bar","label":L}         the entries of the window's menu bar, or null
+//   {"op":"menu-bar-click","label":L,"text":T}
+//                                       a click on the item of the window's menu bar labelled T
 //   {"op":"tray-menu","id":I}           a click on an item of the application's tray menu
 //   {"op":"tray"}                       {tooltip, items, frame, menuBuilds} of the application's tray
 //   {"op":"unbuilt-operations"}         names of the capability table's operations without a body

@@ -2,7 +2,7 @@
 // local backend the suite started, landing in the workspace.
 //
 // Environment (set by scripts/suites/50-desktop-signin.sh):
-//   PLINTHWICK_DESKTOP_APP       the built plinthwick-office executable
+//   PLINTHWICK_DESKTOP_APP       the built plinthwick-office-test executable (the test build)
 //   PLINTHWICK_DESKTOP_WORK      a folder for the application's private folders, its log and the screenshot
 //   PLINTHWICK_DESKTOP_FBDIR     Xvfb's -fbdir folder (optional: no screenshot without it)
 //   PLINTHWICK_BACKEND_URL, PLINTHWICK_PUBLISHABLE_KEY, PLINTHWICK_SERVICE_KEY, PLINTHWICK_BACKEND_DIR

@@ -69,6 +69,10 @@ pid_t AppProcess::spawn(bool with_control) {
     ::_exit(127);
 }
 
+void AppProcess::send_signal(int signal) {
+    if (pid_ > 0 && !exit_code_) ::kill(pid_, signal);
+}
+
 bool AppProcess::start() {
     pid_ = spawn(true);
     sockaddr_un address{};

@@ -40,6 +40,8 @@ public:
 
     // Another launch with the same folders; its exit code, or none if it did not end.
     std::optional<int> launch_again(std::chrono::milliseconds timeout);
+    // A signal to the application's process, as the system would send it.
+    void send_signal(int signal);
     // Waits for the application to end; its exit code.
     std::optional<int> wait_exit(std::chrono::milliseconds timeout);
 

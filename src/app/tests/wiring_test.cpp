@@ -3,19 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 
-#include "app_process.hpp"
+#include "agent_host_files.hpp"
 
 namespace plinthwick::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-void write_file(const std::filesystem::path& path, const std::string& text) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-}
 
 class WiringTest : public ::testing::Test {
 protected:
@@ -24,12 +18,9 @@ protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (scripts/test runs ctest under xvfb-run)";
         // The agent host: this machine's Node.js and the built-in scripted provider.
-        write_file(app.product_dir() / "pi" / "node.json",
-                   Json{{"path", PLINTHWICK_TEST_NODE}, {"preference", "system"}}.dump());
-        const Json host_settings = {
-            {"defaultProvider", "scripted"},
-            {"scripted", {{"turns", Json::array({{{"match", "colore"}, {"steps", Json::array({{{"say", "Blu."}}})}}})}}}};
-        write_file(app.product_dir() / "pi" / "agent-host.json", host_settings.dump());
+        use_test_agent_host(app, {{"defaultProvider", "scripted"},
+                                  {"scripted", {{"turns", Json::array({{{"match", "colore"},
+                                                                        {"steps", Json::array({{{"say", "Blu."}}})}}})}}}});
         ASSERT_TRUE(app.start()) << "the application did not start";
         ASSERT_TRUE(app.wait_for_visible("main", true));
         ASSERT_TRUE(app.wait_until("return typeof window.__PLINTHWICK_SHELL__ === 'object'"));

@@ -1,0 +1,7 @@
+// The entry of the application's test builds: the shipped program plus the
+// test control socket the desktop tests drive it through.
+#include "app/embedded_assets.hpp"
+#include "app/run.hpp"
+#include "app/test_control.hpp"
+
+int main() { plinthwick::app::run(plinthwick::app::embedded_assets, plinthwick::app::start_test_control_if_asked); }
