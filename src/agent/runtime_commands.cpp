@@ -17,21 +17,14 @@ std::optional<std::string> optional_text(const Json& args, const char* key) {
     return found->get<std::string>();
 }
 
-std::optional<fs::path> runtime_in_use(const env::Places& places) {
-    auto choice = env::resolve_node_binary(places);
-    if (!choice) return std::nullopt;
-    return choice->path;
-}
-
-// Applies a settings change; the hosts restart under the new runtime only
-// when the one they would start with is a different executable.
-std::expected<void, std::string> change_runtime(
-    PiState& state, const env::Places& places,
-    const std::function<std::expected<void, std::string>()>& change) {
-    auto before = runtime_in_use(places);
+// Applies a settings change, then stops both hosts: the next request starts
+// one that resolves its runtime anew, so the status always names the runtime
+// the live host runs (also when the same path now holds another Node.js).
+std::expected<void, std::string> change_runtime(PiState& state,
+                                                const std::function<std::expected<void, std::string>()>& change) {
     auto changed = change();
     if (!changed) return changed;
-    if (runtime_in_use(places) != before) state.stop_host();
+    state.stop_host();
     return {};
 }
 
@@ -45,7 +38,7 @@ ipc::CommandResult desktop_env_choose_node(env::StatusProbe& probe, PiState& sta
     const auto& places = probe.places();
     std::string preference = optional_text(args, "preference").value_or("");
     auto path = optional_text(args, "path");
-    auto chosen = change_runtime(state, places, [&] { return env::choose_node(places, preference, path); });
+    auto chosen = change_runtime(state, [&] { return env::choose_node(places, preference, path); });
     if (!chosen) return std::unexpected(chosen.error());
     return ipc::CommandValue{probe.fresh()};
 }
@@ -66,7 +59,7 @@ ipc::CommandResult pi_set_node_path(env::StatusProbe& probe, PiState& state, con
         }
         stored = normalized.string();
     }
-    auto written = change_runtime(state, places, [&] { return env::write_custom_node_path(places, stored); });
+    auto written = change_runtime(state, [&] { return env::write_custom_node_path(places, stored); });
     if (!written) return std::unexpected(written.error());
     return ipc::CommandValue{env::node_runtime_record(probe.fresh(), places)};
 }

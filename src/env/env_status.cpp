@@ -231,16 +231,23 @@ Json probe_node(const Places& places, const ProbeInputs& inputs) {
     return node;
 }
 
-Json collect_status(const Places& places, const ProbeInputs& inputs) {
+Json collect_status(const Places& places, const ProbeInputs& inputs, Json (*docker_probe)(const ProbeInputs&)) {
+    auto guarded_docker = [docker_probe, inputs] {
+        try {
+            return docker_probe(inputs);
+        } catch (const std::exception& fault) {
+            return docker_record(std::nullopt, std::nullopt, std::string(fault.what()));
+        }
+    };
     std::future<Json> docker;
     try {
-        docker = std::async(std::launch::async, [inputs] { return probe_docker(inputs); });
+        docker = std::async(std::launch::async, guarded_docker);
     } catch (const std::system_error&) {
         // No thread for it: probe Docker after the rest instead.
     }
     Json git = probe_git(inputs);
     Json node = probe_node(places, inputs);
-    Json docker_result = docker.valid() ? docker.get() : probe_docker(inputs);
+    Json docker_result = docker.valid() ? docker.get() : guarded_docker();
     bool ready = node["ready"].get<bool>();
     return Json{{"ready", ready}, {"os", "linux"}, {"git", std::move(git)}, {"node", std::move(node)},
                 {"docker", std::move(docker_result)}, {"installer", text_or_null(installer_name())}};
@@ -269,7 +276,12 @@ std::shared_future<Json> StatusProbe::start() {
         // Not joined: a caller that gave up waiting lets it finish alone; its
         // programs are bounded by their own 2 s limits.
         std::thread([promise, places = places_, inputs = std::move(inputs)] {
-            promise->set_value(collect_status(places, inputs));
+            // A fault of a probe thrown out of this thread would end the process.
+            try {
+                promise->set_value(collect_status(places, inputs));
+            } catch (const std::exception& fault) {
+                promise->set_value(unavailable_status(fault.what()));
+            }
         }).detach();
     } catch (const std::system_error& failure) {
         promise->set_value(unavailable_status(failure.what()));

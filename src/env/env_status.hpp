@@ -45,8 +45,10 @@ Json binary_from_path(const std::optional<std::filesystem::path>& path);
 Json probe_node(const Places& places, const ProbeInputs& inputs);
 
 // The whole record {ready, os, git, node, docker, installer}, unbounded apart
-// from the 2 s limit of every program it starts.
-Json collect_status(const Places& places, const ProbeInputs& inputs);
+// from the 2 s limit of every program it starts. A fault the Docker probe
+// throws (no thread or pipe left, no memory) becomes the error of its record.
+Json collect_status(const Places& places, const ProbeInputs& inputs,
+                    Json (*docker_probe)(const ProbeInputs&) = probe_docker);
 Json unavailable_status(const std::string& reason);
 
 inline constexpr const char* status_too_slow = "Verifica ambiente troppo lenta.";

@@ -25,7 +25,7 @@ pid_t host_pid(PiState& state) {
 
 }  // namespace
 
-TEST(RuntimeCommands, RestartTheHostsOnlyWhenTheRuntimeChanges) {
+TEST(RuntimeCommands, EveryChoiceRestartsTheHosts) {
     HostFixture fixture;
     fixture.use_stand_in_host(test_support::stand_in_host);
     PiState state(fixture.places(), fixture.sink());
@@ -35,14 +35,16 @@ TEST(RuntimeCommands, RestartTheHostsOnlyWhenTheRuntimeChanges) {
     Json status = answer(desktop_env_choose_node(probe, state, {{"preference", "system"}, {"path", nullptr}}));
     EXPECT_EQ(status["node"]["active"]["source"], "custom");
     EXPECT_TRUE(status["ready"]);
-    EXPECT_EQ(host_pid(state), first);
+    // the same runtime as before: a new host all the same
+    pid_t second = host_pid(state);
+    EXPECT_NE(second, first);
 
     fs::path other = fixture.dir().path() / "other-node";
     fs::create_symlink(PLINTHWICK_TEST_NODE, other);
     Json record = answer(pi_set_node_path(probe, state, {{"path", other.string()}}));
     EXPECT_EQ(record["path"], other.string());
     EXPECT_EQ(record["source"], "custom");
-    EXPECT_NE(host_pid(state), first);
+    EXPECT_NE(host_pid(state), second);
 }
 
 TEST(RuntimeCommands, RejectBadChoicesAndMissingFilesWithoutTouchingAnything) {

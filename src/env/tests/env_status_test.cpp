@@ -266,3 +266,18 @@ TEST(EnvStatus, GitMissingFromPathLeavesReadinessToNode) {
     EXPECT_TRUE(status["ready"]);
     EXPECT_EQ(status["node"]["active"]["source"], "detected");
 }
+
+TEST(EnvStatus, AFaultInTheDockerProbeIsItsErrorText) {
+    ProbeFixture fixture;
+    fixture.node_at("bin/node", "v22.1.0");
+    ASSERT_TRUE(choose_node(fixture.places(), "system", std::nullopt));
+    auto failing = [](const ProbeInputs&) -> Json { throw std::system_error(EAGAIN, std::generic_category(), "pipe"); };
+    Json status = collect_status(fixture.places(), fixture.inputs(), failing);
+    EXPECT_FALSE(status["docker"]["installed"]);
+    EXPECT_FALSE(status["docker"]["running"]);
+    EXPECT_EQ(status["docker"]["error"], std::system_error(EAGAIN, std::generic_category(), "pipe").what());
+    EXPECT_EQ(status["docker"]["downloadUrl"], "https://docs.docker.com/engine/install/");
+    // the other probes are unaffected
+    EXPECT_TRUE(status["ready"]);
+    EXPECT_EQ(status["node"]["active"]["source"], "detected");
+}
