@@ -77,7 +77,9 @@ void AppTray::animate() {
         auto shown = std::make_shared<std::promise<void>>();
         auto done = shown->get_future();
         shell::post_to_main([this, index = *frame, shown] {
-            show_frame(index);
+            // The work may have stopped since the tick, and the idle icon is
+            // already back: a late pulse frame would stay on it.
+            if (runtime_.busy()) show_frame(index);
             shown->set_value();
         });
         done.wait();
