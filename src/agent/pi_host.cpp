@@ -88,6 +88,9 @@ void route_host_line(std::string_view raw, PendingTable& pending, SinkRelay& rel
 
 namespace {
 
+// How long a stopping host may take to end its runs and tools.
+constexpr auto host_stop_grace = 1000ms;
+
 // Calls `on_line` for every line of the stream (a last line without "\n"
 // included); bytes are taken as they are, so nothing can stop the reading
 // but the end of the stream.
@@ -151,7 +154,9 @@ PiHost::PiHost(env::Child child, std::shared_ptr<SinkRelay> relay)
 
 PiHost::~PiHost() {
     std::lock_guard lock(child_->mutex);
-    env::kill_child_tree(child_->child);
+    // The host ends its tools' process groups (their own, not its) as it
+    // stops; a SIGKILL alone would leave them running.
+    env::stop_child_tree(child_->child, host_stop_grace);
     env::wait_for_exit(child_->child, 400ms);
     (void)child_->child.try_wait();
 }

@@ -2,6 +2,9 @@
 
 #include <signal.h>
 
+#include <chrono>
+#include <thread>
+
 #include "agent/host_environment.hpp"
 #include "agent/orphan_reaper.hpp"
 #include "env/node_config.hpp"
@@ -155,7 +158,12 @@ void PiState::quit_hosts() {
         }
         // The host stays unreaped while it sits in its slot, so its group id
         // still names only its own processes.
-        if (pid_t group = target->group.load(); group > 0) ::killpg(group, SIGKILL);
+        // SIGTERM first, so the host ends its tools' own groups on its way out.
+        if (pid_t group = target->group.load(); group > 0) {
+            ::killpg(group, SIGTERM);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ::killpg(group, SIGKILL);
+        }
     }
 }
 

@@ -182,6 +182,14 @@ void kill_child_tree(Child& child) {
     ::kill(child.pid(), SIGKILL);
 }
 
+void stop_child_tree(Child& child, std::chrono::milliseconds grace) {
+    if (child.pid() <= 0 || child.reaped()) return;
+    if (child.leads_group()) ::killpg(child.pid(), SIGTERM);
+    ::kill(child.pid(), SIGTERM);
+    wait_for_exit(child, grace);
+    kill_child_tree(child);
+}
+
 void wait_for_exit(const Child& child, std::chrono::milliseconds limit) {
     auto start = std::chrono::steady_clock::now();
     while (true) {

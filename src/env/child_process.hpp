@@ -80,6 +80,10 @@ std::expected<Child, std::string> spawn(const SpawnOptions& options);
 // so the group id cannot belong to anyone else), then to the child itself.
 // Does not wait; never fails.
 void kill_child_tree(Child& child);
+// Asks the child (its group, when it leads one) to stop with SIGTERM, so it
+// can end what it started elsewhere; waits up to `grace` for it to exit,
+// then kill_child_tree.
+void stop_child_tree(Child& child, std::chrono::milliseconds grace);
 
 // Polls every 20 ms, up to `limit`, until the child has exited or the check fails.
 void wait_for_exit(const Child& child, std::chrono::milliseconds limit);
