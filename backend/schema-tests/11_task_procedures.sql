@@ -217,5 +217,39 @@ select tests.allowed('alice', $$select reorder_account_columns(tests.account('Al
   'columns reversed');
 select is((select sort_order from account_columns where key = 'rilascio'), 0, '... the last is first');
 
+-- The direct writes of the web UI, as it sends them ----------------------------------------
+select tests.allowed('bob', q, 'bob writes directly: ' || what)
+from (values
+  ('a chat naming its creator', $$insert into ai_chats (account_id, project_id, created_by, title, kind, task_id)
+      values (tests.account('Alfa'), pg_temp.project(), auth.uid(), 'Generale', 'general', null)$$),
+  ('a tag naming its creator', $$insert into tags (account_id, created_by, name, color) values (tests.account('Alfa'), auth.uid(), 'bello', '#112233')$$),
+  ('a board state upsert', $$insert into task_board_states (task_id, account_id, project_id, column_id, sort_order)
+      select id, account_id, project_id, 'revisione', 4 from tasks where name = 'T1'
+      on conflict (task_id) do update set task_id = excluded.task_id, account_id = excluded.account_id,
+        project_id = excluded.project_id, column_id = excluded.column_id, sort_order = excluded.sort_order$$),
+  ('an autopilot rule upsert', $$insert into office_autonomy_rules (account_id, user_id, project_id, enabled)
+      values (tests.account('Alfa'), auth.uid(), pg_temp.project(), true)
+      on conflict (account_id, user_id, project_id) do update set account_id = excluded.account_id,
+        user_id = excluded.user_id, project_id = excluded.project_id, enabled = excluded.enabled$$),
+  ('a learning run', $$insert into project_learning_runs (account_id, project_id, user_id, provider) values (tests.account('Alfa'), pg_temp.project(), auth.uid(), 'x')$$)
+) as t(what, q);
+select tests.refused('bob', $$insert into ai_chats (account_id, project_id, created_by, title) values (tests.account('Alfa'), pg_temp.project(), tests.uid('alice'), 'x')$$,
+  '42501', 'new row violates row-level security policy for table "ai_chats"', 'a chat in someone else''s name');
+select tests.refused('bob', $$insert into tags (account_id, created_by, name, color) values (tests.account('Alfa'), tests.uid('alice'), 'suo', '#112233')$$,
+  '42501', 'new row violates row-level security policy for table "tags"', 'a tag in someone else''s name');
+select is((select column_id || ' ' || sort_order from task_board_states where task_id = pg_temp.task('T1')), 'revisione 4', 'the upsert moved the card');
+
+-- A reorder entry without a parent leaves the parent alone.
+select tests.allowed('bob', $$select update_tasks_order_atomic(tests.account('Alfa'), jsonb_build_array(jsonb_build_object('id', pg_temp.task('Secondo'), 'sort_order', 9)))$$,
+  'a reorder without parent');
+select is((select parent_task_id from tasks where name = 'Secondo'), null::uuid, '... Secondo has no parent, as before');
+select tests.allowed('bob', $$select update_tasks_order_atomic(tests.account('Alfa'), jsonb_build_array(jsonb_build_object('id', pg_temp.task('T2'), 'sort_order', 1, 'parent_task_id', pg_temp.task('T1'))))$$,
+  'a reorder under a parent');
+select tests.allowed('bob', $$select update_tasks_order_atomic(tests.account('Alfa'), jsonb_build_array(jsonb_build_object('id', pg_temp.task('T2'), 'sort_order', 2)))$$,
+  'then a reorder without parent');
+select is((select parent_task_id from tasks where name = 'T2'), pg_temp.task('T1'), '... keeps the parent');
+select tests.refused('bob', $$select update_tasks_order_atomic(tests.account('Alfa'), jsonb_build_array(jsonb_build_object('id', pg_temp.task('T2'), 'name', 'x')))$$,
+  'TK002', 'Dati del task non validi: p_updates.', 'a reorder entry carrying other fields');
+
 select * from finish();
 rollback;
