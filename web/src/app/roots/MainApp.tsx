@@ -10,9 +10,7 @@ import { BootScreenProvider } from "@/ui/layout/BootScreen";
 import { AppToaster, TOAST_POSITION } from "@/features/toasts";
 import { TooltipProvider } from "@/ui/kit/Tooltip";
 import { EnvironmentGate } from "@/features/workspace";
-import { registerFeatureTexts } from "@/app/featureTexts";
 
-registerFeatureTexts();
 setCurrentLocale(resolveLocale());
 
 function SignedInLocale({ children }: { children: React.ReactNode }) {

@@ -3,9 +3,7 @@ import { LocaleProvider } from "@/platform/i18n/locale";
 import { setCurrentLocale } from "@/platform/i18n/translator";
 import { AppToaster } from "@/features/toasts";
 import { Logo } from "@/ui/Logo";
-import { registerFeatureTexts } from "@/app/featureTexts";
 
-registerFeatureTexts();
 setCurrentLocale(resolveLocale());
 
 /**

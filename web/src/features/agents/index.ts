@@ -14,4 +14,3 @@ export * from "./model/modelResolution";
 export * from "./model/ranking";
 export * from "./settings/accountAgents";
 export * from "./settings/modelBindings";
-export { agentSettingsTexts } from "./i18n";

@@ -35,5 +35,5 @@ export {
   type PrereviewSink,
   type StoredReview,
 } from "./api/prereview";
-export { tasksTexts } from "./i18n";
+
 export type { TaskScope } from "./api/taskPages";

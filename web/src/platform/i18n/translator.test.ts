@@ -1,8 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { browserLocale, persistLocale, resolveLocale, storedLocale } from "./detection";
-import { DICTIONARIES, type Dictionary } from "./dictionaries";
-import { withNamespaceTexts } from "./dictionaries/merge";
-import { SUPPORTED_LOCALES, type LocaleCode } from "./locales";
+import { DICTIONARIES, textSources, type Dictionary } from "./dictionaries";
+import { SUPPORTED_LOCALES } from "./locales";
 import { fillPlaceholders, lookupText, translate, translateFor } from "./translator";
 
 describe("translateFor", () => {
@@ -96,21 +95,6 @@ function usedKeys(): Map<string, string> {
   return keys;
 }
 
-// Features keep their texts in features/<area>/i18n/<language>.ts; the app
-// registers them at start, so a language's texts are its dictionary plus those.
-const featureTexts = import.meta.glob("/src/features/*/i18n/*.ts", { eager: true }) as Record<
-  string,
-  Record<string, Dictionary>
->;
-
-function withFeatureTexts(language: LocaleCode): Dictionary {
-  let dictionary = DICTIONARIES[language] as Record<string, object>;
-  for (const [path, texts] of Object.entries(featureTexts)) {
-    if (path.endsWith(`/${language}.ts`)) dictionary = withNamespaceTexts(dictionary, texts[language] as Record<string, object>);
-  }
-  return dictionary as Dictionary;
-}
-
 describe("dictionaries", () => {
   const keys = usedKeys();
 
@@ -120,26 +104,45 @@ describe("dictionaries", () => {
   });
 
   it.each(["it", "en"] as const)("hold every key the code uses in %s", (language) => {
-    const dictionary = withFeatureTexts(language);
-    const missing = [...keys].filter(([key]) => lookupText(dictionary, key) === undefined);
+    const missing = [...keys].filter(([key]) => lookupText(DICTIONARIES[language], key) === undefined);
     expect(missing.map(([key, file]) => `${key} (${file})`)).toEqual([]);
   });
 
   it("give every feature text in all five languages", () => {
-    const keysOf = (node: object, path = ""): string[] =>
+    const keysOf = (node: Dictionary, path = ""): string[] =>
       Object.entries(node).flatMap(([name, child]) =>
-        typeof child === "string" ? [`${path}${name}`] : keysOf(child as object, `${path}${name}.`),
+        typeof child === "string" ? [`${path}${name}`] : keysOf(child, `${path}${name}.`),
       );
+    const sources = textSources().filter(({ path }) => path.includes("/features/"));
     const missing: string[] = [];
-    for (const [path, texts] of Object.entries(featureTexts)) {
-      if (!path.endsWith("/it.ts")) continue;
-      const italian = keysOf(texts.it);
+    for (const { path, texts } of sources.filter(({ language }) => language === "it")) {
+      const folder = path.replace(/\/it\.ts$/, "");
       for (const language of SUPPORTED_LOCALES) {
-        const other = featureTexts[path.replace(/it\.ts$/, `${language}.ts`)]?.[language];
-        for (const key of italian) if (!other || lookupText(other, key) === undefined) missing.push(`${language}: ${key} (${path})`);
+        const other = sources.find((source) => source.path === `${folder}/${language}.ts`)?.texts;
+        for (const key of keysOf(texts)) {
+          if (!other || lookupText(other, key) === undefined) missing.push(`${language}: ${key} (${folder})`);
+        }
       }
     }
     expect(missing).toEqual([]);
+  });
+
+  it("gather the shared texts and every feature's, each text from one module only", () => {
+    const owners = new Map<string, string>();
+    const twice: string[] = [];
+    const walk = (node: string | Dictionary, key: string, path: string) => {
+      if (typeof node !== "string") {
+        for (const [name, child] of Object.entries(node)) walk(child, key ? `${key}.${name}` : name, path);
+        return;
+      }
+      const owner = owners.get(key);
+      if (owner !== undefined && owner !== path) twice.push(`${key}: ${owner} and ${path}`);
+      owners.set(key, path);
+    };
+    const sources = textSources();
+    for (const { language, texts, path } of sources) walk(texts, language, path.replace(/\/\w+\.ts$/, ""));
+    expect(sources.some(({ path }) => path.includes("/features/agents/i18n/"))).toBe(true);
+    expect(twice).toEqual([]);
   });
 
   it("have no empty texts in any language", () => {
@@ -151,7 +154,7 @@ describe("dictionaries", () => {
       }
       for (const [name, child] of Object.entries(node as object)) walk(child, path ? `${path}.${name}` : name);
     };
-    for (const language of SUPPORTED_LOCALES) walk(withFeatureTexts(language), language);
+    for (const language of SUPPORTED_LOCALES) walk(DICTIONARIES[language], language);
     expect(empty).toEqual([]);
   });
 });

@@ -1,17 +1,5 @@
 import { DICTIONARIES, type Dictionary } from "./dictionaries";
-import { withNamespaceTexts } from "./dictionaries/merge";
 import { DATE_LOCALES, DEFAULT_LOCALE, isSupportedLocale, type LocaleCode } from "./locales";
-
-/**
- * Adds a feature's texts to each language, namespace by namespace. Features
- * keep their own dictionaries; the app registers them once at start, before
- * anything is shown.
- */
-export function registerTexts(texts: Partial<Record<LocaleCode, Dictionary>>): void {
-  for (const [locale, added] of Object.entries(texts) as [LocaleCode, Dictionary][]) {
-    DICTIONARIES[locale] = withNamespaceTexts(DICTIONARIES[locale] as Record<string, object>, added as Record<string, object>) as Dictionary;
-  }
-}
 
 export type TranslationParams = Record<string, unknown>;
 

@@ -1,4 +1,26 @@
-export const de = {
+import type { TextsOf } from "@/platform/i18n/dictionaries";
+import type { it } from "./it";
+
+export const de: TextsOf<typeof it> = {
+  errors: {
+    agentPromptInactive: "Das Modell war zu lange inaktiv. Die Ausführung wurde automatisch beendet.",
+    agentToolInactive: "Ein Tool hat zu lange nicht geantwortet. Die Ausführung wurde automatisch beendet.",
+    agentRetryingAfterInactivity: "Neuer Versuch nach Inaktivität",
+    agentRun: "Fehler bei der Ausführung des Agenten",
+    agentNoResult: "Der Agent hat mit diesem Modell kein Ergebnis geliefert.",
+  },
+  workspace: {
+    loginFailed: "Anmeldung fehlgeschlagen",
+  },
+  env: {
+    runtimeDesktopOnly: "Die lokale Umgebung wird in der Desktop-App Plinthwick Office eingerichtet.",
+    nodeSource: {
+      custom: "Eigener Pfad",
+      bundled: "Node von Plinthwick",
+      detected: "Node dieses Computers",
+      missing: "Node.js nicht gefunden",
+    },
+  },
   agentAvatars: {
     spark: "Funke",
     buddy: "Kumpel",

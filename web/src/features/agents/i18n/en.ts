@@ -1,4 +1,26 @@
-export const en = {
+import type { TextsOf } from "@/platform/i18n/dictionaries";
+import type { it } from "./it";
+
+export const en: TextsOf<typeof it> = {
+  errors: {
+    agentPromptInactive: "The model showed no activity for too long. The run was stopped automatically.",
+    agentToolInactive: "A tool did not answer for too long. The run was stopped automatically.",
+    agentRetryingAfterInactivity: "Retrying after inactivity",
+    agentRun: "Error while running the agent",
+    agentNoResult: "The agent did not produce a result with this model.",
+  },
+  workspace: {
+    loginFailed: "Sign-in failed",
+  },
+  env: {
+    runtimeDesktopOnly: "The local environment is set up in the Plinthwick Office desktop app.",
+    nodeSource: {
+      custom: "Custom path",
+      bundled: "Plinthwick’s Node",
+      detected: "This computer’s Node",
+      missing: "Node.js not found",
+    },
+  },
   agentAvatars: {
     spark: "Spark",
     buddy: "Buddy",

@@ -4,7 +4,13 @@ import { mentionMarkup } from "@/features/tasks";
 import { agentAvatarOrDefault, isValidUserAvatar, userUploadAvatar } from "./avatars";
 import { compileCapabilityProfile } from "./capabilityCompiler";
 import { normalizeCapabilityProfile, readCapabilityCheck } from "./capabilityProfile";
-import { agentProviderFor, placeholderProviders, requireModelInCatalog, resolveAgentModel, runnerCanRunAgent } from "./modelResolution";
+import {
+  agentProviderFor,
+  placeholderProviders,
+  requireModelInCatalog,
+  resolveAgentModel,
+  runnerCanRunAgent,
+} from "./modelResolution";
 import { providerLabel } from "./providers";
 import { qualityReviewSetting } from "./qualityReview";
 import { mentionedAgents, rankAgentsForTask } from "./ranking";
@@ -30,19 +36,35 @@ describe("capability profile", () => {
   it.each([
     [null, "Capability profile: unsupported version or invalid object"],
     [{ ...scores, version: 2 }, "Capability profile: unsupported version or invalid object"],
-    [{ ...scores, version: 1, mood: 3 }, "Capability profile: nine required parameters and optional token_efficiency, fast_mode"],
-    [{ ...scores, version: 1, autonomy: undefined }, "Capability profile: nine required parameters and optional token_efficiency, fast_mode"],
+    [
+      { ...scores, version: 1, mood: 3 },
+      "Capability profile: nine required parameters and optional token_efficiency, fast_mode",
+    ],
+    [
+      { ...scores, version: 1, autonomy: undefined },
+      "Capability profile: nine required parameters and optional token_efficiency, fast_mode",
+    ],
     [{ ...scores, version: 1, fast_mode: 2 }, "Capability profile: fast_mode must be 0 or 1"],
     [{ ...scores, version: 1, precision: 100.5 }, "Capability profile: precision must be an integer between 0 and 100"],
-    [{ ...scores, version: 1, token_efficiency: 101 }, "Capability profile: token_efficiency must be an integer between 0 and 100"],
+    [
+      { ...scores, version: 1, token_efficiency: 101 },
+      "Capability profile: token_efficiency must be an integer between 0 and 100",
+    ],
   ])("refuses %j", (profile, text) => {
-    const input = profile && "autonomy" in profile && profile.autonomy === undefined ? withoutKey(profile, "autonomy") : profile;
+    const input =
+      profile && "autonomy" in profile && profile.autonomy === undefined ? withoutKey(profile, "autonomy") : profile;
     expect(() => normalizeCapabilityProfile(input)).toThrow(text);
   });
 
   it("reads a run's capability check, counting its reviews", () => {
-    const check = readCapabilityCheck({ capability: { status: "failed", reviews: [{ passed: true }, { passed: false, issues: ["x"] }] } });
-    expect(check).toEqual({ status: "failed", checks: 2, last: { passed: false, issues: ["x"], checks: [], unverified: [] } });
+    const check = readCapabilityCheck({
+      capability: { status: "failed", reviews: [{ passed: true }, { passed: false, issues: ["x"] }] },
+    });
+    expect(check).toEqual({
+      status: "failed",
+      checks: 2,
+      last: { passed: false, issues: ["x"], checks: [], unverified: [] },
+    });
     expect(readCapabilityCheck(null).status).toBe("not_requested");
   });
 });
@@ -55,7 +77,9 @@ function withoutKey(value: Record<string, unknown>, key: string) {
 
 describe("compileCapabilityProfile", () => {
   it("uses the standard texts below token efficiency 34", () => {
-    const compiled = compileCapabilityProfile(normalizeCapabilityProfile({ version: 1, ...scores, token_efficiency: 33 }));
+    const compiled = compileCapabilityProfile(
+      normalizeCapabilityProfile({ version: 1, ...scores, token_efficiency: 33 }),
+    );
     const lines = compiled.instructions.split("\n");
     expect(lines[0]).toBe("AI Agent Capability Framework — behavioral preferences (not permissions).");
     expect(lines).toHaveLength(12);
@@ -68,13 +92,18 @@ describe("compileCapabilityProfile", () => {
   });
 
   it("uses the compact texts and the reuse line from 34", () => {
-    const compiled = compileCapabilityProfile(normalizeCapabilityProfile({ version: 1, ...scores, innovation: 90, token_efficiency: 34 }));
+    const compiled = compileCapabilityProfile(
+      normalizeCapabilityProfile({ version: 1, ...scores, innovation: 90, token_efficiency: 34 }),
+    );
     const lines = compiled.instructions.split("\n");
     expect(lines[2]).toBe("innovation=90/100: Explore evidence-based innovations within requirements.");
     expect(lines.at(-1)).toBe(
       "Reuse valid tool evidence; batch supported reads; narrow fields/ranges. Recheck freshness/authorization. Never repeat completed mutations.",
     );
-    expect(compileCapabilityProfile(normalizeCapabilityProfile({ version: 1, ...scores, token_efficiency: 67 })).efficiency?.reuseContext).toBe(true);
+    expect(
+      compileCapabilityProfile(normalizeCapabilityProfile({ version: 1, ...scores, token_efficiency: 67 })).efficiency
+        ?.reuseContext,
+    ).toBe(true);
   });
 
   it.each([
@@ -109,26 +138,70 @@ describe("model resolution", () => {
   const catalog: AgentCatalog = {
     available: true,
     providers: [
-      { id: "codex", name: "Codex", authenticated: true, auth: {}, models: [{ id: "gpt", name: "gpt", providerId: "codex" }] },
-      { id: "gemini", name: "Gemini", authenticated: false, auth: {}, models: [{ id: "pro", name: "pro", providerId: "gemini", available: false }] },
+      {
+        id: "codex",
+        name: "Codex",
+        authenticated: true,
+        auth: {},
+        models: [{ id: "gpt", name: "gpt", providerId: "codex" }],
+      },
+      {
+        id: "gemini",
+        name: "Gemini",
+        authenticated: false,
+        auth: {},
+        models: [{ id: "pro", name: "pro", providerId: "gemini", available: false }],
+      },
     ],
   };
   const agent = { provider: "codex", model: "gpt" };
 
   it.each([
-    ["the user's binding wins", agent, { provider: "codex", model: "other" }, catalog, { ok: true, source: "user", model: { provider: "codex", model: "other" } }],
-    ["a binding the catalogue lacks fails though the default would run", agent, { provider: "cursor", model: "x" }, catalog, { ok: false, reason: "provider-missing" }],
-    ["a half binding falls back to the agent", agent, { provider: "gemini", model: " " }, catalog, { ok: true, source: "default", model: agent }],
+    [
+      "the user's binding wins",
+      agent,
+      { provider: "codex", model: "other" },
+      catalog,
+      { ok: true, source: "user", model: { provider: "codex", model: "other" } },
+    ],
+    [
+      "a binding the catalogue lacks fails though the default would run",
+      agent,
+      { provider: "cursor", model: "x" },
+      catalog,
+      { ok: false, reason: "provider-missing" },
+    ],
+    [
+      "a half binding falls back to the agent",
+      agent,
+      { provider: "gemini", model: " " },
+      catalog,
+      { ok: true, source: "default", model: agent },
+    ],
     ["no model anywhere", { provider: "codex", model: "" }, null, catalog, { ok: false, reason: "unconfigured" }],
-    ["an unusable provider", { provider: "gemini", model: "pro" }, null, catalog, { ok: false, reason: "provider-missing" }],
-    ["no catalogue rules nothing out", { provider: "cursor", model: "x" }, null, null, { ok: true, source: "default", model: { provider: "cursor", model: "x" } }],
+    [
+      "an unusable provider",
+      { provider: "gemini", model: "pro" },
+      null,
+      catalog,
+      { ok: false, reason: "provider-missing" },
+    ],
+    [
+      "no catalogue rules nothing out",
+      { provider: "cursor", model: "x" },
+      null,
+      null,
+      { ok: true, source: "default", model: { provider: "cursor", model: "x" } },
+    ],
   ])("%s", (_case, own, binding, available, expected) => {
     expect(resolveAgentModel(own, binding, available)).toEqual(expected);
   });
 
   it("requires the catalogue to list the resolved model", () => {
     expect(requireModelInCatalog(resolveAgentModel(agent, null, catalog), catalog).ok).toBe(true);
-    expect(requireModelInCatalog(resolveAgentModel(agent, { provider: "codex", model: "other" }, catalog), catalog)).toEqual({
+    expect(
+      requireModelInCatalog(resolveAgentModel(agent, { provider: "codex", model: "other" }, catalog), catalog),
+    ).toEqual({
       ok: false,
       reason: "provider-missing",
     });
@@ -140,9 +213,9 @@ describe("model resolution", () => {
     expect(agentProviderFor({ provider: "codex", model: "" }, null)).toBe("");
     expect(runnerCanRunAgent({ project_ids: ["p1"], providers: ["codex"] }, "p1", "codex")).toBe(true);
     expect(runnerCanRunAgent({ project_ids: ["p1"], providers: ["codex"] }, "p2", "codex")).toBe(false);
-    expect(placeholderProviders(["codex", "cursor", "cursor"], catalog).map((p) => [p.id, p.models.map((m) => m.id)])).toEqual([
-      ["cursor", ["default"]],
-    ]);
+    expect(
+      placeholderProviders(["codex", "cursor", "cursor"], catalog).map((p) => [p.id, p.models.map((m) => m.id)]),
+    ).toEqual([["cursor", ["default"]]]);
   });
 });
 
@@ -150,7 +223,11 @@ describe("agent ranking", () => {
   const agents = [
     { id: "a", name: "Zeta", provider: "codex", model: "gpt", skills: [] },
     { id: "b", name: "Beta", skills: [{ id: "s1", name: "Database", slug: "db" }] },
-    { id: "c", name: "Àlfa", skills: [{ id: "s2", name: "Frontend", description: "Componenti React per l'interfaccia" }] },
+    {
+      id: "c",
+      name: "Àlfa",
+      skills: [{ id: "s2", name: "Frontend", description: "Componenti React per l'interfaccia" }],
+    },
     { id: "d", name: "Alfa", provider: "codex", model: "gpt", skills: [] },
   ];
 

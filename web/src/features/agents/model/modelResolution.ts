@@ -22,7 +22,9 @@ function catalogProvider(catalog: AgentCatalog, providerId: string): AgentProvid
 
 /** Signed in, or offering at least one model it can run. */
 function isUsable(provider: AgentProvider | undefined): provider is AgentProvider {
-  return provider !== undefined && (provider.authenticated || provider.models.some((model) => model.available !== false));
+  return (
+    provider !== undefined && (provider.authenticated || provider.models.some((model) => model.available !== false))
+  );
 }
 
 /** Without a catalogue (a browser, a host not started yet) nothing can be ruled out. */
@@ -42,7 +44,10 @@ export function resolveAgentModel(
   catalog: AgentCatalog | null | undefined,
 ): ModelResolution {
   const own = complete(binding);
-  if (own) return mayRun(catalog, own.provider) ? { ok: true, source: "user", model: own } : { ok: false, reason: "provider-missing" };
+  if (own)
+    return mayRun(catalog, own.provider)
+      ? { ok: true, source: "user", model: own }
+      : { ok: false, reason: "provider-missing" };
   const fallback = complete(agent);
   if (!fallback) return { ok: false, reason: "unconfigured" };
   return mayRun(catalog, fallback.provider)
@@ -62,7 +67,10 @@ export function requireModelInCatalog(
 }
 
 /** The provider an agent runs with for a user, or "" when neither the user nor the agent set one. */
-export function agentProviderFor(agent: Partial<ModelChoice>, binding: Partial<ModelChoice> | null | undefined): string {
+export function agentProviderFor(
+  agent: Partial<ModelChoice>,
+  binding: Partial<ModelChoice> | null | undefined,
+): string {
   return (complete(binding) ?? complete(agent))?.provider ?? "";
 }
 
@@ -73,11 +81,16 @@ export interface RunnerOffer {
 }
 
 export function runnerCanRunAgent(runner: RunnerOffer, projectId: string, providerId: string): boolean {
-  return providerId !== "" && (runner.project_ids ?? []).includes(projectId) && (runner.providers ?? []).includes(providerId);
+  return (
+    providerId !== "" && (runner.project_ids ?? []).includes(projectId) && (runner.providers ?? []).includes(providerId)
+  );
 }
 
 /** Catalogue entries for providers this computer does not describe, each with one "default" model. */
-export function placeholderProviders(providerIds: readonly string[], catalog: AgentCatalog | null | undefined): AgentProvider[] {
+export function placeholderProviders(
+  providerIds: readonly string[],
+  catalog: AgentCatalog | null | undefined,
+): AgentProvider[] {
   const known = new Set((catalog?.providers ?? []).map((provider) => provider.id));
   return [...new Set(providerIds)]
     .filter((id) => !known.has(id))

@@ -1,7 +1,11 @@
 import { backendClient, callOfficeRpc, dataOrThrow, fetchInChunks, rowsOrThrow } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
 import { agentAvatarOrDefault } from "../model/avatars";
-import { capabilityProfileOrNull, normalizeCapabilityProfile, type CapabilityProfile } from "../model/capabilityProfile";
+import {
+  capabilityProfileOrNull,
+  normalizeCapabilityProfile,
+  type CapabilityProfile,
+} from "../model/capabilityProfile";
 import { qualityReviewColumn, type QualityReviewSetting } from "../model/qualityReview";
 
 /** A row of `skills` as an agent carries it. */
@@ -59,7 +63,13 @@ export async function loadAccountAgents(accountId: string): Promise<AccountAgent
   const links = dataOrThrow(
     await fetchInChunks<{ agent_id: string; skill_id: string }>(
       rows.map((row) => row.id),
-      (slice) => backendClient.from("agent_skills").select("agent_id, skill_id").in("agent_id", slice).order("agent_id").order("skill_id"),
+      (slice) =>
+        backendClient
+          .from("agent_skills")
+          .select("agent_id, skill_id")
+          .in("agent_id", slice)
+          .order("agent_id")
+          .order("skill_id"),
     ),
   );
   const skills = dataOrThrow(

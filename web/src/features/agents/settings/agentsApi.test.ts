@@ -1,5 +1,4 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { registerTexts } from "@/platform/i18n/translator";
 import { fakeTables, stepArgs, type Answer, type RecordedQuery } from "@/test/fakeBackend";
 
 const rpc = vi.fn();
@@ -13,9 +12,18 @@ vi.mock("@/platform/backend", async (importOriginal) => ({
 }));
 
 const agents = await import("../index");
-registerTexts(agents.agentSettingsTexts);
 
-const stored = { id: "a1", account_id: "acc", name: "Bot", avatar: "not-an-avatar", description: "", provider: "codex", model: "gpt", capability_profile: null, quality_review_max_corrections: 1 };
+const stored = {
+  id: "a1",
+  account_id: "acc",
+  name: "Bot",
+  avatar: "not-an-avatar",
+  description: "",
+  provider: "codex",
+  model: "gpt",
+  capability_profile: null,
+  quality_review_max_corrections: 1,
+};
 
 function accountTables(query: RecordedQuery): Answer {
   if (query.table === "agents") return { data: [stored], error: null };
@@ -43,7 +51,13 @@ beforeEach(() => {
 describe("account agents", () => {
   it("shapes agents with their skills and a showable avatar", async () => {
     const [agent] = await agents.loadAccountAgents("acc");
-    expect(agent).toMatchObject({ avatar: "spark", image_provider: "", image_model: "", skill_ids: ["s1"], skills: [{ name: "Test" }] });
+    expect(agent).toMatchObject({
+      avatar: "spark",
+      image_provider: "",
+      image_model: "",
+      skill_ids: ["s1"],
+      skills: [{ name: "Test" }],
+    });
   });
 
   it("saves fields and skills in one procedure call and reads the agent back", async () => {

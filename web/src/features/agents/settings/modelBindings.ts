@@ -28,7 +28,10 @@ export function bindingRows(rows: readonly Record<string, unknown>[]): AgentUser
 async function readBindings(agentIds: readonly string[], userId?: string): Promise<AgentUserModel[]> {
   const rows = dataOrThrow(
     await fetchInChunks<Record<string, unknown>>([...new Set(agentIds)], (slice) => {
-      const query = backendClient.from("agent_user_models").select("agent_id, user_id, provider, model").in("agent_id", slice);
+      const query = backendClient
+        .from("agent_user_models")
+        .select("agent_id, user_id, provider, model")
+        .in("agent_id", slice);
       return userId === undefined ? query : query.eq("user_id", userId);
     }),
   );

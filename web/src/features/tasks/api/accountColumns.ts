@@ -49,7 +49,11 @@ export async function moveAccountColumn(
   delta: -1 | 1,
 ): Promise<void> {
   const account = requireAccount(accountId);
-  const order = columnOrderAfterMove((await loadAccountColumns(account)).map((column) => column.id), columnId, delta);
+  const order = columnOrderAfterMove(
+    (await loadAccountColumns(account)).map((column) => column.id),
+    columnId,
+    delta,
+  );
   if (!order) return;
   await callTaskRpc("reorder_account_columns", { p_account_id: account, p_column_ids: order });
 }

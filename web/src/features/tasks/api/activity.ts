@@ -10,6 +10,11 @@ export interface ActivityPage {
 
 /** One page of a task's activity, 30 at most, oldest first. */
 export async function loadTaskActivity(scope: TaskScope, cursor: PageCursor | null = null): Promise<ActivityPage> {
-  const { oldestFirst, hasMore, nextCursor } = await readTaskPage<ActivityEvent>("task_activity_events", scope, cursor, false);
+  const { oldestFirst, hasMore, nextCursor } = await readTaskPage<ActivityEvent>(
+    "task_activity_events",
+    scope,
+    cursor,
+    false,
+  );
   return { events: oldestFirst, hasMore, nextCursor };
 }

@@ -41,7 +41,11 @@ export async function loadProjectAiChats(projectId: string): Promise<AiChat[]> {
     }));
   }
   return rowsOrThrow<AiChat>(
-    await backendClient.from("ai_chats").select("*").eq("project_id", projectId).order("updated_at", { ascending: false }),
+    await backendClient
+      .from("ai_chats")
+      .select("*")
+      .eq("project_id", projectId)
+      .order("updated_at", { ascending: false }),
   );
 }
 
@@ -76,7 +80,13 @@ export async function createAiChat(chat: NewAiChat): Promise<AiChat> {
 export async function loadAiMessages(chatId: string): Promise<AiMessage[]> {
   return dataOrThrow(
     await fetchAllPages<AiMessage>((from, to) =>
-      backendClient.from("ai_messages").select("*").eq("chat_id", chatId).order("created_at").order("id").range(from, to),
+      backendClient
+        .from("ai_messages")
+        .select("*")
+        .eq("chat_id", chatId)
+        .order("created_at")
+        .order("id")
+        .range(from, to),
     ),
   );
 }

@@ -5,7 +5,10 @@ import { taskApprovalIssues } from "../model/approvalIssues";
 import { normalizeColumnKey } from "../model/columnConfig";
 import type { ChecklistItem } from "../model/types";
 
-const ids = z.array(z.string()).nullish().transform((value) => value ?? []);
+const ids = z
+  .array(z.string())
+  .nullish()
+  .transform((value) => value ?? []);
 
 const approvalSchema = z.looseObject({
   approval_required: z.boolean().nullish(),
@@ -86,7 +89,8 @@ export async function requestApprovalAfterCreate(task: {
     await loadTaskApproval(task.id);
     return null;
   } catch (failure) {
-    const reason = failure instanceof Error && failure.message.trim() ? failure.message : translate("taskApproval.retryEdit");
+    const reason =
+      failure instanceof Error && failure.message.trim() ? failure.message : translate("taskApproval.retryEdit");
     return translate("taskApproval.createdRequestFailed", { reason });
   }
 }

@@ -114,7 +114,8 @@ export async function afterTaskMoved(args: MoveToColumnArgs): Promise<void> {
   queueColumnAgentLater(args, normalizeColumnKey(args.toColumn));
   try {
     const row = await loadTaskBoardState(args.taskId);
-    if (row) setLocalBoardStates(args.projectId, { [row.task_id]: { column_id: row.column_id, sort_order: row.sort_order } });
+    if (row)
+      setLocalBoardStates(args.projectId, { [row.task_id]: { column_id: row.column_id, sort_order: row.sort_order } });
   } catch (failure) {
     toast.error(failureText(failure, "tasks.saveColumnFailed"));
   }

@@ -1,8 +1,7 @@
 import { backendClient, dataOrThrow, fetchInChunks } from "@/platform/backend";
 import { callTaskRpc } from "./taskRpc";
 import type { PageCursor } from "../model/keysetPage";
-import type { TaskScope } from "./taskPages";
-import { readTaskPage } from "./taskPages";
+import { readTaskPage, type TaskScope } from "./taskPages";
 import { mentionedUserIds } from "../model/mentions";
 
 export interface CommentAuthor {
@@ -68,7 +67,11 @@ async function loadAuthors(userIds: readonly (string | null)[]): Promise<Map<str
 }
 
 /** A new comment (no id) or an edit; the mentions are read from the text. */
-export function saveTaskComment(scope: TaskScope, content: string, commentId: string | null = null): Promise<TaskCommentRow> {
+export function saveTaskComment(
+  scope: TaskScope,
+  content: string,
+  commentId: string | null = null,
+): Promise<TaskCommentRow> {
   return callTaskRpc("save_task_comment", {
     p_account_id: scope.accountId,
     p_project_id: scope.projectId,

@@ -8,7 +8,10 @@ import { afterTaskMoved, type ColumnAgentQueue } from "./boardMoves";
 import { createTaskAtomic, type SavedTask } from "./taskWrites";
 
 /** What a task editor outside a project's task list hands over. */
-export interface NewTask extends Omit<TaskDraft, "status" | "progress" | "start_date" | "end_date" | "color" | "sort_order" | "code"> {
+export interface NewTask extends Omit<
+  TaskDraft,
+  "status" | "progress" | "start_date" | "end_date" | "color" | "sort_order" | "code"
+> {
   start_date?: string;
   end_date?: string;
   color?: string;

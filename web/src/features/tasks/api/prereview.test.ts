@@ -1,6 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { PREREVIEW_MESSAGES_LIMIT } from "../model/prereviewBuffer";
-import { PrereviewWriter, registerDraftReview, startPrereview, takeDraftReview, type PrereviewStore } from "./prereview";
+import {
+  PrereviewWriter,
+  registerDraftReview,
+  startPrereview,
+  takeDraftReview,
+  type PrereviewStore,
+} from "./prereview";
 
 /** A store whose writes settle only when the test says so, recording what each carried. */
 function gatedStore() {
@@ -106,7 +112,9 @@ describe("draft review registry", () => {
     const cleanFirst = registerDraftReview(draft, first);
     registerDraftReview({ ...draft, name: "Login" }, second);
     cleanFirst();
-    expect(takeDraftReview({ projectId: "p1", name: "Login", description: " Form ", checklistTexts: ["ok"] })).toBe(second);
+    expect(takeDraftReview({ projectId: "p1", name: "Login", description: " Form ", checklistTexts: ["ok"] })).toBe(
+      second,
+    );
     expect(takeDraftReview(draft)).toBeUndefined();
   });
 });

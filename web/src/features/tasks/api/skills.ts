@@ -26,9 +26,10 @@ export async function loadAvailableSkills(
 ): Promise<Skill[]> {
   const accountQuery = backendClient.from("skills").select("*").eq("account_id", accountId);
   const accountSkills = rowsOrThrow<Skill>(
-    await (projectId
-      ? accountQuery.or(`project_id.is.null,project_id.eq.${JSON.stringify(projectId)}`)
-      : accountQuery.is("project_id", null)
+    await (
+      projectId
+        ? accountQuery.or(`project_id.is.null,project_id.eq.${JSON.stringify(projectId)}`)
+        : accountQuery.is("project_id", null)
     ).order("name"),
   );
   const personal = rowsOrThrow<Skill>(
@@ -46,7 +47,10 @@ export interface SkillDraft {
 }
 
 /** A personal skill (origin "user", or no account) belongs to the user alone; others to the account. */
-export function skillRow(draft: SkillDraft, owner: { accountId: string | null; userId: string; projectId?: string | null }) {
+export function skillRow(
+  draft: SkillDraft,
+  owner: { accountId: string | null; userId: string; projectId?: string | null },
+) {
   const personal = draft.origin === "user" || !owner.accountId;
   return {
     name: draft.name,
@@ -57,7 +61,7 @@ export function skillRow(draft: SkillDraft, owner: { accountId: string | null; u
     created_by: owner.userId,
     account_id: personal ? null : owner.accountId,
     user_id: personal ? owner.userId : null,
-    project_id: personal ? null : owner.projectId ?? null,
+    project_id: personal ? null : (owner.projectId ?? null),
   };
 }
 
@@ -68,7 +72,10 @@ export async function createSkill(
   return dataOrThrow(await backendClient.from("skills").insert(skillRow(draft, owner)).select("*").single<Skill>());
 }
 
-export async function updateSkill(skillId: string, changes: Pick<SkillDraft, "name" | "description" | "body">): Promise<Skill> {
+export async function updateSkill(
+  skillId: string,
+  changes: Pick<SkillDraft, "name" | "description" | "body">,
+): Promise<Skill> {
   return dataOrThrow(
     await backendClient
       .from("skills")

@@ -52,7 +52,9 @@ export async function deleteTag(tagId: string): Promise<void> {
 }
 
 export async function loadTaskTagIds(taskId: string): Promise<string[]> {
-  const rows = rowsOrThrow<{ tag_id: string }>(await backendClient.from("task_tags").select("tag_id").eq("task_id", taskId));
+  const rows = rowsOrThrow<{ tag_id: string }>(
+    await backendClient.from("task_tags").select("tag_id").eq("task_id", taskId),
+  );
   return rows.map((row) => row.tag_id);
 }
 

@@ -26,7 +26,11 @@ export function agentIdsArgument(agentIds: readonly string[] | null | undefined)
  * Sets a task's agents to exactly these (duplicates dropped) in one
  * transaction on the backend, so a failure leaves the old list in place.
  */
-export async function replaceTaskAgents(accountId: string, taskId: string, agentIds: readonly string[]): Promise<string[]> {
+export async function replaceTaskAgents(
+  accountId: string,
+  taskId: string,
+  agentIds: readonly string[],
+): Promise<string[]> {
   const ids = distinct(agentIds);
   await callTaskRpc("set_task_agents", { p_account_id: accountId, p_task_id: taskId, p_agent_ids: ids });
   return ids;
@@ -46,7 +50,12 @@ export async function loadAgentsByIds(agentIds: readonly string[]): Promise<Task
   );
   const skills = dataOrThrow(
     await fetchInChunks<{ agent_id: string; skill_id: string }>(ids, (slice) =>
-      backendClient.from("agent_skills").select("agent_id, skill_id").in("agent_id", slice).order("agent_id").order("skill_id"),
+      backendClient
+        .from("agent_skills")
+        .select("agent_id, skill_id")
+        .in("agent_id", slice)
+        .order("agent_id")
+        .order("skill_id"),
     ),
   );
   const byId = new Map(agents.map((agent) => [agent.id, { ...agent, skill_ids: [] as string[] }]));

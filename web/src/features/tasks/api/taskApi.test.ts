@@ -1,6 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { OfficeRpcError } from "@/platform/backend";
-import { registerTexts } from "@/platform/i18n/translator";
 import { fakeTables, stepArgs, type Answer, type RecordedQuery } from "@/test/fakeBackend";
 import { buildBoardColumnConfig } from "../model/columnConfig";
 
@@ -20,7 +19,6 @@ vi.mock("@/platform/backend", async (importOriginal) => ({
 vi.mock("@/features/toasts", () => ({ toast: { error: (...args: unknown[]) => toastError(...args) } }));
 
 const tasks = await import("../index");
-registerTexts(tasks.tasksTexts);
 
 function rpcAnswers(answers: Record<string, unknown>) {
   rpc.mockImplementation(async (name: string) => {
@@ -45,8 +43,28 @@ beforeEach(() => {
 
 const ref = { accountId: "acc", projectId: "p1", taskId: "t1" };
 const config = buildBoardColumnConfig([
-  { id: "1", account_id: "acc", key: "todo", title: "Da fare", description: null, color: null, agent_role: "none", notify: false, sort_order: 0 },
-  { id: "2", account_id: "acc", key: "doing", title: "In corso", description: null, color: null, agent_role: "run", notify: false, sort_order: 1 },
+  {
+    id: "1",
+    account_id: "acc",
+    key: "todo",
+    title: "Da fare",
+    description: null,
+    color: null,
+    agent_role: "none",
+    notify: false,
+    sort_order: 0,
+  },
+  {
+    id: "2",
+    account_id: "acc",
+    key: "doing",
+    title: "In corso",
+    description: null,
+    color: null,
+    agent_role: "run",
+    notify: false,
+    sort_order: 1,
+  },
 ]);
 
 describe("task writes", () => {
@@ -54,11 +72,31 @@ describe("task writes", () => {
     rpcAnswers({ create_task_atomic: { id: "t1", project_id: "p1", name: "T", status: "todo" } });
     answerTable = (query) =>
       query.table === "agents"
-        ? { data: [{ id: "a2", name: "Due" }, { id: "a1", name: "Uno" }], error: null }
+        ? {
+            data: [
+              { id: "a2", name: "Due" },
+              { id: "a1", name: "Uno" },
+            ],
+            error: null,
+          }
         : { data: [{ agent_id: "a1", skill_id: "s1" }], error: null };
     const changed = eventsOf("plinthwick-tasks-changed");
-    const payload = tasks.taskWritePayload({ name: "T", start_date: "d", end_date: "d", color: "c", status: "todo", progress: 0, sort_order: 0 });
-    const task = await tasks.createTaskAtomic({ accountId: "acc", projectId: "p1", taskId: null, payload, agentIds: ["a1", "a2", "a1"] });
+    const payload = tasks.taskWritePayload({
+      name: "T",
+      start_date: "d",
+      end_date: "d",
+      color: "c",
+      status: "todo",
+      progress: 0,
+      sort_order: 0,
+    });
+    const task = await tasks.createTaskAtomic({
+      accountId: "acc",
+      projectId: "p1",
+      taskId: null,
+      payload,
+      agentIds: ["a1", "a2", "a1"],
+    });
 
     expect(rpc).toHaveBeenCalledWith("create_task_atomic", {
       p_account_id: "acc",
@@ -101,19 +139,28 @@ describe("task writes", () => {
     const failure = await tasks
       .approveTaskReviewChecklist(ref, { expectedUpdatedAt: "2026-01-01T00:00:00Z", checklist: [], notes: " ok " })
       .catch((error: unknown) => error);
-    expect(failure).toMatchObject({ code: "TK013", message: "Il task è stato modificato da un altro membro. Ricarica il task." });
+    expect(failure).toMatchObject({
+      code: "TK013",
+      message: "Il task è stato modificato da un altro membro. Ricarica il task.",
+    });
     expect(tasks.isStaleWriteError(failure)).toBe(true);
     expect(rpc.mock.calls[0][1]).toMatchObject({ p_expected_updated_at: "2026-01-01T00:00:00Z", p_notes: "ok" });
 
     rpcAnswers({ delete_task_atomic: new OfficeRpcError("Dati del task non validi: name.", "TK002") });
-    await expect(tasks.deleteTaskAtomic(ref)).rejects.toMatchObject({ code: "TK002", message: "Dati del task non validi: name." });
+    await expect(tasks.deleteTaskAtomic(ref)).rejects.toMatchObject({
+      code: "TK002",
+      message: "Dati del task non validi: name.",
+    });
   });
 });
 
 describe("board moves", () => {
   it("stores and publishes the moved states and queues the column agent only when the column changed", async () => {
     rpcAnswers({
-      move_task_board_atomic: { board: { column_id: "doing", sort_order: 0 }, states: { t1: { column_id: "doing", sort_order: 0 } } },
+      move_task_board_atomic: {
+        board: { column_id: "doing", sort_order: 0 },
+        states: { t1: { column_id: "doing", sort_order: 0 } },
+      },
     });
     const published = eventsOf("plinthwick-board-state");
     const queue = vi.fn(async () => {});
@@ -128,7 +175,14 @@ describe("board moves", () => {
     });
     expect(published).toContainEqual({ projectId: "p1", states: { t1: { column_id: "doing", sort_order: 0 } } });
     expect(tasks.cachedBoardStates("p1").t1).toEqual({ column_id: "doing", sort_order: 0 });
-    expect(queue).toHaveBeenCalledWith({ accountId: "acc", projectId: "p1", taskId: "t1", fromColumn: "todo", toColumn: "doing", map: config });
+    expect(queue).toHaveBeenCalledWith({
+      accountId: "acc",
+      projectId: "p1",
+      taskId: "t1",
+      fromColumn: "todo",
+      toColumn: "doing",
+      map: config,
+    });
 
     queue.mockClear();
     await tasks.moveTaskToColumn({ ...ref, fromColumn: "doing", toColumn: "doing", config, queueColumnAgent: queue });
@@ -138,26 +192,54 @@ describe("board moves", () => {
   it("shows a failed agent queueing and keeps the move", async () => {
     rpcAnswers({ move_task_board_atomic: { board: { column_id: "doing", sort_order: 0 }, states: {} } });
     const queue = vi.fn(async () => Promise.reject(new Error("")));
-    const result = await tasks.moveTaskToColumn({ ...ref, fromColumn: "todo", toColumn: "doing", config, queueColumnAgent: queue });
+    const result = await tasks.moveTaskToColumn({
+      ...ref,
+      fromColumn: "todo",
+      toColumn: "doing",
+      config,
+      queueColumnAgent: queue,
+    });
     await vi.waitFor(() => expect(toastError).toHaveBeenCalledWith("Impossibile spostare la task"));
     expect(result.board.column_id).toBe("doing");
   });
 
   it("sends only the dates it is given on a board drop", async () => {
     rpcAnswers({ move_task_board_atomic: { board: { column_id: "todo", sort_order: 2 }, states: {} } });
-    await tasks.moveTaskOnBoard({ ...ref, toColumn: "todo", sortOrder: 2, siblingIds: ["a", "b"], endDate: "2026-02-01" });
-    expect(rpc.mock.calls[0][1]).toMatchObject({ p_sort_order: 2, p_sibling_ids: ["a", "b"], p_updates: { end_date: "2026-02-01" } });
+    await tasks.moveTaskOnBoard({
+      ...ref,
+      toColumn: "todo",
+      sortOrder: 2,
+      siblingIds: ["a", "b"],
+      endDate: "2026-02-01",
+    });
+    expect(rpc.mock.calls[0][1]).toMatchObject({
+      p_sort_order: 2,
+      p_sibling_ids: ["a", "b"],
+      p_updates: { end_date: "2026-02-01" },
+    });
   });
 
   it("creates a task in a column with that column's progress and publishes its board state", async () => {
     rpcAnswers({ create_task_atomic: { id: "t1", project_id: "p1", name: "T", status: "doing", description: "" } });
     answerTable = (query) =>
       query.table === "task_board_states"
-        ? { data: { task_id: "t1", project_id: "p1", account_id: "acc", column_id: "doing", sort_order: 4 }, error: null }
+        ? {
+            data: { task_id: "t1", project_id: "p1", account_id: "acc", column_id: "doing", sort_order: 4 },
+            error: null,
+          }
         : { data: [], error: null };
     const queue = vi.fn(async () => {});
-    await tasks.createTask({ accountId: "acc", projectId: "p1", column: "doing", config, task: { name: "T" }, queueColumnAgent: queue });
-    expect(rpc.mock.calls[0][1]).toMatchObject({ p_task_data: { status: "doing", progress: 10, code: false, color: "#26314e" } });
+    await tasks.createTask({
+      accountId: "acc",
+      projectId: "p1",
+      column: "doing",
+      config,
+      task: { name: "T" },
+      queueColumnAgent: queue,
+    });
+    expect(rpc.mock.calls[0][1]).toMatchObject({
+      p_task_data: { status: "doing", progress: 10, code: false, color: "#26314e" },
+    });
     expect(queue).toHaveBeenCalledWith(expect.objectContaining({ fromColumn: null, toColumn: "doing" }));
     expect(tasks.cachedBoardStates("p1").t1).toEqual({ column_id: "doing", sort_order: 4 });
     expect(rpc).not.toHaveBeenCalledWith("get_task_approval", expect.anything());
@@ -185,12 +267,18 @@ describe("loadTaskApproval", () => {
   });
 
   it.each([
-    [{ task: { ...ready.task, status: "todo" } }, "La richiesta di approvazione deve partire dallo stato Da approvare."],
+    [
+      { task: { ...ready.task, status: "todo" } },
+      "La richiesta di approvazione deve partire dallo stato Da approvare.",
+    ],
     [
       { task: { ...ready.task, description: "", review_checklist: [] } },
       "Inserisci una descrizione del lavoro da approvare. Aggiungi almeno un criterio nella Checklist revisori.",
     ],
-    [{ policy: { ...ready.policy, approver_ids: [] } }, "Chiedi a un responsabile del progetto di selezionare almeno un approvatore umano."],
+    [
+      { policy: { ...ready.policy, approver_ids: [] } },
+      "Chiedi a un responsabile del progetto di selezionare almeno un approvatore umano.",
+    ],
     [{ task: null }, "Impossibile leggere la revisione del task. Riprova prima di inviare la richiesta."],
   ])("refuses %j", async (change, text) => {
     rpcAnswers({ get_task_approval: { ...ready, ...change } });
@@ -211,7 +299,11 @@ describe("loadTaskApproval", () => {
 
   it("turns a failed request after a create into the text to show", async () => {
     rpcAnswers({ get_task_approval: { ...ready, policy: { ...ready.policy, approver_ids: [] } } });
-    const text = await tasks.requestApprovalAfterCreate({ id: "t1", description: "x", review_checklist: [{ text: "y" }] });
+    const text = await tasks.requestApprovalAfterCreate({
+      id: "t1",
+      description: "x",
+      review_checklist: [{ text: "y" }],
+    });
     expect(text).toBe(
       "Task creato. Richiesta di revisione non inviata: Chiedi a un responsabile del progetto di selezionare almeno un approvatore umano.",
     );
@@ -235,13 +327,18 @@ describe("loadTaskComments", () => {
   ])("with %i older comments reports hasMore %s", async (count, hasMore) => {
     answerTable = (query) => {
       if (query.table === "task_comments") return { data: comments(count), error: null };
-      if (query.table === "profiles") return { data: [{ id: "u1", email: "u@x", full_name: "U", avatar: null }], error: null };
+      if (query.table === "profiles")
+        return { data: [{ id: "u1", email: "u@x", full_name: "U", avatar: null }], error: null };
       return { data: [{ comment_id: "c100", user_id: "u1" }], error: null };
     };
     const page = await tasks.loadTaskComments(ref, { created_at: "2026-01-02T00:00:00Z", id: "c999" });
     expect(page.hasMore).toBe(hasMore);
     expect(page.comments).toHaveLength(30);
-    expect(page.comments.at(-1)).toMatchObject({ id: "c100", mention_user_ids: ["u1"], author: { id: "ghost", full_name: null } });
+    expect(page.comments.at(-1)).toMatchObject({
+      id: "c100",
+      mention_user_ids: ["u1"],
+      author: { id: "ghost", full_name: null },
+    });
     expect(page.comments[0].id).toBe("c071");
     expect(page.nextCursor).toEqual(hasMore ? { created_at: page.comments[0].created_at, id: "c071" } : null);
     const read = tables.queries.find((query) => query.table === "task_comments")!;
@@ -265,10 +362,22 @@ describe("account columns", () => {
   it("re-reads the columns before saving and refuses a taken title", async () => {
     answerTable = () => ({ data: rows, error: null });
     await expect(
-      tasks.saveAccountColumn("acc", null, { title: "da fare", color: "#123456", agentRole: "none", notify: false, onEnterAction: "none" }),
+      tasks.saveAccountColumn("acc", null, {
+        title: "da fare",
+        color: "#123456",
+        agentRole: "none",
+        notify: false,
+        onEnterAction: "none",
+      }),
     ).rejects.toThrow("Esiste già una colonna con questo titolo.");
     await expect(
-      tasks.saveAccountColumn(null, null, { title: "X", color: "#123456", agentRole: "none", notify: false, onEnterAction: "none" }),
+      tasks.saveAccountColumn(null, null, {
+        title: "X",
+        color: "#123456",
+        agentRole: "none",
+        notify: false,
+        onEnterAction: "none",
+      }),
     ).rejects.toThrow("Account non disponibile. Ricarica e riprova.");
     expect(rpc).not.toHaveBeenCalled();
   });

@@ -18,8 +18,10 @@ export const de = {
     createdRequestFailed: "Aufgabe erstellt. Prüfanfrage nicht gesendet: {{reason}}",
     retryEdit: "versuche es im Bearbeitungsformular erneut.",
     needBacklog: "Eine Freigabeanfrage muss vom Status Freizugeben ausgehen.",
-    needHuman: "Bitte eine verantwortliche Person des Projekts, mindestens eine menschliche freigebende Person auszuwählen.",
-    cannotRead: "Die Prüfung der Aufgabe konnte nicht gelesen werden. Versuche es erneut, bevor du die Anfrage sendest.",
+    needHuman:
+      "Bitte eine verantwortliche Person des Projekts, mindestens eine menschliche freigebende Person auszuwählen.",
+    cannotRead:
+      "Die Prüfung der Aufgabe konnte nicht gelesen werden. Versuche es erneut, bevor du die Anfrage sendest.",
     needDescription: "Gib eine Beschreibung der freizugebenden Arbeit ein.",
     needCriteria: "Füge der Prüfer-Checkliste mindestens ein Kriterium hinzu.",
     emptyCriteria: "Vervollständige oder entferne die leeren Kriterien der Prüfer-Checkliste.",

@@ -9,7 +9,8 @@ export const fr = {
   attachmentValidation: {
     emptyFile: "Le fichier est vide",
     fileTooLarge: "Le fichier dépasse la limite de {{mb}} Mo",
-    unsupportedType: "Type de fichier non pris en charge. Utilisez des images ou des documents courants (PDF, Office, texte).",
+    unsupportedType:
+      "Type de fichier non pris en charge. Utilisez des images ou des documents courants (PDF, Office, texte).",
     photosOnly: "Vous ne pouvez joindre que des photos aux commentaires.",
   },
   taskApproval: {

@@ -38,15 +38,11 @@ const MISSING = "—";
  * an event type this version does not know reads as a plain change rather
  * than as something it is not.
  */
-export function activityEventText(
-  event: ActivityEvent,
-  names: ActivityNames,
-  memberText: string,
-): ActivityText {
+export function activityEventText(event: ActivityEvent, names: ActivityNames, memberText: string): ActivityText {
   const actor = names.person(event.actor_user_id) ?? memberText;
   const before = event.before_data ?? {};
   const after = event.after_data ?? {};
-  const title = (key: string | null | undefined) => (key ? names.columnTitle(key) ?? key : MISSING);
+  const title = (key: string | null | undefined) => (key ? (names.columnTitle(key) ?? key) : MISSING);
   switch (event.event_type) {
     case "review_completed":
       return {
@@ -79,9 +75,15 @@ export function activityEventText(
         },
       };
     case "assignee_added":
-      return { key: "activity.assignedTo", params: { name: personName(names, after.user_id ?? before.user_id, memberText) } };
+      return {
+        key: "activity.assignedTo",
+        params: { name: personName(names, after.user_id ?? before.user_id, memberText) },
+      };
     case "assignee_removed":
-      return { key: "activity.unassigned", params: { name: personName(names, after.user_id ?? before.user_id, memberText) } };
+      return {
+        key: "activity.unassigned",
+        params: { name: personName(names, after.user_id ?? before.user_id, memberText) },
+      };
     default:
       return { key: "activity.changedBy", params: { actor } };
   }

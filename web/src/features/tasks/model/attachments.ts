@@ -32,8 +32,10 @@ type FileFacts = { size: number; type: string };
 /** Why a file cannot be attached to a task, or null when it can. */
 export function attachmentRefusal(file: FileFacts): AttachmentRefusal | null {
   if (file.size <= 0) return { key: "attachmentValidation.emptyFile" };
-  if (file.size > ATTACHMENT_MAX_BYTES) return { key: "attachmentValidation.fileTooLarge", params: { mb: ATTACHMENT_MAX_MB } };
-  if (!ATTACHMENT_TYPES.includes(file.type.trim().toLowerCase())) return { key: "attachmentValidation.unsupportedType" };
+  if (file.size > ATTACHMENT_MAX_BYTES)
+    return { key: "attachmentValidation.fileTooLarge", params: { mb: ATTACHMENT_MAX_MB } };
+  if (!ATTACHMENT_TYPES.includes(file.type.trim().toLowerCase()))
+    return { key: "attachmentValidation.unsupportedType" };
   return null;
 }
 
@@ -45,7 +47,10 @@ export function commentPhotoRefusal(file: FileFacts): AttachmentRefusal | null {
 }
 
 /** How many of the offered files still fit, and the refusal when some do not. */
-export function attachmentSlots(alreadyAttached: number, offered: number): { accepted: number; refusal: AttachmentRefusal | null } {
+export function attachmentSlots(
+  alreadyAttached: number,
+  offered: number,
+): { accepted: number; refusal: AttachmentRefusal | null } {
   const free = Math.max(ATTACHMENTS_PER_TASK - alreadyAttached, 0);
   return offered <= free
     ? { accepted: offered, refusal: null }

@@ -91,11 +91,25 @@ describe("merge target branch rule", () => {
 });
 
 describe("columnSaveArgs", () => {
-  const columns = [column("todo", { id: "c1", title: "Da fare" }), column("nuova_colonna", { id: "c2", title: "Nuova colonna" })];
-  const draft = { title: "  Revisione   finale ", color: "#ABCDEF", agentRole: "review", notify: true, onEnterAction: "none" };
+  const columns = [
+    column("todo", { id: "c1", title: "Da fare" }),
+    column("nuova_colonna", { id: "c2", title: "Nuova colonna" }),
+  ];
+  const draft = {
+    title: "  Revisione   finale ",
+    color: "#ABCDEF",
+    agentRole: "review",
+    notify: true,
+    onEnterAction: "none",
+  };
 
   it("shapes a new column: collapsed title, lower-case colour, a fresh key, no merge fields", () => {
-    const result = columnSaveArgs("acc", null, { ...draft, mergeTargetBranch: "ignored", mergeDeleteSource: true }, columns);
+    const result = columnSaveArgs(
+      "acc",
+      null,
+      { ...draft, mergeTargetBranch: "ignored", mergeDeleteSource: true },
+      columns,
+    );
     expect(result).toEqual({
       ok: true,
       args: {
@@ -130,7 +144,12 @@ describe("columnSaveArgs", () => {
   });
 
   it("sends a merge column's target and delete flag, an empty target as null", () => {
-    const merge = columnSaveArgs("acc", null, { ...draft, onEnterAction: "merge", mergeTargetBranch: " ", mergeDeleteSource: true }, columns);
+    const merge = columnSaveArgs(
+      "acc",
+      null,
+      { ...draft, onEnterAction: "merge", mergeTargetBranch: " ", mergeDeleteSource: true },
+      columns,
+    );
     expect(merge.ok && [merge.args.p_merge_target_branch, merge.args.p_merge_delete_source]).toEqual([null, true]);
   });
 

@@ -45,7 +45,10 @@ export function groupTasksByColumn<T extends GroupedTask>(
   columnKeys: readonly string[],
 ): { columns: string[]; byColumn: Record<string, T[]> } {
   const columns = columnKeys.map(normalizeColumnKey);
-  if (!columns.includes(AWAITING_APPROVAL_COLUMN) && tasks.some((task) => boardColumnOf(task) === AWAITING_APPROVAL_COLUMN)) {
+  if (
+    !columns.includes(AWAITING_APPROVAL_COLUMN) &&
+    tasks.some((task) => boardColumnOf(task) === AWAITING_APPROVAL_COLUMN)
+  ) {
     columns.push(AWAITING_APPROVAL_COLUMN);
   }
   const byColumn: Record<string, T[]> = Object.fromEntries(columns.map((key) => [key, [] as T[]]));

@@ -34,10 +34,7 @@ export type ColumnDraftResult = { ok: true; args: SaveColumnArgs } | { ok: false
 
 /** Translation keys of the refusals, checked in this order. */
 export type ColumnDraftError =
-  | "columns.titleLength"
-  | "columns.colorInvalid"
-  | "account.mergeBranchInvalid"
-  | "columns.titleTaken";
+  "columns.titleLength" | "columns.colorInvalid" | "account.mergeBranchInvalid" | "columns.titleTaken";
 
 export const COLUMN_TITLE_LIMIT = 40;
 
@@ -69,7 +66,13 @@ export function columnSaveArgs(
     args: {
       p_account_id: accountId,
       p_column_id: columnId,
-      p_key: columnId === null ? columnKeyFromTitle(title, columns.map((column) => column.key)) : null,
+      p_key:
+        columnId === null
+          ? columnKeyFromTitle(
+              title,
+              columns.map((column) => column.key),
+            )
+          : null,
       p_title: title,
       p_description: description === "" ? null : description,
       p_color: color.toLowerCase(),

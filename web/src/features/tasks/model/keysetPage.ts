@@ -28,4 +28,3 @@ export function splitPage<T extends PageCursor>(rows: readonly T[], pageSize: nu
     nextCursor: hasMore ? { created_at: page[page.length - 1].created_at, id: page[page.length - 1].id } : null,
   };
 }
-

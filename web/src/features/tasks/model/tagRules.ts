@@ -8,8 +8,7 @@ export interface TagDraft {
 }
 
 export type TagDraftResult =
-  | { ok: true; tag: TagDraft }
-  | { ok: false; error: "tags.nameLength" | "tags.colorInvalid" };
+  { ok: true; tag: TagDraft } | { ok: false; error: "tags.nameLength" | "tags.colorInvalid" };
 
 /** A tag's name trimmed with single spaces, 1 to 40 characters, and a "#rrggbb" colour. */
 export function checkTagDraft(draft: TagDraft): TagDraftResult {

@@ -1,8 +1,21 @@
 import { describe, expect, it } from "vitest";
 import { activityEventText, type ActivityEvent } from "./activityText";
 import { taskApprovalIssues } from "./approvalIssues";
-import { attachmentRefusal, attachmentSlots, commentPhotoRefusal, formatFileSize, isMissingObjectError } from "./attachments";
-import { commentContentForSave, findLinks, isBlankComment, mentionMarkup, mentionedUserIds, parseMentions } from "./mentions";
+import {
+  attachmentRefusal,
+  attachmentSlots,
+  commentPhotoRefusal,
+  formatFileSize,
+  isMissingObjectError,
+} from "./attachments";
+import {
+  commentContentForSave,
+  findLinks,
+  isBlankComment,
+  mentionMarkup,
+  mentionedUserIds,
+  parseMentions,
+} from "./mentions";
 import { checkTagDraft, findTagByName } from "./tagRules";
 
 const ID = "0f8fad5b-d9cb-469f-a165-70867728950e";
@@ -56,11 +69,19 @@ describe("attachments", () => {
   it("takes only photos on comments and stops at 20 files a task", () => {
     expect(commentPhotoRefusal({ size: 5, type: "application/pdf" })?.key).toBe("attachmentValidation.photosOnly");
     expect(attachmentSlots(18, 2)).toEqual({ accepted: 2, refusal: null });
-    expect(attachmentSlots(18, 3)).toEqual({ accepted: 2, refusal: { key: "tasks.attachmentLimit", params: { count: 20 } } });
+    expect(attachmentSlots(18, 3)).toEqual({
+      accepted: 2,
+      refusal: { key: "tasks.attachmentLimit", params: { count: 20 } },
+    });
   });
 
   it("shows sizes in B, KB and MB and recognises a missing object", () => {
-    expect([1023, 1024, 1536, 1024 * 1024 * 2.25].map(formatFileSize)).toEqual(["1023 B", "1.0 KB", "1.5 KB", "2.3 MB"]);
+    expect([1023, 1024, 1536, 1024 * 1024 * 2.25].map(formatFileSize)).toEqual([
+      "1023 B",
+      "1.0 KB",
+      "1.5 KB",
+      "2.3 MB",
+    ]);
     expect(isMissingObjectError("The resource Object Not Found")).toBe(true);
     expect(isMissingObjectError("permission denied")).toBe(false);
   });
@@ -72,7 +93,12 @@ describe("activityEventText", () => {
     columnTitle: (key: string | null | undefined) => ({ todo: "Da fare" })[key as "todo"],
     projectName: (id: string | null | undefined) => ({ p1: "Alfa" })[id as "p1"],
   };
-  const event = (event_type: string, before: object | null, after: object | null, actor: string | null = "u1"): ActivityEvent => ({
+  const event = (
+    event_type: string,
+    before: object | null,
+    after: object | null,
+    actor: string | null = "u1",
+  ): ActivityEvent => ({
     id: "e",
     event_type,
     actor_user_id: actor,
@@ -84,10 +110,22 @@ describe("activityEventText", () => {
   it.each([
     [event("review_completed", null, { decision: "manual" }), "activity.reviewApprovedManuallyBy", { actor: "Anna" }],
     [event("review_completed", null, {}, null), "activity.reviewCompletedBy", { actor: "Membro" }],
-    [event("column_moved", { column_id: "todo" }, { column_id: "review" }), "activity.movedBy", { actor: "Anna", from: "Da fare", to: "review" }],
+    [
+      event("column_moved", { column_id: "todo" }, { column_id: "review" }),
+      "activity.movedBy",
+      { actor: "Anna", from: "Da fare", to: "review" },
+    ],
     [event("column_moved", {}, null), "activity.movedBy", { actor: "Anna", from: "—", to: "—" }],
-    [event("project_moved", { project_id: "p1" }, { project_id: "p9" }), "activity.transferredOther", { actor: "Anna" }],
-    [event("dates_changed", { start_date: "2026-01-01" }, { end_date: "2026-02-01" }), "activity.dates", { beforeStart: "2026-01-01", beforeEnd: "—", afterStart: "—", afterEnd: "2026-02-01" }],
+    [
+      event("project_moved", { project_id: "p1" }, { project_id: "p9" }),
+      "activity.transferredOther",
+      { actor: "Anna" },
+    ],
+    [
+      event("dates_changed", { start_date: "2026-01-01" }, { end_date: "2026-02-01" }),
+      "activity.dates",
+      { beforeStart: "2026-01-01", beforeEnd: "—", afterStart: "—", afterEnd: "2026-02-01" },
+    ],
     [event("assignee_added", null, { user_id: "u2" }), "activity.assignedTo", { name: "Bruno" }],
     [event("assignee_removed", { user_id: "u2" }, null), "activity.unassigned", { name: "Bruno" }],
     [event("something_new", null, null), "activity.changedBy", { actor: "Anna" }],
@@ -108,7 +146,10 @@ describe("taskApprovalIssues", () => {
 
 describe("tags", () => {
   it("checks names and colours and finds a twin ignoring case and spacing", () => {
-    expect(checkTagDraft({ name: "  Bug   fix ", color: "#AbCdEf" })).toEqual({ ok: true, tag: { name: "Bug fix", color: "#AbCdEf" } });
+    expect(checkTagDraft({ name: "  Bug   fix ", color: "#AbCdEf" })).toEqual({
+      ok: true,
+      tag: { name: "Bug fix", color: "#AbCdEf" },
+    });
     expect(checkTagDraft({ name: "x".repeat(41), color: "#abcdef" })).toEqual({ ok: false, error: "tags.nameLength" });
     expect(checkTagDraft({ name: "a", color: "red" })).toEqual({ ok: false, error: "tags.colorInvalid" });
     expect(findTagByName([{ id: 1, name: "Bug Fix" }], " bug  fix")).toEqual({ id: 1, name: "Bug Fix" });

@@ -1,10 +1,7 @@
-import type { DictionaryOf } from "./shape";
-import { agents } from "./agents";
-import { desktopMenus } from "./desktopMenus";
-import { withNamespaceTexts } from "./merge";
-import { signinEn } from "./signin/en";
+import type { TextsOf } from "../dictionaries";
+import type { it } from "./it";
 
-const base: DictionaryOf = {
+export const en: TextsOf<typeof it> = {
   common: {
     appName: "Plinthwick Office",
     save: "Save",
@@ -102,12 +99,4 @@ const base: DictionaryOf = {
     mergeConfirm: "Confirm the merge?",
     mergeInto: "Merge into {{parent}}",
   },
-  account: {
-    actionMergeHint: "The changes of the source branch will be merged into the target branch.",
-  },
 };
-
-export const en: DictionaryOf = withNamespaceTexts(
-  withNamespaceTexts(withNamespaceTexts(base, signinEn), agents.en),
-  desktopMenus.en,
-);

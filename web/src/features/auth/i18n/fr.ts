@@ -1,4 +1,7 @@
-export const signinFr = {
+import type { TextsOf } from "@/platform/i18n/dictionaries";
+import type { it } from "./it";
+
+export const fr: TextsOf<typeof it> = {
   common: {
     password: "Mot de passe",
     login: "Se connecter",

@@ -1,5 +1,5 @@
 // Texts of sign-in, onboarding, invitations, navigation and the start-up screens.
-export const signinIt = {
+export const it = {
   common: {
     password: "Password",
     login: "Accedi",

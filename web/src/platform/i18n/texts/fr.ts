@@ -1,10 +1,7 @@
-import type { DictionaryOf } from "./shape";
-import { agents } from "./agents";
-import { desktopMenus } from "./desktopMenus";
-import { withNamespaceTexts } from "./merge";
-import { signinFr } from "./signin/fr";
+import type { TextsOf } from "../dictionaries";
+import type { it } from "./it";
 
-const base: DictionaryOf = {
+export const fr: TextsOf<typeof it> = {
   common: {
     appName: "Plinthwick Office",
     save: "Enregistrer",
@@ -102,12 +99,4 @@ const base: DictionaryOf = {
     mergeConfirm: "Confirmer la fusion ?",
     mergeInto: "Fusionner dans {{parent}}",
   },
-  account: {
-    actionMergeHint: "Les modifications de la branche source seront fusionnées dans la branche cible.",
-  },
 };
-
-export const fr: DictionaryOf = withNamespaceTexts(
-  withNamespaceTexts(withNamespaceTexts(base, signinFr), agents.fr),
-  desktopMenus.fr,
-);

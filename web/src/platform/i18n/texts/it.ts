@@ -1,9 +1,5 @@
-import { agents } from "./agents";
-import { desktopMenus } from "./desktopMenus";
-import { withNamespaceTexts } from "./merge";
-import { signinIt } from "./signin/it";
 // Italian: the default language and the fallback of every other one.
-const base = {
+export const it = {
   common: {
     appName: "Plinthwick Office",
     save: "Salva",
@@ -101,12 +97,4 @@ const base = {
     mergeConfirm: "Confermi l’unione?",
     mergeInto: "Unisci in {{parent}}",
   },
-  account: {
-    actionMergeHint: "Le modifiche del ramo di origine verranno unite nel ramo di destinazione.",
-  },
 };
-
-export const it = withNamespaceTexts(
-  withNamespaceTexts(withNamespaceTexts(base, signinIt), agents.it),
-  desktopMenus.it,
-);

@@ -1,10 +1,7 @@
-import type { DictionaryOf } from "./shape";
-import { agents } from "./agents";
-import { desktopMenus } from "./desktopMenus";
-import { withNamespaceTexts } from "./merge";
-import { signinDe } from "./signin/de";
+import type { TextsOf } from "../dictionaries";
+import type { it } from "./it";
 
-const base: DictionaryOf = {
+export const de: TextsOf<typeof it> = {
   common: {
     appName: "Plinthwick Office",
     save: "Speichern",
@@ -104,12 +101,4 @@ const base: DictionaryOf = {
     mergeConfirm: "Zusammenführung bestätigen?",
     mergeInto: "Zusammenführen in {{parent}}",
   },
-  account: {
-    actionMergeHint: "Die Änderungen des Quellzweigs werden in den Zielzweig übernommen.",
-  },
 };
-
-export const de: DictionaryOf = withNamespaceTexts(
-  withNamespaceTexts(withNamespaceTexts(base, signinDe), agents.de),
-  desktopMenus.de,
-);

@@ -1,10 +1,7 @@
-import type { DictionaryOf } from "./shape";
-import { agents } from "./agents";
-import { desktopMenus } from "./desktopMenus";
-import { withNamespaceTexts } from "./merge";
-import { signinEs } from "./signin/es";
+import type { TextsOf } from "../dictionaries";
+import type { it } from "./it";
 
-const base: DictionaryOf = {
+export const es: TextsOf<typeof it> = {
   common: {
     appName: "Plinthwick Office",
     save: "Guardar",
@@ -102,12 +99,4 @@ const base: DictionaryOf = {
     mergeConfirm: "¿Confirmas la fusión?",
     mergeInto: "Fusionar en {{parent}}",
   },
-  account: {
-    actionMergeHint: "Los cambios de la rama de origen se fusionarán en la rama de destino.",
-  },
 };
-
-export const es: DictionaryOf = withNamespaceTexts(
-  withNamespaceTexts(withNamespaceTexts(base, signinEs), agents.es),
-  desktopMenus.es,
-);

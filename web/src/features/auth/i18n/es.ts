@@ -1,4 +1,7 @@
-export const signinEs = {
+import type { TextsOf } from "@/platform/i18n/dictionaries";
+import type { it } from "./it";
+
+export const es: TextsOf<typeof it> = {
   common: {
     password: "Contraseña",
     login: "Iniciar sesión",

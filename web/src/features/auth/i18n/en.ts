@@ -1,4 +1,7 @@
-export const signinEn = {
+import type { TextsOf } from "@/platform/i18n/dictionaries";
+import type { it } from "./it";
+
+export const en: TextsOf<typeof it> = {
   common: {
     password: "Password",
     login: "Sign in",

@@ -1,4 +1,7 @@
-export const signinDe = {
+import type { TextsOf } from "@/platform/i18n/dictionaries";
+import type { it } from "./it";
+
+export const de: TextsOf<typeof it> = {
   common: {
     password: "Passwort",
     login: "Anmelden",
