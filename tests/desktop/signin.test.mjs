@@ -110,3 +110,18 @@ describe("sign-in in the desktop window", () => {
     }
   });
 });
+
+describe("toasts in the desktop window", () => {
+  it("shows a toast in the main window while no persona window is there to show it", async () => {
+    const { control } = app;
+    // The page's own report of a local save that failed, as the store raises it.
+    await control.eval(
+      `window.dispatchEvent(new CustomEvent('plinthwick-persistent-storage-error', { detail: 'disk full' }))`,
+    );
+    const text = await control.waitFor(
+      `return document.querySelector('[data-sonner-toast]')?.innerText.trim() || null`,
+      "a toast in the main window",
+    );
+    assert.match(text, /Impossibile salvare i dati locali/);
+  });
+});

@@ -104,7 +104,7 @@ describe("toastNotification", () => {
     expect(screen.getByText("Finita")).toBeTruthy();
     act(() => screen.getByRole("button", { name: "Apri" }).click());
     await waitFor(() =>
-      expect(shell.sent).toEqual([
+      expect(shell.sent.filter(({ event }) => event === "desktop-notification-open")).toEqual([
         { label: "main", event: "desktop-notification-open", payload: "/dashboard?creativeSession=s1" },
       ]),
     );

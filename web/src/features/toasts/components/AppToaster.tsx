@@ -128,23 +128,34 @@ function runReply(item: ToastT, reply: ToastReplyMessage): void {
   toast.dismiss(item.id);
 }
 
-/** Sends the main window's toasts to the persona window while it is visible. */
-function useToastForwarding(toasts: ToastT[], forwarding: boolean): void {
+/**
+ * Sends the main window's toasts to the persona window while it is visible
+ * and has said it is ready; answers whether they go there.
+ */
+function useToastForwarding(toasts: ToastT[], personaVisible: boolean): boolean {
   const sent = useRef(new Map<string, string>());
   const current = useRef(toasts);
   current.current = toasts;
   const [resendRound, setResendRound] = useState(0);
+  // Until the persona window answers, there may be none to show a toast.
+  const [personaReady, setPersonaReady] = useState(false);
+  const forwarding = personaVisible && personaReady;
 
-  useDesktopEvent(TOAST_REPLY_EVENT, ({ payload }) => {
-    if (!isToastReply(payload)) return;
-    if (payload.kind === "ready") {
-      sent.current.clear();
-      setResendRound((round) => round + 1);
-      return;
-    }
-    const item = current.current.find((candidate) => String(candidate.id) === payload.id);
-    if (item) runReply(item, payload);
-  });
+  useDesktopEvent(
+    TOAST_REPLY_EVENT,
+    ({ payload }) => {
+      if (!isToastReply(payload)) return;
+      if (payload.kind === "ready" || payload.kind === "gone") {
+        sent.current.clear();
+        setPersonaReady(payload.kind === "ready");
+        setResendRound((round) => round + 1);
+        return;
+      }
+      const item = current.current.find((candidate) => String(candidate.id) === payload.id);
+      if (item) runReply(item, payload);
+    },
+    () => void emitToWindow(PERSONA_WINDOW_LABEL, TOAST_FORWARD_EVENT, { kind: "hello" }).catch(reportEventFailure),
+  );
 
   useEffect(() => {
     const send = (message: unknown) =>
@@ -163,6 +174,7 @@ function useToastForwarding(toasts: ToastT[], forwarding: boolean): void {
       void send({ kind: "dismiss", id });
     }
   }, [toasts, forwarding, resendRound]);
+  return forwarding;
 }
 
 function MainWindowToaster(props: ToasterProps) {
@@ -170,8 +182,8 @@ function MainWindowToaster(props: ToasterProps) {
   const [personaVisible] = usePersistedSetting(desktopTobbinVisible);
   useOneToastAtATime(toasts);
   useBodyClickDismiss(toasts);
-  useToastForwarding(toasts, personaVisible);
-  return personaVisible ? null : <SpeechBubbleToaster anchored={false} {...props} />;
+  const forwarding = useToastForwarding(toasts, personaVisible);
+  return forwarding ? null : <SpeechBubbleToaster anchored={false} {...props} />;
 }
 
 function showForwarded(record: ForwardedToast, reply: (kind: ToastReplyMessage["kind"]) => void): void {
@@ -213,6 +225,10 @@ function PersonaToaster(props: ToasterProps) {
     TOAST_FORWARD_EVENT,
     ({ payload }) => {
       if (!isToastForward(payload)) return;
+      if (payload.kind === "hello") {
+        replyToMain({ kind: "ready" });
+        return;
+      }
       if (payload.kind === "dismiss") {
         toast.dismiss(FORWARDED_ID_PREFIX + payload.id);
         return;
@@ -222,6 +238,14 @@ function PersonaToaster(props: ToasterProps) {
     },
     () => replyToMain({ kind: "ready" }),
   );
+  useEffect(() => {
+    const gone = () => replyToMain({ kind: "gone" });
+    window.addEventListener("pagehide", gone);
+    return () => {
+      window.removeEventListener("pagehide", gone);
+      gone();
+    };
+  }, []);
 
   return <SpeechBubbleToaster anchored {...props} />;
 }

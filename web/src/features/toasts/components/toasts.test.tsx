@@ -72,12 +72,20 @@ describe("toasts in a browser", () => {
 });
 
 describe("toast forwarding between the main and persona windows", () => {
-  it("forwards the main window's toasts while the persona is visible and runs their handlers on reply", async () => {
+  it("shows toasts itself until the persona window is ready, then forwards them and runs their handlers on reply", async () => {
     const fake = installFakeShell("main");
     const onClick = vi.fn();
     act(() => void toast.error("Prima di pronto", { id: "early", action: { label: "Riprova", onClick } }));
     await renderToaster();
+    expect(await screen.findByText("Prima di pronto")).toBeTruthy();
+    expect(fake.sent).toContainEqual({
+      label: "desktop-avatar",
+      event: "desktop-tobbin-toast",
+      payload: { kind: "hello" },
+    });
+    expect(fake.sent.some(({ payload }) => (payload as { kind?: string })?.kind === "show")).toBe(false);
 
+    act(() => fake.deliver("desktop-tobbin-toast-reply", { kind: "ready" }, "desktop-avatar"));
     await waitFor(() =>
       expect(fake.sent).toContainEqual({
         label: "desktop-avatar",
@@ -88,11 +96,7 @@ describe("toast forwarding between the main and persona windows", () => {
         },
       }),
     );
-    expect(screen.queryByText("Prima di pronto")).toBeNull();
-
-    const sentBefore = fake.sent.length;
-    act(() => fake.deliver("desktop-tobbin-toast-reply", { kind: "ready" }, "desktop-avatar"));
-    await waitFor(() => expect(fake.sent.length).toBe(sentBefore + 1));
+    await waitFor(() => expect(screen.queryByText("Prima di pronto")).toBeNull());
 
     act(() => fake.deliver("desktop-tobbin-toast-reply", { kind: "action", id: "early" }, "desktop-avatar"));
     expect(onClick).toHaveBeenCalledTimes(1);
@@ -103,6 +107,10 @@ describe("toast forwarding between the main and persona windows", () => {
         payload: { kind: "dismiss", id: "early" },
       }),
     );
+
+    act(() => fake.deliver("desktop-tobbin-toast-reply", { kind: "gone" }, "desktop-avatar"));
+    act(() => void toast("Dopo la chiusura"));
+    expect(await screen.findByText("Dopo la chiusura")).toBeTruthy();
   });
 
   it("shows the toasts itself while the persona window is hidden", async () => {
@@ -115,7 +123,7 @@ describe("toast forwarding between the main and persona windows", () => {
 
   it("shows forwarded toasts in the persona window and reports the user's dismissal", async () => {
     const fake = installFakeShell("desktop-avatar");
-    await renderToaster({ desktopTobbin: true });
+    const view = await renderToaster({ desktopTobbin: true });
     expect(fake.sent).toContainEqual({
       label: "main",
       event: "desktop-tobbin-toast-reply",
@@ -137,5 +145,13 @@ describe("toast forwarding between the main and persona windows", () => {
         payload: { kind: "dismiss", id: "t1" },
       }),
     );
+
+    const sentBefore = fake.sent.length;
+    act(() => fake.deliver("desktop-tobbin-toast", { kind: "hello" }, "main"));
+    expect(fake.sent.slice(sentBefore)).toEqual([
+      { label: "main", event: "desktop-tobbin-toast-reply", payload: { kind: "ready" } },
+    ]);
+    view.unmount();
+    expect(fake.sent.at(-1)).toEqual({ label: "main", event: "desktop-tobbin-toast-reply", payload: { kind: "gone" } });
   });
 });

@@ -12,9 +12,13 @@ export type ForwardedToast = {
   cancel?: string;
 };
 
-export type ToastForwardMessage = { kind: "show"; toast: ForwardedToast } | { kind: "dismiss"; id: string };
-export type ToastReplyKind = "ready" | "action" | "cancel" | "dismiss" | "autoClose";
-export type ToastReplyMessage = { kind: "ready" } | { kind: Exclude<ToastReplyKind, "ready">; id: string };
+// "hello": the main window asks a persona window that was there before it to say whether it is ready.
+export type ToastForwardMessage =
+  { kind: "show"; toast: ForwardedToast } | { kind: "dismiss"; id: string } | { kind: "hello" };
+export type ToastReplyKind = "ready" | "gone" | "action" | "cancel" | "dismiss" | "autoClose";
+// "ready": the persona window listens and shows what it is sent; "gone": it no longer does.
+export type ToastReplyMessage =
+  { kind: "ready" } | { kind: "gone" } | { kind: Exclude<ToastReplyKind, "ready" | "gone">; id: string };
 
 function buttonLabel(button: ToastT["action"]): string | undefined {
   if (!button) return undefined;
@@ -42,7 +46,7 @@ export function forwardedToast(toast: ToastT): ForwardedToast {
 export function isToastReply(value: unknown): value is ToastReplyMessage {
   if (!value || typeof value !== "object") return false;
   const { kind, id } = value as { kind?: unknown; id?: unknown };
-  if (kind === "ready") return true;
+  if (kind === "ready" || kind === "gone") return true;
   return (
     (kind === "action" || kind === "cancel" || kind === "dismiss" || kind === "autoClose") && typeof id === "string"
   );
@@ -51,6 +55,7 @@ export function isToastReply(value: unknown): value is ToastReplyMessage {
 export function isToastForward(value: unknown): value is ToastForwardMessage {
   if (!value || typeof value !== "object") return false;
   const message = value as { kind?: unknown; id?: unknown; toast?: { id?: unknown } };
+  if (message.kind === "hello") return true;
   if (message.kind === "dismiss") return typeof message.id === "string";
   return message.kind === "show" && typeof message.toast?.id === "string";
 }
