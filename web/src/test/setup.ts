@@ -1,11 +1,24 @@
-import { afterEach } from "vitest";
+import { afterAll, afterEach, vi } from "vitest";
 import { cleanup, configure } from "@testing-library/react";
+import { toast } from "sonner";
 
 // Suites run in parallel on a shared machine: give rendering some slack.
 configure({ asyncUtilTimeout: 5000 });
+
+// The toast library hands its state changes to timers: 0 ms after a toast
+// comes or goes, 200 ms before a dismissed one unmounts. One that fires after
+// the file's page environment is gone fails the run ("window is not defined").
+const TOAST_TIMERS_SETTLED_MS = 400;
 
 afterEach(() => {
   cleanup();
   delete window.__PLINTHWICK_SHELL__;
   window.localStorage.clear();
+});
+
+afterAll(async () => {
+  vi.useRealTimers();
+  toast.dismiss();
+  cleanup();
+  await new Promise((resolve) => setTimeout(resolve, TOAST_TIMERS_SETTLED_MS));
 });
