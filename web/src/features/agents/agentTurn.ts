@@ -1,6 +1,5 @@
 import { translate } from "@/platform/i18n/translator";
-import { BLANK_LINE_RECORDS, streamAgentHost } from "@/platform/shell/agentHost";
-import { invokeDesktop, isDesktopApp, withDesktopEvent } from "@/platform/shell/desktop";
+import { sendAgentPrompt } from "@/platform/shell/bridge";
 import { asAgentEvent, eventSessionKey, type AgentEvent } from "./model/agentEvents";
 import { clearSessionAgentRequests, trackAgentRequestEvent } from "./model/pendingRequests";
 import { createAgentTurnCollector } from "./model/turnCollector";
@@ -26,9 +25,7 @@ function isPromptAnswer(value: unknown): value is PromptAnswer {
 }
 
 function answerText(answer: PromptAnswer): string {
-  if (answer.ok) return typeof answer.text === "string" ? answer.text.trim() : "";
-  const error = typeof answer.error === "string" ? answer.error.trim() : "";
-  throw new Error(error || translate("errors.agentIncomplete"));
+  return typeof answer.text === "string" ? answer.text.trim() : "";
 }
 
 /**
@@ -52,26 +49,13 @@ export async function runAgentTurn(
     onEvent(event);
   };
   try {
-    if (isDesktopApp()) {
-      const answer = await withDesktopEvent<unknown, unknown>(
-        "pi-event",
-        ({ payload }) => {
-          const event = asAgentEvent(payload);
-          if (event) accept(event);
-        },
-        () => invokeDesktop("pi_prompt", { input: request }),
-      );
-      if (isPromptAnswer(answer)) return answerText(answer);
-    } else {
-      await streamAgentHost("prompt", request, {
-        separator: BLANK_LINE_RECORDS,
-        startFailedKey: "errors.agentStartFailed",
-        onEvent: (payload) => {
-          const event = asAgentEvent(payload);
-          if (event) accept(event);
-        },
-      });
-    }
+    // Inside the desktop application the native answer decides the turn; in
+    // a browser the events are the whole answer.
+    const answer = await sendAgentPrompt(request, (payload) => {
+      const event = asAgentEvent(payload);
+      if (event) accept(event);
+    });
+    if (isPromptAnswer(answer)) return answerText(answer);
     const outcome = collector.outcome();
     if (!outcome.ok) throw new Error(outcome.reason);
     return outcome.text;

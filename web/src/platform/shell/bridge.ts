@@ -117,9 +117,11 @@ export async function loginAgentProvider(
 }
 
 /**
- * Sends one prompt to an agent and streams its events to `onEvent`. Inside
- * the desktop application it resolves with the native answer; in a browser
- * the events are the whole answer and it resolves once the stream ends.
+ * Sends one prompt to an agent and streams its events to `onEvent`: the one
+ * prompt road of both settings. Inside the desktop application it resolves
+ * with the native answer and rejects with its error text when the prompt
+ * failed; in a browser the events are the whole answer and it resolves once
+ * the stream ends.
  */
 export async function sendAgentPrompt(
   input: Args & { sessionKey?: string },
