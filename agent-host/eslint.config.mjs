@@ -5,7 +5,7 @@ export default [
   { ignores: ['node_modules/'] },
   js.configs.recommended,
   {
-    files: ['**/*.mjs', 'test/fixtures/bin/*[a-z]'],
+    files: ['**/*.mjs', 'test/fixtures/*/*[a-z]'],
     languageOptions: { ecmaVersion: 2024, sourceType: 'module', globals: globals.node },
     rules: {
       'no-unused-vars': ['error', { argsIgnorePattern: '^_' }],

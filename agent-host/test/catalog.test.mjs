@@ -1,9 +1,9 @@
 import assert from 'node:assert/strict';
-import { mkdirSync, statSync, writeFileSync, readFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { describe, it } from 'node:test';
 
-import { HostClient, scratchSettings } from './host_client.mjs';
+import { HOST_DIR, HostClient, scratchSettings } from './host_client.mjs';
 
 // A host whose HOME is a scratch folder too, so the tools' own credential
 // files and skills are the test's, never the user's.
@@ -145,6 +145,30 @@ describe('remote credentials', () => {
       );
     } finally {
       remoteHost.close();
+    }
+  });
+
+  it('keep a Cursor login for teammates apart from the owner’s, and run teammates on it', async () => {
+    const cursorBin = path.join(HOST_DIR, 'test', 'fixtures', 'cursor-bin');
+    const { host, home, dir } = scratchHost({}, { extraEnv: { PATH: `${cursorBin}:${process.env.PATH}` } });
+    const teammateHome = path.join(dir, 'pi', 'remote', 'cursor');
+    try {
+      const run = (extra) =>
+        host.call('prompt', { sessionKey: `k-${Math.random()}`, provider: 'cursor', cwd: dir, message: 'x', ...extra });
+      assert.equal((await run({ remote: true })).ok, false);
+      assert.deepEqual(await host.call('login', { providerId: 'cursor', remote: true }), { ok: true });
+      assert.ok(host.eventsOf('login:remote:cursor').some((event) => event.type === 'login_url'));
+      assert.equal(existsSync(path.join(home, '.cursor', 'cli-config.json')), false);
+      assert.deepEqual(await host.call('remoteCredentialsStatus'), {
+        claudeCode: false,
+        cursor: true,
+        copilot: false,
+        providers: ['cursor'],
+      });
+      assert.equal((await run({ remote: true })).text, `home=${teammateHome}`);
+      assert.equal((await run({})).text, `home=${home}`);
+    } finally {
+      host.close();
     }
   });
 
