@@ -37,3 +37,10 @@ export {
 } from "./api/prereview";
 
 export type { TaskScope } from "./api/taskPages";
+export * from "./model/columnDefs";
+export {
+  AccountColumnsProvider,
+  useAccountColumns,
+  useAccountColumnsState,
+  type AccountColumnsValue,
+} from "./components/AccountColumnsProvider";

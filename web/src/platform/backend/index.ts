@@ -3,6 +3,7 @@ export { backendClient, backendConfig, currentAccessToken } from "./client";
 export {
   OfficeRpcError,
   callOfficeRpc,
+  callRpcWithTexts,
   dataOrThrow,
   rowsOrThrow,
   fetchAllPages,

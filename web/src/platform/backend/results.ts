@@ -1,4 +1,5 @@
 import { backendClient } from "./client";
+import { translate } from "@/platform/i18n/translator";
 import { creativeTableErrorText } from "./creativeTableErrorText";
 
 /** The error record of a table query or remote procedure call. */
@@ -41,6 +42,25 @@ export async function callOfficeRpc<T = unknown>(name: string, args?: Record<str
     throw new OfficeRpcError(message, error.code ?? "");
   }
   return data as T;
+}
+
+/**
+ * Calls a remote procedure whose refusals carry stable codes. A refusal
+ * whose code the table names is shown as that translated text; the code
+ * stays on the error for callers to branch on. Other refusals keep the
+ * backend's message.
+ */
+export async function callRpcWithTexts<T = unknown>(
+  name: string,
+  args: Record<string, unknown>,
+  textKeys: Readonly<Record<string, string>>,
+): Promise<T> {
+  try {
+    return await callOfficeRpc<T>(name, args);
+  } catch (failure) {
+    if (!(failure instanceof OfficeRpcError) || !Object.hasOwn(textKeys, failure.code)) throw failure;
+    throw new OfficeRpcError(translate(textKeys[failure.code]), failure.code);
+  }
 }
 
 /**

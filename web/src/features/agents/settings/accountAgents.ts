@@ -1,4 +1,4 @@
-import { backendClient, callOfficeRpc, dataOrThrow, fetchInChunks, rowsOrThrow } from "@/platform/backend";
+import { backendClient, callRpcWithTexts, dataOrThrow, fetchInChunks, rowsOrThrow } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
 import { agentAvatarOrDefault } from "../model/avatars";
 import {
@@ -7,6 +7,14 @@ import {
   type CapabilityProfile,
 } from "../model/capabilityProfile";
 import { qualityReviewColumn, type QualityReviewSetting } from "../model/qualityReview";
+
+// Refusals of the agent procedures shown in the user's language; the others
+// name their case in their own message.
+const AGENT_ERROR_KEYS: Readonly<Record<string, string>> = { AG001: "agentSettings.agentNotFound" };
+
+function callAgentRpc<T>(name: string, args: Record<string, unknown>): Promise<T> {
+  return callRpcWithTexts<T>(name, args, AGENT_ERROR_KEYS);
+}
 
 /** A row of `skills` as an agent carries it. */
 export interface AgentSkill {
@@ -123,7 +131,7 @@ async function reloadAgent(accountId: string, agentId: string): Promise<AccountA
 }
 
 export async function createAccountAgent(accountId: string, draft: AgentDraft): Promise<AccountAgent> {
-  const created = await callOfficeRpc<AgentRow | null>("create_account_agent", {
+  const created = await callAgentRpc<AgentRow | null>("create_account_agent", {
     p_account_id: accountId,
     p_draft: agentDraftPayload(draft),
   });
@@ -136,7 +144,7 @@ export async function createAccountAgent(accountId: string, draft: AgentDraft): 
  * the backend, so a refused skill leaves the agent as it was.
  */
 export async function updateAgent(agentId: string, accountId: string, draft: AgentDraft): Promise<AccountAgent> {
-  await callOfficeRpc("update_account_agent", {
+  await callAgentRpc("update_account_agent", {
     p_agent_id: agentId,
     p_account_id: accountId,
     p_draft: { ...agentDraftPayload(draft), image_provider: "", image_model: "" },
@@ -150,7 +158,7 @@ export async function deleteAgent(agentId: string): Promise<void> {
 
 /** The assistant persona's member, shaped like an agent without skills. */
 export async function loadTobbinMember(accountId: string): Promise<AccountAgent> {
-  const row = await callOfficeRpc<AgentRow>("get_tobbin_member", { p_account_id: accountId });
+  const row = await callAgentRpc<AgentRow>("get_tobbin_member", { p_account_id: accountId });
   return { ...shapeAgent(row), is_tobbin: true };
 }
 
@@ -163,7 +171,7 @@ export interface TobbinSettings {
 }
 
 export async function configureTobbinMember(accountId: string, settings: TobbinSettings): Promise<AccountAgent> {
-  const row = await callOfficeRpc<AgentRow>("configure_tobbin_member", {
+  const row = await callAgentRpc<AgentRow>("configure_tobbin_member", {
     p_account_id: accountId,
     p_provider: settings.provider.trim(),
     p_model: settings.model.trim(),

@@ -5,10 +5,9 @@ const rpc = vi.fn();
 let answerTable: (query: RecordedQuery) => Answer = () => ({ data: [], error: null });
 const tables = fakeTables((query) => answerTable(query));
 
-vi.mock("@/platform/backend", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("@/platform/backend")>()),
-  callOfficeRpc: (...args: unknown[]) => rpc(...args),
-  backendClient: { from: (table: string) => tables.from(table) },
+vi.mock("@/platform/backend/client", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("@/platform/backend/client")>()),
+  backendClient: { rpc: (...args: unknown[]) => rpc(...args), from: (table: string) => tables.from(table) },
 }));
 
 const agents = await import("../index");
@@ -61,7 +60,7 @@ describe("account agents", () => {
   });
 
   it("saves fields and skills in one procedure call and reads the agent back", async () => {
-    rpc.mockResolvedValue(stored);
+    rpc.mockResolvedValue({ data: stored, error: null });
     await agents.updateAgent("a1", "acc", draft);
     expect(rpc).toHaveBeenCalledTimes(1);
     expect(rpc).toHaveBeenCalledWith("update_account_agent", {
@@ -87,7 +86,7 @@ describe("account agents", () => {
       "Capability profile: nine required parameters",
     );
     expect(rpc).not.toHaveBeenCalled();
-    rpc.mockResolvedValue({ ...stored, id: "a-missing" });
+    rpc.mockResolvedValue({ data: { ...stored, id: "a-missing" }, error: null });
     await expect(agents.createAccountAgent("acc", draft)).rejects.toThrow("Agente non trovato");
   });
 });

@@ -8,10 +8,10 @@ let answerTable: (query: RecordedQuery) => Answer = () => ({ data: [], error: nu
 const tables = fakeTables((query) => answerTable(query));
 const toastError = vi.fn();
 
-vi.mock("@/platform/backend", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("@/platform/backend")>()),
-  callOfficeRpc: (...args: unknown[]) => rpc(...args),
+vi.mock("@/platform/backend/client", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("@/platform/backend/client")>()),
   backendClient: {
+    rpc: (...args: unknown[]) => rpc(...args),
     from: (table: string) => tables.from(table),
     auth: { getSession: async () => ({ data: { session: { user: { id: "me" } } } }) },
   },
@@ -20,11 +20,13 @@ vi.mock("@/features/toasts", () => ({ toast: { error: (...args: unknown[]) => to
 
 const tasks = await import("../index");
 
+/** Procedure name -> its data, or an OfficeRpcError for a refusal. */
 function rpcAnswers(answers: Record<string, unknown>) {
   rpc.mockImplementation(async (name: string) => {
-    const answer = answers[name];
-    if (answer instanceof Error) throw answer;
-    return typeof answer === "function" ? (answer as () => unknown)() : answer;
+    const answer = answers[name] ?? null;
+    return answer instanceof OfficeRpcError
+      ? { data: null, error: { message: answer.message, code: answer.code } }
+      : { data: answer, error: null };
   });
 }
 

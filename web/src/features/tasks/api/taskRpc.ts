@@ -1,19 +1,9 @@
-import { callOfficeRpc, OfficeRpcError } from "@/platform/backend";
-import { translate } from "@/platform/i18n/translator";
-import { isStaleWriteCode, taskErrorKey } from "../model/errorCodes";
+import { callRpcWithTexts, OfficeRpcError } from "@/platform/backend";
+import { isStaleWriteCode, TASK_ERROR_KEYS } from "../model/errorCodes";
 
-/**
- * Calls a task procedure. A refusal with a known code is shown in the
- * user's language; the code stays on the error for callers to branch on.
- */
-export async function callTaskRpc<T = unknown>(name: string, args: Record<string, unknown>): Promise<T> {
-  try {
-    return await callOfficeRpc<T>(name, args);
-  } catch (failure) {
-    if (!(failure instanceof OfficeRpcError)) throw failure;
-    const key = taskErrorKey(failure.code);
-    throw key ? new OfficeRpcError(translate(key), failure.code) : failure;
-  }
+/** Calls a task procedure; a refusal with a known code is shown in the user's language. */
+export function callTaskRpc<T = unknown>(name: string, args: Record<string, unknown>): Promise<T> {
+  return callRpcWithTexts<T>(name, args, TASK_ERROR_KEYS);
 }
 
 /** True when a guarded write lost to a newer change; the view reloads and lets the user act again. */

@@ -55,6 +55,7 @@ export const de = {
     actionNone: "Keine Aktion",
     actionMerge: "Branch zusammenführen",
     actionMergeHint: "Fragt vor dem Zusammenführen des Aufgaben-Branches nach.",
+    saveFailed: "Speichern fehlgeschlagen",
     mergeBranchInvalid: "Ungültiger Git-Branch-Name.",
   },
   columns: {

@@ -53,6 +53,7 @@ export const en = {
     actionNone: "No action",
     actionMerge: "Merge branch",
     actionMergeHint: "Asks for confirmation before merging the task's branch.",
+    saveFailed: "Saving failed",
     mergeBranchInvalid: "Invalid Git branch name.",
   },
   columns: {

@@ -53,6 +53,7 @@ export const es = {
     actionNone: "Ninguna acción",
     actionMerge: "Fusionar rama",
     actionMergeHint: "Pide confirmación antes de fusionar la rama de la tarea.",
+    saveFailed: "No se pudo guardar",
     mergeBranchInvalid: "Nombre de rama Git no válido.",
   },
   columns: {

@@ -54,6 +54,7 @@ export const fr = {
     actionNone: "Aucune action",
     actionMerge: "Fusionner la branche",
     actionMergeHint: "Demande une confirmation avant de fusionner la branche de la tâche.",
+    saveFailed: "Échec de l’enregistrement",
     mergeBranchInvalid: "Nom de branche Git non valide.",
   },
   columns: {

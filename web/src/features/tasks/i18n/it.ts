@@ -54,6 +54,7 @@ export const it = {
     actionNone: "Nessuna azione",
     actionMerge: "Unisci branch",
     actionMergeHint: "Chiede conferma prima di unire il branch del task.",
+    saveFailed: "Salvataggio non riuscito",
     mergeBranchInvalid: "Nome del branch Git non valido.",
   },
   columns: {

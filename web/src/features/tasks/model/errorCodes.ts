@@ -29,10 +29,6 @@ export const TASK_ERROR_KEYS: Readonly<Record<string, string>> = {
 /** Guarded writes refused because someone changed the record first: reload, then act again. */
 const STALE_CODES = new Set(["TK013", "TK014", "TA001"]);
 
-export function taskErrorKey(code: string): string | undefined {
-  return Object.hasOwn(TASK_ERROR_KEYS, code) ? TASK_ERROR_KEYS[code] : undefined;
-}
-
 export function isStaleWriteCode(code: string): boolean {
   return STALE_CODES.has(code);
 }
