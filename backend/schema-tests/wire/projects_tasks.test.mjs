@@ -165,7 +165,7 @@ describe("projects and tasks through supabase-js", () => {
       p_account_id: alfa, p_project_id: other, p_task_id: null, p_task_data: { name: "Altrove" } });
     await rpc(alice, "create_task_atomic", {
       p_account_id: alfa, p_project_id: site, p_task_id: null, p_task_data: { name: "Qui" } });
-    const deadline = Date.now() + 5000;
+    const deadline = Date.now() + 15000; // the change stream may lag while other suites write
     while (!received.includes("Qui") && Date.now() < deadline) {
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
