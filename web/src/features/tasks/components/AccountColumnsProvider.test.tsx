@@ -3,13 +3,23 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { translate } from "@/platform/i18n/translator";
 
 type Handler = () => void;
-const subscriptions: { name: string; filters: Record<string, unknown>[]; handlers: Handler[]; status?: (s: string) => void }[] = [];
+const subscriptions: {
+  name: string;
+  filters: Record<string, unknown>[];
+  handlers: Handler[];
+  status?: (s: string) => void;
+}[] = [];
 const removed: unknown[] = [];
 const reads: { accountId: string; resolve: (rows: unknown[]) => void; reject: (error: Error) => void }[] = [];
 const toastError = vi.fn();
 
 function fakeChannel(name: string) {
-  const entry = { name, filters: [] as Record<string, unknown>[], handlers: [] as Handler[], status: undefined as undefined | ((s: string) => void) };
+  const entry = {
+    name,
+    filters: [] as Record<string, unknown>[],
+    handlers: [] as Handler[],
+    status: undefined as undefined | ((s: string) => void),
+  };
   subscriptions.push(entry);
   const channel = {
     on(_kind: string, filter: Record<string, unknown>, handler: Handler) {
@@ -46,7 +56,17 @@ vi.mock("@/features/toasts", () => ({ toast: { error: (...args: unknown[]) => to
 const { useAccountColumnsState } = await import("./AccountColumnsProvider");
 
 function row(key: string, accountId = "acc1") {
-  return { id: key, account_id: accountId, key, title: key, description: null, color: null, agent_role: key === "run" ? "run" : "none", notify: false, sort_order: 0 };
+  return {
+    id: key,
+    account_id: accountId,
+    key,
+    title: key,
+    description: null,
+    color: null,
+    agent_role: key === "run" ? "run" : "none",
+    notify: false,
+    sort_order: 0,
+  };
 }
 
 beforeEach(() => {

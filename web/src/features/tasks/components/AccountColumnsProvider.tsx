@@ -54,8 +54,16 @@ export function useAccountColumnsState(accountId: string | null): AccountColumns
     const filter = `account_id=eq.${accountId}`;
     const channel = backendClient
       .channel(`account-columns:${accountId}`)
-      .on("postgres_changes", { event: "INSERT", schema: "public", table: "account_columns", filter }, () => void reload())
-      .on("postgres_changes", { event: "UPDATE", schema: "public", table: "account_columns", filter }, () => void reload())
+      .on(
+        "postgres_changes",
+        { event: "INSERT", schema: "public", table: "account_columns", filter },
+        () => void reload(),
+      )
+      .on(
+        "postgres_changes",
+        { event: "UPDATE", schema: "public", table: "account_columns", filter },
+        () => void reload(),
+      )
       .on("postgres_changes", { event: "DELETE", schema: "public", table: "account_columns" }, () => void reload())
       .subscribe((status) => {
         if (status === "SUBSCRIBED") void reload();

@@ -37,7 +37,10 @@ export function columnDefinition(row: AccountColumn): ColumnDefinition {
     agentRole,
     notify: row.notify === true,
     onEnterAction: onEnterActionOf(row.on_enter_action),
-    mergeSettings: { targetBranch: row.merge_target_branch?.trim() || null, deleteSource: row.merge_delete_source === true },
+    mergeSettings: {
+      targetBranch: row.merge_target_branch?.trim() || null,
+      deleteSource: row.merge_delete_source === true,
+    },
   };
 }
 
