@@ -102,6 +102,20 @@ describe('command-line agent adapters (fake executables)', () => {
     assert.equal(isRunning(worker), false);
   });
 
+  it('ends the tool and everything it started when the host is killed', async () => {
+    const scratch = scratchSettings({});
+    const ownFile = path.join(scratch.dir, 'worker.pid');
+    const doomed = new HostClient({ env: { ...scratch.env, FAKE_TOOL_PID_FILE: ownFile }, withFixtures: true });
+    doomed
+      .call('prompt', { sessionKey: 'k-1', provider: 'claude', cwd: process.cwd(), message: 'SLOW' })
+      .catch(() => {});
+    await doomed.waitForEvent((event) => event.type === 'text_delta');
+    const worker = Number(readFileSync(ownFile, 'utf8'));
+    doomed.close();
+    for (let i = 0; i < 300 && isRunning(worker); i += 1) await new Promise((resolve) => setTimeout(resolve, 10));
+    assert.equal(isRunning(worker), false);
+  });
+
   it('rejects a missing tool and a missing folder clearly', async () => {
     const missing = await host.call('prompt', {
       sessionKey: 'm-1',

@@ -1,10 +1,14 @@
 import { spawn } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
 
 // A coding-agent tool runs in a process group of its own, so stopping it ends
 // everything it started (shells, test runners, servers), not just the tool.
-// Groups still running when the host exits are ended with it.
+// The group is led by a small guard (tool_guard.mjs) that ends it when the
+// host is gone, however the host ended; groups still running when the host
+// exits normally are ended on the way out.
 
 const KILL_GRACE_MS = 2000;
+const GUARD = fileURLToPath(new URL('./tool_guard.mjs', import.meta.url));
 const liveGroups = new Set();
 
 function signalGroup(group, signal) {
@@ -25,7 +29,14 @@ process.on('exit', () => {
  * @param {import('node:child_process').SpawnOptions} options
  */
 export function spawnTool(binary, args, options) {
-  const child = spawn(binary, args, { ...options, stdio: ['pipe', 'pipe', 'pipe'], detached: true });
+  // The guard leads the group and holds the host's lifeline (descriptor 3).
+  const child = spawn(process.execPath, [GUARD, binary, ...args], {
+    ...options,
+    stdio: ['pipe', 'pipe', 'pipe', 'pipe'],
+    detached: true,
+  });
+  // The lifeline only has to stay open; it must not keep the host running.
+  /** @type {import('node:net').Socket} */ (child.stdio[3])?.unref();
   const group = child.pid;
   if (group) {
     liveGroups.add(group);
