@@ -14,6 +14,7 @@ import { errorEvent } from './lib/events.mjs';
 import { createHost } from './lib/host.mjs';
 
 const MAX_BODY = 64 * 1024 * 1024;
+/** @type {Set<string | null>} */
 const LOOPBACK_NAMES = new Set(['127.0.0.1', 'localhost', '[::1]']);
 const STREAMED = new Set(['prompt', 'login']);
 
@@ -106,7 +107,7 @@ export function createPiServer({ env = process.env } = {}) {
   }
 
   const server = createServer(async (request, response) => {
-    if (request.method !== 'POST' || new URL(request.url, 'http://127.0.0.1').pathname !== '/__pi') {
+    if (request.method !== 'POST' || new URL(request.url ?? '/', 'http://127.0.0.1').pathname !== '/__pi') {
       return refuse(response, 404, 'Non trovato');
     }
     if (!LOOPBACK_NAMES.has(hostName(request.headers.host))) return refuse(response, 403, 'Host non ammesso');

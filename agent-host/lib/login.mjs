@@ -5,6 +5,7 @@ import { errorEvent, EVENT } from './events.mjs';
 // by cancelLogin. Its events carry "login:<id>" or "login:remote:<id>".
 
 export class Logins {
+  /** @type {{ controller: AbortController, queued: string[], listener: ((value: string) => void) | null } | null} */
   #active = null;
 
   constructor({ emit, providers, redactor }) {

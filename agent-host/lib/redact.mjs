@@ -29,6 +29,7 @@ function escaped(text) {
 export class Redactor {
   #recent = new Set();
   #kept = new Map();
+  /** @type {RegExp | false | null} null: not built since the last change; false: nothing to hide */
   #pattern = null;
 
   add(value) {

@@ -108,7 +108,8 @@ export class Sessions {
 class Run {
   requests = new Map();
   #controller = new AbortController();
-  #timer = null;
+  /** @type {NodeJS.Timeout | undefined} */
+  #timer = undefined;
   #openTools = new Set();
 
   constructor({ sessions, sessionKey, provider, input, forTeammate }) {
