@@ -1,5 +1,4 @@
 import { ArrowRight, Lock, Mail } from "lucide-react";
-import { useState, type FormEvent } from "react";
 import { Link, useLocation } from "react-router";
 import { useAuth } from "./AuthProvider";
 import { useTranslate } from "@/platform/i18n/locale";
@@ -7,33 +6,23 @@ import { openExternalUrl } from "@/platform/shell/desktopCommands";
 import { Button } from "@/ui/kit/Button";
 import { ErrorAlert, FormHeading, Spinner } from "./FormParts";
 import { IconInputField } from "./IconInputField";
-import { signInSchema, validate, type FieldErrors } from "../model/schemas";
+import { useSchemaForm } from "@/ui/form/schemaForm";
+import { signInSchema } from "../model/schemas";
 import { vendorRegistrationUrl } from "../model/vendorRegistrationUrl";
-
-type SignInValues = { email: string; password: string };
 
 export function LoginForm({ onForgotPassword }: { onForgotPassword?: () => void }) {
   const t = useTranslate();
   const { login, error } = useAuth();
   const { search } = useLocation();
-  const [values, setValues] = useState<SignInValues>({ email: "", password: "" });
-  const [errors, setErrors] = useState<FieldErrors<SignInValues>>({});
-  const [submitting, setSubmitting] = useState(false);
+  const { field, submitting, handleSubmit } = useSchemaForm(signInSchema, { email: "", password: "" });
 
-  const submit = async (event: FormEvent) => {
-    event.preventDefault();
-    const checked = validate(signInSchema(), values);
-    setErrors(checked.errors ?? {});
-    if (!checked.values) return;
-    setSubmitting(true);
+  const submit = handleSubmit(async ({ email, password }) => {
     try {
-      await login(checked.values.email, checked.values.password);
+      await login(email, password);
     } catch {
       // The context keeps the translated error; the alert above shows it.
-    } finally {
-      setSubmitting(false);
     }
-  };
+  });
 
   const forgot = onForgotPassword ? (
     <Button type="button" variant="link" size="sm" className="h-auto p-0" onClick={onForgotPassword}>
@@ -61,9 +50,7 @@ export function LoginForm({ onForgotPassword }: { onForgotPassword?: () => void 
           label={t("common.email")}
           placeholder={t("auth.emailPlaceholder")}
           icon={Mail}
-          value={values.email}
-          error={errors.email}
-          onChange={(event) => setValues({ ...values, email: event.target.value })}
+          {...field("email")}
         />
         <IconInputField
           id="password"
@@ -72,10 +59,8 @@ export function LoginForm({ onForgotPassword }: { onForgotPassword?: () => void 
           label={t("common.password")}
           placeholder="••••••••"
           icon={Lock}
-          value={values.password}
-          error={errors.password}
           labelAside={forgot}
-          onChange={(event) => setValues({ ...values, password: event.target.value })}
+          {...field("password")}
         />
         <Button type="submit" size="lg" disabled={submitting}>
           {submitting ? <Spinner /> : null}

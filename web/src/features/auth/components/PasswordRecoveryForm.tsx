@@ -1,5 +1,5 @@
 import { ArrowLeft, KeyRound, Mail } from "lucide-react";
-import { useState, type FormEvent } from "react";
+import { useState } from "react";
 import { Link } from "react-router";
 import { toast } from "sonner";
 import { useAuth } from "./AuthProvider";
@@ -8,7 +8,8 @@ import { Button } from "@/ui/kit/Button";
 import { Alert, AlertDescription } from "@/ui/kit/blocks";
 import { ErrorAlert, FormHeading, Spinner } from "./FormParts";
 import { IconInputField } from "./IconInputField";
-import { recoverySchema, validate } from "../model/schemas";
+import { useSchemaForm } from "@/ui/form/schemaForm";
+import { recoverySchema } from "../model/schemas";
 
 function BackToLogin({ onBack }: { onBack?: () => void }) {
   const t = useTranslate();
@@ -35,27 +36,18 @@ function BackToLogin({ onBack }: { onBack?: () => void }) {
 export function PasswordRecoveryForm({ onBack }: { onBack?: () => void }) {
   const t = useTranslate();
   const { requestPasswordReset, error } = useAuth();
-  const [email, setEmail] = useState("");
-  const [emailError, setEmailError] = useState<string | undefined>();
-  const [submitting, setSubmitting] = useState(false);
+  const { field, submitting, handleSubmit } = useSchemaForm(recoverySchema, { email: "" });
   const [sentTo, setSentTo] = useState<string | null>(null);
 
-  const submit = async (event: FormEvent) => {
-    event.preventDefault();
-    const checked = validate(recoverySchema(), { email });
-    setEmailError(checked.errors?.email);
-    if (!checked.values) return;
-    setSubmitting(true);
+  const submit = handleSubmit(async ({ email }) => {
     try {
-      await requestPasswordReset(checked.values.email);
+      await requestPasswordReset(email);
       toast.success(t("auth.recoverSent"));
-      setSentTo(checked.values.email);
+      setSentTo(email);
     } catch {
       // Shown from the context's error.
-    } finally {
-      setSubmitting(false);
     }
-  };
+  });
 
   return (
     <section>
@@ -82,9 +74,7 @@ export function PasswordRecoveryForm({ onBack }: { onBack?: () => void }) {
               label={t("common.email")}
               placeholder={t("auth.emailPlaceholder")}
               icon={Mail}
-              value={email}
-              error={emailError}
-              onChange={(event) => setEmail(event.target.value)}
+              {...field("email")}
             />
             <Button type="submit" size="lg" disabled={submitting}>
               {submitting ? <Spinner /> : null}

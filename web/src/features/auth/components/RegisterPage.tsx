@@ -1,5 +1,5 @@
 import { ExternalLink, Lock, Mail, UserPlus } from "lucide-react";
-import { useState, type FormEvent } from "react";
+import { useState } from "react";
 import { Link, useLocation } from "react-router";
 import { appLinkTo } from "../appLinks";
 import { backendClient } from "@/platform/backend";
@@ -11,7 +11,8 @@ import { Alert, AlertDescription, Card, CardContent, CardDescription, CardHeader
 import { AuthLayout, REGISTRATION_HIGHLIGHTS } from "./AuthLayout";
 import { ErrorAlert, FormHeading, Spinner } from "./FormParts";
 import { IconInputField } from "./IconInputField";
-import { signUpSchema, validate, type FieldErrors } from "../model/schemas";
+import { useSchemaForm } from "@/ui/form/schemaForm";
+import { signUpSchema } from "../model/schemas";
 import { vendorRegistrationUrl } from "../model/vendorRegistrationUrl";
 
 export function RegisterPage() {
@@ -55,35 +56,29 @@ function VendorRegistrationCard({ address }: { address: string }) {
   );
 }
 
-type SignUpValues = { email: string; password: string; confirmPassword: string };
-
 /** Registration in the application itself, for a backend that has no vendor site in front of it. */
 function SignUpForm({ search }: { search: string }) {
   const t = useTranslate();
-  const [values, setValues] = useState<SignUpValues>({ email: "", password: "", confirmPassword: "" });
-  const [errors, setErrors] = useState<FieldErrors<SignUpValues>>({});
+  const { field, submitting, handleSubmit } = useSchemaForm(signUpSchema, {
+    email: "",
+    password: "",
+    confirmPassword: "",
+  });
   const [failure, setFailure] = useState<string | null>(null);
   const [sentTo, setSentTo] = useState<string | null>(null);
-  const [submitting, setSubmitting] = useState(false);
 
-  const submit = async (event: FormEvent) => {
-    event.preventDefault();
-    const checked = validate(signUpSchema(), values);
-    setErrors(checked.errors ?? {});
-    if (!checked.values) return;
-    setSubmitting(true);
+  const submit = handleSubmit(async ({ email, password }) => {
     setFailure(null);
     const redirect = safeAppPath(new URLSearchParams(search).get("redirect"));
     const { data, error } = await backendClient.auth.signUp({
-      email: checked.values.email,
-      password: checked.values.password,
+      email,
+      password,
       options: { emailRedirectTo: appLinkTo(redirect ? `/login?redirect=${encodeURIComponent(redirect)}` : "/login") },
     });
-    setSubmitting(false);
     if (error) return setFailure(authErrorText(error));
     // With a session the user is signed in at once and the guards move on.
-    if (!data.session) setSentTo(checked.values.email);
-  };
+    if (!data.session) setSentTo(email);
+  });
 
   if (sentTo) {
     return (
@@ -93,11 +88,6 @@ function SignUpForm({ search }: { search: string }) {
       </Alert>
     );
   }
-  const field = (name: keyof SignUpValues) => ({
-    value: values[name],
-    error: errors[name],
-    onChange: (event: { target: { value: string } }) => setValues({ ...values, [name]: event.target.value }),
-  });
   return (
     <section>
       <FormHeading

@@ -1,5 +1,5 @@
 import { KeyRound, Lock } from "lucide-react";
-import { useEffect, useState, type FormEvent } from "react";
+import { useEffect, useState } from "react";
 import { Link, useNavigate } from "react-router";
 import { toast } from "sonner";
 import { useAuth } from "./AuthProvider";
@@ -11,7 +11,8 @@ import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/ui/
 import { AuthLayout } from "./AuthLayout";
 import { ErrorAlert, FormHeading, Spinner } from "./FormParts";
 import { IconInputField } from "./IconInputField";
-import { newPasswordSchema, validate, type FieldErrors } from "../model/schemas";
+import { useSchemaForm } from "@/ui/form/schemaForm";
+import { newPasswordSchema } from "../model/schemas";
 
 type LinkState = "checking" | "valid" | "invalid";
 
@@ -55,32 +56,23 @@ export function ResetPasswordPage() {
   );
 }
 
-type NewPasswordValues = { password: string; confirmPassword: string };
-
 function NewPasswordForm() {
   const t = useTranslate();
   const navigate = useNavigate();
   const { updatePassword, logout, error } = useAuth();
-  const [values, setValues] = useState<NewPasswordValues>({ password: "", confirmPassword: "" });
-  const [errors, setErrors] = useState<FieldErrors<NewPasswordValues>>({});
-  const [submitting, setSubmitting] = useState(false);
+  const { field, submitting, handleSubmit } = useSchemaForm(newPasswordSchema, { password: "", confirmPassword: "" });
 
-  const submit = async (event: FormEvent) => {
-    event.preventDefault();
-    const checked = validate(newPasswordSchema(), values);
-    setErrors(checked.errors ?? {});
-    if (!checked.values) return;
-    setSubmitting(true);
+  const submit = handleSubmit(async ({ password }) => {
     try {
-      await updatePassword(checked.values.password);
+      await updatePassword(password);
       toast.success(t("auth.resetSuccess"));
       forgetRecoverySession();
       await logout();
       navigate("/login", { replace: true });
     } catch {
-      setSubmitting(false);
+      // Shown from the context's error.
     }
-  };
+  });
 
   return (
     <section>
@@ -98,9 +90,7 @@ function NewPasswordForm() {
           label={t("auth.newPassword")}
           placeholder="••••••••"
           icon={Lock}
-          value={values.password}
-          error={errors.password}
-          onChange={(event) => setValues({ ...values, password: event.target.value })}
+          {...field("password")}
         />
         <IconInputField
           id="confirm-password"
@@ -109,9 +99,7 @@ function NewPasswordForm() {
           label={t("auth.confirmPassword")}
           placeholder="••••••••"
           icon={Lock}
-          value={values.confirmPassword}
-          error={errors.confirmPassword}
-          onChange={(event) => setValues({ ...values, confirmPassword: event.target.value })}
+          {...field("confirmPassword")}
         />
         <p className="text-xs text-muted-foreground">{t("auth.passwordHint")}</p>
         <Button type="submit" size="lg" disabled={submitting}>

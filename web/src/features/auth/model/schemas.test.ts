@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { newPasswordSchema, signInSchema, validate } from "./schemas";
+import { validate } from "@/ui/form/schemaForm";
+import { newPasswordSchema, signInSchema } from "./schemas";
 
 describe("form validation", () => {
   it("refuses a 7-character password and a malformed e-mail", () => {

@@ -25,20 +25,3 @@ export const signUpSchema = () =>
       message: translate("validation.passwordMismatch"),
       path: ["confirmPassword"],
     });
-
-export type FieldErrors<T> = Partial<Record<keyof T, string>>;
-
-/** The parsed values, or the first message of each invalid field. */
-export function validate<T extends Record<string, unknown>>(
-  schema: z.ZodType<T>,
-  values: Record<string, unknown>,
-): { values: T; errors: null } | { values: null; errors: FieldErrors<T> } {
-  const parsed = schema.safeParse(values);
-  if (parsed.success) return { values: parsed.data, errors: null };
-  const errors: FieldErrors<T> = {};
-  for (const issue of parsed.error.issues) {
-    const field = issue.path[0] as keyof T;
-    errors[field] ??= issue.message;
-  }
-  return { values: null, errors };
-}
