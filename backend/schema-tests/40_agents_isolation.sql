@@ -74,6 +74,9 @@ from (values
   ('alice', 'skills straight into the table',
    $$insert into agent_skills (agent_id, skill_id) select id, 'a0000000-0000-0000-0000-000000000003' from agents where name = 'Ada'$$,
    '42501', 'permission denied for table agent_skills'),
+  ('alice', 'persona state with an unknown time zone',
+   $$insert into office_brain_state (account_id, timezone) values (tests.account('Alfa'), 'Europe/Atlantide')$$,
+   '23514', 'Fuso orario non valido.'),
   ('alice', 'MCP server moved to another account',
    $$update mcp_servers set account_id = tests.account('Beta')$$,
    '42501', 'permission denied for table mcp_servers'),
@@ -97,6 +100,8 @@ from (values
   ('alice', 'finish a Beta action', $$with c as (update office_autonomy_actions set status = 'failed' returning 1) select count(*) from c$$)
 ) as t(who, what, q);
 
+select tests.allowed('alice', $$insert into office_brain_state (account_id, timezone) values (tests.account('Alfa'), 'Europe/Rome')$$,
+  'alice keeps her persona state');
 select tests.allowed('bob', $$insert into agent_user_models (agent_id, provider, model) select id, 'codex', 'm' from agents where name = 'Ada'$$,
   'bob binds his own model to an agent of his account');
 select is(tests.read_as('alice', $$select count(*) from agent_user_models$$), '1', 'alice sees her teammate''s binding');
