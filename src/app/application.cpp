@@ -14,7 +14,9 @@
 #include "desktop/desktop_commands.hpp"
 #include "env/env_status.hpp"
 #include "env/places.hpp"
+#include "ipc/errors.hpp"
 #include "shell/folder_dialog.hpp"
+#include "shell/media_commands.hpp"
 #include "store/store_commands.hpp"
 
 namespace plinthwick::app {
@@ -34,6 +36,7 @@ void Application::register_managed_state() {
     pi_state_ = std::make_unique<agent::PiState>(std::move(places), *shell_);
     hooks_.quit_agent_hosts = [this] { pi_state_->quit_hosts(); };
     env_probe_ = std::make_unique<env::StatusProbe>(pi_state_->places());
+    media_consent_ = std::make_unique<shell::MediaConsent>(pi_state_->places().product_dir / "media-consent.json");
 
     // The engine keeps its sink for the process's life; the shell outlives it
     // (neither is ever destroyed), so the handle does not own the shell.
@@ -57,6 +60,7 @@ void Application::bind_commands() {
     bind_menu_commands(commands_, *shell_);
     tray_->bind_commands(commands_);
     bind_notify_commands(commands_, *shell_, [this] { restore_main_desktop_window(); });
+    shell::bind_media_commands(commands_, *media_consent_);
 }
 
 std::expected<void, std::string> Application::setup() {

@@ -16,6 +16,7 @@
 #include "ipc/dispatcher.hpp"
 #include "ipc/task_runtime.hpp"
 #include "shell/assets.hpp"
+#include "shell/media_access.hpp"
 #include "shell/shell.hpp"
 #include "shell/window_config.hpp"
 #include "store/persistent_storage.hpp"
@@ -78,6 +79,7 @@ private:
     // Managed state, in its registration order.
     std::unique_ptr<agent::PiState> pi_state_;
     std::unique_ptr<env::StatusProbe> env_probe_;
+    std::unique_ptr<shell::MediaConsent> media_consent_;
     std::unique_ptr<calls::NativeCalls> native_calls_;
     std::shared_ptr<desktop::InputStateReader> input_state_;
     std::unique_ptr<store::PersistentStorage> storage_;

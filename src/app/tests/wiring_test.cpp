@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "agent_host_files.hpp"
 
@@ -65,6 +66,19 @@ TEST_F(WiringTest, DesktopCommandsAnswerFromTheirBodies) {
     EXPECT_TRUE(name.is_string() && !name.get<std::string>().empty()) << name;
     EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.invoke('board_drag_buttons')"),
               (Json{{"pressed", false}, {"canceled", false}}));
+}
+
+TEST_F(WiringTest, MediaPermissionsAnswerThisComputersStatus) {
+    auto codes = eval("return await __PLINTHWICK_SHELL__.invoke('media_permission_status')");
+    ASSERT_TRUE(codes.is_array() && codes.size() == 3u) << codes;
+    EXPECT_EQ(codes[2], 1) << "screen capture needs no permission on X11";
+    for (int kind = 0; kind < 2; ++kind) EXPECT_TRUE(codes[kind] == 0 || codes[kind] == 1) << codes;
+    EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.invoke('request_media_permission', {kind: 'camera'})"), codes[1]);
+    EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.invoke('request_media_permission', {kind: 'screen'})"), 1);
+    std::ifstream consent(app.product_dir() / "media-consent.json");
+    Json flags = Json::parse(consent, nullptr, false);
+    EXPECT_EQ(flags.value("PlinthwickScreenPermissionRequested", false), true) << flags;
+    EXPECT_EQ(flags.value("PlinthwickWebCameraConsent", false), codes[1] == 1) << flags;
 }
 
 TEST_F(WiringTest, APromptReachesTheAgentHostAndItsEventsReachThePage) {
