@@ -49,10 +49,10 @@ export async function loadProjectAiChats(projectId: string): Promise<AiChat[]> {
   );
 }
 
+/** A new chat; the backend records the signed-in user as its creator. */
 export interface NewAiChat {
   accountId: string;
   projectId: string;
-  userId: string;
   title: string;
   kind: string;
   taskId?: string | null;
@@ -65,7 +65,6 @@ export async function createAiChat(chat: NewAiChat): Promise<AiChat> {
       .insert({
         account_id: chat.accountId,
         project_id: chat.projectId,
-        created_by: chat.userId,
         title: chat.title.trim(),
         kind: chat.kind,
         task_id: chat.taskId ?? null,

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { PREREVIEW_MESSAGES_LIMIT } from "../model/prereviewBuffer";
+import { PREREVIEW_MESSAGES_LIMIT, PrereviewBuffer } from "../model/prereviewBuffer";
 import {
   PrereviewWriter,
   registerDraftReview,
@@ -78,6 +78,15 @@ describe("PrereviewWriter", () => {
     expect(messages.endsWith("az")).toBe(true);
     writes[0].settle();
     await done;
+  });
+});
+
+describe("PrereviewBuffer", () => {
+  it("never keeps half of a character where the cut falls inside it", () => {
+    const buffer = new PrereviewBuffer();
+    buffer.appendText("😀".repeat(30_000) + "b");
+    expect(buffer.messages).toHaveLength(PREREVIEW_MESSAGES_LIMIT - 1);
+    expect(buffer.messages.codePointAt(0)).toBe(0x1f600);
   });
 });
 

@@ -21,15 +21,18 @@ function checked(draft: TagDraft): TagDraft {
   return result.tag;
 }
 
-/** A new tag; a name the account already has (ignoring case) gives back that tag. */
-export async function createTag(accountId: string, userId: string, draft: TagDraft): Promise<Tag> {
+/**
+ * A new tag; a name the account already has (ignoring case) gives back that
+ * tag. The backend records the signed-in user as its creator.
+ */
+export async function createTag(accountId: string, draft: TagDraft): Promise<Tag> {
   const tag = checked(draft);
   const existing = findTagByName(await loadTags(accountId), tag.name);
   if (existing) return existing;
   return dataOrThrow(
     await backendClient
       .from("tags")
-      .insert({ account_id: accountId, created_by: userId, name: tag.name, color: tag.color })
+      .insert({ account_id: accountId, name: tag.name, color: tag.color })
       .select("*")
       .single<Tag>(),
   );

@@ -5,7 +5,10 @@ export class PrereviewBuffer {
   private text = "";
 
   appendText(delta: string): void {
-    this.text = (this.text + delta).slice(-PREREVIEW_MESSAGES_LIMIT);
+    const kept = (this.text + delta).slice(-PREREVIEW_MESSAGES_LIMIT);
+    // A cut through a surrogate pair would leave half a character, which
+    // the backend refuses as text.
+    this.text = /^[\udc00-\udfff]/.test(kept) ? kept.slice(1) : kept;
   }
 
   /** An activity of the reviewer (reading a file, running a search) on a line of its own. */
