@@ -1,6 +1,6 @@
 import type { MyAccount } from "./api";
 import { readPersistedSetting, writePersistedSetting } from "@/platform/store/persistedSetting";
-import { offlineSession } from "@/platform/store/settings";
+import { offlineSession } from "./settings";
 import type { Profile } from "./model/types";
 
 export type AuthSnapshot = { userId: string; profile: Profile; accounts: MyAccount[] };

@@ -133,3 +133,31 @@ export function parseJsonValue(raw: string | null): unknown {
 export function oneOfOrDefault<T extends string>(allowed: readonly T[], fallback: T): (raw: string | null) => T {
   return (raw) => (raw !== null && (allowed as readonly string[]).includes(raw) ? (raw as T) : fallback);
 }
+
+export function stringEntries(raw: string | null): Record<string, string> {
+  const entries: Record<string, string> = {};
+  for (const [id, value] of Object.entries(parseJsonObject(raw))) {
+    if (typeof value === "string") entries[id] = value;
+  }
+  return entries;
+}
+
+export function trimmedText(value: unknown): string {
+  return typeof value === "string" ? value.trim() : "";
+}
+
+export function isRecord(value: unknown): value is Record<string, unknown> {
+  return Boolean(value) && typeof value === "object" && !Array.isArray(value);
+}
+
+export function distinctTrimmedStrings(raw: string | null, limit = Infinity): string[] {
+  const value = parseJsonValue(raw);
+  if (!Array.isArray(value)) return [];
+  const seen = new Set<string>();
+  for (const entry of value) {
+    const text = trimmedText(entry);
+    if (text && !seen.has(text)) seen.add(text);
+    if (seen.size >= limit) break;
+  }
+  return [...seen];
+}

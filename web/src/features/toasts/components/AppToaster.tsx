@@ -4,7 +4,7 @@ import { useTranslate } from "@/platform/i18n/locale";
 import { emitToWindow, isDesktopApp } from "@/platform/shell/desktop";
 import { useDesktopEvent } from "@/platform/shell/useDesktopEvent";
 import { usePersistedSetting } from "@/platform/store/persistedSetting";
-import { desktopTobbinVisible } from "@/platform/store/settings";
+import { desktopTobbinVisible } from "@/features/persona";
 import { useResolvedTheme } from "@/features/theme";
 import { mergeClassNames } from "@/ui/mergeClassNames";
 import {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { readPersistedSetting } from "@/platform/store/persistedSetting";
-import { recentProjects } from "@/platform/store/settings";
+import { recentProjects } from "../settings";
 import {
   defaultWorkView,
   mobileRedirectPath,

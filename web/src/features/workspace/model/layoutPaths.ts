@@ -9,7 +9,7 @@ import {
   type LucideIcon,
 } from "lucide-react";
 import { readPersistedSetting, writePersistedSetting } from "@/platform/store/persistedSetting";
-import { RECENT_PROJECTS_LIMIT, recentProjects } from "@/platform/store/settings";
+import { RECENT_PROJECTS_LIMIT, recentProjects } from "../settings";
 
 export type OverlaySize = "full" | "work" | "wide" | "panel";
 export type WorkPath = "/kanban" | "/gantt";

@@ -1,0 +1,2 @@
+// Projects and what this computer keeps for each.
+export * from "./settings";
