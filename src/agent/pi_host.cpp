@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "common/event_names.hpp"
 #include "common/fd_io.hpp"
 #include "common/utf8_text.hpp"
 
@@ -67,7 +68,7 @@ void route_host_line(std::string_view raw, PendingTable& pending, SinkRelay& rel
     if (type == message.end() || !type->is_string()) return;
     if (*type == "event") {
         auto payload = message.find("payload");
-        relay.emit_all("pi-event", payload == message.end() ? Json(nullptr) : *payload);
+        relay.emit_all(events::pi_event, payload == message.end() ? Json(nullptr) : *payload);
         return;
     }
     if (*type != "response") return;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/menu_events.hpp"
+#include "common/event_names.hpp"
 #include "common/product.hpp"
 
 namespace plinthwick::app {
@@ -133,7 +134,7 @@ bool AppTray::handle_menu_event(std::string_view id) {
     }
     if (id == "tray-open" || (is_tray_menu_id(id) && id.starts_with("tray-project:"))) {
         actions_.restore_main_window();
-        shell_.emit_all("native-tray", Json(std::string(id)));
+        shell_.emit_all(events::native_tray, Json(std::string(id)));
         return true;
     }
     return false;

@@ -11,6 +11,7 @@
 #include "app/app_menu.hpp"
 #include "app/desktop_notify.hpp"
 #include "app/menu_events.hpp"
+#include "common/event_names.hpp"
 #include "desktop/desktop_commands.hpp"
 #include "env/env_status.hpp"
 #include "env/places.hpp"
@@ -127,7 +128,7 @@ void Application::handle_menu_event(std::string_view id) {
     } else if (id == "file-reload") {
         shell_->reload("main");
     } else {
-        shell_->emit_all("native-menu", Json(std::string(id)));
+        shell_->emit_all(events::native_menu, Json(std::string(id)));
     }
 }
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "common/event_names.hpp"
+
 namespace plinthwick::app {
 
 namespace {
@@ -36,7 +38,7 @@ ipc::CommandResult desktop_notify(shell::Shell& shell, const Json& args, std::fu
     auto open = [&shell, restore_main = std::move(restore_main)](const std::string& clicked) {
         if (!is_notification_target(clicked)) return;
         restore_main();
-        shell.emit_all("desktop-notification-open", clicked);
+        shell.emit_all(events::desktop_notification_open, clicked);
     };
     auto posted = shell.notify_desktop(title, body, href, std::move(open));
     if (!posted) return std::unexpected(posted.error());

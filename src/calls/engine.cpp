@@ -2,6 +2,7 @@
 
 #include "calls/gst_util.hpp"
 #include "calls/uuid.hpp"
+#include "common/event_names.hpp"
 
 namespace plinthwick::calls {
 
@@ -116,7 +117,7 @@ std::expected<Json, std::string> Engine::open_local_track(const SourceSpec& spec
 }
 
 void Engine::on_capture_ended(const std::string& id, const StopFlag& flag) {
-    if (remove_track_owned(id, flag) && events_) events_->emit_all("native-media-ended", Json(id));
+    if (remove_track_owned(id, flag) && events_) events_->emit_all(events::native_media_ended, Json(id));
 }
 
 void Engine::add_pending_capture(const std::string& id, const StopFlag& cancel) {

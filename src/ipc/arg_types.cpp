@@ -44,28 +44,57 @@ std::string json_kind(const Json& value) {
     }
 }
 
+namespace {
+
+ArgType typed(std::string typescript, ArgType type) {
+    type.typescript = std::move(typescript);
+    return type;
+}
+
+std::string array_typescript(const ArgType& element) {
+    bool compound = element.typescript.find_first_of(" |") != std::string::npos;
+    return compound ? "Array<" + element.typescript + ">" : element.typescript + "[]";
+}
+
+std::string enum_typescript(const std::vector<std::string>& values) {
+    std::string text;
+    for (const auto& value : values) text += (text.empty() ? "\"" : " | \"") + value + "\"";
+    return text;
+}
+
+std::string record_typescript(const std::vector<RecordField>& fields) {
+    std::string text;
+    for (const auto& field : fields) {
+        text += text.empty() ? "{ " : "; ";
+        text += field.key + (field.optional ? "?: " + field.type.typescript + " | null" : ": " + field.type.typescript);
+    }
+    return text.empty() ? "{}" : text + " }";
+}
+
+}  // namespace
+
 ArgType string_type() {
-    return {"a string", [](const Json& v) -> std::optional<std::string> {
+    return typed("string", {"a string", [](const Json& v) -> std::optional<std::string> {
                 if (v.is_string()) return std::nullopt;
                 return invalid_type(v, "a string");
-            }};
+            }});
 }
 
 ArgType boolean_type() {
-    return {"a boolean", [](const Json& v) -> std::optional<std::string> {
+    return typed("boolean", {"a boolean", [](const Json& v) -> std::optional<std::string> {
                 if (v.is_boolean()) return std::nullopt;
                 return invalid_type(v, "a boolean");
-            }};
+            }});
 }
 
 ArgType u16_type() {
-    return {"u16", [](const Json& v) {
+    return typed("number", {"u16", [](const Json& v) {
                 return check_unsigned(v, std::numeric_limits<std::uint16_t>::max(), "u16");
-            }};
+            }});
 }
 
 ArgType i32_type() {
-    return {"i32", [](const Json& v) -> std::optional<std::string> {
+    return typed("number", {"i32", [](const Json& v) -> std::optional<std::string> {
                 if (!is_integer(v)) return invalid_type(v, "i32");
                 bool in_range = v.is_number_unsigned()
                                     ? v.get<std::uint64_t>() <= std::numeric_limits<std::int32_t>::max()
@@ -73,31 +102,31 @@ ArgType i32_type() {
                                           v.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max();
                 if (in_range) return std::nullopt;
                 return "invalid value: integer `" + v.dump() + "`, expected i32";
-            }};
+            }});
 }
 
 ArgType u64_type() {
-    return {"u64", [](const Json& v) {
+    return typed("number", {"u64", [](const Json& v) {
                 return check_unsigned(v, std::numeric_limits<std::uint64_t>::max(), "u64");
-            }};
+            }});
 }
 
 ArgType any_json_type() {
-    return {"any value", [](const Json&) -> std::optional<std::string> { return std::nullopt; }};
+    return typed("unknown", {"any value", [](const Json&) -> std::optional<std::string> { return std::nullopt; }});
 }
 
 ArgType object_type(std::string name) {
     auto expected = "struct " + name;
-    return {expected, [expected](const Json& v) -> std::optional<std::string> {
+    return typed("Record<string, unknown>", {expected, [expected](const Json& v) -> std::optional<std::string> {
                 if (v.is_object()) return std::nullopt;
                 return invalid_type(v, expected);
-            }};
+            }});
 }
 
 ArgType array_of(const ArgType& element) {
     auto expected = "a sequence of " + element.name;
     auto check_element = element.check;
-    return {expected, [expected, check_element](const Json& v) -> std::optional<std::string> {
+    return typed(array_typescript(element), {expected, [expected, check_element](const Json& v) -> std::optional<std::string> {
                 if (!v.is_array()) return invalid_type(v, expected);
                 for (std::size_t i = 0; i < v.size(); ++i) {
                     if (auto error = check_element(v[i])) {
@@ -105,11 +134,11 @@ ArgType array_of(const ArgType& element) {
                     }
                 }
                 return std::nullopt;
-            }};
+            }});
 }
 
 ArgType string_pair_type() {
-    return {"a tuple of 2 strings", [](const Json& v) -> std::optional<std::string> {
+    return typed("[string, string]", {"a tuple of 2 strings", [](const Json& v) -> std::optional<std::string> {
                 if (!v.is_array()) return invalid_type(v, "a tuple of size 2");
                 if (v.size() != 2) {
                     return "invalid length " + std::to_string(v.size()) + ", expected a tuple of size 2";
@@ -118,7 +147,7 @@ ArgType string_pair_type() {
                     if (!item.is_string()) return invalid_type(item, "a string");
                 }
                 return std::nullopt;
-            }};
+            }});
 }
 
 ArgType string_enum(std::string name, std::vector<std::string> values) {
@@ -126,12 +155,12 @@ ArgType string_enum(std::string name, std::vector<std::string> values) {
     for (const auto& value : values) {
         listed += (listed.empty() ? "`" : ", `") + value + "`";
     }
-    return {name, [values, listed](const Json& v) -> std::optional<std::string> {
+    return typed(enum_typescript(values), {name, [values, listed](const Json& v) -> std::optional<std::string> {
                 if (!v.is_string()) return invalid_type(v, "one of " + listed);
                 const auto& text = v.get_ref<const std::string&>();
                 if (std::ranges::find(values, text) != values.end()) return std::nullopt;
                 return "unknown variant `" + text + "`, expected one of " + listed;
-            }};
+            }});
 }
 
 namespace {
@@ -154,7 +183,7 @@ ArgType record(std::string name, std::vector<RecordField> fields) {
     auto expected = "struct " + name;
     auto required = static_cast<std::size_t>(
         std::ranges::count_if(fields, [](const RecordField& f) { return !f.optional; }));
-    return {expected, [expected, fields, required](const Json& v) -> std::optional<std::string> {
+    return typed(record_typescript(fields), {expected, [expected, fields, required](const Json& v) -> std::optional<std::string> {
                 if (v.is_object()) {
                     for (const auto& field : fields) {
                         auto found = v.find(field.key);
@@ -177,17 +206,17 @@ ArgType record(std::string name, std::vector<RecordField> fields) {
                     return std::nullopt;
                 }
                 return invalid_type(v, expected);
-            }};
+            }});
 }
 
 ArgType either(std::string name, const ArgType& first, const ArgType& second) {
     auto check_first = first.check;
     auto check_second = second.check;
-    return {name, [check_first, check_second](const Json& v) -> std::optional<std::string> {
+    return typed(first.typescript + " | " + second.typescript, {name, [check_first, check_second](const Json& v) -> std::optional<std::string> {
                 auto error = check_first(v);
                 if (!error || !check_second(v)) return std::nullopt;
                 return error;
-            }};
+            }});
 }
 
 ArgType channel_type(std::string name) {
@@ -203,6 +232,7 @@ ArgType channel_type(std::string name) {
                      return std::nullopt;
                  }};
     type.is_channel = true;
+    type.typescript = "ShellChannel";
     return type;
 }
 

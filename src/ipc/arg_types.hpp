@@ -19,6 +19,9 @@ struct ArgType {
     std::function<std::optional<std::string>(const Json&)> check;
     // The per-call event channel created by the page ({"__plinthwickChannel": id}).
     bool is_channel = false;
+    // The same type as the page's TypeScript declarations write it (the
+    // generated command contract).
+    std::string typescript = "unknown";
 };
 
 // One field of a record type; an optional field may be absent or null.

@@ -53,6 +53,8 @@ public:
 
     const Command* find(std::string_view name) const;
     std::size_t size() const { return commands_.size(); }
+    // In declaration order.
+    const std::vector<Command>& commands() const { return commands_; }
     std::vector<std::string> unbound_names() const;
 
 private:

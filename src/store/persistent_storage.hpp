@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/event_names.hpp"
 #include "common/event_sink.hpp"
 #include "common/json.hpp"
 
@@ -18,7 +19,7 @@ struct sqlite3;
 namespace plinthwick::store {
 
 inline constexpr std::string_view database_file_name = "plinthwick.sqlite";
-inline constexpr std::string_view changed_event = "persistent-storage-changed";
+inline constexpr std::string_view changed_event = events::persistent_storage_changed;
 inline constexpr std::string_view conflict_text =
     "Il dato è stato aggiornato da un'altra finestra. Riapri la vista prima di salvarlo.";
 inline constexpr std::string_view poisoned_text = "poisoned lock: another task failed inside";

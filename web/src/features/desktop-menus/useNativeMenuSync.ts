@@ -7,6 +7,7 @@ import { handleMenuAction, isForwardedMenuId } from "./model/menuActions";
 import { pushNativeMenuLabels } from "./menuLabels";
 import { runNativeContextAction } from "./nativeContextMenu";
 import { useDesktopOnlyEvent } from "./useDesktopOnlyEvent";
+import { DESKTOP_EVENTS } from "@/platform/shell/commandContract.generated";
 
 /**
  * Keeps the menu bar's texts in the user's language and acts on its clicks
@@ -21,7 +22,7 @@ export function useNativeMenuSync(): void {
 
   const navigate = useNavigate();
   const { logout } = useAuth();
-  useDesktopOnlyEvent("native-menu", (payload) => {
+  useDesktopOnlyEvent(DESKTOP_EVENTS.nativeMenu, (payload) => {
     if (typeof payload !== "string" || runNativeContextAction(payload)) return;
     if (!isForwardedMenuId(payload)) return;
     handleMenuAction(payload, { navigate, logout, openExternalUrl }).catch((failure: unknown) =>

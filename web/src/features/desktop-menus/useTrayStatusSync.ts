@@ -4,6 +4,7 @@ import { useLocale } from "@/platform/i18n/locale";
 import { useBusyProjectRecords } from "./model/busyProjects";
 import { handleTrayEvent, pushTrayStatus, restoreMainWindowFromPage, trayStatusOf } from "./trayStatus";
 import { useDesktopOnlyEvent } from "./useDesktopOnlyEvent";
+import { DESKTOP_EVENTS } from "@/platform/shell/commandContract.generated";
 
 /**
  * Keeps the tray in step with the running projects and the language, and
@@ -22,7 +23,7 @@ export function useTrayStatusSync(): void {
   }, [statusKey, locale]);
 
   const navigate = useNavigate();
-  useDesktopOnlyEvent("native-tray", (payload) => {
+  useDesktopOnlyEvent(DESKTOP_EVENTS.nativeTray, (payload) => {
     if (typeof payload === "string") handleTrayEvent(payload, navigate, restoreMainWindowFromPage);
   });
 }

@@ -2,9 +2,10 @@ import { translate } from "@/platform/i18n/translator";
 import { emitToWindow, invokeDesktop, isDesktopApp } from "@/platform/shell/desktop";
 import { safeAppPath } from "@/platform/navigation/safeAppPath";
 import { toast } from "@/features/toasts";
+import { DESKTOP_EVENTS } from "@/platform/shell/commandContract.generated";
 
 /** The window event that opens a notification's in-app path in the main window. */
-export const NOTIFICATION_OPEN_EVENT = "desktop-notification-open";
+export const NOTIFICATION_OPEN_EVENT = DESKTOP_EVENTS.desktopNotificationOpen;
 export const UPDATES_PATH = "/tobbin/updates";
 export const EVENT_ROOM_PREFIX = "/dashboard?eventRoom=";
 export const CREATIVE_SESSION_PREFIX = "/dashboard?creativeSession=";

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell } from "@/test/fakeShell";
 import { readAgentEventStream, BLANK_LINE_RECORDS, LINE_RECORDS, postAgentHost } from "./agentHost";
 import { callDesktopOnly, callDualPath, loginAgentProvider, sendAgentPrompt } from "./bridge";
-import { agentHostMethodName } from "./commandMethods";
+import { AGENT_HOST_METHODS } from "./commandContract.generated";
 import { boardDragButtons, isOpenableUrl, loadComputerName, pickDirectory } from "./desktopCommands";
 
 function streamOf(chunks: string[]): ReadableStream<Uint8Array> {
@@ -33,8 +33,8 @@ describe("method names of the browser road", () => {
     ["pi_set_claude_remote_token", "setClaudeCodeRemoteToken"],
     ["pi_remove_claude_remote_token", "removeClaudeCodeRemoteToken"],
     ["pi_remote_credentials_status", "remoteCredentialsStatus"],
-  ])("%s → %s", (command, method) => {
-    expect(agentHostMethodName(command)).toBe(method);
+  ] as const)("%s → %s", (command, method) => {
+    expect(AGENT_HOST_METHODS[command]).toBe(method);
   });
 });
 

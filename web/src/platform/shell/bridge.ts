@@ -1,7 +1,12 @@
 import { translate } from "@/platform/i18n/translator";
 import { invokeDesktop, isDesktopApp, withDesktopEvent } from "./desktop";
 import { BLANK_LINE_RECORDS, LINE_RECORDS, postAgentHost, streamAgentHost, type AgentHostEvent } from "./agentHost";
-import { agentHostMethodName, type DualPathCommand } from "./commandMethods";
+import {
+  AGENT_HOST_METHODS,
+  DESKTOP_EVENTS,
+  type DesktopCommand,
+  type DualPathCommand,
+} from "./commandContract.generated";
 
 type Args = Record<string, unknown>;
 
@@ -11,12 +16,12 @@ type Args = Record<string, unknown>;
  * in a browser.
  */
 export function callDualPath<T = unknown>(command: DualPathCommand, args: Args = {}): Promise<T> {
-  if (!isDesktopApp()) return postAgentHost<T>(agentHostMethodName(command), args);
+  if (!isDesktopApp()) return postAgentHost<T>(AGENT_HOST_METHODS[command], args);
   if (command === "pi_wait_prompt") {
     // The native side delivers the prompt's events while the wait runs; the
     // subscription keeps them flowing to the window.
     return withDesktopEvent(
-      "pi-event",
+      DESKTOP_EVENTS.piEvent,
       () => undefined,
       () => invokeDesktop<T>(command, args),
     );
@@ -32,7 +37,7 @@ type BrowserAnswer = { value: () => unknown } | { reject: string };
 
 // What the desktop-only commands answer in a browser, where they never
 // reach any service.
-const DESKTOP_ONLY_BROWSER_ANSWERS: Record<string, BrowserAnswer> = {
+const DESKTOP_ONLY_BROWSER_ANSWERS = {
   desktop_computer_name: { value: () => translate("desktop.computer") },
   pi_catalog: { value: () => ({ providers: [], available: false, reason: AGENTS_DESKTOP_ONLY }) },
   pi_office_catalog: { reject: AGENTS_DESKTOP_ONLY },
@@ -51,14 +56,14 @@ const DESKTOP_ONLY_BROWSER_ANSWERS: Record<string, BrowserAnswer> = {
   mcp_set_credential: { reject: CREDENTIALS_DESKTOP_ONLY },
   mcp_delete_credential: { reject: CREDENTIALS_DESKTOP_ONLY },
   mcp_login: { reject: CREDENTIALS_DESKTOP_ONLY },
-};
+} satisfies Partial<Record<DesktopCommand, BrowserAnswer>>;
 
 export type DesktopOnlyCommand = keyof typeof DESKTOP_ONLY_BROWSER_ANSWERS;
 
 /** A command that exists only natively; in a browser it answers its fixed value. */
 export async function callDesktopOnly<T = unknown>(command: DesktopOnlyCommand, args: Args = {}): Promise<T> {
   if (isDesktopApp()) return invokeDesktop<T>(command, args);
-  const answer = DESKTOP_ONLY_BROWSER_ANSWERS[command];
+  const answer: BrowserAnswer = DESKTOP_ONLY_BROWSER_ANSWERS[command];
   if ("reject" in answer) throw new Error(answer.reject);
   return answer.value() as T;
 }
@@ -110,8 +115,10 @@ export async function loginAgentProvider(
       },
     );
   }
-  const answer = await withDesktopEvent("pi-event", forSession(loginSessionKey(providerId, remote), onEvent), () =>
-    invokeDesktop("pi_login", { providerId, remote }),
+  const answer = await withDesktopEvent(
+    DESKTOP_EVENTS.piEvent,
+    forSession(loginSessionKey(providerId, remote), onEvent),
+    () => invokeDesktop("pi_login", { providerId, remote }),
   );
   rejectWhenNotOk(answer, "desktop.loginFailed");
 }
@@ -136,7 +143,7 @@ export async function sendAgentPrompt(
     return undefined;
   }
   const sessionKey = typeof input.sessionKey === "string" ? input.sessionKey : "";
-  const answer = await withDesktopEvent("pi-event", forSession(sessionKey, onEvent), () =>
+  const answer = await withDesktopEvent(DESKTOP_EVENTS.piEvent, forSession(sessionKey, onEvent), () =>
     invokeDesktop("pi_prompt", { input }),
   );
   rejectWhenNotOk(answer, "errors.agentIncomplete");

@@ -1,3 +1,4 @@
+import type { DesktopCommand, DesktopCommandArgs } from "./commandContract.generated";
 import { requireShell, shellGlobal, type ShellEvent } from "./pageApi";
 
 /** True inside a window of the desktop application. */
@@ -14,10 +15,13 @@ export const isDesktopHost = isDesktopApp;
  * Invokes a native IPC command. Resolves with its JSON result; rejects with
  * an Error whose message is the command's error text.
  */
-export async function invokeDesktop<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T> {
+export async function invokeDesktop<T = unknown, C extends DesktopCommand = DesktopCommand>(
+  command: C,
+  args?: DesktopCommandArgs[C],
+): Promise<T> {
   const shell = requireShell();
   try {
-    return (await shell.invoke(command, args ?? {})) as T;
+    return (await shell.invoke(command, (args ?? {}) as Record<string, unknown>)) as T;
   } catch (failure) {
     throw asError(failure);
   }

@@ -1,8 +1,9 @@
 import { invokeDesktop, isDesktopApp, listenDesktop, asError } from "@/platform/shell/desktop";
+import { DESKTOP_EVENTS } from "@/platform/shell/commandContract.generated";
 
 /** Window event carrying, as its detail, the text of a failed background write. */
 export const PERSISTENT_STORAGE_ERROR_EVENT = "plinthwick-persistent-storage-error";
-export const STORE_CHANGED_EVENT = "persistent-storage-changed";
+export const STORE_CHANGED_EVENT = DESKTOP_EVENTS.persistentStorageChanged;
 /** The words by which callers recognise the native store's compare-and-write conflict. */
 export const STORE_CONFLICT_MARKER = "aggiornato da un'altra finestra";
 

@@ -1,0 +1,38 @@
+#pragma once
+
+// The names of the events the native side sends to the pages. The web side
+// reads them from the generated command contract (DESKTOP_EVENTS), so a
+// renamed event cannot leave a listener waiting for the old name.
+#include <array>
+#include <string_view>
+
+namespace plinthwick::events {
+
+// An agent host's event for a session or a sign-in.
+inline constexpr std::string_view pi_event = "pi-event";
+// The id of a chosen item of the application menu or a page's native menu.
+inline constexpr std::string_view native_menu = "native-menu";
+// The id of a chosen item of the application's tray menu.
+inline constexpr std::string_view native_tray = "native-tray";
+// The href of a clicked desktop notification of the application's own.
+inline constexpr std::string_view desktop_notification_open = "desktop-notification-open";
+// A local media track ended (its device went away).
+inline constexpr std::string_view native_media_ended = "native-media-ended";
+// A change of the local store, from any window.
+inline constexpr std::string_view persistent_storage_changed = "persistent-storage-changed";
+
+struct EventName {
+    std::string_view constant;  // as the TypeScript module names it
+    std::string_view name;
+};
+
+inline constexpr std::array all = {
+    EventName{"piEvent", pi_event},
+    EventName{"nativeMenu", native_menu},
+    EventName{"nativeTray", native_tray},
+    EventName{"desktopNotificationOpen", desktop_notification_open},
+    EventName{"nativeMediaEnded", native_media_ended},
+    EventName{"persistentStorageChanged", persistent_storage_changed},
+};
+
+}  // namespace plinthwick::events
