@@ -38,6 +38,7 @@ void Application::register_managed_state() {
     hooks_.quit_agent_hosts = [this] { pi_state_->quit_hosts(); };
     env_probe_ = std::make_unique<env::StatusProbe>(pi_state_->places());
     media_consent_ = std::make_unique<shell::MediaConsent>(pi_state_->places().product_dir / "media-consent.json");
+    shell_->set_media_consent(media_consent_.get());
 
     // The engine keeps its sink for the process's life; the shell outlives it
     // (neither is ever destroyed), so the handle does not own the shell.
@@ -99,6 +100,11 @@ std::expected<void, std::string> Application::build_main_window() {
     // The media-permission prompts of the web view are installed here once
     // that subsystem exists.
     return shell_->create_window(context_.main_window);
+}
+
+void Application::use_mock_capture_devices() {
+    shell_->use_mock_capture_devices();
+    media_consent_->use_status_source([](shell::MediaKind) { return shell::MediaStatus::granted; });
 }
 
 void Application::restore_main_desktop_window() {

@@ -51,6 +51,9 @@ public:
     std::expected<void, std::string> setup();
 
     void restore_main_desktop_window();
+    // Test builds: WebKit's stand-in camera and microphone, which this
+    // computer's status then answers for.
+    void use_mock_capture_devices();
     void quit_desktop_app_from_handle();
     void handle_menu_event(std::string_view id);
     // The exit run event: native calls closed, agent hosts ended.

@@ -228,6 +228,9 @@ void serve_connection(Application& app, int fd) {
 }  // namespace
 
 void start_test_control_if_asked(Application& application) {
+    if (const char* mock = std::getenv("PLINTHWICK_TEST_MOCK_CAPTURE"); mock && std::string_view(mock) == "1") {
+        application.use_mock_capture_devices();
+    }
     const char* path = std::getenv("PLINTHWICK_TEST_CONTROL");
     if (!path || !*path) return;
     sockaddr_un address{};

@@ -28,7 +28,8 @@ class Application;
 //   {"op":"tray"}                       {tooltip, items, frame, menuBuilds} of the application's tray
 //   {"op":"unbuilt-operations"}         names of the capability table's operations without a body
 //   {"op":"quit"}
-// Without the variable nothing listens.
+// Without the variable nothing listens. PLINTHWICK_TEST_MOCK_CAPTURE=1 gives
+// the windows WebKit's stand-in camera and microphone.
 void start_test_control_if_asked(Application& application);
 
 }  // namespace plinthwick::app

@@ -75,11 +75,23 @@ MediaStatus system_media_status(MediaKind kind) {
 
 MediaConsent::MediaConsent(fs::path file, StatusSource status) : file_(std::move(file)), status_(std::move(status)) {}
 
-MediaStatus MediaConsent::status(MediaKind kind) const { return status_(kind); }
+MediaStatus MediaConsent::status(MediaKind kind) const {
+    StatusSource status;
+    {
+        std::lock_guard lock(mutex_);
+        status = status_;
+    }
+    return status(kind);
+}
+
+void MediaConsent::use_status_source(StatusSource status) {
+    std::lock_guard lock(mutex_);
+    status_ = std::move(status);
+}
 
 MediaStatus MediaConsent::request(MediaKind kind) {
     if (kind == MediaKind::screen) set_flag(screen_requested);
-    auto answer = status_(kind);
+    auto answer = status(kind);
     if (kind != MediaKind::screen && answer == MediaStatus::granted) set_flag(consent_key(kind));
     return answer;
 }

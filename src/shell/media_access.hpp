@@ -48,6 +48,8 @@ public:
     // devices here); a granted microphone or camera is remembered.
     MediaStatus request(MediaKind kind);
     bool consented(MediaKind kind) const;
+    // The test builds' stand-in devices answer for the system's.
+    void use_status_source(StatusSource status);
 
 private:
     bool flag(const char* key) const;

@@ -11,6 +11,7 @@
 #include "ipc/arg_types.hpp"
 #include "ipc/errors.hpp"
 #include "shell/capabilities.hpp"
+#include "shell/media_access.hpp"
 #include "shell/shell_window.hpp"
 #include "shell/origin.hpp"
 #include "shell/page_bridge.hpp"
@@ -217,6 +218,68 @@ void on_destroy(GtkWidget*, gpointer data) {
     window.shell->window_destroyed(window);
 }
 
+WebOrigin origin_of(const char* uri) {
+    WebOrigin origin;
+    if (!uri) return origin;
+    WebKitSecurityOrigin* parsed = webkit_security_origin_new_for_uri(uri);
+    if (!parsed) return origin;
+    const char* protocol = webkit_security_origin_get_protocol(parsed);
+    const char* host = webkit_security_origin_get_host(parsed);
+    origin = {protocol ? protocol : "", host ? host : "", webkit_security_origin_get_port(parsed)};
+    webkit_security_origin_unref(parsed);
+    return origin;
+}
+
+const char* capture_subject(bool audio, bool video) {
+    if (audio && video) return "il microfono e la fotocamera";
+    return audio ? "il microfono" : "la fotocamera";
+}
+
+// The web view has no prompt of its own: the user answers ours.
+void ask_user(GtkWidget* parent, WebKitPermissionRequest* request, bool audio, bool video) {
+    GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(parent), GTK_DIALOG_DESTROY_WITH_PARENT,
+                                               GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+                                               "Consentire a Plinthwick Office di usare %s?",
+                                               capture_subject(audio, video));
+    gtk_window_set_title(GTK_WINDOW(dialog), "Plinthwick Office");
+    gtk_dialog_add_buttons(GTK_DIALOG(dialog), "Non consentire", GTK_RESPONSE_NO, "Consenti", GTK_RESPONSE_YES,
+                           nullptr);
+    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* shown, gint response, gpointer data) {
+                         auto* asked = WEBKIT_PERMISSION_REQUEST(data);
+                         if (response == GTK_RESPONSE_YES) {
+                             webkit_permission_request_allow(asked);
+                         } else {
+                             webkit_permission_request_deny(asked);
+                         }
+                         gtk_widget_destroy(GTK_WIDGET(shown));
+                     }),
+                     request);
+    g_object_set_data_full(G_OBJECT(dialog), "plinthwick-request", g_object_ref(request), g_object_unref);
+    gtk_widget_show(dialog);
+}
+
+// Capture requests of the window's pages: only the application's own origin,
+// by the rule of media_access (a frame of another origin is held back by the
+// page's permissions policy before it gets here).
+gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {
+    if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return FALSE;
+    auto& window = *static_cast<ShellWindow*>(data);
+    auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+    CaptureRequest capture{origin_of(webkit_web_view_get_uri(view)),
+                           webkit_user_media_permission_is_for_audio_device(media) == TRUE,
+                           webkit_user_media_permission_is_for_video_device(media) == TRUE,
+                           webkit_user_media_permission_is_for_display_device(media) == TRUE};
+    const MediaConsent* consent = window.shell->media_consent();
+    auto decision = consent ? decide_capture(capture, origin_of(std::string(app_origin).c_str()), *consent)
+                            : CaptureDecision::deny;
+    switch (decision) {
+        case CaptureDecision::allow: webkit_permission_request_allow(request); break;
+        case CaptureDecision::deny: webkit_permission_request_deny(request); break;
+        case CaptureDecision::ask_user: ask_user(window.window, request, capture.audio, capture.video); break;
+    }
+    return TRUE;
+}
+
 GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer data) {
     auto& window = *static_cast<ShellWindow*>(data);
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
@@ -320,6 +383,7 @@ std::expected<ShellWindow*, std::string> Shell::build_window(const WindowConfig&
         auto* settings = webkit_settings_new();
         webkit_settings_set_enable_developer_extras(settings, TRUE);
         webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+        if (mock_capture_) webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
         window->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
                                                     "user-content-manager", window->ucm, "settings", settings,
                                                     nullptr));
@@ -364,6 +428,9 @@ std::expected<ShellWindow*, std::string> Shell::build_window(const WindowConfig&
     g_signal_connect(window->window, "delete-event", G_CALLBACK(on_delete_event), window);
     g_signal_connect(window->window, "destroy", G_CALLBACK(on_destroy), window);
     if (config.label == "main") g_signal_connect(window->view, "create", G_CALLBACK(on_create), window);
+    if (config.label == "main" || config.label == "call-cameras") {
+        g_signal_connect(window->view, "permission-request", G_CALLBACK(on_permission_request), window);
+    }
 
     windows_.emplace(config.label, std::move(owned));
     // The menu bar, for every window with a page of its own.

@@ -49,6 +49,7 @@ public:
 
 struct ShellWindow;
 class NotificationCenter;
+class MediaConsent;
 
 // The GTK/WebKitGTK side: one web context with one persistent data store for
 // every window, the application's scheme, the windows by label, the page API
@@ -58,7 +59,13 @@ public:
     Shell(const AppPaths& paths, const AssetTable& assets, ShellDelegate& delegate);
     ~Shell() override;
 
-    // Main thread only from here on.
+    // Answers the capture requests of the pages of "main" and "call-cameras"
+    // from then on. Main thread only from here on.
+    void set_media_consent(const MediaConsent* consent) { media_consent_ = consent; }
+    // WebKit's stand-in camera and microphone in windows built later (test builds).
+    void use_mock_capture_devices() { mock_capture_ = true; }
+    const MediaConsent* media_consent() const { return media_consent_; }
+
     std::expected<void, std::string> create_window(const WindowConfig& config);
     bool has_window(std::string_view label) const;
     std::vector<std::string> window_labels() const;
@@ -218,6 +225,8 @@ private:
     // The notification centre the page operations and notify_desktop share.
     std::shared_ptr<NotificationCenter> notifications_;
 
+    const MediaConsent* media_consent_ = nullptr;
+    bool mock_capture_ = false;
     std::atomic<bool> tracing_ = false;
     std::mutex trace_mutex_;
     std::vector<std::chrono::steady_clock::time_point> trace_;
