@@ -8,11 +8,17 @@ const service = admin();
 const MiB = 1024 * 1024;
 
 // A signed-in user who owns an account of their own.
+// A signed-in owner of a new account with one project: the project buckets'
+// paths start with account id / project id, and both are checked.
 async function member(tag) {
   const signedIn = await signedInClient(tag);
   const { data, error } = await signedIn.supabase.rpc('create_account', { p_name: `${tag} team` });
   if (error) throw error;
-  return { ...signedIn, id: signedIn.session.user.id, account: data.id };
+  const project = await signedIn.supabase.rpc('create_project', {
+    project_name: `${tag} project`, project_description: null, p_expected_account_id: data.id,
+  });
+  if (project.error) throw project.error;
+  return { ...signedIn, id: signedIn.session.user.id, account: data.id, project: project.data };
 }
 
 const bytes = (size) => Buffer.alloc(size, 7);
@@ -54,7 +60,7 @@ test('each bucket keeps its size and type limits', async () => {
 test('objects are confined to the account and user their path names', async () => {
   const owner = await member('st-owner');
   const stranger = await member('st-stranger');
-  const path = `${owner.account}/project-1/task-1/att-1/report.pdf`;
+  const path = `${owner.account}/${owner.project}/task-1/att-1/report.pdf`;
   const uploaded = await owner.supabase.storage
     .from('task-attachments')
     .upload(path, new Blob(['%PDF-1.4 body'], { type: 'application/pdf' }));
@@ -69,7 +75,7 @@ test('objects are confined to the account and user their path names', async () =
   assert.ok(theirs.error, 'another account cannot read it');
   const intrude = await stranger.supabase.storage
     .from('task-attachments')
-    .upload(`${owner.account}/p/t/a/x.pdf`, 'x', { contentType: 'application/pdf' });
+    .upload(`${owner.account}/${owner.project}/t/a/x.pdf`, 'x', { contentType: 'application/pdf' });
   assert.equal(intrude.error?.statusCode, '403');
   const { data: gone } = await stranger.supabase.storage.from('task-attachments').remove([path]);
   assert.deepEqual(gone, [], 'nor remove it');
@@ -89,7 +95,7 @@ test('objects are confined to the account and user their path names', async () =
 test('uploads never overwrite unless upsert is asked; list and remove', async () => {
   const owner = await member('st-upsert');
   const store = owner.supabase.storage.from('project-documents');
-  const path = `${owner.account}/docs/plan.md`;
+  const path = `${owner.account}/${owner.project}/plan.md`;
   assert.equal((await store.upload(path, '# one', { contentType: 'text/markdown' })).error, null);
   const again = await store.upload(path, '# two', { contentType: 'text/markdown' });
   assert.equal(again.error?.statusCode, '409');
@@ -97,13 +103,13 @@ test('uploads never overwrite unless upsert is asked; list and remove', async ()
   assert.equal((await store.upload(path, '# three', { contentType: 'text/markdown', upsert: true })).error, null);
   assert.equal(await (await store.download(path)).data.text(), '# three');
 
-  await store.upload(`${owner.account}/docs/deep/notes.md`, '# n', { contentType: 'text/markdown' });
-  const { data: listed } = await store.list(`${owner.account}/docs`);
+  await store.upload(`${owner.account}/${owner.project}/deep/notes.md`, '# n', { contentType: 'text/markdown' });
+  const { data: listed } = await store.list(`${owner.account}/${owner.project}`);
   assert.deepEqual(listed.map((item) => [item.name, item.id === null]), [['deep', true], ['plan.md', false]]);
   assert.equal(listed[1].metadata.size, 7);
   assert.equal(listed[1].metadata.mimetype, 'text/markdown');
 
-  const { data: removed } = await store.remove([path, `${owner.account}/docs/missing.md`]);
+  const { data: removed } = await store.remove([path, `${owner.account}/${owner.project}/missing.md`]);
   assert.deepEqual(removed.map((row) => row.name), [path]);
   assert.ok((await store.download(path)).error);
 });
@@ -111,7 +117,7 @@ test('uploads never overwrite unless upsert is asked; list and remove', async ()
 test('signed URLs open the object until they expire', async () => {
   const owner = await member('st-signed');
   const store = owner.supabase.storage.from('project-resources');
-  const path = `${owner.account}/project-1/res-1/brief.txt`;
+  const path = `${owner.account}/${owner.project}/res-1/brief.txt`;
   await store.upload(path, 'brief', { contentType: 'text/plain' });
   const { data: signed, error } = await store.createSignedUrl(path, 2);
   assert.equal(error, null);
