@@ -927,7 +927,11 @@ bool redirect_allowed(const std::string& url, const std::string& site_url) {
 
 HttpResponse AuthHandler::handle(const HttpRequest& request, const std::string& subpath) const {
   AuthRun run(config_, pool_, request);
-  return run.dispatch(subpath);
+  try {
+    return run.dispatch(subpath);
+  } catch (const Json::exception& error) {  // a body field of the wrong JSON type; the transaction rolls back
+    return auth_error_response({400, "validation_failed", std::string("Malformed request body: ") + error.what()});
+  }
 }
 
 }  // namespace plinthwick::backend

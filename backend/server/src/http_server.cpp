@@ -59,7 +59,34 @@ HttpRequest to_request(const http::request<http::string_body>& raw, const std::s
   return request;
 }
 
+// A request that could not be read is answered once, then the connection
+// closes: what follows the broken part cannot be framed.
+void refuse_unreadable(tcp::socket& socket, const beast::error_code& reason) {
+  int status = reason == http::error::body_limit ? 413 : reason == http::error::header_limit ? 431 : 400;
+  auto record = HttpResponse::json(status, {{"code", "bad_request"}, {"error", "bad_request"},
+                                            {"message", "The request could not be read: " + reason.message()},
+                                            {"statusCode", std::to_string(status)}});
+  http::response<http::string_body> response{static_cast<http::status>(status), 11};
+  for (const auto& [name, value] : record.headers) response.set(name, value);
+  response.set(http::field::connection, "close");
+  response.body() = std::move(record.body);
+  response.prepare_payload();
+  beast::error_code ignored;
+  http::write(socket, response, ignored);
+}
+
+void serve_requests(tcp::socket& socket, const HttpHandler& handler, const UpgradeHandler& upgrade);
+
+// The boundary of one connection: a failure ends this connection only.
 void serve_connection(tcp::socket socket, const HttpHandler& handler, const UpgradeHandler& upgrade) {
+  try {
+    serve_requests(socket, handler, upgrade);
+  } catch (const std::exception& error) {
+    std::cerr << "plinthwick-backend: connection failed: " << error.what() << std::endl;
+  }
+}
+
+void serve_requests(tcp::socket& socket, const HttpHandler& handler, const UpgradeHandler& upgrade) {
   beast::error_code error;
   std::string client = socket.remote_endpoint(error).address().to_string();
   beast::flat_buffer buffer;
@@ -67,7 +94,10 @@ void serve_connection(tcp::socket socket, const HttpHandler& handler, const Upgr
     http::request_parser<http::string_body> parser;
     parser.body_limit(body_limit);
     http::read(socket, buffer, parser, error);
-    if (error) break;
+    if (error) {
+      if (error != http::error::end_of_stream) refuse_unreadable(socket, error);
+      break;
+    }
     auto& raw = parser.get();
     if (beast::websocket::is_upgrade(raw)) {
       // Bytes read past the request would be lost: a client sends nothing
@@ -117,6 +147,25 @@ std::vector<std::pair<std::string, std::string>> parse_query(const std::string& 
 }
 
 std::string form_decode(const std::string& text) { return percent_decode(text, true); }
+
+bool is_utf8(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
+    if (length == 0 || at + length > text.size()) return false;
+    char32_t code = length == 1 ? lead : lead & (0x7f >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+      auto next = static_cast<unsigned char>(text[at + i]);
+      if ((next >> 6) != 0x2) return false;
+      code = (code << 6) | (next & 0x3f);
+    }
+    static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < smallest[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return false;
+    at += length;
+  }
+  return true;
+}
 
 std::string url_encode(const std::string& text) {
   static constexpr char digits[] = "0123456789ABCDEF";

@@ -5,10 +5,18 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace plinthwick::backend {
+
+// JSON text for the wire. Texts built from request bytes (a path, a header,
+// a topic) may hold bytes that are not UTF-8: they become U+FFFD here rather
+// than an exception of the JSON library.
+inline std::string wire_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+bool is_utf8(std::string_view text);
 
 struct HttpRequest {
   std::string method;
@@ -30,7 +38,7 @@ struct HttpResponse {
   std::string body;
 
   static HttpResponse json(int status, const Json& body) {
-    return {status, {{"Content-Type", "application/json; charset=utf-8"}}, body.dump()};
+    return {status, {{"Content-Type", "application/json; charset=utf-8"}}, wire_text(body)};
   }
 };
 

@@ -1,5 +1,7 @@
 #include "realtime_protocol.hpp"
 
+#include "http_types.hpp"
+
 namespace plinthwick::backend {
 namespace {
 
@@ -69,6 +71,9 @@ std::expected<ChannelMessage, std::string> decode_binary_frame(const std::string
   message.topic = take(lengths[2]);
   std::string user_event = take(lengths[3]);
   take(lengths[4]);  // metadata: the client sends none, and the server writes its own
+  for (const std::string& text : {join_ref, ref, message.topic, user_event}) {
+    if (!is_utf8(text)) return std::unexpected("binary frame header is not UTF-8 text");
+  }
   std::string payload = bytes.substr(at);
   message.event = "broadcast";
   message.payload = {{"type", "broadcast"}, {"event", user_event}};
@@ -84,7 +89,7 @@ std::expected<ChannelMessage, std::string> decode_binary_frame(const std::string
 
 EncodedFrame encode_frame(const ChannelMessage& message, WireVersion version) {
   std::string event = message.payload.value("event", "");
-  std::string meta = message.payload.contains("meta") ? message.payload["meta"].dump() : "";
+  std::string meta = message.payload.contains("meta") ? wire_text(message.payload["meta"]) : "";
   bool fits = message.topic.size() <= 255 && event.size() <= 255 && meta.size() <= 255;
   if (message.binary_payload && version == WireVersion::v2 && fits) {
     std::string frame;
@@ -99,10 +104,11 @@ EncodedFrame encode_frame(const ChannelMessage& message, WireVersion version) {
   Json payload = message.payload;
   if (message.binary_payload) payload["payload"] = Json::object();
   if (version == WireVersion::v2) {
-    return {Json::array({message.join_ref, message.ref, message.topic, message.event, payload}).dump(), false};
+    return {wire_text(Json::array({message.join_ref, message.ref, message.topic, message.event, payload})), false};
   }
-  return {Json{{"join_ref", message.join_ref}, {"ref", message.ref}, {"topic", message.topic},
-               {"event", message.event}, {"payload", payload}}.dump(), false};
+  return {wire_text(Json{{"join_ref", message.join_ref}, {"ref", message.ref}, {"topic", message.topic},
+                         {"event", message.event}, {"payload", payload}}),
+          false};
 }
 
 }  // namespace plinthwick::backend

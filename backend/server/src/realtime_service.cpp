@@ -4,6 +4,8 @@
 
 #include <boost/beast/http/write.hpp>
 
+#include <iostream>
+
 namespace plinthwick::backend {
 namespace {
 
@@ -14,7 +16,7 @@ namespace websocket = boost::beast::websocket;
 void refuse(asio::ip::tcp::socket& socket, const RawRequest& request, http::status status, const std::string& message) {
   http::response<http::string_body> response{status, request.version()};
   response.set(http::field::content_type, "application/json");
-  response.body() = Json{{"message", message}}.dump();
+  response.body() = wire_text(Json{{"message", message}});
   response.prepare_payload();
   boost::beast::error_code ignored;
   http::write(socket, response, ignored);
@@ -60,7 +62,11 @@ void RealtimeService::serve(asio::ip::tcp::socket accepted, RawRequest request) 
                                                    vsn == "2.0.0" ? WireVersion::v2 : WireVersion::v1, *caller);
   session->start();
   session.reset();
-  io->run();
+  try {
+    io->run();
+  } catch (const std::exception& error) {  // ends this socket only
+    std::cerr << "plinthwick-backend: realtime connection failed: " << error.what() << std::endl;
+  }
 }
 
 }  // namespace plinthwick::backend

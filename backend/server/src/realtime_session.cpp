@@ -68,12 +68,17 @@ void RealtimeSession::on_frame(bool binary) {
   std::string data = boost::beast::buffers_to_string(buffer_.data());
   buffer_.consume(buffer_.size());
   auto message = binary ? decode_binary_frame(data) : decode_text_frame(data, version_);
-  if (!message) return;
+  if (!message) {
+    // No topic to answer on: the error goes to the socket's own topic.
+    queue({nullptr, nullptr, "phoenix", "phx_reply",
+           {{"status", "error"}, {"response", {{"reason", "malformed frame: " + message.error()}}}}, std::nullopt});
+    return;
+  }
   // Fields of the wrong JSON type surface as exceptions of the JSON library:
   // they end at this message, never at the socket or the server.
   try {
     handle(*message);
-  } catch (const Json::exception& error) {
+  } catch (const std::exception& error) {
     reply(*message, "error", {{"reason", std::string("malformed message: ") + error.what()}});
   }
 }

@@ -81,7 +81,7 @@ PgStatement prelude(const Caller& caller, const HttpRequest& request) {
   return {"SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
           "set_config('request.method', $3, true), set_config('request.path', $4, true), "
           "set_config('request.headers', $5, true)",
-          {caller.role, caller.claims.dump(), request.method, request.path, headers.dump()}};
+          {caller.role, caller.claims.dump(), request.method, request.path, wire_text(headers)}};
 }
 
 std::string json_value_text(const Json& value, bool array_type) {

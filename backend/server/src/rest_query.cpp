@@ -89,7 +89,13 @@ std::expected<std::vector<JsonStep>, RestError> json_path(Scanner& scan) {
         if (!rest) return std::unexpected(rest.error());
         path.push_back({digits + *rest, as_text, false});
       } else {
-        path.push_back({digits, as_text, true});
+        // PostgreSQL's json index operators take an int.
+        int index = 0;
+        auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+        if (error != std::errc() || end != digits.data() + digits.size()) {
+          return std::unexpected(scan.error("the JSON array index " + digits + " is out of range"));
+        }
+        path.push_back({std::to_string(index), as_text, true});
       }
       continue;
     }

@@ -114,7 +114,7 @@ std::expected<std::string, RestError> SqlBuilder::column_expression(const Table&
   for (const auto& step : field.path) {
     expression += step.as_text ? "->>" : "->";
     if (step.is_index) {
-      expression += std::to_string(std::stol(step.key));
+      expression += step.key;  // digits of an int, checked by the parser
     } else {
       expression += param(step.key) + "::text";
     }

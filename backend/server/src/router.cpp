@@ -1,5 +1,7 @@
 #include "router.hpp"
 
+#include <iostream>
+
 namespace plinthwick::backend {
 namespace {
 
@@ -16,6 +18,33 @@ void add_cors(HttpResponse& response) {
 
 bool under(const std::string& path, const std::string& prefix) {
   return path == prefix || (path.starts_with(prefix) && path[prefix.size()] == '/');
+}
+
+// One record every client library reads: postgrest-js takes code, message,
+// details and hint; auth-js msg and error_code; storage-js statusCode and
+// error; the functions client the status.
+HttpResponse internal_error() {
+  return HttpResponse::json(500, {{"code", "internal_error"},
+                                  {"error_code", "internal_error"},
+                                  {"error", "internal_error"},
+                                  {"message", "The server failed to answer this request"},
+                                  {"msg", "The server failed to answer this request"},
+                                  {"details", nullptr},
+                                  {"hint", nullptr},
+                                  {"statusCode", "500"}});
+}
+
+// The boundary of one request: whatever a module throws ends this answer,
+// never the connection or the process.
+HttpResponse guarded(const auto& module, const HttpRequest& request) {
+  try {
+    return module.handler(request, request.path.substr(module.prefix.size()));
+  } catch (const std::exception& error) {
+    std::cerr << "plinthwick-backend: " << request.method << " " << module.prefix << ": " << error.what() << std::endl;
+  } catch (...) {
+    std::cerr << "plinthwick-backend: " << request.method << " " << module.prefix << ": unknown failure" << std::endl;
+  }
+  return internal_error();
 }
 
 }  // namespace
@@ -45,7 +74,7 @@ HttpResponse Router::handle(const HttpRequest& request) const {
     response = HttpResponse::json(404, {{"code", "not_found"}, {"message", "No route for " + request.path}});
     for (const auto& module : modules_) {
       if (under(request.path, module.prefix)) {
-        response = module.handler(request, request.path.substr(module.prefix.size()));
+        response = guarded(module, request);
         break;
       }
     }

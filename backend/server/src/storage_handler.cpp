@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -295,7 +296,7 @@ HttpResponse StorageRun::upload(const std::string& bucket, const std::string& na
     }
     sql += " RETURNING id, " + previous;
   }
-  auto written = transaction->exec({sql, {bucket, name, version, metadata.dump()}});
+  auto written = transaction->exec({sql, {bucket, name, version, wire_text(metadata)}});
   if (!written || written->rows() == 0) {
     discard_new();
     return error_response(written ? not_found_object() : written.error());
@@ -371,6 +372,14 @@ HttpResponse StorageRun::download_signed(const std::string& bucket, const std::s
   return download(bucket, name, true);
 }
 
+// A count from the body, held to 0..most whatever number the client wrote.
+std::expected<long, StorageError> bounded_number(const Json& body, const char* key, long fallback, long most) {
+  const Json& value = body.value(key, Json());
+  if (value.is_null()) return fallback;
+  if (!value.is_number()) return std::unexpected(bad_request(std::string(key) + " must be a number"));
+  return static_cast<long>(std::clamp(value.get<double>(), 0.0, static_cast<double>(most)));
+}
+
 long expires_in_of(const Json& body) {
   const Json& value = body.value("expiresIn", Json());
   if (!value.is_number()) return 0;
@@ -433,8 +442,10 @@ HttpResponse StorageRun::list(const std::string& bucket) {
   std::string prefix = body->value("prefix", "");
   while (prefix.starts_with('/')) prefix.erase(0, 1);
   if (!prefix.empty() && !prefix.ends_with('/')) prefix += '/';
-  long limit = body->value("limit", 100);
-  long offset = body->value("offset", 0);
+  auto limit = bounded_number(*body, "limit", 100, 1000);
+  if (!limit) return error_response(limit.error());
+  auto offset = bounded_number(*body, "offset", 0, std::numeric_limits<int>::max());
+  if (!offset) return error_response(offset.error());
   std::string search = body->value("search", "");
   const Json& sort = body->value("sortBy", Json::object());
   bool descending = sort.is_object() && sort.value("order", "asc") == "desc";
@@ -454,7 +465,7 @@ HttpResponse StorageRun::list(const std::string& bucket) {
        "FROM level WHERE $3 = '' OR strpos(lower(item), lower($3)) > 0 "
        "GROUP BY item, folder ORDER BY item " + std::string(descending ? "DESC" : "ASC") +
            " LIMIT $4 OFFSET $5",
-       {bucket, prefix, search, std::to_string(std::clamp(limit, 0L, 1000L)), std::to_string(std::max(offset, 0L))}});
+       {bucket, prefix, search, std::to_string(*limit), std::to_string(*offset)}});
   if (!rows) return error_response(rows.error());
   Json answer = Json::array();
   for (int i = 0; i < rows->rows(); ++i) answer.push_back(Json::parse(rows->value(i, 0)));

@@ -253,9 +253,10 @@ test('malformed frames get an error reply and the socket carries on', async () =
   socket.send('not json');
   socket.send(JSON.stringify(['1', '2', 'realtime:y', 'phx_join', { config: { presence: { key: 7 } } }]));
   socket.send(JSON.stringify([null, '3', 'phoenix', 'heartbeat', {}]));
-  const [first, second, third] = await replies.until(3);
+  const [first, notJson, second, third] = await replies.until(4);
   assert.equal(first[4].status, 'error');
   assert.match(first[4].response.reason, /malformed message/);
+  assert.deepEqual([notJson[2], notJson[4].status], ['phoenix', 'error']);
   assert.equal(second[4].status, 'error');
   assert.deepEqual(third.slice(1, 4), ['3', 'phoenix', 'phx_reply']);
   assert.equal(third[4].status, 'ok');
