@@ -24,7 +24,7 @@ select tests.allowed('bob', $$insert into user_work_schedules (user_id, enabled,
   values (auth.uid(), true, '09:00', '18:00', 'Europe/Rome', '{5,1,3}')
   on conflict (user_id) do update set weekdays = excluded.weekdays$$, 'a valid schedule is saved by upsert');
 select is(tests.read_as('bob', $$select weekdays::text || ' ' || start_time::text from user_work_schedules$$),
-          '{1,3,5} 09:00:00', 'weekdays are stored sorted');
+          '{1,3,5} 09:00', 'weekdays are stored sorted, times as HH:MM');
 
 -- Working time, a window that runs past midnight included.
 select is(private.schedule_is_working(s::time, e::time, tz, days::smallint[], at::timestamptz), expected, what)

@@ -128,24 +128,25 @@ void RealtimeHub::untrack(const std::shared_ptr<ChannelMember>& member) {
   if (remove_presence(found->second, *member, leaves)) send_presence_diff(found->second, Json::object(), leaves);
 }
 
+bool RealtimeHub::published(const RowChange& change) {
+  auto lease = pool_.acquire();
+  if (!lease) return false;
+  auto found = (*lease)->exec({"SELECT 1 FROM pg_publication_tables WHERE pubname = 'supabase_realtime' "
+                               "AND schemaname = $1 AND tablename = $2",
+                               {change.schema, change.table}});
+  return found && found->rows() > 0;
+}
+
 bool RealtimeHub::visible_to(const Caller& caller, const RowChange& change) {
   if (caller.role == "service_role") return true;
-  if (change.key_columns.empty() || !change.record.is_object()) return false;
-  std::string sql = "SELECT 1 FROM " + quote_ident(change.schema) + "." + quote_ident(change.table) + " WHERE ";
-  std::vector<PgParam> params;
-  for (const auto& column : change.key_columns) {
-    auto value = change.record.find(column);
-    if (value == change.record.end() || value->is_null()) return false;
-    if (!params.empty()) sql += " AND ";
-    params.push_back(value->is_string() ? value->get<std::string>() : value->dump());
-    sql += quote_ident(column) + " = $" + std::to_string(params.size());
-  }
+  if (!change.record.is_object()) return false;
   auto lease = pool_.acquire();
   if (!lease) return false;
   auto results = (*lease)->pipeline({{"SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true)",
                                       {caller.role, caller.claims.dump()}},
-                                     {sql, params}});
-  return results && results->back().rows() > 0;
+                                     {"SELECT realtime.row_visible($1::regclass, $2::jsonb)",
+                                      {quote_ident(change.schema) + "." + quote_ident(change.table), change.record.dump()}}});
+  return results && results->back().value(0, 0) == "t";
 }
 
 void RealtimeHub::dispatch(const RowChange& change) {
@@ -166,9 +167,12 @@ void RealtimeHub::dispatch(const RowChange& change) {
       }
     }
   }
+  // wal2json reports every table: a schema-wide binding ("*") must still
+  // hear only the tables of the publication.
+  if (deliveries.empty() || !published(change)) return;
   // One visibility check per distinct caller: many channels of one user
-  // cost one query. A deleted row cannot be looked up any more; its
-  // message carries the key columns only.
+  // cost one query. The row image is judged, not the row as it is now. A
+  // DELETE's image holds the key columns only: its message carries no more.
   std::map<std::string, bool> visible;
   for (const auto& delivery : deliveries) {
     Caller caller = delivery.member->caller();

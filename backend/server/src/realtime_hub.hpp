@@ -24,7 +24,6 @@ struct RowChange {
   Json columns = Json::array();  // [{name, type}]
   Json record;                   // new row (INSERT, UPDATE) or null
   Json old_record;               // key columns (UPDATE, DELETE) or null
-  std::vector<std::string> key_columns;  // primary key, to look the row up as a subscriber
 };
 
 struct ChangeBinding {
@@ -88,6 +87,7 @@ class RealtimeHub {
   void send_presence_diff(Scope& scope, const Json& joins, const Json& leaves);
   bool remove_presence(Scope& scope, const ChannelMember& member, Json& leaves);
   bool visible_to(const Caller& caller, const RowChange& change);
+  bool published(const RowChange& change);
 
   PgPool& pool_;
   std::mutex mutex_;

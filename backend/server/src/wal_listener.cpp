@@ -4,10 +4,12 @@
 
 #include <libpq-fe.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <iostream>
 #include <map>
+#include <poll.h>
 #include <unistd.h>
 
 namespace plinthwick::backend {
@@ -84,13 +86,12 @@ std::optional<RowChange> parse_wal2json_change(const Json& message) {
   }
   if (message.contains("columns")) change.record = row_of(message["columns"]);
   if (message.contains("identity")) change.old_record = row_of(message["identity"]);
-  for (const auto& key : message.value("pk", Json::array())) change.key_columns.push_back(key.value("name", ""));
   return change;
 }
 
-WalListener::~WalListener() {
+void WalListener::stop() {
   stopping_ = true;
-  if (thread_.joinable()) thread_.detach();  // blocked in a read: the process is ending anyway
+  if (thread_.joinable()) thread_.join();
 }
 
 void WalListener::start() { thread_ = std::thread([this] { run(); }); }
@@ -99,7 +100,7 @@ void WalListener::run() {
   while (!stopping_) {
     auto streamed = stream_once();
     if (!streamed) std::cerr << "plinthwick-backend: realtime changes: " << streamed.error() << std::endl;
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    if (!stopping_) std::this_thread::sleep_for(std::chrono::seconds(1));
   }
 }
 
@@ -119,7 +120,7 @@ std::expected<void, std::string> WalListener::stream_once() {
   }
   if (auto started = run_command("START_REPLICATION SLOT " + slot +
                                      " LOGICAL 0/0 (\"format-version\" '2', \"include-types\" '1', "
-                                     "\"include-typmod\" '0', \"include-pk\" '1', \"include-timestamp\" '1')",
+                                     "\"include-typmod\" '0', \"include-timestamp\" '1')",
                                  PGRES_COPY_BOTH);
       !started) {
     return started;
@@ -128,7 +129,14 @@ std::expected<void, std::string> WalListener::stream_once() {
   std::uint64_t received = 0;
   while (!stopping_) {
     char* buffer = nullptr;
-    int length = PQgetCopyData(conn.get(), &buffer, 0);
+    int length = PQgetCopyData(conn.get(), &buffer, 1);
+    if (length == 0) {
+      // Nothing buffered: wait a little for the socket, so a stop is seen.
+      pollfd readable{PQsocket(conn.get()), POLLIN, 0};
+      if (poll(&readable, 1, 200) < 0 && errno != EINTR) return std::unexpected("cannot wait for the replication stream");
+      if (!PQconsumeInput(conn.get())) return std::unexpected(std::string("replication stream ended: ") + PQerrorMessage(conn.get()));
+      continue;
+    }
     if (length < 0) return std::unexpected(std::string("replication stream ended: ") + PQerrorMessage(conn.get()));
     std::unique_ptr<char, decltype(&PQfreemem)> data(buffer, &PQfreemem);
     if (length >= 18 && buffer[0] == 'k') {

@@ -98,7 +98,6 @@ TEST(WalChanges, ReadsWal2jsonFormatTwo) {
   EXPECT_EQ(insert->type, "INSERT");
   EXPECT_EQ(insert->record, Json::parse(R"({"id":1,"tags":"{a}"})"));
   EXPECT_EQ(insert->columns, Json::parse(R"([{"name":"id","type":"int4"},{"name":"tags","type":"_text"}])"));
-  EXPECT_EQ(insert->key_columns, std::vector<std::string>{"id"});
   auto removed = parse_wal2json_change(Json::parse(R"({"action":"D","schema":"public","table":"t",
     "identity":[{"name":"id","type":"integer","value":1}]})"));
   ASSERT_TRUE(removed);
