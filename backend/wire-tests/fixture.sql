@@ -68,3 +68,10 @@ create policy wire_private_read on realtime.messages for select to authenticated
   using (realtime.topic() like 'wire-private:%');
 create policy wire_private_write on realtime.messages for insert to authenticated
   with check (realtime.topic() like 'wire-private:rw-%');
+
+-- Server behaviour: a function that writes (refused by GET) and one that
+-- takes its time (a request in flight while the server stops).
+create function public.wire_bump(label text) returns int language sql volatile as
+  $$ insert into public.wire_items (sku, label) values ('bump-' || label, label) returning qty $$;
+create function public.wire_slow(seconds float8) returns text language sql volatile as
+  $$ select 'done' from pg_sleep(seconds) $$;

@@ -44,6 +44,11 @@ std::expected<void, std::string> apply(Config& config, const std::string& key, c
   else if (key == "storage_dir") config.storage_dir = value;
   else if (key == "jwt_expiry_seconds") return set_int(config.jwt_expiry_seconds);
   else if (key == "db_pool_size") return set_int(config.db_pool_size);
+  else if (key == "io_threads") return set_int(config.io_threads);
+  else if (key == "max_connections") return set_int(config.max_connections);
+  else if (key == "request_timeout_seconds") return set_int(config.request_timeout_seconds);
+  else if (key == "idle_timeout_seconds") return set_int(config.idle_timeout_seconds);
+  else if (key == "stop_grace_seconds") return set_int(config.stop_grace_seconds);
   else if (key == "min_password_length") return set_int(config.min_password_length);
   else if (key == "mailer_autoconfirm") return set_bool(config.mailer_autoconfirm);
   else if (key == "disable_signup") return set_bool(config.disable_signup);
@@ -70,6 +75,10 @@ std::expected<Config, std::string> load_config(const std::string& path) {
   if (config.listen_port <= 0) return std::unexpected("listen_port is missing");
   if (config.jwt_secret.size() < 32) return std::unexpected("jwt_secret is missing or shorter than 32 characters");
   if (config.db_conninfo.empty()) return std::unexpected("db_conninfo is missing");
+  for (int count : {config.db_pool_size, config.io_threads, config.max_connections, config.request_timeout_seconds,
+                    config.idle_timeout_seconds}) {
+    if (count <= 0) return std::unexpected("db_pool_size, io_threads, max_connections and the time-outs must be positive");
+  }
   if (config.public_url.empty()) config.public_url = "http://" + config.listen_host + ":" + std::to_string(config.listen_port);
   return config;
 }

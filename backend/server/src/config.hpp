@@ -17,7 +17,12 @@ struct Config {
   std::string outbox_dir;       // one file per mail
   std::string storage_dir;      // bytes of stored objects, one folder per bucket
   int jwt_expiry_seconds = 3600;
-  int db_pool_size = 64;
+  int db_pool_size = 64;           // also the number of workers running requests
+  int io_threads = 2;
+  int max_connections = 1024;      // HTTP and WebSocket together; more are answered 503
+  int request_timeout_seconds = 30;  // a request's headers and body must arrive within this
+  int idle_timeout_seconds = 60;     // a kept-alive connection waits this long for its next request
+  int stop_grace_seconds = 10;       // after SIGTERM/SIGINT, in-flight requests may finish within this
   int min_password_length = 6;
   bool mailer_autoconfirm = false;
   bool disable_signup = false;

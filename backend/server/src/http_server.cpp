@@ -1,21 +1,28 @@
 #include "http_server.hpp"
 
-#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
 #include <iostream>
+#include <limits>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace plinthwick::backend {
 namespace {
 
+namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
-using tcp = boost::asio::ip::tcp;
+using tcp = asio::ip::tcp;
 
-constexpr std::size_t body_limit = 16 * 1024 * 1024;
+constexpr std::size_t header_limit = 32 * 1024;
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -41,7 +48,7 @@ std::string percent_decode(const std::string& text, bool plus_is_space) {
   return out;
 }
 
-HttpRequest to_request(const http::request<http::string_body>& raw, const std::string& client) {
+HttpRequest to_request(const RawRequest& raw, const std::string& client) {
   HttpRequest request;
   request.method = std::string(raw.method_string());
   std::string target(raw.target());
@@ -59,72 +66,315 @@ HttpRequest to_request(const http::request<http::string_body>& raw, const std::s
   return request;
 }
 
-// A request that could not be read is answered once, then the connection
-// closes: what follows the broken part cannot be framed.
-void refuse_unreadable(tcp::socket& socket, const beast::error_code& reason) {
-  int status = reason == http::error::body_limit ? 413 : reason == http::error::header_limit ? 431 : 400;
-  auto record = HttpResponse::json(status, {{"code", "bad_request"}, {"error", "bad_request"},
-                                            {"message", "The request could not be read: " + reason.message()},
-                                            {"statusCode", std::to_string(status)}});
-  http::response<http::string_body> response{static_cast<http::status>(status), 11};
-  for (const auto& [name, value] : record.headers) response.set(name, value);
-  response.set(http::field::connection, "close");
-  response.body() = std::move(record.body);
-  response.prepare_payload();
-  beast::error_code ignored;
-  http::write(socket, response, ignored);
+HttpResponse refusal(int status, const std::string& code, const std::string& message) {
+  return HttpResponse::json(status, {{"code", code}, {"error", code}, {"message", message},
+                                     {"statusCode", std::to_string(status)}});
 }
 
-void serve_requests(tcp::socket& socket, const HttpHandler& handler, const UpgradeHandler& upgrade);
+// One client connection: reads a request (under time-outs and size limits),
+// hands it to a worker, writes the answer, and waits for the next one.
+class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
+ public:
+  HttpConnection(tcp::socket socket, std::unique_ptr<ConnectionRegistry::Entry> entry, const ServerLimits& limits,
+                 const HttpHandler& handler, const BodyLimit& body_limit, const UpgradeHandler& upgrade,
+                 asio::thread_pool& workers)
+      : stream_(std::move(socket)), deadline_(stream_.get_executor()), entry_(std::move(entry)), limits_(limits),
+        handler_(handler), body_limit_(body_limit), upgrade_(upgrade), workers_(workers) {}
 
-// The boundary of one connection: a failure ends this connection only.
-void serve_connection(tcp::socket socket, const HttpHandler& handler, const UpgradeHandler& upgrade) {
-  try {
-    serve_requests(socket, handler, upgrade);
-  } catch (const std::exception& error) {
-    std::cerr << "plinthwick-backend: connection failed: " << error.what() << std::endl;
+  void start() {
+    beast::error_code ignored;
+    client_ = stream_.socket().remote_endpoint(ignored).address().to_string();
+    std::weak_ptr<HttpConnection> weak = weak_from_this();
+    entry_->on_stop([weak] {
+      if (auto self = weak.lock()) {
+        asio::post(self->stream_.get_executor(), [self] { self->stop(); });
+      }
+    });
+    read_request();
   }
-}
 
-void serve_requests(tcp::socket& socket, const HttpHandler& handler, const UpgradeHandler& upgrade) {
-  beast::error_code error;
-  std::string client = socket.remote_endpoint(error).address().to_string();
-  beast::flat_buffer buffer;
-  while (true) {
-    http::request_parser<http::string_body> parser;
-    parser.body_limit(body_limit);
-    http::read(socket, buffer, parser, error);
-    if (error) {
-      if (error != http::error::end_of_stream) refuse_unreadable(socket, error);
-      break;
-    }
-    auto& raw = parser.get();
+ private:
+  void read_request() {
+    parser_.emplace();
+    parser_->header_limit(header_limit);
+    // The body limit is set per route once the target is known; until then
+    // nothing may be refused for it (boost::none would count as exceeded).
+    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+    reading_ = true;
+    arm_deadline(answered_ ? limits_.idle_timeout : limits_.request_timeout);
+    http::async_read_header(stream_, buffer_, *parser_,
+                            [self = shared_from_this()](beast::error_code error, std::size_t) { self->on_header(error); });
+  }
+
+  void on_header(beast::error_code error) {
+    if (error) return unreadable(error);
+    auto& raw = parser_->get();
     if (beast::websocket::is_upgrade(raw)) {
+      reading_ = false;
+      deadline_.cancel();
       // Bytes read past the request would be lost: a client sends nothing
       // before the handshake answer, so the buffer is empty here.
-      upgrade(std::move(socket), parser.release());
+      upgrade_(std::move(stream_), parser_->release(), std::move(entry_));
       return;
     }
-    HttpResponse answer = handler(to_request(raw, client));
-    http::response<http::string_body> response{static_cast<http::status>(answer.status), raw.version()};
-    for (const auto& [name, value] : answer.headers) response.set(name, value);
-    bool head = raw.method() == http::verb::head;
-    response.body() = head ? std::string() : std::move(answer.body);
-    response.keep_alive(raw.keep_alive());
-    if (head) {
-      response.content_length(answer.body.size());
-      http::response_serializer<http::string_body> serializer(response);
-      http::write_header(socket, serializer, error);
-    } else {
-      response.prepare_payload();
-      http::write(socket, response, error);
-    }
-    if (error || !raw.keep_alive()) break;
+    std::string target(raw.target());
+    std::size_t limit = body_limit_(target.substr(0, target.find('?')));
+    // The parser checks a declared length only while reading the header.
+    if (auto length = parser_->content_length(); length && *length > limit) return unreadable(http::error::body_limit);
+    parser_->body_limit(limit);
+    arm_deadline(limits_.request_timeout);
+    http::async_read(stream_, buffer_, *parser_,
+                     [self = shared_from_this()](beast::error_code error, std::size_t) { self->on_body(error); });
   }
-  socket.shutdown(tcp::socket::shutdown_send, error);
+
+  void on_body(beast::error_code error) {
+    if (error) return unreadable(error);
+    reading_ = false;
+    deadline_.cancel();
+    asio::post(workers_, [self = shared_from_this()] {
+      HttpResponse answer = self->answer();
+      asio::post(self->stream_.get_executor(), [self, answer = std::move(answer)]() mutable {
+        self->write(std::move(answer), self->parser_->get().keep_alive(), self->parser_->get().method() == http::verb::head);
+      });
+    });
+  }
+
+  HttpResponse answer() {
+    try {
+      return handler_(to_request(parser_->get(), client_));
+    } catch (const std::exception& error) {
+      std::cerr << "plinthwick-backend: request failed: " << error.what() << std::endl;
+      return refusal(500, "internal_error", "The server failed to answer this request");
+    }
+  }
+
+  // A request that could not be read: end of stream and time-outs between
+  // requests close quietly; anything else is answered once, then the
+  // connection closes, since what follows the broken part cannot be framed.
+  void unreadable(beast::error_code error) {
+    reading_ = false;
+    deadline_.cancel();
+    bool started = parser_->got_some();
+    if (error == http::error::end_of_stream || stopped_ || (!started && (timed_out_ || error == asio::error::connection_reset))) {
+      return close();
+    }
+    if (timed_out_) return write(refusal(408, "request_timeout", "The request did not arrive in time"), false, false);
+    if (error == http::error::body_limit) return write(refusal(413, "payload_too_large", "The request body is too large for this endpoint"), false, false);
+    if (error == http::error::header_limit) return write(refusal(431, "headers_too_large", "The request headers are too large"), false, false);
+    write(refusal(400, "bad_request", "The request could not be read: " + error.message()), false, false);
+  }
+
+  void write(HttpResponse answer, bool keep_alive, bool head) {
+    answered_ = true;
+    keep_alive_ = keep_alive && !stopped_;
+    response_.emplace(static_cast<http::status>(answer.status), 11);
+    for (const auto& [name, value] : answer.headers) response_->set(name, value);
+    response_->keep_alive(keep_alive_);
+    stream_.expires_after(limits_.request_timeout);
+    auto done = [self = shared_from_this()](beast::error_code error, std::size_t) { self->on_written(error); };
+    if (head) {
+      response_->content_length(answer.body.size());
+      serializer_.emplace(*response_);
+      http::async_write_header(stream_, *serializer_, done);
+    } else {
+      response_->body() = std::move(answer.body);
+      response_->prepare_payload();
+      http::async_write(stream_, *response_, done);
+    }
+  }
+
+  void on_written(beast::error_code error) {
+    serializer_.reset();
+    response_.reset();
+    if (error || !keep_alive_) return close();
+    read_request();
+  }
+
+  // A deadline of our own rather than the stream's: the stream's closes the
+  // socket, and a slow request still gets its 408 answer.
+  void arm_deadline(std::chrono::seconds after) {
+    timed_out_ = false;
+    deadline_.expires_after(after);
+    deadline_.async_wait([weak = weak_from_this()](beast::error_code error) {
+      auto self = weak.lock();
+      if (error || !self || !self->reading_) return;
+      self->timed_out_ = true;
+      beast::error_code ignored;
+      self->stream_.socket().cancel(ignored);
+    });
+  }
+
+  void stop() {
+    stopped_ = true;
+    if (reading_) close();  // waiting for a request; one being answered finishes first
+  }
+
+  void close() {
+    deadline_.cancel();
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    stream_.close();
+  }
+
+  beast::tcp_stream stream_;
+  asio::steady_timer deadline_;
+  std::unique_ptr<ConnectionRegistry::Entry> entry_;
+  const ServerLimits& limits_;
+  const HttpHandler& handler_;
+  const BodyLimit& body_limit_;
+  const UpgradeHandler& upgrade_;
+  asio::thread_pool& workers_;
+  std::string client_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  std::optional<http::response<http::string_body>> response_;
+  std::optional<http::response_serializer<http::string_body>> serializer_;
+  bool reading_ = false;
+  bool answered_ = false;
+  bool keep_alive_ = false;
+  bool stopped_ = false;
+  bool timed_out_ = false;
+};
+
+// A connection over the cap is answered at once and closed.
+void refuse_busy(tcp::socket socket) {
+  auto stream = std::make_shared<beast::tcp_stream>(std::move(socket));
+  auto answer = refusal(503, "server_busy", "The server has too many connections; try again shortly");
+  auto response = std::make_shared<http::response<http::string_body>>(http::status::service_unavailable, 11);
+  for (const auto& [name, value] : answer.headers) response->set(name, value);
+  response->set(http::field::retry_after, "1");
+  response->keep_alive(false);
+  response->body() = answer.body;
+  response->prepare_payload();
+  stream->expires_after(std::chrono::seconds(5));
+  http::async_write(*stream, *response, [stream, response](beast::error_code, std::size_t) {
+    beast::error_code ignored;
+    stream->socket().shutdown(tcp::socket::shutdown_send, ignored);
+    stream->close();
+  });
 }
 
 }  // namespace
+
+std::unique_ptr<ConnectionRegistry::Entry> ConnectionRegistry::add() {
+  std::lock_guard lock(mutex_);
+  if (stopping_ || static_cast<int>(stops_.size()) >= capacity_) return nullptr;
+  long id = ++next_id_;
+  stops_.emplace(id, nullptr);
+  return std::make_unique<Entry>(*this, id);
+}
+
+void ConnectionRegistry::remove(long id) {
+  std::lock_guard lock(mutex_);
+  stops_.erase(id);
+  if (stops_.empty()) emptied_.notify_all();
+}
+
+void ConnectionRegistry::set_stop(long id, std::function<void()> stop) {
+  std::unique_lock lock(mutex_);
+  auto found = stops_.find(id);
+  if (found == stops_.end()) return;
+  if (!stopping_) {
+    found->second = std::move(stop);
+    return;
+  }
+  lock.unlock();
+  stop();  // registered after the stop began
+}
+
+void ConnectionRegistry::stop_all() {
+  std::vector<std::function<void()>> stops;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    for (const auto& [id, stop] : stops_) {
+      if (stop) stops.push_back(stop);
+    }
+  }
+  for (const auto& stop : stops) stop();
+}
+
+bool ConnectionRegistry::wait_empty(std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock lock(mutex_);
+  return emptied_.wait_until(lock, deadline, [&] { return stops_.empty(); });
+}
+
+bool ConnectionRegistry::stopping() const {
+  std::lock_guard lock(mutex_);
+  return stopping_;
+}
+
+HttpServer::HttpServer(ServerLimits limits, boost::asio::thread_pool& workers, HttpHandler handler, BodyLimit body_limit,
+                       UpgradeHandler upgrade)
+    : limits_(limits), handler_(std::move(handler)), body_limit_(std::move(body_limit)), upgrade_(std::move(upgrade)),
+      registry_(limits.max_connections), io_(limits.io_threads), workers_(workers), acceptor_(io_),
+      signals_(io_, SIGTERM, SIGINT) {}
+
+std::expected<void, std::string> HttpServer::listen(const std::string& host, int port) {
+  beast::error_code error;
+  auto address = asio::ip::make_address(host, error);
+  if (error) return std::unexpected("bad listen address " + host);
+  tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+  acceptor_.open(endpoint.protocol(), error);
+  if (!error) acceptor_.set_option(asio::socket_base::reuse_address(true), error);
+  if (!error) acceptor_.bind(endpoint, error);
+  if (!error) acceptor_.listen(asio::socket_base::max_listen_connections, error);
+  if (error) return std::unexpected("cannot listen on " + host + ":" + std::to_string(port) + ": " + error.message());
+  std::cerr << "plinthwick-backend listening on " << host << ":" << port << std::endl;
+  return {};
+}
+
+void HttpServer::accept_next() {
+  acceptor_.async_accept(asio::make_strand(io_), [this](beast::error_code error, tcp::socket socket) {
+    if (error == asio::error::operation_aborted || !acceptor_.is_open()) return;
+    if (error) {
+      // Out of descriptors, most likely: let connections end before trying again.
+      std::cerr << "plinthwick-backend: accept failed: " << error.message() << std::endl;
+      auto pause = std::make_shared<asio::steady_timer>(io_, std::chrono::milliseconds(100));
+      pause->async_wait([this, pause](beast::error_code) { accept_next(); });
+      return;
+    }
+    beast::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    auto entry = registry_.add();
+    if (!entry) {
+      refuse_busy(std::move(socket));
+    } else {
+      std::make_shared<HttpConnection>(std::move(socket), std::move(entry), limits_, handler_, body_limit_, upgrade_,
+                                       workers_)
+          ->start();
+    }
+    accept_next();
+  });
+}
+
+void HttpServer::run(const std::function<void()>& cut_work) {
+  signals_.async_wait([this, &cut_work](beast::error_code error, int signal) {
+    if (error) return;
+    std::cerr << "plinthwick-backend: stopping (signal " << signal << ")" << std::endl;
+    beast::error_code ignored;
+    acceptor_.close(ignored);
+    registry_.stop_all();
+    // The wait runs beside the I/O threads, which go on finishing answers.
+    stopper_ = std::thread([this, &cut_work] {
+      if (!registry_.wait_empty(std::chrono::steady_clock::now() + limits_.stop_grace)) {
+        std::cerr << "plinthwick-backend: cutting the work still running after the grace time" << std::endl;
+        cut_work();
+        registry_.wait_empty(std::chrono::steady_clock::now() + std::chrono::seconds(2));
+      }
+      io_.stop();
+    });
+  });
+  // While a worker runs a request no socket operation is pending: the guard
+  // keeps the context running for the answer, until the stop ends it.
+  auto busy = asio::make_work_guard(io_);
+  accept_next();
+  std::vector<std::thread> threads;
+  for (int i = 1; i < limits_.io_threads; ++i) threads.emplace_back([this] { io_.run(); });
+  io_.run();
+  for (auto& thread : threads) thread.join();
+  if (stopper_.joinable()) stopper_.join();
+}
 
 std::vector<std::pair<std::string, std::string>> parse_query(const std::string& query) {
   std::vector<std::pair<std::string, std::string>> out;
@@ -180,29 +430,6 @@ std::string url_encode(const std::string& text) {
     }
   }
   return out;
-}
-
-std::expected<void, std::string> serve_http(const std::string& host, int port, const HttpHandler& handler,
-                                            const UpgradeHandler& upgrade) {
-  boost::asio::io_context context;
-  beast::error_code error;
-  auto address = boost::asio::ip::make_address(host, error);
-  if (error) return std::unexpected("bad listen address " + host);
-  tcp::acceptor acceptor(context);
-  tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
-  acceptor.open(endpoint.protocol(), error);
-  if (!error) acceptor.set_option(boost::asio::socket_base::reuse_address(true), error);
-  if (!error) acceptor.bind(endpoint, error);
-  if (!error) acceptor.listen(boost::asio::socket_base::max_listen_connections, error);
-  if (error) return std::unexpected("cannot listen on " + host + ":" + std::to_string(port) + ": " + error.message());
-  std::cerr << "plinthwick-backend listening on " << host << ":" << port << std::endl;
-  while (true) {
-    tcp::socket socket(context);
-    acceptor.accept(socket, error);
-    if (error) continue;
-    socket.set_option(tcp::no_delay(true), error);
-    std::thread(serve_connection, std::move(socket), std::cref(handler), std::cref(upgrade)).detach();
-  }
 }
 
 }  // namespace plinthwick::backend

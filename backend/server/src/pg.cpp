@@ -70,7 +70,17 @@ std::expected<std::unique_ptr<PgConnection>, std::string> PgConnection::open(con
   return std::unique_ptr<PgConnection>(new PgConnection(conn));
 }
 
-PgConnection::~PgConnection() { PQfinish(conn_); }
+PgConnection::PgConnection(pg_conn* conn) : conn_(conn), cancel_(PQgetCancel(conn)) {}
+
+PgConnection::~PgConnection() {
+  if (cancel_) PQfreeCancel(cancel_);
+  PQfinish(conn_);
+}
+
+void PgConnection::cancel() {
+  char reason[256];
+  if (cancel_) PQcancel(cancel_, reason, sizeof reason);
+}
 
 bool PgConnection::healthy() const {
   return PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_IDLE;
@@ -170,6 +180,7 @@ std::expected<PgPool::Lease, std::string> PgPool::acquire() {
   if (!idle_.empty()) {
     auto conn = std::move(idle_.back());
     idle_.pop_back();
+    leased_.insert(conn.get());
     return Lease(*this, std::move(conn));
   }
   ++open_;
@@ -181,10 +192,16 @@ std::expected<PgPool::Lease, std::string> PgPool::acquire() {
     available_.notify_one();
     return std::unexpected(conn.error());
   }
+  std::lock_guard relock(mutex_);
+  leased_.insert(conn->get());
   return Lease(*this, std::move(*conn));
 }
 
 void PgPool::release(std::unique_ptr<PgConnection> conn) {
+  {
+    std::lock_guard lock(mutex_);
+    leased_.erase(conn.get());
+  }
   conn->rollback_if_open();
   std::lock_guard lock(mutex_);
   if (conn->healthy()) {
@@ -193,6 +210,11 @@ void PgPool::release(std::unique_ptr<PgConnection> conn) {
     --open_;
   }
   available_.notify_one();
+}
+
+void PgPool::cancel_running() {
+  std::lock_guard lock(mutex_);
+  for (PgConnection* conn : leased_) conn->cancel();
 }
 
 PgPool::Lease::~Lease() {

@@ -5,12 +5,14 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 struct pg_conn;
 struct pg_result;
+struct pg_cancel;
 
 namespace plinthwick::backend {
 
@@ -64,17 +66,20 @@ class PgConnection {
   // repeated shapes of API requests skip parsing and planning.
   std::expected<std::vector<PgResult>, PgError> pipeline(const std::vector<PgStatement>& statements);
   bool healthy() const;
+  // Asks the server to cancel the statement running now; callable from any thread.
+  void cancel();
   // After a failed explicit transaction: leave it so the connection can be reused.
   void rollback_if_open();
   pg_conn* raw() { return conn_; }
 
  private:
-  explicit PgConnection(pg_conn* conn) : conn_(conn) {}
+  explicit PgConnection(pg_conn* conn);
   // The prepared name of `sql`, preparing it in the pipeline when new; empty
   // when the cache is full (the statement then runs unnamed).
   std::string prepared_name(const PgStatement& statement, std::vector<bool>& sent_prepare);
 
   pg_conn* conn_;
+  pg_cancel* cancel_;
   std::unordered_map<std::string, std::string> prepared_;
 };
 
@@ -96,6 +101,8 @@ class PgPool {
   };
 
   std::expected<Lease, std::string> acquire();
+  // Cancels what every leased connection runs (the server stopping after its grace time).
+  void cancel_running();
 
  private:
   void release(std::unique_ptr<PgConnection> conn);
@@ -104,6 +111,7 @@ class PgPool {
   int size_;
   int open_ = 0;
   std::vector<std::unique_ptr<PgConnection>> idle_;
+  std::set<PgConnection*> leased_;
   std::mutex mutex_;
   std::condition_variable available_;
 };

@@ -4,27 +4,31 @@
 
 #include <boost/beast/http/write.hpp>
 
-#include <iostream>
-
 namespace plinthwick::backend {
 namespace {
 
-namespace asio = boost::asio;
 namespace http = boost::beast::http;
 namespace websocket = boost::beast::websocket;
 
-void refuse(asio::ip::tcp::socket& socket, const RawRequest& request, http::status status, const std::string& message) {
-  http::response<http::string_body> response{status, request.version()};
-  response.set(http::field::content_type, "application/json");
-  response.body() = wire_text(Json{{"message", message}});
-  response.prepare_payload();
-  boost::beast::error_code ignored;
-  http::write(socket, response, ignored);
+void refuse(boost::beast::tcp_stream stream, const RawRequest& request, http::status status, const std::string& message) {
+  auto connection = std::make_shared<boost::beast::tcp_stream>(std::move(stream));
+  auto response = std::make_shared<http::response<http::string_body>>(status, request.version());
+  response->set(http::field::content_type, "application/json");
+  response->keep_alive(false);
+  response->body() = wire_text(Json{{"message", message}});
+  response->prepare_payload();
+  connection->expires_after(std::chrono::seconds(5));
+  http::async_write(*connection, *response, [connection, response](boost::beast::error_code, std::size_t) {
+    boost::beast::error_code ignored;
+    connection->socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+    connection->close();
+  });
 }
 
 }  // namespace
 
-void RealtimeService::serve(asio::ip::tcp::socket accepted, RawRequest request) {
+void RealtimeService::serve(boost::beast::tcp_stream stream, RawRequest request,
+                            std::unique_ptr<ConnectionRegistry::Entry> entry) {
   std::string target(request.target());
   auto question = target.find('?');
   std::string path = target.substr(0, question);
@@ -37,36 +41,27 @@ void RealtimeService::serve(asio::ip::tcp::socket accepted, RawRequest request) 
     }
   }
   if (path != "/realtime/v1/websocket") {
-    refuse(accepted, request, http::status::not_found, "No WebSocket endpoint at " + path);
-    return;
+    return refuse(std::move(stream), request, http::status::not_found, "No WebSocket endpoint at " + path);
   }
   if (vsn != "1.0.0" && vsn != "2.0.0") {
-    refuse(accepted, request, http::status::bad_request, "Unsupported protocol version " + vsn);
-    return;
+    return refuse(std::move(stream), request, http::status::bad_request, "Unsupported protocol version " + vsn);
   }
   auto caller = verify_token(apikey, config_.jwt_secret);
   if (!caller) {
-    refuse(accepted, request, http::status::unauthorized, "Invalid API key: " + caller.error().reason);
-    return;
+    return refuse(std::move(stream), request, http::status::unauthorized, "Invalid API key: " + caller.error().reason);
   }
-  // The socket came from the acceptor's context; this connection runs its own.
-  auto io = std::make_shared<asio::io_context>();
-  auto protocol = accepted.local_endpoint().protocol();
-  asio::ip::tcp::socket socket(*io, protocol, accepted.release());
-  websocket::stream<asio::ip::tcp::socket> stream(std::move(socket));
-  stream.read_message_max(1 << 20);
-  boost::beast::error_code error;
-  stream.accept(request, error);
-  if (error) return;
-  auto session = std::make_shared<RealtimeSession>(io, std::move(stream), config_, pool_, hub_,
-                                                   vsn == "2.0.0" ? WireVersion::v2 : WireVersion::v1, *caller);
-  session->start();
-  session.reset();
-  try {
-    io->run();
-  } catch (const std::exception& error) {  // ends this socket only
-    std::cerr << "plinthwick-backend: realtime connection failed: " << error.what() << std::endl;
-  }
+  auto socket = std::make_shared<WebSocket>(std::move(stream));
+  socket->set_option(websocket::stream_base::timeout::suggested(boost::beast::role_type::server));
+  socket->read_message_max(1 << 20);
+  auto accepted_request = std::make_shared<RawRequest>(std::move(request));
+  auto version = vsn == "2.0.0" ? WireVersion::v2 : WireVersion::v1;
+  socket->async_accept(*accepted_request, [this, socket, accepted_request, entry = std::move(entry), version,
+                                           caller = *caller](boost::beast::error_code error) mutable {
+    if (error) return;
+    std::make_shared<RealtimeSession>(std::move(*socket), std::move(entry), workers_, config_, pool_, hub_, version,
+                                      std::move(caller))
+        ->start();
+  });
 }
 
 }  // namespace plinthwick::backend

@@ -5,6 +5,8 @@
 #include "pg.hpp"
 #include "realtime_hub.hpp"
 
+#include <boost/asio/thread_pool.hpp>
+
 namespace plinthwick::backend {
 
 // `/realtime/v1/websocket`: the channel protocol of the realtime client on
@@ -12,15 +14,18 @@ namespace plinthwick::backend {
 // heartbeats, token updates).
 class RealtimeService {
  public:
-  RealtimeService(const Config& config, PgPool& pool, RealtimeHub& hub) : config_(config), pool_(pool), hub_(hub) {}
+  RealtimeService(const Config& config, PgPool& pool, RealtimeHub& hub, boost::asio::thread_pool& workers)
+      : config_(config), pool_(pool), hub_(hub), workers_(workers) {}
 
-  // Runs the connection on the calling thread until it closes.
-  void serve(boost::asio::ip::tcp::socket socket, RawRequest request);
+  // Takes over an upgraded connection; returns at once (the socket is served
+  // on its own strand).
+  void serve(boost::beast::tcp_stream stream, RawRequest request, std::unique_ptr<ConnectionRegistry::Entry> entry);
 
  private:
   const Config& config_;
   PgPool& pool_;
   RealtimeHub& hub_;
+  boost::asio::thread_pool& workers_;
 };
 
 }  // namespace plinthwick::backend

@@ -33,21 +33,25 @@ Json system_message(const std::string& topic, const std::string& extension, cons
 
 }  // namespace
 
-RealtimeSession::RealtimeSession(std::shared_ptr<asio::io_context> io, websocket::stream<asio::ip::tcp::socket> socket,
-                                 const Config& config, PgPool& pool, RealtimeHub& hub, WireVersion version,
-                                 Caller socket_caller)
-    : io_(std::move(io)), socket_(std::move(socket)), timer_(*io_), config_(config), pool_(pool), hub_(hub), version_(version),
-      socket_caller_(std::move(socket_caller)), last_heard_(std::chrono::steady_clock::now()) {}
+RealtimeSession::RealtimeSession(WebSocket socket, std::unique_ptr<ConnectionRegistry::Entry> entry,
+                                 asio::thread_pool& workers, const Config& config, PgPool& pool, RealtimeHub& hub,
+                                 WireVersion version, Caller socket_caller)
+    : socket_(std::move(socket)), entry_(std::move(entry)), workers_(workers), timer_(socket_.get_executor()),
+      config_(config), pool_(pool), hub_(hub), version_(version), socket_caller_(std::move(socket_caller)),
+      last_heard_(std::chrono::steady_clock::now()) {}
 
 void RealtimeSession::start() {
+  entry_->on_stop([weak = weak_from_this()] {
+    if (auto self = weak.lock()) asio::post(self->socket_.get_executor(), [self] { self->stop(); });
+  });
   read_next();
   watch();
 }
 
 void RealtimeSession::post_message(const ChannelMessage& message) {
   // Weak: a session that has ended must not be kept alive by a message
-  // posted to a context nobody runs any more.
-  asio::post(*io_, [weak = weak_from_this(), message] {
+  // posted to it.
+  asio::post(socket_.get_executor(), [weak = weak_from_this(), message] {
     if (auto self = weak.lock()) self->queue(message);
   });
 }
@@ -58,12 +62,11 @@ void RealtimeSession::read_next() {
       self->shut_down();
       return;
     }
-    self->on_frame(!self->socket_.got_text());
-    self->read_next();
+    if (self->on_frame(!self->socket_.got_text())) self->read_next();
   });
 }
 
-void RealtimeSession::on_frame(bool binary) {
+bool RealtimeSession::on_frame(bool binary) {
   last_heard_ = std::chrono::steady_clock::now();
   std::string data = boost::beast::buffers_to_string(buffer_.data());
   buffer_.consume(buffer_.size());
@@ -72,7 +75,11 @@ void RealtimeSession::on_frame(bool binary) {
     // No topic to answer on: the error goes to the socket's own topic.
     queue({nullptr, nullptr, "phoenix", "phx_reply",
            {{"status", "error"}, {"response", {{"reason", "malformed frame: " + message.error()}}}}, std::nullopt});
-    return;
+    return true;
+  }
+  if (message->event == "phx_join") {
+    plan_join_then_read(*message);
+    return false;
   }
   // Fields of the wrong JSON type surface as exceptions of the JSON library:
   // they end at this message, never at the socket or the server.
@@ -81,15 +88,35 @@ void RealtimeSession::on_frame(bool binary) {
   } catch (const std::exception& error) {
     reply(*message, "error", {{"reason", std::string("malformed message: ") + error.what()}});
   }
+  return true;
+}
+
+// The database checks of a join block, so they run on a worker; the frames
+// after the join wait until it is done, which keeps their order.
+void RealtimeSession::plan_join_then_read(const ChannelMessage& message) {
+  asio::post(workers_, [self = shared_from_this(), message] {
+    std::expected<JoinPlan, std::string> plan = std::unexpected(std::string());
+    try {
+      plan = self->plan_join(message);
+    } catch (const std::exception& error) {
+      plan = std::unexpected(std::string("malformed message: ") + error.what());
+    }
+    asio::post(self->socket_.get_executor(), [self, message, plan = std::move(plan)]() mutable {
+      if (self->closed_) return;
+      try {
+        if (plan) self->join(message, std::move(*plan));
+        else self->reply(message, "error", {{"reason", plan.error()}});
+      } catch (const std::exception& error) {
+        self->reply(message, "error", {{"reason", std::string("malformed message: ") + error.what()}});
+      }
+      self->read_next();
+    });
+  });
 }
 
 void RealtimeSession::handle(const ChannelMessage& message) {
   if (message.topic == "phoenix" && message.event == "heartbeat") {
     reply(message, "ok", Json::object());
-    return;
-  }
-  if (message.event == "phx_join") {
-    join(message);
     return;
   }
   auto found = channels_.find(message.topic);
@@ -112,13 +139,12 @@ void RealtimeSession::handle(const ChannelMessage& message) {
   }
 }
 
-std::expected<std::vector<ChangeBinding>, std::string> RealtimeSession::read_bindings(const Json& requested) {
+std::expected<std::vector<ChangeBinding>, std::string> RealtimeSession::read_bindings(const Json& requested) const {
   std::vector<ChangeBinding> bindings;
   if (!requested.is_array()) return bindings;
   for (const auto& item : requested) {
     if (!item.is_object()) return std::unexpected("a postgres_changes binding is not an object");
     ChangeBinding binding;
-    binding.id = next_binding_id_++;
     binding.event = item.value("event", "");
     binding.schema = item.value("schema", "");
     binding.table = item.value("table", "");
@@ -145,17 +171,30 @@ std::expected<std::vector<ChangeBinding>, std::string> RealtimeSession::read_bin
   return bindings;
 }
 
-void RealtimeSession::join(const ChannelMessage& message) {
+std::expected<RealtimeSession::JoinPlan, std::string> RealtimeSession::plan_join(const ChannelMessage& message) const {
   const Json& config = message.payload.value("config", Json::object());
-  Caller caller = socket_caller_;
+  JoinPlan plan{socket_caller_, true, {}};
   if (auto token = message.payload.find("access_token"); token != message.payload.end() && token->is_string()) {
     auto verified = verify_token(token->get<std::string>(), config_.jwt_secret);
-    if (!verified) {
-      reply(message, "error", {{"reason", join_rejection(verified.error())}});
-      return;
-    }
-    caller = *verified;
+    if (!verified) return std::unexpected(join_rejection(verified.error()));
+    plan.caller = *verified;
   }
+  if (config.value("private", false)) {
+    auto access = private_channel_access(pool_, plan.caller, channel_name(message.topic));
+    if (!access || !access->read) {
+      return std::unexpected("Unauthorized: You do not have permissions to read from this Channel topic: " +
+                             channel_name(message.topic));
+    }
+    plan.can_write = access->write;
+  }
+  auto bindings = read_bindings(config.value("postgres_changes", Json::array()));
+  if (!bindings) return std::unexpected("Unable to subscribe to changes with given parameters: " + bindings.error());
+  plan.bindings = std::move(*bindings);
+  return plan;
+}
+
+void RealtimeSession::join(const ChannelMessage& message, JoinPlan plan) {
+  const Json& config = message.payload.value("config", Json::object());
   if (channels_.contains(message.topic)) leave(message.topic);  // a rejoin replaces the old channel
   auto member = std::make_shared<ChannelMember>();
   member->topic = message.topic;
@@ -168,23 +207,10 @@ void RealtimeSession::join(const ChannelMessage& message) {
   member->presence_key = presence.value("key", "");
   if (member->presence_key.empty()) member->presence_key = random_uuid();
   member->is_private = config.value("private", false);
-  member->set_caller(caller);
-  if (member->is_private) {
-    auto access = private_channel_access(pool_, caller, channel_name(message.topic));
-    if (!access || !access->read) {
-      reply(message, "error",
-            {{"reason", "Unauthorized: You do not have permissions to read from this Channel topic: " +
-                            channel_name(message.topic)}});
-      return;
-    }
-    member->can_write = access->write;
-  }
-  auto bindings = read_bindings(config.value("postgres_changes", Json::array()));
-  if (!bindings) {
-    reply(message, "error", {{"reason", "Unable to subscribe to changes with given parameters: " + bindings.error()}});
-    return;
-  }
-  member->bindings = std::move(*bindings);
+  member->can_write = plan.can_write;
+  member->set_caller(plan.caller);
+  member->bindings = std::move(plan.bindings);
+  for (auto& binding : member->bindings) binding.id = next_binding_id_++;
   std::weak_ptr<RealtimeSession> weak = weak_from_this();
   member->send = [weak](const ChannelMessage& out) {
     if (auto self = weak.lock()) self->post_message(out);
@@ -318,6 +344,14 @@ void RealtimeSession::watch() {
   });
 }
 
+// The server is stopping: say so to the client, then close.
+void RealtimeSession::stop() {
+  if (closed_) return;
+  if (writing_) return shut_down();  // a close frame may not overtake a write in progress
+  socket_.async_close(websocket::close_code::going_away,
+                      [self = shared_from_this()](boost::beast::error_code) { self->shut_down(); });
+}
+
 void RealtimeSession::shut_down() {
   if (closed_) return;
   closed_ = true;
@@ -325,8 +359,8 @@ void RealtimeSession::shut_down() {
   channels_.clear();
   timer_.cancel();
   boost::beast::error_code ignored;
-  socket_.next_layer().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-  socket_.next_layer().close(ignored);
+  socket_.next_layer().socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+  socket_.next_layer().close();
 }
 
 }  // namespace plinthwick::backend

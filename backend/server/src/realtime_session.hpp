@@ -1,13 +1,14 @@
 #pragma once
 
 #include "config.hpp"
+#include "http_server.hpp"
 #include "pg.hpp"
 #include "realtime_hub.hpp"
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
 #include <chrono>
@@ -17,21 +18,37 @@
 
 namespace plinthwick::backend {
 
-// One client socket. Everything touching the socket runs on this session's
-// own io_context; other threads hand messages over through `post_message`.
+using WebSocket = boost::beast::websocket::stream<boost::beast::tcp_stream>;
+
+// One client socket. Everything touching the socket runs on the socket's
+// strand; other threads hand messages over through `post_message`, and the
+// blocking part of a join (the database checks) runs on the worker pool
+// while this socket reads nothing else.
 class RealtimeSession : public std::enable_shared_from_this<RealtimeSession> {
  public:
-  RealtimeSession(std::shared_ptr<boost::asio::io_context> io, boost::beast::websocket::stream<boost::asio::ip::tcp::socket> socket,
-                  const Config& config, PgPool& pool, RealtimeHub& hub, WireVersion version, Caller socket_caller);
+  RealtimeSession(WebSocket socket, std::unique_ptr<ConnectionRegistry::Entry> entry,
+                  boost::asio::thread_pool& workers, const Config& config, PgPool& pool, RealtimeHub& hub,
+                  WireVersion version, Caller socket_caller);
 
   void start();
   void post_message(const ChannelMessage& message);
 
  private:
+  // What the database said about a join: who joins, whether it may write,
+  // and the row-change bindings it asked for (ids not given yet).
+  struct JoinPlan {
+    Caller caller;
+    bool can_write = true;
+    std::vector<ChangeBinding> bindings;
+  };
+
   void read_next();
-  void on_frame(bool binary);
+  // Whether the next frame may be read now (false while a join is planned).
+  bool on_frame(bool binary);
   void handle(const ChannelMessage& message);
-  void join(const ChannelMessage& message);
+  void plan_join_then_read(const ChannelMessage& message);
+  std::expected<JoinPlan, std::string> plan_join(const ChannelMessage& message) const;
+  void join(const ChannelMessage& message, JoinPlan plan);
   void leave(const std::string& topic);
   void on_broadcast(ChannelMember& member, const ChannelMessage& message);
   void on_presence(const std::shared_ptr<ChannelMember>& member, const ChannelMessage& message);
@@ -41,11 +58,13 @@ class RealtimeSession : public std::enable_shared_from_this<RealtimeSession> {
   void queue(const ChannelMessage& message);
   void write_next();
   void watch();
+  void stop();
   void shut_down();
-  std::expected<std::vector<ChangeBinding>, std::string> read_bindings(const Json& requested);
+  std::expected<std::vector<ChangeBinding>, std::string> read_bindings(const Json& requested) const;
 
-  std::shared_ptr<boost::asio::io_context> io_;  // first: outlives the socket and timer
-  boost::beast::websocket::stream<boost::asio::ip::tcp::socket> socket_;
+  WebSocket socket_;
+  std::unique_ptr<ConnectionRegistry::Entry> entry_;
+  boost::asio::thread_pool& workers_;
   boost::beast::flat_buffer buffer_;
   boost::asio::steady_timer timer_;
   const Config& config_;

@@ -78,9 +78,13 @@ PgStatement prelude(const Caller& caller, const HttpRequest& request) {
   for (const auto& [name, value] : request.headers) {
     if (name != "authorization" && name != "apikey" && name != "cookie") headers[name] = value;
   }
-  return {"SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
-          "set_config('request.method', $3, true), set_config('request.path', $4, true), "
-          "set_config('request.headers', $5, true)",
+  // GET and HEAD (reads, and functions called by GET) change nothing: as
+  // in PostgREST, a volatile function that writes is refused there (25006).
+  bool reading = request.method == "GET" || request.method == "HEAD";
+  return {std::string("SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+                      "set_config('request.method', $3, true), set_config('request.path', $4, true), "
+                      "set_config('request.headers', $5, true)") +
+              (reading ? ", set_config('transaction_read_only', 'on', true)" : ""),
           {caller.role, caller.claims.dump(), request.method, request.path, wire_text(headers)}};
 }
 

@@ -49,8 +49,15 @@ HttpResponse guarded(const auto& module, const HttpRequest& request) {
 
 }  // namespace
 
-void Router::mount(std::string prefix, ModuleHandler handler) {
-  modules_.push_back({std::move(prefix), std::move(handler)});
+void Router::mount(std::string prefix, ModuleHandler handler, std::size_t body_limit) {
+  modules_.push_back({std::move(prefix), std::move(handler), body_limit});
+}
+
+std::size_t Router::body_limit(const std::string& path) const {
+  for (const auto& module : modules_) {
+    if (under(path, module.prefix)) return module.body_limit;
+  }
+  return 0;  // no module: nothing to send a body to
 }
 
 void Router::mount_unavailable(std::string prefix, std::string service_name) {
@@ -59,7 +66,7 @@ void Router::mount_unavailable(std::string prefix, std::string service_name) {
                                     {"error", "not_available"},
                                     {"message", service_name + " is not available yet on this backend"},
                                     {"statusCode", "501"}});
-  });
+  }, 0);
 }
 
 HttpResponse Router::handle(const HttpRequest& request) const {

@@ -14,14 +14,17 @@ class Router {
  public:
   using ModuleHandler = std::function<HttpResponse(const HttpRequest&, const std::string& subpath)>;
 
-  void mount(std::string prefix, ModuleHandler handler);
+  // `body_limit`: the largest request body the module takes.
+  void mount(std::string prefix, ModuleHandler handler, std::size_t body_limit);
   void mount_unavailable(std::string prefix, std::string service_name);
   HttpResponse handle(const HttpRequest& request) const;
+  std::size_t body_limit(const std::string& path) const;
 
  private:
   struct Module {
     std::string prefix;
     ModuleHandler handler;
+    std::size_t body_limit;
   };
   std::vector<Module> modules_;
 };

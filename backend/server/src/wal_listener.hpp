@@ -15,8 +15,10 @@ namespace plinthwick::backend {
 class WalListener {
  public:
   WalListener(std::string conninfo, RealtimeHub& hub) : conninfo_(std::move(conninfo)), hub_(hub) {}
-  ~WalListener();
+  ~WalListener() { stop(); }
   void start();
+  // Ends the stream (which drops the temporary slot) and waits for the thread.
+  void stop();
 
  private:
   void run();

@@ -63,3 +63,17 @@ export async function signedInClient(tag) {
 export function b64url(text) {
   return Buffer.from(text).toString('base64url');
 }
+
+// A second signed-in user made a member of `owner`'s account through an
+// invitation, as the app does.
+export async function colleagueOf(owner, tag) {
+  const colleague = await signedInClient(tag);
+  const invited = await owner.supabase.rpc('create_account_invite', {
+    p_email: colleague.email, p_role: 'member', p_permissions: null,
+  });
+  if (invited.error) throw invited.error;
+  const token = (Array.isArray(invited.data) ? invited.data[0] : invited.data).token;
+  const accepted = await colleague.supabase.rpc('accept_account_invite', { p_token: token });
+  if (accepted.error) throw accepted.error;
+  return { ...colleague, id: colleague.session.user.id, account: owner.account };
+}

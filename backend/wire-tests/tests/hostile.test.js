@@ -55,6 +55,10 @@ const requests = [
   ['broadcast with wrong types', 'POST', '/realtime/v1/api/broadcast',
     { headers: { ...keyHeaders(), ...json }, body: '{"messages":[{"topic":"t","event":1}]}' }],
   ['rpc body not an object', 'POST', '/rest/v1/rpc/wire_add_numbers', { headers: { ...keyHeaders(), ...json }, body: '[1]' }],
+  // sizes
+  ['auth body over its limit', 'POST', '/auth/v1/signup', { headers: { ...keyHeaders(), ...json }, body: `{"email":"${'a'.repeat(300 * 1024)}"}` }],
+  ['body where no module takes one', 'POST', '/health', { body: 'x'.repeat(10) }],
+  ['headers over their limit', 'GET', '/rest/v1/wire_items', { headers: { ...keyHeaders(), 'X-Padding': 'p'.repeat(40 * 1024) } }],
   // malformed HTTP
   ['bad chunked body', 'POST', '/rest/v1/wire_items', { raw: 'POST /rest/v1/wire_items HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n' }],
   ['not HTTP at all', '', '', { raw: '\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n' }],

@@ -1,7 +1,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import ws from 'ws';
-import { admin, client, signedInClient, anonKey, url } from './helpers.js';
+import { admin, client, colleagueOf, signedInClient, anonKey, url } from './helpers.js';
 import { subscribe, collector, sleep, uniqueChannel } from './realtime-helpers.js';
 
 const clients = [];
@@ -261,4 +261,40 @@ test('malformed frames get an error reply and the socket carries on', async () =
   assert.deepEqual(third.slice(1, 4), ['3', 'phoenix', 'phx_reply']);
   assert.equal(third[4].status, 'ok');
   socket.close();
+});
+
+test('accounts: an UPDATE reaches the account\'s members only', async () => {
+  const owner = await user('rt-account-owner');
+  const { data: account, error } = await owner.supabase.rpc('create_account', { p_name: 'Realtime team' });
+  assert.equal(error, null);
+  const colleague = await colleagueOf({ ...owner, account: account.id }, 'rt-account-colleague');
+  clients.push(colleague.supabase);
+  const stranger = await user('rt-account-stranger');
+  const received = { owner: collector(), colleague: collector(), stranger: collector() };
+  const binding = { event: 'UPDATE', schema: 'public', table: 'accounts' };
+  for (const [who, supabase] of [['owner', owner.supabase], ['colleague', colleague.supabase], ['stranger', stranger.supabase]]) {
+    await subscribe(supabase.channel(uniqueChannel('accounts')).on('postgres_changes', binding, received[who].push));
+  }
+  const changed = await owner.supabase.rpc('set_account_games_leaderboard', { p_account_id: account.id, p_visible: true });
+  assert.equal(changed.error, null);
+  for (const who of ['owner', 'colleague']) {
+    const [change] = await received[who].until(1);
+    assert.deepEqual([change.new.id, change.new.games_leaderboard_visible], [account.id, true], who);
+  }
+  await sleep(300);
+  assert.equal(received.stranger.items.length, 0, 'another account\'s row never arrives');
+});
+
+test('a schema-wide subscription hears the tables of the publication only', async () => {
+  const dana = await user('rt-dana');
+  const heard = collector();
+  await subscribe(dana.supabase.channel(uniqueChannel('everything'))
+    .on('postgres_changes', { event: 'INSERT', schema: 'public', table: '*' }, heard.push));
+  const sku = `rt-${Date.now()}`;
+  assert.equal((await service.from('wire_items').insert({ sku, qty: 1 })).error, null);
+  await insertFeed({ owner_id: dana.id, body: 'published' });
+  const [change] = await heard.until(1);
+  assert.equal(change.table, 'wire_feed');
+  await sleep(300);
+  assert.deepEqual(heard.items.map((item) => item.table), ['wire_feed'], 'wire_items is not in the publication');
 });

@@ -199,3 +199,17 @@ test('REST: an unknown column in a write body is reported, not ignored', async (
   const { error } = await admin().from('wire_items').insert({ sku: 'x', nope: 1 });
   assert.equal(error.code, 'PGRST204');
 });
+
+test('REST rpc: GET runs read-only, so a function that writes needs POST', async () => {
+  const db = client();
+  const label = `get-${Date.now()}`;
+  const refused = await db.rpc('wire_bump', { label }, { get: true });
+  assert.equal(refused.status, 405);
+  assert.equal(refused.error.code, '25006');
+  const { count } = await db.from('wire_items').select('*', { count: 'exact', head: true }).eq('label', label);
+  assert.equal(count, 0);
+  const posted = await db.rpc('wire_bump', { label });
+  assert.deepEqual([posted.error, posted.data], [null, 0]);
+  const read = await db.rpc('wire_add_numbers', { a: 1 }, { get: true });
+  assert.equal(read.data, 11, 'a function that only reads is served by GET');
+});

@@ -1,60 +1,22 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { readFileSync, writeFileSync, mkdtempSync, rmSync } from 'node:fs';
-import { createServer } from 'node:net';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import { createClient } from '@supabase/supabase-js';
 import ws from 'ws';
-import { execFileSync } from 'node:child_process';
 import { signedInClient, anonKey, uniqueEmail, admin, client } from './helpers.js';
 import { subscribe, collector, uniqueChannel, sleep } from './realtime-helpers.js';
+import { realtimeSlots, startServer } from './server-process.js';
+
+let second;
+after(() => second?.process.kill());
+
+const secondProcess = () => second.process;
 
 // A second server process against the same database, with a low sign-in
 // rate limit of its own.
-async function freePort() {
-  return new Promise((resolve) => {
-    const probe = createServer().listen(0, '127.0.0.1', () => {
-      const { port } = probe.address();
-      probe.close(() => resolve(port));
-    });
-  });
-}
-
-const backendScript = new URL('../../../scripts/backend', import.meta.url).pathname;
-const realtimeSlots = () =>
-  Number(execFileSync(backendScript, ['psql', '-At', '-c', "select count(*) from pg_replication_slots where slot_name like 'plinthwick_realtime_%'"]).toString().trim());
-
-const workDir = mkdtempSync(join(tmpdir(), 'plinthwick-second-'));
-let second;
-after(() => {
-  second?.kill();
-  rmSync(workDir, { recursive: true, force: true });
-});
-
-const secondProcess = () => second;
-
 async function startSecondServer() {
-  second?.kill();
-  const port = await freePort();
-  const config = readFileSync(join(process.env.PLINTHWICK_BACKEND_DIR, 'server.conf'), 'utf8')
-    .split('\n')
-    .filter((line) => !/^(listen_port|public_url|token_rate_limit_per_5min)=/.test(line))
-    .concat([`listen_port=${port}`, `public_url=http://127.0.0.1:${port}`, 'token_rate_limit_per_5min=3'])
-    .join('\n');
-  const configPath = join(workDir, 'server.conf');
-  writeFileSync(configPath, config, { mode: 0o600 });
-  second = spawn(process.env.PLINTHWICK_BACKEND_BIN, ['--config', configPath], { stdio: 'ignore' });
-  const url = `http://127.0.0.1:${port}`;
-  for (let attempt = 0; attempt < 100; attempt += 1) {
-    try {
-      if ((await fetch(`${url}/health`)).ok) return url;
-    } catch {
-      await new Promise((resolve) => setTimeout(resolve, 100));
-    }
-  }
-  throw new Error('the second server did not start');
+  second?.process.kill();
+  second = await startServer({ token_rate_limit_per_5min: 3 });
+  return second.url;
 }
 
 test('two servers share one database: tokens work on both, rate limits are shared', async () => {

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { request } from 'node:http';
-import { admin, client, signedInClient, url, serviceKey } from './helpers.js';
+import { admin, client, colleagueOf, signedInClient, url, serviceKey } from './helpers.js';
 import { sleep } from './realtime-helpers.js';
 
 const service = admin();
@@ -112,6 +112,28 @@ test('uploads never overwrite unless upsert is asked; list and remove', async ()
   const { data: removed } = await store.remove([path, `${owner.account}/${owner.project}/missing.md`]);
   assert.deepEqual(removed.map((row) => row.name), [path]);
   assert.ok((await store.download(path)).error);
+});
+
+test('in the no-overwrite buckets a member never replaces a colleague\'s object', async () => {
+  const owner = await member('st-keeper');
+  const colleague = await colleagueOf(owner, 'st-colleague');
+  for (const [bucket, type, file] of [['project-documents', 'text/markdown', 'doc.md'], ['presentation-media', 'image/png', 'slide.png']]) {
+    const path = `${owner.account}/scope/${Date.now()}-${file}`;
+    const mine = owner.supabase.storage.from(bucket);
+    const theirs = colleague.supabase.storage.from(bucket);
+    assert.equal((await mine.upload(path, 'first', { contentType: type })).error, null, bucket);
+    const attempts = [
+      ['upload', await theirs.upload(path, 'second', { contentType: type })],
+      ['upsert', await theirs.upload(path, 'second', { contentType: type, upsert: true })],
+      ['replace', await theirs.update(path, 'second', { contentType: type })],
+    ];
+    for (const [how, attempt] of attempts) assert.ok(attempt.error, `${bucket}: a colleague's ${how} is refused`);
+    assert.equal(await (await theirs.download(path)).data.text(), 'first', `${bucket}: the colleague still reads it`);
+    assert.equal((await mine.update(path, 'mine again', { contentType: type })).error, null, `${bucket}: the owner replaces`);
+    assert.equal(await (await mine.download(path)).data.text(), 'mine again');
+    const other = `${owner.account}/scope/${Date.now()}-colleague-${file}`;
+    assert.equal((await theirs.upload(other, 'new', { contentType: type })).error, null, `${bucket}: a new name is the colleague's`);
+  }
 });
 
 test('signed URLs open the object until they expire', async () => {
