@@ -7,7 +7,6 @@ import { sleep } from './realtime-helpers.js';
 const service = admin();
 const MiB = 1024 * 1024;
 
-// A signed-in user who owns an account of their own.
 // A signed-in owner of a new account with one project: the project buckets'
 // paths start with account id / project id, and both are checked.
 async function member(tag) {
