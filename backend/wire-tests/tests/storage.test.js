@@ -113,11 +113,14 @@ test('uploads never overwrite unless upsert is asked; list and remove', async ()
   assert.ok((await store.download(path)).error);
 });
 
-test('in the no-overwrite buckets a member never replaces a colleague\'s object', async () => {
+// (project-documents answers the project's members, whose cases the project
+// policies' tests hold.)
+test('presentation media: a member never replaces a colleague\'s object', async () => {
   const owner = await member('st-keeper');
   const colleague = await colleagueOf(owner, 'st-colleague');
-  for (const [bucket, type, file] of [['project-documents', 'text/markdown', 'doc.md'], ['presentation-media', 'image/png', 'slide.png']]) {
-    const path = `${owner.account}/scope/${Date.now()}-${file}`;
+  for (const [bucket, type, folder] of [['presentation-media', 'image/png', `${owner.account}/scope`]]) {
+    const file = `${Date.now()}-file`;
+    const path = `${folder}/${file}`;
     const mine = owner.supabase.storage.from(bucket);
     const theirs = colleague.supabase.storage.from(bucket);
     assert.equal((await mine.upload(path, 'first', { contentType: type })).error, null, bucket);
@@ -130,7 +133,7 @@ test('in the no-overwrite buckets a member never replaces a colleague\'s object'
     assert.equal(await (await theirs.download(path)).data.text(), 'first', `${bucket}: the colleague still reads it`);
     assert.equal((await mine.update(path, 'mine again', { contentType: type })).error, null, `${bucket}: the owner replaces`);
     assert.equal(await (await mine.download(path)).data.text(), 'mine again');
-    const other = `${owner.account}/scope/${Date.now()}-colleague-${file}`;
+    const other = `${folder}/colleague-${file}`;
     assert.equal((await theirs.upload(other, 'new', { contentType: type })).error, null, `${bucket}: a new name is the colleague's`);
   }
 });
