@@ -47,7 +47,7 @@ void PendingTable::close_all(const std::string& text) {
         closed_text_ = text;
         failed.swap(waiting_);
     }
-    for (auto& [id, sender] : failed) sender.send(std::unexpected(text));
+    for (auto& [id, sender] : failed) sender.send(std::unexpected(ipc::CommandError(ipc::ErrorCode::transport, text)));
 }
 
 void SinkRelay::emit_all(std::string_view event, const Json& payload) {

@@ -8,11 +8,12 @@
 #include <string>
 
 #include "common/json.hpp"
+#include "ipc/command_error.hpp"
 
 namespace plinthwick::agent {
 
-// The host's answer to one request: its result, or the error text the page sees.
-using Reply = std::expected<Json, std::string>;
+// The host's answer to one request: its result, or the error the page sees.
+using Reply = std::expected<Json, ipc::CommandError>;
 
 // A one-shot channel. A sender destroyed without sending closes it, and the
 // receiver then learns that no answer will ever come.

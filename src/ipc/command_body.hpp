@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/json.hpp"
+#include "ipc/command_error.hpp"
 
 namespace plinthwick::ipc {
 
@@ -20,8 +21,9 @@ struct RawBytes {
 
 using CommandValue = std::variant<Json, RawBytes>;
 
-// A body answers with a value or rejects with the error text the page sees.
-using CommandResult = std::expected<CommandValue, std::string>;
+// A body answers with a value or rejects with the error (code and text) the
+// page sees.
+using CommandResult = std::expected<CommandValue, CommandError>;
 
 // The per-call event channel a page hands to a command (for example the call
 // engine's peer events). Thread-safe; messages to a closed page are dropped.

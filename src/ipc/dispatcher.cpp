@@ -26,9 +26,9 @@ std::shared_ptr<Channel> channel_argument(const CommandSpec& spec, const Invoke&
 CommandResult run_command(const Command& command, const Invoke& invoke) {
     const auto& spec = command.spec;
     if (auto read = read_arguments(spec, invoke.args); !read) {
-        return std::unexpected(read.error());
+        return std::unexpected(CommandError(ErrorCode::invalid_arguments, read.error()));
     }
-    if (!command.body) return std::unexpected(not_available_yet(spec.name));
+    if (!command.body) return std::unexpected(CommandError(ErrorCode::not_available, not_available_yet(spec.name)));
     try {
         CommandCall call{invoke.args, invoke.window_label, channel_argument(spec, invoke)};
         return command.body(call);

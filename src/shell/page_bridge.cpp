@@ -28,19 +28,27 @@ constexpr std::string_view page_api_source = R"JS((() => {
     return bytes.buffer;
   }
 
+  // Every rejection is an Error with a stable code beside its text.
+  function failure(code, message) {
+    const error = new Error(String(message));
+    error.code = String(code);
+    return error;
+  }
+
   document.addEventListener("plinthwick-bridge-reply", (e) => {
     const reply = JSON.parse(e.detail);
     const call = pending.get(reply.id);
     if (!call) return;
     pending.delete(reply.id);
-    if ("error" in reply) { call.reject(reply.error); return; }
+    if ("error" in reply) { call.reject(failure("transport", reply.error)); return; }
     const envelope = JSON.parse(reply.ok);
+    if ("error" in envelope) { call.reject(failure(envelope.error.code, envelope.error.message)); return; }
     call.resolve("raw" in envelope ? toArrayBuffer(envelope.raw) : envelope.value);
   });
 
   function post(message) {
     let text;
-    try { text = JSON.stringify(message); } catch { return Promise.reject("Argomenti non serializzabili."); }
+    try { text = JSON.stringify(message); } catch { return Promise.reject(failure("invalid-arguments", "Argomenti non serializzabili.")); }
     const id = nextCall++;
     return new Promise((resolve, reject) => {
       pending.set(id, { resolve, reject });

@@ -62,12 +62,13 @@ public:
     void answer(const ipc::CommandResult& result) {
         if (answered_) return;
         answered_ = true;
-        if (!result) {
-            webkit_script_message_reply_return_error_message(reply_, result.error().c_str());
-            return;
-        }
+        // A rejection travels as an answer too: a script message error
+        // carries nothing but its text, and the page needs the code beside it.
         std::string envelope;
-        if (const auto* raw = std::get_if<ipc::RawBytes>(&*result)) {
+        if (!result) {
+            const auto& error = result.error();
+            envelope = dump(Json{{"error", {{"code", ipc::error_code_name(error.code)}, {"message", error.message}}}});
+        } else if (const auto* raw = std::get_if<ipc::RawBytes>(&*result)) {
             gchar* encoded = g_base64_encode(raw->bytes.data(), raw->bytes.size());
             envelope = dump(Json{{"raw", encoded}});
             g_free(encoded);
@@ -621,7 +622,7 @@ void Shell::handle_message(ShellWindow& window, const std::string& text,
     Json args = message.contains("args") ? message["args"] : Json::object();
     const auto name = text_field(kind == "invoke" ? "command" : "operation");
     if (kind == "shell") {
-        run_operation(window, name, args, [reply](const std::expected<Json, std::string>& result) {
+        run_operation(window, name, args, [reply](const OperationResult& result) {
             if (result) {
                 reply(ipc::CommandValue(*result));
             } else {
@@ -639,7 +640,7 @@ void Shell::handle_message(ShellWindow& window, const std::string& text,
     };
     auto keep = reply;
     if (!delegate_.invoke(ipc::Invoke{name, std::move(args), window.label, std::move(channels), std::move(reply)})) {
-        keep(std::unexpected(ipc::command_not_found(name)));
+        keep(std::unexpected(ipc::CommandError(ipc::ErrorCode::unknown_command, ipc::command_not_found(name))));
     }
 }
 
@@ -753,12 +754,13 @@ void Shell::run_operation(ShellWindow& caller, const std::string& name, const Js
     }
 }
 
-std::expected<Json, std::string> Shell::run_sync_operation(ShellWindow& caller, const std::string& name,
-                                                           const Json& args) {
+Shell::OperationResult Shell::run_sync_operation(ShellWindow& caller, const std::string& name, const Json& args) {
     const Capability* capability = find_capability(name);
-    if (!capability) return std::unexpected("Operazione " + name + " sconosciuta.");
+    if (!capability) {
+        return std::unexpected(ipc::CommandError(ipc::ErrorCode::unknown_command, "Operazione " + name + " sconosciuta."));
+    }
     if (!is_granted(*capability, caller.label)) {
-        return std::unexpected("Operazione " + name + " non consentita per la finestra " + caller.label + ".");
+        return std::unexpected(ipc::CommandError(ipc::ErrorCode::access_denied, "Operazione " + name + " non consentita per la finestra " + caller.label + "."));
     }
     try {
         if (capability->facility == "path") {

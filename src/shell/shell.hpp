@@ -136,7 +136,8 @@ public:
 
 private:
     using Operation = std::function<std::expected<Json, std::string>(ShellWindow& caller, const Json& args)>;
-    using OperationDone = std::function<void(std::expected<Json, std::string>)>;
+    using OperationResult = std::expected<Json, ipc::CommandError>;
+    using OperationDone = std::function<void(OperationResult)>;
     // An operation that answers later (a dialog), never blocking the main loop.
     using AsyncOperation = std::function<void(ShellWindow& caller, const Json& args, OperationDone done)>;
 
@@ -144,8 +145,7 @@ private:
     ShellWindow* target_of(ShellWindow& caller, const Json& args);
     std::expected<ShellWindow*, std::string> build_window(const WindowConfig& config, WebKitWebView* related);
     void run_operation(ShellWindow& caller, const std::string& name, const Json& args, OperationDone done);
-    std::expected<Json, std::string> run_sync_operation(ShellWindow& caller, const std::string& name,
-                                                        const Json& args);
+    OperationResult run_sync_operation(ShellWindow& caller, const std::string& name, const Json& args);
     void register_operations();
     void register_app_listener_operations();
     void register_window_operations();

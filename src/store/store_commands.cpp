@@ -12,7 +12,10 @@ std::optional<std::string> optional_string(const Json& args, const char* key) {
 }
 
 ipc::CommandResult change_result(const std::expected<Change, std::string>& change) {
-    if (!change) return std::unexpected(change.error());
+    if (!change) {
+        auto code = change.error() == conflict_text ? ipc::ErrorCode::store_conflict : ipc::ErrorCode::failed;
+        return std::unexpected(ipc::CommandError(code, change.error()));
+    }
     return change->to_json();
 }
 

@@ -83,7 +83,7 @@ TEST(PiState, ReportsACrashWithTheLogSummaryAndRestarts) {
     ASSERT_TRUE(state.rpc_async({{"method", "bare"}}));
     pid_t crashed = newest_host(fixture.places());
     EXPECT_EQ(state.rpc_async({{"method", "crash"}}),
-              Reply(std::unexpected(std::string{"Connessione agli agenti interrotta\nError: boom"})));
+              Reply(std::unexpected(ipc::CommandError(ipc::ErrorCode::transport, "Connessione agli agenti interrotta\nError: boom"))));
     EXPECT_TRUE(state.rpc_async({{"method", "bare"}}));
     EXPECT_NE(newest_host(fixture.places()), crashed);
 }
@@ -112,7 +112,7 @@ TEST(PiState, FailsEveryWaitingRequestWhenTheHostIsKilled) {
     ASSERT_EQ(::kill(killed, SIGKILL), 0);
     for (auto& caller : callers) caller.join();
     for (const auto& reply : replies) {
-        EXPECT_EQ(reply, Reply(std::unexpected(std::string{"Connessione agli agenti interrotta"})));
+        EXPECT_EQ(reply, Reply(std::unexpected(ipc::CommandError(ipc::ErrorCode::transport, "Connessione agli agenti interrotta"))));
     }
     EXPECT_EQ(state.rpc_async({{"method", "ping"}}), Reply(Json{{"pong", true}}));
     EXPECT_NE(newest_host(fixture.places()), killed);
@@ -192,7 +192,7 @@ TEST(PiState, StopHostEndsWaitingRequestsAndRestartsOnDemand) {
     state.stop_host();
     caller.join();
     ASSERT_FALSE(waiting);
-    EXPECT_TRUE(waiting.error().starts_with("Connessione agli agenti interrotta"));
+    EXPECT_TRUE(waiting.error().message.starts_with("Connessione agli agenti interrotta"));
     EXPECT_TRUE(state.rpc_async({{"method", "ping"}}));
 }
 

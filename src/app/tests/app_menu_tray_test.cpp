@@ -40,7 +40,7 @@ protected:
 
     Json invoke(const std::string& command, const std::string& args) {
         return eval("try { return await __PLINTHWICK_SHELL__.invoke('" + command + "', " + args +
-                    "); } catch (e) { return {rejected: e}; }");
+                    "); } catch (e) { return {rejected: e.message}; }");
     }
 
     void listen(const std::string& event) {

@@ -22,6 +22,23 @@ TEST_F(DesktopTest, MainWindowLoadsTheEmbeddedPageWithThePageApi) {
     EXPECT_EQ(eval("return (await (await fetch('/desktop-avatar')).text()).includes('Plinthwick fixture page')"), true);
 }
 
+// Callers branch on the code beside the text, never on its wording.
+TEST_F(DesktopTest, RejectionsCarryAStableCode) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"invoke('Pi_prompt', {input: 1})", "unknown-command"},
+        {"invoke('terminal_close', {id: 'none'})", "not-available"},
+        {"invoke('persistent_storage_read', {})", "invalid-arguments"},
+        {"invoke('persistent_storage_compare_write', {key: 'never', expected: 'old', value: 'w'})", "store-conflict"},
+        {"shell('no.such.operation', {})", "unknown-command"},
+    };
+    for (const auto& [call, code] : cases) {
+        EXPECT_EQ(eval(std::string("try { await __PLINTHWICK_SHELL__.") + call +
+                       "; return 'resolved'; } catch (e) { return e instanceof Error ? e.code : 'not an Error'; }"),
+                  code)
+            << call;
+    }
+}
+
 TEST_F(DesktopTest, PageCallsCommandsAndGetsAnswersOrRejectionTexts) {
     EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.invoke('persistent_storage_write', {key: 'k', value: 'v'})"),
               (Json{{"key", "k"}, {"value", "v"}, {"revision", 1}}));

@@ -34,7 +34,7 @@ protected:
     }
 
     Json rejection(const std::string& call, const std::string& label = "main") {
-        return eval("try { await " + call + "; return 'resolved'; } catch (e) { return e; }", label);
+        return eval("try { await " + call + "; return 'resolved'; } catch (e) { return e instanceof Error ? e.message : e; }", label);
     }
 };
 

@@ -31,7 +31,7 @@ Json sdp(NativeCalls& calls, const std::string& id, const std::string& operation
     auto result = calls.native_peer_sdp(
         {{"id", id}, {"operation", operation}, {"sdp", remote}, {"gather", true}});
     if (!result) {
-        std::fprintf(stderr, "%s: %s\n", operation.c_str(), result.error().c_str());
+        std::fprintf(stderr, "%s: %s\n", operation.c_str(), result.error().message.c_str());
         std::exit(1);
     }
     return std::get<Json>(*result);

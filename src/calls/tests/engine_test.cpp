@@ -26,7 +26,7 @@ protected:
         return calls.native_peer_open(args, events);
     }
     std::string error_of(const ipc::CommandResult& result) {
-        return result ? std::string("(no error)") : result.error();
+        return result ? std::string("(no error)") : result.error().message;
     }
 };
 

@@ -104,7 +104,7 @@ TEST_F(DispatcherTest, AsyncModesRunOffTheCallingThreadAndRejectBadArgumentsLate
     ASSERT_TRUE(call("terminal_open", Json{{"cols", -1}, {"rows", 24}}, bad));
     auto result = bad.wait();
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().rfind("Argomento cols non valido per il comando terminal_open", 0), 0u);
+    EXPECT_EQ(result.error().message.rfind("Argomento cols non valido per il comando terminal_open", 0), 0u);
     EXPECT_FALSE(ran);
 }
 

@@ -61,3 +61,21 @@ export function asError(failure: unknown): Error {
   if (typeof failure === "string") return new Error(failure);
   return new Error(String(failure));
 }
+
+/** The stable code the native side sets beside a rejection's text. */
+export type DesktopErrorCode =
+  | "failed"
+  | "invalid-arguments"
+  | "unknown-command"
+  | "not-available"
+  | "access-denied"
+  | "store-conflict"
+  | "aborted"
+  | "transport";
+
+/** The code of a native rejection, for callers that branch on it; undefined for any other failure. */
+export function desktopErrorCode(failure: unknown): DesktopErrorCode | undefined {
+  if (!(failure instanceof Error)) return undefined;
+  const code = (failure as Error & { code?: unknown }).code;
+  return typeof code === "string" ? (code as DesktopErrorCode) : undefined;
+}
