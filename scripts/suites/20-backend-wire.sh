@@ -8,21 +8,20 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 tests_dir="$root/backend/wire-tests"
 
-export PLINTHWICK_BACKEND_DIR="$(mktemp -d /tmp/plinthwick-wire.XXXXXX)"
+source "$root/scripts/lib/private-backend.sh"
+data_dir="$(mktemp -d /tmp/plinthwick-wire.XXXXXX)"
 export PLINTHWICK_SITE_URL="http://127.0.0.1:9/site"
 # the tests start a second server process of their own from this binary
 export PLINTHWICK_BACKEND_BIN="${PLINTHWICK_BACKEND_BIN:-${PLINTHWICK_BUILD_DIR:-$root/build}/backend/server/plinthwick-backend}"
-unset PLINTHWICK_BACKEND_PORT PLINTHWICK_DB_PORT PLINTHWICK_AUTH_AUTOCONFIRM PLINTHWICK_AUTH_EMAIL_RATE_SECONDS
 cleanup() {
-  "$root/scripts/backend" down || true
-  rm -rf "$PLINTHWICK_BACKEND_DIR"
+  private_backend_down
+  rm -rf "$data_dir"
 }
 trap cleanup EXIT
 
 [[ -d $tests_dir/node_modules/@supabase/supabase-js ]] || { echo "wire tests: run scripts/setup first" >&2; exit 1; }
 
-env_lines="$("$root/scripts/backend" up)"
-while IFS= read -r line; do export "${line?}"; done <<<"$env_lines"
+private_backend_up "$data_dir"
 "$root/scripts/backend" psql -v ON_ERROR_STOP=1 -q -f "$tests_dir/fixture.sql" >/dev/null
 
 cd "$tests_dir"

@@ -12,18 +12,17 @@ if [[ ! -x $chromium ]]; then
   exit 1
 fi
 
-export PLINTHWICK_BACKEND_DIR="$(mktemp -d /tmp/plinthwick-web-e2e.XXXXXX)"
+source "$root/scripts/lib/private-backend.sh"
+data_dir="$(mktemp -d /tmp/plinthwick-web-e2e.XXXXXX)"
 # Mail links may lead back to any loopback address, where the test page is served.
 export PLINTHWICK_SITE_URL="http://127.0.0.1"
-unset PLINTHWICK_BACKEND_PORT PLINTHWICK_DB_PORT PLINTHWICK_AUTH_AUTOCONFIRM PLINTHWICK_AUTH_EMAIL_RATE_SECONDS
 cleanup() {
-  "$root/scripts/backend" down || true
-  rm -rf "$PLINTHWICK_BACKEND_DIR"
+  private_backend_down
+  rm -rf "$data_dir"
 }
 trap cleanup EXIT
 
-env_lines="$("$root/scripts/backend" up)"
-while IFS= read -r line; do export "${line?}"; done <<<"$env_lines"
+private_backend_up "$data_dir"
 
 cd "$web"
 VITE_PLINTHWICK_BACKEND_URL="$PLINTHWICK_BACKEND_URL" VITE_PLINTHWICK_PUBLISHABLE_KEY="$PLINTHWICK_PUBLISHABLE_KEY" \
