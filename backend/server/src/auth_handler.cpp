@@ -432,9 +432,9 @@ AuthRun::Answer AuthRun::password_grant(const Json& body) {
       {email});
   if (!found) return std::unexpected(found.error());
   AuthError invalid{400, "invalid_credentials", "Invalid login credentials"};
-  if (found->rows() == 0 || found->value(0, 4) == "t" || !bcrypt_verify(password, found->value(0, 1))) {
-    return std::unexpected(invalid);
-  }
+  std::string stored_hash = found->rows() ? found->value(0, 1) : std::string();
+  bool password_ok = bcrypt_verify_in_constant_time(password, stored_hash);
+  if (found->rows() == 0 || found->value(0, 4) == "t" || !password_ok) return std::unexpected(invalid);
   if (found->value(0, 2) != "t") return std::unexpected(AuthError{400, "email_not_confirmed", "Email not confirmed"});
   if (found->value(0, 3) == "t") return std::unexpected(AuthError{400, "user_banned", "User is banned"});
   auto session = issue_session(*transaction, found->value(0, 0), "password");

@@ -115,12 +115,29 @@ std::expected<std::string, std::string> bcrypt_hash(std::string_view password) {
   return std::string(hashed);
 }
 
+namespace {
+
+// A hash of the server's own cost for a password nobody knows: checking a
+// sign-in against it takes as long as checking a real one.
+const std::string& stand_in_hash() {
+  static const std::string hash = bcrypt_hash("stand-in for an unknown address").value_or("");
+  return hash;
+}
+
+}  // namespace
+
 bool bcrypt_verify(std::string_view password, const std::string& hash) {
   if (hash.empty()) return false;
   auto data = std::make_unique<crypt_data>();
   std::string pass(password);
   const char* hashed = crypt_r(pass.c_str(), hash.c_str(), data.get());
   return hashed && hashed[0] != '*' && constant_time_equal(hashed, hash);
+}
+
+bool bcrypt_verify_in_constant_time(std::string_view password, const std::string& hash) {
+  if (!hash.empty()) return bcrypt_verify(password, hash);
+  bcrypt_verify(password, stand_in_hash());
+  return false;
 }
 
 }  // namespace plinthwick::backend

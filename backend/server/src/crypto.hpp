@@ -15,5 +15,8 @@ bool constant_time_equal(std::string_view a, std::string_view b);
 
 std::expected<std::string, std::string> bcrypt_hash(std::string_view password);
 bool bcrypt_verify(std::string_view password, const std::string& hash);
+// As bcrypt_verify, but an empty hash (no such user, no password set) still
+// spends one bcrypt check, so the answer's timing does not tell which.
+bool bcrypt_verify_in_constant_time(std::string_view password, const std::string& hash);
 
 }  // namespace plinthwick::backend

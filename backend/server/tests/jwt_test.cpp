@@ -53,6 +53,10 @@ TEST(Crypto, BcryptHashesVerifyOnlyTheirPassword) {
   EXPECT_TRUE(bcrypt_verify("correct horse", *hash));
   EXPECT_FALSE(bcrypt_verify("correct horsE", *hash));
   EXPECT_FALSE(bcrypt_verify("correct horse", ""));
+  EXPECT_TRUE(bcrypt_verify_in_constant_time("correct horse", *hash));
+  EXPECT_FALSE(bcrypt_verify_in_constant_time("correct horsE", *hash));
+  // no stored hash: refused, after a check against the stand-in
+  EXPECT_FALSE(bcrypt_verify_in_constant_time("stand-in for an unknown address", ""));
 }
 
 TEST(Crypto, Base64urlRoundTrips) {

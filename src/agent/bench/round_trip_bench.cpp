@@ -32,7 +32,7 @@ void BM_HostPing(benchmark::State& state) {
     }
     for (auto _ : state) {
         auto reply = under_test.state.rpc_async({{"method", "ping"}});
-        if (!reply) state.SkipWithError(reply.error().c_str());
+        if (!reply) state.SkipWithError(reply.error().message.c_str());
     }
     state.SetItemsProcessed(state.iterations());
 }
