@@ -15,14 +15,16 @@ namespace plinthwick::agent {
 namespace {
 
 constexpr std::array<std::string_view, 29> remote_names = {
-    "HOME",       "USER",         "LOGNAME",      "LANG",         "LANGUAGE",    "TMPDIR",
-    "TEMP",       "TMP",          "TERM",         "SHELL",        "HTTP_PROXY",  "HTTPS_PROXY",
-    "NO_PROXY",   "http_proxy",   "https_proxy",  "no_proxy",     "SYSTEMROOT",  "SYSTEMDRIVE",
-    "WINDIR",     "USERPROFILE",  "APPDATA",      "LOCALAPPDATA", "PROGRAMDATA", "PROGRAMFILES",
-    "PATHEXT",    "COMSPEC",      "DOCKER_HOST",  "DOCKER_CONTEXT", "DOCKER_CONFIG",
+    "HOME",     "USER",        "LOGNAME",     "LANG",           "LANGUAGE",      "TMPDIR",
+    "TEMP",     "TMP",         "TERM",        "SHELL",          "HTTP_PROXY",    "HTTPS_PROXY",
+    "NO_PROXY", "http_proxy",  "https_proxy", "no_proxy",       "SYSTEMROOT",    "SYSTEMDRIVE",
+    "WINDIR",   "USERPROFILE", "APPDATA",     "LOCALAPPDATA",   "PROGRAMDATA",   "PROGRAMFILES",
+    "PATHEXT",  "COMSPEC",     "DOCKER_HOST", "DOCKER_CONTEXT", "DOCKER_CONFIG",
 };
 
-std::string_view name_of(std::string_view entry) { return entry.substr(0, entry.find('=')); }
+std::string_view name_of(std::string_view entry) {
+    return entry.substr(0, entry.find('='));
+}
 
 bool remote_may_keep(std::string_view name) {
     if (unicode::replace_invalid_utf8(name) != name) return false;
@@ -40,8 +42,7 @@ std::vector<std::string> current_environment() {
 }
 
 std::vector<std::string> local_host_environment(const std::vector<std::string>& inherited,
-                                                const std::filesystem::path& node_binary,
-                                                const env::Places& places) {
+                                                const std::filesystem::path& node_binary, const env::Places& places) {
     std::vector<std::string> entries;
     for (const auto& entry : inherited) {
         if (name_of(entry) != "PATH") entries.push_back(entry);
@@ -57,8 +58,7 @@ std::vector<std::string> remote_host_environment(const std::vector<std::string>&
         if (remote_may_keep(name_of(entry))) entries.push_back(entry);
     }
     std::string path = node_binary.parent_path().string();
-    for (std::string_view folder :
-         {"/usr/bin", "/bin", "/usr/sbin", "/sbin", "/opt/homebrew/bin", "/usr/local/bin"}) {
+    for (std::string_view folder : {"/usr/bin", "/bin", "/usr/sbin", "/sbin", "/opt/homebrew/bin", "/usr/local/bin"}) {
         path += ':';
         path += folder;
     }

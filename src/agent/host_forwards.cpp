@@ -68,7 +68,9 @@ const std::vector<HostForward>& table() {
 
 }  // namespace
 
-std::span<const HostForward> host_forwards() { return table(); }
+std::span<const HostForward> host_forwards() {
+    return table();
+}
 
 const HostForward& host_forward(std::string_view command) {
     for (const auto& forward : table()) {

@@ -15,8 +15,7 @@ constexpr std::string_view connection_lost = "Connessione agli agenti interrotta
 
 bool says_something(std::string_view line) {
     return !line.empty() && !line.starts_with("at ") && !line.starts_with("Node.js v") &&
-           line.find("node:internal") == std::string_view::npos && line != "^" &&
-           !line.starts_with("throw ");
+           line.find("node:internal") == std::string_view::npos && line != "^" && !line.starts_with("throw ");
 }
 
 }  // namespace

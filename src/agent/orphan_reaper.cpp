@@ -19,10 +19,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::array<std::string_view, 4> host_scripts = {
-    "pi-host/rpc.mjs", "pi-host/http.mjs", "agent-host/rpc.mjs", "agent-host/http.mjs"};
+constexpr std::array<std::string_view, 4> host_scripts = {"pi-host/rpc.mjs", "pi-host/http.mjs", "agent-host/rpc.mjs",
+                                                          "agent-host/http.mjs"};
 
-fs::path record_file(const env::Places& places) { return places.product_dir / "pi" / "agent-hosts.json"; }
+fs::path record_file(const env::Places& places) {
+    return places.product_dir / "pi" / "agent-hosts.json";
+}
 
 // Serialises read-modify-write of the record between threads and processes.
 class RecordLock {
@@ -30,8 +32,7 @@ public:
     explicit RecordLock(const env::Places& places) {
         std::error_code error;
         fs::create_directories(places.product_dir / "pi", error);
-        fd_ = Fd{::open((places.product_dir / "pi" / "agent-hosts.lock").c_str(),
-                             O_RDWR | O_CREAT | O_CLOEXEC, 0600)};
+        fd_ = Fd{::open((places.product_dir / "pi" / "agent-hosts.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)};
         if (fd_.valid()) ::flock(fd_.get(), LOCK_EX);
     }
 
@@ -115,8 +116,7 @@ std::vector<LaunchedHost> read_launched_hosts(const env::Places& places) {
 }
 
 std::vector<pid_t> orphan_pi_host_pids(const std::vector<ProcessInfo>& processes,
-                                       const std::vector<LaunchedHost>& launched, pid_t self,
-                                       uid_t user) {
+                                       const std::vector<LaunchedHost>& launched, pid_t self, uid_t user) {
     std::vector<pid_t> orphans;
     for (const auto& process : processes) {
         if (process.pid == self || process.ppid == self || process.uid != user) continue;
@@ -134,8 +134,7 @@ std::vector<pid_t> orphan_pi_host_pids(const std::vector<ProcessInfo>& processes
 }
 
 std::vector<pid_t> orphan_host_groups(const std::vector<ProcessInfo>& processes,
-                                      const std::vector<LaunchedHost>& launched, pid_t self,
-                                      uid_t user) {
+                                      const std::vector<LaunchedHost>& launched, pid_t self, uid_t user) {
     std::vector<pid_t> groups;
     for (const auto& host : launched) {
         if (host.owner_pid == self) continue;

@@ -31,15 +31,13 @@ bool runs_host_script(const std::string& command);
 // gone (on Linux an orphan is adopted by the nearest subreaper, so the parent
 // alone cannot tell).
 std::vector<pid_t> orphan_pi_host_pids(const std::vector<ProcessInfo>& processes,
-                                       const std::vector<LaunchedHost>& launched, pid_t self,
-                                       uid_t user);
+                                       const std::vector<LaunchedHost>& launched, pid_t self, uid_t user);
 
 // Process groups of recorded hosts whose leader is gone but whose children
 // (agent tools the host started) still run, from runs that have ended. The
 // leader's pid cannot be reused while its group lives, so the id is still ours.
 std::vector<pid_t> orphan_host_groups(const std::vector<ProcessInfo>& processes,
-                                      const std::vector<LaunchedHost>& launched, pid_t self,
-                                      uid_t user);
+                                      const std::vector<LaunchedHost>& launched, pid_t self, uid_t user);
 
 // Once at start-up, on a thread of its own: SIGTERM to each orphan's group and
 // to itself, and to each leaderless group above. Reports nothing.

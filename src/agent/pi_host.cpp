@@ -77,9 +77,8 @@ void route_host_line(std::string_view raw, PendingTable& pending, SinkRelay& rel
     auto success = message.find("success");
     if (success != message.end() && success->is_boolean() && !success->get<bool>()) {
         auto error = message.find("error");
-        std::string reason = error != message.end() && error->is_string()
-                                 ? error->get<std::string>()
-                                 : std::string{"Errore dell\u2019agente"};
+        std::string reason = error != message.end() && error->is_string() ? error->get<std::string>()
+                                                                          : std::string{"Errore dell\u2019agente"};
         pending.answer(request_id, std::unexpected(reason));
         return;
     }
@@ -147,9 +146,7 @@ PiHost::PiHost(env::Child child, std::shared_ptr<SinkRelay> relay)
     Fd out = std::move(child.out);
     Fd err = std::move(child.err);
     child_->child = std::move(child);
-    std::thread(read_host_output, std::move(out), pending_, log_, std::move(relay), child_,
-                output_ended_)
-        .detach();
+    std::thread(read_host_output, std::move(out), pending_, log_, std::move(relay), child_, output_ended_).detach();
     std::thread(read_host_errors, std::move(err), log_).detach();
 }
 

@@ -65,8 +65,7 @@ std::expected<std::unique_ptr<PiHost>, std::string> PiState::start_host(HostKind
     if (!node) return std::unexpected(node.error());
     auto script = find_host_script(places_);
     if (!script) {
-        return std::unexpected(
-            std::string{"Il motore degli agenti non \u00e8 incluso in questa installazione."});
+        return std::unexpected(std::string{"Il motore degli agenti non \u00e8 incluso in questa installazione."});
     }
     env::SpawnOptions options;
     options.argv = {node->path.string(), script->script.string()};
@@ -77,9 +76,8 @@ std::expected<std::unique_ptr<PiHost>, std::string> PiState::start_host(HostKind
     options.new_process_group = true;
     options.die_with_parent = true;
     auto inherited = current_environment();
-    options.environment = kind == HostKind::local
-                              ? local_host_environment(inherited, node->path, places_)
-                              : remote_host_environment(inherited, node->path);
+    options.environment = kind == HostKind::local ? local_host_environment(inherited, node->path, places_)
+                                                  : remote_host_environment(inherited, node->path);
     auto child = spawner_.spawn(options);
     if (!child) return std::unexpected("Impossibile avviare gli agenti: " + child.error());
     if (!child->in.valid() || !child->out.valid() || !child->err.valid()) {

@@ -27,8 +27,7 @@ std::optional<ProcessInfo> read_process(pid_t pid) {
     auto close = stat_text->rfind(')');
     if (close == std::string::npos) return std::nullopt;
     std::istringstream fields(stat_text->substr(close + 1));
-    std::vector<std::string> values{std::istream_iterator<std::string>(fields),
-                                    std::istream_iterator<std::string>()};
+    std::vector<std::string> values{std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>()};
     // After the command name: state, ppid, pgrp, ... starttime is the 20th.
     if (values.size() < 20 || values[0] == "Z") return std::nullopt;
     ProcessInfo info;
@@ -51,8 +50,7 @@ std::optional<ProcessInfo> read_process(pid_t pid) {
 std::vector<ProcessInfo> list_processes() {
     std::vector<ProcessInfo> processes;
     std::error_code error;
-    for (std::filesystem::directory_iterator it("/proc", error), end; !error && it != end;
-         it.increment(error)) {
+    for (std::filesystem::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
         if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) continue;
         if (auto info = read_process(static_cast<pid_t>(std::stol(name)))) {

@@ -32,9 +32,7 @@ GdkPixbuf* pixbuf_of(const std::vector<std::uint8_t>& rgba) {
 }  // namespace
 
 AppTray::AppTray(shell::Shell& shell, Actions actions)
-    : shell_(shell),
-      actions_(std::move(actions)),
-      runtime_(desktop::animation_frames(desktop::tray_base_icon())) {}
+    : shell_(shell), actions_(std::move(actions)), runtime_(desktop::animation_frames(desktop::tray_base_icon())) {}
 
 AppTray::~AppTray() {
     if (menu_) shell::Shell::free_own_menu(menu_);

@@ -163,6 +163,8 @@ bool Application::close_requested(std::string_view label) {
     return true;
 }
 
-bool Application::invoke(ipc::Invoke invoke) { return dispatcher_.dispatch(std::move(invoke)); }
+bool Application::invoke(ipc::Invoke invoke) {
+    return dispatcher_.dispatch(std::move(invoke));
+}
 
 }  // namespace plinthwick::app

@@ -13,7 +13,9 @@ constexpr std::string_view updates_target = "/tobbin/updates";
 constexpr std::string_view event_room_prefix = "/dashboard?eventRoom=";
 
 // A NUL byte would cut the text short on the way to the daemon.
-bool has_nul(const std::string& text) { return text.find('\0') != std::string::npos; }
+bool has_nul(const std::string& text) {
+    return text.find('\0') != std::string::npos;
+}
 
 }  // namespace
 

@@ -98,25 +98,33 @@ void run(std::span<const shell::EmbeddedAsset> (*assets)(), void (*started)(Appl
     }
     static Application& application = *new Application(*paths, context);
 
-    g_unix_fd_add(instance.listen_fd(), G_IO_IN, +[](gint, GIOCondition, gpointer data) -> gboolean {
-        static_cast<shell::SingleInstance*>(data)->serve_one([] { application.restore_main_desktop_window(); });
-        return G_SOURCE_CONTINUE;
-    }, &instance);
+    g_unix_fd_add(
+        instance.listen_fd(), G_IO_IN,
+        +[](gint, GIOCondition, gpointer data) -> gboolean {
+            static_cast<shell::SingleInstance*>(data)->serve_one([] { application.restore_main_desktop_window(); });
+            return G_SOURCE_CONTINUE;
+        },
+        &instance);
     // A request to end the process quits as the tray's Quit does, so the
     // agent hosts' process groups go with it.
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        g_unix_signal_add(signal, +[](gpointer) -> gboolean {
-            application.quit_desktop_app_from_handle();
-            return G_SOURCE_REMOVE;
-        }, nullptr);
+        g_unix_signal_add(
+            signal,
+            +[](gpointer) -> gboolean {
+                application.quit_desktop_app_from_handle();
+                return G_SOURCE_REMOVE;
+            },
+            nullptr);
     }
     if (started) started(application);
 
     // 6. The setup hook runs when the loop starts.
-    g_idle_add(+[](gpointer) -> gboolean {
-        if (auto done = application.setup(); !done) fatal("setup failed: " + done.error());
-        return G_SOURCE_REMOVE;
-    }, nullptr);
+    g_idle_add(
+        +[](gpointer) -> gboolean {
+            if (auto done = application.setup(); !done) fatal("setup failed: " + done.error());
+            return G_SOURCE_REMOVE;
+        },
+        nullptr);
 
     // 9. The run loop; it ends with quit.
     gtk_main();

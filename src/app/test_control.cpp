@@ -178,7 +178,8 @@ void handle(Application& app, const Json& request, Answer answer) {
         return answer({{"ok", taken}});
     }
     if (op == "menu-bar") return answer({{"ok", shell.menu_bar_items(label)}});
-    if (op == "menu-bar-click") return answer(activate_menu_bar_item(shell, label, request.value("text", std::string())));
+    if (op == "menu-bar-click")
+        return answer(activate_menu_bar_item(shell, label, request.value("text", std::string())));
     if (op == "tray") return answer({{"ok", app.tray().describe()}});
     if (op == "unbuilt-operations") return answer({{"ok", shell.unbuilt_operations()}});
     if (op == "quit") {
@@ -191,7 +192,7 @@ void handle(Application& app, const Json& request, Answer answer) {
 // Why the socket's folder is not private to this user, or nothing.
 std::optional<std::string> private_folder_refusal(const char* socket_path) {
     gchar* folder = g_path_get_dirname(socket_path);
-    struct stat info{};
+    struct stat info {};
     bool found = ::lstat(folder, &info) == 0;
     std::string name = folder;
     g_free(folder);
@@ -247,7 +248,7 @@ void start_test_control_if_asked(Application& application) {
     }
     std::strcpy(address.sun_path, path);
     int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    struct stat existing{};
+    struct stat existing {};
     if (::lstat(path, &existing) == 0 && S_ISSOCK(existing.st_mode)) ::unlink(path);
     if (server < 0 || ::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::chmod(path, 0600) != 0 || ::listen(server, 8) != 0) {

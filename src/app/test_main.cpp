@@ -4,4 +4,6 @@
 #include "app/run.hpp"
 #include "app/test_control.hpp"
 
-int main() { plinthwick::app::run(plinthwick::app::embedded_assets, plinthwick::app::start_test_control_if_asked); }
+int main() {
+    plinthwick::app::run(plinthwick::app::embedded_assets, plinthwick::app::start_test_control_if_asked);
+}

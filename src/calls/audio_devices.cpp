@@ -23,17 +23,18 @@ int count_audio_inputs() {
 
 }  // namespace
 
-AudioDevices::Lease::~Lease() { devices_->release(playout_); }
+AudioDevices::Lease::~Lease() {
+    devices_->release(playout_);
+}
 
-std::expected<std::unique_ptr<AudioLease>, std::string> AudioDevices::acquire(
-    const std::shared_ptr<AudioDevices>& self, bool playout) {
+std::expected<std::unique_ptr<AudioLease>, std::string> AudioDevices::acquire(const std::shared_ptr<AudioDevices>& self,
+                                                                              bool playout) {
     std::lock_guard lock(mutex_);
     if (playout) {
         ++playout_users_;
     } else {
         if (recording_users_ == 0) {
-            if (count_audio_inputs() == 0)
-                return std::unexpected("NotFoundError: no native audio input devices");
+            if (count_audio_inputs() == 0) return std::unexpected("NotFoundError: no native audio input devices");
         }
         ++recording_users_;
     }

@@ -14,8 +14,7 @@ class AudioDevices {
 public:
     class Lease {
     public:
-        Lease(std::shared_ptr<AudioDevices> devices, bool playout)
-            : devices_(std::move(devices)), playout_(playout) {}
+        Lease(std::shared_ptr<AudioDevices> devices, bool playout) : devices_(std::move(devices)), playout_(playout) {}
         ~Lease();
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
@@ -25,8 +24,7 @@ public:
         bool playout_;
     };
 
-    std::expected<std::unique_ptr<Lease>, std::string> acquire(
-        const std::shared_ptr<AudioDevices>& self, bool playout);
+    std::expected<std::unique_ptr<Lease>, std::string> acquire(const std::shared_ptr<AudioDevices>& self, bool playout);
 
     unsigned recording_users() const;
     unsigned playout_users() const;

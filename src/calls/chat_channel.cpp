@@ -19,10 +19,14 @@ using ReporterRef = std::shared_ptr<ChatChannel::Reporter>;
 
 const char* state_name(GstWebRTCDataChannelState state) {
     switch (state) {
-        case GST_WEBRTC_DATA_CHANNEL_STATE_OPEN: return "open";
-        case GST_WEBRTC_DATA_CHANNEL_STATE_CLOSING: return "closing";
-        case GST_WEBRTC_DATA_CHANNEL_STATE_CLOSED: return "closed";
-        default: return "connecting";
+        case GST_WEBRTC_DATA_CHANNEL_STATE_OPEN:
+            return "open";
+        case GST_WEBRTC_DATA_CHANNEL_STATE_CLOSING:
+            return "closing";
+        case GST_WEBRTC_DATA_CHANNEL_STATE_CLOSED:
+            return "closed";
+        default:
+            return "connecting";
     }
 }
 
@@ -48,18 +52,21 @@ void on_message(GstWebRTCDataChannel*, const gchar* text, gpointer data) {
     auto& reporter = **static_cast<ReporterRef*>(data);
     if (!text) return;
     auto length = std::strlen(text);
-    if (length > ChatChannel::kMaxTextBytes || !g_utf8_validate(text, static_cast<gssize>(length), nullptr))
-        return;
+    if (length > ChatChannel::kMaxTextBytes || !g_utf8_validate(text, static_cast<gssize>(length), nullptr)) return;
     std::lock_guard lock(reporter.counter_mutex);
     if (reporter.silenced) return;
     reporter.events->send(Json{{"type", "dataMessage"}, {"text", std::string(text, length)}});
 }
 
-void free_reporter_ref(gpointer data, GClosure*) { delete static_cast<ReporterRef*>(data); }
+void free_reporter_ref(gpointer data, GClosure*) {
+    delete static_cast<ReporterRef*>(data);
+}
 
 }  // namespace
 
-ChatChannel::~ChatChannel() { close(); }
+ChatChannel::~ChatChannel() {
+    close();
+}
 
 void ChatChannel::attach(GstWebRTCDataChannel* channel, std::shared_ptr<ipc::Channel> events) {
     std::lock_guard lock(mutex_);
@@ -75,11 +82,9 @@ void ChatChannel::attach(GstWebRTCDataChannel* channel, std::shared_ptr<ipc::Cha
     auto reporter = std::make_shared<Reporter>();
     reporter->events = std::move(events);
     state_handler_ = g_signal_connect_data(channel, "notify::ready-state", G_CALLBACK(on_state),
-                                           new ReporterRef(reporter), free_reporter_ref,
-                                           GConnectFlags{});
+                                           new ReporterRef(reporter), free_reporter_ref, GConnectFlags{});
     message_handler_ = g_signal_connect_data(channel, "on-message-string", G_CALLBACK(on_message),
-                                             new ReporterRef(reporter), free_reporter_ref,
-                                             GConnectFlags{});
+                                             new ReporterRef(reporter), free_reporter_ref, GConnectFlags{});
     unsigned seen;
     {
         std::lock_guard counter(reporter->counter_mutex);

@@ -30,8 +30,7 @@ public:
     void attach(GstWebRTCDataChannel* channel, std::shared_ptr<ipc::Channel> events);
 
     // `operation` is anything but "open"; `text` absent means not given.
-    std::expected<void, std::string> send(const std::string& operation,
-                                          const std::optional<std::string>& text);
+    std::expected<void, std::string> send(const std::string& operation, const std::optional<std::string>& text);
 
     // Stops reporting and closes the channel, if any; later arrivals are
     // closed at once.

@@ -98,9 +98,9 @@ std::expected<Json, std::string> Engine::open_local_track(const SourceSpec& spec
     record->feed = std::make_shared<TrackFeed>(kind_of(spec.kind));
     if (spec.kind == SourceKind::Camera || spec.kind == SourceKind::TestVideo) {
         std::lock_guard lock(record->limits->mutex);
-        record->limits->limits = CaptureLimits{static_cast<std::uint32_t>(spec.width),
-                                               static_cast<std::uint32_t>(spec.height),
-                                               static_cast<std::uint32_t>(spec.frame_rate)};
+        record->limits->limits =
+            CaptureLimits{static_cast<std::uint32_t>(spec.width), static_cast<std::uint32_t>(spec.height),
+                          static_cast<std::uint32_t>(spec.frame_rate)};
     }
     std::weak_ptr<Engine> weak = weak_from_this();
     auto flag = record->stop_flag;
@@ -138,10 +138,8 @@ std::expected<Json, std::string> Engine::finish_pending_capture(
     return result;
 }
 
-std::expected<void, std::string> Engine::open_peer(const std::string& id,
-                                                   const std::vector<IceConfig>& ice_servers,
-                                                   bool data_only, bool sfu,
-                                                   std::shared_ptr<ipc::Channel> events) {
+std::expected<void, std::string> Engine::open_peer(const std::string& id, const std::vector<IceConfig>& ice_servers,
+                                                   bool data_only, bool sfu, std::shared_ptr<ipc::Channel> events) {
     std::lock_guard lock(peers_mutex_);
     if (peers_.contains(id)) return std::unexpected("native-peer-exists");
     auto devices = audio();

@@ -29,8 +29,7 @@ struct EngineOptions {
 // library, which it starts on first use and keeps until the process ends.
 class Engine : public std::enable_shared_from_this<Engine> {
 public:
-    static std::shared_ptr<Engine> create(std::shared_ptr<EventSink> events,
-                                          EngineOptions options = {});
+    static std::shared_ptr<Engine> create(std::shared_ptr<EventSink> events, EngineOptions options = {});
 
     // Starts the media library on first use; "native-media-runtime: ..." when it cannot.
     std::expected<void, std::string> runtime();
@@ -55,10 +54,8 @@ public:
         const std::string& id, const std::function<std::expected<Json, std::string>()>& step);
 
     // Peers.
-    std::expected<void, std::string> open_peer(const std::string& id,
-                                               const std::vector<IceConfig>& ice_servers,
-                                               bool data_only, bool sfu,
-                                               std::shared_ptr<ipc::Channel> events);
+    std::expected<void, std::string> open_peer(const std::string& id, const std::vector<IceConfig>& ice_servers,
+                                               bool data_only, bool sfu, std::shared_ptr<ipc::Channel> events);
     void close_peer(const std::string& id);
     // An open peer, or "native-peer-closed".
     std::expected<std::shared_ptr<NativePeer>, std::string> peer(const std::string& id) const;

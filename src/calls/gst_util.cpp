@@ -19,9 +19,9 @@ std::expected<void, std::string> init_media_library() {
             g_clear_error(&error);
             return;
         }
-        for (const char* name : {"webrtcbin", "nicesrc", "dtlssrtpenc", "sctpenc", "appsrc",
-                                 "appsink", "vp8enc", "rtpvp8pay", "opusenc", "rtpopuspay",
-                                 "decodebin", "videoconvert", "audioconvert", "audioresample"}) {
+        for (const char* name :
+             {"webrtcbin", "nicesrc", "dtlssrtpenc", "sctpenc", "appsrc", "appsink", "vp8enc", "rtpvp8pay", "opusenc",
+              "rtpopuspay", "decodebin", "videoconvert", "audioconvert", "audioresample"}) {
             auto factory = gst_element_factory_find(name);
             if (!factory) {
                 failure = std::string("missing media element ") + name;
@@ -55,15 +55,16 @@ void on_promise_changed(GstPromise*, gpointer data) {
     state.replied_cv.notify_all();
 }
 
-void free_state_ref(gpointer data) { delete static_cast<std::shared_ptr<PromiseWait::State>*>(data); }
+void free_state_ref(gpointer data) {
+    delete static_cast<std::shared_ptr<PromiseWait::State>*>(data);
+}
 
 }  // namespace
 
 PromiseWait::PromiseWait()
     : state_(std::make_shared<State>()),
-      promise_(gst_promise_new_with_change_func(on_promise_changed,
-                                                new std::shared_ptr<State>(state_),
-                                                free_state_ref)) {}
+      promise_(
+          gst_promise_new_with_change_func(on_promise_changed, new std::shared_ptr<State>(state_), free_state_ref)) {}
 
 PromiseWait::~PromiseWait() {
     // A reply may still come after we gave up; interrupting and dropping our
@@ -98,8 +99,7 @@ std::optional<std::string> reply_error(const GstStructure* reply, const char* wh
     if (error) {
         if (error->domain == webrtc_domain && error->code == GST_WEBRTC_ERROR_INVALID_STATE)
             type = "InvalidState";
-        else if (error->domain == webrtc_domain &&
-                 error->code == GST_WEBRTC_ERROR_SDP_SYNTAX_ERROR)
+        else if (error->domain == webrtc_domain && error->code == GST_WEBRTC_ERROR_SDP_SYNTAX_ERROR)
             type = "InvalidParameter";
         if (error->message && *error->message) message = error->message;
         g_error_free(error);

@@ -13,12 +13,16 @@
 namespace plinthwick::calls {
 
 struct GstObjectUnref {
-    void operator()(gpointer object) const { if (object) gst_object_unref(object); }
+    void operator()(gpointer object) const {
+        if (object) gst_object_unref(object);
+    }
 };
 using ElementPtr = std::unique_ptr<GstElement, GstObjectUnref>;
 
 struct StructureFree {
-    void operator()(GstStructure* s) const { if (s) gst_structure_free(s); }
+    void operator()(GstStructure* s) const {
+        if (s) gst_structure_free(s);
+    }
 };
 using StructurePtr = std::unique_ptr<GstStructure, StructureFree>;
 

@@ -9,8 +9,8 @@ namespace {
 std::string percent_encoded(std::string_view text) {
     std::string out;
     for (unsigned char c : text) {
-        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                     c == '-' || c == '.' || c == '_' || c == '~';
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                     c == '.' || c == '_' || c == '~';
         if (plain) {
             out.push_back(static_cast<char>(c));
         } else {
@@ -30,14 +30,12 @@ struct ParsedUrl {
 
 std::expected<ParsedUrl, std::string> parse_url(std::string_view url) {
     auto bad = [&] {
-        return std::unexpected("an RtcError occurred: InvalidParameter - invalid ICE server url " +
-                               std::string(url));
+        return std::unexpected("an RtcError occurred: InvalidParameter - invalid ICE server url " + std::string(url));
     };
     auto colon = url.find(':');
     if (colon == std::string_view::npos) return bad();
     ParsedUrl parsed{std::string(url.substr(0, colon)), {}, {}};
-    if (parsed.scheme != "stun" && parsed.scheme != "stuns" && parsed.scheme != "turn" &&
-        parsed.scheme != "turns")
+    if (parsed.scheme != "stun" && parsed.scheme != "stuns" && parsed.scheme != "turn" && parsed.scheme != "turns")
         return bad();
     auto rest = url.substr(colon + 1);
     if (rest.starts_with("//")) rest.remove_prefix(2);
@@ -48,8 +46,7 @@ std::expected<ParsedUrl, std::string> parse_url(std::string_view url) {
     if (rest.empty() || rest.find('@') != std::string_view::npos) return bad();
     auto port_colon = rest.rfind(':');
     bool bracketed = rest.starts_with('[');
-    bool has_port = port_colon != std::string_view::npos &&
-                    (!bracketed || port_colon > rest.find(']'));
+    bool has_port = port_colon != std::string_view::npos && (!bracketed || port_colon > rest.find(']'));
     parsed.host_port = std::string(rest);
     if (!has_port) {
         bool secure = parsed.scheme.ends_with('s');
@@ -70,10 +67,9 @@ std::expected<IceServerUris, std::string> ice_server_uris(const std::vector<IceC
                 if (!uris.stun) uris.stun = "stun://" + parsed->host_port;
                 continue;
             }
-            uris.turn.push_back(parsed->scheme + "://" +
-                                percent_encoded(config.username.value_or("")) + ":" +
-                                percent_encoded(config.credential.value_or("")) + "@" +
-                                parsed->host_port + parsed->query);
+            uris.turn.push_back(parsed->scheme + "://" + percent_encoded(config.username.value_or("")) + ":" +
+                                percent_encoded(config.credential.value_or("")) + "@" + parsed->host_port +
+                                parsed->query);
         }
     }
     return uris;

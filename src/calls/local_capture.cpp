@@ -20,15 +20,13 @@ namespace {
 std::string source_description(const SourceSpec& spec) {
     auto limit = " num-buffers=" + std::to_string(spec.buffer_limit);
     auto video_caps = "video/x-raw,format=I420,width=" + std::to_string(spec.width) +
-                      ",height=" + std::to_string(spec.height) +
-                      ",framerate=" + std::to_string(spec.frame_rate) + "/1";
+                      ",height=" + std::to_string(spec.height) + ",framerate=" + std::to_string(spec.frame_rate) + "/1";
     const std::string audio_caps = "audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=1";
     const std::string to_video = " ! videoconvert ! videoscale ! videorate ! " + video_caps;
     const std::string to_audio = " ! audioconvert ! audioresample ! " + audio_caps;
     switch (spec.kind) {
         case SourceKind::TestAudio:
-            return "audiotestsrc name=source is-live=true wave=sine samplesperbuffer=480" + limit +
-                   to_audio;
+            return "audiotestsrc name=source is-live=true wave=sine samplesperbuffer=480" + limit + to_audio;
         case SourceKind::TestVideo:
             return "videotestsrc name=source is-live=true pattern=smpte" + limit + to_video;
         case SourceKind::Microphone:
@@ -51,8 +49,7 @@ GstFlowReturn on_new_sample(GstAppSink* sink, gpointer data) {
 GstBusSyncReply on_bus_message(GstBus*, GstMessage* message, gpointer data) {
     auto& context = *static_cast<LocalCapture::Context*>(data);
     auto type = GST_MESSAGE_TYPE(message);
-    if ((type == GST_MESSAGE_EOS || type == GST_MESSAGE_ERROR) && !context.ended.exchange(true))
-        context.on_end();
+    if ((type == GST_MESSAGE_EOS || type == GST_MESSAGE_ERROR) && !context.ended.exchange(true)) context.on_end();
     return GST_BUS_DROP;
 }
 
@@ -62,8 +59,9 @@ const char* kind_of(SourceKind kind) {
     return kind == SourceKind::TestAudio || kind == SourceKind::Microphone ? "audio" : "video";
 }
 
-std::expected<std::unique_ptr<LocalCapture>, std::string> LocalCapture::start(
-    const SourceSpec& spec, std::shared_ptr<TrackFeed> feed, std::function<void()> on_end) {
+std::expected<std::unique_ptr<LocalCapture>, std::string> LocalCapture::start(const SourceSpec& spec,
+                                                                              std::shared_ptr<TrackFeed> feed,
+                                                                              std::function<void()> on_end) {
     GError* error = nullptr;
     auto description = source_description(spec) + " ! appsink name=sink sync=false";
     auto pipeline = gst_parse_launch(description.c_str(), &error);

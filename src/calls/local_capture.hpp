@@ -32,8 +32,9 @@ const char* kind_of(SourceKind kind);
 // thread, when the source stops on its own (end of stream or a device error).
 class LocalCapture {
 public:
-    static std::expected<std::unique_ptr<LocalCapture>, std::string> start(
-        const SourceSpec& spec, std::shared_ptr<TrackFeed> feed, std::function<void()> on_end);
+    static std::expected<std::unique_ptr<LocalCapture>, std::string> start(const SourceSpec& spec,
+                                                                           std::shared_ptr<TrackFeed> feed,
+                                                                           std::function<void()> on_end);
     ~LocalCapture();
     LocalCapture(const LocalCapture&) = delete;
     LocalCapture& operator=(const LocalCapture&) = delete;

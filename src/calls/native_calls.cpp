@@ -3,7 +3,9 @@
 namespace plinthwick::calls {
 namespace {
 
-ipc::CommandResult null_result() { return ipc::CommandValue(Json(nullptr)); }
+ipc::CommandResult null_result() {
+    return ipc::CommandValue(Json(nullptr));
+}
 
 template <typename T>
 ipc::CommandResult null_or_error(const std::expected<T, std::string>& outcome) {
@@ -36,17 +38,15 @@ ipc::CommandResult NativeCalls::native_calls_reset(const Json&) {
     return null_result();
 }
 
-ipc::CommandResult NativeCalls::native_peer_open(const Json& args,
-                                                 std::shared_ptr<ipc::Channel> events) {
+ipc::CommandResult NativeCalls::native_peer_open(const Json& args, std::shared_ptr<ipc::Channel> events) {
     std::vector<IceConfig> servers;
     for (const auto& entry : args.at("iceServers")) {
         auto config = ice_config_from_json(entry);
         if (!config) return std::unexpected(config.error());
         servers.push_back(std::move(*config));
     }
-    return null_or_error(engine_->open_peer(args.at("id").get<std::string>(), servers,
-                                            flag(args, "dataOnly"), flag(args, "sfu"),
-                                            std::move(events)));
+    return null_or_error(engine_->open_peer(args.at("id").get<std::string>(), servers, flag(args, "dataOnly"),
+                                            flag(args, "sfu"), std::move(events)));
 }
 
 ipc::CommandResult NativeCalls::native_peer_close(const Json& args) {

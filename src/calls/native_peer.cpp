@@ -90,24 +90,34 @@ namespace {
 
 using ContextRef = std::shared_ptr<NativePeer::Context>;
 
-NativePeer::Context& context_of(gpointer data) { return **static_cast<ContextRef*>(data); }
+NativePeer::Context& context_of(gpointer data) {
+    return **static_cast<ContextRef*>(data);
+}
 
-void free_context_ref(gpointer data, GClosure*) { delete static_cast<ContextRef*>(data); }
+void free_context_ref(gpointer data, GClosure*) {
+    delete static_cast<ContextRef*>(data);
+}
 
 template <typename Handler>
 gulong connect(const ContextRef& context, gpointer instance, const char* signal, Handler handler) {
-    return g_signal_connect_data(instance, signal, G_CALLBACK(handler), new ContextRef(context),
-                                 free_context_ref, GConnectFlags{});
+    return g_signal_connect_data(instance, signal, G_CALLBACK(handler), new ContextRef(context), free_context_ref,
+                                 GConnectFlags{});
 }
 
 const char* connection_state_name(GstWebRTCPeerConnectionState state) {
     switch (state) {
-        case GST_WEBRTC_PEER_CONNECTION_STATE_NEW: return "new";
-        case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTING: return "connecting";
-        case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED: return "connected";
-        case GST_WEBRTC_PEER_CONNECTION_STATE_DISCONNECTED: return "disconnected";
-        case GST_WEBRTC_PEER_CONNECTION_STATE_FAILED: return "failed";
-        case GST_WEBRTC_PEER_CONNECTION_STATE_CLOSED: return "closed";
+        case GST_WEBRTC_PEER_CONNECTION_STATE_NEW:
+            return "new";
+        case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTING:
+            return "connecting";
+        case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED:
+            return "connected";
+        case GST_WEBRTC_PEER_CONNECTION_STATE_DISCONNECTED:
+            return "disconnected";
+        case GST_WEBRTC_PEER_CONNECTION_STATE_FAILED:
+            return "failed";
+        case GST_WEBRTC_PEER_CONNECTION_STATE_CLOSED:
+            return "closed";
     }
     return "new";
 }
@@ -127,8 +137,7 @@ void on_ice_candidate(GstElement*, guint mline, gchar* text, gpointer data) {
     std::string mid;
     {
         std::lock_guard lock(context.mids_mutex);
-        if (mline < context.local_mids.size() && context.local_mids[mline])
-            mid = *context.local_mids[mline];
+        if (mline < context.local_mids.size() && context.local_mids[mline]) mid = *context.local_mids[mline];
     }
     Candidate candidate{text, mid, static_cast<std::int32_t>(mline)};
     {
@@ -159,8 +168,12 @@ GstFlowReturn publish_sample(GstAppSink* sink, gpointer data) {
     return GST_FLOW_OK;
 }
 
-void free_feed_ref(gpointer data) { delete static_cast<FeedRef*>(data); }
-void free_feed_closure_ref(gpointer data, GClosure*) { free_feed_ref(data); }
+void free_feed_ref(gpointer data) {
+    delete static_cast<FeedRef*>(data);
+}
+void free_feed_closure_ref(gpointer data, GClosure*) {
+    free_feed_ref(data);
+}
 
 // Raw decoded media from decodebin into the received track's feed.
 void on_decoded_pad(GstElement* decoder, GstPad* pad, gpointer data) {
@@ -173,7 +186,9 @@ void on_decoded_pad(GstElement* decoder, GstPad* pad, gpointer data) {
     if (name.starts_with("video/"))
         description = "videoconvert ! video/x-raw,format=I420 ! appsink name=sink sync=false max-buffers=2 drop=true";
     else if (name.starts_with("audio/"))
-        description = "audioconvert ! audioresample ! audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=1 ! appsink name=sink sync=false max-buffers=4 drop=true";
+        description =
+            "audioconvert ! audioresample ! audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=1 ! "
+            "appsink name=sink sync=false max-buffers=4 drop=true";
     if (!description) return;
     GError* error = nullptr;
     auto branch = gst_parse_bin_from_description(description, TRUE, &error);
@@ -182,8 +197,7 @@ void on_decoded_pad(GstElement* decoder, GstPad* pad, gpointer data) {
     ElementPtr sink(gst_bin_get_by_name(GST_BIN(branch), "sink"));
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = publish_sample;
-    gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, new FeedRef{feed.feed},
-                               free_feed_ref);
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, new FeedRef{feed.feed}, free_feed_ref);
     auto pipeline = GST_ELEMENT(gst_element_get_parent(decoder));
     gst_bin_add(GST_BIN(pipeline), branch);
     gst_object_unref(pipeline);
@@ -224,8 +238,8 @@ void on_pad_added(GstElement*, GstPad* pad, gpointer data) {
     auto queue = gst_element_factory_make("queue", nullptr);
     auto decoder = gst_element_factory_make("decodebin", nullptr);
     if (!queue || !decoder) return;
-    g_signal_connect_data(decoder, "pad-added", G_CALLBACK(on_decoded_pad),
-                          new FeedRef{received.feed}, free_feed_closure_ref, GConnectFlags{});
+    g_signal_connect_data(decoder, "pad-added", G_CALLBACK(on_decoded_pad), new FeedRef{received.feed},
+                          free_feed_closure_ref, GConnectFlags{});
     gst_bin_add_many(GST_BIN(context.pipeline), queue, decoder, nullptr);
     gst_element_link(queue, decoder);
     auto queue_pad = gst_element_get_static_pad(queue, "sink");
@@ -253,8 +267,7 @@ std::expected<void, std::string> configure_ice(GstElement* webrtc, const PeerSet
     for (const auto& turn : uris->turn) {
         gboolean added = FALSE;
         g_signal_emit_by_name(webrtc, "add-turn-server", turn.c_str(), &added);
-        if (!added)
-            return std::unexpected("an RtcError occurred: InvalidParameter - invalid TURN server");
+        if (!added) return std::unexpected("an RtcError occurred: InvalidParameter - invalid TURN server");
     }
     GObject* ice = nullptr;
     g_object_get(webrtc, "ice-agent", &ice, nullptr);
@@ -265,8 +278,7 @@ std::expected<void, std::string> configure_ice(GstElement* webrtc, const PeerSet
     }
     // libnice would otherwise ask the router for port mappings.
     GObject* agent = nullptr;
-    if (g_object_class_find_property(G_OBJECT_GET_CLASS(ice), "agent"))
-        g_object_get(ice, "agent", &agent, nullptr);
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(ice), "agent")) g_object_get(ice, "agent", &agent, nullptr);
     if (agent) {
         g_object_set(agent, "upnp", FALSE, nullptr);
         g_object_unref(agent);
@@ -316,44 +328,38 @@ std::string sender_description(const std::string& kind) {
 
 GstCaps* sender_caps(const std::string& kind, std::uint8_t twcc_id, std::uint8_t mid_id) {
     auto caps = gst_caps_from_string(
-        kind == "video"
-            ? "application/x-rtp,media=video,encoding-name=VP8,payload=96,clock-rate=90000"
-            : "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000");
+        kind == "video" ? "application/x-rtp,media=video,encoding-name=VP8,payload=96,clock-rate=90000"
+                        : "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000");
     auto twcc_field = "extmap-" + std::to_string(twcc_id);
     auto mid_field = "extmap-" + std::to_string(mid_id);
-    gst_caps_set_simple(caps, twcc_field.c_str(), G_TYPE_STRING,
-                        std::string(kTransportWideCcUri).c_str(), mid_field.c_str(), G_TYPE_STRING,
-                        std::string(kMidUri).c_str(), nullptr);
+    gst_caps_set_simple(caps, twcc_field.c_str(), G_TYPE_STRING, std::string(kTransportWideCcUri).c_str(),
+                        mid_field.c_str(), G_TYPE_STRING, std::string(kMidUri).c_str(), nullptr);
     return caps;
 }
 
-std::expected<GstWebRTCSessionDescription*, std::string> description_from_text(
-    GstWebRTCSDPType type, const std::string& text) {
+std::expected<GstWebRTCSessionDescription*, std::string> description_from_text(GstWebRTCSDPType type,
+                                                                               const std::string& text) {
     if (auto checked = check_sdp_syntax(text); !checked) return std::unexpected(checked.error());
     GstSDPMessage* message = nullptr;
     gst_sdp_message_new(&message);
-    if (gst_sdp_message_parse_buffer(reinterpret_cast<const guint8*>(text.data()),
-                                     static_cast<guint>(text.size()), message) != GST_SDP_OK) {
+    if (gst_sdp_message_parse_buffer(reinterpret_cast<const guint8*>(text.data()), static_cast<guint>(text.size()),
+                                     message) != GST_SDP_OK) {
         gst_sdp_message_free(message);
-        return std::unexpected("Failed to parse sdp: " + text.substr(0, text.find('\n')) +
-                               " - Invalid SDP.");
+        return std::unexpected("Failed to parse sdp: " + text.substr(0, text.find('\n')) + " - Invalid SDP.");
     }
     return gst_webrtc_session_description_new(type, message);
 }
 
 }  // namespace
 
-ReceivedTrack NativePeer::Context::announce(const std::optional<std::string>& mid,
-                                            const std::string& kind,
+ReceivedTrack NativePeer::Context::announce(const std::optional<std::string>& mid, const std::string& kind,
                                             const std::optional<std::string>& track_id) {
     std::lock_guard announcing(announce_mutex);
     if (mid) {
         std::lock_guard lock(remote_mutex);
-        if (auto found = received_by_mid.find(*mid); found != received_by_mid.end())
-            return found->second;
+        if (auto found = received_by_mid.find(*mid); found != received_by_mid.end()) return found->second;
     }
-    ReceivedTrack received{peer_id + ":" + track_id.value_or(random_uuid()),
-                           std::make_shared<TrackFeed>(kind)};
+    ReceivedTrack received{peer_id + ":" + track_id.value_or(random_uuid()), std::make_shared<TrackFeed>(kind)};
     auto engine_ref = engine.lock();
     if (!engine_ref || closed) return received;
     auto record = std::make_unique<MediaTrack>();
@@ -368,9 +374,10 @@ ReceivedTrack NativePeer::Context::announce(const std::optional<std::string>& mi
     return received;
 }
 
-std::expected<std::shared_ptr<NativePeer>, std::string> NativePeer::open(
-    const std::shared_ptr<Engine>& engine, const PeerSettings& settings,
-    std::shared_ptr<ipc::Channel> events, std::unique_ptr<AudioLease> lease) {
+std::expected<std::shared_ptr<NativePeer>, std::string> NativePeer::open(const std::shared_ptr<Engine>& engine,
+                                                                         const PeerSettings& settings,
+                                                                         std::shared_ptr<ipc::Channel> events,
+                                                                         std::unique_ptr<AudioLease> lease) {
     auto context = std::make_shared<Context>();
     context->peer_id = settings.id;
     context->engine = engine;
@@ -407,7 +414,9 @@ NativePeer::~NativePeer() {
     gst_object_unref(context_->pipeline);
 }
 
-bool NativePeer::closed() const { return context_->closed; }
+bool NativePeer::closed() const {
+    return context_->closed;
+}
 
 void NativePeer::close() {
     auto& context = *context_;
@@ -433,18 +442,15 @@ void NativePeer::close() {
     context.lease.reset();
 }
 
-std::expected<Json, std::string> NativePeer::sdp(const std::string& operation,
-                                                 const Json& sdp_argument, bool gather) {
+std::expected<Json, std::string> NativePeer::sdp(const std::string& operation, const Json& sdp_argument, bool gather) {
     std::lock_guard operation_lock(operation_lock_);
     if (context_->closed) return std::unexpected("native-peer-closed");
     if (operation == "remote") {
         if (sdp_argument.is_null()) return std::unexpected("missing-sdp");
-        if (auto applied = apply_remote(sdp_argument); !applied)
-            return std::unexpected(applied.error());
+        if (auto applied = apply_remote(sdp_argument); !applied) return std::unexpected(applied.error());
         return Json(nullptr);
     }
-    if (operation != "offer" && operation != "answer")
-        return std::unexpected("invalid-sdp-operation");
+    if (operation != "offer" && operation != "answer") return std::unexpected("invalid-sdp-operation");
     auto local = create_local(operation == "offer");
     if (!local) return std::unexpected(local.error());
     if (!gather) return to_json(*local);
@@ -456,9 +462,12 @@ std::expected<void, std::string> NativePeer::apply_remote(const Json& sdp_argume
     auto remote = sdp_from_json(sdp_argument);
     if (!remote) return std::unexpected(remote.error());
     GstWebRTCSDPType type;
-    if (remote->type == "offer") type = GST_WEBRTC_SDP_TYPE_OFFER;
-    else if (remote->type == "answer") type = GST_WEBRTC_SDP_TYPE_ANSWER;
-    else return std::unexpected("invalid-sdp-type");
+    if (remote->type == "offer")
+        type = GST_WEBRTC_SDP_TYPE_OFFER;
+    else if (remote->type == "answer")
+        type = GST_WEBRTC_SDP_TYPE_ANSWER;
+    else
+        return std::unexpected("invalid-sdp-type");
     auto description = description_from_text(type, remote->sdp);
     if (!description) return std::unexpected(description.error());
     PromiseWait wait;
@@ -484,18 +493,16 @@ std::expected<Sdp, std::string> NativePeer::create_local(bool offer) {
     auto& context = *context_;
     wait_for_sender_caps();
     PromiseWait created;
-    g_signal_emit_by_name(context.webrtc, offer ? "create-offer" : "create-answer", nullptr,
-                          created.promise());
+    g_signal_emit_by_name(context.webrtc, offer ? "create-offer" : "create-answer", nullptr, created.promise());
     auto reply = created.wait(context.closed);
     if (!reply) return std::unexpected(reply.error());
     const char* what = offer ? "create-offer" : "create-answer";
     if (auto error = reply_error(reply->get(), what)) return std::unexpected(*error);
     GstWebRTCSessionDescription* description = nullptr;
     if (*reply)
-        gst_structure_get(reply->get(), offer ? "offer" : "answer",
-                          GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &description, nullptr);
-    if (!description)
-        return std::unexpected(std::string("an RtcError occurred: Internal - ") + what + " failed");
+        gst_structure_get(reply->get(), offer ? "offer" : "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &description,
+                          nullptr);
+    if (!description) return std::unexpected(std::string("an RtcError occurred: Internal - ") + what + " failed");
     auto text_ptr = gst_sdp_message_as_text(description->sdp);
     std::string text = text_ptr;
     g_free(text_ptr);
@@ -527,8 +534,7 @@ std::expected<Sdp, std::string> NativePeer::create_local(bool offer) {
     gst_webrtc_session_description_free(description);
     auto applied_reply = applied.wait(context.closed);
     if (!applied_reply) return std::unexpected(applied_reply.error());
-    if (auto error = reply_error(applied_reply->get(), "set-local-description"))
-        return std::unexpected(*error);
+    if (auto error = reply_error(applied_reply->get(), "set-local-description")) return std::unexpected(*error);
     return result;
 }
 
@@ -555,8 +561,7 @@ std::expected<void, std::string> NativePeer::gather_candidates() {
         std::this_thread::sleep_for(kGatherPoll);
     }
     std::lock_guard lock(context_->candidates_mutex);
-    if (context_->candidates.empty())
-        return std::unexpected("Nessun candidato di rete disponibile per la chiamata");
+    if (context_->candidates.empty()) return std::unexpected("Nessun candidato di rete disponibile per la chiamata");
     return {};
 }
 
@@ -567,11 +572,12 @@ std::vector<Candidate> NativePeer::local_candidates() const {
 
 std::expected<void, std::string> NativePeer::add_remote_candidate(const Candidate& candidate) {
     std::lock_guard operation_lock(operation_lock_);
-    if (auto checked = check_candidate_syntax(candidate.candidate); !checked)
-        return std::unexpected(checked.error());
+    if (auto checked = check_candidate_syntax(candidate.candidate); !checked) return std::unexpected(checked.error());
     // Held back until the remote description says which line is which.
-    if (!context_->has_remote_description) context_->queued_remote_candidates.push_back(candidate);
-    else add_to_library(candidate);
+    if (!context_->has_remote_description)
+        context_->queued_remote_candidates.push_back(candidate);
+    else
+        add_to_library(candidate);
     return {};
 }
 
@@ -588,15 +594,11 @@ void NativePeer::add_to_library(const Candidate& candidate) {
 }
 
 std::expected<void, std::string> NativePeer::open_chat() {
-    auto options = gst_structure_new("application/x-data-channel", "ordered", G_TYPE_BOOLEAN, TRUE,
-                                     nullptr);
+    auto options = gst_structure_new("application/x-data-channel", "ordered", G_TYPE_BOOLEAN, TRUE, nullptr);
     GstWebRTCDataChannel* channel = nullptr;
-    g_signal_emit_by_name(context_->webrtc, "create-data-channel", ChatChannel::kLabel, options,
-                          &channel);
+    g_signal_emit_by_name(context_->webrtc, "create-data-channel", ChatChannel::kLabel, options, &channel);
     gst_structure_free(options);
-    if (!channel)
-        return std::unexpected(
-            "an RtcError occurred: InvalidState - the data channel could not be created");
+    if (!channel) return std::unexpected("an RtcError occurred: InvalidState - the data channel could not be created");
     context_->chat.attach(channel, context_->events);
     return {};
 }
@@ -606,8 +608,7 @@ std::expected<void, std::string> NativePeer::send_chat(const std::string& operat
     return context_->chat.send(operation, text);
 }
 
-std::expected<void, std::string> NativePeer::add_sender(std::shared_ptr<TrackFeed> feed,
-                                                        bool send_only) {
+std::expected<void, std::string> NativePeer::add_sender(std::shared_ptr<TrackFeed> feed, bool send_only) {
     std::lock_guard operation_lock(operation_lock_);
     auto& context = *context_;
     if (context.closed) return std::unexpected("native-peer-closed");
@@ -640,10 +641,10 @@ std::expected<void, std::string> NativePeer::add_sender(std::shared_ptr<TrackFee
     GstWebRTCRTPTransceiver* transceiver = nullptr;
     g_object_get(sink_pad, "transceiver", &transceiver, nullptr);
     if (transceiver) {
-        g_object_set(transceiver, "direction",
-                     send_only ? GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY
-                               : GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV,
-                     nullptr);
+        g_object_set(
+            transceiver, "direction",
+            send_only ? GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY : GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV,
+            nullptr);
         gst_object_unref(transceiver);
     }
     // Every track the peer sends belongs to one stream named after the peer.

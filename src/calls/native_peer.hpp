@@ -36,9 +36,10 @@ struct PeerSettings {
 // callbacks run on its threads and only ever report.
 class NativePeer {
 public:
-    static std::expected<std::shared_ptr<NativePeer>, std::string> open(
-        const std::shared_ptr<Engine>& engine, const PeerSettings& settings,
-        std::shared_ptr<ipc::Channel> events, std::unique_ptr<AudioLease> lease);
+    static std::expected<std::shared_ptr<NativePeer>, std::string> open(const std::shared_ptr<Engine>& engine,
+                                                                        const PeerSettings& settings,
+                                                                        std::shared_ptr<ipc::Channel> events,
+                                                                        std::unique_ptr<AudioLease> lease);
     ~NativePeer();
     NativePeer(const NativePeer&) = delete;
     NativePeer& operator=(const NativePeer&) = delete;
@@ -49,14 +50,12 @@ public:
     void close();
 
     // native_peer_sdp and native_peer_ice, under the operation lock.
-    std::expected<Json, std::string> sdp(const std::string& operation, const Json& sdp_argument,
-                                         bool gather);
+    std::expected<Json, std::string> sdp(const std::string& operation, const Json& sdp_argument, bool gather);
     std::expected<void, std::string> add_remote_candidate(const Candidate& candidate);
 
     // native_peer_data's two halves.
     std::expected<void, std::string> open_chat();
-    std::expected<void, std::string> send_chat(const std::string& operation,
-                                               const std::optional<std::string>& text);
+    std::expected<void, std::string> send_chat(const std::string& operation, const std::optional<std::string>& text);
 
     // Adds a media line sending the track's samples, encoded as VP8 or Opus
     // (send-only, or send-and-receive). Media slots are built on this.

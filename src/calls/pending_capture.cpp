@@ -6,9 +6,7 @@
 namespace plinthwick::calls {
 
 PendingCapture::PendingCapture(std::shared_ptr<Engine> engine)
-    : engine_(std::move(engine)),
-      id_(random_uuid()),
-      cancel_(std::make_shared<std::atomic<bool>>(false)) {
+    : engine_(std::move(engine)), id_(random_uuid()), cancel_(std::make_shared<std::atomic<bool>>(false)) {
     engine_->add_pending_capture(id_, cancel_);
 }
 

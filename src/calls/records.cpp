@@ -18,11 +18,10 @@ std::optional<std::string> optional_string(const Json* value) {
     return value->get<std::string>();
 }
 
-std::expected<std::string, std::string> required_string(const Json& record, std::size_t index,
-                                                        const char* key, const char* name) {
+std::expected<std::string, std::string> required_string(const Json& record, std::size_t index, const char* key,
+                                                        const char* name) {
     auto value = field(record, index, key);
-    if (!value || !value->is_string())
-        return std::unexpected(std::string("invalid ") + name + ": missing " + key);
+    if (!value || !value->is_string()) return std::unexpected(std::string("invalid ") + name + ": missing " + key);
     return value->get<std::string>();
 }
 
@@ -62,8 +61,7 @@ Json to_json(const Candidate& candidate) {
     Json out = Json::object();
     out["candidate"] = candidate.candidate;
     out["sdpMid"] = candidate.sdp_mid ? Json(*candidate.sdp_mid) : Json(nullptr);
-    out["sdpMLineIndex"] =
-        candidate.sdp_mline_index ? Json(*candidate.sdp_mline_index) : Json(nullptr);
+    out["sdpMLineIndex"] = candidate.sdp_mline_index ? Json(*candidate.sdp_mline_index) : Json(nullptr);
     return out;
 }
 

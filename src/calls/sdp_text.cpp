@@ -38,8 +38,7 @@ bool is_number(std::string_view text) {
 }
 
 std::unexpected<std::string> parse_error(std::string_view line, std::string_view description) {
-    return std::unexpected("Failed to parse sdp: " + std::string(line) + " - " +
-                           std::string(description));
+    return std::unexpected("Failed to parse sdp: " + std::string(line) + " - " + std::string(description));
 }
 
 std::optional<bool> direction_sends(std::string_view line) {
@@ -79,12 +78,10 @@ std::expected<void, std::string> check_sdp_syntax(std::string_view sdp) {
 std::expected<void, std::string> check_candidate_syntax(std::string_view candidate) {
     auto text = candidate;
     if (text.starts_with("a=")) text.remove_prefix(2);
-    if (!text.starts_with("candidate:"))
-        return parse_error(candidate, "Expect line: candidate:<candidate-str>");
+    if (!text.starts_with("candidate:")) return parse_error(candidate, "Expect line: candidate:<candidate-str>");
     auto words = words_of(text.substr(10));
     // foundation component transport priority address port "typ" type
-    if (words.size() < 8 || !is_number(words[1]) || !is_number(words[3]) ||
-        !is_number(words[5]) || words[6] != "typ")
+    if (words.size() < 8 || !is_number(words[1]) || !is_number(words[3]) || !is_number(words[5]) || words[6] != "typ")
         return parse_error(candidate, "Invalid candidate");
     return {};
 }
@@ -115,15 +112,20 @@ std::vector<MediaSection> media_sections(std::string_view sdp) {
             continue;
         }
         if (auto sends = direction_sends(line)) {
-            if (in_media) own_direction = *sends;
-            else session_sends = *sends;
+            if (in_media)
+                own_direction = *sends;
+            else
+                session_sends = *sends;
             continue;
         }
         if (!in_media) continue;
         auto& section = sections.back();
-        if (line == "a=bundle-only") bundle_only = true;
-        else if (line.starts_with("a=mid:")) section.mid = std::string(line.substr(6));
-        else if (line.starts_with("a=msid:")) section.track_id = msid_track(line.substr(7));
+        if (line == "a=bundle-only")
+            bundle_only = true;
+        else if (line.starts_with("a=mid:"))
+            section.mid = std::string(line.substr(6));
+        else if (line.starts_with("a=msid:"))
+            section.track_id = msid_track(line.substr(7));
         else if (!section.track_id && line.starts_with("a=ssrc:")) {
             auto at = line.find(" msid:");
             if (at != std::string_view::npos) section.track_id = msid_track(line.substr(at + 6));
@@ -137,8 +139,10 @@ std::vector<MediaSection> media_sections(std::string_view sdp) {
 std::vector<std::optional<std::string>> mids_by_index(std::string_view sdp) {
     std::vector<std::optional<std::string>> mids;
     for (auto line : lines_of(sdp)) {
-        if (line.starts_with("m=")) mids.emplace_back();
-        else if (!mids.empty() && line.starts_with("a=mid:")) mids.back() = std::string(line.substr(6));
+        if (line.starts_with("m="))
+            mids.emplace_back();
+        else if (!mids.empty() && line.starts_with("a=mid:"))
+            mids.back() = std::string(line.substr(6));
     }
     return mids;
 }

@@ -61,11 +61,12 @@ std::set<int> sections_allowing_mixed(const std::vector<std::string_view>& piece
     return sections;
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // Splits off the next whitespace-separated word, returning its offset too.
-std::optional<std::pair<std::size_t, std::string_view>> next_word(std::string_view text,
-                                                                   std::size_t from) {
+std::optional<std::pair<std::size_t, std::string_view>> next_word(std::string_view text, std::size_t from) {
     while (from < text.size() && is_space(text[from])) ++from;
     if (from >= text.size()) return std::nullopt;
     auto end = from;
@@ -78,8 +79,7 @@ bool valid_id_text(std::string_view text) {
     if (text.empty()) return false;
     int value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc{} && end == text.data() + text.size() && value >= 1 &&
-           value <= kMaxId;
+    return error == std::errc{} && end == text.data() + text.size() && value >= 1 && value <= kMaxId;
 }
 
 }  // namespace

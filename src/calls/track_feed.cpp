@@ -26,8 +26,8 @@ GstSample* blanked(GstSample* sample) {
             if (GST_VIDEO_INFO_IS_YUV(&info)) {
                 for (guint plane = 0; plane < GST_VIDEO_FRAME_N_PLANES(&frame); ++plane) {
                     auto data = static_cast<guint8*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, plane));
-                    auto size = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, plane) *
-                                GST_VIDEO_FRAME_COMP_HEIGHT(&frame, plane);
+                    auto size =
+                        GST_VIDEO_FRAME_PLANE_STRIDE(&frame, plane) * GST_VIDEO_FRAME_COMP_HEIGHT(&frame, plane);
                     std::memset(data, plane == 0 ? 16 : 128, static_cast<std::size_t>(size));
                 }
             }

@@ -17,8 +17,7 @@ public:
     virtual void emit_all(std::string_view event, const Json& payload) = 0;
 
     // To the window with this label only; nothing happens if it does not exist.
-    virtual void emit_to(std::string_view window_label, std::string_view event,
-                         const Json& payload) = 0;
+    virtual void emit_to(std::string_view window_label, std::string_view event, const Json& payload) = 0;
 };
 
 }  // namespace plinthwick

@@ -55,8 +55,8 @@ std::expected<void, int> write_all(int fd, std::string_view bytes) {
 }
 
 std::expected<void, int> send_all(int fd, std::string_view bytes) {
-    return write_every_byte(
-        bytes, [fd](const char* data, std::size_t size) { return ::send(fd, data, size, MSG_NOSIGNAL); });
+    return write_every_byte(bytes,
+                            [fd](const char* data, std::size_t size) { return ::send(fd, data, size, MSG_NOSIGNAL); });
 }
 
 std::string read_to_end(int fd) {

@@ -28,7 +28,9 @@ std::string trim_ascii_space(std::string_view text);
 
 // True for the second to fourth bytes of a UTF-8 sequence, where a cut would
 // split a code point.
-inline bool is_utf8_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+inline bool is_utf8_continuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
 
 // The first `count` code points of `text`, and how many code points it has.
 // A byte that is not valid UTF-8 counts as one.

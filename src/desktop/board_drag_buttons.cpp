@@ -18,8 +18,7 @@ bool primary_button_down(Display* display) {
     int root_x = 0, root_y = 0, window_x = 0, window_y = 0;
     unsigned int mask = 0;
     // The mask is filled in even when the pointer is on another screen.
-    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &root_x, &root_y,
-                  &window_x, &window_y, &mask);
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &root_x, &root_y, &window_x, &window_y, &mask);
     return (mask & Button1Mask) != 0;
 }
 

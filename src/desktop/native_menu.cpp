@@ -43,13 +43,21 @@ Json action(std::string_view id, std::string text, std::string_view accelerator 
     return item;
 }
 
-Json standard(std::string_view kind) { return Json{{"item", kind}}; }
+Json standard(std::string_view kind) {
+    return Json{{"item", kind}};
+}
 
-Json standard(std::string_view kind, std::string text) { return Json{{"item", kind}, {"text", std::move(text)}}; }
+Json standard(std::string_view kind, std::string text) {
+    return Json{{"item", kind}, {"text", std::move(text)}};
+}
 
-Json separator() { return standard("Separator"); }
+Json separator() {
+    return standard("Separator");
+}
 
-Json submenu(std::string text, Json items) { return Json{{"text", std::move(text)}, {"items", std::move(items)}}; }
+Json submenu(std::string text, Json items) {
+    return Json{{"text", std::move(text)}, {"items", std::move(items)}};
+}
 
 }  // namespace
 
@@ -89,31 +97,30 @@ Json native_menu_items(const NativeMenuLabels& labels, const AboutDetails& about
     if (!about.copyright.empty()) about_item["about"]["copyright"] = about.copyright;
     if (!about.publisher.empty()) about_item["about"]["authors"] = Json::array({about.publisher});
 
-    Json application = submenu(about.name, {about_item, separator(),
-                                            action("go-code-settings", label("codeSettings"), "CmdOrCtrl+,"),
-                                            separator(), standard("Hide", label("hide")), separator(),
-                                            standard("Quit", label("quitApp"))});
-    Json file = submenu("File", {action("file-new-project", label("newProject"), "CmdOrCtrl+N"),
-                                 action("file-search-project", label("searchProject"), "CmdOrCtrl+K"), separator(),
-                                 action("file-reload", label("reload"), "CmdOrCtrl+R"), separator(),
-                                 standard("CloseWindow")});
+    Json application = submenu(
+        about.name, {about_item, separator(), action("go-code-settings", label("codeSettings"), "CmdOrCtrl+,"),
+                     separator(), standard("Hide", label("hide")), separator(), standard("Quit", label("quitApp"))});
+    Json file =
+        submenu("File", {action("file-new-project", label("newProject"), "CmdOrCtrl+N"),
+                         action("file-search-project", label("searchProject"), "CmdOrCtrl+K"), separator(),
+                         action("file-reload", label("reload"), "CmdOrCtrl+R"), separator(), standard("CloseWindow")});
     Json edit = submenu("Edit", {standard("Undo"), standard("Redo"), separator(), standard("Cut"), standard("Copy"),
                                  standard("Paste"), standard("SelectAll")});
-    Json go = submenu(label("go"), {action("go-dashboard", label("dashboard"), "CmdOrCtrl+1"),
-                                    action("go-board", label("board"), "CmdOrCtrl+2"),
-                                    action("go-gantt", label("gantt"), "CmdOrCtrl+3"),
-                                    action("go-my-tasks", label("myTasks"), "CmdOrCtrl+4"),
-                                    action("go-archive", label("archive"), "CmdOrCtrl+5"), separator(),
-                                    action("go-users", label("users"))});
+    Json go = submenu(
+        label("go"),
+        {action("go-dashboard", label("dashboard"), "CmdOrCtrl+1"), action("go-board", label("board"), "CmdOrCtrl+2"),
+         action("go-gantt", label("gantt"), "CmdOrCtrl+3"), action("go-my-tasks", label("myTasks"), "CmdOrCtrl+4"),
+         action("go-archive", label("archive"), "CmdOrCtrl+5"), separator(), action("go-users", label("users"))});
     Json view = submenu("View", {standard("Fullscreen"), separator(), action("inspect", "Inspect", "Alt+CmdOrCtrl+I")});
-    Json account = submenu(label("account"),
-                           {action("go-account-settings", label("accountSettings")),
-                            action("go-account-skills", label("skills")), action("go-account-agents", label("agents")),
-                            action("go-account-tags", label("tags")), action("go-account-mcp", label("mcp")),
-                            action("go-account-backup", label("backup")), separator(),
-                            action("go-profile", label("profile")), action("account-logout", label("logoutAccount"))});
+    Json account =
+        submenu(label("account"),
+                {action("go-account-settings", label("accountSettings")), action("go-account-skills", label("skills")),
+                 action("go-account-agents", label("agents")), action("go-account-tags", label("tags")),
+                 action("go-account-mcp", label("mcp")), action("go-account-backup", label("backup")), separator(),
+                 action("go-profile", label("profile")), action("account-logout", label("logoutAccount"))});
     Json window = submenu("Window", {standard("Minimize"), standard("Maximize"), separator(), standard("CloseWindow")});
-    Json help = submenu("Help", {action("help-website", label("website")), action("help-desktop", label("desktopApp"))});
+    Json help =
+        submenu("Help", {action("help-website", label("website")), action("help-desktop", label("desktopApp"))});
     return Json::array({application, file, edit, go, view, account, window, help});
 }
 

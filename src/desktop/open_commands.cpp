@@ -23,7 +23,9 @@ constexpr std::string_view not_file_or_folder = "Percorso non è un file o una c
 constexpr std::string_view runnable_file = "File eseguibile non consentito";
 constexpr std::string_view url_not_allowed = "URL non consentito";
 
-ipc::CommandResult reject(std::string_view text) { return std::unexpected(std::string{text}); }
+ipc::CommandResult reject(std::string_view text) {
+    return std::unexpected(std::string{text});
+}
 
 const std::string* string_argument(const Json& args, const char* key) {
     const auto found = args.find(key);  // end() unless args is an object

@@ -27,6 +27,8 @@ std::filesystem::path home_dir() {
     return ".";
 }
 
-std::filesystem::path repo_root() { return PLINTHWICK_REPO_ROOT; }
+std::filesystem::path repo_root() {
+    return PLINTHWICK_REPO_ROOT;
+}
 
 }  // namespace plinthwick::desktop

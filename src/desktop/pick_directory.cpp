@@ -63,8 +63,9 @@ ipc::CommandResult wait_for_choice(Show show) {
 }  // namespace
 
 ipc::CommandResult pick_directory(DirectoryPicker& picker) {
-    return wait_for_choice(
-        [&picker](FolderAnswer answer) { picker.choose_folder("Seleziona la cartella del progetto", std::move(answer)); });
+    return wait_for_choice([&picker](FolderAnswer answer) {
+        picker.choose_folder("Seleziona la cartella del progetto", std::move(answer));
+    });
 }
 
 ipc::CommandResult pick_node_binary(DirectoryPicker& picker) {

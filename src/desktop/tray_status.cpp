@@ -70,7 +70,8 @@ std::expected<std::vector<TrayProject>, std::string> read_tray_projects(const Js
 }
 
 std::expected<TrayLabels, std::string> read_tray_labels(const Json& value) {
-    if (!value.is_object()) return std::unexpected("invalid type: " + ipc::json_kind(value) + ", expected struct TrayLabels");
+    if (!value.is_object())
+        return std::unexpected("invalid type: " + ipc::json_kind(value) + ", expected struct TrayLabels");
     TrayLabels labels;
     for (std::size_t i = 0; i < label_fields.size(); ++i) {
         if (!value.contains(std::string(label_fields[i].key))) continue;
@@ -112,9 +113,8 @@ Json tray_menu_items(const std::vector<TrayProject>& projects, const TrayLabels&
         items.push_back(action("tray-project:" + projects[i].id, tray_project_label(projects[i].name, fallback)));
     }
     if (projects.size() > shown_projects) {
-        items.push_back(action("tray-more", tray_more_label(resolve_tray_label(labels, "more"),
-                                                            projects.size() - shown_projects),
-                               false));
+        items.push_back(action(
+            "tray-more", tray_more_label(resolve_tray_label(labels, "more"), projects.size() - shown_projects), false));
     }
     items.push_back(separator);
     items.push_back(action("tray-quit", resolve_tray_label(labels, "quit")));

@@ -23,7 +23,9 @@ extern char** environ;
 
 namespace plinthwick::env {
 
-Child::Child(Child&& other) noexcept { *this = std::move(other); }
+Child::Child(Child&& other) noexcept {
+    *this = std::move(other);
+}
 
 Child& Child::operator=(Child&& other) noexcept {
     if (this != &other) {
@@ -67,7 +69,9 @@ std::expected<std::optional<int>, std::string> Child::try_wait() {
 
 namespace {
 
-std::string errno_text(int error) { return std::strerror(error); }
+std::string errno_text(int error) {
+    return std::strerror(error);
+}
 
 struct StdioEnds {
     Fd parent;
@@ -106,9 +110,8 @@ std::vector<char*> c_strings(std::vector<std::string>& texts) {
 }
 
 // Only async-signal-safe calls between fork and exec.
-[[noreturn]] void exec_child(const SpawnOptions& options, pid_t parent, int stdin_fd, int stdout_fd,
-                             int stderr_fd, int report_fd, char** argv, char** envp,
-                             const char* cwd) {
+[[noreturn]] void exec_child(const SpawnOptions& options, pid_t parent, int stdin_fd, int stdout_fd, int stderr_fd,
+                             int report_fd, char** argv, char** envp, const char* cwd) {
     auto fail = [report_fd]() { report_and_exit(report_fd); };
     if (options.die_with_parent) {
         if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail();
@@ -151,9 +154,8 @@ std::expected<Child, std::string> spawn(const SpawnOptions& options) {
     pid_t pid = ::fork();
     if (pid < 0) return std::unexpected(errno_text(errno));
     if (pid == 0) {
-        exec_child(options, parent, in->child.get(), out->child.get(), err->child.get(),
-                   report_write.get(), argv.data(), options.environment ? envp.data() : environ,
-                   options.cwd ? cwd.c_str() : nullptr);
+        exec_child(options, parent, in->child.get(), out->child.get(), err->child.get(), report_write.get(),
+                   argv.data(), options.environment ? envp.data() : environ, options.cwd ? cwd.c_str() : nullptr);
     }
     report_write.reset();
     Child child;
@@ -212,8 +214,7 @@ SpawnThread::~SpawnThread() {
 }
 
 std::expected<Child, std::string> SpawnThread::spawn(const SpawnOptions& options) {
-    std::packaged_task<std::expected<Child, std::string>()> task(
-        [&options] { return env::spawn(options); });
+    std::packaged_task<std::expected<Child, std::string>()> task([&options] { return env::spawn(options); });
     auto result = task.get_future();
     {
         std::lock_guard lock(mutex_);
@@ -287,8 +288,7 @@ std::vector<std::string> environment_with(std::string_view entry) {
 
 }  // namespace
 
-std::optional<std::string> command_stdout(const std::string& program,
-                                          const std::vector<std::string>& args) {
+std::optional<std::string> command_stdout(const std::string& program, const std::vector<std::string>& args) {
     SpawnOptions options;
     options.argv.push_back(program);
     options.argv.insert(options.argv.end(), args.begin(), args.end());
@@ -311,8 +311,8 @@ std::optional<std::string> command_stdout(const std::string& program,
     return text;
 }
 
-std::expected<CommandOutput, std::string> command_output_timeout(
-    const std::string& program, const std::vector<std::string>& args) {
+std::expected<CommandOutput, std::string> command_output_timeout(const std::string& program,
+                                                                 const std::vector<std::string>& args) {
     using namespace std::chrono_literals;
     SpawnOptions options;
     options.argv.push_back(program);

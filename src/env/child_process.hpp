@@ -119,13 +119,12 @@ struct CommandOutput {
 // Runs the program with null stdin and the inherited environment, without a
 // time-out; its trimmed stdout (invalid UTF-8 replaced), or nothing on a start
 // failure, a non-zero exit or empty output.
-std::optional<std::string> command_stdout(const std::string& program,
-                                          const std::vector<std::string>& args);
+std::optional<std::string> command_stdout(const std::string& program, const std::vector<std::string>& args);
 
 // Runs the program in its own process group with GIT_TERMINAL_PROMPT=0 and a
 // 2 s limit; on overrun the group is killed and the error is "timeout". Both
 // streams are read while it runs, so output of any size is taken whole.
-std::expected<CommandOutput, std::string> command_output_timeout(
-    const std::string& program, const std::vector<std::string>& args);
+std::expected<CommandOutput, std::string> command_output_timeout(const std::string& program,
+                                                                 const std::vector<std::string>& args);
 
 }  // namespace plinthwick::env

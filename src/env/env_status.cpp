@@ -24,8 +24,7 @@ constexpr const char* git_install_hint =
     "Installa git con il gestore di pacchetti (per esempio \u201csudo apt install git\u201d), poi "
     "ricontrolla.";
 constexpr const char* git_missing = "Git non \u00e8 installato.";
-constexpr const char* git_unusable =
-    "Git \u00e8 presente ma non \u00e8 utilizzabile. Completa l\u2019installazione.";
+constexpr const char* git_unusable = "Git \u00e8 presente ma non \u00e8 utilizzabile. Completa l\u2019installazione.";
 constexpr const char* docker_stopped =
     "Docker \u00e8 installato ma il servizio non \u00e8 avviato. Avvialo con \u201csudo systemctl "
     "start docker\u201d, poi ricontrolla.";
@@ -39,7 +38,9 @@ bool is_file(const fs::path& path) {
     return fs::is_regular_file(path, error);
 }
 
-Json text_or_null(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
+Json text_or_null(const std::optional<std::string>& text) {
+    return text ? Json(*text) : Json(nullptr);
+}
 
 Json path_or_null(const std::optional<fs::path>& path) {
     return path ? Json(unicode::replace_invalid_utf8(path->string())) : Json(nullptr);
@@ -75,9 +76,8 @@ bool contains_ignoring_case(std::string_view text, std::string_view wanted) {
 
 Json git_record(bool installed, const std::optional<fs::path>& path, const std::optional<std::string>& version,
                 const std::optional<std::string>& error) {
-    return Json{{"installed", installed}, {"path", path_or_null(path)}, {"version", text_or_null(version)},
-                {"error", text_or_null(error)}, {"installHint", git_install_hint},
-                {"downloadUrl", git_download_page}};
+    return Json{{"installed", installed},       {"path", path_or_null(path)},      {"version", text_or_null(version)},
+                {"error", text_or_null(error)}, {"installHint", git_install_hint}, {"downloadUrl", git_download_page}};
 }
 
 // "git version 2.39.5 (Apple Git-154)" gives "2.39.5".
@@ -99,8 +99,8 @@ std::optional<std::string> git_version_word(std::string_view output) {
 Json docker_record(const std::optional<fs::path>& path, const std::optional<std::string>& version,
                    const std::optional<std::string>& error) {
     return Json{{"installed", path.has_value()}, {"running", version.has_value()},
-                {"path", path_or_null(path)}, {"version", text_or_null(version)},
-                {"error", text_or_null(error)}, {"downloadUrl", docker_install_page}};
+                {"path", path_or_null(path)},    {"version", text_or_null(version)},
+                {"error", text_or_null(error)},  {"downloadUrl", docker_install_page}};
 }
 
 // Why the engine gave no version: stopped, or running behind a socket this
@@ -119,7 +119,9 @@ std::optional<fs::path> existing_file(const std::optional<fs::path>& path) {
     return std::nullopt;
 }
 
-Json empty_binary() { return Json{{"available", false}, {"path", nullptr}, {"version", nullptr}}; }
+Json empty_binary() {
+    return Json{{"available", false}, {"path", nullptr}, {"version", nullptr}};
+}
 
 std::optional<std::string> installer_name() {
     if (is_file("/usr/bin/apt-get")) return std::string{"apt"};
@@ -132,8 +134,8 @@ ProbeInputs probe_inputs(const Places& places) {
     ProbeInputs inputs;
     inputs.home = places.home;
     if (const char* path = std::getenv("PATH")) inputs.inherited_path = path;
-    inputs.fixed_folders = {"/usr/local/bin", "/usr/bin", "/bin", "/usr/local/sbin", "/usr/sbin",
-                            "/home/linuxbrew/.linuxbrew/bin"};
+    inputs.fixed_folders = {"/usr/local/bin",  "/usr/bin",  "/bin",
+                            "/usr/local/sbin", "/usr/sbin", "/home/linuxbrew/.linuxbrew/bin"};
     inputs.docker_socket = "/var/run/docker.sock";
     const char* docker_host = std::getenv("DOCKER_HOST");
     inputs.docker_host_set = docker_host != nullptr && *docker_host != '\0';
@@ -179,7 +181,8 @@ Json probe_docker(const ProbeInputs& inputs) {
         std::string version = unicode::trim_ascii_space(unicode::replace_invalid_utf8(run->out));
         if (!version.empty()) return docker_record(docker, version, std::nullopt);
     }
-    std::string output = run ? unicode::replace_invalid_utf8(run->out) + "\n" + unicode::replace_invalid_utf8(run->err) : run.error();
+    std::string output =
+        run ? unicode::replace_invalid_utf8(run->out) + "\n" + unicode::replace_invalid_utf8(run->err) : run.error();
     return docker_record(docker, std::nullopt, docker_failure(inputs, output));
 }
 
@@ -201,8 +204,12 @@ Json probe_node(const Places& places, const ProbeInputs& inputs) {
     Json system = binary_from_path(detected);
     Json custom_binary = binary_from_path(custom);
 
-    Json node{{"preference", text_or_null(config.preference)}, {"ready", false}, {"bundled", bundled},
-              {"system", system}, {"active", nullptr}, {"error", nullptr}};
+    Json node{{"preference", text_or_null(config.preference)},
+              {"ready", false},
+              {"bundled", bundled},
+              {"system", system},
+              {"active", nullptr},
+              {"error", nullptr}};
     auto choice = resolve_node_choice(config.preference, custom, own, detected);
     if (!choice) {
         node["error"] = choice.error();
@@ -249,21 +256,28 @@ Json collect_status(const Places& places, const ProbeInputs& inputs, Json (*dock
     Json node = probe_node(places, inputs);
     Json docker_result = docker.valid() ? docker.get() : guarded_docker();
     bool ready = node["ready"].get<bool>();
-    return Json{{"ready", ready}, {"os", "linux"}, {"git", std::move(git)}, {"node", std::move(node)},
-                {"docker", std::move(docker_result)}, {"installer", text_or_null(installer_name())}};
+    return Json{{"ready", ready},
+                {"os", "linux"},
+                {"git", std::move(git)},
+                {"node", std::move(node)},
+                {"docker", std::move(docker_result)},
+                {"installer", text_or_null(installer_name())}};
 }
 
 Json unavailable_status(const std::string& reason) {
-    Json git{{"installed", false}, {"path", nullptr}, {"version", nullptr}, {"error", reason},
-             {"installHint", ""}, {"downloadUrl", git_general_page}};
-    Json node{{"preference", nullptr}, {"ready", false}, {"bundled", empty_binary()},
+    Json git{{"installed", false}, {"path", nullptr},   {"version", nullptr},
+             {"error", reason},    {"installHint", ""}, {"downloadUrl", git_general_page}};
+    Json node{{"preference", nullptr},    {"ready", false},    {"bundled", empty_binary()},
               {"system", empty_binary()}, {"active", nullptr}, {"error", reason}};
-    return Json{{"ready", false}, {"os", "linux"}, {"git", std::move(git)}, {"node", std::move(node)},
-                {"docker", docker_record(std::nullopt, std::nullopt, std::nullopt)}, {"installer", nullptr}};
+    return Json{{"ready", false},
+                {"os", "linux"},
+                {"git", std::move(git)},
+                {"node", std::move(node)},
+                {"docker", docker_record(std::nullopt, std::nullopt, std::nullopt)},
+                {"installer", nullptr}};
 }
 
-StatusProbe::StatusProbe(Places places, std::chrono::milliseconds limit)
-    : places_(std::move(places)), limit_(limit) {}
+StatusProbe::StatusProbe(Places places, std::chrono::milliseconds limit) : places_(std::move(places)), limit_(limit) {}
 
 StatusProbe::StatusProbe(Places places, ProbeInputs inputs, std::chrono::milliseconds limit)
     : places_(std::move(places)), inputs_(std::move(inputs)), limit_(limit) {}
@@ -318,11 +332,9 @@ Json StatusProbe::fresh() {
 Json node_runtime_record(const Json& status, const Places& places) {
     const Json& node = status.at("node");
     NodeConfig config = read_node_config(places);
-    Json record{{"preference", node.at("preference")}, {"customPath", text_or_null(config.path)},
-                {"bundledPath", node.at("bundled").at("path")},
-                {"bundledVersion", node.at("bundled").at("version")},
-                {"detectedPath", node.at("system").at("path")},
-                {"detectedVersion", node.at("system").at("version")}};
+    Json record{{"preference", node.at("preference")},          {"customPath", text_or_null(config.path)},
+                {"bundledPath", node.at("bundled").at("path")}, {"bundledVersion", node.at("bundled").at("version")},
+                {"detectedPath", node.at("system").at("path")}, {"detectedVersion", node.at("system").at("version")}};
     const Json& active = node.at("active");
     if (active.is_object()) {
         record["path"] = active.at("path");

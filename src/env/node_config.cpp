@@ -79,8 +79,7 @@ std::expected<void, std::string> write_node_config(const Places& places, const N
     return {};
 }
 
-std::expected<void, std::string> write_custom_node_path(const Places& places,
-                                                        const std::optional<std::string>& path) {
+std::expected<void, std::string> write_custom_node_path(const Places& places, const std::optional<std::string>& path) {
     NodeConfig config = read_node_config(places);
     std::string trimmed = path ? unicode::trim_ascii_space(*path) : std::string{};
     if (!trimmed.empty()) {
@@ -141,27 +140,27 @@ std::optional<fs::path> find_plinthwick_node(const Places& places) {
     return std::nullopt;
 }
 
-std::expected<NodeChoice, std::string> resolve_node_choice(
-    const std::optional<std::string>& preference, const std::optional<fs::path>& custom,
-    const std::optional<fs::path>& own, const std::optional<fs::path>& detected) {
+std::expected<NodeChoice, std::string> resolve_node_choice(const std::optional<std::string>& preference,
+                                                           const std::optional<fs::path>& custom,
+                                                           const std::optional<fs::path>& own,
+                                                           const std::optional<fs::path>& detected) {
     std::string chosen = preference.value_or("");
     if (chosen == "system") {
         if (custom) return NodeChoice{*custom, "custom"};
         if (detected) return NodeChoice{*detected, "detected"};
-        return std::unexpected(std::string{
-            "Node.js non trovato sul computer. Installalo oppure scegli Node di Plinthwick."});
+        return std::unexpected(
+            std::string{"Node.js non trovato sul computer. Installalo oppure scegli Node di Plinthwick."});
     }
     if (chosen == "bundled") {
         if (own) return NodeChoice{*own, "bundled"};
-        return std::unexpected(
-            std::string{"Node di Plinthwick non trovato. Installalo da questa schermata."});
+        return std::unexpected(std::string{"Node di Plinthwick non trovato. Installalo da questa schermata."});
     }
     if (custom) return NodeChoice{*custom, "custom"};
     if (own) return NodeChoice{*own, "bundled"};
     if (detected) return NodeChoice{*detected, "detected"};
-    return std::unexpected(std::string{
-        "Ambiente locale non trovato. Impostalo in Plinthwick Office oppure reinstalla "
-        "l\u2019app."});
+    return std::unexpected(
+        std::string{"Ambiente locale non trovato. Impostalo in Plinthwick Office oppure reinstalla "
+                    "l\u2019app."});
 }
 
 std::expected<NodeChoice, std::string> resolve_node_binary(const Places& places) {

@@ -26,8 +26,7 @@ NodeConfig read_node_config(const Places& places);
 std::expected<void, std::string> write_node_config(const Places& places, const NodeConfig& config);
 
 // A non-blank path selects it with preference "system"; otherwise "bundled".
-std::expected<void, std::string> write_custom_node_path(const Places& places,
-                                                        const std::optional<std::string>& path);
+std::expected<void, std::string> write_custom_node_path(const Places& places, const std::optional<std::string>& path);
 
 // Stores the user's choice of runtime kind: "system" (with an optional path,
 // stored trimmed and unchecked; blank keeps the stored one) or "bundled"
@@ -47,10 +46,10 @@ struct NodeChoice {
     bool operator==(const NodeChoice&) const = default;
 };
 
-std::expected<NodeChoice, std::string> resolve_node_choice(
-    const std::optional<std::string>& preference, const std::optional<std::filesystem::path>& custom,
-    const std::optional<std::filesystem::path>& own,
-    const std::optional<std::filesystem::path>& detected);
+std::expected<NodeChoice, std::string> resolve_node_choice(const std::optional<std::string>& preference,
+                                                           const std::optional<std::filesystem::path>& custom,
+                                                           const std::optional<std::filesystem::path>& own,
+                                                           const std::optional<std::filesystem::path>& detected);
 
 // Reads the settings and runs the full detection every time (blocking).
 std::expected<NodeChoice, std::string> resolve_node_binary(const Places& places);

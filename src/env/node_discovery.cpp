@@ -48,9 +48,8 @@ std::optional<Version> nvm_shaped_version(const fs::path& path) {
     for (const auto& part : path) parts.push_back(part.string());
     if (parts.size() < 4) return std::nullopt;
     const auto& folder = parts[parts.size() - 3];
-    bool shaped = parts[parts.size() - 4] == "node" && parts[parts.size() - 2] == "bin" &&
-                  parts.back() == "node" && folder.size() >= 2 && folder[0] == 'v' &&
-                  folder[1] >= '0' && folder[1] <= '9';
+    bool shaped = parts[parts.size() - 4] == "node" && parts[parts.size() - 2] == "bin" && parts.back() == "node" &&
+                  folder.size() >= 2 && folder[0] == 'v' && folder[1] >= '0' && folder[1] <= '9';
     if (!shaped) return std::nullopt;
     return parse_semver(folder);
 }
@@ -77,12 +76,10 @@ bool meets_version_floor(const Version& version) {
 
 bool path_looks_remote(const fs::path& path) {
     std::string text = unicode::replace_invalid_utf8(path.string());
-    for (std::string_view prefix : {"/Volumes/", "/net/", "/Network/", "/media/", "/run/media/",
-                                    "/mnt/"}) {
+    for (std::string_view prefix : {"/Volumes/", "/net/", "/Network/", "/media/", "/run/media/", "/mnt/"}) {
         if (text.starts_with(prefix)) return true;
     }
-    return text.find("/CloudStorage/") != std::string::npos ||
-           text.find("/gvfs/") != std::string::npos;
+    return text.find("/CloudStorage/") != std::string::npos || text.find("/gvfs/") != std::string::npos;
 }
 
 std::optional<std::string> read_node_version_string(const fs::path& binary) {
@@ -122,8 +119,8 @@ std::optional<fs::path> nvm_default_node(const fs::path& nvm_dir) {
 std::vector<fs::path> nvm_nodes(const fs::path& nvm_dir) {
     std::vector<fs::path> binaries;
     std::error_code error;
-    for (fs::directory_iterator it(nvm_dir / "versions" / "node", error), end;
-         !error && it != end; it.increment(error)) {
+    for (fs::directory_iterator it(nvm_dir / "versions" / "node", error), end; !error && it != end;
+         it.increment(error)) {
         fs::path binary = it->path() / "bin" / "node";
         if (is_file(binary)) binaries.push_back(binary);
     }

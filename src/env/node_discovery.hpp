@@ -41,8 +41,7 @@ struct DetectionInputs {
     std::filesystem::path private_runtime_dir;
 };
 
-DetectionInputs detection_inputs(const std::filesystem::path& home,
-                                 const std::filesystem::path& private_runtime_dir);
+DetectionInputs detection_inputs(const std::filesystem::path& home, const std::filesystem::path& private_runtime_dir);
 
 // The first acceptable Node.js found on the computer, probing at most 6 binaries.
 std::optional<std::filesystem::path> find_detected_node(const DetectionInputs& inputs);

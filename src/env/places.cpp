@@ -20,8 +20,8 @@ std::optional<std::string_view> non_empty_variable(const char* name) {
 
 std::filesystem::path home_from_environment() {
     if (auto home = non_empty_variable("HOME")) return std::filesystem::path{*home};
-    if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr &&
-                                                  *entry->pw_dir != '\0') {
+    if (const passwd* entry = getpwuid(getuid());
+        entry != nullptr && entry->pw_dir != nullptr && *entry->pw_dir != '\0') {
         return std::filesystem::path{entry->pw_dir};
     }
     return std::filesystem::path{"."};
@@ -32,8 +32,7 @@ std::filesystem::path product_dir_from_environment(const std::filesystem::path& 
     return home / ".plinthwick";
 }
 
-Places places_from_environment(std::optional<std::filesystem::path> resource_dir,
-                               std::filesystem::path repo_root) {
+Places places_from_environment(std::optional<std::filesystem::path> resource_dir, std::filesystem::path repo_root) {
     Places places;
     places.home = home_from_environment();
     places.product_dir = product_dir_from_environment(places.home);

@@ -28,7 +28,6 @@ std::filesystem::path home_from_environment();
 // PLINTHWICK_HOME when set and not empty, else <home>/.plinthwick.
 std::filesystem::path product_dir_from_environment(const std::filesystem::path& home);
 
-Places places_from_environment(std::optional<std::filesystem::path> resource_dir,
-                               std::filesystem::path repo_root);
+Places places_from_environment(std::optional<std::filesystem::path> resource_dir, std::filesystem::path repo_root);
 
 }  // namespace plinthwick::env

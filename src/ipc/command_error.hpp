@@ -22,14 +22,22 @@ enum class ErrorCode {
 
 constexpr std::string_view error_code_name(ErrorCode code) {
     switch (code) {
-        case ErrorCode::failed: return "failed";
-        case ErrorCode::invalid_arguments: return "invalid-arguments";
-        case ErrorCode::unknown_command: return "unknown-command";
-        case ErrorCode::not_available: return "not-available";
-        case ErrorCode::access_denied: return "access-denied";
-        case ErrorCode::store_conflict: return "store-conflict";
-        case ErrorCode::aborted: return "aborted";
-        case ErrorCode::transport: return "transport";
+        case ErrorCode::failed:
+            return "failed";
+        case ErrorCode::invalid_arguments:
+            return "invalid-arguments";
+        case ErrorCode::unknown_command:
+            return "unknown-command";
+        case ErrorCode::not_available:
+            return "not-available";
+        case ErrorCode::access_denied:
+            return "access-denied";
+        case ErrorCode::store_conflict:
+            return "store-conflict";
+        case ErrorCode::aborted:
+            return "aborted";
+        case ErrorCode::transport:
+            return "transport";
     }
     return "failed";
 }

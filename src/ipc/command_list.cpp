@@ -6,21 +6,36 @@ namespace plinthwick::ipc {
 
 namespace {
 
-ArgSpec req(std::string key, ArgType type) { return {std::move(key), std::move(type), false}; }
-ArgSpec opt(std::string key, ArgType type) { return {std::move(key), std::move(type), true}; }
+ArgSpec req(std::string key, ArgType type) {
+    return {std::move(key), std::move(type), false};
+}
+ArgSpec opt(std::string key, ArgType type) {
+    return {std::move(key), std::move(type), true};
+}
 
-RecordField field(std::string key, ArgType type) { return {std::move(key), std::move(type), false}; }
-RecordField optional_field(std::string key, ArgType type) { return {std::move(key), std::move(type), true}; }
+RecordField field(std::string key, ArgType type) {
+    return {std::move(key), std::move(type), false};
+}
+RecordField optional_field(std::string key, ArgType type) {
+    return {std::move(key), std::move(type), true};
+}
 
-ArgType str() { return string_type(); }
-ArgType boolean() { return boolean_type(); }
-ArgType any() { return any_json_type(); }
-ArgType strings() { return array_of(string_type()); }
+ArgType str() {
+    return string_type();
+}
+ArgType boolean() {
+    return boolean_type();
+}
+ArgType any() {
+    return any_json_type();
+}
+ArgType strings() {
+    return array_of(string_type());
+}
 
 ArgType task_dependency_source() {
     return either("struct TaskDependencySource",
-                  record("TaskDependencySource",
-                         {field("branch", str()), optional_field("headCommit", str())}),
+                  record("TaskDependencySource", {field("branch", str()), optional_field("headCommit", str())}),
                   string_pair_type());
 }
 
@@ -29,18 +44,22 @@ ArgType candidate() {
                                 optional_field("sdpMLineIndex", i32_type())});
 }
 
-ArgType sdp() { return record("Sdp", {field("type", str()), field("sdp", str())}); }
+ArgType sdp() {
+    return record("Sdp", {field("type", str()), field("sdp", str())});
+}
 
 ArgType slot() {
     return record("Slot", {field("slot", str()), field("kind", str()), optional_field("trackId", str())});
 }
 
 ArgType ice_config() {
-    return record("IceConfig", {field("urls", strings()), optional_field("username", str()),
-                                optional_field("credential", str())});
+    return record("IceConfig",
+                  {field("urls", strings()), optional_field("username", str()), optional_field("credential", str())});
 }
 
-ArgType screen_kind() { return string_enum("ScreenKind", {"screen", "window"}); }
+ArgType screen_kind() {
+    return string_enum("ScreenKind", {"screen", "window"});
+}
 
 ArgType media_permission_kind() {
     return string_enum("MediaPermissionKind", {"microphone", "camera", "screen"});
@@ -57,7 +76,9 @@ ArgType chat_scope() {
                                 optional_field("taskId", str()), optional_field("question", str())});
 }
 
-ArgType tray_project() { return record("TrayProject", {field("id", str()), field("name", str())}); }
+ArgType tray_project() {
+    return record("TrayProject", {field("id", str()), field("name", str())});
+}
 
 ArgType tray_labels() {
     std::vector<RecordField> fields;
@@ -80,7 +101,8 @@ std::vector<CommandSpec> desktop_shell_commands() {
         {"desktop_computer_name", S, {}},
         {"board_drag_buttons", S, {}},
         {"set_native_menu_labels", S, {req("labels", native_menu_labels())}},
-        {"set_tray_status", S,
+        {"set_tray_status",
+         S,
          {req("busy", boolean()), req("projects", array_of(tray_project())), opt("labels", tray_labels())}},
         {"take_tobbin_chat_request", S, {}},
         {"open_tobbin_chat", S, {req("scope", chat_scope())}},
@@ -93,8 +115,7 @@ std::vector<CommandSpec> desktop_shell_commands() {
 
 std::vector<CommandSpec> local_store_commands() {
     return {
-        {"persistent_storage_compare_write", S,
-         {req("key", str()), opt("expected", str()), req("value", str())}},
+        {"persistent_storage_compare_write", S, {req("key", str()), opt("expected", str()), req("value", str())}},
         {"persistent_storage_write", S, {req("key", str()), opt("value", str())}},
         {"persistent_storage_read", S, {req("key", str())}},
         {"persistent_storage_load", S, {}},
@@ -155,32 +176,36 @@ std::vector<CommandSpec> tasks_and_git_commands() {
         {"git_ensure_repo", AB, {req("cwd", str()), req("initialize", boolean())}},
         {"git_snapshot", AB, {req("cwd", str())}},
         {"pi_isolation_status", AB, {}},
-        {"git_branch_snapshot", AB,
+        {"git_branch_snapshot",
+         AB,
          {req("cwd", str()), req("branch", str()), opt("base", str()), opt("taskId", str()),
           opt("fetchRemote", boolean())}},
         {"git_prepare_task_branch", AB,
-         with_author({req("cwd", str()), req("branchName", str()), opt("baseBranch", str()),
-                      opt("taskId", str()), opt("isolated", boolean()), opt("requireExisting", boolean()),
-                      opt("taskHeadCommit", str()), opt("dependencyBranches", array_of(task_dependency_source())),
+         with_author({req("cwd", str()), req("branchName", str()), opt("baseBranch", str()), opt("taskId", str()),
+                      opt("isolated", boolean()), opt("requireExisting", boolean()), opt("taskHeadCommit", str()),
+                      opt("dependencyBranches", array_of(task_dependency_source())),
                       opt("allowConflictResolution", boolean()), opt("dependencyResolution", any())})},
         {"git_sync_pushed_task_branch", AB, {req("cwd", str()), req("branchName", str()), req("taskId", str())}},
-        {"git_finish_task_branch", AB,
+        {"git_finish_task_branch",
+         AB,
          {req("cwd", str()), req("baseBranch", str()), req("commitMessage", str()), opt("authorName", str()),
           opt("authorEmail", str()), opt("isolated", boolean())}},
         {"cleanup_task_worktree", AB, {req("cwd", str()), req("taskId", str()), opt("force", boolean())}},
         {"git_fennick_tree", AB, {req("cwd", str()), opt("fetchRemote", boolean())}},
-        {"git_merge_branches", AB,
+        {"git_merge_branches",
+         AB,
          {req("cwd", str()), req("source", str()), req("target", str()), opt("deleteSource", boolean()),
-          opt("columnMerge", any()), opt("pushTarget", boolean()), opt("authorName", str()),
-          opt("authorEmail", str()), opt("isolated", boolean()), opt("expectedHeads", any()),
-          opt("changelogBranch", str()), opt("changelogTasks", any())}},
+          opt("columnMerge", any()), opt("pushTarget", boolean()), opt("authorName", str()), opt("authorEmail", str()),
+          opt("isolated", boolean()), opt("expectedHeads", any()), opt("changelogBranch", str()),
+          opt("changelogTasks", any())}},
         {"git_project_release", AB,
-         with_author({req("cwd", str()), req("branch", str()), req("action", str()),
-                      opt("changelogEnabled", boolean()), opt("changelogTasks", any()), opt("version", str()),
-                      opt("offset", u64_type()), opt("expectedHead", str())})},
+         with_author({req("cwd", str()), req("branch", str()), req("action", str()), opt("changelogEnabled", boolean()),
+                      opt("changelogTasks", any()), opt("version", str()), opt("offset", u64_type()),
+                      opt("expectedHead", str())})},
         {"git_create_branch", AB, {req("cwd", str()), req("branch", str()), req("base", str())}},
         {"git_checkout_branch", AB, {req("cwd", str()), req("branch", str())}},
-        {"git_push_branch", AB,
+        {"git_push_branch",
+         AB,
          {req("cwd", str()), req("branch", str()), opt("dropLocal", boolean()), opt("isolated", boolean()),
           opt("authorName", str()), opt("authorEmail", str())}},
         {"git_sync_branch", AB, with_author({req("cwd", str()), req("branch", str())})},
@@ -188,23 +213,28 @@ std::vector<CommandSpec> tasks_and_git_commands() {
         {"git_preview_branch", AB,
          with_author({req("cwd", str()), req("branch", str()), opt("base", str()), opt("sourceCommit", str())})},
         {"detect_project_run", AB, {req("cwd", str())}},
-        {"run_plan_check", AB,
+        {"run_plan_check",
+         AB,
          {req("cwd", str()), req("kind", str()), req("command", str()), req("sessionKey", str())}},
-        {"start_project_run", AB,
+        {"start_project_run",
+         AB,
          {req("cwd", str()), opt("taskId", str()), opt("forceRestart", boolean()), opt("command", str()),
           opt("previewReady", boolean())}},
         {"stop_project_run", AB, {req("cwd", str())}},
         {"get_project_run", AB, {req("cwd", str())}},
         {"mcp_list_credentials", AB, {req("accountId", str()), opt("projectId", str())}},
-        {"mcp_set_credential", AB,
+        {"mcp_set_credential",
+         AB,
          {req("accountId", str()), req("serverId", str()), opt("projectId", str()), req("key", str()),
           req("secret", str())}},
-        {"mcp_delete_credential", AB,
+        {"mcp_delete_credential",
+         AB,
          {req("accountId", str()), req("serverId", str()), opt("projectId", str()), req("key", str())}},
         {"mcp_list_oauth", AB, {}},
         {"mcp_login", AB, {req("input", any())}},
         {"mcp_forget_server_credentials", AB, {req("serverId", str())}},
-        {"mcp_list_tools", AB,
+        {"mcp_list_tools",
+         AB,
          {req("cwd", str()), req("servers", any()), req("accountId", str()), opt("projectId", str())}},
         {"mcp_call", AB, {req("input", any())}},
     };
@@ -214,24 +244,26 @@ std::vector<CommandSpec> call_commands() {
     return {
         {"native_peer_close", S, {req("id", str())}},
         {"native_peer_relayed", A, {req("id", str())}},
-        {"native_peer_bitrate", A,
+        {"native_peer_bitrate",
+         A,
          {req("id", str()), req("slot", str()), req("maxBitrate", u64_type()), req("degradation", str())}},
         {"native_peer_replace", A, {req("id", str()), req("slot", str()), opt("trackId", str())}},
         {"native_peer_wait_outbound", A, {req("id", str()), req("slots", strings())}},
         {"native_peer_stop_slots", A, {req("id", str()), opt("slots", strings()), opt("mids", strings())}},
         {"native_peer_mids", S, {req("id", str())}},
         {"native_peer_ice", A, {req("id", str()), req("candidate", candidate())}},
-        {"native_peer_sdp", A,
+        {"native_peer_sdp",
+         A,
          {req("id", str()), req("operation", str()), opt("sdp", sdp()), req("gather", boolean())}},
         {"native_peer_slots", A, {req("id", str()), req("slots", array_of(slot())), req("sendOnly", boolean())}},
         {"native_peer_data", S, {req("id", str()), req("operation", str()), opt("text", str())}},
-        {"native_peer_open", S,
+        {"native_peer_open",
+         S,
          {req("id", str()), req("iceServers", array_of(ice_config())), opt("dataOnly", boolean()),
           opt("sfu", boolean()), req("events", channel_type("PeerEvent"))}},
         {"native_calls_diagnostics", A, {}},
         {"native_calls_reset", S, {}},
-        {"native_screen_capture", A,
-         {opt("sourceId", str()), opt("kind", screen_kind()), req("constraints", any())}},
+        {"native_screen_capture", A, {opt("sourceId", str()), opt("kind", screen_kind()), req("constraints", any())}},
         {"native_screen_sources", AB, {}},
         {"native_media_constraints", S, {req("id", str()), req("constraints", any())}},
         {"native_media_stop", S, {req("id", str())}},
@@ -267,9 +299,8 @@ std::vector<CommandSpec> update_commands() {
 
 CommandTable CommandTable::standard() {
     std::vector<CommandSpec> all;
-    for (auto group : {desktop_shell_commands(), local_store_commands(), environment_commands(),
-                       agent_host_commands(), tasks_and_git_commands(), call_commands(), terminal_commands(),
-                       update_commands()}) {
+    for (auto group : {desktop_shell_commands(), local_store_commands(), environment_commands(), agent_host_commands(),
+                       tasks_and_git_commands(), call_commands(), terminal_commands(), update_commands()}) {
         for (auto& spec : group) all.push_back(std::move(spec));
     }
     return CommandTable(std::move(all));

@@ -8,8 +8,7 @@ namespace plinthwick::ipc {
 namespace {
 
 [[noreturn]] void fail_binding(std::string_view name, const char* why) {
-    std::fprintf(stderr, "fatal: cannot bind IPC command %.*s: %s\n",
-                 static_cast<int>(name.size()), name.data(), why);
+    std::fprintf(stderr, "fatal: cannot bind IPC command %.*s: %s\n", static_cast<int>(name.size()), name.data(), why);
     std::abort();
 }
 

@@ -14,10 +14,9 @@ inline std::string missing_required_key(std::string_view command, std::string_vi
     return "Il comando " + std::string(command) + " richiede l'argomento " + std::string(key) + ".";
 }
 
-inline std::string invalid_arguments(std::string_view command, std::string_view key,
-                                     std::string_view reader_message) {
-    return "Argomento " + std::string(key) + " non valido per il comando " + std::string(command) +
-           ": " + std::string(reader_message);
+inline std::string invalid_arguments(std::string_view command, std::string_view key, std::string_view reader_message) {
+    return "Argomento " + std::string(key) + " non valido per il comando " + std::string(command) + ": " +
+           std::string(reader_message);
 }
 
 inline std::string not_available_yet(std::string_view command) {

@@ -16,7 +16,7 @@ namespace plinthwick::shell {
 struct EmbeddedAsset {
     std::string_view path;  // "/index.html"
     std::span<const std::uint8_t> compressed;
-    std::size_t size;       // unpacked bytes
+    std::size_t size;  // unpacked bytes
 };
 
 struct ServedAsset {

@@ -17,40 +17,87 @@ struct FacilityGrants {
 // The granted operations by facility, as the application configuration lists them.
 const std::vector<FacilityGrants>& grant_table() {
     static const std::vector<FacilityGrants> table = {
-        {"app", AB,
+        {"app",
+         AB,
          {"bundle_type", "identifier", "name", "register_listener", "remove_listener", "supports_multiple_windows",
           "version", "shell_version"}},
         {"event", AB, {"emit", "emit_to", "listen", "unlisten"}},
         {"image", AB, {"from_bytes", "from_path", "new", "rgba", "size"}},
-        {"menu", AB,
-         {"append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new", "popup",
-          "prepend", "remove", "remove_at", "set_accelerator", "set_as_app_menu", "set_as_help_menu_for_nsapp",
-          "set_as_window_menu", "set_as_windows_menu_for_nsapp", "set_checked", "set_enabled", "set_icon",
-          "set_text", "text"}},
-        {"path", AB,
+        {"menu",
+         AB,
+         {"append",
+          "create_default",
+          "get",
+          "insert",
+          "is_checked",
+          "is_enabled",
+          "items",
+          "new",
+          "popup",
+          "prepend",
+          "remove",
+          "remove_at",
+          "set_accelerator",
+          "set_as_app_menu",
+          "set_as_help_menu_for_nsapp",
+          "set_as_window_menu",
+          "set_as_windows_menu_for_nsapp",
+          "set_checked",
+          "set_enabled",
+          "set_icon",
+          "set_text",
+          "text"}},
+        {"path",
+         AB,
          {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve", "resolve_directory"}},
         {"resources", AB, {"close"}},
-        {"tray", AB,
+        {"tray",
+         AB,
          {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_icon_with_as_template",
-          "set_menu", "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip",
-          "set_visible"}},
+          "set_menu", "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"}},
         {"webview", AB, {"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"}},
         {"webview", A_ONLY, {"create_webview_window"}},
-        {"window", AB,
-         {"activity_name", "available_monitors", "current_monitor", "cursor_position", "get_all_windows",
-          "inner_position", "inner_size", "is_always_on_top", "is_closable", "is_decorated", "is_enabled",
-          "is_focused", "is_fullscreen", "is_maximizable", "is_maximized", "is_minimizable", "is_minimized",
-          "is_resizable", "is_visible", "monitor_from_point", "outer_position", "outer_size", "primary_monitor",
-          "scale_factor", "scene_identifier", "theme", "title"}},
-        {"window", AB,
-         {"hide", "show", "set_focus", "set_min_size", "set_position", "set_resizable", "set_size",
-          "start_dragging", "start_resize_dragging", "internal_toggle_maximize"}},
-        {"window", A_ONLY,
+        {"window",
+         AB,
+         {"activity_name",
+          "available_monitors",
+          "current_monitor",
+          "cursor_position",
+          "get_all_windows",
+          "inner_position",
+          "inner_size",
+          "is_always_on_top",
+          "is_closable",
+          "is_decorated",
+          "is_enabled",
+          "is_focused",
+          "is_fullscreen",
+          "is_maximizable",
+          "is_maximized",
+          "is_minimizable",
+          "is_minimized",
+          "is_resizable",
+          "is_visible",
+          "monitor_from_point",
+          "outer_position",
+          "outer_size",
+          "primary_monitor",
+          "scale_factor",
+          "scene_identifier",
+          "theme",
+          "title"}},
+        {"window",
+         AB,
+         {"hide", "show", "set_focus", "set_min_size", "set_position", "set_resizable", "set_size", "start_dragging",
+          "start_resize_dragging", "internal_toggle_maximize"}},
+        {"window",
+         A_ONLY,
          {"center", "close", "maximize", "unmaximize", "toggle_maximize", "unminimize", "set_always_on_top",
           "set_decorations", "set_ignore_cursor_events", "set_shadow", "set_title_bar_style"}},
         {"window", B_ONLY, {"set_max_size"}},
         {"dialog", A_ONLY, {"message", "open", "save"}},
-        {"notification", A_ONLY,
+        {"notification",
+         A_ONLY,
          {"batch", "cancel", "check_permissions", "create_channel", "delete_channel", "get_active", "get_pending",
           "is_permission_granted", "list_channels", "notify", "permission_state", "register_action_types",
           "register_listener", "remove_active", "remove_listener", "request_permission", "show"}},
@@ -90,8 +137,8 @@ std::vector<Capability> build_capabilities() {
         for (const char* permission : group.permissions) {
             auto qualified = std::string(group.facility) + "." + permission;
             auto found = renamed().find(qualified);
-            auto operation = found != renamed().end() ? found->second
-                                                      : std::string(group.facility) + "." + camel_case(permission);
+            auto operation =
+                found != renamed().end() ? found->second : std::string(group.facility) + "." + camel_case(permission);
             all.push_back({operation, group.facility, permission, group.grant != B_ONLY, group.grant != A_ONLY});
         }
     }
@@ -128,9 +175,12 @@ const Capability* find_capability(std::string_view operation) {
 
 bool is_granted(const Capability& capability, std::string_view label) {
     switch (group_of(label)) {
-        case WindowGroup::A: return capability.group_a;
-        case WindowGroup::B: return capability.group_b;
-        case WindowGroup::None: return false;
+        case WindowGroup::A:
+            return capability.group_a;
+        case WindowGroup::B:
+            return capability.group_b;
+        case WindowGroup::None:
+            return false;
     }
     return false;
 }

@@ -59,21 +59,21 @@ GtkWidget* show_message(GtkWindow* parent, const Json& args, Done done) {
         return nullptr;
     }
     auto message = args.at("message").get<std::string>();
-    GtkWidget* dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                               message_type(kind), buttons_type(buttons), "%s", message.c_str());
+    GtkWidget* dialog =
+        gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                               message_type(kind), buttons_type(buttons), "%s", message.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), text_arg(args, "title", "Plinthwick Office").c_str());
     auto* pending = new PendingMessage{std::move(done)};
-    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer data) {
-                         static_cast<PendingMessage*>(data)->answer(response == GTK_RESPONSE_OK ||
-                                                                    response == GTK_RESPONSE_YES);
-                         gtk_widget_destroy(GTK_WIDGET(dialog));
-                     }),
-                     pending);
-    g_signal_connect_data(dialog, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-                              static_cast<PendingMessage*>(data)->answer(false);
-                          }),
-                          pending, +[](gpointer data, GClosure*) { delete static_cast<PendingMessage*>(data); },
-                          GConnectFlags(0));
+    g_signal_connect(
+        dialog, "response", G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer data) {
+            static_cast<PendingMessage*>(data)->answer(response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES);
+            gtk_widget_destroy(GTK_WIDGET(dialog));
+        }),
+        pending);
+    g_signal_connect_data(
+        dialog, "destroy",
+        G_CALLBACK(+[](GtkWidget*, gpointer data) { static_cast<PendingMessage*>(data)->answer(false); }), pending,
+        +[](gpointer data, GClosure*) { delete static_cast<PendingMessage*>(data); }, GConnectFlags(0));
     gtk_widget_show(dialog);
     return dialog;
 }

@@ -55,8 +55,8 @@ std::expected<GdkPixbuf*, std::string> from_rgba(const Json& args) {
 
 std::expected<GdkPixbuf*, std::string> decoded(GdkPixbufLoader* loader, const std::vector<guint8>& bytes) {
     GError* error = nullptr;
-    bool ok = gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &error) &&
-              gdk_pixbuf_loader_close(loader, &error);
+    bool ok =
+        gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &error) && gdk_pixbuf_loader_close(loader, &error);
     GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
     if (!pixbuf) {
         std::string message = error ? error->message : "formato non riconosciuto";

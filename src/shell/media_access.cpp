@@ -49,9 +49,13 @@ bool on_wayland() {
     return (display && *display) || (session && std::string_view(session) == "wayland");
 }
 
-const char* consent_key(MediaKind kind) { return kind == MediaKind::camera ? camera_consent : microphone_consent; }
+const char* consent_key(MediaKind kind) {
+    return kind == MediaKind::camera ? camera_consent : microphone_consent;
+}
 
-bool refused(MediaStatus status) { return status == MediaStatus::denied || status == MediaStatus::restricted; }
+bool refused(MediaStatus status) {
+    return status == MediaStatus::denied || status == MediaStatus::restricted;
+}
 
 }  // namespace
 
@@ -96,7 +100,9 @@ MediaStatus MediaConsent::request(MediaKind kind) {
     return answer;
 }
 
-bool MediaConsent::consented(MediaKind kind) const { return kind != MediaKind::screen && flag(consent_key(kind)); }
+bool MediaConsent::consented(MediaKind kind) const {
+    return kind != MediaKind::screen && flag(consent_key(kind));
+}
 
 bool MediaConsent::flag(const char* key) const {
     std::lock_guard lock(mutex_);

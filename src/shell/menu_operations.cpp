@@ -151,25 +151,27 @@ void set_checked_quietly(GtkCheckMenuItem* item, bool checked) {
     g_object_set_data(G_OBJECT(item), programmatic_key, nullptr);
 }
 
-bool changed_by_program(GtkMenuItem* item) { return g_object_get_data(G_OBJECT(item), programmatic_key) != nullptr; }
+bool changed_by_program(GtkMenuItem* item) {
+    return g_object_get_data(G_OBJECT(item), programmatic_key) != nullptr;
+}
 
 void connect_predefined(GtkWidget* widget, WebKitWebView* view, const std::string& kind) {
     auto* item = new PredefinedItem{view, kind, about_of(widget)};
     if (view) g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&item->view));
-    g_signal_connect_data(widget, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
-                              auto* chosen = static_cast<PredefinedItem*>(data);
-                              if (chosen->view) run_predefined(chosen->view, chosen->kind, chosen->about);
-                          }),
-                          item,
-                          +[](gpointer data, GClosure*) {
-                              auto* chosen = static_cast<PredefinedItem*>(data);
-                              if (chosen->view) {
-                                  g_object_remove_weak_pointer(G_OBJECT(chosen->view),
-                                                               reinterpret_cast<gpointer*>(&chosen->view));
-                              }
-                              delete chosen;
-                          },
-                          GConnectFlags(0));
+    g_signal_connect_data(
+        widget, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
+            auto* chosen = static_cast<PredefinedItem*>(data);
+            if (chosen->view) run_predefined(chosen->view, chosen->kind, chosen->about);
+        }),
+        item,
+        +[](gpointer data, GClosure*) {
+            auto* chosen = static_cast<PredefinedItem*>(data);
+            if (chosen->view) {
+                g_object_remove_weak_pointer(G_OBJECT(chosen->view), reinterpret_cast<gpointer*>(&chosen->view));
+            }
+            delete chosen;
+        },
+        GConnectFlags(0));
 }
 
 // Action items and submenus can carry an icon, so they are image menu items:
@@ -196,7 +198,8 @@ void set_item_icon(GtkWidget* item, GdkPixbuf* pixbuf) {
     if (width <= side_width && height <= side_height) {
         sized = GDK_PIXBUF(g_object_ref(pixbuf));
     } else {
-        const double scale = std::min(static_cast<double>(side_width) / width, static_cast<double>(side_height) / height);
+        const double scale =
+            std::min(static_cast<double>(side_width) / width, static_cast<double>(side_height) / height);
         sized = gdk_pixbuf_scale_simple(pixbuf, std::max(1, static_cast<int>(width * scale)),
                                         std::max(1, static_cast<int>(height * scale)), GDK_INTERP_BILINEAR);
     }
@@ -274,7 +277,8 @@ std::expected<GtkWidget*, std::string> build_item(const Json& item, const MenuCo
         }
     }
     if (item.contains("id")) {
-        g_object_set_data_full(G_OBJECT(widget), item_id_key, g_strdup(item.at("id").get<std::string>().c_str()), g_free);
+        g_object_set_data_full(G_OBJECT(widget), item_id_key, g_strdup(item.at("id").get<std::string>().c_str()),
+                               g_free);
     }
     if (item.contains("items")) {
         auto submenu = build_menu(item.at("items"), context);
@@ -290,14 +294,14 @@ std::expected<GtkWidget*, std::string> build_item(const Json& item, const MenuCo
         gtk_widget_destroy(widget);
         return std::unexpected("la voce \"" + text + "\" non ha un id");
     }
-    g_signal_connect_data(widget, "activate", G_CALLBACK(+[](GtkMenuItem* item, gpointer data) {
-                              if (changed_by_program(item)) return;
-                              auto* chosen = static_cast<ChosenItem*>(data);
-                              chosen->chosen(chosen->id);
-                          }),
-                          new ChosenItem{context.chosen, id},
-                          +[](gpointer data, GClosure*) { delete static_cast<ChosenItem*>(data); },
-                          GConnectFlags(0));
+    g_signal_connect_data(
+        widget, "activate", G_CALLBACK(+[](GtkMenuItem* item, gpointer data) {
+            if (changed_by_program(item)) return;
+            auto* chosen = static_cast<ChosenItem*>(data);
+            chosen->chosen(chosen->id);
+        }),
+        new ChosenItem{context.chosen, id}, +[](gpointer data, GClosure*) { delete static_cast<ChosenItem*>(data); },
+        GConnectFlags(0));
     return widget;
 }
 
@@ -349,10 +353,12 @@ Json describe(GtkWidget* item) {
 // "CmdOrCtrl+Shift+K" as GTK's key and modifiers; Cmd means Ctrl here.
 std::expected<std::pair<guint, GdkModifierType>, std::string> parse_accelerator(const std::string& text) {
     static const std::map<std::string, GdkModifierType> modifiers = {
-        {"cmdorctrl", GDK_CONTROL_MASK}, {"commandorcontrol", GDK_CONTROL_MASK}, {"ctrl", GDK_CONTROL_MASK},
-        {"control", GDK_CONTROL_MASK},   {"cmd", GDK_CONTROL_MASK},              {"command", GDK_CONTROL_MASK},
-        {"shift", GDK_SHIFT_MASK},       {"alt", GDK_MOD1_MASK},                 {"option", GDK_MOD1_MASK},
-        {"super", GDK_SUPER_MASK},       {"meta", GDK_META_MASK},
+        {"cmdorctrl", GDK_CONTROL_MASK}, {"commandorcontrol", GDK_CONTROL_MASK},
+        {"ctrl", GDK_CONTROL_MASK},      {"control", GDK_CONTROL_MASK},
+        {"cmd", GDK_CONTROL_MASK},       {"command", GDK_CONTROL_MASK},
+        {"shift", GDK_SHIFT_MASK},       {"alt", GDK_MOD1_MASK},
+        {"option", GDK_MOD1_MASK},       {"super", GDK_SUPER_MASK},
+        {"meta", GDK_META_MASK},
     };
     auto invalid = std::unexpected("Scorciatoia non valida: " + text);
     GdkModifierType mask = static_cast<GdkModifierType>(0);
@@ -436,11 +442,11 @@ void copy_accelerator(GtkWidget* source, GtkWidget* copy, GtkAccelGroup* keys) {
 }
 
 void forward_clicks(GtkWidget* copy, GtkWidget* source) {
-    g_signal_connect_data(copy, "activate", G_CALLBACK(+[](GtkMenuItem* item, gpointer source_item) {
-                              if (!changed_by_program(item)) gtk_menu_item_activate(GTK_MENU_ITEM(source_item));
-                          }),
-                          g_object_ref(source), +[](gpointer source_item, GClosure*) { g_object_unref(source_item); },
-                          GConnectFlags(0));
+    g_signal_connect_data(
+        copy, "activate", G_CALLBACK(+[](GtkMenuItem* item, gpointer source_item) {
+            if (!changed_by_program(item)) gtk_menu_item_activate(GTK_MENU_ITEM(source_item));
+        }),
+        g_object_ref(source), +[](gpointer source_item, GClosure*) { g_object_unref(source_item); }, GConnectFlags(0));
 }
 
 // A copied check item follows its page item, however that was toggled
@@ -453,23 +459,24 @@ struct FollowedCheck {
 
 void follow_check(GtkWidget* copy, GtkWidget* source) {
     auto* followed = new FollowedCheck{GTK_WIDGET(g_object_ref(source)), 0};
-    followed->handler = g_signal_connect(source, "toggled", G_CALLBACK(+[](GtkCheckMenuItem* item, gpointer copied) {
-                                             set_checked_quietly(GTK_CHECK_MENU_ITEM(copied),
-                                                                 gtk_check_menu_item_get_active(item));
-                                         }),
-                                         copy);
-    g_signal_connect_data(copy, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-                              auto* check = static_cast<FollowedCheck*>(data);
-                              if (check->handler) g_signal_handler_disconnect(check->source, std::exchange(check->handler, 0));
-                          }),
-                          followed,
-                          +[](gpointer data, GClosure*) {
-                              auto* check = static_cast<FollowedCheck*>(data);
-                              if (check->handler) g_signal_handler_disconnect(check->source, check->handler);
-                              g_object_unref(check->source);
-                              delete check;
-                          },
-                          GConnectFlags(0));
+    followed->handler =
+        g_signal_connect(source, "toggled", G_CALLBACK(+[](GtkCheckMenuItem* item, gpointer copied) {
+                             set_checked_quietly(GTK_CHECK_MENU_ITEM(copied), gtk_check_menu_item_get_active(item));
+                         }),
+                         copy);
+    g_signal_connect_data(
+        copy, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+            auto* check = static_cast<FollowedCheck*>(data);
+            if (check->handler) g_signal_handler_disconnect(check->source, std::exchange(check->handler, 0));
+        }),
+        followed,
+        +[](gpointer data, GClosure*) {
+            auto* check = static_cast<FollowedCheck*>(data);
+            if (check->handler) g_signal_handler_disconnect(check->source, check->handler);
+            g_object_unref(check->source);
+            delete check;
+        },
+        GConnectFlags(0));
 }
 
 GtkWidget* copy_item(GtkWidget* source, const BarTarget& bar) {
@@ -486,13 +493,15 @@ GtkWidget* copy_item(GtkWidget* source, const BarTarget& bar) {
         if (GdkPixbuf* icon = item_icon(source)) set_item_icon(copy, icon);
     }
     gtk_widget_set_sensitive(copy, gtk_widget_get_sensitive(source));
-    if (auto id = id_of(source); !id.empty()) g_object_set_data_full(G_OBJECT(copy), item_id_key, g_strdup(id.c_str()), g_free);
+    if (auto id = id_of(source); !id.empty())
+        g_object_set_data_full(G_OBJECT(copy), item_id_key, g_strdup(id.c_str()), g_free);
     copy_accelerator(source, copy, bar.keys);
     if (GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(source))) {
         gtk_menu_item_set_submenu(GTK_MENU_ITEM(copy), copy_submenu(submenu, bar));
     } else if (auto* kind = static_cast<const char*>(g_object_get_data(G_OBJECT(source), predefined_key))) {
         g_object_set_data_full(G_OBJECT(copy), about_key,
-                               g_strdup(static_cast<const char*>(g_object_get_data(G_OBJECT(source), about_key))), g_free);
+                               g_strdup(static_cast<const char*>(g_object_get_data(G_OBJECT(source), about_key))),
+                               g_free);
         connect_predefined(copy, bar.view, kind);
     } else {
         forward_clicks(copy, source);
@@ -544,8 +553,8 @@ void Shell::register_menu_operations() {
         GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(caller.view));
         if (!window) return std::unexpected(std::string("La finestra non è visibile."));
         GdkRectangle point{args.value("x", 0), args.value("y", 0), 1, 1};
-        gtk_menu_popup_at_rect(GTK_MENU(*menu), window, &point, GDK_GRAVITY_NORTH_WEST,
-                               GDK_GRAVITY_NORTH_WEST, nullptr);
+        gtk_menu_popup_at_rect(GTK_MENU(*menu), window, &point, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST,
+                               nullptr);
         return Json(nullptr);
     };
     operations_["resources.close"] = [this](ShellWindow&, const Json& args) -> Result {
@@ -568,8 +577,7 @@ void Shell::register_menu_item_operations() {
     auto add_items = [this](ShellWindow& caller, const Json& args, int position) -> Result {
         auto menu = page_menu(args);
         if (!menu) return std::unexpected(menu.error());
-        auto built = build_menu(args.at("items"),
-                                page_context(delegate_, caller.view, image_lookup()));
+        auto built = build_menu(args.at("items"), page_context(delegate_, caller.view, image_lookup()));
         if (!built) return std::unexpected("Menu non valido: " + built.error());
         for (GtkWidget* item : children_of(*built)) {
             g_object_ref(item);
@@ -638,16 +646,14 @@ void Shell::register_menu_item_operations() {
         gtk_widget_destroy(item);
         return Json(nullptr);
     });
-    operations_["menu.text"] = on_item([](GtkWidget* item, const Json&) -> Result {
-        return Json(gtk_menu_item_get_label(GTK_MENU_ITEM(item)));
-    });
+    operations_["menu.text"] = on_item(
+        [](GtkWidget* item, const Json&) -> Result { return Json(gtk_menu_item_get_label(GTK_MENU_ITEM(item))); });
     operations_["menu.setText"] = on_item([](GtkWidget* item, const Json& args) -> Result {
         gtk_menu_item_set_label(GTK_MENU_ITEM(item), args.at("text").get<std::string>().c_str());
         return Json(nullptr);
     });
-    operations_["menu.isEnabled"] = on_item([](GtkWidget* item, const Json&) -> Result {
-        return Json(static_cast<bool>(gtk_widget_get_sensitive(item)));
-    });
+    operations_["menu.isEnabled"] = on_item(
+        [](GtkWidget* item, const Json&) -> Result { return Json(static_cast<bool>(gtk_widget_get_sensitive(item))); });
     operations_["menu.setEnabled"] = on_item([](GtkWidget* item, const Json& args) -> Result {
         gtk_widget_set_sensitive(item, args.at("value").get<bool>());
         return Json(nullptr);
@@ -670,7 +676,8 @@ void Shell::register_menu_item_operations() {
         return Json(nullptr);
     });
     operations_["menu.setIcon"] = on_item([this](GtkWidget* item, const Json& args) -> Result {
-        if (GTK_IS_CHECK_MENU_ITEM(item)) return std::unexpected(std::string("Una voce con spunta non può avere un'icona."));
+        if (GTK_IS_CHECK_MENU_ITEM(item))
+            return std::unexpected(std::string("Una voce con spunta non può avere un'icona."));
         GdkPixbuf* pixbuf = nullptr;
         if (!args.at("icon").is_null()) {
             pixbuf = menu_icon(args.at("icon").get<std::uint64_t>());
@@ -680,9 +687,9 @@ void Shell::register_menu_item_operations() {
         return Json(nullptr);
     });
     // Every edit shows at once in the menu bars that show the menu.
-    for (const char* name : {"menu.append", "menu.prepend", "menu.insert", "menu.remove", "menu.removeAt",
-                             "menu.setText", "menu.setEnabled", "menu.setAccelerator", "menu.setChecked",
-                             "menu.setIcon"}) {
+    for (const char* name :
+         {"menu.append", "menu.prepend", "menu.insert", "menu.remove", "menu.removeAt", "menu.setText",
+          "menu.setEnabled", "menu.setAccelerator", "menu.setChecked", "menu.setIcon"}) {
         operations_[name] = [this, edit = operations_.at(name)](ShellWindow& caller, const Json& args) -> Result {
             auto result = edit(caller, args);
             if (result) refresh_menu_bars(args.at("rid").get<std::uint64_t>());
@@ -774,8 +781,8 @@ Json Shell::menu_bar_items(std::string_view label) const {
 }
 
 std::expected<void, std::string> Shell::set_main_menu(const Json& items) {
-    auto menu = build_menu(items, MenuContext{[this](const std::string& id) { delegate_.menu_item_chosen(id); },
-                                              nullptr, image_lookup()});
+    auto menu = build_menu(
+        items, MenuContext{[this](const std::string& id) { delegate_.menu_item_chosen(id); }, nullptr, image_lookup()});
     if (!menu) return std::unexpected("Menu non valido: " + menu.error());
     g_object_ref_sink(*menu);
     gtk_widget_show_all(*menu);

@@ -29,7 +29,9 @@ struct SignalTarget {
     bool native = false;  // the application's own, not a page's
 };
 
-void free_target(gpointer data) { delete static_cast<SignalTarget*>(data); }
+void free_target(gpointer data) {
+    delete static_cast<SignalTarget*>(data);
+}
 
 void on_closed(NotifyNotification* handle, gpointer data) {
     auto* target = static_cast<SignalTarget*>(data);
@@ -56,8 +58,9 @@ void on_action(NotifyNotification* handle, char* action, gpointer data) {
 // A new handle whose "closed" signal reaches `target`.
 NotifyNotification* new_handle(const std::string& title, const SignalTarget& target) {
     NotifyNotification* handle = notify_notification_new(title.c_str(), nullptr, nullptr);
-    g_signal_connect_data(handle, "closed", G_CALLBACK(on_closed), new SignalTarget(target),
-                          +[](gpointer data, GClosure*) { free_target(data); }, static_cast<GConnectFlags>(0));
+    g_signal_connect_data(
+        handle, "closed", G_CALLBACK(on_closed), new SignalTarget(target),
+        +[](gpointer data, GClosure*) { free_target(data); }, static_cast<GConnectFlags>(0));
     return handle;
 }
 
@@ -82,8 +85,7 @@ std::expected<void, std::string> service_answers() {
     if (!bus) return std::unexpected(reason_of(error, "nessun bus di sessione"));
     GVariant* reply = g_dbus_connection_call_sync(
         bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
-        "GetServerInformation", nullptr, G_VARIANT_TYPE("(ssss)"), G_DBUS_CALL_FLAGS_NONE, timeout_ms, nullptr,
-        &error);
+        "GetServerInformation", nullptr, G_VARIANT_TYPE("(ssss)"), G_DBUS_CALL_FLAGS_NONE, timeout_ms, nullptr, &error);
     g_object_unref(bus);
     if (!reply) return std::unexpected(reason_of(error, "nessun servizio di notifica"));
     g_variant_unref(reply);
@@ -225,9 +227,13 @@ std::expected<Delivery, std::string> NotificationCenter::prepare(const Notificat
     return delivery;
 }
 
-void NotificationCenter::notify(const Json& args, Done done) { submit_all(Json::array({args}), std::move(done)); }
+void NotificationCenter::notify(const Json& args, Done done) {
+    submit_all(Json::array({args}), std::move(done));
+}
 
-void NotificationCenter::batch(const Json& args, Done done) { submit_all(args.at("notifications"), std::move(done)); }
+void NotificationCenter::batch(const Json& args, Done done) {
+    submit_all(args.at("notifications"), std::move(done));
+}
 
 void NotificationCenter::submit_all(const Json& items, Done done) {
     struct Entry {
@@ -297,19 +303,20 @@ void NotificationCenter::post(std::int64_t id, Json described, Delivery delivery
     }
     posted_[id] = Posted{described, handle, false};
     g_object_ref(handle);
-    run_on_worker([handle, replaced, delivery = std::move(delivery), target = std::move(target),
-                   done = std::move(done)] {
-        Result result = show_on_daemon(handle, replaced, delivery, target);
-        if (replaced) release(replaced);
-        post_to_main([handle, target, result, done] {
-            if (auto center = target.center.lock()) center->shown(target.id, handle, target.described, result, done);
-            g_object_unref(handle);
+    run_on_worker(
+        [handle, replaced, delivery = std::move(delivery), target = std::move(target), done = std::move(done)] {
+            Result result = show_on_daemon(handle, replaced, delivery, target);
+            if (replaced) release(replaced);
+            post_to_main([handle, target, result, done] {
+                if (auto center = target.center.lock())
+                    center->shown(target.id, handle, target.described, result, done);
+                g_object_unref(handle);
+            });
         });
-    });
 }
 
-void NotificationCenter::shown(std::int64_t id, NotifyNotification* handle, const Json& described,
-                               const Result& result, Done done) {
+void NotificationCenter::shown(std::int64_t id, NotifyNotification* handle, const Json& described, const Result& result,
+                               Done done) {
     auto found = posted_.find(id);
     if (found != posted_.end() && found->second.handle == handle) {
         // The daemon may have closed it already (its signal came before this answer).
@@ -345,8 +352,8 @@ void NotificationCenter::action_invoked(std::int64_t id, NotifyNotification* han
     std::vector<NotifyNotification*> closing{static_cast<NotifyNotification*>(g_object_ref(handle))};
     forget(id);
     close_on_daemon(std::move(closing), [id](const Result& result) {
-        if (!result) std::fprintf(stderr, "[shell] Notification %lld: %s\n", static_cast<long long>(id),
-                                  result.error().c_str());
+        if (!result)
+            std::fprintf(stderr, "[shell] Notification %lld: %s\n", static_cast<long long>(id), result.error().c_str());
     });
 }
 
@@ -387,7 +394,9 @@ void NotificationCenter::forget_native(std::int64_t id, NotifyNotification* hand
     native_.erase(found);
 }
 
-void NotificationCenter::native_closed(std::int64_t id, NotifyNotification* handle) { forget_native(id, handle); }
+void NotificationCenter::native_closed(std::int64_t id, NotifyNotification* handle) {
+    forget_native(id, handle);
+}
 
 void NotificationCenter::native_action(std::int64_t id, NotifyNotification* handle, const std::string& action_key) {
     auto found = native_.find(id);
@@ -485,8 +494,9 @@ void NotificationCenter::due(std::int64_t id) {
     Pending entry = std::move(found->second);
     pending_.erase(found);
     post(id, std::move(entry.described), std::move(entry.delivery), [id](const Result& result) {
-        if (!result) std::fprintf(stderr, "[shell] Scheduled notification %lld: %s\n", static_cast<long long>(id),
-                                  result.error().c_str());
+        if (!result)
+            std::fprintf(stderr, "[shell] Scheduled notification %lld: %s\n", static_cast<long long>(id),
+                         result.error().c_str());
     });
 }
 
@@ -531,7 +541,9 @@ Result NotificationCenter::create_channel(const Json& args) {
     return Json(nullptr);
 }
 
-void NotificationCenter::delete_channel(const Json& args) { channels_.erase(args.at("id").get<std::string>()); }
+void NotificationCenter::delete_channel(const Json& args) {
+    channels_.erase(args.at("id").get<std::string>());
+}
 
 Json NotificationCenter::channels() const {
     Json list = Json::array();

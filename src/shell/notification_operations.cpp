@@ -38,9 +38,7 @@ void Shell::register_notification_operations() {
         center->cancel(args);
         return Json(nullptr);
     };
-    operations_["notification.getActive"] = [center](ShellWindow&, const Json&) -> Result {
-        return center->active();
-    };
+    operations_["notification.getActive"] = [center](ShellWindow&, const Json&) -> Result { return center->active(); };
     operations_["notification.createChannel"] = [center](ShellWindow&, const Json& args) -> Result {
         return center->create_channel(args);
     };
@@ -66,8 +64,8 @@ void Shell::register_notification_operations() {
 }
 
 std::expected<void, std::string> Shell::notify_desktop(const std::string& title, const std::string& body,
-                                                      const std::string& href,
-                                                      std::function<void(const std::string& href)> clicked) {
+                                                       const std::string& href,
+                                                       std::function<void(const std::string& href)> clicked) {
     auto posted = notifications_->post_native(title, body, href, std::move(clicked));
     if (!posted) return std::unexpected(posted.error());
     return {};

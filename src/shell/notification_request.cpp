@@ -32,8 +32,8 @@ std::expected<WallClock::time_point, std::string> parse_date(const Json& date) {
     GDateTime* parsed = g_date_time_new_from_iso8601(text.c_str(), local);
     g_time_zone_unref(local);
     if (!parsed) return std::unexpected("Data di pianificazione non valida: " + text);
-    auto micros = std::chrono::microseconds(g_date_time_to_unix(parsed) * 1'000'000 +
-                                            g_date_time_get_microsecond(parsed));
+    auto micros =
+        std::chrono::microseconds(g_date_time_to_unix(parsed) * 1'000'000 + g_date_time_get_microsecond(parsed));
     g_date_time_unref(parsed);
     return WallClock::time_point(std::chrono::duration_cast<WallClock::duration>(micros));
 }

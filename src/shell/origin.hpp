@@ -20,9 +20,9 @@ std::string app_url_for_path(std::string_view path);
 
 // What a window may do with a navigation request.
 enum class NavigationVerdict {
-    Allow,            // the application's own pages, and about:/blob:/data: documents of its frames
-    OpenExternally,   // http(s): the system browser, never the window
-    Refuse,           // anything else
+    Allow,           // the application's own pages, and about:/blob:/data: documents of its frames
+    OpenExternally,  // http(s): the system browser, never the window
+    Refuse,          // anything else
 };
 
 NavigationVerdict judge_navigation(std::string_view uri);

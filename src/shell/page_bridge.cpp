@@ -120,7 +120,9 @@ std::string substitute(std::string text, std::string_view placeholder, std::stri
     return text;
 }
 
-std::string quoted(std::string_view text) { return Json(std::string(text)).dump(); }
+std::string quoted(std::string_view text) {
+    return Json(std::string(text)).dump();
+}
 
 }  // namespace
 

@@ -53,8 +53,8 @@ std::expected<Json, std::string> resolve_directory(const std::string& directory,
 
 const std::map<std::string_view, std::string_view>& directory_shortcuts() {
     static const std::map<std::string_view, std::string_view> shortcuts = {
-        {"path.appDataDir", "appData"}, {"path.appCacheDir", "appCache"},   {"path.resourceDir", "resource"},
-        {"path.homeDir", "home"},       {"path.tempDir", "temp"},           {"path.downloadDir", "download"},
+        {"path.appDataDir", "appData"},   {"path.appCacheDir", "appCache"}, {"path.resourceDir", "resource"},
+        {"path.homeDir", "home"},         {"path.tempDir", "temp"},         {"path.downloadDir", "download"},
         {"path.documentDir", "document"}, {"path.desktopDir", "desktop"},
     };
     return shortcuts;
@@ -86,8 +86,8 @@ std::optional<std::expected<Json, std::string>> run_path_operation(std::string_v
     if (operation == "path.join") return Json(normalized(joined(args.at("paths"))));
     if (operation == "path.resolve") return Json(normalized(fs::absolute(joined(args.at("paths")))));
 
-    static const std::set<std::string_view> single_path_operations = {
-        "path.normalize", "path.isAbsolute", "path.dirname", "path.extname", "path.basename"};
+    static const std::set<std::string_view> single_path_operations = {"path.normalize", "path.isAbsolute",
+                                                                      "path.dirname", "path.extname", "path.basename"};
     if (!single_path_operations.contains(operation)) return std::nullopt;
     auto path = fs::path(without_trailing_slash(args.at("path").get<std::string>()));
     if (operation == "path.normalize") return Json(normalized(path));

@@ -19,21 +19,26 @@
 
 namespace plinthwick::shell {
 
-
 namespace {
 
 std::thread::id main_thread_id;
 
-std::string dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string dump(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 gboolean run_posted(gpointer data) {
     (*static_cast<std::function<void()>*>(data))();
     return G_SOURCE_REMOVE;
 }
 
-void delete_posted(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+void delete_posted(gpointer data) {
+    delete static_cast<std::function<void()>*>(data);
+}
 
-bool on_main_thread() { return std::this_thread::get_id() == main_thread_id; }
+bool on_main_thread() {
+    return std::this_thread::get_id() == main_thread_id;
+}
 
 // One page message awaiting its answer. The answer and every reference it
 // holds are dealt with on the main thread; a message nobody answered still
@@ -127,9 +132,9 @@ void serve_request(WebKitURISchemeRequest* request, gpointer data) {
         return;
     }
     auto* bytes_owner = new std::vector<std::uint8_t>(std::move(asset->bytes));
-    GBytes* bytes = g_bytes_new_with_free_func(bytes_owner->data(), bytes_owner->size(),
-                                               [](gpointer owner) { delete static_cast<std::vector<std::uint8_t>*>(owner); },
-                                               bytes_owner);
+    GBytes* bytes = g_bytes_new_with_free_func(
+        bytes_owner->data(), bytes_owner->size(),
+        [](gpointer owner) { delete static_cast<std::vector<std::uint8_t>*>(owner); }, bytes_owner);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     WebKitURISchemeResponse* response =
         webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
@@ -186,8 +191,12 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     switch (judge_navigation(uri)) {
-        case NavigationVerdict::Allow: webkit_policy_decision_use(decision); break;
-        case NavigationVerdict::Refuse: webkit_policy_decision_ignore(decision); break;
+        case NavigationVerdict::Allow:
+            webkit_policy_decision_use(decision);
+            break;
+        case NavigationVerdict::Refuse:
+            webkit_policy_decision_ignore(decision);
+            break;
         case NavigationVerdict::OpenExternally:
             // A clicked link leaves at once. Anything else may be a frame's
             // own load, which WebKit does not tell apart from the top page's
@@ -238,9 +247,8 @@ const char* capture_subject(bool audio, bool video) {
 
 // The web view has no prompt of its own: the user answers ours.
 void ask_user(GtkWidget* parent, WebKitPermissionRequest* request, bool audio, bool video) {
-    GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(parent), GTK_DIALOG_DESTROY_WITH_PARENT,
-                                               GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
-                                               "Consentire a Plinthwick Office di usare %s?",
+    GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(parent), GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_QUESTION,
+                                               GTK_BUTTONS_NONE, "Consentire a Plinthwick Office di usare %s?",
                                                capture_subject(audio, video));
     gtk_window_set_title(GTK_WINDOW(dialog), "Plinthwick Office");
     gtk_dialog_add_buttons(GTK_DIALOG(dialog), "Non consentire", GTK_RESPONSE_NO, "Consenti", GTK_RESPONSE_YES,
@@ -271,12 +279,18 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
                            webkit_user_media_permission_is_for_video_device(media) == TRUE,
                            webkit_user_media_permission_is_for_display_device(media) == TRUE};
     const MediaConsent* consent = window.shell->media_consent();
-    auto decision = consent ? decide_capture(capture, origin_of(std::string(app_origin).c_str()), *consent)
-                            : CaptureDecision::deny;
+    auto decision =
+        consent ? decide_capture(capture, origin_of(std::string(app_origin).c_str()), *consent) : CaptureDecision::deny;
     switch (decision) {
-        case CaptureDecision::allow: webkit_permission_request_allow(request); break;
-        case CaptureDecision::deny: webkit_permission_request_deny(request); break;
-        case CaptureDecision::ask_user: ask_user(window.window, request, capture.audio, capture.video); break;
+        case CaptureDecision::allow:
+            webkit_permission_request_allow(request);
+            break;
+        case CaptureDecision::deny:
+            webkit_permission_request_deny(request);
+            break;
+        case CaptureDecision::ask_user:
+            ask_user(window.window, request, capture.audio, capture.video);
+            break;
     }
     return TRUE;
 }
@@ -310,9 +324,9 @@ WebKitUserContentManager* bridge_content_manager(std::string_view label) {
     auto* api = webkit_user_script_new(page_api.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     auto bridge = bridge_world_script();
-    auto* world = webkit_user_script_new_for_world(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, bridge_world, nullptr,
-                                                   nullptr);
+    auto* world =
+        webkit_user_script_new_for_world(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, bridge_world, nullptr, nullptr);
     webkit_user_content_manager_add_script(ucm, api);
     webkit_user_content_manager_add_script(ucm, world);
     webkit_user_script_unref(api);
@@ -380,14 +394,14 @@ std::expected<ShellWindow*, std::string> Shell::build_window(const WindowConfig&
         g_signal_connect(window->ucm, (std::string("script-message-with-reply-received::") + bridge_handler).c_str(),
                          G_CALLBACK(on_message), window);
         webkit_user_content_manager_register_script_message_handler_with_reply(window->ucm, bridge_handler,
-                                                                                bridge_world);
+                                                                               bridge_world);
         auto* settings = webkit_settings_new();
         webkit_settings_set_enable_developer_extras(settings, TRUE);
         webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
         if (mock_capture_) webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
-        window->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
-                                                    "user-content-manager", window->ucm, "settings", settings,
-                                                    nullptr));
+        window->view =
+            WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
+                                         window->ucm, "settings", settings, nullptr));
         g_object_unref(settings);
     }
     g_signal_connect(window->view, "decide-policy", G_CALLBACK(on_decide_policy), window);
@@ -523,7 +537,9 @@ bool Shell::close_requested(ShellWindow& window) {
     return delegate_.close_requested(window.label);
 }
 
-bool Shell::has_window(std::string_view label) const { return find(label) != nullptr; }
+bool Shell::has_window(std::string_view label) const {
+    return find(label) != nullptr;
+}
 
 std::vector<std::string> Shell::window_labels() const {
     std::vector<std::string> labels;
@@ -589,7 +605,9 @@ std::uint64_t Shell::track_dialog(const ShellWindow& window, std::function<void(
     return id;
 }
 
-void Shell::forget_dialog(std::uint64_t id) { open_dialogs_.erase(id); }
+void Shell::forget_dialog(std::uint64_t id) {
+    open_dialogs_.erase(id);
+}
 
 void Shell::cancel_dialogs(const std::string& window_label) {
     for (auto it = open_dialogs_.begin(); it != open_dialogs_.end();) {
@@ -757,10 +775,13 @@ void Shell::run_operation(ShellWindow& caller, const std::string& name, const Js
 Shell::OperationResult Shell::run_sync_operation(ShellWindow& caller, const std::string& name, const Json& args) {
     const Capability* capability = find_capability(name);
     if (!capability) {
-        return std::unexpected(ipc::CommandError(ipc::ErrorCode::unknown_command, "Operazione " + name + " sconosciuta."));
+        return std::unexpected(
+            ipc::CommandError(ipc::ErrorCode::unknown_command, "Operazione " + name + " sconosciuta."));
     }
     if (!is_granted(*capability, caller.label)) {
-        return std::unexpected(ipc::CommandError(ipc::ErrorCode::access_denied, "Operazione " + name + " non consentita per la finestra " + caller.label + "."));
+        return std::unexpected(
+            ipc::CommandError(ipc::ErrorCode::access_denied,
+                              "Operazione " + name + " non consentita per la finestra " + caller.label + "."));
     }
     try {
         if (capability->facility == "path") {

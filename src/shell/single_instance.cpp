@@ -22,7 +22,9 @@ constexpr const char* socket_name = "plinthwick-office.sock";
 constexpr const char* restore_request = "restore\n";
 constexpr const char* acknowledgement = "ok\n";
 
-std::string system_error(const std::string& what) { return what + ": " + std::strerror(errno); }
+std::string system_error(const std::string& what) {
+    return what + ": " + std::strerror(errno);
+}
 
 std::expected<void, std::string> ensure_private_dir(const std::filesystem::path& dir) {
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
@@ -80,8 +82,7 @@ std::expected<void, std::string> hand_over(const std::filesystem::path& path) {
             set_timeouts(fd, std::chrono::seconds(5));
             char answer[8] = {};
             bool acknowledged = ::write(fd, restore_request, std::strlen(restore_request)) > 0 &&
-                                ::read(fd, answer, sizeof answer - 1) > 0 &&
-                                std::strcmp(answer, acknowledgement) == 0;
+                                ::read(fd, answer, sizeof answer - 1) > 0 && std::strcmp(answer, acknowledgement) == 0;
             ::close(fd);
             if (acknowledged) return {};
             return std::unexpected("L'istanza in esecuzione non ha risposto.");
@@ -130,7 +131,9 @@ SingleInstance::SingleInstance(Role role, int lock_fd, int listen_fd, std::files
     : role_(role), lock_fd_(lock_fd), listen_fd_(listen_fd), socket_path_(std::move(socket_path)) {}
 
 SingleInstance::SingleInstance(SingleInstance&& other) noexcept
-    : role_(other.role_), lock_fd_(other.lock_fd_), listen_fd_(other.listen_fd_),
+    : role_(other.role_),
+      lock_fd_(other.lock_fd_),
+      listen_fd_(other.listen_fd_),
       socket_path_(std::move(other.socket_path_)) {
     other.lock_fd_ = -1;
     other.listen_fd_ = -1;

@@ -94,8 +94,8 @@ std::expected<fs::path, std::string> TrayIcon::write_icon(GdkPixbuf* pixbuf) {
         g_clear_error(&error);
         return std::unexpected("Icona non scritta: " + reason);
     }
-    auto path = *where / (indicator_id_ + "-" + std::to_string(::getpid()) + "-" + std::to_string(++icon_serial_) +
-                          ".png");
+    auto path =
+        *where / (indicator_id_ + "-" + std::to_string(::getpid()) + "-" + std::to_string(++icon_serial_) + ".png");
     auto written = write_new_file(path, bytes, size);
     g_free(bytes);
     if (!written) return std::unexpected(written.error());

@@ -12,7 +12,9 @@ namespace plinthwick::shell {
 
 struct Shell::PageTray {
     PageTray(std::string tray_id, std::string label, std::uint64_t serial)
-        : id(std::move(tray_id)), window_label(std::move(label)), icon("plinthwick-page-tray-" + std::to_string(serial)) {}
+        : id(std::move(tray_id)),
+          window_label(std::move(label)),
+          icon("plinthwick-page-tray-" + std::to_string(serial)) {}
 
     std::string id;
     std::string window_label;
@@ -30,7 +32,9 @@ std::optional<std::string> optional_text(const Json& args, const char* key) {
     return args.at(key).get<std::string>();
 }
 
-Json text_or_null(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
+Json text_or_null(const std::optional<std::string>& text) {
+    return text ? Json(*text) : Json(nullptr);
+}
 
 }  // namespace
 
@@ -66,12 +70,14 @@ void Shell::register_tray_operations() {
     auto menu = [this](const Json& value) -> std::expected<GtkWidget*, std::string> {
         if (value.is_null()) return nullptr;
         auto found = menus_.find(value.get<std::uint64_t>());
-        if (found == menus_.end() || found->first == main_menu_) return std::unexpected(std::string("Menu inesistente."));
+        if (found == menus_.end() || found->first == main_menu_)
+            return std::unexpected(std::string("Menu inesistente."));
         return found->second.menu;
     };
     auto free_id = [this]() {
         std::string id;
-        for (std::uint64_t n = trays_.size() + 1; id.empty() || trays_.contains(id); ++n) id = "tray-" + std::to_string(n);
+        for (std::uint64_t n = trays_.size() + 1; id.empty() || trays_.contains(id); ++n)
+            id = "tray-" + std::to_string(n);
         return id;
     };
 
@@ -145,16 +151,18 @@ void Shell::register_tray_operations() {
     operations_["tray.setIconWithAsTemplate"] = on_tray([set_icon](PageTray& tray, const Json& args) {
         return set_icon(tray, args.at("icon"), args.at("asTemplate").get<bool>());
     });
-    operations_["tray.setIconAsTemplate"] = on_tray([](PageTray& tray, const Json& args) -> std::expected<void, std::string> {
-        tray.icon.set_icon_as_template(args.at("asTemplate").get<bool>());
-        return {};
-    });
-    operations_["tray.setMenu"] = on_tray([this, menu](PageTray& tray, const Json& args) -> std::expected<void, std::string> {
-        auto shown_menu = menu(args.at("menu"));
-        if (!shown_menu) return std::unexpected(shown_menu.error());
-        set_tray_menu(tray, *shown_menu);
-        return {};
-    });
+    operations_["tray.setIconAsTemplate"] =
+        on_tray([](PageTray& tray, const Json& args) -> std::expected<void, std::string> {
+            tray.icon.set_icon_as_template(args.at("asTemplate").get<bool>());
+            return {};
+        });
+    operations_["tray.setMenu"] =
+        on_tray([this, menu](PageTray& tray, const Json& args) -> std::expected<void, std::string> {
+            auto shown_menu = menu(args.at("menu"));
+            if (!shown_menu) return std::unexpected(shown_menu.error());
+            set_tray_menu(tray, *shown_menu);
+            return {};
+        });
     operations_["tray.setTooltip"] = on_tray([](PageTray& tray, const Json& args) -> std::expected<void, std::string> {
         tray.icon.set_tooltip(optional_text(args, "tooltip"));
         return {};
@@ -167,9 +175,8 @@ void Shell::register_tray_operations() {
         tray.icon.set_visible(args.at("visible").get<bool>());
         return {};
     });
-    operations_["tray.setTempDirPath"] = on_tray([](PageTray& tray, const Json& args) {
-        return tray.icon.set_icon_folder(args.at("path").get<std::string>());
-    });
+    operations_["tray.setTempDirPath"] = on_tray(
+        [](PageTray& tray, const Json& args) { return tray.icon.set_icon_folder(args.at("path").get<std::string>()); });
     operations_["tray.setShowMenuOnLeftClick"] =
         on_tray([](PageTray& tray, const Json& args) -> std::expected<void, std::string> {
             tray.show_menu_on_left_click = args.at("onLeft").get<bool>();

@@ -13,27 +13,35 @@ namespace {
 
 using Result = std::expected<Json, std::string>;
 
-GtkWindow* gtk_window_of(ShellWindow& window) { return GTK_WINDOW(window.window); }
+GtkWindow* gtk_window_of(ShellWindow& window) {
+    return GTK_WINDOW(window.window);
+}
 
 bool has_state(ShellWindow& window, GdkWindowState state) {
     GdkWindow* gdk = gtk_widget_get_window(window.window);
     return gdk && (gdk_window_get_state(gdk) & state);
 }
 
-Json size_json(int width, int height) { return Json{{"width", width}, {"height", height}}; }
-Json point_json(int x, int y) { return Json{{"x", x}, {"y", y}}; }
+Json size_json(int width, int height) {
+    return Json{{"width", width}, {"height", height}};
+}
+Json point_json(int x, int y) {
+    return Json{{"x", x}, {"y", y}};
+}
 
 Json monitor_json(GdkMonitor* monitor) {
     if (!monitor) return nullptr;
     GdkRectangle area{};
     gdk_monitor_get_geometry(monitor, &area);
     const char* model = gdk_monitor_get_model(monitor);
-    return Json{{"name", model ? model : ""},         {"x", area.x},
-                {"y", area.y},                         {"width", area.width},
-                {"height", area.height},               {"scaleFactor", gdk_monitor_get_scale_factor(monitor)}};
+    return Json{
+        {"name", model ? model : ""}, {"x", area.x},           {"y", area.y},
+        {"width", area.width},        {"height", area.height}, {"scaleFactor", gdk_monitor_get_scale_factor(monitor)}};
 }
 
-GdkDisplay* display() { return gdk_display_get_default(); }
+GdkDisplay* display() {
+    return gdk_display_get_default();
+}
 
 void apply_hints(ShellWindow& window) {
     gtk_window_set_geometry_hints(gtk_window_of(window), nullptr, &window.geometry, window.hints);
@@ -58,7 +66,8 @@ void clear_hint(ShellWindow& window, GdkWindowHints hint) {
 
 void center_on_monitor(ShellWindow& window) {
     GdkWindow* gdk = gtk_widget_get_window(window.window);
-    GdkMonitor* monitor = gdk ? gdk_display_get_monitor_at_window(display(), gdk) : gdk_display_get_primary_monitor(display());
+    GdkMonitor* monitor =
+        gdk ? gdk_display_get_monitor_at_window(display(), gdk) : gdk_display_get_primary_monitor(display());
     if (!monitor) monitor = gdk_display_get_monitor(display(), 0);
     if (!monitor) return;
     GdkRectangle area{};
@@ -70,10 +79,14 @@ void center_on_monitor(ShellWindow& window) {
 
 std::optional<GdkWindowEdge> resize_edge(const std::string& direction) {
     static const std::map<std::string, GdkWindowEdge> edges = {
-        {"North", GDK_WINDOW_EDGE_NORTH},         {"South", GDK_WINDOW_EDGE_SOUTH},
-        {"East", GDK_WINDOW_EDGE_EAST},           {"West", GDK_WINDOW_EDGE_WEST},
-        {"NorthEast", GDK_WINDOW_EDGE_NORTH_EAST}, {"NorthWest", GDK_WINDOW_EDGE_NORTH_WEST},
-        {"SouthEast", GDK_WINDOW_EDGE_SOUTH_EAST}, {"SouthWest", GDK_WINDOW_EDGE_SOUTH_WEST},
+        {"North", GDK_WINDOW_EDGE_NORTH},
+        {"South", GDK_WINDOW_EDGE_SOUTH},
+        {"East", GDK_WINDOW_EDGE_EAST},
+        {"West", GDK_WINDOW_EDGE_WEST},
+        {"NorthEast", GDK_WINDOW_EDGE_NORTH_EAST},
+        {"NorthWest", GDK_WINDOW_EDGE_NORTH_WEST},
+        {"SouthEast", GDK_WINDOW_EDGE_SOUTH_EAST},
+        {"SouthWest", GDK_WINDOW_EDGE_SOUTH_WEST},
     };
     auto found = edges.find(direction);
     if (found == edges.end()) return std::nullopt;
@@ -109,17 +122,23 @@ void Shell::register_window_operations() {
     operations_["window.getAllWindows"] = [this](ShellWindow&, const Json&) -> Result { return Json(window_labels()); };
     query("window.title", [](ShellWindow& w) { return Json(gtk_window_get_title(gtk_window_of(w)) ?: ""); });
     query("window.isVisible", [](ShellWindow& w) { return Json(static_cast<bool>(gtk_widget_get_visible(w.window))); });
-    query("window.isFocused", [](ShellWindow& w) { return Json(static_cast<bool>(gtk_window_is_active(gtk_window_of(w)))); });
+    query("window.isFocused",
+          [](ShellWindow& w) { return Json(static_cast<bool>(gtk_window_is_active(gtk_window_of(w)))); });
     query("window.isMinimized", [](ShellWindow& w) { return Json(has_state(w, GDK_WINDOW_STATE_ICONIFIED)); });
-    query("window.isMaximized", [](ShellWindow& w) { return Json(static_cast<bool>(gtk_window_is_maximized(gtk_window_of(w)))); });
+    query("window.isMaximized",
+          [](ShellWindow& w) { return Json(static_cast<bool>(gtk_window_is_maximized(gtk_window_of(w)))); });
     query("window.isFullscreen", [](ShellWindow& w) { return Json(has_state(w, GDK_WINDOW_STATE_FULLSCREEN)); });
-    query("window.isDecorated", [](ShellWindow& w) { return Json(static_cast<bool>(gtk_window_get_decorated(gtk_window_of(w)))); });
-    query("window.isResizable", [](ShellWindow& w) { return Json(static_cast<bool>(gtk_window_get_resizable(gtk_window_of(w)))); });
+    query("window.isDecorated",
+          [](ShellWindow& w) { return Json(static_cast<bool>(gtk_window_get_decorated(gtk_window_of(w)))); });
+    query("window.isResizable",
+          [](ShellWindow& w) { return Json(static_cast<bool>(gtk_window_get_resizable(gtk_window_of(w)))); });
     query("window.isAlwaysOnTop", [](ShellWindow& w) { return Json(w.always_on_top); });
     query("window.isClosable", [](ShellWindow& w) { return Json(w.closable); });
-    query("window.isMaximizable", [](ShellWindow& w) { return Json(static_cast<bool>(gtk_window_get_resizable(gtk_window_of(w)))); });
+    query("window.isMaximizable",
+          [](ShellWindow& w) { return Json(static_cast<bool>(gtk_window_get_resizable(gtk_window_of(w)))); });
     query("window.isMinimizable", [](ShellWindow& w) { return Json(w.minimizable); });
-    query("window.isEnabled", [](ShellWindow& w) { return Json(static_cast<bool>(gtk_widget_is_sensitive(w.window))); });
+    query("window.isEnabled",
+          [](ShellWindow& w) { return Json(static_cast<bool>(gtk_widget_is_sensitive(w.window))); });
     query("window.innerSize", [](ShellWindow& w) {
         int width = 0, height = 0;
         gtk_window_get_size(gtk_window_of(w), &width, &height);
@@ -149,7 +168,8 @@ void Shell::register_window_operations() {
     query("window.cursorPosition", [](ShellWindow&) {
         int x = 0, y = 0;
         GdkSeat* seat = gdk_display_get_default_seat(display());
-        if (GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr) gdk_device_get_position(pointer, nullptr, &x, &y);
+        if (GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr)
+            gdk_device_get_position(pointer, nullptr, &x, &y);
         return point_json(x, y);
     });
     query("window.currentMonitor", [](ShellWindow& w) {
@@ -168,7 +188,8 @@ void Shell::register_window_operations() {
         return monitors;
     });
     on_window("window.monitorFromPoint", [](ShellWindow&, const Json& args) -> Result {
-        return monitor_json(gdk_display_get_monitor_at_point(display(), args.at("x").get<int>(), args.at("y").get<int>()));
+        return monitor_json(
+            gdk_display_get_monitor_at_point(display(), args.at("x").get<int>(), args.at("y").get<int>()));
     });
 
     change("window.show", [](ShellWindow& w, const Json&) { gtk_widget_show(w.window); });
@@ -194,7 +215,8 @@ void Shell::register_window_operations() {
     change("window.startDragging", [](ShellWindow& w, const Json&) {
         int x = 0, y = 0;
         GdkSeat* seat = gdk_display_get_default_seat(display());
-        if (GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr) gdk_device_get_position(pointer, nullptr, &x, &y);
+        if (GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr)
+            gdk_device_get_position(pointer, nullptr, &x, &y);
         gtk_window_begin_move_drag(gtk_window_of(w), 1, x, y, GDK_CURRENT_TIME);
     });
     auto toggle_maximize = [](ShellWindow& w, const Json&) {
@@ -217,7 +239,8 @@ void Shell::register_window_operations() {
         if (!edge) return std::unexpected("Direzione di ridimensionamento sconosciuta: " + direction);
         int x = 0, y = 0;
         GdkSeat* seat = gdk_display_get_default_seat(display());
-        if (GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr) gdk_device_get_position(pointer, nullptr, &x, &y);
+        if (GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr)
+            gdk_device_get_position(pointer, nullptr, &x, &y);
         gtk_window_begin_resize_drag(gtk_window_of(w), *edge, 1, x, y, GDK_CURRENT_TIME);
         return Json(nullptr);
     });
@@ -260,7 +283,8 @@ void Shell::register_window_operations() {
 
     operations_["webview.getAll"] = [this](ShellWindow&, const Json&) -> Result { return Json(window_labels()); };
     query("webview.size", [](ShellWindow& w) {
-        return size_json(gtk_widget_get_allocated_width(GTK_WIDGET(w.view)), gtk_widget_get_allocated_height(GTK_WIDGET(w.view)));
+        return size_json(gtk_widget_get_allocated_width(GTK_WIDGET(w.view)),
+                         gtk_widget_get_allocated_height(GTK_WIDGET(w.view)));
     });
     query("webview.position", [](ShellWindow& w) {
         int x = 0, y = 0;
@@ -280,7 +304,8 @@ void Shell::register_window_operations() {
         config.label = args.at("label").get<std::string>();
         if (!valid_label(config.label)) return std::unexpected("Etichetta di finestra non valida: " + config.label);
         config.url = app_url_for_path(args.at("url").get<std::string>());
-        if (config.url.empty()) return std::unexpected("Indirizzo non consentito per una finestra: " + args.at("url").dump());
+        if (config.url.empty())
+            return std::unexpected("Indirizzo non consentito per una finestra: " + args.at("url").dump());
         config.title = args.value("title", std::string(""));
         config.width = args.value("width", 800);
         config.height = args.value("height", 600);

@@ -42,8 +42,8 @@ public:
     sqlite3_stmt* get() const { return statement_; }
 
     bool bind_text(int index, std::string_view text) {
-        return sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
-                                 SQLITE_TRANSIENT) == SQLITE_OK;
+        return sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) ==
+               SQLITE_OK;
     }
     int step() { return sqlite3_step(statement_); }
 
@@ -77,8 +77,7 @@ std::expected<std::unique_ptr<PersistentStorage>, std::string> PersistentStorage
     std::error_code error;
     std::filesystem::create_directories(data_dir, error);
     if (error) {
-        return std::unexpected("Impossibile creare la cartella dei dati " + data_dir.string() + ": " +
-                               error.message());
+        return std::unexpected("Impossibile creare la cartella dei dati " + data_dir.string() + ": " + error.message());
     }
     auto path = (data_dir / database_file_name).string();
     sqlite3* db = nullptr;
@@ -100,7 +99,9 @@ std::expected<std::unique_ptr<PersistentStorage>, std::string> PersistentStorage
 
 PersistentStorage::PersistentStorage(sqlite3* db, EventSink& events) : db_(db), events_(events) {}
 
-PersistentStorage::~PersistentStorage() { sqlite3_close(db_); }
+PersistentStorage::~PersistentStorage() {
+    sqlite3_close(db_);
+}
 
 template <typename Result>
 Result PersistentStorage::locked(const std::function<Result()>& operation) {

@@ -42,8 +42,8 @@ class PersistentStorage {
 public:
     // Creates the data folder with its parents, opens the database in it and
     // makes sure the schema exists.
-    static std::expected<std::unique_ptr<PersistentStorage>, std::string> install(
-        const std::filesystem::path& data_dir, EventSink& events);
+    static std::expected<std::unique_ptr<PersistentStorage>, std::string> install(const std::filesystem::path& data_dir,
+                                                                                  EventSink& events);
 
     ~PersistentStorage();
     PersistentStorage(const PersistentStorage&) = delete;
@@ -56,8 +56,7 @@ public:
     std::expected<Change, std::string> write(std::string_view key, const std::optional<std::string>& value);
     // Writes only when the current value equals `expected` (none = absent);
     // otherwise answers the conflict text and changes nothing.
-    std::expected<Change, std::string> compare_write(std::string_view key,
-                                                     const std::optional<std::string>& expected,
+    std::expected<Change, std::string> compare_write(std::string_view key, const std::optional<std::string>& expected,
                                                      const std::string& value);
     std::expected<std::int64_t, std::string> revision();
 

@@ -12,14 +12,14 @@ namespace plinthwick::backend {
 // refresh-token rotation, user read and update, sign-out, recovery,
 // verification links, invitations, a few admin calls, settings).
 class AuthHandler {
- public:
-  AuthHandler(const Config& config, PgPool& pool) : config_(config), pool_(pool) {}
+public:
+    AuthHandler(const Config& config, PgPool& pool) : config_(config), pool_(pool) {}
 
-  HttpResponse handle(const HttpRequest& request, const std::string& subpath) const;
+    HttpResponse handle(const HttpRequest& request, const std::string& subpath) const;
 
- private:
-  const Config& config_;
-  PgPool& pool_;
+private:
+    const Config& config_;
+    PgPool& pool_;
 };
 
 // Whether an auth link may send the browser to `url`: the configured site's

@@ -7,80 +7,103 @@ namespace plinthwick::backend {
 namespace {
 
 std::expected<int, std::string> parse_int(const std::string& key, const std::string& value) {
-  int number = 0;
-  auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-  if (error != std::errc() || end != value.data() + value.size()) {
-    return std::unexpected("setting " + key + " is not a number: " + value);
-  }
-  return number;
+    int number = 0;
+    auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (error != std::errc() || end != value.data() + value.size()) {
+        return std::unexpected("setting " + key + " is not a number: " + value);
+    }
+    return number;
 }
 
 std::expected<bool, std::string> parse_bool(const std::string& key, const std::string& value) {
-  if (value == "true" || value == "1") return true;
-  if (value == "false" || value == "0" || value.empty()) return false;
-  return std::unexpected("setting " + key + " is not true or false: " + value);
+    if (value == "true" || value == "1") return true;
+    if (value == "false" || value == "0" || value.empty()) return false;
+    return std::unexpected("setting " + key + " is not true or false: " + value);
 }
 
 std::expected<void, std::string> apply(Config& config, const std::string& key, const std::string& value) {
-  auto set_int = [&](int& field) -> std::expected<void, std::string> {
-    auto number = parse_int(key, value);
-    if (!number) return std::unexpected(number.error());
-    field = *number;
+    auto set_int = [&](int& field) -> std::expected<void, std::string> {
+        auto number = parse_int(key, value);
+        if (!number) return std::unexpected(number.error());
+        field = *number;
+        return {};
+    };
+    auto set_bool = [&](bool& field) -> std::expected<void, std::string> {
+        auto flag = parse_bool(key, value);
+        if (!flag) return std::unexpected(flag.error());
+        field = *flag;
+        return {};
+    };
+    if (key == "listen_host")
+        config.listen_host = value;
+    else if (key == "listen_port")
+        return set_int(config.listen_port);
+    else if (key == "public_url")
+        config.public_url = value;
+    else if (key == "db_conninfo")
+        config.db_conninfo = value;
+    else if (key == "jwt_secret")
+        config.jwt_secret = value;
+    else if (key == "site_url")
+        config.site_url = value;
+    else if (key == "outbox_dir")
+        config.outbox_dir = value;
+    else if (key == "storage_dir")
+        config.storage_dir = value;
+    else if (key == "jwt_expiry_seconds")
+        return set_int(config.jwt_expiry_seconds);
+    else if (key == "db_pool_size")
+        return set_int(config.db_pool_size);
+    else if (key == "io_threads")
+        return set_int(config.io_threads);
+    else if (key == "max_connections")
+        return set_int(config.max_connections);
+    else if (key == "request_timeout_seconds")
+        return set_int(config.request_timeout_seconds);
+    else if (key == "idle_timeout_seconds")
+        return set_int(config.idle_timeout_seconds);
+    else if (key == "stop_grace_seconds")
+        return set_int(config.stop_grace_seconds);
+    else if (key == "min_password_length")
+        return set_int(config.min_password_length);
+    else if (key == "mailer_autoconfirm")
+        return set_bool(config.mailer_autoconfirm);
+    else if (key == "disable_signup")
+        return set_bool(config.disable_signup);
+    else if (key == "token_rate_limit_per_5min")
+        return set_int(config.token_rate_limit_per_5min);
+    else if (key == "email_rate_limit_seconds")
+        return set_int(config.email_rate_limit_seconds);
+    else
+        return std::unexpected("unknown setting " + key);
     return {};
-  };
-  auto set_bool = [&](bool& field) -> std::expected<void, std::string> {
-    auto flag = parse_bool(key, value);
-    if (!flag) return std::unexpected(flag.error());
-    field = *flag;
-    return {};
-  };
-  if (key == "listen_host") config.listen_host = value;
-  else if (key == "listen_port") return set_int(config.listen_port);
-  else if (key == "public_url") config.public_url = value;
-  else if (key == "db_conninfo") config.db_conninfo = value;
-  else if (key == "jwt_secret") config.jwt_secret = value;
-  else if (key == "site_url") config.site_url = value;
-  else if (key == "outbox_dir") config.outbox_dir = value;
-  else if (key == "storage_dir") config.storage_dir = value;
-  else if (key == "jwt_expiry_seconds") return set_int(config.jwt_expiry_seconds);
-  else if (key == "db_pool_size") return set_int(config.db_pool_size);
-  else if (key == "io_threads") return set_int(config.io_threads);
-  else if (key == "max_connections") return set_int(config.max_connections);
-  else if (key == "request_timeout_seconds") return set_int(config.request_timeout_seconds);
-  else if (key == "idle_timeout_seconds") return set_int(config.idle_timeout_seconds);
-  else if (key == "stop_grace_seconds") return set_int(config.stop_grace_seconds);
-  else if (key == "min_password_length") return set_int(config.min_password_length);
-  else if (key == "mailer_autoconfirm") return set_bool(config.mailer_autoconfirm);
-  else if (key == "disable_signup") return set_bool(config.disable_signup);
-  else if (key == "token_rate_limit_per_5min") return set_int(config.token_rate_limit_per_5min);
-  else if (key == "email_rate_limit_seconds") return set_int(config.email_rate_limit_seconds);
-  else return std::unexpected("unknown setting " + key);
-  return {};
 }
 
 }  // namespace
 
 std::expected<Config, std::string> load_config(const std::string& path) {
-  std::ifstream file(path);
-  if (!file) return std::unexpected("cannot read " + path);
-  Config config;
-  std::string line;
-  while (std::getline(file, line)) {
-    if (line.empty() || line.front() == '#') continue;
-    auto equals = line.find('=');
-    if (equals == std::string::npos) return std::unexpected("bad line in " + path + ": " + line.substr(0, 40));
-    auto applied = apply(config, line.substr(0, equals), line.substr(equals + 1));
-    if (!applied) return std::unexpected(applied.error());
-  }
-  if (config.listen_port <= 0) return std::unexpected("listen_port is missing");
-  if (config.jwt_secret.size() < 32) return std::unexpected("jwt_secret is missing or shorter than 32 characters");
-  if (config.db_conninfo.empty()) return std::unexpected("db_conninfo is missing");
-  for (int count : {config.db_pool_size, config.io_threads, config.max_connections, config.request_timeout_seconds,
-                    config.idle_timeout_seconds}) {
-    if (count <= 0) return std::unexpected("db_pool_size, io_threads, max_connections and the time-outs must be positive");
-  }
-  if (config.public_url.empty()) config.public_url = "http://" + config.listen_host + ":" + std::to_string(config.listen_port);
-  return config;
+    std::ifstream file(path);
+    if (!file) return std::unexpected("cannot read " + path);
+    Config config;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.empty() || line.front() == '#') continue;
+        auto equals = line.find('=');
+        if (equals == std::string::npos) return std::unexpected("bad line in " + path + ": " + line.substr(0, 40));
+        auto applied = apply(config, line.substr(0, equals), line.substr(equals + 1));
+        if (!applied) return std::unexpected(applied.error());
+    }
+    if (config.listen_port <= 0) return std::unexpected("listen_port is missing");
+    if (config.jwt_secret.size() < 32) return std::unexpected("jwt_secret is missing or shorter than 32 characters");
+    if (config.db_conninfo.empty()) return std::unexpected("db_conninfo is missing");
+    for (int count : {config.db_pool_size, config.io_threads, config.max_connections, config.request_timeout_seconds,
+                      config.idle_timeout_seconds}) {
+        if (count <= 0)
+            return std::unexpected("db_pool_size, io_threads, max_connections and the time-outs must be positive");
+    }
+    if (config.public_url.empty())
+        config.public_url = "http://" + config.listen_host + ":" + std::to_string(config.listen_port);
+    return config;
 }
 
 }  // namespace plinthwick::backend

@@ -8,26 +8,26 @@ namespace plinthwick::backend {
 // Settings of one server process, read from the key=value file the start
 // script writes (mode 0600: it holds the JWT secret and the database password).
 struct Config {
-  std::string listen_host = "127.0.0.1";
-  int listen_port = 0;
-  std::string public_url;       // how mail links reach this server
-  std::string db_conninfo;      // libpq connection string of the login role
-  std::string jwt_secret;
-  std::string site_url;         // the web UI's address; auth redirects may go there
-  std::string outbox_dir;       // one file per mail
-  std::string storage_dir;      // bytes of stored objects, one folder per bucket
-  int jwt_expiry_seconds = 3600;
-  int db_pool_size = 64;           // also the number of workers running requests
-  int io_threads = 2;
-  int max_connections = 1024;      // HTTP and WebSocket together; more are answered 503
-  int request_timeout_seconds = 30;  // a request's headers and body must arrive within this
-  int idle_timeout_seconds = 60;     // a kept-alive connection waits this long for its next request
-  int stop_grace_seconds = 10;       // after SIGTERM/SIGINT, in-flight requests may finish within this
-  int min_password_length = 6;
-  bool mailer_autoconfirm = false;
-  bool disable_signup = false;
-  int token_rate_limit_per_5min = 300;  // sign-in/refresh per client address
-  int email_rate_limit_seconds = 60;    // one mail per address and kind in this window
+    std::string listen_host = "127.0.0.1";
+    int listen_port = 0;
+    std::string public_url;   // how mail links reach this server
+    std::string db_conninfo;  // libpq connection string of the login role
+    std::string jwt_secret;
+    std::string site_url;     // the web UI's address; auth redirects may go there
+    std::string outbox_dir;   // one file per mail
+    std::string storage_dir;  // bytes of stored objects, one folder per bucket
+    int jwt_expiry_seconds = 3600;
+    int db_pool_size = 64;  // also the number of workers running requests
+    int io_threads = 2;
+    int max_connections = 1024;        // HTTP and WebSocket together; more are answered 503
+    int request_timeout_seconds = 30;  // a request's headers and body must arrive within this
+    int idle_timeout_seconds = 60;     // a kept-alive connection waits this long for its next request
+    int stop_grace_seconds = 10;       // after SIGTERM/SIGINT, in-flight requests may finish within this
+    int min_password_length = 6;
+    bool mailer_autoconfirm = false;
+    bool disable_signup = false;
+    int token_rate_limit_per_5min = 300;  // sign-in/refresh per client address
+    int email_rate_limit_seconds = 60;    // one mail per address and kind in this window
 };
 
 std::expected<Config, std::string> load_config(const std::string& path);

@@ -6,83 +6,87 @@
 namespace plinthwick::backend {
 namespace {
 
-HttpResponse fail(int status, const std::string& message) { return HttpResponse::json(status, {{"error", message}}); }
+HttpResponse fail(int status, const std::string& message) {
+    return HttpResponse::json(status, {{"error", message}});
+}
 
 }  // namespace
 
 struct FunctionsHandler::Call {
-  const HttpRequest& request;
-  Caller caller;
-  Json body;
+    const HttpRequest& request;
+    Caller caller;
+    Json body;
 };
 
 FunctionsHandler::FunctionsHandler(const Config& config, PgPool& pool) : config_(config), pool_(pool) {
-  for (const char* name : {"office-ai", "office-room-chat", "office-room-media", "call-sfu", "notify-chat-message",
-                           "analyze-project-document"}) {
-    functions_[name] = nullptr;
-  }
-  functions_["invite-account-member"] = [this](const Call& call) { return invite_account_member(call); };
+    for (const char* name : {"office-ai", "office-room-chat", "office-room-media", "call-sfu", "notify-chat-message",
+                             "analyze-project-document"}) {
+        functions_[name] = nullptr;
+    }
+    functions_["invite-account-member"] = [this](const Call& call) { return invite_account_member(call); };
 }
 
 HttpResponse FunctionsHandler::handle(const HttpRequest& request, const std::string& subpath) const {
-  std::string name = subpath.starts_with('/') ? subpath.substr(1) : subpath;
-  name = name.substr(0, name.find('/'));
-  auto found = functions_.find(name);
-  if (found == functions_.end()) return fail(404, "Function not found: " + name);
-  auto caller = identify_caller(request, config_.jwt_secret);
-  if (!caller) return fail(401, caller.error().expired ? "JWT expired" : "Invalid JWT: " + caller.error().reason);
-  if (!found->second) return fail(501, "The edge function \"" + name + "\" is not available yet on this backend");
-  Json body = Json::object();
-  if (!request.body.empty()) {
-    body = Json::parse(request.body, nullptr, false);
-    if (body.is_discarded() || !body.is_object()) return fail(400, "The request body must be a JSON object");
-  }
-  try {
-    return found->second({request, *caller, body});
-  } catch (const Json::exception& error) {  // a body field of the wrong JSON type
-    return fail(400, std::string("Malformed request body: ") + error.what());
-  }
+    std::string name = subpath.starts_with('/') ? subpath.substr(1) : subpath;
+    name = name.substr(0, name.find('/'));
+    auto found = functions_.find(name);
+    if (found == functions_.end()) return fail(404, "Function not found: " + name);
+    auto caller = identify_caller(request, config_.jwt_secret);
+    if (!caller) return fail(401, caller.error().expired ? "JWT expired" : "Invalid JWT: " + caller.error().reason);
+    if (!found->second) return fail(501, "The edge function \"" + name + "\" is not available yet on this backend");
+    Json body = Json::object();
+    if (!request.body.empty()) {
+        body = Json::parse(request.body, nullptr, false);
+        if (body.is_discarded() || !body.is_object()) return fail(400, "The request body must be a JSON object");
+    }
+    try {
+        return found->second({request, *caller, body});
+    } catch (const Json::exception& error) {  // a body field of the wrong JSON type
+        return fail(400, std::string("Malformed request body: ") + error.what());
+    }
 }
 
 // Creates (or renews) the invitation as the caller, so the procedure's
 // permission checks apply, then mails the invitee its link.
 HttpResponse FunctionsHandler::invite_account_member(const Call& call) const {
-  if (call.request.method != "POST") return fail(405, "invite-account-member takes POST");
-  if (call.caller.role != "authenticated") return fail(401, "Sign in to invite members");
-  const Json& email = call.body.value("email", Json());
-  const Json& role = call.body.value("role", Json());
-  const Json& permissions = call.body.value("permissions", Json());
-  if (!email.is_string()) return fail(400, "email is required");
-  if (!role.is_null() && !role.is_string()) return fail(400, "role must be text");
-  if (!permissions.is_null() && !permissions.is_array()) return fail(400, "permissions must be a list");
-  auto lease = pool_.acquire();
-  if (!lease) return fail(503, lease.error());
-  auto results = (*lease)->pipeline(
-      {{"BEGIN", {}},
-       {"SELECT set_config('role', 'authenticated', true), set_config('request.jwt.claims', $1, true)",
-        {call.caller.claims.dump()}},
-       {"SELECT i.token, i.email, i.expires_at, i.id, a.name FROM public.create_account_invite($1, $2, $3::jsonb) i "
-        "LEFT JOIN public.accounts a ON a.id = i.account_id",
-        {email.get<std::string>(), role.is_string() ? PgParam(role.get<std::string>()) : std::nullopt,
-         permissions.is_null() ? std::nullopt : PgParam(permissions.dump())}},
-       {"COMMIT", {}}});
-  if (!results) {
-    (*lease)->rollback_if_open();
-    const PgError& error = results.error();
-    int status = error.sqlstate == "42501" ? 403 : error.sqlstate.starts_with("P0") || error.sqlstate.starts_with("22") ? 400 : 500;
-    return fail(status, error.message);
-  }
-  const PgResult& invite = (*results)[2];
-  std::string site = config_.site_url.empty() ? config_.public_url : config_.site_url;
-  while (site.ends_with('/')) site.pop_back();
-  std::string link = site + "/accept-invite?token=" + url_encode(invite.value(0, 0));
-  std::string account = invite.is_null(0, 4) ? "an account" : invite.value(0, 4);
-  auto delivered = deliver_to_outbox(
-      config_.outbox_dir, {invite.value(0, 1), "You have been invited to " + account, "account_invite", link,
-                           "You have been invited to join " + account + ". Follow this link to accept:"});
-  if (!delivered) return fail(500, "The invitation was saved but its mail could not be sent: " + delivered.error());
-  return HttpResponse::json(200, {{"id", invite.value(0, 3)}, {"email", invite.value(0, 1)},
-                                  {"expires_at", invite.value(0, 2)}});
+    if (call.request.method != "POST") return fail(405, "invite-account-member takes POST");
+    if (call.caller.role != "authenticated") return fail(401, "Sign in to invite members");
+    const Json& email = call.body.value("email", Json());
+    const Json& role = call.body.value("role", Json());
+    const Json& permissions = call.body.value("permissions", Json());
+    if (!email.is_string()) return fail(400, "email is required");
+    if (!role.is_null() && !role.is_string()) return fail(400, "role must be text");
+    if (!permissions.is_null() && !permissions.is_array()) return fail(400, "permissions must be a list");
+    auto lease = pool_.acquire();
+    if (!lease) return fail(503, lease.error());
+    auto results = (*lease)->pipeline(
+        {{"BEGIN", {}},
+         {"SELECT set_config('role', 'authenticated', true), set_config('request.jwt.claims', $1, true)",
+          {call.caller.claims.dump()}},
+         {"SELECT i.token, i.email, i.expires_at, i.id, a.name FROM public.create_account_invite($1, $2, $3::jsonb) i "
+          "LEFT JOIN public.accounts a ON a.id = i.account_id",
+          {email.get<std::string>(), role.is_string() ? PgParam(role.get<std::string>()) : std::nullopt,
+           permissions.is_null() ? std::nullopt : PgParam(permissions.dump())}},
+         {"COMMIT", {}}});
+    if (!results) {
+        (*lease)->rollback_if_open();
+        const PgError& error = results.error();
+        int status = error.sqlstate == "42501"                                              ? 403
+                     : error.sqlstate.starts_with("P0") || error.sqlstate.starts_with("22") ? 400
+                                                                                            : 500;
+        return fail(status, error.message);
+    }
+    const PgResult& invite = (*results)[2];
+    std::string site = config_.site_url.empty() ? config_.public_url : config_.site_url;
+    while (site.ends_with('/')) site.pop_back();
+    std::string link = site + "/accept-invite?token=" + url_encode(invite.value(0, 0));
+    std::string account = invite.is_null(0, 4) ? "an account" : invite.value(0, 4);
+    auto delivered = deliver_to_outbox(
+        config_.outbox_dir, {invite.value(0, 1), "You have been invited to " + account, "account_invite", link,
+                             "You have been invited to join " + account + ". Follow this link to accept:"});
+    if (!delivered) return fail(500, "The invitation was saved but its mail could not be sent: " + delivered.error());
+    return HttpResponse::json(
+        200, {{"id", invite.value(0, 3)}, {"email", invite.value(0, 1)}, {"expires_at", invite.value(0, 2)}});
 }
 
 }  // namespace plinthwick::backend

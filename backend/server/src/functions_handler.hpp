@@ -13,20 +13,20 @@ namespace plinthwick::backend {
 // /functions/v1/<name>: the edge functions, served in process. Every call
 // needs a valid token; bodies and answers are JSON, failures {error}.
 class FunctionsHandler {
- public:
-  FunctionsHandler(const Config& config, PgPool& pool);
+public:
+    FunctionsHandler(const Config& config, PgPool& pool);
 
-  HttpResponse handle(const HttpRequest& request, const std::string& subpath) const;
+    HttpResponse handle(const HttpRequest& request, const std::string& subpath) const;
 
- private:
-  struct Call;
-  using Function = std::function<HttpResponse(const Call&)>;
+private:
+    struct Call;
+    using Function = std::function<HttpResponse(const Call&)>;
 
-  HttpResponse invite_account_member(const Call& call) const;
+    HttpResponse invite_account_member(const Call& call) const;
 
-  const Config& config_;
-  PgPool& pool_;
-  std::map<std::string, Function> functions_;  // an empty function: registered, not built yet
+    const Config& config_;
+    PgPool& pool_;
+    std::map<std::string, Function> functions_;  // an empty function: registered, not built yet
 };
 
 }  // namespace plinthwick::backend

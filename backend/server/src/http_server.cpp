@@ -25,411 +25,438 @@ using tcp = asio::ip::tcp;
 constexpr std::size_t header_limit = 32 * 1024;
 
 int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
 }
 
 std::string percent_decode(const std::string& text, bool plus_is_space) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '+' && plus_is_space) {
-      out.push_back(' ');
-    } else if (c == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
-      i += 2;
-    } else {
-      out.push_back(c);
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '+' && plus_is_space) {
+            out.push_back(' ');
+        } else if (c == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(c);
+        }
     }
-  }
-  return out;
+    return out;
 }
 
 HttpRequest to_request(const RawRequest& raw, const std::string& client) {
-  HttpRequest request;
-  request.method = std::string(raw.method_string());
-  std::string target(raw.target());
-  auto question = target.find('?');
-  request.path = percent_decode(target.substr(0, question), false);
-  if (question != std::string::npos) request.query = target.substr(question + 1);
-  for (const auto& field : raw) {
-    std::string name(field.name_string());
-    for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    auto [it, inserted] = request.headers.emplace(name, std::string(field.value()));
-    if (!inserted) it->second += ", " + std::string(field.value());
-  }
-  request.body = raw.body();
-  request.client_address = client;
-  return request;
+    HttpRequest request;
+    request.method = std::string(raw.method_string());
+    std::string target(raw.target());
+    auto question = target.find('?');
+    request.path = percent_decode(target.substr(0, question), false);
+    if (question != std::string::npos) request.query = target.substr(question + 1);
+    for (const auto& field : raw) {
+        std::string name(field.name_string());
+        for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        auto [it, inserted] = request.headers.emplace(name, std::string(field.value()));
+        if (!inserted) it->second += ", " + std::string(field.value());
+    }
+    request.body = raw.body();
+    request.client_address = client;
+    return request;
 }
 
 HttpResponse refusal(int status, const std::string& code, const std::string& message) {
-  return HttpResponse::json(status, {{"code", code}, {"error", code}, {"message", message},
-                                     {"statusCode", std::to_string(status)}});
+    return HttpResponse::json(
+        status, {{"code", code}, {"error", code}, {"message", message}, {"statusCode", std::to_string(status)}});
 }
 
 // One client connection: reads a request (under time-outs and size limits),
 // hands it to a worker, writes the answer, and waits for the next one.
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
- public:
-  HttpConnection(tcp::socket socket, std::unique_ptr<ConnectionRegistry::Entry> entry, const ServerLimits& limits,
-                 const HttpHandler& handler, const BodyLimit& body_limit, const UpgradeHandler& upgrade,
-                 asio::thread_pool& workers)
-      : stream_(std::move(socket)), deadline_(stream_.get_executor()), entry_(std::move(entry)), limits_(limits),
-        handler_(handler), body_limit_(body_limit), upgrade_(upgrade), workers_(workers) {}
+public:
+    HttpConnection(tcp::socket socket, std::unique_ptr<ConnectionRegistry::Entry> entry, const ServerLimits& limits,
+                   const HttpHandler& handler, const BodyLimit& body_limit, const UpgradeHandler& upgrade,
+                   asio::thread_pool& workers)
+        : stream_(std::move(socket)),
+          deadline_(stream_.get_executor()),
+          entry_(std::move(entry)),
+          limits_(limits),
+          handler_(handler),
+          body_limit_(body_limit),
+          upgrade_(upgrade),
+          workers_(workers) {}
 
-  void start() {
-    beast::error_code ignored;
-    client_ = stream_.socket().remote_endpoint(ignored).address().to_string();
-    std::weak_ptr<HttpConnection> weak = weak_from_this();
-    entry_->on_stop([weak] {
-      if (auto self = weak.lock()) {
-        asio::post(self->stream_.get_executor(), [self] { self->stop(); });
-      }
-    });
-    read_request();
-  }
-
- private:
-  void read_request() {
-    parser_.emplace();
-    parser_->header_limit(header_limit);
-    // The body limit is set per route once the target is known; until then
-    // nothing may be refused for it (boost::none would count as exceeded).
-    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
-    reading_ = true;
-    arm_deadline(answered_ ? limits_.idle_timeout : limits_.request_timeout);
-    http::async_read_header(stream_, buffer_, *parser_,
-                            [self = shared_from_this()](beast::error_code error, std::size_t) { self->on_header(error); });
-  }
-
-  void on_header(beast::error_code error) {
-    if (error) return unreadable(error);
-    auto& raw = parser_->get();
-    if (beast::websocket::is_upgrade(raw)) {
-      reading_ = false;
-      deadline_.cancel();
-      // Bytes read past the request would be lost: a client sends nothing
-      // before the handshake answer, so the buffer is empty here.
-      upgrade_(std::move(stream_), parser_->release(), std::move(entry_));
-      return;
+    void start() {
+        beast::error_code ignored;
+        client_ = stream_.socket().remote_endpoint(ignored).address().to_string();
+        std::weak_ptr<HttpConnection> weak = weak_from_this();
+        entry_->on_stop([weak] {
+            if (auto self = weak.lock()) {
+                asio::post(self->stream_.get_executor(), [self] { self->stop(); });
+            }
+        });
+        read_request();
     }
-    std::string target(raw.target());
-    std::size_t limit = body_limit_(target.substr(0, target.find('?')));
-    // The parser checks a declared length only while reading the header.
-    if (auto length = parser_->content_length(); length && *length > limit) return unreadable(http::error::body_limit);
-    parser_->body_limit(limit);
-    arm_deadline(limits_.request_timeout);
-    http::async_read(stream_, buffer_, *parser_,
-                     [self = shared_from_this()](beast::error_code error, std::size_t) { self->on_body(error); });
-  }
 
-  void on_body(beast::error_code error) {
-    if (error) return unreadable(error);
-    reading_ = false;
-    deadline_.cancel();
-    asio::post(workers_, [self = shared_from_this()] {
-      HttpResponse answer = self->answer();
-      asio::post(self->stream_.get_executor(), [self, answer = std::move(answer)]() mutable {
-        self->write(std::move(answer), self->parser_->get().keep_alive(), self->parser_->get().method() == http::verb::head);
-      });
-    });
-  }
-
-  HttpResponse answer() {
-    try {
-      return handler_(to_request(parser_->get(), client_));
-    } catch (const std::exception& error) {
-      std::cerr << "plinthwick-backend: request failed: " << error.what() << std::endl;
-      return refusal(500, "internal_error", "The server failed to answer this request");
+private:
+    void read_request() {
+        parser_.emplace();
+        parser_->header_limit(header_limit);
+        // The body limit is set per route once the target is known; until then
+        // nothing may be refused for it (boost::none would count as exceeded).
+        parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+        reading_ = true;
+        arm_deadline(answered_ ? limits_.idle_timeout : limits_.request_timeout);
+        http::async_read_header(
+            stream_, buffer_, *parser_,
+            [self = shared_from_this()](beast::error_code error, std::size_t) { self->on_header(error); });
     }
-  }
 
-  // A request that could not be read: end of stream and time-outs between
-  // requests close quietly; anything else is answered once, then the
-  // connection closes, since what follows the broken part cannot be framed.
-  void unreadable(beast::error_code error) {
-    reading_ = false;
-    deadline_.cancel();
-    bool started = parser_->got_some();
-    if (error == http::error::end_of_stream || stopped_ || (!started && (timed_out_ || error == asio::error::connection_reset))) {
-      return close();
+    void on_header(beast::error_code error) {
+        if (error) return unreadable(error);
+        auto& raw = parser_->get();
+        if (beast::websocket::is_upgrade(raw)) {
+            reading_ = false;
+            deadline_.cancel();
+            // Bytes read past the request would be lost: a client sends nothing
+            // before the handshake answer, so the buffer is empty here.
+            upgrade_(std::move(stream_), parser_->release(), std::move(entry_));
+            return;
+        }
+        std::string target(raw.target());
+        std::size_t limit = body_limit_(target.substr(0, target.find('?')));
+        // The parser checks a declared length only while reading the header.
+        if (auto length = parser_->content_length(); length && *length > limit)
+            return unreadable(http::error::body_limit);
+        parser_->body_limit(limit);
+        arm_deadline(limits_.request_timeout);
+        http::async_read(stream_, buffer_, *parser_,
+                         [self = shared_from_this()](beast::error_code error, std::size_t) { self->on_body(error); });
     }
-    if (timed_out_) return write(refusal(408, "request_timeout", "The request did not arrive in time"), false, false);
-    if (error == http::error::body_limit) return write(refusal(413, "payload_too_large", "The request body is too large for this endpoint"), false, false);
-    if (error == http::error::header_limit) return write(refusal(431, "headers_too_large", "The request headers are too large"), false, false);
-    write(refusal(400, "bad_request", "The request could not be read: " + error.message()), false, false);
-  }
 
-  void write(HttpResponse answer, bool keep_alive, bool head) {
-    answered_ = true;
-    keep_alive_ = keep_alive && !stopped_;
-    response_.emplace(static_cast<http::status>(answer.status), 11);
-    for (const auto& [name, value] : answer.headers) response_->set(name, value);
-    response_->keep_alive(keep_alive_);
-    stream_.expires_after(limits_.request_timeout);
-    auto done = [self = shared_from_this()](beast::error_code error, std::size_t) { self->on_written(error); };
-    if (head) {
-      response_->content_length(answer.body.size());
-      serializer_.emplace(*response_);
-      http::async_write_header(stream_, *serializer_, done);
-    } else {
-      response_->body() = std::move(answer.body);
-      response_->prepare_payload();
-      http::async_write(stream_, *response_, done);
+    void on_body(beast::error_code error) {
+        if (error) return unreadable(error);
+        reading_ = false;
+        deadline_.cancel();
+        asio::post(workers_, [self = shared_from_this()] {
+            HttpResponse answer = self->answer();
+            asio::post(self->stream_.get_executor(), [self, answer = std::move(answer)]() mutable {
+                self->write(std::move(answer), self->parser_->get().keep_alive(),
+                            self->parser_->get().method() == http::verb::head);
+            });
+        });
     }
-  }
 
-  void on_written(beast::error_code error) {
-    serializer_.reset();
-    response_.reset();
-    if (error || !keep_alive_) return close();
-    read_request();
-  }
+    HttpResponse answer() {
+        try {
+            return handler_(to_request(parser_->get(), client_));
+        } catch (const std::exception& error) {
+            std::cerr << "plinthwick-backend: request failed: " << error.what() << std::endl;
+            return refusal(500, "internal_error", "The server failed to answer this request");
+        }
+    }
 
-  // A deadline of our own rather than the stream's: the stream's closes the
-  // socket, and a slow request still gets its 408 answer.
-  void arm_deadline(std::chrono::seconds after) {
-    timed_out_ = false;
-    deadline_.expires_after(after);
-    deadline_.async_wait([weak = weak_from_this()](beast::error_code error) {
-      auto self = weak.lock();
-      if (error || !self || !self->reading_) return;
-      self->timed_out_ = true;
-      beast::error_code ignored;
-      self->stream_.socket().cancel(ignored);
-    });
-  }
+    // A request that could not be read: end of stream and time-outs between
+    // requests close quietly; anything else is answered once, then the
+    // connection closes, since what follows the broken part cannot be framed.
+    void unreadable(beast::error_code error) {
+        reading_ = false;
+        deadline_.cancel();
+        bool started = parser_->got_some();
+        if (error == http::error::end_of_stream || stopped_ ||
+            (!started && (timed_out_ || error == asio::error::connection_reset))) {
+            return close();
+        }
+        if (timed_out_)
+            return write(refusal(408, "request_timeout", "The request did not arrive in time"), false, false);
+        if (error == http::error::body_limit)
+            return write(refusal(413, "payload_too_large", "The request body is too large for this endpoint"), false,
+                         false);
+        if (error == http::error::header_limit)
+            return write(refusal(431, "headers_too_large", "The request headers are too large"), false, false);
+        write(refusal(400, "bad_request", "The request could not be read: " + error.message()), false, false);
+    }
 
-  void stop() {
-    stopped_ = true;
-    if (reading_) close();  // waiting for a request; one being answered finishes first
-  }
+    void write(HttpResponse answer, bool keep_alive, bool head) {
+        answered_ = true;
+        keep_alive_ = keep_alive && !stopped_;
+        response_.emplace(static_cast<http::status>(answer.status), 11);
+        for (const auto& [name, value] : answer.headers) response_->set(name, value);
+        response_->keep_alive(keep_alive_);
+        stream_.expires_after(limits_.request_timeout);
+        auto done = [self = shared_from_this()](beast::error_code error, std::size_t) { self->on_written(error); };
+        if (head) {
+            response_->content_length(answer.body.size());
+            serializer_.emplace(*response_);
+            http::async_write_header(stream_, *serializer_, done);
+        } else {
+            response_->body() = std::move(answer.body);
+            response_->prepare_payload();
+            http::async_write(stream_, *response_, done);
+        }
+    }
 
-  void close() {
-    deadline_.cancel();
-    beast::error_code ignored;
-    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-    stream_.close();
-  }
+    void on_written(beast::error_code error) {
+        serializer_.reset();
+        response_.reset();
+        if (error || !keep_alive_) return close();
+        read_request();
+    }
 
-  beast::tcp_stream stream_;
-  asio::steady_timer deadline_;
-  std::unique_ptr<ConnectionRegistry::Entry> entry_;
-  const ServerLimits& limits_;
-  const HttpHandler& handler_;
-  const BodyLimit& body_limit_;
-  const UpgradeHandler& upgrade_;
-  asio::thread_pool& workers_;
-  std::string client_;
-  beast::flat_buffer buffer_;
-  std::optional<http::request_parser<http::string_body>> parser_;
-  std::optional<http::response<http::string_body>> response_;
-  std::optional<http::response_serializer<http::string_body>> serializer_;
-  bool reading_ = false;
-  bool answered_ = false;
-  bool keep_alive_ = false;
-  bool stopped_ = false;
-  bool timed_out_ = false;
+    // A deadline of our own rather than the stream's: the stream's closes the
+    // socket, and a slow request still gets its 408 answer.
+    void arm_deadline(std::chrono::seconds after) {
+        timed_out_ = false;
+        deadline_.expires_after(after);
+        deadline_.async_wait([weak = weak_from_this()](beast::error_code error) {
+            auto self = weak.lock();
+            if (error || !self || !self->reading_) return;
+            self->timed_out_ = true;
+            beast::error_code ignored;
+            self->stream_.socket().cancel(ignored);
+        });
+    }
+
+    void stop() {
+        stopped_ = true;
+        if (reading_) close();  // waiting for a request; one being answered finishes first
+    }
+
+    void close() {
+        deadline_.cancel();
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        stream_.close();
+    }
+
+    beast::tcp_stream stream_;
+    asio::steady_timer deadline_;
+    std::unique_ptr<ConnectionRegistry::Entry> entry_;
+    const ServerLimits& limits_;
+    const HttpHandler& handler_;
+    const BodyLimit& body_limit_;
+    const UpgradeHandler& upgrade_;
+    asio::thread_pool& workers_;
+    std::string client_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    std::optional<http::response<http::string_body>> response_;
+    std::optional<http::response_serializer<http::string_body>> serializer_;
+    bool reading_ = false;
+    bool answered_ = false;
+    bool keep_alive_ = false;
+    bool stopped_ = false;
+    bool timed_out_ = false;
 };
 
 // A connection over the cap is answered at once and closed.
 void refuse_busy(tcp::socket socket) {
-  auto stream = std::make_shared<beast::tcp_stream>(std::move(socket));
-  auto answer = refusal(503, "server_busy", "The server has too many connections; try again shortly");
-  auto response = std::make_shared<http::response<http::string_body>>(http::status::service_unavailable, 11);
-  for (const auto& [name, value] : answer.headers) response->set(name, value);
-  response->set(http::field::retry_after, "1");
-  response->keep_alive(false);
-  response->body() = answer.body;
-  response->prepare_payload();
-  stream->expires_after(std::chrono::seconds(5));
-  http::async_write(*stream, *response, [stream, response](beast::error_code, std::size_t) {
-    beast::error_code ignored;
-    stream->socket().shutdown(tcp::socket::shutdown_send, ignored);
-    stream->close();
-  });
+    auto stream = std::make_shared<beast::tcp_stream>(std::move(socket));
+    auto answer = refusal(503, "server_busy", "The server has too many connections; try again shortly");
+    auto response = std::make_shared<http::response<http::string_body>>(http::status::service_unavailable, 11);
+    for (const auto& [name, value] : answer.headers) response->set(name, value);
+    response->set(http::field::retry_after, "1");
+    response->keep_alive(false);
+    response->body() = answer.body;
+    response->prepare_payload();
+    stream->expires_after(std::chrono::seconds(5));
+    http::async_write(*stream, *response, [stream, response](beast::error_code, std::size_t) {
+        beast::error_code ignored;
+        stream->socket().shutdown(tcp::socket::shutdown_send, ignored);
+        stream->close();
+    });
 }
 
 }  // namespace
 
 std::unique_ptr<ConnectionRegistry::Entry> ConnectionRegistry::add() {
-  std::lock_guard lock(mutex_);
-  if (stopping_ || static_cast<int>(stops_.size()) >= capacity_) return nullptr;
-  long id = ++next_id_;
-  stops_.emplace(id, nullptr);
-  return std::make_unique<Entry>(*this, id);
+    std::lock_guard lock(mutex_);
+    if (stopping_ || static_cast<int>(stops_.size()) >= capacity_) return nullptr;
+    long id = ++next_id_;
+    stops_.emplace(id, nullptr);
+    return std::make_unique<Entry>(*this, id);
 }
 
 void ConnectionRegistry::remove(long id) {
-  std::lock_guard lock(mutex_);
-  stops_.erase(id);
-  if (stops_.empty()) emptied_.notify_all();
+    std::lock_guard lock(mutex_);
+    stops_.erase(id);
+    if (stops_.empty()) emptied_.notify_all();
 }
 
 void ConnectionRegistry::set_stop(long id, std::function<void()> stop) {
-  std::unique_lock lock(mutex_);
-  auto found = stops_.find(id);
-  if (found == stops_.end()) return;
-  if (!stopping_) {
-    found->second = std::move(stop);
-    return;
-  }
-  lock.unlock();
-  stop();  // registered after the stop began
+    std::unique_lock lock(mutex_);
+    auto found = stops_.find(id);
+    if (found == stops_.end()) return;
+    if (!stopping_) {
+        found->second = std::move(stop);
+        return;
+    }
+    lock.unlock();
+    stop();  // registered after the stop began
 }
 
 void ConnectionRegistry::stop_all() {
-  std::vector<std::function<void()>> stops;
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-    for (const auto& [id, stop] : stops_) {
-      if (stop) stops.push_back(stop);
+    std::vector<std::function<void()>> stops;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        for (const auto& [id, stop] : stops_) {
+            if (stop) stops.push_back(stop);
+        }
     }
-  }
-  for (const auto& stop : stops) stop();
+    for (const auto& stop : stops) stop();
 }
 
 bool ConnectionRegistry::wait_empty(std::chrono::steady_clock::time_point deadline) {
-  std::unique_lock lock(mutex_);
-  return emptied_.wait_until(lock, deadline, [&] { return stops_.empty(); });
+    std::unique_lock lock(mutex_);
+    return emptied_.wait_until(lock, deadline, [&] { return stops_.empty(); });
 }
 
 bool ConnectionRegistry::stopping() const {
-  std::lock_guard lock(mutex_);
-  return stopping_;
+    std::lock_guard lock(mutex_);
+    return stopping_;
 }
 
-HttpServer::HttpServer(ServerLimits limits, boost::asio::thread_pool& workers, HttpHandler handler, BodyLimit body_limit,
-                       UpgradeHandler upgrade)
-    : limits_(limits), handler_(std::move(handler)), body_limit_(std::move(body_limit)), upgrade_(std::move(upgrade)),
-      registry_(limits.max_connections), io_(limits.io_threads), workers_(workers), acceptor_(io_),
+HttpServer::HttpServer(ServerLimits limits, boost::asio::thread_pool& workers, HttpHandler handler,
+                       BodyLimit body_limit, UpgradeHandler upgrade)
+    : limits_(limits),
+      handler_(std::move(handler)),
+      body_limit_(std::move(body_limit)),
+      upgrade_(std::move(upgrade)),
+      registry_(limits.max_connections),
+      io_(limits.io_threads),
+      workers_(workers),
+      acceptor_(io_),
       signals_(io_, SIGTERM, SIGINT) {}
 
 std::expected<void, std::string> HttpServer::listen(const std::string& host, int port) {
-  beast::error_code error;
-  auto address = asio::ip::make_address(host, error);
-  if (error) return std::unexpected("bad listen address " + host);
-  tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
-  acceptor_.open(endpoint.protocol(), error);
-  if (!error) acceptor_.set_option(asio::socket_base::reuse_address(true), error);
-  if (!error) acceptor_.bind(endpoint, error);
-  if (!error) acceptor_.listen(asio::socket_base::max_listen_connections, error);
-  if (error) return std::unexpected("cannot listen on " + host + ":" + std::to_string(port) + ": " + error.message());
-  std::cerr << "plinthwick-backend listening on " << host << ":" << port << std::endl;
-  return {};
+    beast::error_code error;
+    auto address = asio::ip::make_address(host, error);
+    if (error) return std::unexpected("bad listen address " + host);
+    tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+    acceptor_.open(endpoint.protocol(), error);
+    if (!error) acceptor_.set_option(asio::socket_base::reuse_address(true), error);
+    if (!error) acceptor_.bind(endpoint, error);
+    if (!error) acceptor_.listen(asio::socket_base::max_listen_connections, error);
+    if (error) return std::unexpected("cannot listen on " + host + ":" + std::to_string(port) + ": " + error.message());
+    std::cerr << "plinthwick-backend listening on " << host << ":" << port << std::endl;
+    return {};
 }
 
 void HttpServer::accept_next() {
-  acceptor_.async_accept(asio::make_strand(io_), [this](beast::error_code error, tcp::socket socket) {
-    if (error == asio::error::operation_aborted || !acceptor_.is_open()) return;
-    if (error) {
-      // Out of descriptors, most likely: let connections end before trying again.
-      std::cerr << "plinthwick-backend: accept failed: " << error.message() << std::endl;
-      auto pause = std::make_shared<asio::steady_timer>(io_, std::chrono::milliseconds(100));
-      pause->async_wait([this, pause](beast::error_code) { accept_next(); });
-      return;
-    }
-    beast::error_code ignored;
-    socket.set_option(tcp::no_delay(true), ignored);
-    auto entry = registry_.add();
-    if (!entry) {
-      refuse_busy(std::move(socket));
-    } else {
-      std::make_shared<HttpConnection>(std::move(socket), std::move(entry), limits_, handler_, body_limit_, upgrade_,
-                                       workers_)
-          ->start();
-    }
-    accept_next();
-  });
+    acceptor_.async_accept(asio::make_strand(io_), [this](beast::error_code error, tcp::socket socket) {
+        if (error == asio::error::operation_aborted || !acceptor_.is_open()) return;
+        if (error) {
+            // Out of descriptors, most likely: let connections end before trying again.
+            std::cerr << "plinthwick-backend: accept failed: " << error.message() << std::endl;
+            auto pause = std::make_shared<asio::steady_timer>(io_, std::chrono::milliseconds(100));
+            pause->async_wait([this, pause](beast::error_code) { accept_next(); });
+            return;
+        }
+        beast::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
+        auto entry = registry_.add();
+        if (!entry) {
+            refuse_busy(std::move(socket));
+        } else {
+            std::make_shared<HttpConnection>(std::move(socket), std::move(entry), limits_, handler_, body_limit_,
+                                             upgrade_, workers_)
+                ->start();
+        }
+        accept_next();
+    });
 }
 
 void HttpServer::run(const std::function<void()>& cut_work) {
-  signals_.async_wait([this, &cut_work](beast::error_code error, int signal) {
-    if (error) return;
-    std::cerr << "plinthwick-backend: stopping (signal " << signal << ")" << std::endl;
-    beast::error_code ignored;
-    acceptor_.close(ignored);
-    registry_.stop_all();
-    // The wait runs beside the I/O threads, which go on finishing answers.
-    stopper_ = std::thread([this, &cut_work] {
-      if (!registry_.wait_empty(std::chrono::steady_clock::now() + limits_.stop_grace)) {
-        std::cerr << "plinthwick-backend: cutting the work still running after the grace time" << std::endl;
-        cut_work();
-        registry_.wait_empty(std::chrono::steady_clock::now() + std::chrono::seconds(2));
-      }
-      io_.stop();
+    signals_.async_wait([this, &cut_work](beast::error_code error, int signal) {
+        if (error) return;
+        std::cerr << "plinthwick-backend: stopping (signal " << signal << ")" << std::endl;
+        beast::error_code ignored;
+        acceptor_.close(ignored);
+        registry_.stop_all();
+        // The wait runs beside the I/O threads, which go on finishing answers.
+        stopper_ = std::thread([this, &cut_work] {
+            if (!registry_.wait_empty(std::chrono::steady_clock::now() + limits_.stop_grace)) {
+                std::cerr << "plinthwick-backend: cutting the work still running after the grace time" << std::endl;
+                cut_work();
+                registry_.wait_empty(std::chrono::steady_clock::now() + std::chrono::seconds(2));
+            }
+            io_.stop();
+        });
     });
-  });
-  // While a worker runs a request no socket operation is pending: the guard
-  // keeps the context running for the answer, until the stop ends it.
-  auto busy = asio::make_work_guard(io_);
-  accept_next();
-  std::vector<std::thread> threads;
-  for (int i = 1; i < limits_.io_threads; ++i) threads.emplace_back([this] { io_.run(); });
-  io_.run();
-  for (auto& thread : threads) thread.join();
-  if (stopper_.joinable()) stopper_.join();
+    // While a worker runs a request no socket operation is pending: the guard
+    // keeps the context running for the answer, until the stop ends it.
+    auto busy = asio::make_work_guard(io_);
+    accept_next();
+    std::vector<std::thread> threads;
+    for (int i = 1; i < limits_.io_threads; ++i) threads.emplace_back([this] { io_.run(); });
+    io_.run();
+    for (auto& thread : threads) thread.join();
+    if (stopper_.joinable()) stopper_.join();
 }
 
 std::vector<std::pair<std::string, std::string>> parse_query(const std::string& query) {
-  std::vector<std::pair<std::string, std::string>> out;
-  std::size_t start = 0;
-  while (start <= query.size()) {
-    auto end = query.find('&', start);
-    if (end == std::string::npos) end = query.size();
-    std::string part = query.substr(start, end - start);
-    if (!part.empty()) {
-      auto equals = part.find('=');
-      if (equals == std::string::npos) {
-        out.emplace_back(percent_decode(part, true), "");
-      } else {
-        out.emplace_back(percent_decode(part.substr(0, equals), true), percent_decode(part.substr(equals + 1), true));
-      }
+    std::vector<std::pair<std::string, std::string>> out;
+    std::size_t start = 0;
+    while (start <= query.size()) {
+        auto end = query.find('&', start);
+        if (end == std::string::npos) end = query.size();
+        std::string part = query.substr(start, end - start);
+        if (!part.empty()) {
+            auto equals = part.find('=');
+            if (equals == std::string::npos) {
+                out.emplace_back(percent_decode(part, true), "");
+            } else {
+                out.emplace_back(percent_decode(part.substr(0, equals), true),
+                                 percent_decode(part.substr(equals + 1), true));
+            }
+        }
+        start = end + 1;
     }
-    start = end + 1;
-  }
-  return out;
+    return out;
 }
 
-std::string form_decode(const std::string& text) { return percent_decode(text, true); }
+std::string form_decode(const std::string& text) {
+    return percent_decode(text, true);
+}
 
 bool is_utf8(std::string_view text) {
-  std::size_t at = 0;
-  while (at < text.size()) {
-    auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
-    if (length == 0 || at + length > text.size()) return false;
-    char32_t code = length == 1 ? lead : lead & (0x7f >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-      auto next = static_cast<unsigned char>(text[at + i]);
-      if ((next >> 6) != 0x2) return false;
-      code = (code << 6) | (next & 0x3f);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        auto lead = static_cast<unsigned char>(text[at]);
+        std::size_t length = lead < 0x80           ? 1
+                             : (lead >> 5) == 0x6  ? 2
+                             : (lead >> 4) == 0xe  ? 3
+                             : (lead >> 3) == 0x1e ? 4
+                                                   : 0;
+        if (length == 0 || at + length > text.size()) return false;
+        char32_t code = length == 1 ? lead : lead & (0x7f >> length);
+        for (std::size_t i = 1; i < length; ++i) {
+            auto next = static_cast<unsigned char>(text[at + i]);
+            if ((next >> 6) != 0x2) return false;
+            code = (code << 6) | (next & 0x3f);
+        }
+        static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < smallest[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return false;
+        at += length;
     }
-    static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < smallest[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return false;
-    at += length;
-  }
-  return true;
+    return true;
 }
 
 std::string url_encode(const std::string& text) {
-  static constexpr char digits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(digits[c >> 4]);
-      out.push_back(digits[c & 15]);
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(digits[c >> 4]);
+            out.push_back(digits[c & 15]);
+        }
     }
-  }
-  return out;
+    return out;
 }
 
 }  // namespace plinthwick::backend

@@ -14,32 +14,34 @@ namespace plinthwick::backend {
 // JSON text for the wire. Texts built from request bytes (a path, a header,
 // a topic) may hold bytes that are not UTF-8: they become U+FFFD here rather
 // than an exception of the JSON library.
-inline std::string wire_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+inline std::string wire_text(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 bool is_utf8(std::string_view text);
 
 struct HttpRequest {
-  std::string method;
-  std::string path;   // decoded path, without the query
-  std::string query;  // raw query string, without '?'
-  std::map<std::string, std::string> headers;  // names in lower case
-  std::string body;
-  std::string client_address;
+    std::string method;
+    std::string path;                            // decoded path, without the query
+    std::string query;                           // raw query string, without '?'
+    std::map<std::string, std::string> headers;  // names in lower case
+    std::string body;
+    std::string client_address;
 
-  std::string header(const std::string& lower_name) const {
-    auto found = headers.find(lower_name);
-    return found == headers.end() ? std::string() : found->second;
-  }
+    std::string header(const std::string& lower_name) const {
+        auto found = headers.find(lower_name);
+        return found == headers.end() ? std::string() : found->second;
+    }
 };
 
 struct HttpResponse {
-  int status = 200;
-  std::vector<std::pair<std::string, std::string>> headers;
-  std::string body;
+    int status = 200;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
 
-  static HttpResponse json(int status, const Json& body) {
-    return {status, {{"Content-Type", "application/json; charset=utf-8"}}, wire_text(body)};
-  }
+    static HttpResponse json(int status, const Json& body) {
+        return {status, {{"Content-Type", "application/json; charset=utf-8"}}, wire_text(body)};
+    }
 };
 
 using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;

@@ -9,27 +9,29 @@
 namespace plinthwick::backend {
 
 std::expected<std::string, std::string> deliver_to_outbox(const std::string& outbox_dir, const Mail& mail) {
-  std::error_code error;
-  std::filesystem::create_directories(outbox_dir, error);
-  if (error) return std::unexpected("cannot create the outbox " + outbox_dir + ": " + error.message());
-  auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                    std::chrono::system_clock::now().time_since_epoch()).count();
-  std::string name = std::to_string(micros) + "-" + mail.kind + "-" + random_hex(4) + ".eml";
-  std::string path = outbox_dir + "/" + name;
-  std::string temporary = path + ".tmp";
-  {
-    std::ofstream file(temporary);
-    if (!file) return std::unexpected("cannot write " + temporary);
-    file << "To: " << mail.to << "\r\n"
-         << "Subject: " << mail.subject << "\r\n"
-         << "X-Plinthwick-Kind: " << mail.kind << "\r\n"
-         << "X-Plinthwick-Link: " << mail.link << "\r\n"
-         << "Content-Type: text/plain; charset=utf-8\r\n\r\n"
-         << mail.text << "\r\n\r\n" << mail.link << "\r\n";
-  }
-  std::filesystem::rename(temporary, path, error);
-  if (error) return std::unexpected("cannot deliver " + path + ": " + error.message());
-  return path;
+    std::error_code error;
+    std::filesystem::create_directories(outbox_dir, error);
+    if (error) return std::unexpected("cannot create the outbox " + outbox_dir + ": " + error.message());
+    auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    std::string name = std::to_string(micros) + "-" + mail.kind + "-" + random_hex(4) + ".eml";
+    std::string path = outbox_dir + "/" + name;
+    std::string temporary = path + ".tmp";
+    {
+        std::ofstream file(temporary);
+        if (!file) return std::unexpected("cannot write " + temporary);
+        file << "To: " << mail.to << "\r\n"
+             << "Subject: " << mail.subject << "\r\n"
+             << "X-Plinthwick-Kind: " << mail.kind << "\r\n"
+             << "X-Plinthwick-Link: " << mail.link << "\r\n"
+             << "Content-Type: text/plain; charset=utf-8\r\n\r\n"
+             << mail.text << "\r\n\r\n"
+             << mail.link << "\r\n";
+    }
+    std::filesystem::rename(temporary, path, error);
+    if (error) return std::unexpected("cannot deliver " + path + ": " + error.message());
+    return path;
 }
 
 }  // namespace plinthwick::backend

@@ -6,11 +6,11 @@
 namespace plinthwick::backend {
 
 struct Mail {
-  std::string to;
-  std::string subject;
-  std::string kind;  // confirmation, recovery, invite, email_change
-  std::string link;
-  std::string text;
+    std::string to;
+    std::string subject;
+    std::string kind;  // confirmation, recovery, invite, email_change
+    std::string link;
+    std::string text;
 };
 
 // Mail leaves through a folder: one file per message, named so that a

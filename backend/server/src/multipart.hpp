@@ -7,10 +7,10 @@
 namespace plinthwick::backend {
 
 struct FormPart {
-  std::string name;       // the field name ("" for the storage client's file part)
-  std::string filename;   // empty when the part is not a file
-  std::string content_type;
-  std::string body;
+    std::string name;      // the field name ("" for the storage client's file part)
+    std::string filename;  // empty when the part is not a file
+    std::string content_type;
+    std::string body;
 };
 
 // multipart/form-data as browsers and fetch write it; `content_type` is the

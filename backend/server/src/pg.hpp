@@ -18,102 +18,102 @@ namespace plinthwick::backend {
 
 // An error reported by PostgreSQL (or by the connection when sqlstate is empty).
 struct PgError {
-  std::string sqlstate;
-  std::string message;
-  std::string detail;
-  std::string hint;
+    std::string sqlstate;
+    std::string message;
+    std::string detail;
+    std::string hint;
 };
 
 // Text-format query result.
 class PgResult {
- public:
-  explicit PgResult(pg_result* result);
-  PgResult(PgResult&& other) noexcept;
-  PgResult& operator=(PgResult&& other) noexcept;
-  PgResult(const PgResult&) = delete;
-  PgResult& operator=(const PgResult&) = delete;
-  ~PgResult();
+public:
+    explicit PgResult(pg_result* result);
+    PgResult(PgResult&& other) noexcept;
+    PgResult& operator=(PgResult&& other) noexcept;
+    PgResult(const PgResult&) = delete;
+    PgResult& operator=(const PgResult&) = delete;
+    ~PgResult();
 
-  int rows() const;
-  int columns() const;
-  bool is_null(int row, int column) const;
-  std::string value(int row, int column) const;
-  std::string column_name(int column) const;
-  long affected() const;
+    int rows() const;
+    int columns() const;
+    bool is_null(int row, int column) const;
+    std::string value(int row, int column) const;
+    std::string column_name(int column) const;
+    long affected() const;
 
- private:
-  pg_result* result_;
+private:
+    pg_result* result_;
 };
 
 // Parameters travel as text (or SQL NULL); PostgreSQL infers their types.
 using PgParam = std::optional<std::string>;
 
 struct PgStatement {
-  std::string sql;
-  std::vector<PgParam> params;
+    std::string sql;
+    std::vector<PgParam> params;
 };
 
 class PgConnection {
- public:
-  static std::expected<std::unique_ptr<PgConnection>, std::string> open(const std::string& conninfo);
-  ~PgConnection();
+public:
+    static std::expected<std::unique_ptr<PgConnection>, std::string> open(const std::string& conninfo);
+    ~PgConnection();
 
-  std::expected<PgResult, PgError> exec(const PgStatement& statement);
-  // Sends every statement in one round trip. Statements up to the end run in
-  // one implicit transaction unless the first one is BEGIN; the first failure
-  // stops the rest.
-  // Statements are kept prepared on this connection (up to a bound), so the
-  // repeated shapes of API requests skip parsing and planning.
-  std::expected<std::vector<PgResult>, PgError> pipeline(const std::vector<PgStatement>& statements);
-  bool healthy() const;
-  // Asks the server to cancel the statement running now; callable from any thread.
-  void cancel();
-  // After a failed explicit transaction: leave it so the connection can be reused.
-  void rollback_if_open();
-  pg_conn* raw() { return conn_; }
+    std::expected<PgResult, PgError> exec(const PgStatement& statement);
+    // Sends every statement in one round trip. Statements up to the end run in
+    // one implicit transaction unless the first one is BEGIN; the first failure
+    // stops the rest.
+    // Statements are kept prepared on this connection (up to a bound), so the
+    // repeated shapes of API requests skip parsing and planning.
+    std::expected<std::vector<PgResult>, PgError> pipeline(const std::vector<PgStatement>& statements);
+    bool healthy() const;
+    // Asks the server to cancel the statement running now; callable from any thread.
+    void cancel();
+    // After a failed explicit transaction: leave it so the connection can be reused.
+    void rollback_if_open();
+    pg_conn* raw() { return conn_; }
 
- private:
-  explicit PgConnection(pg_conn* conn);
-  // The prepared name of `sql`, preparing it in the pipeline when new; empty
-  // when the cache is full (the statement then runs unnamed).
-  std::string prepared_name(const PgStatement& statement, std::vector<bool>& sent_prepare);
+private:
+    explicit PgConnection(pg_conn* conn);
+    // The prepared name of `sql`, preparing it in the pipeline when new; empty
+    // when the cache is full (the statement then runs unnamed).
+    std::string prepared_name(const PgStatement& statement, std::vector<bool>& sent_prepare);
 
-  pg_conn* conn_;
-  pg_cancel* cancel_;
-  std::unordered_map<std::string, std::string> prepared_;
+    pg_conn* conn_;
+    pg_cancel* cancel_;
+    std::unordered_map<std::string, std::string> prepared_;
 };
 
 class PgPool {
- public:
-  PgPool(std::string conninfo, int size);
+public:
+    PgPool(std::string conninfo, int size);
 
-  class Lease {
-   public:
-    Lease(PgPool& pool, std::unique_ptr<PgConnection> conn) : pool_(&pool), conn_(std::move(conn)) {}
-    Lease(Lease&&) = default;
-    ~Lease();
-    PgConnection& operator*() { return *conn_; }
-    PgConnection* operator->() { return conn_.get(); }
+    class Lease {
+    public:
+        Lease(PgPool& pool, std::unique_ptr<PgConnection> conn) : pool_(&pool), conn_(std::move(conn)) {}
+        Lease(Lease&&) = default;
+        ~Lease();
+        PgConnection& operator*() { return *conn_; }
+        PgConnection* operator->() { return conn_.get(); }
 
-   private:
-    PgPool* pool_;
-    std::unique_ptr<PgConnection> conn_;
-  };
+    private:
+        PgPool* pool_;
+        std::unique_ptr<PgConnection> conn_;
+    };
 
-  std::expected<Lease, std::string> acquire();
-  // Cancels what every leased connection runs (the server stopping after its grace time).
-  void cancel_running();
+    std::expected<Lease, std::string> acquire();
+    // Cancels what every leased connection runs (the server stopping after its grace time).
+    void cancel_running();
 
- private:
-  void release(std::unique_ptr<PgConnection> conn);
+private:
+    void release(std::unique_ptr<PgConnection> conn);
 
-  std::string conninfo_;
-  int size_;
-  int open_ = 0;
-  std::vector<std::unique_ptr<PgConnection>> idle_;
-  std::set<PgConnection*> leased_;
-  std::mutex mutex_;
-  std::condition_variable available_;
+    std::string conninfo_;
+    int size_;
+    int open_ = 0;
+    std::vector<std::unique_ptr<PgConnection>> idle_;
+    std::set<PgConnection*> leased_;
+    std::mutex mutex_;
+    std::condition_variable available_;
 };
 
 }  // namespace plinthwick::backend

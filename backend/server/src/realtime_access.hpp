@@ -9,8 +9,8 @@
 namespace plinthwick::backend {
 
 struct ChannelAccess {
-  bool read = false;
-  bool write = false;
+    bool read = false;
+    bool write = false;
 };
 
 // Private channels are authorised as on a hosted project: the caller may

@@ -12,9 +12,9 @@ namespace plinthwick::backend {
 // eq, neq, lt, lte, gt, gte or in (value "(a,b)"). Several conditions joined
 // by "," must all hold.
 struct ColumnCondition {
-  std::string column;
-  std::string op;
-  std::vector<std::string> values;  // one value, or the members of in.(...)
+    std::string column;
+    std::string op;
+    std::vector<std::string> values;  // one value, or the members of in.(...)
 };
 
 std::expected<std::vector<ColumnCondition>, std::string> parse_change_filter(const std::string& filter);

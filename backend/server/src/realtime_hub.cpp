@@ -7,184 +7,189 @@ namespace plinthwick::backend {
 namespace {
 
 bool event_matches(const ChangeBinding& binding, const RowChange& change) {
-  if (binding.schema != change.schema) return false;
-  if (!binding.table.empty() && binding.table != "*" && binding.table != change.table) return false;
-  if (binding.event != "*" && binding.event != change.type) return false;
-  bool deleted = change.type == "DELETE";
-  return row_matches(binding.conditions, deleted ? change.old_record : change.record, deleted);
+    if (binding.schema != change.schema) return false;
+    if (!binding.table.empty() && binding.table != "*" && binding.table != change.table) return false;
+    if (binding.event != "*" && binding.event != change.type) return false;
+    bool deleted = change.type == "DELETE";
+    return row_matches(binding.conditions, deleted ? change.old_record : change.record, deleted);
 }
 
 Json change_payload(const RowChange& change, const Json& ids) {
-  Json data = {{"schema", change.schema}, {"table", change.table}, {"commit_timestamp", change.commit_timestamp},
-               {"type", change.type}, {"columns", change.columns}, {"errors", nullptr}};
-  if (change.type != "DELETE") data["record"] = change.record;
-  if (change.type != "INSERT") data["old_record"] = change.old_record;
-  return {{"ids", ids}, {"data", data}};
+    Json data = {{"schema", change.schema}, {"table", change.table},     {"commit_timestamp", change.commit_timestamp},
+                 {"type", change.type},     {"columns", change.columns}, {"errors", nullptr}};
+    if (change.type != "DELETE") data["record"] = change.record;
+    if (change.type != "INSERT") data["old_record"] = change.old_record;
+    return {{"ids", ids}, {"data", data}};
 }
 
-Json metas_of(const std::string& key, const Json& meta) { return {{key, {{"metas", Json::array({meta})}}}}; }
+Json metas_of(const std::string& key, const Json& meta) {
+    return {{key, {{"metas", Json::array({meta})}}}};
+}
 
 void merge_metas(Json& into, const std::string& key, const Json& meta) {
-  if (!into.contains(key)) into[key] = {{"metas", Json::array()}};
-  into[key]["metas"].push_back(meta);
+    if (!into.contains(key)) into[key] = {{"metas", Json::array()}};
+    into[key]["metas"].push_back(meta);
 }
 
 }  // namespace
 
 Caller ChannelMember::caller() const {
-  std::lock_guard lock(caller_mutex_);
-  return caller_;
+    std::lock_guard lock(caller_mutex_);
+    return caller_;
 }
 
 void ChannelMember::set_caller(Caller caller) {
-  std::lock_guard lock(caller_mutex_);
-  caller_ = std::move(caller);
+    std::lock_guard lock(caller_mutex_);
+    caller_ = std::move(caller);
 }
 
 std::string RealtimeHub::scope_key(const std::string& topic, bool is_private) {
-  // A private channel and a public one of the same name never share messages.
-  return (is_private ? "private|" : "public|") + topic;
+    // A private channel and a public one of the same name never share messages.
+    return (is_private ? "private|" : "public|") + topic;
 }
 
 Json RealtimeHub::join(const std::shared_ptr<ChannelMember>& member) {
-  std::lock_guard lock(mutex_);
-  Scope& scope = scopes_[scope_key(*member)];
-  scope.members.push_back(member);
-  Json state = Json::object();
-  for (const auto& [owner, presence] : scope.presences) merge_metas(state, presence.key, presence.meta);
-  return state;
+    std::lock_guard lock(mutex_);
+    Scope& scope = scopes_[scope_key(*member)];
+    scope.members.push_back(member);
+    Json state = Json::object();
+    for (const auto& [owner, presence] : scope.presences) merge_metas(state, presence.key, presence.meta);
+    return state;
 }
 
 void RealtimeHub::leave(const std::shared_ptr<ChannelMember>& member) {
-  std::lock_guard lock(mutex_);
-  auto found = scopes_.find(scope_key(*member));
-  if (found == scopes_.end()) return;
-  Scope& scope = found->second;
-  std::erase(scope.members, member);
-  Json leaves = Json::object();
-  if (remove_presence(scope, *member, leaves)) send_presence_diff(scope, Json::object(), leaves);
-  if (scope.members.empty()) scopes_.erase(found);
+    std::lock_guard lock(mutex_);
+    auto found = scopes_.find(scope_key(*member));
+    if (found == scopes_.end()) return;
+    Scope& scope = found->second;
+    std::erase(scope.members, member);
+    Json leaves = Json::object();
+    if (remove_presence(scope, *member, leaves)) send_presence_diff(scope, Json::object(), leaves);
+    if (scope.members.empty()) scopes_.erase(found);
 }
 
 void RealtimeHub::broadcast(const ChannelMember& sender, const ChannelMessage& message) {
-  deliver(scope_key(sender), message, sender.broadcast_self ? nullptr : &sender);
+    deliver(scope_key(sender), message, sender.broadcast_self ? nullptr : &sender);
 }
 
 void RealtimeHub::publish(const std::string& topic, bool is_private, const ChannelMessage& message) {
-  deliver(scope_key(topic, is_private), message, nullptr);
+    deliver(scope_key(topic, is_private), message, nullptr);
 }
 
 void RealtimeHub::deliver(const std::string& key, const ChannelMessage& message, const ChannelMember* skip) {
-  std::vector<std::shared_ptr<ChannelMember>> receivers;
-  {
-    std::lock_guard lock(mutex_);
-    auto found = scopes_.find(key);
-    if (found == scopes_.end()) return;
-    receivers = found->second.members;
-  }
-  for (const auto& receiver : receivers) {
-    if (receiver.get() == skip) continue;
-    ChannelMessage copy = message;
-    copy.join_ref = receiver->join_ref;
-    receiver->send(copy);
-  }
+    std::vector<std::shared_ptr<ChannelMember>> receivers;
+    {
+        std::lock_guard lock(mutex_);
+        auto found = scopes_.find(key);
+        if (found == scopes_.end()) return;
+        receivers = found->second.members;
+    }
+    for (const auto& receiver : receivers) {
+        if (receiver.get() == skip) continue;
+        ChannelMessage copy = message;
+        copy.join_ref = receiver->join_ref;
+        receiver->send(copy);
+    }
 }
 
 bool RealtimeHub::remove_presence(Scope& scope, const ChannelMember& member, Json& leaves) {
-  auto found = scope.presences.find(&member);
-  if (found == scope.presences.end()) return false;
-  merge_metas(leaves, found->second.key, found->second.meta);
-  scope.presences.erase(found);
-  return true;
+    auto found = scope.presences.find(&member);
+    if (found == scope.presences.end()) return false;
+    merge_metas(leaves, found->second.key, found->second.meta);
+    scope.presences.erase(found);
+    return true;
 }
 
 void RealtimeHub::send_presence_diff(Scope& scope, const Json& joins, const Json& leaves) {
-  for (const auto& receiver : scope.members) {
-    if (!receiver->presence_enabled) continue;
-    ChannelMessage diff{receiver->join_ref, nullptr, receiver->topic, "presence_diff",
-                        {{"joins", joins}, {"leaves", leaves}}, std::nullopt};
-    receiver->send(diff);
-  }
+    for (const auto& receiver : scope.members) {
+        if (!receiver->presence_enabled) continue;
+        ChannelMessage diff{
+            receiver->join_ref, nullptr, receiver->topic, "presence_diff", {{"joins", joins}, {"leaves", leaves}},
+            std::nullopt};
+        receiver->send(diff);
+    }
 }
 
 void RealtimeHub::track(const std::shared_ptr<ChannelMember>& member, const Json& state) {
-  std::lock_guard lock(mutex_);
-  auto found = scopes_.find(scope_key(*member));
-  if (found == scopes_.end()) return;
-  Scope& scope = found->second;
-  Json leaves = Json::object();
-  remove_presence(scope, *member, leaves);
-  Json meta = state.is_object() ? state : Json::object();
-  meta["phx_ref"] = base64url_encode(random_hex(8));
-  scope.presences[member.get()] = {member->presence_key, meta};
-  send_presence_diff(scope, metas_of(member->presence_key, meta), leaves);
+    std::lock_guard lock(mutex_);
+    auto found = scopes_.find(scope_key(*member));
+    if (found == scopes_.end()) return;
+    Scope& scope = found->second;
+    Json leaves = Json::object();
+    remove_presence(scope, *member, leaves);
+    Json meta = state.is_object() ? state : Json::object();
+    meta["phx_ref"] = base64url_encode(random_hex(8));
+    scope.presences[member.get()] = {member->presence_key, meta};
+    send_presence_diff(scope, metas_of(member->presence_key, meta), leaves);
 }
 
 void RealtimeHub::untrack(const std::shared_ptr<ChannelMember>& member) {
-  std::lock_guard lock(mutex_);
-  auto found = scopes_.find(scope_key(*member));
-  if (found == scopes_.end()) return;
-  Json leaves = Json::object();
-  if (remove_presence(found->second, *member, leaves)) send_presence_diff(found->second, Json::object(), leaves);
+    std::lock_guard lock(mutex_);
+    auto found = scopes_.find(scope_key(*member));
+    if (found == scopes_.end()) return;
+    Json leaves = Json::object();
+    if (remove_presence(found->second, *member, leaves)) send_presence_diff(found->second, Json::object(), leaves);
 }
 
 bool RealtimeHub::published(const RowChange& change) {
-  auto lease = pool_.acquire();
-  if (!lease) return false;
-  auto found = (*lease)->exec({"SELECT 1 FROM pg_publication_tables WHERE pubname = 'supabase_realtime' "
-                               "AND schemaname = $1 AND tablename = $2",
-                               {change.schema, change.table}});
-  return found && found->rows() > 0;
+    auto lease = pool_.acquire();
+    if (!lease) return false;
+    auto found =
+        (*lease)->exec({"SELECT 1 FROM pg_publication_tables WHERE pubname = 'supabase_realtime' "
+                        "AND schemaname = $1 AND tablename = $2",
+                        {change.schema, change.table}});
+    return found && found->rows() > 0;
 }
 
 bool RealtimeHub::visible_to(const Caller& caller, const RowChange& change) {
-  if (caller.role == "service_role") return true;
-  if (!change.record.is_object()) return false;
-  auto lease = pool_.acquire();
-  if (!lease) return false;
-  auto results = (*lease)->pipeline({{"SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true)",
-                                      {caller.role, caller.claims.dump()}},
-                                     {"SELECT realtime.row_visible($1::regclass, $2::jsonb)",
-                                      {quote_ident(change.schema) + "." + quote_ident(change.table), change.record.dump()}}});
-  return results && results->back().value(0, 0) == "t";
+    if (caller.role == "service_role") return true;
+    if (!change.record.is_object()) return false;
+    auto lease = pool_.acquire();
+    if (!lease) return false;
+    auto results =
+        (*lease)->pipeline({{"SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true)",
+                             {caller.role, caller.claims.dump()}},
+                            {"SELECT realtime.row_visible($1::regclass, $2::jsonb)",
+                             {quote_ident(change.schema) + "." + quote_ident(change.table), change.record.dump()}}});
+    return results && results->back().value(0, 0) == "t";
 }
 
 void RealtimeHub::dispatch(const RowChange& change) {
-  struct Delivery {
-    std::shared_ptr<ChannelMember> member;
-    Json ids = Json::array();
-  };
-  std::vector<Delivery> deliveries;
-  {
-    std::lock_guard lock(mutex_);
-    for (const auto& [key, scope] : scopes_) {
-      for (const auto& member : scope.members) {
-        Delivery delivery{member};
-        for (const auto& binding : member->bindings) {
-          if (event_matches(binding, change)) delivery.ids.push_back(binding.id);
+    struct Delivery {
+        std::shared_ptr<ChannelMember> member;
+        Json ids = Json::array();
+    };
+    std::vector<Delivery> deliveries;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [key, scope] : scopes_) {
+            for (const auto& member : scope.members) {
+                Delivery delivery{member};
+                for (const auto& binding : member->bindings) {
+                    if (event_matches(binding, change)) delivery.ids.push_back(binding.id);
+                }
+                if (!delivery.ids.empty()) deliveries.push_back(std::move(delivery));
+            }
         }
-        if (!delivery.ids.empty()) deliveries.push_back(std::move(delivery));
-      }
     }
-  }
-  // wal2json reports every table: a schema-wide binding ("*") must still
-  // hear only the tables of the publication.
-  if (deliveries.empty() || !published(change)) return;
-  // One visibility check per distinct caller: many channels of one user
-  // cost one query. The row image is judged, not the row as it is now. A
-  // DELETE's image holds the key columns only: its message carries no more.
-  std::map<std::string, bool> visible;
-  for (const auto& delivery : deliveries) {
-    Caller caller = delivery.member->caller();
-    if (change.type != "DELETE") {
-      std::string who = caller.role + "|" + caller.claims.dump();
-      auto known = visible.find(who);
-      if (known == visible.end()) known = visible.emplace(who, visible_to(caller, change)).first;
-      if (!known->second) continue;
+    // wal2json reports every table: a schema-wide binding ("*") must still
+    // hear only the tables of the publication.
+    if (deliveries.empty() || !published(change)) return;
+    // One visibility check per distinct caller: many channels of one user
+    // cost one query. The row image is judged, not the row as it is now. A
+    // DELETE's image holds the key columns only: its message carries no more.
+    std::map<std::string, bool> visible;
+    for (const auto& delivery : deliveries) {
+        Caller caller = delivery.member->caller();
+        if (change.type != "DELETE") {
+            std::string who = caller.role + "|" + caller.claims.dump();
+            auto known = visible.find(who);
+            if (known == visible.end()) known = visible.emplace(who, visible_to(caller, change)).first;
+            if (!known->second) continue;
+        }
+        delivery.member->send({delivery.member->join_ref, nullptr, delivery.member->topic, "postgres_changes",
+                               change_payload(change, delivery.ids), std::nullopt});
     }
-    delivery.member->send({delivery.member->join_ref, nullptr, delivery.member->topic, "postgres_changes",
-                           change_payload(change, delivery.ids), std::nullopt});
-  }
 }
 
 }  // namespace plinthwick::backend

@@ -17,81 +17,81 @@ namespace plinthwick::backend {
 
 // A committed row change as logical decoding reports it.
 struct RowChange {
-  std::string schema;
-  std::string table;
-  std::string type;  // INSERT, UPDATE or DELETE
-  std::string commit_timestamp;
-  Json columns = Json::array();  // [{name, type}]
-  Json record;                   // new row (INSERT, UPDATE) or null
-  Json old_record;               // key columns (UPDATE, DELETE) or null
+    std::string schema;
+    std::string table;
+    std::string type;  // INSERT, UPDATE or DELETE
+    std::string commit_timestamp;
+    Json columns = Json::array();  // [{name, type}]
+    Json record;                   // new row (INSERT, UPDATE) or null
+    Json old_record;               // key columns (UPDATE, DELETE) or null
 };
 
 struct ChangeBinding {
-  long id = 0;
-  std::string event;  // *, INSERT, UPDATE, DELETE
-  std::string schema;
-  std::string table;  // empty: every published table of the schema
-  std::vector<ColumnCondition> conditions;
+    long id = 0;
+    std::string event;  // *, INSERT, UPDATE, DELETE
+    std::string schema;
+    std::string table;  // empty: every published table of the schema
+    std::vector<ColumnCondition> conditions;
 };
 
 // One joined channel of one socket.
 struct ChannelMember {
-  std::string topic;  // "realtime:<name>"
-  bool is_private = false;
-  Json join_ref;
-  bool broadcast_self = false;
-  bool broadcast_ack = false;
-  std::atomic<bool> presence_enabled{false};  // a track turns it on after the join
-  std::string presence_key;
-  bool can_write = true;  // private channels: may this caller broadcast
-  std::vector<ChangeBinding> bindings;
-  std::function<void(const ChannelMessage&)> send;  // thread-safe, never blocks
+    std::string topic;  // "realtime:<name>"
+    bool is_private = false;
+    Json join_ref;
+    bool broadcast_self = false;
+    bool broadcast_ack = false;
+    std::atomic<bool> presence_enabled{false};  // a track turns it on after the join
+    std::string presence_key;
+    bool can_write = true;  // private channels: may this caller broadcast
+    std::vector<ChangeBinding> bindings;
+    std::function<void(const ChannelMessage&)> send;  // thread-safe, never blocks
 
-  Caller caller() const;
-  void set_caller(Caller caller);
+    Caller caller() const;
+    void set_caller(Caller caller);
 
- private:
-  mutable std::mutex caller_mutex_;
-  Caller caller_;
+private:
+    mutable std::mutex caller_mutex_;
+    Caller caller_;
 };
 
 // The meeting point of every channel of this server: broadcast and presence
 // fan out in memory, row changes arrive from the WAL listener and go to each
 // member whose binding matches and whose caller may see the row.
 class RealtimeHub {
- public:
-  explicit RealtimeHub(PgPool& pool) : pool_(pool) {}
+public:
+    explicit RealtimeHub(PgPool& pool) : pool_(pool) {}
 
-  // Returns the presence state of the topic, for the joiner's presence_state.
-  Json join(const std::shared_ptr<ChannelMember>& member);
-  void leave(const std::shared_ptr<ChannelMember>& member);
-  void broadcast(const ChannelMember& sender, const ChannelMessage& message);
-  // To every channel of the topic (a broadcast sent without a joined channel).
-  void publish(const std::string& topic, bool is_private, const ChannelMessage& message);
-  void track(const std::shared_ptr<ChannelMember>& member, const Json& state);
-  void untrack(const std::shared_ptr<ChannelMember>& member);
-  void dispatch(const RowChange& change);
+    // Returns the presence state of the topic, for the joiner's presence_state.
+    Json join(const std::shared_ptr<ChannelMember>& member);
+    void leave(const std::shared_ptr<ChannelMember>& member);
+    void broadcast(const ChannelMember& sender, const ChannelMessage& message);
+    // To every channel of the topic (a broadcast sent without a joined channel).
+    void publish(const std::string& topic, bool is_private, const ChannelMessage& message);
+    void track(const std::shared_ptr<ChannelMember>& member, const Json& state);
+    void untrack(const std::shared_ptr<ChannelMember>& member);
+    void dispatch(const RowChange& change);
 
- private:
-  struct Presence {
-    std::string key;
-    Json meta;
-  };
-  struct Scope {
-    std::vector<std::shared_ptr<ChannelMember>> members;
-    std::map<const ChannelMember*, Presence> presences;
-  };
-  static std::string scope_key(const std::string& topic, bool is_private);
-  static std::string scope_key(const ChannelMember& member) { return scope_key(member.topic, member.is_private); }
-  void deliver(const std::string& key, const ChannelMessage& message, const ChannelMember* skip);
-  void send_presence_diff(Scope& scope, const Json& joins, const Json& leaves);
-  bool remove_presence(Scope& scope, const ChannelMember& member, Json& leaves);
-  bool visible_to(const Caller& caller, const RowChange& change);
-  bool published(const RowChange& change);
+private:
+    struct Presence {
+        std::string key;
+        Json meta;
+    };
+    struct Scope {
+        std::vector<std::shared_ptr<ChannelMember>> members;
+        std::map<const ChannelMember*, Presence> presences;
+    };
+    static std::string scope_key(const std::string& topic, bool is_private);
+    static std::string scope_key(const ChannelMember& member) { return scope_key(member.topic, member.is_private); }
+    void deliver(const std::string& key, const ChannelMessage& message, const ChannelMember* skip);
+    void send_presence_diff(Scope& scope, const Json& joins, const Json& leaves);
+    bool remove_presence(Scope& scope, const ChannelMember& member, Json& leaves);
+    bool visible_to(const Caller& caller, const RowChange& change);
+    bool published(const RowChange& change);
 
-  PgPool& pool_;
-  std::mutex mutex_;
-  std::map<std::string, Scope> scopes_;
+    PgPool& pool_;
+    std::mutex mutex_;
+    std::map<std::string, Scope> scopes_;
 };
 
 }  // namespace plinthwick::backend

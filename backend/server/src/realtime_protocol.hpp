@@ -13,14 +13,14 @@ namespace plinthwick::backend {
 enum class WireVersion { v1, v2 };
 
 struct ChannelMessage {
-  Json join_ref;  // string or null
-  Json ref;       // string or null
-  std::string topic;
-  std::string event;
-  Json payload = Json::object();
-  // A broadcast whose user payload is raw bytes (binary frames only): the
-  // bytes travel here and payload["payload"] is absent.
-  std::optional<std::string> binary_payload;
+    Json join_ref;  // string or null
+    Json ref;       // string or null
+    std::string topic;
+    std::string event;
+    Json payload = Json::object();
+    // A broadcast whose user payload is raw bytes (binary frames only): the
+    // bytes travel here and payload["payload"] is absent.
+    std::optional<std::string> binary_payload;
 };
 
 std::expected<ChannelMessage, std::string> decode_text_frame(const std::string& text, WireVersion version);
@@ -28,8 +28,8 @@ std::expected<ChannelMessage, std::string> decode_text_frame(const std::string& 
 std::expected<ChannelMessage, std::string> decode_binary_frame(const std::string& bytes);
 
 struct EncodedFrame {
-  std::string data;
-  bool binary = false;
+    std::string data;
+    bool binary = false;
 };
 
 // Everything travels as text except a broadcast carrying raw bytes, which a

@@ -25,59 +25,59 @@ using WebSocket = boost::beast::websocket::stream<boost::beast::tcp_stream>;
 // blocking part of a join (the database checks) runs on the worker pool
 // while this socket reads nothing else.
 class RealtimeSession : public std::enable_shared_from_this<RealtimeSession> {
- public:
-  RealtimeSession(WebSocket socket, std::unique_ptr<ConnectionRegistry::Entry> entry,
-                  boost::asio::thread_pool& workers, const Config& config, PgPool& pool, RealtimeHub& hub,
-                  WireVersion version, Caller socket_caller);
+public:
+    RealtimeSession(WebSocket socket, std::unique_ptr<ConnectionRegistry::Entry> entry,
+                    boost::asio::thread_pool& workers, const Config& config, PgPool& pool, RealtimeHub& hub,
+                    WireVersion version, Caller socket_caller);
 
-  void start();
-  void post_message(const ChannelMessage& message);
+    void start();
+    void post_message(const ChannelMessage& message);
 
- private:
-  // What the database said about a join: who joins, whether it may write,
-  // and the row-change bindings it asked for (ids not given yet).
-  struct JoinPlan {
-    Caller caller;
-    bool can_write = true;
-    std::vector<ChangeBinding> bindings;
-  };
+private:
+    // What the database said about a join: who joins, whether it may write,
+    // and the row-change bindings it asked for (ids not given yet).
+    struct JoinPlan {
+        Caller caller;
+        bool can_write = true;
+        std::vector<ChangeBinding> bindings;
+    };
 
-  void read_next();
-  // Whether the next frame may be read now (false while a join is planned).
-  bool on_frame(bool binary);
-  void handle(const ChannelMessage& message);
-  void plan_join_then_read(const ChannelMessage& message);
-  std::expected<JoinPlan, std::string> plan_join(const ChannelMessage& message) const;
-  void join(const ChannelMessage& message, JoinPlan plan);
-  void leave(const std::string& topic);
-  void on_broadcast(ChannelMember& member, const ChannelMessage& message);
-  void on_presence(const std::shared_ptr<ChannelMember>& member, const ChannelMessage& message);
-  void on_access_token(const std::shared_ptr<ChannelMember>& member, const ChannelMessage& message);
-  void close_channel(const std::shared_ptr<ChannelMember>& member, const std::string& reason);
-  void reply(const ChannelMessage& to, const std::string& status, const Json& response);
-  void queue(const ChannelMessage& message);
-  void write_next();
-  void watch();
-  void stop();
-  void shut_down();
-  std::expected<std::vector<ChangeBinding>, std::string> read_bindings(const Json& requested) const;
+    void read_next();
+    // Whether the next frame may be read now (false while a join is planned).
+    bool on_frame(bool binary);
+    void handle(const ChannelMessage& message);
+    void plan_join_then_read(const ChannelMessage& message);
+    std::expected<JoinPlan, std::string> plan_join(const ChannelMessage& message) const;
+    void join(const ChannelMessage& message, JoinPlan plan);
+    void leave(const std::string& topic);
+    void on_broadcast(ChannelMember& member, const ChannelMessage& message);
+    void on_presence(const std::shared_ptr<ChannelMember>& member, const ChannelMessage& message);
+    void on_access_token(const std::shared_ptr<ChannelMember>& member, const ChannelMessage& message);
+    void close_channel(const std::shared_ptr<ChannelMember>& member, const std::string& reason);
+    void reply(const ChannelMessage& to, const std::string& status, const Json& response);
+    void queue(const ChannelMessage& message);
+    void write_next();
+    void watch();
+    void stop();
+    void shut_down();
+    std::expected<std::vector<ChangeBinding>, std::string> read_bindings(const Json& requested) const;
 
-  WebSocket socket_;
-  std::unique_ptr<ConnectionRegistry::Entry> entry_;
-  boost::asio::thread_pool& workers_;
-  boost::beast::flat_buffer buffer_;
-  boost::asio::steady_timer timer_;
-  const Config& config_;
-  PgPool& pool_;
-  RealtimeHub& hub_;
-  WireVersion version_;
-  Caller socket_caller_;
-  std::map<std::string, std::shared_ptr<ChannelMember>> channels_;  // by topic
-  std::deque<EncodedFrame> outgoing_;
-  bool writing_ = false;
-  bool closed_ = false;
-  long next_binding_id_ = 1000;
-  std::chrono::steady_clock::time_point last_heard_;
+    WebSocket socket_;
+    std::unique_ptr<ConnectionRegistry::Entry> entry_;
+    boost::asio::thread_pool& workers_;
+    boost::beast::flat_buffer buffer_;
+    boost::asio::steady_timer timer_;
+    const Config& config_;
+    PgPool& pool_;
+    RealtimeHub& hub_;
+    WireVersion version_;
+    Caller socket_caller_;
+    std::map<std::string, std::shared_ptr<ChannelMember>> channels_;  // by topic
+    std::deque<EncodedFrame> outgoing_;
+    bool writing_ = false;
+    bool closed_ = false;
+    long next_binding_id_ = 1000;
+    std::chrono::steady_clock::time_point last_heard_;
 };
 
 }  // namespace plinthwick::backend

@@ -10,14 +10,14 @@
 namespace plinthwick::backend {
 
 struct Caller {
-  std::string role;  // anon, authenticated or service_role
-  Json claims;
-  std::string token;
+    std::string role;  // anon, authenticated or service_role
+    Json claims;
+    std::string token;
 };
 
 struct TokenRejection {
-  bool expired = false;
-  std::string reason;
+    bool expired = false;
+    std::string reason;
 };
 
 // The caller of a REST or auth request: the Bearer token, else the apikey

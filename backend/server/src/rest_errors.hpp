@@ -10,11 +10,11 @@ namespace plinthwick::backend {
 
 // An error in the REST layer's record shape {code, message, details, hint}.
 struct RestError {
-  int status = 400;
-  std::string code;
-  std::string message;
-  std::optional<std::string> details;
-  std::optional<std::string> hint;
+    int status = 400;
+    std::string code;
+    std::string message;
+    std::optional<std::string> details;
+    std::optional<std::string> hint;
 };
 
 RestError parse_error(const std::string& message, std::optional<std::string> details = std::nullopt);

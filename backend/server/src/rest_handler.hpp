@@ -11,16 +11,16 @@ namespace plinthwick::backend {
 // in one transaction as the caller's role with its claims set, so row-level
 // security decides what it sees and changes.
 class RestHandler {
- public:
-  RestHandler(const Config& config, PgPool& pool, SchemaCacheHolder& schema)
-      : config_(config), pool_(pool), schema_(schema) {}
+public:
+    RestHandler(const Config& config, PgPool& pool, SchemaCacheHolder& schema)
+        : config_(config), pool_(pool), schema_(schema) {}
 
-  HttpResponse handle(const HttpRequest& request, const std::string& subpath) const;
+    HttpResponse handle(const HttpRequest& request, const std::string& subpath) const;
 
- private:
-  const Config& config_;
-  PgPool& pool_;
-  SchemaCacheHolder& schema_;
+private:
+    const Config& config_;
+    PgPool& pool_;
+    SchemaCacheHolder& schema_;
 };
 
 }  // namespace plinthwick::backend

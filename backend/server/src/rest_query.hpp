@@ -19,70 +19,70 @@ namespace plinthwick::backend {
 // parameters when the tree is turned into a statement.
 
 struct JsonStep {
-  std::string key;
-  bool as_text = false;  // ->> rather than ->
-  bool is_index = false;
+    std::string key;
+    bool as_text = false;  // ->> rather than ->
+    bool is_index = false;
 };
 
 struct Field {
-  std::string column;
-  std::vector<JsonStep> path;
-  std::string output_name() const { return path.empty() ? column : path.back().key; }
+    std::string column;
+    std::vector<JsonStep> path;
+    std::string output_name() const { return path.empty() ? column : path.back().key; }
 };
 
 struct SelectItem {
-  enum class Kind { star, column, embed } kind = Kind::column;
-  std::string alias;
-  Field field;
-  std::string cast;
-  // embeds
-  std::string relation;
-  std::string hint;
-  bool inner = false;
-  bool spread = false;
-  std::vector<SelectItem> children;
+    enum class Kind { star, column, embed } kind = Kind::column;
+    std::string alias;
+    Field field;
+    std::string cast;
+    // embeds
+    std::string relation;
+    std::string hint;
+    bool inner = false;
+    bool spread = false;
+    std::vector<SelectItem> children;
 
-  std::string embed_name() const { return alias.empty() ? relation : alias; }
+    std::string embed_name() const { return alias.empty() ? relation : alias; }
 };
 
 struct Condition {
-  Field field;
-  bool negated = false;
-  std::string op;
-  std::string modifier;  // any/all, or the text-search configuration
-  std::string value;
+    Field field;
+    bool negated = false;
+    std::string op;
+    std::string modifier;  // any/all, or the text-search configuration
+    std::string value;
 };
 
 struct LogicTree;
 using LogicNode = std::variant<Condition, LogicTree>;
 struct LogicTree {
-  bool is_and = true;
-  bool negated = false;
-  std::vector<LogicNode> children;
+    bool is_and = true;
+    bool negated = false;
+    std::vector<LogicNode> children;
 };
 
 struct OrderTerm {
-  std::string relation;  // a to-one embed, or empty
-  Field field;
-  bool descending = false;
-  std::optional<bool> nulls_first;
+    std::string relation;  // a to-one embed, or empty
+    Field field;
+    bool descending = false;
+    std::optional<bool> nulls_first;
 };
 
 // Filters and modifiers of the root ("" path) or of one embed ("a.b").
 struct Modifiers {
-  std::vector<LogicNode> filters;
-  std::vector<OrderTerm> order;
-  std::optional<long> limit;
-  std::optional<long> offset;
+    std::vector<LogicNode> filters;
+    std::vector<OrderTerm> order;
+    std::optional<long> limit;
+    std::optional<long> offset;
 };
 
 struct QueryParts {
-  std::vector<SelectItem> select;
-  bool has_select = false;
-  std::map<std::string, Modifiers> modifiers;
-  std::vector<std::string> columns;       // ?columns=
-  std::vector<std::string> on_conflict;   // ?on_conflict=
-  std::vector<std::pair<std::string, std::string>> rpc_args;  // for GET rpc: keys claimed as arguments
+    std::vector<SelectItem> select;
+    bool has_select = false;
+    std::map<std::string, Modifiers> modifiers;
+    std::vector<std::string> columns;                           // ?columns=
+    std::vector<std::string> on_conflict;                       // ?on_conflict=
+    std::vector<std::pair<std::string, std::string>> rpc_args;  // for GET rpc: keys claimed as arguments
 };
 
 std::expected<std::vector<SelectItem>, RestError> parse_select(const std::string& text);
@@ -95,8 +95,7 @@ std::expected<std::vector<std::string>, RestError> parse_column_list(const std::
 
 // Splits a whole query string. `is_rpc_arg` claims keys that are function
 // arguments (GET rpc) before they are read as filters.
-std::expected<QueryParts, RestError> parse_query_parts(
-    const std::vector<std::pair<std::string, std::string>>& query,
-    const std::function<bool(const std::string&)>& is_rpc_arg);
+std::expected<QueryParts, RestError> parse_query_parts(const std::vector<std::pair<std::string, std::string>>& query,
+                                                       const std::function<bool(const std::string&)>& is_rpc_arg);
 
 }  // namespace plinthwick::backend

@@ -17,52 +17,52 @@ std::string qualified_name(const std::string& schema, const std::string& name);
 std::string array_literal(const std::vector<std::string>& items);
 
 struct Relationship {
-  const Table* target = nullptr;
-  bool to_one = false;
-  std::vector<std::pair<std::string, std::string>> pairs;  // parent column, target column
+    const Table* target = nullptr;
+    bool to_one = false;
+    std::vector<std::pair<std::string, std::string>> pairs;  // parent column, target column
 };
 
 // Turns a parsed query into SQL over one relation. Every identifier is
 // checked against the schema cache and quoted; every value becomes a bound
 // parameter, so no input changes the shape of the statement.
 class SqlBuilder {
- public:
-  explicit SqlBuilder(const SchemaCache& cache) : cache_(cache) {}
+public:
+    explicit SqlBuilder(const SchemaCache& cache) : cache_(cache) {}
 
-  // SELECT of the rows (with embeds, filters, order, limit) of `from_sql`,
-  // whose rows have the columns of `table`. With count_only the statement
-  // yields one row per match and ignores order and paging.
-  std::expected<std::string, RestError> select(const Table& table, const std::string& from_sql, const QueryParts& parts,
-                                               bool count_only);
-  // WHERE conditions of the root level only (for UPDATE and DELETE).
-  std::expected<std::string, RestError> root_conditions(const Table& table, const std::string& alias,
-                                                        const QueryParts& parts);
+    // SELECT of the rows (with embeds, filters, order, limit) of `from_sql`,
+    // whose rows have the columns of `table`. With count_only the statement
+    // yields one row per match and ignores order and paging.
+    std::expected<std::string, RestError> select(const Table& table, const std::string& from_sql,
+                                                 const QueryParts& parts, bool count_only);
+    // WHERE conditions of the root level only (for UPDATE and DELETE).
+    std::expected<std::string, RestError> root_conditions(const Table& table, const std::string& alias,
+                                                          const QueryParts& parts);
 
-  std::string param(std::string value);
-  std::string null_param();
-  std::vector<PgParam>& params() { return params_; }
+    std::string param(std::string value);
+    std::string null_param();
+    std::vector<PgParam>& params() { return params_; }
 
- private:
-  std::expected<std::string, RestError> select_level(const Table& table, const std::string& from_sql,
-                                                     const std::string& alias, const std::vector<SelectItem>& items,
-                                                     const std::string& path, const QueryParts& parts,
-                                                     std::vector<std::string> where, bool count_only);
-  std::expected<std::string, RestError> column_expression(const Table& table, const std::string& alias,
-                                                          const Field& field);
-  std::expected<std::string, RestError> condition_sql(const Table& table, const std::string& alias,
-                                                      const Condition& condition,
-                                                      const std::map<std::string, std::string>& embed_aliases);
-  std::expected<std::string, RestError> logic_sql(const Table& table, const std::string& alias, const LogicNode& node,
-                                                  const std::map<std::string, std::string>& embed_aliases);
-  std::expected<std::string, RestError> order_sql(const Table& table, const std::string& alias,
-                                                  const std::vector<OrderTerm>& terms);
-  std::expected<Relationship, RestError> relationship(const Table& parent, const std::string& name,
-                                                      const std::string& hint);
+private:
+    std::expected<std::string, RestError> select_level(const Table& table, const std::string& from_sql,
+                                                       const std::string& alias, const std::vector<SelectItem>& items,
+                                                       const std::string& path, const QueryParts& parts,
+                                                       std::vector<std::string> where, bool count_only);
+    std::expected<std::string, RestError> column_expression(const Table& table, const std::string& alias,
+                                                            const Field& field);
+    std::expected<std::string, RestError> condition_sql(const Table& table, const std::string& alias,
+                                                        const Condition& condition,
+                                                        const std::map<std::string, std::string>& embed_aliases);
+    std::expected<std::string, RestError> logic_sql(const Table& table, const std::string& alias, const LogicNode& node,
+                                                    const std::map<std::string, std::string>& embed_aliases);
+    std::expected<std::string, RestError> order_sql(const Table& table, const std::string& alias,
+                                                    const std::vector<OrderTerm>& terms);
+    std::expected<Relationship, RestError> relationship(const Table& parent, const std::string& name,
+                                                        const std::string& hint);
 
-  const SchemaCache& cache_;
-  std::vector<PgParam> params_;
-  std::set<std::string> visited_paths_;
-  int aliases_ = 0;
+    const SchemaCache& cache_;
+    std::vector<PgParam> params_;
+    std::set<std::string> visited_paths_;
+    int aliases_ = 0;
 };
 
 std::expected<std::string, RestError> checked_cast(const std::string& type);

@@ -12,82 +12,89 @@ constexpr const char* exposed_headers =
     "content-range, x-supabase-api-version, x-total-count, link, x-relay-error, retry-after, x-sb-error-code";
 
 void add_cors(HttpResponse& response) {
-  response.headers.emplace_back("Access-Control-Allow-Origin", "*");
-  response.headers.emplace_back("Access-Control-Expose-Headers", exposed_headers);
+    response.headers.emplace_back("Access-Control-Allow-Origin", "*");
+    response.headers.emplace_back("Access-Control-Expose-Headers", exposed_headers);
 }
 
 bool under(const std::string& path, const std::string& prefix) {
-  return path == prefix || (path.starts_with(prefix) && path[prefix.size()] == '/');
+    return path == prefix || (path.starts_with(prefix) && path[prefix.size()] == '/');
 }
 
 // One record every client library reads: postgrest-js takes code, message,
 // details and hint; auth-js msg and error_code; storage-js statusCode and
 // error; the functions client the status.
 HttpResponse internal_error() {
-  return HttpResponse::json(500, {{"code", "internal_error"},
-                                  {"error_code", "internal_error"},
-                                  {"error", "internal_error"},
-                                  {"message", "The server failed to answer this request"},
-                                  {"msg", "The server failed to answer this request"},
-                                  {"details", nullptr},
-                                  {"hint", nullptr},
-                                  {"statusCode", "500"}});
+    return HttpResponse::json(500, {{"code", "internal_error"},
+                                    {"error_code", "internal_error"},
+                                    {"error", "internal_error"},
+                                    {"message", "The server failed to answer this request"},
+                                    {"msg", "The server failed to answer this request"},
+                                    {"details", nullptr},
+                                    {"hint", nullptr},
+                                    {"statusCode", "500"}});
 }
 
 // The boundary of one request: whatever a module throws ends this answer,
 // never the connection or the process.
 HttpResponse guarded(const auto& module, const HttpRequest& request) {
-  try {
-    return module.handler(request, request.path.substr(module.prefix.size()));
-  } catch (const std::exception& error) {
-    std::cerr << "plinthwick-backend: " << request.method << " " << module.prefix << ": " << error.what() << std::endl;
-  } catch (...) {
-    std::cerr << "plinthwick-backend: " << request.method << " " << module.prefix << ": unknown failure" << std::endl;
-  }
-  return internal_error();
+    try {
+        return module.handler(request, request.path.substr(module.prefix.size()));
+    } catch (const std::exception& error) {
+        std::cerr << "plinthwick-backend: " << request.method << " " << module.prefix << ": " << error.what()
+                  << std::endl;
+    } catch (...) {
+        std::cerr << "plinthwick-backend: " << request.method << " " << module.prefix << ": unknown failure"
+                  << std::endl;
+    }
+    return internal_error();
 }
 
 }  // namespace
 
 void Router::mount(std::string prefix, ModuleHandler handler, std::size_t body_limit) {
-  modules_.push_back({std::move(prefix), std::move(handler), body_limit});
+    modules_.push_back({std::move(prefix), std::move(handler), body_limit});
 }
 
 std::size_t Router::body_limit(const std::string& path) const {
-  for (const auto& module : modules_) {
-    if (under(path, module.prefix)) return module.body_limit;
-  }
-  return 0;  // no module: nothing to send a body to
+    for (const auto& module : modules_) {
+        if (under(path, module.prefix)) return module.body_limit;
+    }
+    return 0;  // no module: nothing to send a body to
 }
 
 void Router::mount_unavailable(std::string prefix, std::string service_name) {
-  mount(std::move(prefix), [service_name](const HttpRequest&, const std::string&) {
-    return HttpResponse::json(501, {{"code", "not_available"},
-                                    {"error", "not_available"},
-                                    {"message", service_name + " is not available yet on this backend"},
-                                    {"statusCode", "501"}});
-  }, 0);
+    mount(
+        std::move(prefix),
+        [service_name](const HttpRequest&, const std::string&) {
+            return HttpResponse::json(501, {{"code", "not_available"},
+                                            {"error", "not_available"},
+                                            {"message", service_name + " is not available yet on this backend"},
+                                            {"statusCode", "501"}});
+        },
+        0);
 }
 
 HttpResponse Router::handle(const HttpRequest& request) const {
-  HttpResponse response;
-  if (request.method == "OPTIONS") {
-    response = {204, {{"Access-Control-Allow-Methods", "GET, HEAD, POST, PUT, PATCH, DELETE, OPTIONS"},
-                      {"Access-Control-Allow-Headers", allowed_headers},
-                      {"Access-Control-Max-Age", "86400"}}, ""};
-  } else if (request.path == "/health") {
-    response = HttpResponse::json(200, {{"status", "ok"}});
-  } else {
-    response = HttpResponse::json(404, {{"code", "not_found"}, {"message", "No route for " + request.path}});
-    for (const auto& module : modules_) {
-      if (under(request.path, module.prefix)) {
-        response = guarded(module, request);
-        break;
-      }
+    HttpResponse response;
+    if (request.method == "OPTIONS") {
+        response = {204,
+                    {{"Access-Control-Allow-Methods", "GET, HEAD, POST, PUT, PATCH, DELETE, OPTIONS"},
+                     {"Access-Control-Allow-Headers", allowed_headers},
+                     {"Access-Control-Max-Age", "86400"}},
+                    ""};
+    } else if (request.path == "/health") {
+        response = HttpResponse::json(200, {{"status", "ok"}});
+    } else {
+        response = HttpResponse::json(404, {{"code", "not_found"}, {"message", "No route for " + request.path}});
+        for (const auto& module : modules_) {
+            if (under(request.path, module.prefix)) {
+                response = guarded(module, request);
+                break;
+            }
+        }
     }
-  }
-  add_cors(response);
-  return response;
+    add_cors(response);
+    return response;
 }
 
 }  // namespace plinthwick::backend

@@ -11,22 +11,22 @@ namespace plinthwick::backend {
 // adds the CORS answers browsers need. A module is a handler taking the
 // request and the path below its prefix.
 class Router {
- public:
-  using ModuleHandler = std::function<HttpResponse(const HttpRequest&, const std::string& subpath)>;
+public:
+    using ModuleHandler = std::function<HttpResponse(const HttpRequest&, const std::string& subpath)>;
 
-  // `body_limit`: the largest request body the module takes.
-  void mount(std::string prefix, ModuleHandler handler, std::size_t body_limit);
-  void mount_unavailable(std::string prefix, std::string service_name);
-  HttpResponse handle(const HttpRequest& request) const;
-  std::size_t body_limit(const std::string& path) const;
+    // `body_limit`: the largest request body the module takes.
+    void mount(std::string prefix, ModuleHandler handler, std::size_t body_limit);
+    void mount_unavailable(std::string prefix, std::string service_name);
+    HttpResponse handle(const HttpRequest& request) const;
+    std::size_t body_limit(const std::string& path) const;
 
- private:
-  struct Module {
-    std::string prefix;
-    ModuleHandler handler;
-    std::size_t body_limit;
-  };
-  std::vector<Module> modules_;
+private:
+    struct Module {
+        std::string prefix;
+        ModuleHandler handler;
+        std::size_t body_limit;
+    };
+    std::vector<Module> modules_;
 };
 
 }  // namespace plinthwick::backend

@@ -14,85 +14,85 @@
 namespace plinthwick::backend {
 
 struct Column {
-  std::string name;
-  std::string type;  // format_type() text, safe to splice into SQL as a cast
-  bool is_array = false;
+    std::string name;
+    std::string type;  // format_type() text, safe to splice into SQL as a cast
+    bool is_array = false;
 };
 
 struct Table {
-  std::string schema;
-  std::string name;
-  std::vector<Column> columns;
-  std::vector<std::string> primary_key;
-  std::vector<std::vector<std::string>> unique_keys;  // primary key included
+    std::string schema;
+    std::string name;
+    std::vector<Column> columns;
+    std::vector<std::string> primary_key;
+    std::vector<std::vector<std::string>> unique_keys;  // primary key included
 
-  const Column* column(const std::string& column_name) const;
-  bool is_unique(std::vector<std::string> columns) const;
+    const Column* column(const std::string& column_name) const;
+    bool is_unique(std::vector<std::string> columns) const;
 };
 
 struct ForeignKey {
-  std::string name;
-  std::string from_schema, from_table;
-  std::vector<std::string> from_columns;
-  std::string to_schema, to_table;
-  std::vector<std::string> to_columns;
+    std::string name;
+    std::string from_schema, from_table;
+    std::vector<std::string> from_columns;
+    std::string to_schema, to_table;
+    std::vector<std::string> to_columns;
 };
 
 struct FunctionArg {
-  std::string name;
-  std::string type;
-  bool has_default = false;
-  bool is_array = false;
+    std::string name;
+    std::string type;
+    bool has_default = false;
+    bool is_array = false;
 };
 
 struct Function {
-  std::string schema;
-  std::string name;
-  std::vector<FunctionArg> args;
-  std::string return_type;
-  bool returns_set = false;
-  bool returns_rows = false;  // composite, record or table: rows with columns
-  bool returns_void = false;
-  std::vector<Column> result_columns;  // of a function returning rows
+    std::string schema;
+    std::string name;
+    std::vector<FunctionArg> args;
+    std::string return_type;
+    bool returns_set = false;
+    bool returns_rows = false;  // composite, record or table: rows with columns
+    bool returns_void = false;
+    std::vector<Column> result_columns;  // of a function returning rows
 };
 
 class SchemaCache {
- public:
-  static std::expected<std::shared_ptr<const SchemaCache>, std::string> load(PgConnection& conn,
-                                                                            const std::vector<std::string>& schemas);
+public:
+    static std::expected<std::shared_ptr<const SchemaCache>, std::string> load(PgConnection& conn,
+                                                                               const std::vector<std::string>& schemas);
 
-  const Table* table(const std::string& schema, const std::string& name) const;
-  std::vector<const Function*> functions(const std::string& schema, const std::string& name) const;
-  const std::vector<ForeignKey>& foreign_keys() const { return foreign_keys_; }
-  bool exposes(const std::string& schema) const;
+    const Table* table(const std::string& schema, const std::string& name) const;
+    std::vector<const Function*> functions(const std::string& schema, const std::string& name) const;
+    const std::vector<ForeignKey>& foreign_keys() const { return foreign_keys_; }
+    bool exposes(const std::string& schema) const;
 
- private:
-  std::vector<std::string> schemas_;
-  std::map<std::pair<std::string, std::string>, Table> tables_;
-  std::multimap<std::pair<std::string, std::string>, Function> functions_;
-  std::vector<ForeignKey> foreign_keys_;
+private:
+    std::vector<std::string> schemas_;
+    std::map<std::pair<std::string, std::string>, Table> tables_;
+    std::multimap<std::pair<std::string, std::string>, Function> functions_;
+    std::vector<ForeignKey> foreign_keys_;
 };
 
 // Holds the current cache and reloads it when the database announces a
 // schema change (NOTIFY pgrst, 'reload schema'), so migrations are picked up
 // without a restart.
 class SchemaCacheHolder {
- public:
-  SchemaCacheHolder(std::string conninfo, std::vector<std::string> schemas);
-  ~SchemaCacheHolder();
+public:
+    SchemaCacheHolder(std::string conninfo, std::vector<std::string> schemas);
+    ~SchemaCacheHolder();
 
-  std::expected<void, std::string> start();
-  std::shared_ptr<const SchemaCache> current() const { return std::atomic_load(&cache_); }
+    std::expected<void, std::string> start();
+    std::shared_ptr<const SchemaCache> current() const { return std::atomic_load(&cache_); }
 
- private:
-  void listen_loop();
-  std::expected<void, std::string> reload(PgConnection& conn);
+private:
+    void listen_loop();
+    std::expected<void, std::string> reload(PgConnection& conn);
 
-  std::string conninfo_;
-  std::vector<std::string> schemas_;
-  std::shared_ptr<const SchemaCache> cache_;
-  std::atomic<bool> stopping_{false};
-  std::thread listener_;
+    std::string conninfo_;
+    std::vector<std::string> schemas_;
+    std::shared_ptr<const SchemaCache> cache_;
+    std::atomic<bool> stopping_{false};
+    std::thread listener_;
 };
 
 }  // namespace plinthwick::backend

@@ -13,14 +13,14 @@ namespace plinthwick::backend {
 // bytes live under the storage folder, one file per object version, named
 // by a random version id and never by the object's name.
 class StorageHandler {
- public:
-  StorageHandler(const Config& config, PgPool& pool) : config_(config), pool_(pool) {}
+public:
+    StorageHandler(const Config& config, PgPool& pool) : config_(config), pool_(pool) {}
 
-  HttpResponse handle(const HttpRequest& request, const std::string& subpath) const;
+    HttpResponse handle(const HttpRequest& request, const std::string& subpath) const;
 
- private:
-  const Config& config_;
-  PgPool& pool_;
+private:
+    const Config& config_;
+    PgPool& pool_;
 };
 
 // Whether an object name is one this server stores: no empty, "." or ".."

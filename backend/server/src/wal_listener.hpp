@@ -13,21 +13,21 @@ namespace plinthwick::backend {
 // consumer and the slot goes away with the connection. Runs on its own
 // thread and reconnects after a failure.
 class WalListener {
- public:
-  WalListener(std::string conninfo, RealtimeHub& hub) : conninfo_(std::move(conninfo)), hub_(hub) {}
-  ~WalListener() { stop(); }
-  void start();
-  // Ends the stream (which drops the temporary slot) and waits for the thread.
-  void stop();
+public:
+    WalListener(std::string conninfo, RealtimeHub& hub) : conninfo_(std::move(conninfo)), hub_(hub) {}
+    ~WalListener() { stop(); }
+    void start();
+    // Ends the stream (which drops the temporary slot) and waits for the thread.
+    void stop();
 
- private:
-  void run();
-  std::expected<void, std::string> stream_once();
+private:
+    void run();
+    std::expected<void, std::string> stream_once();
 
-  std::string conninfo_;
-  RealtimeHub& hub_;
-  std::thread thread_;
-  std::atomic<bool> stopping_{false};
+    std::string conninfo_;
+    RealtimeHub& hub_;
+    std::thread thread_;
+    std::atomic<bool> stopping_{false};
 };
 
 // One wal2json (format 2) message -> a change; nullopt for BEGIN/COMMIT and

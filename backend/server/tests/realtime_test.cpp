@@ -11,98 +11,103 @@ namespace {
 
 std::string binary_push(const std::string& join_ref, const std::string& ref, const std::string& topic,
                         const std::string& event, char encoding, const std::string& payload) {
-  std::string frame = {3, static_cast<char>(join_ref.size()), static_cast<char>(ref.size()),
-                       static_cast<char>(topic.size()), static_cast<char>(event.size()), 0, encoding};
-  return frame + join_ref + ref + topic + event + payload;
+    std::string frame = {3,
+                         static_cast<char>(join_ref.size()),
+                         static_cast<char>(ref.size()),
+                         static_cast<char>(topic.size()),
+                         static_cast<char>(event.size()),
+                         0,
+                         encoding};
+    return frame + join_ref + ref + topic + event + payload;
 }
 
 }  // namespace
 
 TEST(RealtimeProtocol, ReadsBothTextEncodings) {
-  auto v2 = decode_text_frame(R"(["6","7","realtime:room","phx_join",{"config":{}}])", WireVersion::v2);
-  ASSERT_TRUE(v2);
-  EXPECT_EQ(v2->join_ref, "6");
-  EXPECT_EQ(v2->ref, "7");
-  EXPECT_EQ(v2->topic, "realtime:room");
-  EXPECT_EQ(v2->event, "phx_join");
-  auto v1 = decode_text_frame(R"({"topic":"phoenix","event":"heartbeat","payload":{},"ref":"12"})", WireVersion::v1);
-  ASSERT_TRUE(v1);
-  EXPECT_TRUE(v1->join_ref.is_null());
-  EXPECT_EQ(v1->ref, "12");
-  EXPECT_FALSE(decode_text_frame(R"({"topic":"x"})", WireVersion::v1));
-  EXPECT_FALSE(decode_text_frame(R"(["6","7","t"])", WireVersion::v2));
-  EXPECT_FALSE(decode_text_frame("not json", WireVersion::v2));
+    auto v2 = decode_text_frame(R"(["6","7","realtime:room","phx_join",{"config":{}}])", WireVersion::v2);
+    ASSERT_TRUE(v2);
+    EXPECT_EQ(v2->join_ref, "6");
+    EXPECT_EQ(v2->ref, "7");
+    EXPECT_EQ(v2->topic, "realtime:room");
+    EXPECT_EQ(v2->event, "phx_join");
+    auto v1 = decode_text_frame(R"({"topic":"phoenix","event":"heartbeat","payload":{},"ref":"12"})", WireVersion::v1);
+    ASSERT_TRUE(v1);
+    EXPECT_TRUE(v1->join_ref.is_null());
+    EXPECT_EQ(v1->ref, "12");
+    EXPECT_FALSE(decode_text_frame(R"({"topic":"x"})", WireVersion::v1));
+    EXPECT_FALSE(decode_text_frame(R"(["6","7","t"])", WireVersion::v2));
+    EXPECT_FALSE(decode_text_frame("not json", WireVersion::v2));
 }
 
 TEST(RealtimeProtocol, ReadsBinaryBroadcastPushes) {
-  auto json = decode_binary_frame(binary_push("6", "8", "realtime:room1", "echo", 1, R"({"hello":"world"})"));
-  ASSERT_TRUE(json);
-  EXPECT_EQ(json->event, "broadcast");
-  EXPECT_EQ(json->ref, "8");
-  EXPECT_EQ(json->payload, Json::parse(R"({"type":"broadcast","event":"echo","payload":{"hello":"world"}})"));
-  auto bytes = decode_binary_frame(binary_push("6", "9", "realtime:r", "bin", 0, std::string("\x01\x02\x00", 3)));
-  ASSERT_TRUE(bytes);
-  EXPECT_EQ(*bytes->binary_payload, std::string("\x01\x02\x00", 3));
-  EXPECT_FALSE(decode_binary_frame(std::string("\x04\x01", 2)));
-  EXPECT_FALSE(decode_binary_frame(binary_push("6", "8", "realtime:room1", "echo", 1, "").substr(0, 12)));
+    auto json = decode_binary_frame(binary_push("6", "8", "realtime:room1", "echo", 1, R"({"hello":"world"})"));
+    ASSERT_TRUE(json);
+    EXPECT_EQ(json->event, "broadcast");
+    EXPECT_EQ(json->ref, "8");
+    EXPECT_EQ(json->payload, Json::parse(R"({"type":"broadcast","event":"echo","payload":{"hello":"world"}})"));
+    auto bytes = decode_binary_frame(binary_push("6", "9", "realtime:r", "bin", 0, std::string("\x01\x02\x00", 3)));
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(*bytes->binary_payload, std::string("\x01\x02\x00", 3));
+    EXPECT_FALSE(decode_binary_frame(std::string("\x04\x01", 2)));
+    EXPECT_FALSE(decode_binary_frame(binary_push("6", "8", "realtime:room1", "echo", 1, "").substr(0, 12)));
 }
 
 TEST(RealtimeProtocol, WritesBinaryBroadcastsAsKindFourOnlyForTheArrayEncoding) {
-  ChannelMessage message{"6", nullptr, "realtime:r", "broadcast", {{"type", "broadcast"}, {"event", "e"}}, "\x07"};
-  auto v2 = encode_frame(message, WireVersion::v2);
-  EXPECT_TRUE(v2.binary);
-  EXPECT_EQ(v2.data, std::string("\x04\x0a\x01\x00\x00", 5) + "realtime:re\x07");
-  auto v1 = encode_frame(message, WireVersion::v1);
-  EXPECT_FALSE(v1.binary);
-  EXPECT_EQ(Json::parse(v1.data)["payload"]["payload"], Json::object());
-  message.binary_payload.reset();
-  EXPECT_EQ(encode_frame(message, WireVersion::v2).data,
-            R"(["6",null,"realtime:r","broadcast",{"event":"e","type":"broadcast"}])");
+    ChannelMessage message{"6", nullptr, "realtime:r", "broadcast", {{"type", "broadcast"}, {"event", "e"}}, "\x07"};
+    auto v2 = encode_frame(message, WireVersion::v2);
+    EXPECT_TRUE(v2.binary);
+    EXPECT_EQ(v2.data, std::string("\x04\x0a\x01\x00\x00", 5) + "realtime:re\x07");
+    auto v1 = encode_frame(message, WireVersion::v1);
+    EXPECT_FALSE(v1.binary);
+    EXPECT_EQ(Json::parse(v1.data)["payload"]["payload"], Json::object());
+    message.binary_payload.reset();
+    EXPECT_EQ(encode_frame(message, WireVersion::v2).data,
+              R"(["6",null,"realtime:r","broadcast",{"event":"e","type":"broadcast"}])");
 }
 
 TEST(RealtimeFilter, MatchesRowsLikeTheDatabaseWould) {
-  Json row = {{"id", 5}, {"room", "a,b"}, {"done", true}, {"note", nullptr}};
-  struct Case {
-    std::string filter;
-    bool matches;
-  };
-  const Case cases[] = {
-      {"", true},
-      {"id=eq.5", true},
-      {"id=eq.5.0", true},
-      {"id=neq.5", false},
-      {"id=gt.4,id=lt.6", true},
-      {"id=gte.6", false},
-      {"id=in.(1,5,9)", true},
-      {R"(room=eq."a,b")", true},
-      {R"(room=in.("a,b",c))", true},
-      {"room=in.(a,b)", false},
-      {"done=eq.true", true},
-      {"note=eq.null", false},
-      {"missing=eq.1", false},
-  };
-  for (const auto& c : cases) {
-    auto conditions = parse_change_filter(c.filter);
-    ASSERT_TRUE(conditions) << c.filter;
-    EXPECT_EQ(row_matches(*conditions, row, false), c.matches) << c.filter;
-  }
-  EXPECT_TRUE(row_matches(*parse_change_filter("missing=eq.1"), row, true));
-  for (const char* bad : {"id", "id=like.x", "=eq.1", "id=in.1,2"}) EXPECT_FALSE(parse_change_filter(bad)) << bad;
+    Json row = {{"id", 5}, {"room", "a,b"}, {"done", true}, {"note", nullptr}};
+    struct Case {
+        std::string filter;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"id=eq.5", true},
+        {"id=eq.5.0", true},
+        {"id=neq.5", false},
+        {"id=gt.4,id=lt.6", true},
+        {"id=gte.6", false},
+        {"id=in.(1,5,9)", true},
+        {R"(room=eq."a,b")", true},
+        {R"(room=in.("a,b",c))", true},
+        {"room=in.(a,b)", false},
+        {"done=eq.true", true},
+        {"note=eq.null", false},
+        {"missing=eq.1", false},
+    };
+    for (const auto& c : cases) {
+        auto conditions = parse_change_filter(c.filter);
+        ASSERT_TRUE(conditions) << c.filter;
+        EXPECT_EQ(row_matches(*conditions, row, false), c.matches) << c.filter;
+    }
+    EXPECT_TRUE(row_matches(*parse_change_filter("missing=eq.1"), row, true));
+    for (const char* bad : {"id", "id=like.x", "=eq.1", "id=in.1,2"}) EXPECT_FALSE(parse_change_filter(bad)) << bad;
 }
 
 TEST(WalChanges, ReadsWal2jsonFormatTwo) {
-  auto insert = parse_wal2json_change(Json::parse(R"({"action":"I","schema":"public","table":"t",
+    auto insert = parse_wal2json_change(Json::parse(R"({"action":"I","schema":"public","table":"t",
     "columns":[{"name":"id","type":"integer","value":1},{"name":"tags","type":"text[]","value":"{a}"}],
     "pk":[{"name":"id","type":"integer"}]})"));
-  ASSERT_TRUE(insert);
-  EXPECT_EQ(insert->type, "INSERT");
-  EXPECT_EQ(insert->record, Json::parse(R"({"id":1,"tags":"{a}"})"));
-  EXPECT_EQ(insert->columns, Json::parse(R"([{"name":"id","type":"int4"},{"name":"tags","type":"_text"}])"));
-  auto removed = parse_wal2json_change(Json::parse(R"({"action":"D","schema":"public","table":"t",
+    ASSERT_TRUE(insert);
+    EXPECT_EQ(insert->type, "INSERT");
+    EXPECT_EQ(insert->record, Json::parse(R"({"id":1,"tags":"{a}"})"));
+    EXPECT_EQ(insert->columns, Json::parse(R"([{"name":"id","type":"int4"},{"name":"tags","type":"_text"}])"));
+    auto removed = parse_wal2json_change(Json::parse(R"({"action":"D","schema":"public","table":"t",
     "identity":[{"name":"id","type":"integer","value":1}]})"));
-  ASSERT_TRUE(removed);
-  EXPECT_TRUE(removed->record.is_null());
-  EXPECT_EQ(removed->old_record, Json::parse(R"({"id":1})"));
-  EXPECT_FALSE(parse_wal2json_change(Json::parse(R"({"action":"C"})")));
-  EXPECT_EQ(iso_timestamp("2026-01-01 10:00:00.123456+00"), "2026-01-01T10:00:00.123456Z");
+    ASSERT_TRUE(removed);
+    EXPECT_TRUE(removed->record.is_null());
+    EXPECT_EQ(removed->old_record, Json::parse(R"({"id":1})"));
+    EXPECT_FALSE(parse_wal2json_change(Json::parse(R"({"action":"C"})")));
+    EXPECT_EQ(iso_timestamp("2026-01-01 10:00:00.123456+00"), "2026-01-01T10:00:00.123456Z");
 }

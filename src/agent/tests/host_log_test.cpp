@@ -12,8 +12,7 @@ TEST(HostLog, SummaryKeepsTheLastEightMeaningfulLines) {
               "Error: boom");
     std::string twelve;
     for (int i = 1; i <= 12; ++i) twelve += "line " + std::to_string(i) + "\n";
-    EXPECT_EQ(summarize_host_log(twelve),
-              "line 5\nline 6\nline 7\nline 8\nline 9\nline 10\nline 11\nline 12");
+    EXPECT_EQ(summarize_host_log(twelve), "line 5\nline 6\nline 7\nline 8\nline 9\nline 10\nline 11\nline 12");
     EXPECT_EQ(connection_lost_message(""), "Connessione agli agenti interrotta");
     EXPECT_EQ(connection_lost_message("x\n"), "Connessione agli agenti interrotta\nx");
 }

@@ -17,14 +17,14 @@ TEST(OrphanPiHostPids, ChoosesOnlyOurLeftoverHosts) {
     const uid_t me = 1000;
     const std::string host = "node /opt/app/runtime/pi-app/pi-host/rpc.mjs";
     std::vector<ProcessInfo> processes = {
-        {10, 1, 10, me, 5, host},                                 // adopted by init
-        {11, 900, 11, me, 5, host},                               // a developer's copy under a shell
-        {12, 1, 12, 0, 5, host},                                  // another user's
-        {13, 1, 13, me, 5, "node server.mjs"},                    // not ours
-        {14, 50, 14, me, 5, "node /x/pi-host/http.mjs"},          // child of this run
-        {15, 1, 15, me, 5, "node /x/pi-host/rpc.mjs"},            // this very process
-        {16, 777, 16, me, 9, "node /src/agent-host/rpc.mjs"},     // adopted by a subreaper, recorded
-        {17, 778, 17, me, 9, "node /src/agent-host/rpc.mjs"},     // recorded, but a different start
+        {10, 1, 10, me, 5, host},                              // adopted by init
+        {11, 900, 11, me, 5, host},                            // a developer's copy under a shell
+        {12, 1, 12, 0, 5, host},                               // another user's
+        {13, 1, 13, me, 5, "node server.mjs"},                 // not ours
+        {14, 50, 14, me, 5, "node /x/pi-host/http.mjs"},       // child of this run
+        {15, 1, 15, me, 5, "node /x/pi-host/rpc.mjs"},         // this very process
+        {16, 777, 16, me, 9, "node /src/agent-host/rpc.mjs"},  // adopted by a subreaper, recorded
+        {17, 778, 17, me, 9, "node /src/agent-host/rpc.mjs"},  // recorded, but a different start
     };
     std::vector<LaunchedHost> launched = {{16, 9, 424242, 1}, {17, 8, 424242, 1}};
     EXPECT_EQ(orphan_pi_host_pids(processes, launched, 15, me), (std::vector<pid_t>{10, 16}));
@@ -33,12 +33,11 @@ TEST(OrphanPiHostPids, ChoosesOnlyOurLeftoverHosts) {
 TEST(OrphanHostGroups, FindsToolsLeftInTheGroupOfAVanishedHost) {
     const uid_t me = 1000;
     std::vector<ProcessInfo> processes = {
-        {30, 1, 20, me, 5, "claude -p"},  // in the group of recorded host 20, which is gone
-        {31, 1, 21, me, 5, "codex exec"}, // group 21: its leader still runs
+        {30, 1, 20, me, 5, "claude -p"},   // in the group of recorded host 20, which is gone
+        {31, 1, 21, me, 5, "codex exec"},  // group 21: its leader still runs
         {21, 1, 21, me, 5, "node /x/pi-host/rpc.mjs"},
     };
-    std::vector<LaunchedHost> launched = {{20, 4, 999999, 1}, {21, 5, 999999, 1}, {22, 5, 999999, 1},
-                                          {20, 4, 15, 1}};
+    std::vector<LaunchedHost> launched = {{20, 4, 999999, 1}, {21, 5, 999999, 1}, {22, 5, 999999, 1}, {20, 4, 15, 1}};
     // Host 22 left nothing; the last entry belongs to this very run (pid 15).
     EXPECT_EQ(orphan_host_groups(processes, launched, 15, me), (std::vector<pid_t>{20}));
 }
@@ -49,11 +48,10 @@ namespace {
 // its parent like a host of a crashed run; its pid once it runs `marker`.
 // Its input is a FIFO opened for reading and writing, which never ends, so a
 // host stays up without anything else left running beside it.
-pid_t start_orphan(const std::string& command, const std::string& marker,
-                   const std::filesystem::path& fifo) {
+pid_t start_orphan(const std::string& command, const std::string& marker, const std::filesystem::path& fifo) {
     ::mkfifo(fifo.c_str(), 0600);
-    auto pid_text = env::command_stdout(
-        "/bin/sh", {"-c", command + " 0<>'" + fifo.string() + "' >/dev/null 2>&1 & echo $!"});
+    auto pid_text =
+        env::command_stdout("/bin/sh", {"-c", command + " 0<>'" + fifo.string() + "' >/dev/null 2>&1 & echo $!"});
     if (!pid_text) return 0;
     auto pid = static_cast<pid_t>(std::stol(*pid_text));
     for (int i = 0; i < 200; ++i) {
@@ -64,7 +62,9 @@ pid_t start_orphan(const std::string& command, const std::string& marker,
     return 0;
 }
 
-bool alive(pid_t pid) { return read_process(pid).has_value(); }
+bool alive(pid_t pid) {
+    return read_process(pid).has_value();
+}
 
 }  // namespace
 
@@ -74,17 +74,16 @@ TEST(ReapOrphanPiHosts, StopsRecordedLeftoversAndNothingElse) {
     std::string node = PLINTHWICK_TEST_NODE;
     pid_t leftover = start_orphan(node + " " + script, "pi-host/rpc.mjs", fixture.dir().path() / "in-1");
     auto other_script = fixture.dir().write("other/server.mjs", "setTimeout(() => {}, 30000);\n");
-    pid_t stranger = start_orphan(node + " " + other_script.string(), "server.mjs",
-                                  fixture.dir().path() / "in-2");
+    pid_t stranger = start_orphan(node + " " + other_script.string(), "server.mjs", fixture.dir().path() / "in-2");
     ASSERT_GT(leftover, 0);
     ASSERT_GT(stranger, 0);
     // A host of an earlier run: recorded by a run that has ended since.
     auto info = read_process(leftover);
     ASSERT_TRUE(info);
-    fixture.dir().write("home/.plinthwick/pi/agent-hosts.json",
-                        Json{{"hosts", {{{"pid", leftover}, {"start", info->start_time},
-                                         {"ownerPid", 999999}, {"ownerStart", 1}}}}}
-                            .dump());
+    fixture.dir().write(
+        "home/.plinthwick/pi/agent-hosts.json",
+        Json{{"hosts", {{{"pid", leftover}, {"start", info->start_time}, {"ownerPid", 999999}, {"ownerStart", 1}}}}}
+            .dump());
     // A host whose parent is still alive and did not record it.
     env::SpawnOptions options;
     options.argv = {node, script};

@@ -20,12 +20,16 @@ pid_t newest_host(const env::Places& places) {
     return hosts.empty() ? 0 : hosts.back().pid;
 }
 
-Json scripted(const Json& turns) { return Json{{"scripted", {{"turns", turns}}}}; }
+Json scripted(const Json& turns) {
+    return Json{{"scripted", {{"turns", turns}}}};
+}
 
 }  // namespace
 
 TEST(RequestLine, IsCompactSortedAndEndsWithOneNewline) {
-    Json payload = {{"sessionKey", "s"}, {"method", "abort"}, {"id", "mine"},
+    Json payload = {{"sessionKey", "s"},
+                    {"method", "abort"},
+                    {"id", "mine"},
                     {"nested", {{"b", 1}, {"a", {{"z", true}, {"Z", false}}}}}};
     payload["id"] = "req-7";
     EXPECT_EQ(request_line(payload),
@@ -83,13 +87,14 @@ TEST(PiState, ReportsACrashWithTheLogSummaryAndRestarts) {
     ASSERT_TRUE(state.rpc_async({{"method", "bare"}}));
     pid_t crashed = newest_host(fixture.places());
     EXPECT_EQ(state.rpc_async({{"method", "crash"}}),
-              Reply(std::unexpected(ipc::CommandError(ipc::ErrorCode::transport, "Connessione agli agenti interrotta\nError: boom"))));
+              Reply(std::unexpected(
+                  ipc::CommandError(ipc::ErrorCode::transport, "Connessione agli agenti interrotta\nError: boom"))));
     EXPECT_TRUE(state.rpc_async({{"method", "bare"}}));
     EXPECT_NE(newest_host(fixture.places()), crashed);
 }
 
-const Json slow_script = scripted(Json::array(
-    {{{"match", "slow"}, {"steps", Json::array({{{"say", "inizio"}}, {{"sleep", 20000}}})}}}));
+const Json slow_script =
+    scripted(Json::array({{{"match", "slow"}, {"steps", Json::array({{{"say", "inizio"}}, {{"sleep", 20000}}})}}}));
 
 TEST(PiState, FailsEveryWaitingRequestWhenTheHostIsKilled) {
     HostFixture fixture(slow_script);
@@ -98,8 +103,8 @@ TEST(PiState, FailsEveryWaitingRequestWhenTheHostIsKilled) {
     std::vector<Reply> replies(3);
     for (int i = 0; i < 3; ++i) {
         callers.emplace_back([&, i] {
-            replies[i] = state.rpc_async({{"method", "prompt"}, {"sessionKey", "k" + std::to_string(i)},
-                                    {"message", "slow"}});
+            replies[i] =
+                state.rpc_async({{"method", "prompt"}, {"sessionKey", "k" + std::to_string(i)}, {"message", "slow"}});
         });
     }
     for (int i = 0; i < 3; ++i) {
@@ -112,7 +117,9 @@ TEST(PiState, FailsEveryWaitingRequestWhenTheHostIsKilled) {
     ASSERT_EQ(::kill(killed, SIGKILL), 0);
     for (auto& caller : callers) caller.join();
     for (const auto& reply : replies) {
-        EXPECT_EQ(reply, Reply(std::unexpected(ipc::CommandError(ipc::ErrorCode::transport, "Connessione agli agenti interrotta"))));
+        EXPECT_EQ(
+            reply,
+            Reply(std::unexpected(ipc::CommandError(ipc::ErrorCode::transport, "Connessione agli agenti interrotta"))));
     }
     EXPECT_EQ(state.rpc_async({{"method", "ping"}}), Reply(Json{{"pong", true}}));
     EXPECT_NE(newest_host(fixture.places()), killed);
@@ -177,8 +184,8 @@ TEST(PiState, DeliversSessionEventsToTheSink) {
         EXPECT_EQ(payload["sessionKey"], "e-1");
         types.push_back(payload["type"]);
     }
-    EXPECT_EQ(types, (std::vector<std::string>{"start", "provider_started", "message_start",
-                                               "text_delta", "final", "cli_latency", "done"}));
+    EXPECT_EQ(types, (std::vector<std::string>{"start", "provider_started", "message_start", "text_delta", "final",
+                                               "cli_latency", "done"}));
 }
 
 TEST(PiState, StopHostEndsWaitingRequestsAndRestartsOnDemand) {
@@ -210,13 +217,12 @@ TEST(PiState, ExplainsWhyAHostCannotStart) {
     auto places = fixture.places();
     places.resource_dir = fixture.dir().path() / "empty";
     PiState no_script(places, fixture.sink());
-    EXPECT_EQ(no_script.rpc_async({{"method", "ping"}}),
-              Reply(std::unexpected(
-                  std::string{"Il motore degli agenti non \u00e8 incluso in questa installazione."})));
+    EXPECT_EQ(
+        no_script.rpc_async({{"method", "ping"}}),
+        Reply(std::unexpected(std::string{"Il motore degli agenti non \u00e8 incluso in questa installazione."})));
 
     ASSERT_TRUE(env::write_node_config(fixture.places(), {std::nullopt, "bundled"}));
     PiState no_node(fixture.places(), fixture.sink());
     EXPECT_EQ(no_node.rpc_async({{"method", "ping"}}),
-              Reply(std::unexpected(
-                  std::string{"Node di Plinthwick non trovato. Installalo da questa schermata."})));
+              Reply(std::unexpected(std::string{"Node di Plinthwick non trovato. Installalo da questa schermata."})));
 }

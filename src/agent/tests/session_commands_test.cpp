@@ -29,9 +29,7 @@ TEST(SessionCommands, RouteEachSessionToTheKindOfItsLatestPrompt) {
     fixture.use_stand_in_host(test_support::stand_in_host);
     PiState state(fixture.places(), fixture.sink());
     AgentCommands run(state);
-    auto prompt = [&](Json input) {
-        return seen(run("pi_prompt", Json{{"input", std::move(input)}}));
-    };
+    auto prompt = [&](Json input) { return seen(run("pi_prompt", Json{{"input", std::move(input)}})); };
     auto abort = [&](const char* key) { return seen(run("pi_abort", Json{{"sessionKey", key}})); };
 
     EXPECT_TRUE(prompt({{"sessionKey", "S"}, {"remote", true}}).remote);
@@ -55,14 +53,17 @@ TEST(SessionCommands, SendTheDocumentedRequests) {
     };
     Json answer = {{"action", "accept"}, {"content", Json::object()}};
     const Case cases[] = {
-        {"login without remote", run("pi_login", {{"providerId", "claude"}}),
+        {"login without remote",
+         run("pi_login", {{"providerId", "claude"}}),
          {{"method", "login"}, {"providerId", "claude"}, {"remote", false}}},
-        {"remote login stays local", run("pi_login", {{"providerId", "cursor"}, {"remote", true}}),
+        {"remote login stays local",
+         run("pi_login", {{"providerId", "cursor"}, {"remote", true}}),
          {{"method", "login"}, {"providerId", "cursor"}, {"remote", true}}},
         {"login input", run("pi_login_input", {{"value", "1234"}}), {{"method", "loginInput"}, {"value", "1234"}}},
         {"cancel login", run("pi_cancel_login", Json::object()), {{"method", "cancelLogin"}}},
         {"wait", run("pi_wait_prompt", {{"sessionKey", "w"}}), {{"method", "waitPrompt"}, {"sessionKey", "w"}}},
-        {"respond", run("pi_respond_request", {{"sessionKey", "w"}, {"requestId", "request-1"}, {"answer", answer}}),
+        {"respond",
+         run("pi_respond_request", {{"sessionKey", "w"}, {"requestId", "request-1"}, {"answer", answer}}),
          {{"method", "respondRequest"}, {"sessionKey", "w"}, {"requestId", "request-1"}, {"answer", answer}}},
         {"null input", run("pi_prompt", {{"input", nullptr}}), {{"method", "prompt"}}},
     };

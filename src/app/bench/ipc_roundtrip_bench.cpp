@@ -16,10 +16,10 @@ using plinthwick::Json;
 void measure(plinthwick::testing::AppProcess& app, const char* command, const char* args) {
     constexpr int calls = 10000;
     app.request({{"op", "trace"}, {"enabled", true}});
-    auto done = app.eval(std::string("const shell = window.__PLINTHWICK_SHELL__;"
-                                     "for (let i = 0; i < ") +
-                         std::to_string(calls) + "; i++) await shell.invoke('" + command + "', " + args +
-                         "); return true");
+    auto done =
+        app.eval(std::string("const shell = window.__PLINTHWICK_SHELL__;"
+                             "for (let i = 0; i < ") +
+                 std::to_string(calls) + "; i++) await shell.invoke('" + command + "', " + args + "); return true");
     auto trace = app.request({{"op", "trace"}, {"enabled", false}});
     if (!done || !trace) {
         std::fprintf(stderr, "%s: %s\n", command, done ? trace.error().c_str() : done.error().c_str());
@@ -46,7 +46,8 @@ int main() {
         std::fprintf(stderr, "the fixture application did not start (is there a display?)\n");
         return 1;
     }
-    app.eval("await window.__PLINTHWICK_SHELL__.invoke('persistent_storage_write', {key: 'bench', value: 'v'}); return 1");
+    app.eval(
+        "await window.__PLINTHWICK_SHELL__.invoke('persistent_storage_write', {key: 'bench', value: 'v'}); return 1");
     measure(app, "native_screen_uses_system_picker", "{}");
     measure(app, "persistent_storage_read", "{key: 'bench'}");
     return 0;

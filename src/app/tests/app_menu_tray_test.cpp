@@ -85,7 +85,7 @@ TEST_F(AppMenuTrayTest, TrayStartsIdleFollowsTheReportsAndPulsesWhileBusy) {
     auto state = tray();
     EXPECT_EQ(state["tooltip"], "Plinthwick Office");
     EXPECT_EQ(texts(state["items"]), (std::vector<std::string>{"Apri Plinthwick Office", "Parla con Tobbin", "-",
-                                                                "Nessun progetto in corso", "-", "Esci"}));
+                                                               "Nessun progetto in corso", "-", "Esci"}));
     const auto builds = state["menuBuilds"].get<int>();
 
     const std::string sixteen = "Array.from({length: 16}, (_, i) => ({id: 'p' + i, name: ' Progetto   ' + i}))";
@@ -116,7 +116,8 @@ TEST_F(AppMenuTrayTest, TrayStartsIdleFollowsTheReportsAndPulsesWhileBusy) {
     EXPECT_EQ(state["items"][3]["text"], "Nothing running");
 
     auto refused = invoke("set_tray_status", "{busy: true, projects: [{id: 'a'}]}");
-    EXPECT_EQ(refused["rejected"].get<std::string>().rfind("Argomento projects non valido per il comando set_tray_status: ", 0),
+    EXPECT_EQ(refused["rejected"].get<std::string>().rfind(
+                  "Argomento projects non valido per il comando set_tray_status: ", 0),
               0u)
         << refused;
 }

@@ -63,8 +63,10 @@ pid_t AppProcess::spawn(bool with_control) {
     // desktop's own (its tray, its notifications) when run on a desktop.
     ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (dir_ / "no-session-bus").string()).c_str(), 1);
     for (const auto& [name, value] : env_) ::setenv(name.c_str(), value.c_str(), 1);
-    if (with_control) ::setenv("PLINTHWICK_TEST_CONTROL", (dir_ / "control.sock").c_str(), 1);
-    else ::unsetenv("PLINTHWICK_TEST_CONTROL");
+    if (with_control)
+        ::setenv("PLINTHWICK_TEST_CONTROL", (dir_ / "control.sock").c_str(), 1);
+    else
+        ::unsetenv("PLINTHWICK_TEST_CONTROL");
     ::execl(PLINTHWICK_FIXTURE_APP, PLINTHWICK_FIXTURE_APP, static_cast<char*>(nullptr));
     ::_exit(127);
 }

@@ -37,7 +37,9 @@ protected:
 
     // The page's answer to a call that must fail: its rejection value.
     Json rejection(const std::string& call, const std::string& label = "main") {
-        return eval("try { await " + call + "; return 'resolved'; } catch (e) { return e instanceof Error ? e.message : e; }", label);
+        return eval(
+            "try { await " + call + "; return 'resolved'; } catch (e) { return e instanceof Error ? e.message : e; }",
+            label);
     }
 };
 

@@ -12,7 +12,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-
 TEST_F(DesktopTest, MainWindowLoadsTheEmbeddedPageWithThePageApi) {
     EXPECT_EQ(eval("return location.href"), "plinthwick://app/index.html");
     EXPECT_EQ(eval("return document.title"), "Plinthwick fixture");
@@ -49,8 +48,10 @@ TEST_F(DesktopTest, PageCallsCommandsAndGetsAnswersOrRejectionTexts) {
               "Il comando terminal_close non è ancora disponibile.");
     EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.invoke('persistent_storage_read', {})"),
               "Il comando persistent_storage_read richiede l'argomento key.");
-    EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.invoke('persistent_storage_compare_write', {key: 'k', expected: 'old', value: 'w'})"),
-              "Il dato è stato aggiornato da un'altra finestra. Riapri la vista prima di salvarlo.");
+    EXPECT_EQ(
+        rejection(
+            "__PLINTHWICK_SHELL__.invoke('persistent_storage_compare_write', {key: 'k', expected: 'old', value: 'w'})"),
+        "Il dato è stato aggiornato da un'altra finestra. Riapri la vista prima di salvarlo.");
     // an asynchronous command rejects its bad arguments after the call has returned
     EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.invoke('terminal_open', {cols: 70000, rows: 24})")
                   .get<std::string>()
@@ -83,9 +84,10 @@ TEST_F(DesktopTest, EventsReachEveryListeningWindow) {
     EXPECT_EQ(eval("return __received", "board-1"), (Json{change, from_board, to_board, native}));
 
     // after unsubscribing nothing more arrives
-    eval("__received = []; const off = await __PLINTHWICK_SHELL__.listen('late', (e) => __received.push(e)); off();"
-         "await __PLINTHWICK_SHELL__.emit('late', 1); await __PLINTHWICK_SHELL__.emit('hello', 2);"
-         "return true");
+    eval(
+        "__received = []; const off = await __PLINTHWICK_SHELL__.listen('late', (e) => __received.push(e)); off();"
+        "await __PLINTHWICK_SHELL__.emit('late', 1); await __PLINTHWICK_SHELL__.emit('hello', 2);"
+        "return true");
     ASSERT_TRUE(app.wait_until("return __received.length >= 1", "main"));
     EXPECT_EQ(eval("return __received.map((e) => e.event)", "main"), (Json{"hello"}));
 }
@@ -123,8 +125,9 @@ TEST_F(DesktopTest, ShellOperationsFollowTheWindowGroup) {
               "Operazione window.show non consentita per la finestra elsewhere.");
     EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.invoke('persistent_storage_read', {key: 'none'})", "elsewhere"),
               Json(nullptr));
-    EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.shell('webview.create', {label: 'board-2', url: 'https://example.com/'})"),
-              "Indirizzo non consentito per una finestra: \"https://example.com/\"");
+    EXPECT_EQ(
+        rejection("__PLINTHWICK_SHELL__.shell('webview.create', {label: 'board-2', url: 'https://example.com/'})"),
+        "Indirizzo non consentito per una finestra: \"https://example.com/\"");
 }
 
 TEST_F(DesktopTest, PageBuildsPopsUpAndClosesANativeMenu) {
@@ -145,9 +148,10 @@ TEST_F(DesktopTest, PageBuildsPopsUpAndClosesANativeMenu) {
 }
 
 TEST_F(DesktopTest, PageEditsTheItemsOfItsMenuAndReadsThemBack) {
-    auto rid = eval("return await __PLINTHWICK_SHELL__.shell('menu.new', {items: ["
-                    "{id: 'a', text: 'A'}, {id: 'c', text: 'C', checked: false},"
-                    "{text: 'Sub', items: [{id: 's1', text: 'S1'}]}]})");
+    auto rid = eval(
+        "return await __PLINTHWICK_SHELL__.shell('menu.new', {items: ["
+        "{id: 'a', text: 'A'}, {id: 'c', text: 'C', checked: false},"
+        "{text: 'Sub', items: [{id: 's1', text: 'S1'}]}]})");
     ASSERT_TRUE(rid.is_number_unsigned()) << rid;
     auto shell = [&](const std::string& operation, const std::string& args = "") {
         return "__PLINTHWICK_SHELL__.shell('" + operation + "', {rid: " + rid.dump() + (args.empty() ? "" : ", ") +
@@ -171,10 +175,12 @@ TEST_F(DesktopTest, PageEditsTheItemsOfItsMenuAndReadsThemBack) {
     EXPECT_EQ(call("menu.append", "items: [{item: 'Copy'}]"), Json(nullptr));
     EXPECT_EQ(eval("return (await " + shell("menu.items") + ").map((i) => i.id ?? i.kind)"),
               Json::parse(R"(["z", "separator", "a", "b", "c", "submenu", "predefined"])"));
-    EXPECT_EQ(call("menu.removeAt", "position: 0"), Json::parse(R"({"id": "z", "text": "Z", "enabled": true, "kind": "item"})"));
+    EXPECT_EQ(call("menu.removeAt", "position: 0"),
+              Json::parse(R"({"id": "z", "text": "Z", "enabled": true, "kind": "item"})"));
     EXPECT_EQ(call("menu.removeAt", "position: 40"), Json(nullptr));
     EXPECT_EQ(call("menu.remove", "id: 'b'"), Json(nullptr));
-    EXPECT_EQ(call("menu.get", "id: 's1'"), Json::parse(R"({"id": "s1", "text": "S1", "enabled": false, "kind": "item"})"));
+    EXPECT_EQ(call("menu.get", "id: 's1'"),
+              Json::parse(R"({"id": "s1", "text": "S1", "enabled": false, "kind": "item"})"));
     EXPECT_EQ(call("menu.get", "id: 'b'"), Json(nullptr));
     EXPECT_EQ(call("menu.setAccelerator", "id: 'a', accelerator: 'CmdOrCtrl+Shift+K'"), Json(nullptr));
     EXPECT_EQ(call("menu.get", "id: 'a'").value("accelerator", ""), "CmdOrCtrl+Shift+K");
@@ -192,8 +198,9 @@ TEST_F(DesktopTest, PageEditsTheItemsOfItsMenuAndReadsThemBack) {
 }
 
 TEST_F(DesktopTest, PageBuildsImagesAndReadsTheirPixelsBack) {
-    auto rid = eval("return await __PLINTHWICK_SHELL__.shell('image.new', "
-                    "{rgba: [255, 0, 0, 255, 0, 0, 255, 128], width: 2, height: 1})");
+    auto rid = eval(
+        "return await __PLINTHWICK_SHELL__.shell('image.new', "
+        "{rgba: [255, 0, 0, 255, 0, 0, 255, 128], width: 2, height: 1})");
     ASSERT_TRUE(rid.is_number_unsigned()) << rid;
     const std::string of = "{rid: " + rid.dump() + "}";
     EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.shell('image.size', " + of + ")"),
@@ -204,14 +211,15 @@ TEST_F(DesktopTest, PageBuildsImagesAndReadsTheirPixelsBack) {
     EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.shell('image.size', " + of + ")"), "Immagine inesistente.");
 
     // a PNG the page draws, decoded from its bytes
-    auto png = eval("const canvas = document.createElement('canvas'); canvas.width = 3; canvas.height = 2;"
-                    "const context = canvas.getContext('2d'); context.fillStyle = '#00ff00';"
-                    "context.fillRect(0, 0, 3, 2);"
-                    "const blob = await new Promise((done) => canvas.toBlob(done, 'image/png'));"
-                    "const bytes = Array.from(new Uint8Array(await blob.arrayBuffer()));"
-                    "const rid = await __PLINTHWICK_SHELL__.shell('image.fromBytes', {bytes});"
-                    "return [await __PLINTHWICK_SHELL__.shell('image.size', {rid}),"
-                    "(await __PLINTHWICK_SHELL__.shell('image.rgba', {rid})).slice(0, 4)]");
+    auto png = eval(
+        "const canvas = document.createElement('canvas'); canvas.width = 3; canvas.height = 2;"
+        "const context = canvas.getContext('2d'); context.fillStyle = '#00ff00';"
+        "context.fillRect(0, 0, 3, 2);"
+        "const blob = await new Promise((done) => canvas.toBlob(done, 'image/png'));"
+        "const bytes = Array.from(new Uint8Array(await blob.arrayBuffer()));"
+        "const rid = await __PLINTHWICK_SHELL__.shell('image.fromBytes', {bytes});"
+        "return [await __PLINTHWICK_SHELL__.shell('image.size', {rid}),"
+        "(await __PLINTHWICK_SHELL__.shell('image.rgba', {rid})).slice(0, 4)]");
     EXPECT_EQ(png, Json::parse(R"([{"width": 3, "height": 2}, [0, 255, 0, 255]])"));
 
     const struct {
@@ -263,9 +271,9 @@ TEST_F(DesktopTest, DialogsAnswerLaterWithoutBlockingThePage) {
 }
 
 TEST_F(DesktopTest, PagesOfAnotherOriginCannotReachTheNativeSide) {
-    EXPECT_EQ(eval("return await window.__foreign"),
-              (Json{{"handler", "absent"}, {"parentShell", "blocked"}, {"ownShell", "undefined"},
-                    {"invoke", "impossible"}}));
+    EXPECT_EQ(
+        eval("return await window.__foreign"),
+        (Json{{"handler", "absent"}, {"parentShell", "blocked"}, {"ownShell", "undefined"}, {"invoke", "impossible"}}));
     EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.invoke('persistent_storage_read', {key: 'foreign'})"),
               Json(nullptr));
     // the window cannot be sent to another origin of the scheme or elsewhere

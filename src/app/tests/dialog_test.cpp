@@ -65,7 +65,8 @@ TEST_F(DialogTest, MessageDialogsAnswerWhetherTheUserConfirmed) {
     for (const auto& [buttons, response, confirmed] : {Case{"Ok", "ok", true}, Case{"OkCancel", "cancel", false},
                                                        Case{"YesNo", "yes", true}, Case{"YesNo", "no", false}}) {
         start(std::string("__PLINTHWICK_SHELL__.shell('dialog.message', {message: 'Procedere?', title: 'Domanda', "
-                          "kind: 'warning', buttons: '") + buttons + "'})");
+                          "kind: 'warning', buttons: '") +
+              buttons + "'})");
         answer("Domanda", response);
         EXPECT_EQ(settled(), Json({{"value", confirmed}})) << buttons << " " << response;
     }

@@ -14,16 +14,17 @@ protected:
 
     // A menu bar sits above the web view, so the view starts lower in its window.
     bool waits_for_bar(const std::string& label, bool shown) {
-        return app.wait_until("return ((await " + shell + "('webview.position', {label: '" + label + "'})).y > 0) === " +
-                              (shown ? "true" : "false"));
+        return app.wait_until("return ((await " + shell + "('webview.position', {label: '" + label +
+                              "'})).y > 0) === " + (shown ? "true" : "false"));
     }
 };
 
 // The main window has the application's own bar; a board window has none of its own.
 TEST_F(MenuBarTest, WindowMenuShowsAsTheWindowsBarAndFollowsItsMenu) {
     open_window("board-bar");
-    auto rid = call("menu.new", "{items: [{text: 'File', items: [{id: 'file-open', text: 'Apri'},"
-                                " {id: 'file-check', text: 'Spunta', checked: false}]}, {id: 'top', text: 'Subito'}]}",
+    auto rid = call("menu.new",
+                    "{items: [{text: 'File', items: [{id: 'file-open', text: 'Apri'},"
+                    " {id: 'file-check', text: 'Spunta', checked: false}]}, {id: 'top', text: 'Subito'}]}",
                     "board-bar");
     ASSERT_TRUE(rid.is_number_unsigned()) << rid;
     ASSERT_EQ(eval("await __PLINTHWICK_SHELL__.listen('native-menu', (e) => __received.push(e.payload)); return true"),
@@ -94,8 +95,8 @@ TEST_F(MenuBarTest, ActionItemsAndSubmenusCarryIcons) {
     auto image = call("image.new", "{rgba: Array(32 * 32 * 4).fill(200), width: 32, height: 32}");
     ASSERT_TRUE(image.is_number_unsigned()) << image;
     auto rid = call("menu.new", "{items: [{id: 'a', text: 'A', icon: " + image.dump() +
-                                "}, {id: 'c', text: 'C', checked: true}, {item: 'Copy'},"
-                                " {text: 'Sub', items: [{id: 's', text: 'S'}]}]}");
+                                    "}, {id: 'c', text: 'C', checked: true}, {item: 'Copy'},"
+                                    " {text: 'Sub', items: [{id: 's', text: 'S'}]}]}");
     ASSERT_TRUE(rid.is_number_unsigned()) << rid;
     const std::string menu = "{rid: " + rid.dump();
     EXPECT_EQ(call("menu.get", menu + ", id: 'a'}"),
@@ -120,9 +121,9 @@ TEST_F(MenuBarTest, ActionItemsAndSubmenusCarryIcons) {
         EXPECT_EQ(rejection(shell + "('" + script + ")"), expected) << script;
     }
     auto other = call("image.new", "{rgba: [1, 2, 3, 4], width: 1, height: 1}");
-    EXPECT_EQ(rejection(shell + "('menu.new', {items: [{id: 'x', text: 'X', checked: true, icon: " + other.dump() +
-                        "}]})"),
-              "Menu non valido: la voce con spunta \"X\" non può avere un'icona");
+    EXPECT_EQ(
+        rejection(shell + "('menu.new', {items: [{id: 'x', text: 'X', checked: true, icon: " + other.dump() + "}]})"),
+        "Menu non valido: la voce con spunta \"X\" non può avere un'icona");
 }
 
 }  // namespace

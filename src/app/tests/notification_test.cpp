@@ -88,15 +88,16 @@ TEST_F(NoDaemonTest, PostingRejectsWithItsReasonAndBadArgumentsAreRefused) {
 
     open_window("desktop-avatar");
     for (const auto* operation : {"notification.notify", "notification.getActive", "notification.registerListener"}) {
-        EXPECT_EQ(rejection(std::string("__PLINTHWICK_SHELL__.shell('") + operation + "', {title: 'x'})", "desktop-avatar"),
-                  std::string("Operazione ") + operation + " non consentita per la finestra desktop-avatar.");
+        EXPECT_EQ(
+            rejection(std::string("__PLINTHWICK_SHELL__.shell('") + operation + "', {title: 'x'})", "desktop-avatar"),
+            std::string("Operazione ") + operation + " non consentita per la finestra desktop-avatar.");
     }
 }
 
 TEST_F(DaemonTest, PostedNotificationsAreActiveUntilClosed) {
-    EXPECT_EQ(shell("notification.notify",
-                    "{id: 7, title: 'Riunione', body: '1 < 2 & 3', group: 'g', extra: {task: 42}}"),
-              Json(nullptr));
+    EXPECT_EQ(
+        shell("notification.notify", "{id: 7, title: 'Riunione', body: '1 < 2 & 3', group: 'g', extra: {task: 42}}"),
+        Json(nullptr));
     auto active = shell("notification.getActive");
     ASSERT_EQ(active.size(), 1u) << active;
     EXPECT_EQ(active[0]["id"], 7);
@@ -119,8 +120,9 @@ TEST_F(DaemonTest, PostedNotificationsAreActiveUntilClosed) {
 
 TEST_F(DaemonTest, BatchesPostTogetherAndRemoveActiveClosesThem) {
     // a bad entry rejects the batch before anything is posted
-    EXPECT_EQ(refusal("notification.batch", "{notifications: [{id: 5, title: 'Cinque'}, {title: 'x', channelId: 'no'}]}"),
-              "Canale di notifica no inesistente.");
+    EXPECT_EQ(
+        refusal("notification.batch", "{notifications: [{id: 5, title: 'Cinque'}, {title: 'x', channelId: 'no'}]}"),
+        "Canale di notifica no inesistente.");
     EXPECT_EQ(shell("notification.batch",
                     "{notifications: [{id: 1, title: 'Uno'}, {id: 2, title: 'Due'}, {title: 'Senza id'}]}"),
               Json(nullptr));
@@ -230,8 +232,8 @@ TEST_F(DaemonTest, ChannelsAreKeptAndGiveTheirUrgency) {
               Json(nullptr));
     auto channels = shell("notification.listChannels");
     ASSERT_EQ(channels.size(), 2u) << channels;
-    EXPECT_EQ(channels[0], Json({{"id", "discreti"}, {"name", "Discreti"}, {"description", "In sottofondo"},
-                                 {"importance", 1}}));
+    EXPECT_EQ(channels[0],
+              Json({{"id", "discreti"}, {"name", "Discreti"}, {"description", "In sottofondo"}, {"importance", 1}}));
     EXPECT_EQ(channels[1]["id"], "urgenti");
 
     EXPECT_EQ(shell("notification.batch", R"({notifications: [{id: 21, title: 'Allarme', channelId: 'urgenti'},

@@ -89,12 +89,14 @@ TEST_P(QuitTest, LeavesNoProcessOfAnAgentHostBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryQuitPath, QuitTest,
-                         ::testing::Values(QuitPath::Tray, QuitPath::Menu, QuitPath::Terminate),
-                         [](const auto& info) {
+                         ::testing::Values(QuitPath::Tray, QuitPath::Menu, QuitPath::Terminate), [](const auto& info) {
                              switch (info.param) {
-                                 case QuitPath::Tray: return std::string("TrayQuit");
-                                 case QuitPath::Menu: return std::string("MenuQuit");
-                                 case QuitPath::Terminate: return std::string("Sigterm");
+                                 case QuitPath::Tray:
+                                     return std::string("TrayQuit");
+                                 case QuitPath::Menu:
+                                     return std::string("MenuQuit");
+                                 case QuitPath::Terminate:
+                                     return std::string("Sigterm");
                              }
                              return std::string();
                          });

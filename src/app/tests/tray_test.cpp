@@ -77,15 +77,18 @@ protected:
     // processes have theirs too).
     std::vector<std::string> application_bus_names() {
         std::vector<std::string> found;
-        auto names = gdbus("--dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
-                           "--method org.freedesktop.DBus.ListNames");
+        auto names = gdbus(
+            "--dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
+            "--method org.freedesktop.DBus.ListNames");
         static const std::regex unique_name("':[0-9.]+'");
         static const std::regex pid("uint32 ([0-9]+)");
         for (auto it = std::sregex_iterator(names.begin(), names.end(), unique_name); it != std::sregex_iterator();
              ++it) {
             auto name = it->str().substr(1, it->str().size() - 2);
-            auto answer = gdbus("--dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
-                                "--method org.freedesktop.DBus.GetConnectionUnixProcessID " + name);
+            auto answer = gdbus(
+                "--dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
+                "--method org.freedesktop.DBus.GetConnectionUnixProcessID " +
+                name);
             std::smatch match;
             if (!std::regex_search(answer, match, pid)) continue;
             std::string command;
@@ -155,15 +158,16 @@ TEST_F(TrayTest, TrayIsBuiltReadBackChangedAndRemoved) {
     described.erase("iconPath");
     EXPECT_EQ(described, Json::parse(R"({"id": "t1", "title": "Titolo", "tooltip": "Suggerimento", "visible": true,
         "hasMenu": true, "hasIcon": true, "iconAsTemplate": true, "showMenuOnLeftClick": false,
-        "tempDirPath": ")" + icons.string() + "\"}"));
+        "tempDirPath": ")" + icons.string() +
+                                     "\"}"));
 
-    for (const auto& [operation, args] : std::vector<std::pair<std::string, std::string>>{
-             {"tray.setTooltip", "tooltip: 'Altro'"},
-             {"tray.setTitle", "title: null"},
-             {"tray.setVisible", "visible: false"},
-             {"tray.setIconAsTemplate", "asTemplate: false"},
-             {"tray.setShowMenuOnLeftClick", "onLeft: true"},
-             {"tray.setMenu", "menu: null"}}) {
+    for (const auto& [operation, args] :
+         std::vector<std::pair<std::string, std::string>>{{"tray.setTooltip", "tooltip: 'Altro'"},
+                                                          {"tray.setTitle", "title: null"},
+                                                          {"tray.setVisible", "visible: false"},
+                                                          {"tray.setIconAsTemplate", "asTemplate: false"},
+                                                          {"tray.setShowMenuOnLeftClick", "onLeft: true"},
+                                                          {"tray.setMenu", "menu: null"}}) {
         EXPECT_EQ(call(operation, "{id: 't1', " + args + "}"), Json(nullptr)) << operation;
     }
     described = call("tray.getById", "{id: 't1'}");
@@ -219,9 +223,9 @@ TEST_F(TrayTest, IconsGoToAPrivateFolderAndTraysGoWithTheirWindow) {
     auto board_image = call("image.new", "{rgba: [0, 255, 0, 255], width: 1, height: 1}", "board-7");
     auto board_menu = call("menu.new", "{items: [{id: 'b', text: 'B'}]}", "board-7");
     EXPECT_EQ(call("tray.new", "{id: 'kept', icon: " + red.dump() + "}"), "kept");
-    EXPECT_EQ(call("tray.new", "{id: 'board', icon: " + board_image.dump() + ", menu: " + board_menu.dump() + "}",
-                   "board-7"),
-              "board");
+    EXPECT_EQ(
+        call("tray.new", "{id: 'board', icon: " + board_image.dump() + ", menu: " + board_menu.dump() + "}", "board-7"),
+        "board");
     auto folder = runtime_dir / "com.plinthwick.office" / "tray-icons";
     struct stat info {};
     ASSERT_EQ(::stat(folder.c_str(), &info), 0);
@@ -315,8 +319,8 @@ protected:
 TEST_F(TrayWithoutBusTest, TraysWorkWithoutASessionBus) {
     auto red = eval("return await " + shell + "('image.new', {rgba: [1, 2, 3, 4], width: 1, height: 1})");
     auto menu = eval("return await " + shell + "('menu.new', {items: [{id: 'x', text: 'X'}]})");
-    EXPECT_EQ(eval("return await " + shell + "('tray.new', {id: 'alone', icon: " + red.dump() + ", menu: " +
-                   menu.dump() + ", tooltip: 'T'})"),
+    EXPECT_EQ(eval("return await " + shell + "('tray.new', {id: 'alone', icon: " + red.dump() +
+                   ", menu: " + menu.dump() + ", tooltip: 'T'})"),
               "alone");
     EXPECT_EQ(eval("return await " + shell + "('tray.setTitle', {id: 'alone', title: 'Titolo'})"), Json(nullptr));
     EXPECT_EQ(eval("return (await " + shell + "('tray.getById', {id: 'alone'})).title"), "Titolo");

@@ -12,10 +12,12 @@ TEST_F(DesktopTest, PlatformSpecificWindowOperationsAnswerOrRefuseClearly) {
     };
     const std::vector<Case> cases = {
         {"shell('window.startResizeDragging', {direction: 'SouthEast'})", nullptr, false},
-        {"shell('window.startResizeDragging', {direction: 'Up'})", "Direzione di ridimensionamento sconosciuta: Up", true},
+        {"shell('window.startResizeDragging', {direction: 'Up'})", "Direzione di ridimensionamento sconosciuta: Up",
+         true},
         {"shell('window.setShadow', {value: false})", nullptr, false},
         {"shell('window.setTitleBarStyle', {style: 'overlay'})", nullptr, false},
-        {"shell('window.setTitleBarStyle', {style: 'hidden'})", "Stile della barra del titolo sconosciuto: hidden", true},
+        {"shell('window.setTitleBarStyle', {style: 'hidden'})", "Stile della barra del titolo sconosciuto: hidden",
+         true},
         {"shell('window.activityName')", "Operazione window.activityName disponibile solo su Android.", true},
         {"shell('window.sceneIdentifier')", "Operazione window.sceneIdentifier disponibile solo su iOS.", true},
         {"shell('app.removeListener', {event: 'back-button', channelId: 3})", nullptr, false},

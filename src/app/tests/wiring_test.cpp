@@ -19,9 +19,10 @@ protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (scripts/test runs ctest under xvfb-run)";
         // The agent host: this machine's Node.js and the built-in scripted provider.
-        use_test_agent_host(app, {{"defaultProvider", "scripted"},
-                                  {"scripted", {{"turns", Json::array({{{"match", "colore"},
-                                                                        {"steps", Json::array({{{"say", "Blu."}}})}}})}}}});
+        use_test_agent_host(
+            app, {{"defaultProvider", "scripted"},
+                  {"scripted",
+                   {{"turns", Json::array({{{"match", "colore"}, {"steps", Json::array({{{"say", "Blu."}}})}}})}}}});
         ASSERT_TRUE(app.start()) << "the application did not start";
         ASSERT_TRUE(app.wait_for_visible("main", true));
         ASSERT_TRUE(app.wait_until("return typeof window.__PLINTHWICK_SHELL__ === 'object'"));
@@ -34,13 +35,16 @@ protected:
     }
 
     Json rejection(const std::string& call, const std::string& label = "main") {
-        return eval("try { await " + call + "; return 'resolved'; } catch (e) { return e instanceof Error ? e.message : e; }", label);
+        return eval(
+            "try { await " + call + "; return 'resolved'; } catch (e) { return e instanceof Error ? e.message : e; }",
+            label);
     }
 };
 
 TEST_F(WiringTest, AStoreWriteInOneWindowIsSeenInAnother) {
-    ASSERT_EQ(eval("return await __PLINTHWICK_SHELL__.shell('webview.create', {label: 'board-1', url: '/board-window'})"),
-              Json(nullptr));
+    ASSERT_EQ(
+        eval("return await __PLINTHWICK_SHELL__.shell('webview.create', {label: 'board-1', url: '/board-window'})"),
+        Json(nullptr));
     ASSERT_TRUE(app.wait_until("return typeof window.__PLINTHWICK_SHELL__ === 'object'", "board-1"));
     ASSERT_EQ(eval("await __PLINTHWICK_SHELL__.listen('persistent-storage-changed', (e) => __received.push(e.payload));"
                    "return true",
@@ -58,7 +62,8 @@ TEST_F(WiringTest, AStoreWriteInOneWindowIsSeenInAnother) {
 TEST_F(WiringTest, DesktopCommandsAnswerFromTheirBodies) {
     const auto folder = app.dir().string();
     EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.invoke('available_project_directories', {paths: "
-                   "[['here', '" + folder + "'], ['gone', '" + folder + "/missing'], ['relative', 'data']]})"),
+                   "[['here', '" +
+                   folder + "'], ['gone', '" + folder + "/missing'], ['relative', 'data']]})"),
               (Json{"here"}));
     EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.invoke('open_external_url', {url: 'file:///etc/hostname'})"),
               "URL non consentito");
@@ -125,8 +130,10 @@ TEST_F(WiringTest, NativePeersReportTheirConnectionAndChatThroughPageChannels) {
     ASSERT_TRUE(app.wait_until(connected("a"))) << eval("return __peer.a");
     ASSERT_TRUE(app.wait_until(connected("b"))) << eval("return __peer.b");
     ASSERT_TRUE(app.wait_until("return __peer.a.some((m) => m.type === 'dataState' && m.state === 'open')"));
-    EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.invoke('native_peer_data', {id: 'a', operation: 'send', text: 'ciao'})"),
-              Json(nullptr));
+    EXPECT_EQ(
+        eval(
+            "return await __PLINTHWICK_SHELL__.invoke('native_peer_data', {id: 'a', operation: 'send', text: 'ciao'})"),
+        Json(nullptr));
     ASSERT_TRUE(app.wait_until("return __peer.b.some((m) => m.type === 'dataMessage' && m.text === 'ciao')"))
         << eval("return __peer.b");
 

@@ -28,8 +28,7 @@ double cpu_seconds() {
 }
 
 Json sdp(NativeCalls& calls, const std::string& id, const std::string& operation, Json remote = nullptr) {
-    auto result = calls.native_peer_sdp(
-        {{"id", id}, {"operation", operation}, {"sdp", remote}, {"gather", true}});
+    auto result = calls.native_peer_sdp({{"id", id}, {"operation", operation}, {"sdp", remote}, {"gather", true}});
     if (!result) {
         std::fprintf(stderr, "%s: %s\n", operation.c_str(), result.error().message.c_str());
         std::exit(1);
@@ -49,8 +48,7 @@ double connect_pair(NativeCalls& calls, bool with_media) {
     auto started = Clock::now();
     calls.native_peer_open({{"id", "a"}, {"iceServers", Json::array()}}, a_events);
     calls.native_peer_open({{"id", "b"}, {"iceServers", Json::array()}}, b_events);
-    for (const auto& id : tracks)
-        (void)(*calls.engine()->peer("a"))->add_sender(*calls.engine()->track(id), true);
+    for (const auto& id : tracks) (void)(*calls.engine()->peer("a"))->add_sender(*calls.engine()->track(id), true);
     if (!with_media) calls.native_peer_data({{"id", "a"}, {"operation", "open"}});
     auto offer = sdp(calls, "a", "offer");
     sdp(calls, "b", "remote", offer);
@@ -96,16 +94,16 @@ int main(int argc, char** argv) {
     }
     auto first = times.front();
     std::sort(times.begin() + 1, times.end());
-    std::printf("open -> connected, data-only pair: first %.1f ms; next 9: min %.1f median %.1f max %.1f ms\n",
-                first, times[1], times[5], times.back());
+    std::printf("open -> connected, data-only pair: first %.1f ms; next 9: min %.1f median %.1f max %.1f ms\n", first,
+                times[1], times[5], times.back());
     times.clear();
     for (int run = 0; run < 5; ++run) {
         times.push_back(connect_pair(calls, true));
         calls.close_all();
     }
     std::sort(times.begin(), times.end());
-    std::printf("open -> connected, VP8+Opus pair: min %.1f median %.1f max %.1f ms\n", times.front(),
-                times[2], times.back());
+    std::printf("open -> connected, VP8+Opus pair: min %.1f median %.1f max %.1f ms\n", times.front(), times[2],
+                times.back());
 
     auto engine_cpu = cpu_per_second([&] {
         connect_pair(calls, true);

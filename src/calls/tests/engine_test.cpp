@@ -41,8 +41,7 @@ TEST_F(EngineTest, PeerLookupErrors) {
     EXPECT_EQ(error_of(calls.native_peer_sdp(sdp_args)), "native-peer-closed");
     EXPECT_EQ(error_of(calls.native_peer_ice({{"id", "nobody"}, {"candidate", {{"candidate", "x"}}}})),
               "native-peer-closed");
-    EXPECT_EQ(error_of(calls.native_peer_data({{"id", "nobody"}, {"operation", "open"}})),
-              "native-peer-missing");
+    EXPECT_EQ(error_of(calls.native_peer_data({{"id", "nobody"}, {"operation", "open"}})), "native-peer-missing");
     EXPECT_EQ(value_of(calls.native_peer_close({{"id", "nobody"}})), Json(nullptr));
 
     ASSERT_TRUE(open("p"));
@@ -112,7 +111,8 @@ TEST_F(EngineTest, LocalTracksAreRegisteredToggledAndStopped) {
     auto info = calls.engine()->open_local_track(SourceSpec{SourceKind::TestVideo});
     ASSERT_TRUE(info) << info.error();
     auto id = (*info)["id"].get<std::string>();
-    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+    EXPECT_TRUE(
+        std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
     EXPECT_EQ(*info, Json({{"id", id}, {"kind", "video"}, {"width", nullptr}, {"height", nullptr}}));
     auto feed = calls.engine()->track(id);
     ASSERT_TRUE(feed);
@@ -121,8 +121,7 @@ TEST_F(EngineTest, LocalTracksAreRegisteredToggledAndStopped) {
     EXPECT_TRUE(calls.native_media_enabled({{"id", id}, {"enabled", false}}));
     EXPECT_TRUE(calls.native_media_enabled({{"id", id}, {"enabled", false}}));
     EXPECT_FALSE((*feed)->enabled());
-    EXPECT_EQ(error_of(calls.native_media_enabled({{"id", "gone"}, {"enabled", true}})),
-              "media-track-ended");
+    EXPECT_EQ(error_of(calls.native_media_enabled({{"id", "gone"}, {"enabled", true}})), "media-track-ended");
 
     EXPECT_EQ(value_of(calls.native_media_stop({{"id", id}})), Json(nullptr));
     EXPECT_EQ(value_of(calls.native_media_stop({{"id", id}})), Json(nullptr));
@@ -132,8 +131,7 @@ TEST_F(EngineTest, LocalTracksAreRegisteredToggledAndStopped) {
 }
 
 TEST_F(EngineTest, ATrackThatEndsOnItsOwnIsReportedAndRemoved) {
-    auto info = calls.engine()->open_local_track(
-        SourceSpec{SourceKind::TestAudio, "", 0, 0, 0, /*buffer_limit=*/5});
+    auto info = calls.engine()->open_local_track(SourceSpec{SourceKind::TestAudio, "", 0, 0, 0, /*buffer_limit=*/5});
     ASSERT_TRUE(info) << info.error();
     auto id = (*info)["id"].get<std::string>();
     EXPECT_TRUE(sink->wait_for("native-media-ended", Json(id)));

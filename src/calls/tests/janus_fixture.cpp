@@ -17,7 +17,9 @@ namespace fs = std::filesystem;
 
 const std::string kBase = "http://127.0.0.1:" + std::to_string(JanusServer::kPort) + "/janus";
 
-bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+bool run(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 size_t collect(char* data, size_t size, size_t count, void* out) {
     static_cast<std::string*>(out)->append(data, size * count);
@@ -111,8 +113,8 @@ std::expected<void, std::string> JanusServer::start() {
         << "loggers: {\n disable = \"libjanus_jsonlog.so\"\n}\n"
         << "events: {\n broadcast = false\n}\n";
     std::ofstream(folder_ / "janus.transport.http.jcfg")
-        << "general: {\n json = \"compact\"\n base_path = \"/janus\"\n http = true\n port = "
-        << kPort << "\n https = false\n ip = \"127.0.0.1\"\n}\n"
+        << "general: {\n json = \"compact\"\n base_path = \"/janus\"\n http = true\n port = " << kPort
+        << "\n https = false\n ip = \"127.0.0.1\"\n}\n"
         << "admin: {\n admin_http = false\n admin_https = false\n}\n";
     std::ofstream(folder_ / "janus.plugin.videoroom.jcfg") << "general: {\n}\n";
 
@@ -171,15 +173,14 @@ std::expected<std::uint64_t, std::string> JanusClient::attach(const std::string&
     return (*reply)["data"]["id"].get<std::uint64_t>();
 }
 
-std::expected<Json, std::string> JanusClient::message(std::uint64_t handle, const Json& body,
-                                                      const Json& jsep) {
+std::expected<Json, std::string> JanusClient::message(std::uint64_t handle, const Json& body, const Json& jsep) {
     Json request{{"janus", "message"}, {"body", body}};
     if (!jsep.is_null()) request["jsep"] = jsep;
     return post("/" + std::to_string(session_) + "/" + std::to_string(handle), request);
 }
 
-std::expected<Json, std::string> JanusClient::wait_event(
-    const std::function<bool(const Json&)>& matches, std::chrono::seconds limit) {
+std::expected<Json, std::string> JanusClient::wait_event(const std::function<bool(const Json&)>& matches,
+                                                         std::chrono::seconds limit) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     while (true) {
         for (auto it = events_.begin(); it != events_.end(); ++it)
@@ -192,8 +193,10 @@ std::expected<Json, std::string> JanusClient::wait_event(
         auto polled = http(kBase + "/" + std::to_string(session_) + "?maxev=5", nullptr, 35);
         if (!polled) return std::unexpected(polled.error());
         std::vector<Json> arrived;
-        if (polled->is_array()) arrived.assign(polled->begin(), polled->end());
-        else if (polled->value("janus", "") != "keepalive") arrived.push_back(*polled);
+        if (polled->is_array())
+            arrived.assign(polled->begin(), polled->end());
+        else if (polled->value("janus", "") != "keepalive")
+            arrived.push_back(*polled);
         events_.insert(events_.end(), arrived.begin(), arrived.end());
         history_.insert(history_.end(), arrived.begin(), arrived.end());
     }

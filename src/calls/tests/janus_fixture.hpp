@@ -42,8 +42,7 @@ public:
     std::expected<Json, std::string> post(const std::string& path, Json body);
     std::expected<void, std::string> create_session();
     std::expected<std::uint64_t, std::string> attach(const std::string& plugin);
-    std::expected<Json, std::string> message(std::uint64_t handle, const Json& body,
-                                             const Json& jsep = nullptr);
+    std::expected<Json, std::string> message(std::uint64_t handle, const Json& body, const Json& jsep = nullptr);
     // The first event that matches, polling Janus for up to `limit`.
     std::expected<Json, std::string> wait_event(const std::function<bool(const Json&)>& matches,
                                                 std::chrono::seconds limit = std::chrono::seconds(15));

@@ -36,8 +36,8 @@ protected:
     }
 
     Json sdp(const std::string& id, const std::string& operation, bool gather, Json remote = nullptr) {
-        auto result = calls.native_peer_sdp(
-            {{"id", id}, {"operation", operation}, {"sdp", remote}, {"gather", gather}});
+        auto result =
+            calls.native_peer_sdp({{"id", id}, {"operation", operation}, {"sdp", remote}, {"gather", gather}});
         EXPECT_TRUE(result) << operation << ": " << (result ? "" : result.error());
         return result ? testing::value_of(result) : Json();
     }
@@ -50,26 +50,27 @@ protected:
 };
 
 TEST_F(JanusSfu, PublishesAudioAndVideoAndASubscriberReceivesThem) {
-    if (!janus)
-        return testing::run_in_private_namespace(
-            "JanusSfu.PublishesAudioAndVideoAndASubscriberReceivesThem");
+    if (!janus) return testing::run_in_private_namespace("JanusSfu.PublishesAudioAndVideoAndASubscriberReceivesThem");
 
     auto publisher_handle = client.attach("janus.plugin.videoroom");
     ASSERT_TRUE(publisher_handle) << publisher_handle.error();
-    auto created = client.message(*publisher_handle, {{"request", "create"}, {"room", kRoom},
-                                                      {"publishers", 4}, {"audiocodec", "opus"},
-                                                      {"videocodec", "vp8"}, {"bitrate", 512000}});
+    auto created = client.message(*publisher_handle, {{"request", "create"},
+                                                      {"room", kRoom},
+                                                      {"publishers", 4},
+                                                      {"audiocodec", "opus"},
+                                                      {"videocodec", "vp8"},
+                                                      {"bitrate", 512000}});
     ASSERT_TRUE(created) << created.error();
     ASSERT_TRUE(has_plugin_data(*created, "videoroom", "created")) << created->dump();
-    ASSERT_TRUE(client.message(*publisher_handle, {{"request", "join"}, {"ptype", "publisher"},
-                                                   {"room", kRoom}, {"display", "engine"}}));
+    ASSERT_TRUE(client.message(*publisher_handle,
+                               {{"request", "join"}, {"ptype", "publisher"}, {"room", kRoom}, {"display", "engine"}}));
     auto joined = client.wait_event([](const Json& e) { return has_plugin_data(e, "videoroom", "joined"); });
     ASSERT_TRUE(joined) << joined.error();
     auto publisher_id = (*joined)["plugindata"]["data"]["id"].get<std::uint64_t>();
 
     // Publish a test camera and microphone from an SFU peer.
-    ASSERT_TRUE(calls.native_peer_open({{"id", "pub"}, {"iceServers", Json::array()}, {"sfu", true}},
-                                       publisher_events));
+    ASSERT_TRUE(
+        calls.native_peer_open({{"id", "pub"}, {"iceServers", Json::array()}, {"sfu", true}}, publisher_events));
     for (auto kind : {SourceKind::TestVideo, SourceKind::TestAudio}) {
         auto info = calls.engine()->open_local_track(SourceSpec{kind});
         ASSERT_TRUE(info) << info.error();
@@ -89,27 +90,25 @@ TEST_F(JanusSfu, PublishesAudioAndVideoAndASubscriberReceivesThem) {
     ASSERT_TRUE(publisher_events->wait_for_type("connection", "connected")) << janus->log();
     // Janus offers the feed to subscribers only once it receives the video.
     auto receiving = client.wait_event([&](const Json& e) {
-        return e.value("janus", "") == "media" && e.value("type", "") == "video" &&
-               e.value("receiving", false) && e.value("sender", 0ull) == *publisher_handle;
+        return e.value("janus", "") == "media" && e.value("type", "") == "video" && e.value("receiving", false) &&
+               e.value("sender", 0ull) == *publisher_handle;
     });
     ASSERT_TRUE(receiving) << receiving.error() << "\nevents:\n" << client.history();
 
     // Subscribe from a second SFU peer; Janus makes the offer.
     auto subscriber_handle = client.attach("janus.plugin.videoroom");
     ASSERT_TRUE(subscriber_handle);
-    ASSERT_TRUE(client.message(*subscriber_handle, {{"request", "join"}, {"ptype", "subscriber"},
-                                                    {"room", kRoom},
-                                                    {"streams", {{{"feed", publisher_id}}}}}));
+    ASSERT_TRUE(client.message(
+        *subscriber_handle,
+        {{"request", "join"}, {"ptype", "subscriber"}, {"room", kRoom}, {"streams", {{{"feed", publisher_id}}}}}));
     auto attached = client.wait_event([](const Json& e) { return has_plugin_data(e, "videoroom", "attached"); });
-    ASSERT_TRUE(attached) << attached.error() << "\noffer:\n" << offer_text << "\nevents:\n"
-                          << client.history();
-    ASSERT_TRUE(calls.native_peer_open({{"id", "sub"}, {"iceServers", Json::array()}, {"sfu", true}},
-                                       subscriber_events));
+    ASSERT_TRUE(attached) << attached.error() << "\noffer:\n" << offer_text << "\nevents:\n" << client.history();
+    ASSERT_TRUE(
+        calls.native_peer_open({{"id", "sub"}, {"iceServers", Json::array()}, {"sfu", true}}, subscriber_events));
     EXPECT_EQ(sdp("sub", "remote", false, (*attached)["jsep"]), Json(nullptr));
     std::map<std::string, std::string> received;  // kind -> track id
     for (const auto& message : subscriber_events->messages())
-        if (message["type"] == "track")
-            received[message["track"]["kind"]] = message["track"]["id"];
+        if (message["type"] == "track") received[message["track"]["kind"]] = message["track"]["id"];
     ASSERT_EQ(received.size(), 2u) << "both tracks are announced from Janus's offer";
 
     auto answer = sdp("sub", "answer", true);

@@ -16,9 +16,8 @@ protected:
 
     void SetUp() override {
         if (!testing::inside_private_namespace()) return;
-        auto opened = calls.native_peer_open(
-            {{"id", "p"}, {"iceServers", Json::array()}, {"dataOnly", true}},
-            std::make_shared<testing::RecordingChannel>());
+        auto opened = calls.native_peer_open({{"id", "p"}, {"iceServers", Json::array()}, {"dataOnly", true}},
+                                             std::make_shared<testing::RecordingChannel>());
         ASSERT_TRUE(opened) << opened.error();
         ASSERT_TRUE(calls.native_peer_data({{"id", "p"}, {"operation", "open"}}));
     }
@@ -46,8 +45,7 @@ TEST_F(NoNetwork, ClosingThePeerEndsTheGatherWait) {
 
 TEST_F(NoNetwork, NoCandidateAtTheEndOfTheWait) {
     if (!testing::inside_private_namespace())
-        return testing::run_in_private_namespace(
-            "NoNetwork.NoCandidateAtTheEndOfTheWait");
+        return testing::run_in_private_namespace("NoNetwork.NoCandidateAtTheEndOfTheWait");
     auto started = std::chrono::steady_clock::now();
     auto result = offer_with_candidates();
     auto waited = std::chrono::steady_clock::now() - started;

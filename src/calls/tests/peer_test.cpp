@@ -28,8 +28,8 @@ protected:
     }
 
     Json sdp(const std::string& id, const std::string& operation, bool gather, Json remote = nullptr) {
-        auto result = calls.native_peer_sdp(
-            {{"id", id}, {"operation", operation}, {"sdp", remote}, {"gather", gather}});
+        auto result =
+            calls.native_peer_sdp({{"id", id}, {"operation", operation}, {"sdp", remote}, {"gather", gather}});
         EXPECT_TRUE(result) << operation << ": " << (result ? "" : result.error());
         return result ? value_of(result) : Json();
     }
@@ -105,7 +105,9 @@ TEST_F(TwoPeers, NegotiateConnectReceiveChatCloseAndReset) {
     // An empty text is accepted and must not break the channel.
     ASSERT_TRUE(calls.native_peer_data({{"id", "b"}, {"operation", "send"}, {"text", ""}}));
     ASSERT_TRUE(calls.native_peer_data({{"id", "b"}, {"operation", "send"}, {"text", "grazie"}}));
-    EXPECT_TRUE(a_events->wait_for([](const Json& m) { return m == Json{{"type", "dataMessage"}, {"text", "grazie"}}; }));
+    EXPECT_TRUE(a_events->wait_for([](const Json& m) {
+        return m == Json{{"type", "dataMessage"}, {"text", "grazie"}};
+    }));
     std::string too_long(8001, 'x');
     EXPECT_EQ(calls.native_peer_data({{"id", "a"}, {"operation", "send"}, {"text", too_long}}).error(),
               "native-data-unavailable");

@@ -38,8 +38,7 @@ TEST(Records, ReadObjectsAndArraysAndWriteInKeyOrder) {
 TEST(IceServers, ConvertsUrlsToLibraryUris) {
     auto uris = ice_server_uris({
         IceConfig{{"stun:stun.example.org", "stun:second.example.org:1"}, std::nullopt, std::nullopt},
-        IceConfig{{"turn:turn.example.org:3479?transport=tcp", "turns:[2001:db8::1]"},
-                  "us er", "p@ss:w"},
+        IceConfig{{"turn:turn.example.org:3479?transport=tcp", "turns:[2001:db8::1]"}, "us er", "p@ss:w"},
         IceConfig{{"turn:plain.example.org"}, std::nullopt, std::nullopt},
     });
     ASSERT_TRUE(uris);

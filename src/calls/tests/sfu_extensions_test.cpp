@@ -18,35 +18,37 @@ TEST(SfuExtensionIds, FixedAndDynamicIdsStayStableAcrossOffers) {
     auto first = ids.offer("v=0\r\nm=video 9 UDP/TLS/RTP/SAVPF 96\r\n" + extmap(1, std::string(kMidUri)) +
                            extmap(3, kOrientation));
     ASSERT_TRUE(first);
-    EXPECT_EQ(*first, "v=0\r\nm=video 9 UDP/TLS/RTP/SAVPF 96\r\n" + extmap(2, std::string(kMidUri)) +
-                          extmap(5, kOrientation));
-    auto later = ids.offer("m=video 9 X 96\n" + std::string("a=extmap:4 ") + kOrientation + "\n" +
-                           "a=extmap:9 " + std::string(kMidUri) + "\n" + "a=extmap:7 " +
-                           std::string(kTransportWideCcUri) + "\n");
+    EXPECT_EQ(*first,
+              "v=0\r\nm=video 9 UDP/TLS/RTP/SAVPF 96\r\n" + extmap(2, std::string(kMidUri)) + extmap(5, kOrientation));
+    auto later = ids.offer("m=video 9 X 96\n" + std::string("a=extmap:4 ") + kOrientation + "\n" + "a=extmap:9 " +
+                           std::string(kMidUri) + "\n" + "a=extmap:7 " + std::string(kTransportWideCcUri) + "\n");
     ASSERT_TRUE(later);
-    EXPECT_EQ(*later, "m=video 9 X 96\na=extmap:5 " + kOrientation + "\na=extmap:2 " +
-                          std::string(kMidUri) + "\na=extmap:1 " + std::string(kTransportWideCcUri) +
-                          "\n");
+    EXPECT_EQ(*later, "m=video 9 X 96\na=extmap:5 " + kOrientation + "\na=extmap:2 " + std::string(kMidUri) +
+                          "\na=extmap:1 " + std::string(kTransportWideCcUri) + "\n");
 }
 
 TEST(SfuExtensionIds, SameUriInTwoSectionsGetsOneIdAndDirectionIsKept) {
     SfuExtensionIds ids;
-    auto out = ids.offer("m=audio 9 X 111\r\na=extmap:9/sendonly urn:x:a\r\nm=video 9 X 96\r\n"
-                         "a=extmap:11 urn:x:a\r\na=extmap:4/sendonly urn:ietf:params:rtp-hdrext:sdes:mid");
+    auto out = ids.offer(
+        "m=audio 9 X 111\r\na=extmap:9/sendonly urn:x:a\r\nm=video 9 X 96\r\n"
+        "a=extmap:11 urn:x:a\r\na=extmap:4/sendonly urn:ietf:params:rtp-hdrext:sdes:mid");
     ASSERT_TRUE(out);
-    EXPECT_EQ(*out, "m=audio 9 X 111\r\na=extmap:5/sendonly urn:x:a\r\nm=video 9 X 96\r\n"
-                    "a=extmap:5 urn:x:a\r\na=extmap:2/sendonly urn:ietf:params:rtp-hdrext:sdes:mid");
+    EXPECT_EQ(*out,
+              "m=audio 9 X 111\r\na=extmap:5/sendonly urn:x:a\r\nm=video 9 X 96\r\n"
+              "a=extmap:5 urn:x:a\r\na=extmap:2/sendonly urn:ietf:params:rtp-hdrext:sdes:mid");
 }
 
 TEST(SfuExtensionIds, EncryptedExtensionsAreKeyedWithTheirInnerUri) {
     SfuExtensionIds ids;
-    auto out = ids.offer("a=extmap:1 urn:ietf:params:rtp-hdrext:encrypt urn:x:a\n"
-                         "a=extmap:2 urn:ietf:params:rtp-hdrext:encrypt urn:x:b\n"
-                         "a=extmap:3 urn:x:a\n");
+    auto out = ids.offer(
+        "a=extmap:1 urn:ietf:params:rtp-hdrext:encrypt urn:x:a\n"
+        "a=extmap:2 urn:ietf:params:rtp-hdrext:encrypt urn:x:b\n"
+        "a=extmap:3 urn:x:a\n");
     ASSERT_TRUE(out);
-    EXPECT_EQ(*out, "a=extmap:5 urn:ietf:params:rtp-hdrext:encrypt urn:x:a\n"
-                    "a=extmap:6 urn:ietf:params:rtp-hdrext:encrypt urn:x:b\n"
-                    "a=extmap:7 urn:x:a\n");
+    EXPECT_EQ(*out,
+              "a=extmap:5 urn:ietf:params:rtp-hdrext:encrypt urn:x:a\n"
+              "a=extmap:6 urn:ietf:params:rtp-hdrext:encrypt urn:x:b\n"
+              "a=extmap:7 urn:x:a\n");
 }
 
 std::string eleven_extensions(const std::string& section_attribute) {
@@ -57,8 +59,7 @@ std::string eleven_extensions(const std::string& section_attribute) {
 
 TEST(SfuExtensionIds, IdsAboveFifteenNeedExtmapAllowMixed) {
     SfuExtensionIds without;
-    EXPECT_EQ(without.offer(eleven_extensions("")).error(),
-              "sfu-rtp-extensions-require-extmap-allow-mixed");
+    EXPECT_EQ(without.offer(eleven_extensions("")).error(), "sfu-rtp-extensions-require-extmap-allow-mixed");
     // The failing key was kept: the next offer numbers it 16 again.
     auto again = without.offer("a=extmap-allow-mixed\r\n" + extmap(1, "urn:x:10"));
     ASSERT_TRUE(again);

@@ -65,9 +65,7 @@ public:
         events_.emplace_back(std::string(event), payload);
         arrived_.notify_all();
     }
-    void emit_to(std::string_view, std::string_view event, const Json& payload) override {
-        emit_all(event, payload);
-    }
+    void emit_to(std::string_view, std::string_view event, const Json& payload) override { emit_all(event, payload); }
     bool wait_for(const std::string& event, const Json& payload,
                   std::chrono::milliseconds limit = std::chrono::seconds(10)) {
         std::unique_lock lock(mutex_);
@@ -88,7 +86,9 @@ private:
     std::vector<std::pair<std::string, Json>> events_;
 };
 
-inline Json value_of(const ipc::CommandResult& result) { return std::get<Json>(*result); }
+inline Json value_of(const ipc::CommandResult& result) {
+    return std::get<Json>(*result);
+}
 
 // Waits until `condition` holds, polling; false after `limit`.
 inline bool eventually(const std::function<bool()>& condition,

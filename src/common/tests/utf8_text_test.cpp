@@ -17,7 +17,7 @@ TEST(UnicodeText, TrimsEveryWhiteSpaceCodePoint) {
         {"\ufeffx", "\ufeffx"},
         {"   ", ""},
         {"", ""},
-        {" \xff ", "\xff"},  // invalid bytes are content
+        {" \xff ", "\xff"},          // invalid bytes are content
         {" \xe2\x80 ", "\xe2\x80"},  // a cut-off space sequence is content too
     };
     for (const auto& [text, trimmed] : cases) {
@@ -37,10 +37,10 @@ TEST(UnicodeText, ValidatesAndRepairsUtf8) {
     EXPECT_TRUE(is_valid_utf8("città 例え 😀"));
     const std::vector<std::pair<std::string, std::string>> invalid = {
         {"a\xff", "a\uFFFD"},
-        {"\xc0\xaf", "\uFFFD\uFFFD"},        // overlong "/"
-        {"\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"},  // surrogate
+        {"\xc0\xaf", "\uFFFD\uFFFD"},                      // overlong "/"
+        {"\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"},            // surrogate
         {"\xf4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
-        {"ok\xe2\x82", "ok\uFFFD\uFFFD"},  // cut short
+        {"ok\xe2\x82", "ok\uFFFD\uFFFD"},                  // cut short
     };
     for (const auto& [bytes, repaired] : invalid) {
         SCOPED_TRACE(bytes);

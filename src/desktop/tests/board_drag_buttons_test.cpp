@@ -31,8 +31,15 @@ constexpr const char* absent_display = ":9999";
 TEST(BoardDragButtons, WindowLabelRule) {
     InputStateReader no_display{absent_display};
     const std::vector<std::string> allowed = {"main", "board-6f1c2a", "board-", "board-preview"};
-    const std::vector<std::string> denied = {"board-preview-6f1c2a", "board-preview-", "desktop-avatar",
-                                             "call-cameras", "", "Main", "main ", "board", "boards"};
+    const std::vector<std::string> denied = {"board-preview-6f1c2a",
+                                             "board-preview-",
+                                             "desktop-avatar",
+                                             "call-cameras",
+                                             "",
+                                             "Main",
+                                             "main ",
+                                             "board",
+                                             "boards"};
     for (const std::string& label : allowed) {
         SCOPED_TRACE(label);
         const auto result = board_drag_buttons(label, no_display);
@@ -63,8 +70,8 @@ public:
         int display_pipe[2];
         if (::pipe(display_pipe) != 0) return;
         const std::string display_fd = std::to_string(display_pipe[1]);
-        const char* argv[] = {"Xvfb", "-displayfd", display_fd.c_str(), "-nolisten", "tcp",
-                              "-screen", "0", "320x240x24", nullptr};
+        const char* argv[] = {"Xvfb",    "-displayfd", display_fd.c_str(), "-nolisten", "tcp",
+                              "-screen", "0",          "320x240x24",       nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);

@@ -32,15 +32,16 @@ TEST(NativeMenu, EmptyLabelsGiveTheItalianDefaultsAndTheFixedBar) {
     EXPECT_EQ(*find_item(bar, "go-code-settings"), Json({{"id", "go-code-settings"},
                                                          {"text", "Impostazioni Plinthwick Office..."},
                                                          {"accelerator", "CmdOrCtrl+,"}}));
-    EXPECT_EQ(*find_item(bar, "inspect"), Json({{"id", "inspect"}, {"text", "Inspect"}, {"accelerator", "Alt+CmdOrCtrl+I"}}));
+    EXPECT_EQ(*find_item(bar, "inspect"),
+              Json({{"id", "inspect"}, {"text", "Inspect"}, {"accelerator", "Alt+CmdOrCtrl+I"}}));
     EXPECT_EQ(*find_item(bar, "account-logout"), Json({{"id", "account-logout"}, {"text", "Esci dall'account"}}));
     // File: the product's items above the standard Close Window
     const auto& file = bar[1]["items"];
     EXPECT_EQ(file[0]["id"], "file-new-project");
     EXPECT_EQ(file[3]["id"], "file-reload");
     EXPECT_EQ(file.back(), Json({{"item", "CloseWindow"}}));
-    EXPECT_EQ(bar[0]["items"][0]["about"], Json({{"name", "Plinthwick Office"}, {"version", "0.2.97"},
-                                                 {"authors", Json::array({"Plinthwick"})}}));
+    EXPECT_EQ(bar[0]["items"][0]["about"],
+              Json({{"name", "Plinthwick Office"}, {"version", "0.2.97"}, {"authors", Json::array({"Plinthwick"})}}));
     EXPECT_EQ(bar[7]["items"].size(), 2u);
 }
 

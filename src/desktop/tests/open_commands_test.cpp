@@ -61,8 +61,10 @@ protected:
                    "set -- $stat\n"
                    "leader=no; [ \"$6\" = \"$$\" ] && leader=yes\n"
                    "printf '%s\\n%s\\n%s\\n%s\\n' \"$count\" \"$argument\" \"$leader\" \"$streams\" > '" +
-                       record_path() + ".part'\n"
-                   "mv '" + record_path() + ".part' '" + record_path() + "'\n",
+                       record_path() +
+                       ".part'\n"
+                       "mv '" +
+                       record_path() + ".part' '" + record_path() + "'\n",
                    fs::perms::owner_all);
         return folder_ / "bin" + ":/usr/bin:/bin";
     }
@@ -196,8 +198,7 @@ TEST_F(OpenCommandsTest, ExternalUrlCases) {
     };
     for (const UrlCase& c : cases) {
         SCOPED_TRACE("url: \"" + c.url + "\"");
-        const std::optional<std::string> error =
-            c.allowed ? std::nullopt : std::optional<std::string>{url_not_allowed};
+        const std::optional<std::string> error = c.allowed ? std::nullopt : std::optional<std::string>{url_not_allowed};
         expect_outcome(open_external_url(Json{{"url", c.url}}), error, c.url);
     }
 }

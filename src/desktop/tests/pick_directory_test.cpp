@@ -82,7 +82,11 @@ TEST(PickDirectory, WaitsForAnAnswerFromAnotherThread) {
 }
 
 TEST(PickDirectory, InvalidUtf8InThePathIsReplaced) {
-    FakePicker picker{[](FolderAnswer answer) { answer.send(std::string{"/tmp/a\xff" "b"}); }};
+    FakePicker picker{[](FolderAnswer answer) {
+        answer.send(
+            std::string{"/tmp/a\xff"
+                        "b"});
+    }};
     EXPECT_EQ(pick_with(picker), Json("/tmp/a\uFFFDb"));
 }
 

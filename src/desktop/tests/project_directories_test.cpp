@@ -14,7 +14,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempFolder;
 
-Json pair(const std::string& id, const std::string& path) { return Json::array({id, path}); }
+Json pair(const std::string& id, const std::string& path) {
+    return Json::array({id, path});
+}
 
 Json answer_for(const Json& pairs) {
     auto result = available_project_directories(Json{{"paths", pairs}});
@@ -49,7 +51,7 @@ TEST(AvailableProjectDirectories, EmptyOrMalformedInput) {
     EXPECT_EQ(answer_for(Json::array()), Json::array());
     // Entries that are not [id, path] string pairs name no folder.
     EXPECT_EQ(answer_for(Json::array({Json::array({"a"}), Json::array({1, "/"}), Json::array({"b", "/", "c"}),
-                                     Json("x"), pair("ok", "/")})),
+                                      Json("x"), pair("ok", "/")})),
               Json::array({"ok"}));
     EXPECT_EQ(std::get<Json>(*available_project_directories(Json::object())), Json::array());
 }

@@ -47,8 +47,10 @@ public:
 
 private:
     void set(const char* value) {
-        if (value == nullptr) ::unsetenv(name_.c_str());
-        else ::setenv(name_.c_str(), value, 1);
+        if (value == nullptr)
+            ::unsetenv(name_.c_str());
+        else
+            ::setenv(name_.c_str(), value, 1);
     }
 
     std::string name_;

@@ -29,7 +29,8 @@ TEST(TrayStatus, ProjectLabelsCollapseSpaceFallBackAndCutAtFortyEightCharacters)
              {"", " ", "Progetto"},
              {accented48, "", accented48},
              {accented49, "", std::string(47, 'a') + "…"},
-             {std::string(30, 'x') + "  " + std::string(30, 'y'), "", std::string(30, 'x') + " " + std::string(16, 'y') + "…"},
+             {std::string(30, 'x') + "  " + std::string(30, 'y'), "",
+              std::string(30, 'x') + " " + std::string(16, 'y') + "…"},
          }) {
         EXPECT_EQ(tray_project_label(name, fallback), shown) << name;
     }
@@ -78,7 +79,8 @@ TEST(TrayStatus, PulseFramesFallFromFullOpacityToFortyPercentAndBack) {
     std::vector<int> alphas;
     for (const auto& frame : frames) {
         ASSERT_EQ(frame.size(), 4u);
-        EXPECT_EQ((std::vector<std::uint8_t>(frame.begin(), frame.begin() + 3)), (std::vector<std::uint8_t>{10, 20, 30}));
+        EXPECT_EQ((std::vector<std::uint8_t>(frame.begin(), frame.begin() + 3)),
+                  (std::vector<std::uint8_t>{10, 20, 30}));
         alphas.push_back(frame[3]);
     }
     // 250 × 1, 0.912, 0.7, 0.488, 0.4, ...
@@ -96,8 +98,8 @@ TEST(TrayStatus, PulseFramesFallFromFullOpacityToFortyPercentAndBack) {
     }
     EXPECT_GT(opaque, 100u);
     EXPECT_GT(soft, 20u);
-    EXPECT_EQ(icon[3], 0);  // the corners stay transparent
-    EXPECT_EQ(icon[(18 * 36 + 18) * 4 + 3], 0);  // under the roof too
+    EXPECT_EQ(icon[3], 0);                         // the corners stay transparent
+    EXPECT_EQ(icon[(18 * 36 + 18) * 4 + 3], 0);    // under the roof too
     EXPECT_EQ(icon[(10 * 36 + 18) * 4 + 3], 255);  // the apex is drawn
 }
 

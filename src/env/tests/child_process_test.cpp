@@ -66,8 +66,8 @@ TEST(CommandOutputTimeout, KillsTheWholeGroupOnOverrun) {
     test_support::ScratchDir dir;
     auto pid_file = dir.path() / "grandchild";
     auto start = std::chrono::steady_clock::now();
-    auto output = command_output_timeout(
-        "/bin/sh", {"-c", "sleep 10 & echo $! > '" + pid_file.string() + "'; sleep 10"});
+    auto output =
+        command_output_timeout("/bin/sh", {"-c", "sleep 10 & echo $! > '" + pid_file.string() + "'; sleep 10"});
     auto elapsed = std::chrono::steady_clock::now() - start;
     ASSERT_FALSE(output);
     EXPECT_EQ(output.error(), "timeout");

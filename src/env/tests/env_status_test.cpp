@@ -15,7 +15,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string script(const std::string& body) { return "#!/bin/sh\n" + body + "\n"; }
+std::string script(const std::string& body) {
+    return "#!/bin/sh\n" + body + "\n";
+}
 
 // A scratch home, product folder and PATH folder; nothing from the real
 // machine is searched unless a test asks for it.
@@ -30,8 +32,8 @@ struct ProbeFixture {
         inputs.home = dir.path() / "home";
         inputs.inherited_path = (dir.path() / "bin").string();
         inputs.docker_socket = dir.path() / "docker.sock";
-        inputs.node_detection = DetectionInputs{inputs.home, dir.path() / "nvm", inputs.inherited_path,
-                                                places().private_runtime_dir()};
+        inputs.node_detection =
+            DetectionInputs{inputs.home, dir.path() / "nvm", inputs.inherited_path, places().private_runtime_dir()};
         return inputs;
     }
     fs::path tool(const std::string& name, const std::string& body) const {
@@ -130,8 +132,8 @@ TEST(EnvStatus, DockerProbeSaysWhyTheEngineIsNotUsable) {
         {"running", "echo ' 27.3.1 '", true, true, "27.3.1", nullptr},
         {"engine stopped", "echo 'Cannot connect to the Docker daemon' >&2; exit 1", false, false, nullptr, stopped},
         {"not in the docker group",
-         "echo 'permission denied while trying to connect to the Docker daemon socket' >&2; exit 1", true,
-         false, nullptr, no_access},
+         "echo 'permission denied while trying to connect to the Docker daemon socket' >&2; exit 1", true, false,
+         nullptr, no_access},
     };
     for (const auto& c : cases) {
         ProbeFixture fixture;
@@ -172,7 +174,8 @@ TEST(EnvStatus, NodeReadinessFollowsTheRuntimeActuallyChosen) {
         ProbeFixture fixture;
         Places places = fixture.places();
         std::optional<std::string> custom;
-        if (c.custom_version) custom = fixture.node_at("custom/bin/node", *c.custom_version).parent_path().parent_path().string();
+        if (c.custom_version)
+            custom = fixture.node_at("custom/bin/node", *c.custom_version).parent_path().parent_path().string();
         if (c.own_version) fixture.node_at("home/.plinthwick/runtime/node/bin/node", *c.own_version);
         if (c.detected_version) fixture.node_at("bin/node", *c.detected_version);
         ASSERT_TRUE(write_node_config(places, {custom, c.preference}));
@@ -224,9 +227,16 @@ TEST(NodeRuntimeRecord, ShowsTheRuntimeInUseOrWhyThereIsNone) {
     Places places = fixture.places();
     ASSERT_TRUE(write_node_config(places, {"~/custom", "system"}));
     Json missing = node_runtime_record(unavailable_status("no"), places);
-    EXPECT_EQ(missing, (Json{{"preference", nullptr}, {"customPath", "~/custom"}, {"bundledPath", nullptr},
-                             {"bundledVersion", nullptr}, {"detectedPath", nullptr}, {"detectedVersion", nullptr},
-                             {"path", nullptr}, {"version", nullptr}, {"source", "missing"}, {"error", "no"}}));
+    EXPECT_EQ(missing, (Json{{"preference", nullptr},
+                             {"customPath", "~/custom"},
+                             {"bundledPath", nullptr},
+                             {"bundledVersion", nullptr},
+                             {"detectedPath", nullptr},
+                             {"detectedVersion", nullptr},
+                             {"path", nullptr},
+                             {"version", nullptr},
+                             {"source", "missing"},
+                             {"error", "no"}}));
 
     auto custom = fixture.node_at("home/custom/bin/node", "v22.0.0");
     Json record = node_runtime_record(collect_status(places, fixture.inputs()), places);

@@ -68,8 +68,7 @@ TEST(ResolveNodeChoice, FollowsThePreferenceTable) {
         std::optional<NodeChoice> expected;
         const char* failure;
     };
-    const char* system_failure =
-        "Node.js non trovato sul computer. Installalo oppure scegli Node di Plinthwick.";
+    const char* system_failure = "Node.js non trovato sul computer. Installalo oppure scegli Node di Plinthwick.";
     const char* bundled_failure = "Node di Plinthwick non trovato. Installalo da questa schermata.";
     const char* auto_failure =
         "Ambiente locale non trovato. Impostalo in Plinthwick Office oppure reinstalla l\u2019app.";

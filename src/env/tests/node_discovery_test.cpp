@@ -12,8 +12,8 @@ TEST(ParseSemver, ReadsOnlyPlainNumbers) {
         Version expected;
     };
     const Case cases[] = {
-        {"v22.3.1", {22, 3, 1}},      {"v18", {18, 0, 0}},     {"v20.19.1-rc.1", {20, 19, 0}},
-        {"abc", {0, 0, 0}},           {" vv1.+2.3\n", {1, 2, 3}}, {"4294967296.1.1", {0, 1, 1}},
+        {"v22.3.1", {22, 3, 1}}, {"v18", {18, 0, 0}},        {"v20.19.1-rc.1", {20, 19, 0}},
+        {"abc", {0, 0, 0}},      {" vv1.+2.3\n", {1, 2, 3}}, {"4294967296.1.1", {0, 1, 1}},
     };
     for (const auto& c : cases) EXPECT_EQ(parse_semver(c.text), c.expected) << c.text;
     EXPECT_TRUE(meets_version_floor({20, 19, 0}));
@@ -98,7 +98,7 @@ TEST(FindDetectedNode, RejectsAFailingProbeAndAcceptsAGoodOne) {
     fixture.dir.write("a/node", "#!/bin/sh\necho v20.19.0\nexit 1\n", true);
     auto good = fixture.dir.write("b/node", "#!/bin/sh\necho v20.19.0\n", true);
     fixture.dir.write("own/bin/node", "#!/bin/sh\necho v24.0.0\n", true);
-    std::string path = (fixture.dir.path() / "own/bin").string() + ":" +
-                       (fixture.dir.path() / "a").string() + ":" + (fixture.dir.path() / "b").string();
+    std::string path = (fixture.dir.path() / "own/bin").string() + ":" + (fixture.dir.path() / "a").string() + ":" +
+                       (fixture.dir.path() / "b").string();
     EXPECT_EQ(find_detected_node(fixture.inputs(path)), good);
 }

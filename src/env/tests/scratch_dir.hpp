@@ -28,8 +28,7 @@ public:
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << content;
         if (executable) {
-            std::filesystem::permissions(file, std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add);
+            std::filesystem::permissions(file, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
         }
         return file;
     }

@@ -98,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"git_prepare_task_branch", R"({"cwd":"/r","branchName":"b","dependencyBranches":[{}]})",
                    "Argomento dependencyBranches non valido"},
         // the event channel of native_peer_open
-        ReaderCase{"native_peer_open", R"({"id":"p","iceServers":[{"urls":["stun:x"]}],"events":{"__plinthwickChannel":3}})",
-                   ""},
+        ReaderCase{"native_peer_open",
+                   R"({"id":"p","iceServers":[{"urls":["stun:x"]}],"events":{"__plinthwickChannel":3}})", ""},
         ReaderCase{"native_peer_open", R"({"id":"p","iceServers":[],"events":3})", "Argomento events non valido"},
         ReaderCase{"native_peer_open", R"({"id":"p","iceServers":[]})",
                    "Il comando native_peer_open richiede l'argomento events."}));

@@ -37,8 +37,8 @@ protected:
     bool call(std::string name, Json args, ReplyProbe& probe, std::string label = "main",
               ChannelFactory channels = {}) {
         Dispatcher dispatcher(table, runtime);
-        return dispatcher.dispatch(Invoke{std::move(name), std::move(args), std::move(label),
-                                          std::move(channels), probe.reply()});
+        return dispatcher.dispatch(
+            Invoke{std::move(name), std::move(args), std::move(label), std::move(channels), probe.reply()});
     }
 };
 
@@ -89,8 +89,8 @@ TEST_F(DispatcherTest, AsyncModesRunOffTheCallingThreadAndRejectBadArgumentsLate
         ran = true;
         return Json(std::hash<std::thread::id>{}(std::this_thread::get_id()));
     };
-    table.bind("terminal_open", body);   // A
-    table.bind("git_snapshot", body);    // A+B
+    table.bind("terminal_open", body);  // A
+    table.bind("git_snapshot", body);   // A+B
     auto caller = Json(std::hash<std::thread::id>{}(std::this_thread::get_id()));
     for (const char* name : {"terminal_open", "git_snapshot"}) {
         ReplyProbe good;
@@ -125,9 +125,7 @@ TEST_F(DispatcherTest, WaitingCallsNeverHoldUpOneAnother) {
 }
 
 TEST_F(DispatcherTest, ThrowingBodyAnswersOnceWithAnErrorText) {
-    table.bind("desktop_computer_name", [](const CommandCall&) -> CommandResult {
-        throw std::runtime_error("boom");
-    });
+    table.bind("desktop_computer_name", [](const CommandCall&) -> CommandResult { throw std::runtime_error("boom"); });
     ReplyProbe probe;
     ASSERT_TRUE(call("desktop_computer_name", Json::object(), probe));
     auto result = probe.wait();

@@ -40,8 +40,8 @@ void write_arguments(std::ostream& out, const ipc::CommandTable& table) {
         }
         out << "  " << command.spec.name << ": {\n";
         for (const auto& arg : args) {
-            out << "    " << arg.key << (arg.optional ? "?: " + arg.type.typescript + " | null" : ": " + arg.type.typescript)
-                << ";\n";
+            out << "    " << arg.key
+                << (arg.optional ? "?: " + arg.type.typescript + " | null" : ": " + arg.type.typescript) << ";\n";
         }
         out << "  };\n";
     }

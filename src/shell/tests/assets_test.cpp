@@ -42,11 +42,10 @@ TEST(AssetTableTest, ServesByPathThenHtmlThenIndexThenTheSinglePage) {
         const char* request;
         const char* served;
     };
-    for (auto [request, served] : {Case{"/", "/index.html"}, Case{"", "/index.html"},
-                                   Case{"/desktop-avatar", "/index.html"}, Case{"/call-window", "/call-window.html"},
-                                   Case{"/docs", "/docs/index.html"}, Case{"/docs/", "/index.html"},
-                                   Case{"/assets/index-p0yuzH7R.js", "/assets/index-p0yuzH7R.js"},
-                                   Case{"/empty.txt", "/empty.txt"}}) {
+    for (auto [request, served] :
+         {Case{"/", "/index.html"}, Case{"", "/index.html"}, Case{"/desktop-avatar", "/index.html"},
+          Case{"/call-window", "/call-window.html"}, Case{"/docs", "/docs/index.html"}, Case{"/docs/", "/index.html"},
+          Case{"/assets/index-p0yuzH7R.js", "/assets/index-p0yuzH7R.js"}, Case{"/empty.txt", "/empty.txt"}}) {
         auto asset = table.serve(request);
         ASSERT_TRUE(asset) << request;
         EXPECT_EQ(asset->path, served) << request;

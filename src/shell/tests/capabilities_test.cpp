@@ -34,13 +34,20 @@ TEST(CapabilitiesTest, PersonaWindowMayResizeItsMaximumButNotCloseCentreMaximise
         bool persona;
     };
     for (auto [operation, main, persona] : {
-             Case{"window.show", true, true},          Case{"window.setFocus", true, true},
-             Case{"window.setMaxSize", false, true},   Case{"window.close", true, false},
-             Case{"window.center", true, false},       Case{"window.maximize", true, false},
-             Case{"window.toggleMaximize", true, false}, Case{"window.internalToggleMaximize", true, true},
-             Case{"dialog.open", true, false},         Case{"notification.notify", true, false},
-             Case{"webview.create", true, false},      Case{"event.emitTo", true, true},
-             Case{"path.appDataDir", true, true},      Case{"tray.setTooltip", true, true},
+             Case{"window.show", true, true},
+             Case{"window.setFocus", true, true},
+             Case{"window.setMaxSize", false, true},
+             Case{"window.close", true, false},
+             Case{"window.center", true, false},
+             Case{"window.maximize", true, false},
+             Case{"window.toggleMaximize", true, false},
+             Case{"window.internalToggleMaximize", true, true},
+             Case{"dialog.open", true, false},
+             Case{"notification.notify", true, false},
+             Case{"webview.create", true, false},
+             Case{"event.emitTo", true, true},
+             Case{"path.appDataDir", true, true},
+             Case{"tray.setTooltip", true, true},
          }) {
         const Capability* capability = find_capability(operation);
         ASSERT_NE(capability, nullptr) << operation;

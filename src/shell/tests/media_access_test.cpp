@@ -23,7 +23,8 @@ struct ConsentFixture {
     MediaConsent consent;
 
     ConsentFixture()
-        : dir(make_dir()), consent(dir / "product" / "media-consent.json", [this](MediaKind kind) { return system[kind]; }) {}
+        : dir(make_dir()),
+          consent(dir / "product" / "media-consent.json", [this](MediaKind kind) { return system[kind]; }) {}
     ~ConsentFixture() { fs::remove_all(dir); }
     static fs::path make_dir() {
         char pattern[] = "/tmp/plinthwick-media-XXXXXX";
@@ -53,8 +54,8 @@ TEST(MediaAccess, TrustsOnlyTheApplicationsOwnOrigin) {
         {{"http", "localhost", 5173}, {"http", "localhost", 0}, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(is_trusted_origin(c.origin, c.own), c.trusted) << c.origin.protocol << "://" << c.origin.host << ":"
-                                                                 << c.origin.port;
+        EXPECT_EQ(is_trusted_origin(c.origin, c.own), c.trusted)
+            << c.origin.protocol << "://" << c.origin.host << ":" << c.origin.port;
     }
 }
 

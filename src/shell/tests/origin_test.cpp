@@ -6,8 +6,8 @@ namespace plinthwick::shell {
 namespace {
 
 TEST(OriginTest, OnlyTheApplicationsOwnOriginCounts) {
-    for (const char* uri : {"plinthwick://app", "plinthwick://app/", "plinthwick://app/index.html?x=1",
-                            "plinthwick://app#top"}) {
+    for (const char* uri :
+         {"plinthwick://app", "plinthwick://app/", "plinthwick://app/index.html?x=1", "plinthwick://app#top"}) {
         EXPECT_TRUE(is_app_origin(uri)) << uri;
     }
     for (const char* uri : {"plinthwick://application/", "plinthwick://app.evil/", "plinthwick://app:8080/",

@@ -38,16 +38,20 @@ void BM_PersistentStorageWrite(benchmark::State& state) {
     std::int64_t i = 0;
     for (auto _ : state) {
         Json args = {{"key", "key-" + std::to_string(i % 100)}, {"value", "value " + std::to_string(i)}};
-        dispatcher.dispatch({"persistent_storage_write", std::move(args), "main", {},
-                             [](ipc::CommandResult r) { benchmark::DoNotOptimize(r); }});
+        dispatcher.dispatch({"persistent_storage_write", std::move(args), "main", {}, [](ipc::CommandResult r) {
+                                 benchmark::DoNotOptimize(r);
+                             }});
         ++i;
     }
-    state.counters["writes/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["writes/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     storage.reset();
     std::filesystem::remove_all(dir);
 }
 
-void exec(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+void exec(sqlite3* db, const char* sql) {
+    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
 
 void BM_BareSqliteWalInsert(benchmark::State& state) {
     auto dir = fresh_dir("bare");
@@ -80,7 +84,8 @@ void BM_BareSqliteWalInsert(benchmark::State& state) {
         exec(db, "COMMIT");
         ++i;
     }
-    state.counters["writes/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["writes/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     sqlite3_finalize(upsert);
     sqlite3_finalize(bump);
     sqlite3_close(db);

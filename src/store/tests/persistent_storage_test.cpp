@@ -28,9 +28,9 @@ struct RecordingSink : EventSink {
 
 class StorageTest : public ::testing::Test {
 protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("plinthwick-store-" + std::to_string(::getpid()) + "-" +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("plinthwick-store-" + std::to_string(::getpid()) + "-" +
+                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     RecordingSink sink;
     std::unique_ptr<PersistentStorage> storage;
 
@@ -70,8 +70,8 @@ TEST_F(StorageTest, EveryWriteBumpsTheGlobalRevisionAndAnnouncesTheSameChange) {
     auto delete_existing = storage->write("b", std::nullopt);
     ASSERT_TRUE(first && second && overwrite && delete_missing && delete_existing);
 
-    std::vector<Json> answers = {first->to_json(), second->to_json(), overwrite->to_json(),
-                                 delete_missing->to_json(), delete_existing->to_json()};
+    std::vector<Json> answers = {first->to_json(), second->to_json(), overwrite->to_json(), delete_missing->to_json(),
+                                 delete_existing->to_json()};
     EXPECT_EQ(answers[0], (Json{{"key", "a"}, {"value", "1"}, {"revision", 1}}));
     EXPECT_EQ(answers[3], (Json{{"key", "never-there"}, {"value", nullptr}, {"revision", 4}}));
     EXPECT_EQ(answers[4], (Json{{"key", "b"}, {"value", nullptr}, {"revision", 5}}));
@@ -89,9 +89,10 @@ TEST_F(StorageTest, CompareWriteMatchesOnlyTheExactCurrentValue) {
         bool matches;
     };
     const std::vector<Case> cases = {
-        {std::nullopt, std::nullopt, true},  {std::nullopt, "", false},        {std::nullopt, "x", false},
-        {"Value", "Value", true},            {"Value", "value", false},        {"Value", "Value ", false},
-        {"Value", std::nullopt, false},      {"", "", true},
+        {std::nullopt, std::nullopt, true}, {std::nullopt, "", false},
+        {std::nullopt, "x", false},         {"Value", "Value", true},
+        {"Value", "value", false},          {"Value", "Value ", false},
+        {"Value", std::nullopt, false},     {"", "", true},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const auto& c = cases[i];
@@ -164,9 +165,8 @@ TEST_F(StorageTest, CommandsReadTheirArgumentsAsDeclared) {
     ipc::Dispatcher dispatcher(table, runtime);
     auto call = [&](const char* name, Json args) {
         ipc::CommandResult answer = std::unexpected(std::string("no reply"));
-        EXPECT_TRUE(dispatcher.dispatch({name, std::move(args), "main", {}, [&](ipc::CommandResult r) {
-                                             answer = std::move(r);
-                                         }}));
+        EXPECT_TRUE(dispatcher.dispatch(
+            {name, std::move(args), "main", {}, [&](ipc::CommandResult r) { answer = std::move(r); }}));
         return answer;
     };
     EXPECT_EQ(std::get<Json>(*call("persistent_storage_write", {{"key", "k"}, {"value", "v"}}))["revision"], 1);
