@@ -1,4 +1,5 @@
 import { Catalog } from './catalog.mjs';
+import { createGitMethods } from './git/index.mjs';
 import { RemoteCredentials } from './credentials.mjs';
 import { LatencyLog } from './latency.mjs';
 import { Logins } from './login.mjs';
@@ -50,6 +51,7 @@ export function createHost({ emit, writeLog = (text) => process.stderr.write(`${
     remoteCredentialsStatus: () => credentials.status(providers),
     closeOfficeProcesses: () => sessions.stopOfficeRuns(),
     recordOfficeLatency: (params) => latency.record(params.sample),
+    ...createGitMethods({ env, log }),
   };
 
   return {
