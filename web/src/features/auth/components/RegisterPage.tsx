@@ -1,4 +1,4 @@
-import { ExternalLink, Lock, Mail, UserPlus } from "lucide-react";
+import { ExternalLink, Mail, UserPlus } from "lucide-react";
 import { useState } from "react";
 import { Link, useLocation } from "react-router";
 import { appLinkTo } from "../appLinks";
@@ -11,6 +11,7 @@ import { Alert, AlertDescription, Card, CardContent, CardDescription, CardHeader
 import { AuthLayout, REGISTRATION_HIGHLIGHTS } from "./AuthLayout";
 import { ErrorAlert, FormHeading, Spinner } from "./FormParts";
 import { IconInputField } from "./IconInputField";
+import { NewPasswordFields } from "./NewPasswordFields";
 import { useSchemaForm } from "@/ui/form/schemaForm";
 import { signUpSchema } from "../model/schemas";
 import { vendorRegistrationUrl } from "../model/vendorRegistrationUrl";
@@ -106,25 +107,12 @@ function SignUpForm({ search }: { search: string }) {
           icon={Mail}
           {...field("email")}
         />
-        <IconInputField
-          id="signup-password"
-          type="password"
-          autoComplete="new-password"
-          label={t("common.password")}
-          placeholder="••••••••"
-          icon={Lock}
-          {...field("password")}
+        <NewPasswordFields
+          ids={{ password: "signup-password", confirm: "signup-confirm" }}
+          passwordLabel={t("common.password")}
+          password={field("password")}
+          confirmPassword={field("confirmPassword")}
         />
-        <IconInputField
-          id="signup-confirm"
-          type="password"
-          autoComplete="new-password"
-          label={t("auth.confirmPassword")}
-          placeholder="••••••••"
-          icon={Lock}
-          {...field("confirmPassword")}
-        />
-        <p className="text-xs text-muted-foreground">{t("auth.passwordHint")}</p>
         <Button type="submit" size="lg" disabled={submitting}>
           {submitting ? <Spinner /> : null}
           {t("auth.signUpCta")}

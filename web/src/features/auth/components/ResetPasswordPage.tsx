@@ -1,4 +1,4 @@
-import { KeyRound, Lock } from "lucide-react";
+import { KeyRound } from "lucide-react";
 import { useEffect, useState } from "react";
 import { Link, useNavigate } from "react-router";
 import { toast } from "sonner";
@@ -10,7 +10,7 @@ import { Button } from "@/ui/kit/Button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/ui/kit/blocks";
 import { AuthLayout } from "./AuthLayout";
 import { ErrorAlert, FormHeading, Spinner } from "./FormParts";
-import { IconInputField } from "./IconInputField";
+import { NewPasswordFields } from "./NewPasswordFields";
 import { useSchemaForm } from "@/ui/form/schemaForm";
 import { newPasswordSchema } from "../model/schemas";
 
@@ -83,25 +83,12 @@ function NewPasswordForm() {
       />
       <ErrorAlert message={error} />
       <form noValidate onSubmit={(event) => void submit(event)} className="flex flex-col gap-4">
-        <IconInputField
-          id="new-password"
-          type="password"
-          autoComplete="new-password"
-          label={t("auth.newPassword")}
-          placeholder="••••••••"
-          icon={Lock}
-          {...field("password")}
+        <NewPasswordFields
+          ids={{ password: "new-password", confirm: "confirm-password" }}
+          passwordLabel={t("auth.newPassword")}
+          password={field("password")}
+          confirmPassword={field("confirmPassword")}
         />
-        <IconInputField
-          id="confirm-password"
-          type="password"
-          autoComplete="new-password"
-          label={t("auth.confirmPassword")}
-          placeholder="••••••••"
-          icon={Lock}
-          {...field("confirmPassword")}
-        />
-        <p className="text-xs text-muted-foreground">{t("auth.passwordHint")}</p>
         <Button type="submit" size="lg" disabled={submitting}>
           {submitting ? <Spinner /> : null}
           {t("auth.savePassword")}
