@@ -14,3 +14,7 @@ export * from "./model/modelResolution";
 export * from "./model/ranking";
 export * from "./settings/accountAgents";
 export * from "./settings/modelBindings";
+export * from "./model/activitySteps";
+export * from "./model/chatTranscript";
+export * from "./model/tokenUsage";
+export * from "./model/elapsedTime";

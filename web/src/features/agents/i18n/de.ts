@@ -11,6 +11,19 @@ export const de: TextsOf<typeof it> = {
   },
   workspace: {
     loginFailed: "Anmeldung fehlgeschlagen",
+    tokensPrefix: "Verbrauchte Tokens",
+    tokensLine: "Verbrauchte Tokens: {{parts}}",
+    tokensTotal: "{{count}} gesamt",
+    tokensInput: "↑ {{count}} Input",
+    tokensOutput: "↓ {{count}} Output",
+    tokensCacheRead: "R {{count}} Cache",
+    tokensCacheWrite: "W {{count}} Cache-Write",
+    tokensCost: "Kosten ~${{amount}}",
+    tokensMissing: "Verbrauchte Tokens: vom Modell nicht gemeldet",
+    agentFallbackName: "Agent",
+  },
+  kanban: {
+    reasoning: "Überlegung",
   },
   env: {
     runtimeDesktopOnly: "Die lokale Umgebung wird in der Desktop-App Plinthwick Office eingerichtet.",

@@ -11,6 +11,19 @@ export const en: TextsOf<typeof it> = {
   },
   workspace: {
     loginFailed: "Sign-in failed",
+    tokensPrefix: "Tokens used",
+    tokensLine: "Tokens used: {{parts}}",
+    tokensTotal: "{{count}} total",
+    tokensInput: "↑ {{count}} input",
+    tokensOutput: "↓ {{count}} output",
+    tokensCacheRead: "R {{count}} cache",
+    tokensCacheWrite: "W {{count}} cache write",
+    tokensCost: "cost ~${{amount}}",
+    tokensMissing: "Tokens used: not reported by the model",
+    agentFallbackName: "Agent",
+  },
+  kanban: {
+    reasoning: "Reasoning",
   },
   env: {
     runtimeDesktopOnly: "The local environment is set up in the Plinthwick Office desktop app.",

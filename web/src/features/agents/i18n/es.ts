@@ -12,6 +12,19 @@ export const es: TextsOf<typeof it> = {
   },
   workspace: {
     loginFailed: "Error al iniciar sesión",
+    tokensPrefix: "Tokens utilizados",
+    tokensLine: "Tokens utilizados: {{parts}}",
+    tokensTotal: "{{count}} totales",
+    tokensInput: "↑ {{count}} entrada",
+    tokensOutput: "↓ {{count}} salida",
+    tokensCacheRead: "R {{count}} caché",
+    tokensCacheWrite: "W {{count}} escritura de caché",
+    tokensCost: "coste ~${{amount}}",
+    tokensMissing: "Tokens utilizados: no indicados por el modelo",
+    agentFallbackName: "Agente",
+  },
+  kanban: {
+    reasoning: "Razonamiento",
   },
   env: {
     runtimeDesktopOnly: "El entorno local se configura en la aplicación de escritorio Plinthwick Office.",

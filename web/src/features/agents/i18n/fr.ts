@@ -11,6 +11,19 @@ export const fr: TextsOf<typeof it> = {
   },
   workspace: {
     loginFailed: "Échec de la connexion",
+    tokensPrefix: "Tokens utilisés",
+    tokensLine: "Tokens utilisés : {{parts}}",
+    tokensTotal: "{{count}} au total",
+    tokensInput: "↑ {{count}} entrée",
+    tokensOutput: "↓ {{count}} sortie",
+    tokensCacheRead: "R {{count}} cache",
+    tokensCacheWrite: "W {{count}} écriture cache",
+    tokensCost: "coût ~${{amount}}",
+    tokensMissing: "Tokens utilisés : non indiqués par le modèle",
+    agentFallbackName: "Agent",
+  },
+  kanban: {
+    reasoning: "Raisonnement",
   },
   env: {
     runtimeDesktopOnly: "L’environnement local se configure dans l’application de bureau Plinthwick Office.",

@@ -10,6 +10,19 @@ export const it = {
   },
   workspace: {
     loginFailed: "Accesso non riuscito",
+    tokensPrefix: "Token utilizzati",
+    tokensLine: "Token utilizzati: {{parts}}",
+    tokensTotal: "{{count}} totali",
+    tokensInput: "↑ {{count}} input",
+    tokensOutput: "↓ {{count}} output",
+    tokensCacheRead: "R {{count}} cache",
+    tokensCacheWrite: "W {{count}} cache write",
+    tokensCost: "costo ~${{amount}}",
+    tokensMissing: "Token utilizzati: non riportati dal modello",
+    agentFallbackName: "Agente",
+  },
+  kanban: {
+    reasoning: "Ragionamento",
   },
   env: {
     runtimeDesktopOnly: "L’ambiente locale si configura nell’app desktop Plinthwick Office.",
