@@ -1,0 +1,18 @@
+import type { TextsOf } from "@/platform/i18n/dictionaries";
+import type { it } from "./it";
+
+export const en: TextsOf<typeof it> = {
+  autonomy: {
+    unavailable: "Autonomous actions are not available.",
+    noErrorDetails: "Error without details.",
+    phaseNotCompleted: " not completed.",
+    errorPrefix: "Error: ",
+    workerNotAvailable: "Autonomous work not available yet: {{name}}",
+    planLeaseLost: "The plan's claim was lost.",
+    preparationLeaseLost: "The preparation's claim was lost.",
+    taskLeaseLost: "The task's claim was lost.",
+    reviewLeaseLost: "The review's claim was lost.",
+    learningLeaseLost: "The memory's claim was lost.",
+    officeJobLost: "The job is no longer active.",
+  },
+};

@@ -1,0 +1,11 @@
+// The computer's autonomous work for the signed-in user: the scheduler, its
+// workers' pass and the lease every worker holds while it works.
+export * from "./model/schedulerConstants";
+export * from "./model/workerPass";
+export * from "./model/schedulerLoop";
+export * from "./model/workLease";
+export * from "./model/phaseFailure";
+export * from "./model/secretRedaction";
+export * from "./model/autonomyTick";
+export { AUTONOMY_WORKERS } from "./model/autonomyWorkers";
+export { useAutonomyScheduler } from "./useAutonomyScheduler";

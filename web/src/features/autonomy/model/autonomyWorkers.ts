@@ -1,0 +1,20 @@
+import { translate } from "@/platform/i18n/translator";
+import type { AutonomyWorker, NamedWorker } from "./workerPass";
+
+// A worker whose module is not part of this build: it throws, so the
+// scheduler backs it off like any failing worker and says why.
+function notBuiltYet(name: string): AutonomyWorker {
+  return async () => {
+    throw new Error(translate("autonomy.workerNotAvailable", { name }));
+  };
+}
+
+/** The workers in the order every tick tries them. */
+export const AUTONOMY_WORKERS: readonly NamedWorker[] = [
+  { name: "project-plan-worker", run: notBuiltYet("project-plan-worker") },
+  { name: "office-task-preparation", run: notBuiltYet("office-task-preparation") },
+  { name: "office-task-orchestration", run: notBuiltYet("office-task-orchestration") },
+  { name: "office_autonomy_claim", run: notBuiltYet("office_autonomy_claim") },
+  { name: "office-task-review", run: notBuiltYet("office-task-review") },
+  { name: "office_autonomy_claim_created_task", run: notBuiltYet("office_autonomy_claim_created_task") },
+];
