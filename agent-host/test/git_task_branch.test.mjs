@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
-import { readFile, writeFile } from 'node:fs/promises';
+import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { describe, it } from 'node:test';
 
@@ -48,6 +48,26 @@ describe('preparing a task branch', () => {
 
     const { branches } = await readGitTree(f.repo);
     assert.equal(branches.find((row) => row.name === 'feature/login-1234abcd')?.parent, 'main');
+  });
+
+  it('answers whether an existing branch still starts from its base, and follows the task’s newer head', async () => {
+    const f = await fixture();
+    const old = await f.branchWith('feature/old-1', { 'o.txt': 'o\n' });
+    await f.commit({ 'later.txt': 'l\n' }, 'main moves on');
+    const stale = await prepare(f, { branchName: 'feature/old-1', taskId: 'task-12' });
+    assert.equal(stale.created, false);
+    assert.equal(stale.startPointContained, false);
+
+    // a run elsewhere went on from the task's head; the commit is here, the branch is behind
+    const newer = await f.commit({ 'n.txt': 'n\n' }, 'newer', stale.worktreePath);
+    await f.git(['reset', '-q', '--hard', old], stale.worktreePath);
+    const followed = await prepare(f, { branchName: 'feature/old-1', taskId: 'task-12', taskHeadCommit: newer });
+    assert.equal(followed.head, newer);
+    await f.git(['reset', '-q', '--hard', 'main'], stale.worktreePath);
+    await assert.rejects(
+      prepare(f, { branchName: 'feature/old-1', taskId: 'task-12', taskHeadCommit: newer }),
+      /non contiene più/,
+    );
   });
 
   it('refuses a required branch that is gone, and brings a merged one back at the task’s head', async () => {
@@ -175,6 +195,20 @@ describe('finishing and syncing a task branch', () => {
     assert.equal(await f.status(worktreePath), '');
     assert.deepEqual(await finish('feat: nuova pagina'), { committed: false, sha: done.sha, branch: 'feature/finish' });
     await assert.rejects(finish('  '), /messaggio/);
+  });
+
+  it('runs the project’s hooks for its owner, and none for a teammate’s isolated run', async () => {
+    const f = await fixture({ remote: false });
+    const hooks = path.join(f.root, 'hooks');
+    await mkdir(hooks);
+    await writeFile(path.join(hooks, 'pre-commit'), '#!/bin/sh\necho "hook refused" >&2\nexit 1\n', { mode: 0o755 });
+    await f.git(['config', 'core.hooksPath', hooks]);
+    const { worktreePath } = await prepare(f, { branchName: 'feature/hooked', taskId: 'task-11' });
+    await writeFile(path.join(worktreePath, 'x.txt'), 'x\n');
+    const finish = (/** @type {boolean} */ isolated) =>
+      f.call('gitFinishTaskBranch', { cwd: worktreePath, baseBranch: 'main', commitMessage: 'work', isolated });
+    await assert.rejects(finish(false), /hook refused/);
+    assert.equal((await finish(true)).committed, true);
   });
 
   it('pulls a task branch another computer pushed, and keeps local changes ("dirty")', async () => {

@@ -75,7 +75,7 @@ function checkExpectedHead(/** @type {unknown} */ expected, /** @type {string} *
 async function releaseHistory(/** @type {ReleaseRequest} */ { cwd, branch, params }) {
   const offset = params.offset ?? 0;
   if (!Number.isSafeInteger(offset) || offset < 0) throw new GitInputError(`offset non valido: ${String(offset)}`);
-  const all = await releaseTags(cwd, `refs/heads/${branch}`);
+  const all = await releaseTags(cwd, await requiredHead(cwd, branch));
   const page = all.slice(offset, offset + HISTORY_PAGE);
   return {
     releases: page.map(({ tag, version, date, head }) => ({ tag, version, date, head })),

@@ -61,15 +61,10 @@ async function emptyRootCommit(/** @type {string} */ root, /** @type {GitMode} *
  */
 async function ensureTaskBranch(root, { branch, base, requireExisting, taskHead, remote, mode }) {
   const baseRef = await resolveBranch(root, base, { remote });
-  const existing = (await resolveBranch(root, branch, { remote }))?.sha ?? null;
+  let existing = (await resolveBranch(root, branch, { remote }))?.sha ?? null;
   if (existing) {
-    if (taskHead && !(await isAncestor(root, taskHead, existing))) {
-      throw operationError(
-        `Il branch ${branch} non contiene più il commit della task ${shortId(taskHead)}.`,
-        'task-head-missing',
-      );
-    }
     if (!(await branchHead(root, branch))) await trackRemoteBranch(root, branch, existing, remote, mode);
+    if (taskHead) existing = await headWithTaskCommit(root, branch, existing, taskHead, mode);
     const baseCommit = baseRef ? await gitOutput(root, ['merge-base', baseRef.sha, existing]).catch(() => null) : null;
     const startPointContained = baseRef ? await isAncestor(root, baseRef.sha, existing) : false;
     return { created: false, baseCommit, startPointContained, initialEmptyHead: null };
@@ -95,6 +90,30 @@ async function ensureTaskBranch(root, { branch, base, requireExisting, taskHead,
   await advanceBranch(root, branch, null, initialEmptyHead, mode);
   await recordBranchBase(root, branch, { base, baseCommit: null });
   return { created: true, baseCommit: null, startPointContained: true, initialEmptyHead };
+}
+
+/**
+ * The branch head once it holds the task's recorded commit: as it is when it
+ * does, fast-forwarded when the recorded commit is newer (a run elsewhere
+ * went on), refused when the branch no longer leads to it.
+ */
+async function headWithTaskCommit(
+  /** @type {string} */ root,
+  /** @type {string} */ branch,
+  /** @type {string} */ head,
+  /** @type {string} */ taskHead,
+  /** @type {GitMode} */ mode,
+) {
+  if (await isAncestor(root, taskHead, head)) return head;
+  const recorded = await refCommit(root, taskHead);
+  if (!recorded || !(await isAncestor(root, head, recorded))) {
+    throw operationError(
+      `Il branch ${branch} non contiene più il commit della task ${shortId(taskHead)}.`,
+      'task-head-missing',
+    );
+  }
+  await advanceBranch(root, branch, head, recorded, mode);
+  return recorded;
 }
 
 /** A local copy of a branch that exists only on the remote, tracking it. */
