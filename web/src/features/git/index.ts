@@ -1,3 +1,18 @@
 // Git of the project folders: the requests to the agent host and what the
 // web UI decides around them.
 export * from "./api";
+
+// Task branches, diffs, merges, releases and repository set-up: the flows.
+export * from "./model/gitTask";
+export * from "./model/branchNames";
+export * from "./model/mergedMarks";
+export * from "./model/dependencies";
+export * from "./model/conflicts";
+export * from "./model/chatActions";
+export * from "./model/pushedBranch";
+export * from "./model/unifiedDiff";
+export * from "./model/diffStat";
+export * from "./model/desktopMergeMessage";
+export * from "./model/releases";
+export * from "./model/conflictPrompt";
+export * from "./flows/runTaskWithGit";

@@ -1,0 +1,50 @@
+import type { TextsOf } from "@/platform/i18n/dictionaries";
+import type { it } from "./it";
+
+export const es: TextsOf<typeof it> = {
+  kanban: {
+    missingDependency: "una dependencia ya no está en el proyecto",
+    dependencyNotRun: "«{{name}}» aún no se ha ejecutado",
+    dependencyNoBranch: "«{{name}}» no tiene una rama desde la que partir",
+    dependencyNoMergedCommit: "«{{name}}» se integró, pero falta el commit registrado",
+  },
+  errors: {
+    taskRepositoryRequired: "La tarea necesita la carpeta local del repositorio.",
+    taskWorktreeRequired:
+      "El worktree de la tarea no está disponible. La ejecución no puede empezar en la carpeta principal.",
+    taskWorktreeBranchMismatch: "El worktree no está en la rama de la tarea {{branch}}. La ejecución se ha detenido.",
+    runAborted: "Ejecución interrumpida",
+  },
+  taskGitComment: {
+    completed: "He terminado el trabajo en «{{taskName}}». Está listo para tu revisión.",
+    failed: "No he podido completar «{{taskName}}». La tarea aún requiere atención.",
+    saved: "Los cambios de la tarea se han guardado. Puedes revisarlos en Plinthwick Tree.",
+    unchanged: "Esta ejecución no ha producido cambios nuevos que guardar.",
+  },
+  taskGit: {
+    staleBranch:
+      "La rama existente `{{branch}}` ya no parte de `{{base}}`. Descarta la rama incompleta o restaura la rama de partida antes de volver a lanzar la tarea.",
+    resolutionFailed: "No se pudo completar la resolución automática de la dependencia {{branch}}. {{reason}}",
+    resolutionUnverified: "Resolución no verificada.",
+    resolvingConflicts:
+      "He detectado conflictos entre los trabajos. Inicio la resolución automática y las comprobaciones del proyecto antes de continuar.",
+    conflictsResolved: "Conflictos resueltos e integración verificada. Comprobaciones superadas: {{checks}}.",
+    worktreeChanged: "El worktree de la tarea cambió durante la resolución de los conflictos.",
+    prepareFailed: "No se pudo crear la rama Git",
+    finishFailed: "No se pudo cerrar la rama Git",
+    movedToBlocked: "La tarea se ha movido a blocked.",
+    linkFailed: "La rama de la tarea no se ha registrado: {{error}}",
+  },
+  workspace: {
+    destBranch: "la rama de destino",
+    mergeConflictFrom: " desde la rama `{{branch}}`",
+    mergeConflictFailed: "El merge{{origin}} hacia `{{destination}}` ha fallado por conflictos de Git.",
+    mergeConflictResolve:
+      "Resuelve los conflictos con `{{destination}}`: integra esa rama en la rama de la tarea, arregla todos los archivos en conflicto y haz commit en la rama de la tarea.",
+    mergeConflictLeaveReady:
+      "No completes tú el merge en la rama de destino: deja la tarea lista para un nuevo merge sin conflictos.",
+  },
+  projects: {
+    primaryBranchInvalid: "Usa solo letras, números, punto, guion, guion bajo y barra.",
+  },
+};
