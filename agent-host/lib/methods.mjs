@@ -4,19 +4,6 @@
 export const PLANNED_METHODS = [
   // office documents
   'documentWorkspace',
-  // git and worktrees
-  'gitEnsureRepo',
-  'gitSnapshot',
-  'gitBranchSnapshot',
-  'isolationStatus',
-  'cleanupTaskWorktree',
-  'gitFennickTree',
-  'gitCreateBranch',
-  'gitCheckoutBranch',
-  'gitSyncBranch',
-  'gitPushBranch',
-  'gitDeleteBranch',
-  'gitPreviewBranch',
   // project runs
   'detectProjectRun',
   'startProjectRun',

@@ -24,11 +24,8 @@ describe('HTTP road at /__pi', () => {
   it('answers plain methods as JSON and failures as text', async () => {
     const ok = await post({ method: 'ping' });
     assert.deepEqual([ok.status, await ok.json()], [200, { pong: true }]);
-    const failed = await post({ method: 'gitSnapshot', cwd: '/tmp' });
-    assert.deepEqual(
-      [failed.status, await failed.text()],
-      [500, 'Metodo dell’agente non ancora disponibile: gitSnapshot'],
-    );
+    const failed = await post({ method: 'mcpCall' });
+    assert.deepEqual([failed.status, await failed.text()], [500, 'Metodo dell’agente non ancora disponibile: mcpCall']);
   });
 
   it('streams a prompt as data records of its session', async () => {

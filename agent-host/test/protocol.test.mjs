@@ -44,13 +44,11 @@ describe('line protocol', () => {
 
   const cases = [
     { name: 'unknown method', method: 'noSuchMethod', error: 'Metodo dell’agente sconosciuto: noSuchMethod' },
-    ...['gitSnapshot', 'documentWorkspace', 'runPlanCheck', 'mcpCall', 'mcpListCredentials', 'readOfficeRoomImage'].map(
-      (method) => ({
-        name: `${method}, not built yet`,
-        method,
-        error: `Metodo dell’agente non ancora disponibile: ${method}`,
-      }),
-    ),
+    ...['documentWorkspace', 'runPlanCheck', 'mcpCall', 'mcpListCredentials', 'readOfficeRoomImage'].map((method) => ({
+      name: `${method}, not built yet`,
+      method,
+      error: `Metodo dell’agente non ancora disponibile: ${method}`,
+    })),
     {
       name: 'prompt without session key',
       method: 'prompt',

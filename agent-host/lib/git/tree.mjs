@@ -217,6 +217,51 @@ async function dirtyCounts(/** @type {string[]} */ worktrees) {
 }
 
 /**
+ * The refs split into this folder's branches and the chosen remote's.
+ * @param {RefLine[]} refs
+ * @param {string | null} remote
+ */
+function refFacts(refs, remote) {
+  const remotePrefix = remote ? `refs/remotes/${remote}/` : '';
+  const localRefs = refs.filter((ref) => ref.refname.startsWith('refs/heads/'));
+  const remoteRefs = remote
+    ? refs.filter((ref) => ref.refname.startsWith(remotePrefix) && !ref.symref && !ref.refname.endsWith('/HEAD'))
+    : [];
+  const localSha = new Map(localRefs.map((ref) => [ref.refname.slice('refs/heads/'.length), ref.sha]));
+  const remoteSha = new Map(remoteRefs.map((ref) => [ref.refname.slice(remotePrefix.length), ref.sha]));
+  const headRef = remote ? refs.find((ref) => ref.refname === `${remotePrefix}HEAD`) : undefined;
+  const remoteHead = headRef?.symref.startsWith(remotePrefix) ? headRef.symref.slice(remotePrefix.length) : null;
+  const currentRef = localRefs.find((ref) => ref.head);
+  const current = currentRef ? currentRef.refname.slice('refs/heads/'.length) : null;
+  return { remotePrefix, localRefs, remoteRefs, localSha, remoteSha, remoteHead, current };
+}
+
+/**
+ * @param {ReturnType<typeof refFacts>} facts
+ * @param {string | null} initDefault
+ */
+function defaultOfFacts(facts, initDefault) {
+  const names = new Set([...facts.localSha.keys(), ...facts.remoteSha.keys()]);
+  return chooseDefaultBranch({
+    remoteHead: facts.remoteHead,
+    initDefault,
+    names,
+    current: facts.current,
+    first: facts.localSha.keys().next().value ?? null,
+  });
+}
+
+/** The folder's default branch alone (see `chooseDefaultBranch`). */
+export async function defaultBranchOf(/** @type {string} */ cwd) {
+  const [remotesOut, { initDefault }, refs] = await Promise.all([
+    gitOutput(cwd, ['remote']),
+    readBranchRecords(cwd),
+    readRefs(cwd),
+  ]);
+  return defaultOfFacts(refFacts(refs, pickRemote(remotesOut.split('\n').filter(Boolean))), initDefault);
+}
+
+/**
  * Reads the git tree snapshot of the folder `cwd`.
  * @param {string} cwd
  * @param {{ fetchRemote?: boolean }} [options]
@@ -232,33 +277,13 @@ export async function readGitTree(cwd, { fetchRemote: fetch = false } = {}) {
   const remoteError = fetch && remote ? await fetchRemote(cwd, remote) : null;
   const refs = await readRefs(cwd);
 
-  const remotePrefix = remote ? `refs/remotes/${remote}/` : null;
-  const localRefs = refs.filter((ref) => ref.refname.startsWith('refs/heads/'));
-  const remoteRefs = remotePrefix
-    ? refs.filter((ref) => ref.refname.startsWith(remotePrefix) && !ref.symref && !ref.refname.endsWith('/HEAD'))
-    : [];
-  const localSha = new Map(localRefs.map((ref) => [ref.refname.slice('refs/heads/'.length), ref.sha]));
-  const remoteSha = new Map(
-    remoteRefs.map((ref) => [ref.refname.slice(/** @type {string} */ (remotePrefix).length), ref.sha]),
-  );
+  const facts = refFacts(refs, remote);
+  const { remotePrefix, localRefs, remoteRefs, localSha, remoteSha } = facts;
   const shaOf = (/** @type {string} */ name) => localSha.get(name) ?? remoteSha.get(name) ?? null;
-
-  const headRef = remotePrefix ? refs.find((ref) => ref.refname === `${remotePrefix}HEAD`) : undefined;
-  const remoteHead = headRef?.symref.startsWith(/** @type {string} */ (remotePrefix))
-    ? headRef.symref.slice(/** @type {string} */ (remotePrefix).length)
-    : null;
-  const currentRef = localRefs.find((ref) => ref.head);
-  const current = currentRef
-    ? currentRef.refname.slice('refs/heads/'.length)
-    : await gitOutput(cwd, ['symbolic-ref', '--quiet', '--short', 'HEAD']).catch(() => null);
+  const current =
+    facts.current ?? (await gitOutput(cwd, ['symbolic-ref', '--quiet', '--short', 'HEAD']).catch(() => null));
+  const defaultBranch = defaultOfFacts(facts, initDefault);
   const names = new Set([...localSha.keys(), ...remoteSha.keys()]);
-  const defaultBranch = chooseDefaultBranch({
-    remoteHead,
-    initDefault,
-    names,
-    current: current && names.has(current) ? current : null,
-    first: localRefs[0]?.refname.slice('refs/heads/'.length) ?? null,
-  });
 
   const parentOf = (/** @type {string} */ name) => {
     if (name === defaultBranch) return null;

@@ -83,7 +83,7 @@ export function findOnPath(binary, searchPath = process.env.PATH ?? '') {
 }
 
 // Runs a short command of the tool; its trimmed output, or null.
-function runBriefly(binary, args, timeout) {
+export function runBriefly(binary, args, timeout) {
   return new Promise((resolve) => {
     execFile(binary, args, { timeout, killSignal: 'SIGKILL', maxBuffer: 64 * 1024 }, (error, stdout, stderr) => {
       resolve(

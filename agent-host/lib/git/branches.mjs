@@ -1,0 +1,245 @@
+import { mergeCommits } from './merge_commit.mjs';
+import { fetchRemote, operationError, primaryRemote, refCommit, repositoryRoot, resolveBranch } from './repo.mjs';
+import { gitOutput, NETWORK_TIMEOUT_MS, runGit } from './run.mjs';
+import { defaultBranchOf, readGitTree, recordBranchBase } from './tree.mjs';
+import { isTaskWorktree, removeWorktree, worktreeOfBranch } from './worktrees.mjs';
+
+// Branch operations of the git workspace panel. Every name here was checked
+// by the caller and reaches git as a full ref or after "--".
+
+/** @typedef {{ prefix: string[], env: Record<string, string>, isolated: boolean }} Mode */
+/** @type {Mode} */
+const PLAIN = { prefix: [], env: {}, isolated: false };
+
+async function localBranch(/** @type {string} */ cwd, /** @type {string} */ branch) {
+  const sha = await refCommit(cwd, `refs/heads/${branch}`);
+  if (!sha) throw operationError(`Branch non trovato: ${branch}`, 'git-branch-missing');
+  return sha;
+}
+
+async function requiredRemote(/** @type {string} */ cwd, /** @type {string} */ branch) {
+  const remote = await primaryRemote(cwd);
+  if (!remote) throw operationError(`Nessun remote configurato: impossibile sincronizzare ${branch}.`, 'git-no-remote');
+  return remote;
+}
+
+/**
+ * Creates `branch` at `base` (a branch, the remote's branch of that name, or
+ * a commit) without checking it out, and records where it starts.
+ * @param {string} cwd
+ * @param {{ branch: string, base: string }} request
+ */
+export async function createBranch(cwd, { branch, base }) {
+  await repositoryRoot(cwd);
+  if (await refCommit(cwd, `refs/heads/${branch}`)) {
+    throw operationError(`Il branch ${branch} esiste già.`, 'git-branch-exists');
+  }
+  const start = await resolveBranch(cwd, base, { remote: await primaryRemote(cwd), allowCommit: true });
+  if (!start) throw operationError(`Branch di partenza non trovato: ${base}`, 'git-branch-missing');
+  await runGit(cwd, ['branch', '--no-track', '--', branch, start.sha]);
+  const fromBranch = start.ref.startsWith('refs/');
+  await recordBranchBase(cwd, branch, { base: fromBranch ? base : null, baseCommit: start.sha });
+  return readGitTree(cwd);
+}
+
+/**
+ * Checks `branch` out in the folder; a branch that exists only on the remote
+ * becomes a local branch following it.
+ * @param {string} cwd
+ * @param {{ branch: string }} request
+ */
+export async function checkoutBranch(cwd, { branch }) {
+  await repositoryRoot(cwd);
+  if (!(await refCommit(cwd, `refs/heads/${branch}`))) {
+    const remote = await primaryRemote(cwd);
+    const remoteRef = remote ? `refs/remotes/${remote}/${branch}` : null;
+    if (!remoteRef || !(await refCommit(cwd, remoteRef))) {
+      throw operationError(`Branch non trovato: ${branch}`, 'git-branch-missing');
+    }
+    await runGit(cwd, ['branch', '--track', '--', branch, remoteRef]);
+  }
+  await runGit(cwd, ['switch', '--quiet', '--', branch]);
+  return null;
+}
+
+/**
+ * Pushes `branch` to the remote and sets it as the branch's upstream.
+ * @param {string} cwd
+ * @param {string} remote
+ * @param {string} branch
+ * @param {Mode} mode
+ */
+export async function pushToRemote(cwd, remote, branch, mode = PLAIN) {
+  const ref = `refs/heads/${branch}`;
+  try {
+    await runGit(cwd, [...mode.prefix, 'push', '--set-upstream', '--', remote, `${ref}:${ref}`], {
+      timeoutMs: NETWORK_TIMEOUT_MS,
+      env: mode.env,
+    });
+  } catch (error) {
+    const text = /** @type {Error} */ (error).message;
+    const rejected = /\[rejected\]|non-fast-forward|fetch first/.test(text);
+    throw operationError(
+      `Push di ${branch} non riuscito:\n${text}`,
+      rejected ? 'git-push-rejected' : 'git-push-failed',
+    );
+  }
+}
+
+/**
+ * Deletes the local branch when it is safe: never one checked out in a
+ * folder other than this host's own task worktrees (a clean one is removed
+ * first). Resolves with null, or with the reason it stayed.
+ * @param {string} cwd
+ * @param {string} branch
+ * @param {{ force?: boolean, env: NodeJS.ProcessEnv }} options `force` removes a task worktree even
+ *   with uncommitted changes; `env` tells where the product folder is
+ * @returns {Promise<string | null>}
+ */
+async function dropLocalBranch(cwd, branch, { force = false, env }) {
+  const holder = await worktreeOfBranch(cwd, branch);
+  if (holder && !holder.prunable) {
+    if (!(await isTaskWorktree(cwd, holder.path, env)))
+      return `Il branch ${branch} è in uso nella cartella ${holder.path}.`;
+    try {
+      await removeWorktree(cwd, holder.path, { force });
+    } catch (error) {
+      return /** @type {Error} */ (error).message;
+    }
+  }
+  if (holder?.prunable) await runGit(cwd, ['worktree', 'prune']);
+  const { code, stderr } = await runGit(cwd, ['branch', '--delete', '--force', '--', branch], { allowFailure: true });
+  return code === 0 ? null : stderr.trim();
+}
+
+/**
+ * Pushes a branch; with `dropLocal` the local copy is then removed, once the
+ * remote holds exactly its commit.
+ * @param {string} cwd
+ * @param {{ branch: string, dropLocal: boolean }} request
+ * @param {Mode} mode
+ * @param {NodeJS.ProcessEnv} [env] the host's environment (where the product folder is)
+ */
+export async function pushBranch(cwd, { branch, dropLocal }, mode = PLAIN, env = process.env) {
+  await repositoryRoot(cwd);
+  const remote = await requiredRemote(cwd, branch);
+  const sha = await localBranch(cwd, branch);
+  await pushToRemote(cwd, remote, branch, mode);
+  /** @type {string | null} */
+  let localDropError = null;
+  if (dropLocal) {
+    const pushed = await refCommit(cwd, `refs/remotes/${remote}/${branch}`);
+    localDropError =
+      pushed === sha
+        ? await dropLocalBranch(cwd, branch, { env })
+        : `Il branch ${branch} su ${remote} non coincide con quello locale.`;
+  }
+  return { ...(await readGitTree(cwd)), localDropError };
+}
+
+/**
+ * Brings `branch` and its upstream in step: fetch, take the remote's commits
+ * (fast-forward, else a merge commit), then push what the remote lacks. A
+ * branch without upstream is published.
+ * @param {string} cwd
+ * @param {{ branch: string }} request
+ * @param {Mode} mode
+ */
+export async function syncBranch(cwd, { branch }, mode = PLAIN) {
+  await repositoryRoot(cwd);
+  const remote = await requiredRemote(cwd, branch);
+  const fetchError = await fetchRemote(cwd, remote);
+  if (fetchError) throw operationError(`Impossibile leggere ${remote}:\n${fetchError}`, 'git-fetch-failed');
+  let sha = await localBranch(cwd, branch);
+  const upstreamRef = await upstreamOf(cwd, branch, remote);
+  const upstreamSha = upstreamRef ? await refCommit(cwd, upstreamRef) : null;
+  if (upstreamRef && upstreamSha && upstreamSha !== sha) {
+    const [ahead, behind] = (await gitOutput(cwd, ['rev-list', '--left-right', '--count', `${sha}...${upstreamSha}`]))
+      .split(/\s+/)
+      .map(Number);
+    if (behind > 0) {
+      const upstreamName = upstreamRef.replace(/^refs\/remotes\//, '');
+      sha = await integrate(cwd, branch, { sha, upstreamSha, upstreamName, fastForward: ahead === 0 }, mode);
+    }
+  }
+  if (sha !== upstreamSha) await pushToRemote(cwd, remote, branch, mode);
+  return readGitTree(cwd);
+}
+
+/** The branch's upstream ref, else the remote's branch of the same name, else null. */
+async function upstreamOf(/** @type {string} */ cwd, /** @type {string} */ branch, /** @type {string} */ remote) {
+  const upstream = await gitOutput(cwd, ['for-each-ref', '--format=%(upstream)', `refs/heads/${branch}`]);
+  if (upstream.startsWith('refs/remotes/')) return upstream;
+  const sameName = `refs/remotes/${remote}/${branch}`;
+  return (await refCommit(cwd, sameName)) ? sameName : null;
+}
+
+/**
+ * Takes the upstream's commits into `branch`: in the worktree that has it
+ * checked out (git's own merge, aborted on a conflict), else by moving or
+ * merging the ref alone.
+ * @param {string} cwd
+ * @param {string} branch
+ * @param {{ sha: string, upstreamSha: string, upstreamName: string, fastForward: boolean }} step
+ * @param {Mode} mode
+ * @returns {Promise<string>} the branch's new commit
+ */
+async function integrate(cwd, branch, { sha, upstreamSha, upstreamName, fastForward }, mode) {
+  const message = `Merge ${upstreamName} into ${branch}`;
+  const holder = await worktreeOfBranch(cwd, branch);
+  if (holder && !holder.prunable) {
+    const args = fastForward ? ['merge', '--ff-only', upstreamSha] : ['merge', '--no-edit', '-m', message, upstreamSha];
+    const merged = await runGit(holder.path, [...mode.prefix, ...args], { env: mode.env, allowFailure: true });
+    if (merged.code !== 0) {
+      const text = `${merged.stdout}\n${merged.stderr}`.trim();
+      const conflict = /CONFLICT/.test(text);
+      if (conflict) await runGit(holder.path, ['merge', '--abort'], { allowFailure: true });
+      throw operationError(
+        conflict ? `Conflitti nel merge di ${upstreamName} in ${branch}:\n${text}` : text,
+        conflict ? 'git-conflict' : 'git-failed',
+      );
+    }
+    return localBranch(cwd, branch);
+  }
+  const next = fastForward
+    ? upstreamSha
+    : await mergeCommits(cwd, { ours: sha, theirs: upstreamSha, message, prefix: mode.prefix, env: mode.env });
+  await runGit(cwd, ['update-ref', '-m', message, `refs/heads/${branch}`, next, sha]);
+  return next;
+}
+
+/**
+ * Discards a branch: its worktree when it is one of this host's task
+ * worktrees, the local branch, and the remote's branch of that name. The
+ * default branch and a branch checked out in the user's folder are refused.
+ * @param {string} cwd
+ * @param {{ branch: string }} request
+ * @param {NodeJS.ProcessEnv} [env] the host's environment (where the product folder is)
+ */
+export async function deleteBranch(cwd, { branch }, env = process.env) {
+  await repositoryRoot(cwd);
+  const defaultBranch = await defaultBranchOf(cwd);
+  if (branch === defaultBranch) {
+    throw operationError(`Il branch principale ${branch} non può essere eliminato.`, 'git-branch-protected');
+  }
+  const remote = await primaryRemote(cwd);
+  const local = await refCommit(cwd, `refs/heads/${branch}`);
+  const remoteRef = remote ? `refs/remotes/${remote}/${branch}` : null;
+  const onRemote = remoteRef ? await refCommit(cwd, remoteRef) : null;
+  if (!local && !onRemote) throw operationError(`Branch non trovato: ${branch}`, 'git-branch-missing');
+  if (local) {
+    const refusal = await dropLocalBranch(cwd, branch, { force: true, env });
+    if (refusal) throw operationError(refusal, 'git-branch-in-use');
+  }
+  if (onRemote && remote) {
+    await runGit(cwd, ['push', '--', remote, `:refs/heads/${branch}`], { timeoutMs: NETWORK_TIMEOUT_MS }).catch(
+      (error) => {
+        throw operationError(
+          `Branch locale ${branch} eliminato, ma non su ${remote}:\n${error.message}`,
+          'git-push-failed',
+        );
+      },
+    );
+  }
+  return readGitTree(cwd);
+}
