@@ -147,7 +147,7 @@ describe('git methods of the host', () => {
     await commitFile(other, 'clash.txt', 'theirs\n');
     await runGit(other, ['push', '-q', 'origin', 'feature/s']);
     await assert.rejects(host.gitSyncBranch({ cwd: repo, branch: 'feature/s' }), (/** @type {any} */ error) => {
-      assert.equal(error.code, 'git-conflict');
+      assert.equal(error.code, 'merge-conflict');
       assert.match(error.message, /CONFLICT/);
       assert.match(error.message, /clash\.txt/);
       return true;
@@ -155,7 +155,7 @@ describe('git methods of the host', () => {
     assert.equal(await git(repo, ['status', '--porcelain']), '');
     assert.equal((await runGit(repo, ['rev-parse', '-q', '--verify', 'MERGE_HEAD'], { allowFailure: true })).code, 1);
     await runGit(repo, ['switch', '-q', 'main']);
-    await assert.rejects(host.gitSyncBranch({ cwd: repo, branch: 'feature/s' }), { code: 'git-conflict' });
+    await assert.rejects(host.gitSyncBranch({ cwd: repo, branch: 'feature/s' }), { code: 'merge-conflict' });
   });
 
   it('prepares the trial branch and checks it out only in a clean folder', async () => {

@@ -1,4 +1,5 @@
-import { mergeCommits } from './merge_commit.mjs';
+import { mergedCommit } from './merge.mjs';
+import { advanceBranch } from './plumbing.mjs';
 import { fetchRemote, operationError, primaryRemote, refCommit, repositoryRoot, resolveBranch } from './repo.mjs';
 import { gitOutput, NETWORK_TIMEOUT_MS, runGit } from './run.mjs';
 import { defaultBranchOf, readGitTree, recordBranchBase } from './tree.mjs';
@@ -154,13 +155,18 @@ export async function syncBranch(cwd, { branch }, mode = PLAIN) {
   const upstreamRef = await upstreamOf(cwd, branch, remote);
   const upstreamSha = upstreamRef ? await refCommit(cwd, upstreamRef) : null;
   if (upstreamRef && upstreamSha && upstreamSha !== sha) {
-    const [ahead, behind] = (await gitOutput(cwd, ['rev-list', '--left-right', '--count', `${sha}...${upstreamSha}`]))
-      .split(/\s+/)
-      .map(Number);
-    if (behind > 0) {
-      const upstreamName = upstreamRef.replace(/^refs\/remotes\//, '');
-      sha = await integrate(cwd, branch, { sha, upstreamSha, upstreamName, fastForward: ahead === 0 }, mode);
-    }
+    // the remote's commits first: a fast-forward, else a merge commit worked
+    // out on objects (a conflict leaves everything as it was); where the
+    // branch is checked out its files follow
+    const next = await mergedCommit(cwd, {
+      source: upstreamRef.replace(/^refs\/remotes\//, ''),
+      target: branch,
+      sourceCommit: upstreamSha,
+      targetCommit: sha,
+      env: mode.env,
+    });
+    if (next !== sha) await advanceBranch(cwd, branch, sha, next, mode);
+    sha = next;
   }
   if (sha !== upstreamSha) await pushToRemote(cwd, remote, branch, mode);
   return readGitTree(cwd);
@@ -172,40 +178,6 @@ async function upstreamOf(/** @type {string} */ cwd, /** @type {string} */ branc
   if (upstream.startsWith('refs/remotes/')) return upstream;
   const sameName = `refs/remotes/${remote}/${branch}`;
   return (await refCommit(cwd, sameName)) ? sameName : null;
-}
-
-/**
- * Takes the upstream's commits into `branch`: in the worktree that has it
- * checked out (git's own merge, aborted on a conflict), else by moving or
- * merging the ref alone.
- * @param {string} cwd
- * @param {string} branch
- * @param {{ sha: string, upstreamSha: string, upstreamName: string, fastForward: boolean }} step
- * @param {Mode} mode
- * @returns {Promise<string>} the branch's new commit
- */
-async function integrate(cwd, branch, { sha, upstreamSha, upstreamName, fastForward }, mode) {
-  const message = `Merge ${upstreamName} into ${branch}`;
-  const holder = await worktreeOfBranch(cwd, branch);
-  if (holder && !holder.prunable) {
-    const args = fastForward ? ['merge', '--ff-only', upstreamSha] : ['merge', '--no-edit', '-m', message, upstreamSha];
-    const merged = await runGit(holder.path, [...mode.prefix, ...args], { env: mode.env, allowFailure: true });
-    if (merged.code !== 0) {
-      const text = `${merged.stdout}\n${merged.stderr}`.trim();
-      const conflict = /CONFLICT/.test(text);
-      if (conflict) await runGit(holder.path, ['merge', '--abort'], { allowFailure: true });
-      throw operationError(
-        conflict ? `Conflitti nel merge di ${upstreamName} in ${branch}:\n${text}` : text,
-        conflict ? 'git-conflict' : 'git-failed',
-      );
-    }
-    return localBranch(cwd, branch);
-  }
-  const next = fastForward
-    ? upstreamSha
-    : await mergeCommits(cwd, { ours: sha, theirs: upstreamSha, message, prefix: mode.prefix, env: mode.env });
-  await runGit(cwd, ['update-ref', '-m', message, `refs/heads/${branch}`, next, sha]);
-  return next;
 }
 
 /**

@@ -89,7 +89,7 @@ async function checkTargetHead(
  * the source on a fast-forward, else a new merge commit; a conflict rejects
  * with git's own conflict lines.
  */
-async function mergedCommit(
+export async function mergedCommit(
   /** @type {string} */ cwd,
   /** @type {{ source: string, target: string, sourceCommit: string, targetCommit: string, env: Record<string, string> }} */ merge,
 ) {

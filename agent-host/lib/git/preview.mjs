@@ -1,6 +1,7 @@
 import path from 'node:path';
 
-import { mergeCommits } from './merge_commit.mjs';
+import { mergedCommit } from './merge.mjs';
+import { isAncestor } from './plumbing.mjs';
 import { changedFileCount, operationError, primaryRemote, refCommit, repositoryRoot, resolveBranch } from './repo.mjs';
 import { runGit } from './run.mjs';
 import { defaultBranchOf, PREVIEW_BRANCH, readBranchRecords, readGitTree, recordBranchBase } from './tree.mjs';
@@ -13,11 +14,6 @@ import { worktreeOfBranch } from './worktrees.mjs';
 // nothing of the user's is moved or mixed into the trial.
 
 const PREVIEW_REF = `refs/heads/${PREVIEW_BRANCH}`;
-
-async function isAncestor(/** @type {string} */ cwd, /** @type {string} */ older, /** @type {string} */ newer) {
-  const { code } = await runGit(cwd, ['merge-base', '--is-ancestor', older, newer], { allowFailure: true });
-  return code === 0;
-}
 
 async function trackedChanges(/** @type {string} */ worktree) {
   const { stdout } = await runGit(worktree, ['status', '--porcelain', '--untracked-files=no']);
@@ -46,13 +42,11 @@ async function trialCommit(cwd, { branch, sourceSha, sourceCommit, baseName, rem
   if (!baseName || baseName === branch) return { sha: sourceSha, baseSha: null };
   const base = await resolveBranch(cwd, baseName, { remote, allowCommit: true });
   if (!base) throw operationError(`Branch di partenza non trovato: ${baseName}`, 'git-branch-missing');
-  if (await isAncestor(cwd, base.sha, sourceSha)) return { sha: sourceSha, baseSha: base.sha };
-  if (await isAncestor(cwd, sourceSha, base.sha)) return { sha: base.sha, baseSha: base.sha };
-  const sha = await mergeCommits(cwd, {
-    ours: base.sha,
-    theirs: sourceSha,
-    message: `Preview di ${branch} su ${baseName}`,
-    prefix: mode.prefix,
+  const sha = await mergedCommit(cwd, {
+    source: branch,
+    target: baseName,
+    sourceCommit: sourceSha,
+    targetCommit: base.sha,
     env: mode.env,
   });
   return { sha, baseSha: base.sha };
