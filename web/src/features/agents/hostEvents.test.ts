@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { BLANK_LINE_RECORDS, readAgentEventStream } from "@/platform/shell/agentHost";
 import {
-  applyAgentEvent,
+  applyTranscriptEvent,
   clearSessionAgentRequests,
   createAgentTurnCollector,
   getPendingAgentRequests,
@@ -62,7 +62,7 @@ function playTurn(sessionKey: string) {
     collector.add(event);
     trackAgentRequestEvent(event);
     mostPending = Math.max(mostPending, getPendingAgentRequests().length);
-    transcript = applyAgentEvent(transcript, event);
+    transcript = applyTranscriptEvent(transcript, event);
   }
   const pendingAtEnd = getPendingAgentRequests().length;
   clearSessionAgentRequests(sessionKey);

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { applyAgentEvent, type AgentEvent, type TranscriptEntry } from "..";
+import { applyTranscriptEvent, type AgentEvent, type TranscriptEntry } from "..";
 
-describe("applyAgentEvent", () => {
+describe("applyTranscriptEvent", () => {
   it("builds a transcript from a turn's events", () => {
     const events: AgentEvent[] = [
       { type: "start" },
@@ -24,7 +24,7 @@ describe("applyAgentEvent", () => {
       { type: "error", text: "  " },
       { type: "done" },
     ];
-    const transcript = events.reduce<TranscriptEntry[]>(applyAgentEvent, []);
+    const transcript = events.reduce<TranscriptEntry[]>(applyTranscriptEvent, []);
     expect(transcript).toEqual([
       { kind: "text", text: "Ciao a tutti" },
       { kind: "thinking", id: "t1", text: "penso ancora" },

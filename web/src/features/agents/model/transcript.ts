@@ -41,7 +41,7 @@ function replaceLastText(entries: TranscriptEntry[], next: (current: string) => 
  * whose text the deltas grow and "final" replaces with the complete answer;
  * a tool call shows only when it failed. Empty text entries are not shown.
  */
-export function applyAgentEvent(entries: TranscriptEntry[], event: AgentEvent): TranscriptEntry[] {
+export function applyTranscriptEvent(entries: TranscriptEntry[], event: AgentEvent): TranscriptEntry[] {
   const text = eventText(event);
   switch (event.type) {
     case "message_start":
