@@ -59,6 +59,19 @@ describe('merging branches', () => {
     assert.ok(!existsSync(path.join(f.repo, '.git', 'MERGE_HEAD')));
   });
 
+  it('leaves the target alone when its checkout has local changes the merge would overwrite', async () => {
+    const f = await fixture();
+    await f.branchWith('feature/dirty', { 'README.md': 'theirs\n' });
+    const mainTip = await f.head('main');
+    await writeFile(path.join(f.repo, 'README.md'), 'unsaved\n');
+    await assert.rejects(
+      merge(f, { cwd: f.repo, source: 'feature/dirty', target: 'main' }),
+      /non può essere aggiornato/,
+    );
+    assert.equal(await f.head('main'), mainTip);
+    assert.equal(await readFile(path.join(f.repo, 'README.md'), 'utf8'), 'unsaved\n');
+  });
+
   it('refuses a branch another change moved past the expected heads', async () => {
     const f = await fixture();
     const first = await f.branchWith('feature/d', { 'd.txt': '1\n' });

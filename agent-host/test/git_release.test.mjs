@@ -3,6 +3,7 @@ import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { describe, it } from 'node:test';
 
+import { withNewestSection } from '../lib/git/changelog.mjs';
 import { flowFixture as fixture } from './git_flow_fixture.mjs';
 
 /** @typedef {Awaited<ReturnType<typeof fixture>>} Fixture */
@@ -144,4 +145,28 @@ describe('releases', () => {
     });
     assert.equal(unchanged.head, result.head);
   });
+});
+
+describe('CHANGELOG.md sections', () => {
+  const notes = '<!-- plinthwick:changelog:start -->\n### Added\n\n- new (abcdef12)\n<!-- plinthwick:changelog:end -->';
+  const old = '<!-- plinthwick:changelog:start -->\n- old\n<!-- plinthwick:changelog:end -->';
+  /** @type {Array<[string, string | null, string, string]>} */
+  const cases = [
+    ['a new file', null, '## Unreleased', `# Changelog\n\n## Unreleased\n\n${notes}\n`],
+    [
+      'before the older sections, after the title',
+      '# Changelog\n\nIntro.\n\n## 1.0.0 - 2026-01-01\n\n- one\n',
+      '## 1.1.0 - 2026-02-01',
+      `# Changelog\n\nIntro.\n\n## 1.1.0 - 2026-02-01\n\n${notes}\n\n## 1.0.0 - 2026-01-01\n\n- one\n`,
+    ],
+    [
+      'the generated part of "Unreleased", keeping what people wrote around it',
+      `# Changelog\n\n## Unreleased\n\nWritten by hand.\n\n${old}\n\nAlso by hand.\n\n## 1.0.0\n`,
+      '## 1.1.0 - 2026-02-01',
+      `# Changelog\n\n## 1.1.0 - 2026-02-01\n\nWritten by hand.\n\n${notes}\n\nAlso by hand.\n\n## 1.0.0\n`,
+    ],
+  ];
+  for (const [what, text, heading, expected] of cases) {
+    it(`writes ${what}`, () => assert.equal(withNewestSection(text, heading, notes), expected));
+  }
 });

@@ -123,13 +123,28 @@ function unreleasedRange(/** @type {string[]} */ lines) {
   return [start, next < 0 ? lines.length : next];
 }
 
-/** Where a new section goes: after the title line (and its blank lines), else at the top. */
+/** Where a new section goes: before the first section, else at the end. */
 function firstSectionIndex(/** @type {string[]} */ lines) {
-  const title = lines.findIndex((line) => line.startsWith('# '));
-  if (title < 0) return 0;
-  let index = title + 1;
-  while (index < lines.length && lines[index].trim() === '') index += 1;
-  return index;
+  const first = lines.findIndex((line) => line.startsWith('## '));
+  return first < 0 ? lines.length : first;
+}
+
+/**
+ * The body of a section with `notes` as its generated part: in place of the
+ * old one between the markers, so lines people wrote around it stay.
+ * @param {string[]} body
+ * @param {string} notes
+ */
+function sectionBody(body, notes) {
+  const start = body.indexOf(CHANGELOG_START);
+  const end = body.indexOf(CHANGELOG_END);
+  const lines =
+    start >= 0 && end > start
+      ? [...body.slice(0, start), ...notes.split('\n'), ...body.slice(end + 1)]
+      : [...notes.split('\n'), '', ...body];
+  const first = lines.findIndex((line) => line.trim() !== '');
+  const last = lines.findLastIndex((line) => line.trim() !== '');
+  return ['', ...lines.slice(first, last + 1), ''];
 }
 
 /**
@@ -141,14 +156,13 @@ function firstSectionIndex(/** @type {string[]} */ lines) {
  */
 export function withNewestSection(text, heading, notes) {
   const lines = (text ?? '# Changelog\n').replace(/\n+$/, '').split('\n');
-  const section = [heading, '', ...notes.split('\n'), ''];
   const range = unreleasedRange(lines);
   if (range) {
-    lines.splice(range[0], range[1] - range[0], ...section);
+    lines.splice(range[0], range[1] - range[0], heading, ...sectionBody(lines.slice(range[0] + 1, range[1]), notes));
   } else {
     const at = firstSectionIndex(lines);
-    if (at > 0 && lines[at - 1].trim() !== '') section.unshift('');
-    lines.splice(at, 0, ...section);
+    const section = [heading, ...sectionBody([], notes)];
+    lines.splice(at, 0, ...(at > 0 && lines[at - 1].trim() !== '' ? ['', ...section] : section));
   }
   return `${lines.join('\n').replace(/\n+$/, '')}\n`;
 }
