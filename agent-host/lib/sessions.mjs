@@ -61,7 +61,9 @@ export class Sessions {
     const sessionKey = sessionKeyOf(params);
     const run = this.#running.get(sessionKey);
     const outcome = run ? await run.promise : this.#outcomes.get(sessionKey);
-    if (!outcome) return { ok: false, error: 'Nessuna esecuzione trovata per questa sessione.' };
+    // The code, not the text, tells a caller the session is unknown here.
+    if (!outcome)
+      return { ok: false, code: 'session-not-found', error: 'Nessuna esecuzione trovata per questa sessione.' };
     return outcome.ok ? { ok: true } : { ok: false, error: outcome.error };
   }
 

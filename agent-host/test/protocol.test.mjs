@@ -71,7 +71,7 @@ describe('line protocol', () => {
       name: 'wait for a session never run',
       method: 'waitPrompt',
       params: { sessionKey: 'never' },
-      result: { ok: false, error: 'Nessuna esecuzione trovata per questa sessione.' },
+      result: { ok: false, code: 'session-not-found', error: 'Nessuna esecuzione trovata per questa sessione.' },
     },
     { name: 'abort of an idle session', method: 'abort', params: { sessionKey: 'idle' }, result: null },
   ];

@@ -5,6 +5,7 @@ import { translate } from "@/platform/i18n/translator";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { loadPersistentStore, PERSISTENT_STORAGE_ERROR_EVENT } from "@/platform/store/persistentStore";
 import { startThemeController } from "@/features/theme";
+import { restoreAgentRuntime } from "@/features/agent-runtime";
 import { LoadFailurePage } from "./LoadFailurePage";
 import { RootBoundary } from "./RootBoundary";
 import { chooseRoot, type RootKind } from "./roots";
@@ -37,6 +38,7 @@ export async function bootUi(): Promise<void> {
 
   try {
     if (insideDesktop && kind !== "dragPreview") await loadPersistentStore();
+    if (kind !== "dragPreview") restoreAgentRuntime();
     startThemeController();
     const Root = ROOTS[kind];
     root.render(

@@ -10,6 +10,7 @@ import { BootScreenProvider } from "@/ui/layout/BootScreen";
 import { AppToaster, TOAST_POSITION } from "@/features/toasts";
 import { TooltipProvider } from "@/ui/kit/Tooltip";
 import { EnvironmentGate } from "@/features/workspace";
+import { useAgentRuntimeResume, useBoardWindowRuntimeSync } from "@/features/agent-runtime";
 
 setCurrentLocale(resolveLocale());
 
@@ -27,6 +28,8 @@ function SignedInLocale({ children }: { children: React.ReactNode }) {
 
 function RootBody() {
   useExternalLinkInterceptor();
+  useAgentRuntimeResume();
+  useBoardWindowRuntimeSync();
   return (
     <EnvironmentGate>
       <ConfirmDialogHost>

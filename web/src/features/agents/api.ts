@@ -119,6 +119,7 @@ export async function abortAgentSession(sessionKey: string): Promise<void> {
   await callDualPath("pi_abort", { sessionKey });
 }
 
-export function waitAgentPrompt(sessionKey: string): Promise<{ ok: boolean; error?: string }> {
+/** How a session's prompt ended; `code` "session-not-found" when the host knows nothing of it. */
+export function waitAgentPrompt(sessionKey: string): Promise<{ ok: boolean; error?: string; code?: string }> {
   return callDualPath("pi_wait_prompt", { sessionKey });
 }

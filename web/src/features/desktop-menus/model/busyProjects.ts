@@ -1,3 +1,6 @@
+import { useMemo } from "react";
+import { useAgentRuntime } from "@/features/agent-runtime";
+
 /** What the tray needs of one of the agent runtime's per-project run records. */
 export type BusyProjectRecord = {
   projectId: string;
@@ -5,14 +8,16 @@ export type BusyProjectRecord = {
   busy: boolean;
 };
 
-const NO_RECORDS: readonly BusyProjectRecord[] = [];
-
-/**
- * The busy project records of this window. The agent runtime store that
- * owns them is not part of this web UI yet; until it is, no project is ever
- * running, so the tray shows its labels with an empty, idle status. The
- * constant keeps the tray from re-pushing on every render.
- */
+/** The agent runtime's projects of this window, as the tray reads them. */
 export function useBusyProjectRecords(): readonly BusyProjectRecord[] {
-  return NO_RECORDS;
+  const snapshot = useAgentRuntime();
+  return useMemo(
+    () =>
+      Object.values(snapshot.projects).map((state) => ({
+        projectId: state.projectId,
+        projectName: state.projectName || null,
+        busy: state.busy,
+      })),
+    [snapshot],
+  );
 }
