@@ -1,9 +1,10 @@
 import assert from 'node:assert/strict';
-import { chmod, mkdir, readFile, writeFile } from 'node:fs/promises';
+import { chmod, mkdir, readFile, rm, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { createGitMethods } from '../lib/git/index.mjs';
+import { createIsolationStatus } from '../lib/git/isolation.mjs';
 import { runGit } from '../lib/git/run.mjs';
 import { taskWorktreePath } from '../lib/git/worktrees.mjs';
 import { addBareRemote, cloneOf, commitFile, git, makeRepo, scratch } from './git_fixture.mjs';
@@ -85,6 +86,10 @@ describe('git methods of the host', () => {
     await mkdir(path.dirname(worktree), { recursive: true });
     await runGit(repo, ['worktree', 'add', '-q', worktree, 'feature/p']);
     const sha = await commitFile(worktree, 'p.txt', 'p\n');
+    // the project's own hook refuses every push; work for a teammate never runs it
+    await writeFile(path.join(repo, '.git', 'hooks', 'pre-push'), '#!/bin/sh\nexit 1\n');
+    await chmod(path.join(repo, '.git', 'hooks', 'pre-push'), 0o755);
+    await assert.rejects(host.gitPushBranch({ cwd: repo, branch: 'feature/p' }), { code: 'git-push-failed' });
 
     const result = await host.gitPushBranch({ cwd: repo, branch: 'feature/p', dropLocal: true, isolated: true });
     assert.equal(result.localDropError, null);
@@ -92,6 +97,7 @@ describe('git methods of the host', () => {
     assert.equal(result.remoteBranches.find((branch) => branch.name === 'feature/p')?.local, false);
     assert.equal(await git(bare, ['rev-parse', 'refs/heads/feature/p']), sha);
     assert.equal((await runGit(repo, ['worktree', 'list'])).stdout.includes(worktree), false);
+    await rm(path.join(repo, '.git', 'hooks', 'pre-push'));
   });
 
   it('keeps a pushed branch that is checked out in the user’s folder and says why', async () => {
@@ -364,5 +370,17 @@ describe('isolation status', () => {
     const stopped = await methodsFor({ PATH: down }).isolationStatus({});
     assert.equal(stopped.remote.kind, 'none');
     assert.match(stopped.remote.reason, /Cannot connect to the Docker daemon/);
+
+    // a daemon that never answers is given up on at the probe's time-out
+    const hung = path.join(space.dir, 'hung');
+    await fakeTool(hung, 'docker', 'exec sleep 30');
+    const started = Date.now();
+    const silent = await createIsolationStatus({ PATH: hung }, { probeTimeoutMs: 200 })();
+    assert.ok(Date.now() - started < 5000);
+    assert.deepEqual(silent.remote, {
+      kind: 'none',
+      tool: path.join(hung, 'docker'),
+      reason: 'Docker non risponde: nessuna risposta',
+    });
   });
 });
