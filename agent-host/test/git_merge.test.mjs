@@ -46,9 +46,10 @@ describe('merging branches', () => {
     const mainTip = await f.head('main');
     await assert.rejects(
       merge(f, { cwd: f.repo, source: 'feature/c', target: 'main' }),
-      (/** @type {Error} */ error) => {
+      (/** @type {Error & { code?: string }} */ error) => {
         assert.match(error.message, /CONFLICT \(content\): Merge conflict in README\.md/);
         assert.match(error.message, /Automatic merge failed/);
+        assert.equal(error.code, 'merge-conflict');
         return true;
       },
     );

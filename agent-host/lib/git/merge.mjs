@@ -182,10 +182,10 @@ export async function mergeBranches(params) {
 
   const remote = await primaryRemote(cwd);
   const sourceCommit = (await resolveBranch(cwd, source, { remote }))?.sha;
-  if (!sourceCommit) throw operationError(`Il branch ${source} non esiste.`, 'merge-source-missing');
+  if (!sourceCommit) throw operationError(`Il branch ${source} non esiste.`, 'git-branch-missing');
   const localTarget = await branchHead(cwd, target);
   const targetCommit = localTarget ?? (await resolveBranch(cwd, target, { remote }))?.sha;
-  if (!targetCommit) throw operationError(`Il branch ${target} non esiste.`, 'merge-target-missing');
+  if (!targetCommit) throw operationError(`Il branch ${target} non esiste.`, 'git-branch-missing');
   if (expected) {
     await checkSourceHead(cwd, source, sourceCommit, expected);
     await checkTargetHead(cwd, target, targetCommit, sourceCommit, expected);

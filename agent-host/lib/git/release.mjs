@@ -57,7 +57,7 @@ export async function projectRelease(/** @type {Record<string, any>} */ params) 
 
 async function requiredHead(/** @type {string} */ cwd, /** @type {string} */ branch) {
   const head = await branchHead(cwd, branch);
-  if (!head) throw operationError(`Il branch di release ${branch} non esiste.`, 'release-branch-missing');
+  if (!head) throw operationError(`Il branch di release ${branch} non esiste.`, 'git-branch-missing');
   return head;
 }
 
@@ -200,7 +200,7 @@ async function pushRelease(
   const release = await findRelease(cwd, checkedVersion(params.version));
   checkExpectedHead(params.expectedHead, release.head, `Il tag ${release.tag}`);
   const remote = await primaryRemote(cwd);
-  if (!remote) throw operationError('Nessun remote origin configurato.', 'release-no-remote');
+  if (!remote) throw operationError('Nessun remote origin configurato.', 'git-no-remote');
   const refspecs = [`refs/tags/${release.tag}:refs/tags/${release.tag}`];
   if (withBranch) refspecs.unshift(`refs/heads/${branch}:refs/heads/${branch}`);
   await pushRefspecs(cwd, remote, refspecs, mode);

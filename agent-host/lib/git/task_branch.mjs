@@ -72,7 +72,7 @@ async function ensureTaskBranch(root, { branch, base, requireExisting, taskHead,
   if (requireExisting) {
     // a merged and deleted task branch comes back at the task's recorded head
     const recorded = taskHead ? await refCommit(root, taskHead) : null;
-    if (!recorded) throw operationError(`Il branch ${branch} della task non esiste più.`, 'task-branch-missing');
+    if (!recorded) throw operationError(`Il branch ${branch} della task non esiste più.`, 'git-branch-missing');
     await advanceBranch(root, branch, null, recorded, mode);
     await recordBranchBase(root, branch, { base, baseCommit: null });
     return { created: true, baseCommit: null, startPointContained: true, initialEmptyHead: null };
@@ -83,7 +83,7 @@ async function ensureTaskBranch(root, { branch, base, requireExisting, taskHead,
     return { created: true, baseCommit: baseRef.sha, startPointContained: true, initialEmptyHead: null };
   }
   if (await refCommit(root, 'HEAD')) {
-    throw operationError(`Il branch di partenza ${base} non esiste.`, 'task-base-missing');
+    throw operationError(`Il branch di partenza ${base} non esiste.`, 'git-branch-missing');
   }
   const initialEmptyHead = await emptyRootCommit(root, mode);
   await advanceBranch(root, base, null, initialEmptyHead, mode);
@@ -109,7 +109,7 @@ async function headWithTaskCommit(
   if (!recorded || !(await isAncestor(root, head, recorded))) {
     throw operationError(
       `Il branch ${branch} non contiene più il commit della task ${shortId(taskHead)}.`,
-      'task-head-missing',
+      'git-commit-outside-branch',
     );
   }
   await advanceBranch(root, branch, head, recorded, mode);
@@ -142,14 +142,14 @@ async function ensureTaskWorktree(root, branch, worktreePath, mode) {
   const worktrees = await listWorktrees(root);
   const holder = worktrees.find((worktree) => worktree.branch === branch);
   if (holder?.path === worktreePath) return;
-  if (holder) throw operationError(`Il branch ${branch} è già aperto in ${holder.path}.`, 'task-branch-in-use');
+  if (holder) throw operationError(`Il branch ${branch} è già aperto in ${holder.path}.`, 'git-branch-in-use');
   const occupant = worktrees.find((worktree) => worktree.path === worktreePath);
   if (occupant) {
     // the task's folder holds another branch (the task was renamed): replace it only when nothing would be lost
     if ((await changedFileCount(worktreePath)) > 0) {
       throw operationError(
         `Il worktree della task ha modifiche non salvate sul branch ${occupant.branch ?? occupant.head}.`,
-        'task-worktree-dirty',
+        'git-worktree-dirty',
       );
     }
     await runGit(root, [...mode.prefix, 'worktree', 'remove', '--', worktreePath]);
@@ -169,7 +169,7 @@ async function pendingDependencies(
     const sha = dependency.headCommit
       ? await refCommit(root, dependency.headCommit)
       : ((await resolveBranch(root, dependency.branch, { remote }))?.sha ?? null);
-    if (!sha) throw operationError(`La dipendenza ${dependency.branch} non è disponibile.`, 'task-dependency-missing');
+    if (!sha) throw operationError(`La dipendenza ${dependency.branch} non è disponibile.`, 'git-commit-missing');
     if (!(await isAncestor(root, sha, head))) pending.push({ branch: dependency.branch, sha });
   }
   return pending;
@@ -204,7 +204,7 @@ async function integrateDependencies(
   if (pending.length > 0 && (await changedFileCount(worktreePath)) > 0) {
     throw operationError(
       'Il worktree della task ha modifiche non salvate: le dipendenze non possono essere integrate.',
-      'task-worktree-dirty',
+      'git-worktree-dirty',
     );
   }
   for (const [index, dependency] of pending.entries()) {
@@ -223,7 +223,7 @@ async function integrateDependencies(
       const text = `${result.stdout}\n${result.stderr}`.trim();
       throw operationError(
         `Integrazione della dipendenza ${dependency.branch} non riuscita.\n${text}`,
-        'task-dependency-conflict',
+        'merge-conflict',
       );
     }
     return {
