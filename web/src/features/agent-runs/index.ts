@@ -1,0 +1,11 @@
+// What goes into an agent turn: the system prompt, the task context, the
+// message and the run input, with other people's text marked untrusted.
+export * from "./model/untrustedSource";
+export * from "./model/promptContext";
+export * from "./model/commentText";
+export * from "./model/attachmentsBlock";
+export * from "./model/taskContext";
+export * from "./model/systemPrompt";
+export * from "./model/turnMessage";
+export * from "./model/sessionKeys";
+export * from "./model/runInput";
