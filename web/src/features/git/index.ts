@@ -1,6 +1,8 @@
 // Git of the project folders: the requests to the agent host and what the
 // web UI decides around them.
 export * from "./api";
+export * from "./identity";
+export * from "./folderProjects";
 
 // Task branches, diffs, merges, releases and repository set-up: the flows.
 export * from "./model/gitTask";

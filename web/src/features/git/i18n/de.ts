@@ -49,4 +49,9 @@ export const de: TextsOf<typeof it> = {
   projects: {
     primaryBranchInvalid: "Verwende nur Buchstaben, Ziffern, Punkt, Bindestrich, Unterstrich und Schrägstrich.",
   },
+  git: {
+    authRequired: "Anmeldung erforderlich",
+    mergeProjectUnavailable: "Projekt nicht verfügbar, um die Merge-Berechtigungen zu prüfen",
+    deliveryHeadsDiffer: "Die Pläne dieses Ordners verlangen unterschiedliche Liefer-Commits.",
+  },
 };

@@ -46,4 +46,9 @@ export const en: TextsOf<typeof it> = {
   projects: {
     primaryBranchInvalid: "Use only letters, numbers, period, hyphen, underscore and slash.",
   },
+  git: {
+    authRequired: "Sign-in required",
+    mergeProjectUnavailable: "Project not available to check the merge permissions",
+    deliveryHeadsDiffer: "The plans linked to this folder require different delivery commits.",
+  },
 };

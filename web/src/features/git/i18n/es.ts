@@ -47,4 +47,9 @@ export const es: TextsOf<typeof it> = {
   projects: {
     primaryBranchInvalid: "Usa solo letras, números, punto, guion, guion bajo y barra.",
   },
+  git: {
+    authRequired: "Autenticación requerida",
+    mergeProjectUnavailable: "Proyecto no disponible para verificar los permisos de merge",
+    deliveryHeadsDiffer: "Los planes asociados a la carpeta requieren commits de entrega diferentes.",
+  },
 };

@@ -48,4 +48,9 @@ export const fr: TextsOf<typeof it> = {
   projects: {
     primaryBranchInvalid: "Utilise uniquement des lettres, chiffres, point, tiret, tiret bas et barre oblique.",
   },
+  git: {
+    authRequired: "Authentification requise",
+    mergeProjectUnavailable: "Projet indisponible pour vérifier les droits de merge",
+    deliveryHeadsDiffer: "Les plans liés à ce dossier exigent des commits de livraison différents.",
+  },
 };

@@ -45,4 +45,9 @@ export const it = {
   projects: {
     primaryBranchInvalid: "Usa solo lettere, numeri, punto, trattino, underscore e slash.",
   },
+  git: {
+    authRequired: "Autenticazione richiesta",
+    mergeProjectUnavailable: "Progetto non disponibile per verificare i permessi di merge",
+    deliveryHeadsDiffer: "I piani associati alla cartella richiedono commit di consegna diversi.",
+  },
 };
