@@ -8,12 +8,38 @@ namespace plinthwick::agent {
 
 namespace {
 
-// {"method": method} plus each of the entry's keys, null when not given.
+// The argument reader has already checked the shape: an object with a
+// string "branch", or an array of exactly [branch, headCommit].
+Json dependency_source(const Json& source) {
+    if (source.is_array()) return {{"branch", source.at(0)}, {"headCommit", source.at(1)}};
+    auto head = source.find("headCommit");
+    return {{"branch", source.at("branch")}, {"headCommit", head == source.end() ? Json(nullptr) : *head}};
+}
+
+Json filled(const HostKey& key, const Json* given) {
+    bool absent = given == nullptr || given->is_null();
+    switch (key.fill) {
+        case KeyFill::false_flag:
+            return absent ? Json(false) : *given;
+        case KeyFill::dependency_sources: {
+            Json sources = Json::array();
+            if (!absent) {
+                for (const auto& source : *given) sources.push_back(dependency_source(source));
+            }
+            return sources;
+        }
+        case KeyFill::null:
+            break;
+    }
+    return absent ? Json(nullptr) : *given;
+}
+
+// {"method": method} plus each of the entry's keys, filled when not given.
 Json host_request(const HostForward& forward, const Json& args) {
     Json request{{"method", forward.method}};
-    for (auto key : forward.keys) {
-        auto found = args.find(key);
-        request[std::string(key)] = found == args.end() ? Json(nullptr) : *found;
+    for (const auto& key : forward.keys) {
+        auto found = args.find(key.name);
+        request[std::string(key.name)] = filled(key, found == args.end() ? nullptr : &*found);
     }
     return request;
 }

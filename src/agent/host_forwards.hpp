@@ -12,7 +12,8 @@
 namespace plinthwick::agent {
 
 enum class HostRoad {
-    // Sent to the local host as {"method", ...keys}; a key not given is null.
+    // Sent to the local host as {"method", ...keys}, each key filled as its
+    // entry says when not given.
     local,
     // The same, sent to the kind of host that ran the session's latest
     // prompt (keys start with "sessionKey").
@@ -25,10 +26,29 @@ enum class HostRoad {
     browser_only,
 };
 
+// What a key carries when the call left it out or gave null; a given value
+// travels as it came, except dependency lists, which are rewritten.
+enum class KeyFill {
+    null,
+    false_flag,
+    // [] when not given; each TaskDependencySource, whether the page wrote it
+    // as an object or as [branch, headCommit], as {"branch", "headCommit"}.
+    dependency_sources,
+};
+
+struct HostKey {
+    std::string_view name;
+    KeyFill fill = KeyFill::null;
+
+    constexpr HostKey(const char* key) : name(key) {}
+    constexpr HostKey(std::string_view key, KeyFill how) : name(key), fill(how) {}
+};
+
 struct HostForward {
     std::string_view command;
     std::string_view method;
-    std::vector<std::string_view> keys;
+    // Every one of them is in the request, given or not.
+    std::vector<HostKey> keys;
     HostRoad road;
     // Whether a page outside the desktop sends it to the browser road; the
     // rest answer fixed values in a browser.

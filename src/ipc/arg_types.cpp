@@ -185,16 +185,22 @@ std::optional<std::string> check_field(const RecordField& field, const Json* val
     return std::nullopt;
 }
 
-}  // namespace
+std::string tuple_typescript(const std::vector<RecordField>& fields) {
+    std::string text;
+    for (const auto& field : fields) {
+        text += text.empty() ? "[" : ", ";
+        text += field.type.typescript + (field.optional ? " | null" : "");
+    }
+    return text + "]";
+}
 
-// A record is an object with the declared keys, or an array holding the
-// values in declaration order (trailing optional fields may be left out).
-ArgType record(std::string name, std::vector<RecordField> fields) {
+// An object with the declared keys, or an array holding the values in
+// declaration order with at least `shortest_array` of them.
+ArgType record_of(std::string name, std::vector<RecordField> fields, std::size_t shortest_array,
+                  std::string typescript) {
     auto expected = "struct " + name;
-    auto required =
-        static_cast<std::size_t>(std::ranges::count_if(fields, [](const RecordField& f) { return !f.optional; }));
-    return typed(record_typescript(fields),
-                 {expected, [expected, fields, required](const Json& v) -> std::optional<std::string> {
+    return typed(std::move(typescript),
+                 {expected, [expected, fields, shortest_array](const Json& v) -> std::optional<std::string> {
                       if (v.is_object()) {
                           for (const auto& field : fields) {
                               auto found = v.find(field.key);
@@ -205,7 +211,7 @@ ArgType record(std::string name, std::vector<RecordField> fields) {
                           return std::nullopt;
                       }
                       if (v.is_array()) {
-                          if (v.size() < required || v.size() > fields.size()) {
+                          if (v.size() < shortest_array || v.size() > fields.size()) {
                               return "invalid length " + std::to_string(v.size()) + ", expected " + expected +
                                      " with " + std::to_string(fields.size()) + " elements";
                           }
@@ -218,6 +224,22 @@ ArgType record(std::string name, std::vector<RecordField> fields) {
                       }
                       return invalid_type(v, expected);
                   }});
+}
+
+}  // namespace
+
+// Trailing optional fields may be left out of the array form.
+ArgType record(std::string name, std::vector<RecordField> fields) {
+    auto required =
+        static_cast<std::size_t>(std::ranges::count_if(fields, [](const RecordField& f) { return !f.optional; }));
+    auto typescript = record_typescript(fields);
+    return record_of(std::move(name), std::move(fields), required, std::move(typescript));
+}
+
+ArgType record_or_tuple(std::string name, std::vector<RecordField> fields) {
+    auto typescript = record_typescript(fields) + " | " + tuple_typescript(fields);
+    auto size = fields.size();
+    return record_of(std::move(name), std::move(fields), size, std::move(typescript));
 }
 
 ArgType either(std::string name, const ArgType& first, const ArgType& second) {

@@ -42,6 +42,8 @@ ArgType array_of(const ArgType& element);
 ArgType string_pair_type();
 ArgType string_enum(std::string name, std::vector<std::string> values);
 ArgType record(std::string name, std::vector<RecordField> fields);
+// A record whose array form carries every field, no more and no fewer.
+ArgType record_or_tuple(std::string name, std::vector<RecordField> fields);
 // Either of two types (the first one's message is reported when neither fits).
 ArgType either(std::string name, const ArgType& first, const ArgType& second);
 ArgType channel_type(std::string name);

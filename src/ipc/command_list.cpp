@@ -33,10 +33,9 @@ ArgType strings() {
     return array_of(string_type());
 }
 
+// {branch, headCommit} or [branch, headCommit]; unknown keys are ignored.
 ArgType task_dependency_source() {
-    return either("struct TaskDependencySource",
-                  record("TaskDependencySource", {field("branch", str()), optional_field("headCommit", str())}),
-                  string_pair_type());
+    return record_or_tuple("TaskDependencySource", {field("branch", str()), optional_field("headCommit", str())});
 }
 
 ArgType candidate() {

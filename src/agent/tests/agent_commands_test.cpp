@@ -111,9 +111,9 @@ TEST(AgentCommands, ForwardsMatchTheDeclaredCommands) {
     for (const auto& forward : host_forwards()) {
         const auto* command = commands.find(forward.command);
         ASSERT_NE(command, nullptr) << forward.command;
-        for (auto key : forward.keys) {
-            EXPECT_TRUE(std::ranges::any_of(command->spec.args, [&](const auto& arg) { return arg.key == key; }))
-                << forward.command << " " << key;
+        for (const auto& key : forward.keys) {
+            EXPECT_TRUE(std::ranges::any_of(command->spec.args, [&](const auto& arg) { return arg.key == key.name; }))
+                << forward.command << " " << key.name;
         }
     }
     HostFixture fixture;

@@ -157,7 +157,7 @@ export interface DesktopCommandArgs {
     isolated?: boolean | null;
     requireExisting?: boolean | null;
     taskHeadCommit?: string | null;
-    dependencyBranches?: Array<{ branch: string; headCommit?: string | null } | [string, string]> | null;
+    dependencyBranches?: Array<{ branch: string; headCommit?: string | null } | [string, string | null]> | null;
     allowConflictResolution?: boolean | null;
     dependencyResolution?: unknown | null;
     authorName?: string | null;
@@ -439,8 +439,8 @@ export const AGENT_HOST_METHODS = {
   pi_abort: "abort",
   pi_wait_prompt: "waitPrompt",
   pi_respond_request: "respondRequest",
-  pi_isolation_status: "isolationStatus",
   git_snapshot: "gitSnapshot",
+  pi_isolation_status: "isolationStatus",
   git_branch_snapshot: "gitBranchSnapshot",
   git_prepare_task_branch: "gitPrepareTaskBranch",
   git_sync_pushed_task_branch: "gitSyncPushedTaskBranch",
