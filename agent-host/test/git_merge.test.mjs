@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
-import { readFile, writeFile } from 'node:fs/promises';
+import { readFile, rm, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { describe, it } from 'node:test';
 
@@ -146,6 +146,28 @@ describe('merging branches', () => {
     assert.ok(!existsSync(worktree));
     assert.equal(await f.head('main', f.bare), tip);
     assert.ok(!outcome.branches.some((/** @type {{ name: string }} */ row) => row.name === 'feature/f'));
+  });
+
+  it('merges into and deletes branches whose worktree folder was removed by hand', async () => {
+    const f = await fixture({ remote: false });
+    const tip = await f.branchWith('feature/lost', { 'l.txt': 'l\n' });
+    await f.git(['branch', 'plan/lost', 'main']);
+    for (const [branch, folder] of [
+      ['feature/lost', 'lost-source'],
+      ['plan/lost', 'lost-target'],
+    ]) {
+      await f.git(['worktree', 'add', '-q', path.join(f.root, folder), branch]);
+      await rm(path.join(f.root, folder), { recursive: true, force: true });
+    }
+    const { mergeResult } = await merge(f, {
+      cwd: f.repo,
+      source: 'feature/lost',
+      target: 'plan/lost',
+      deleteSource: true,
+    });
+    assert.equal(mergeResult.targetCommit, tip);
+    assert.equal(await f.head('plan/lost'), tip);
+    assert.equal(await f.git(['branch', '--list', 'feature/lost']), '');
   });
 
   it('keeps a source whose worktree has unsaved work, and says so', async () => {

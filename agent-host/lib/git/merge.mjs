@@ -135,6 +135,7 @@ async function deleteMergedSource(
   if (!(await isAncestor(cwd, head, mergedInto))) {
     return [`Il branch ${source} ha nuovi commit e non è stato cancellato.`];
   }
+  await runGit(cwd, ['worktree', 'prune']);
   const [main, ...others] = await listWorktrees(cwd);
   if (main?.branch === source) return [`Il branch ${source} è aperto in ${main.path} e non è stato cancellato.`];
   const worktree = others.find((candidate) => candidate.branch === source);

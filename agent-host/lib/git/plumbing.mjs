@@ -43,7 +43,8 @@ export const shortId = (/** @type {string | null} */ sha) => (sha ? sha.slice(0,
  */
 export async function advanceBranch(cwd, branch, from, to, mode) {
   const worktree = from ? await worktreeOfBranch(cwd, branch) : null;
-  if (!worktree) {
+  // a worktree whose folder is gone (prunable) has no files to keep in step
+  if (!worktree || worktree.prunable) {
     await runGit(cwd, [...mode.prefix, 'update-ref', '-m', 'plinthwick', `refs/heads/${branch}`, to, from ?? '']);
     return;
   }

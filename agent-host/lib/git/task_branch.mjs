@@ -354,7 +354,7 @@ export async function syncPushedTaskBranch(params) {
   if (!(await isAncestor(root, local, pushed))) {
     throw operationError(`Il branch ${branch} locale e quello su ${remote} sono divergenti.`, 'git-branch-diverged');
   }
-  const holder = (await listWorktrees(root)).find((worktree) => worktree.branch === branch);
+  const holder = (await listWorktrees(root)).find((worktree) => worktree.branch === branch && !worktree.prunable);
   if (holder && (await changedFileCount(holder.path)) > 0) return { pulled: false, reason: 'dirty' };
   await advanceBranch(root, branch, local, pushed, mode);
   return { pulled: true, reason: null };
