@@ -826,7 +826,7 @@ AuthRun::Answer AuthRun::admin_user(const std::string& id) {
         auto removed = transaction->run("delete from auth.users where id = $1::uuid", {id});
         if (!removed) return std::unexpected(removed.error());
     } else if (request_.method == "PUT") {
-        Json body = request_.body.empty() ? Json::object() : Json::parse(request_.body, nullptr, false);
+        Json body = request_.body.empty() ? Json::object() : parse_wire_json(request_.body);
         auto updated = admin_update_user(*transaction, id, body);
         if (!updated) return updated;
         user = user_json(*transaction, id);
@@ -935,7 +935,7 @@ HttpResponse AuthRun::dispatch(const std::string& subpath) {
     const std::string& method = request_.method;
     Json body = Json::object();
     if (!request_.body.empty()) {
-        body = Json::parse(request_.body, nullptr, false);
+        body = parse_wire_json(request_.body);
         if (body.is_discarded() || !body.is_object()) {
             return auth_error_response({400, "bad_json", "Could not parse request body as JSON"});
         }

@@ -36,7 +36,7 @@ HttpResponse FunctionsHandler::handle(const HttpRequest& request, const std::str
     if (!found->second) return fail(501, "The edge function \"" + name + "\" is not available yet on this backend");
     Json body = Json::object();
     if (!request.body.empty()) {
-        body = Json::parse(request.body, nullptr, false);
+        body = parse_wire_json(request.body);
         if (body.is_discarded() || !body.is_object()) return fail(400, "The request body must be a JSON object");
     }
     try {

@@ -444,6 +444,36 @@ bool is_utf8(std::string_view text) {
     return true;
 }
 
+namespace {
+
+bool nesting_within(std::string_view text, int limit) {
+    int depth = 0;
+    bool in_string = false;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        char c = text[at];
+        if (in_string) {
+            if (c == '\\')
+                ++at;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+Json parse_wire_json(std::string_view text) {
+    if (!nesting_within(text, wire_json_max_depth)) return Json(Json::value_t::discarded);
+    return Json::parse(text, nullptr, false);
+}
+
 std::string url_encode(const std::string& text) {
     static constexpr char digits[] = "0123456789ABCDEF";
     std::string out;

@@ -20,6 +20,13 @@ inline std::string wire_text(const Json& value) {
 
 bool is_utf8(std::string_view text);
 
+// JSON received from outside (a body, a frame, a token, a replicated row).
+// Discarded when malformed, and also when nested deeper than any real
+// document is: copying or writing such a value recurses once per level and
+// would exhaust the thread's stack.
+constexpr int wire_json_max_depth = 512;
+Json parse_wire_json(std::string_view text);
+
 struct HttpRequest {
     std::string method;
     std::string path;                            // decoded path, without the query

@@ -1,6 +1,7 @@
 #include "jwt.hpp"
 
 #include "crypto.hpp"
+#include "http_types.hpp"
 
 namespace plinthwick::backend {
 
@@ -19,7 +20,7 @@ std::expected<Json, std::string> verify_jwt(const std::string& token, const std:
     }
     auto header_text = base64url_decode(std::string_view(token).substr(0, first_dot));
     if (!header_text) return std::unexpected("JWT header is not base64url");
-    Json header = Json::parse(*header_text, nullptr, false);
+    Json header = parse_wire_json(*header_text);
     if (!header.is_object() || header.value("alg", "") != "HS256") return std::unexpected("JWT algorithm is not HS256");
 
     std::string signing_input = token.substr(0, second_dot);
@@ -29,7 +30,7 @@ std::expected<Json, std::string> verify_jwt(const std::string& token, const std:
     }
     auto payload_text = base64url_decode(std::string_view(token).substr(first_dot + 1, second_dot - first_dot - 1));
     if (!payload_text) return std::unexpected("JWT payload is not base64url");
-    Json claims = Json::parse(*payload_text, nullptr, false);
+    Json claims = parse_wire_json(*payload_text);
     if (!claims.is_object()) return std::unexpected("JWT payload is not an object");
     if (!claims.contains("exp") || !claims["exp"].is_number()) return std::unexpected("JWT has no expiry");
     if (claims["exp"].get<double>() <= static_cast<double>(now_seconds)) return std::unexpected("JWT expired");

@@ -53,7 +53,7 @@ HttpResponse RealtimeBroadcastApi::route(const HttpRequest& request, const std::
     auto caller = identify_caller(request, config_.jwt_secret);
     if (!caller) return fail(401, caller.error().expired ? "JWT expired" : caller.error().reason);
     if (subpath == "/api/broadcast") {
-        Json body = Json::parse(request.body, nullptr, false);
+        Json body = parse_wire_json(request.body);
         if (body.is_discarded() || !body.is_object() || !body.value("messages", Json()).is_array()) {
             return fail(422, "The body must be {messages: [...]}");
         }
@@ -81,7 +81,7 @@ HttpResponse RealtimeBroadcastApi::route(const HttpRequest& request, const std::
     auto sent = request.header("content-type").starts_with("application/octet-stream")
                     ? send(*caller, topic, is_private, event, Json(), request.body)
                     : [&]() -> std::expected<void, HttpResponse> {
-        Json payload = Json::parse(request.body, nullptr, false);
+        Json payload = parse_wire_json(request.body);
         if (payload.is_discarded() || !payload.is_object()) {
             return std::unexpected(fail(415, "The payload must be a JSON object or bytes"));
         }

@@ -17,7 +17,7 @@ Json ref_value(const Json& value) {
 }  // namespace
 
 std::expected<ChannelMessage, std::string> decode_text_frame(const std::string& text, WireVersion version) {
-    Json parsed = Json::parse(text, nullptr, false);
+    Json parsed = parse_wire_json(text);
     if (parsed.is_discarded()) return std::unexpected("frame is not JSON");
     ChannelMessage message;
     if (version == WireVersion::v2) {
@@ -78,7 +78,7 @@ std::expected<ChannelMessage, std::string> decode_binary_frame(const std::string
     message.event = "broadcast";
     message.payload = {{"type", "broadcast"}, {"event", user_event}};
     if (json_payload) {
-        Json parsed = Json::parse(payload, nullptr, false);
+        Json parsed = parse_wire_json(payload);
         if (parsed.is_discarded()) return std::unexpected("broadcast payload is not JSON");
         message.payload["payload"] = parsed;
     } else {

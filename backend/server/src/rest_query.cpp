@@ -4,14 +4,18 @@
 #include <array>
 #include <charconv>
 #include <functional>
-#include <set>
 
 namespace plinthwick::backend {
 namespace {
 
-const std::set<std::string> operators = {
-    "eq", "neq", "gt", "gte", "lt", "lte", "like", "ilike", "match", "imatch", "is",    "isdistinct", "in",
-    "cs", "cd",  "ov", "sl",  "sr", "nxr", "nxl",  "adj",   "fts",   "plfts",  "phfts", "wfts"};
+// Embeds and logic trees nest by recursion: a bound keeps a hostile query
+// from exhausting the stack of the thread that reads it.
+constexpr int max_nesting = 64;
+
+RestError too_deep(const std::string& text) {
+    return parse_error("failed to parse (" + text.substr(0, 64) + "...)",
+                       "nested deeper than " + std::to_string(max_nesting) + " levels");
+}
 
 bool is_identifier_char(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == ' ' ||
@@ -33,6 +37,9 @@ public:
         return false;
     }
     std::size_t position() const { return at_; }
+    // Entering and leaving one level of nesting; false when too deep.
+    bool enter() { return ++depth_ <= max_nesting; }
+    void leave() { --depth_; }
 
     // An identifier: quoted ("a""b" not needed by the client; \" is) or a run of
     // identifier characters, '-' allowed inside when not starting an arrow.
@@ -68,6 +75,7 @@ public:
 private:
     const std::string& text_;
     std::size_t at_ = 0;
+    int depth_ = 0;
 };
 
 std::expected<std::vector<JsonStep>, RestError> json_path(Scanner& scan) {
@@ -152,7 +160,10 @@ std::expected<SelectItem, RestError> select_item(Scanner& scan) {
                 item.hint = word;
         }
         if (!scan.consume("(")) return std::unexpected(scan.error("expected ( after the embedded resource"));
+        if (!scan.enter())
+            return std::unexpected(scan.error("embeds nested deeper than " + std::to_string(max_nesting) + " levels"));
         auto children = select_list(scan, true);
+        scan.leave();
         if (!children) return std::unexpected(children.error());
         item.children = std::move(*children);
         if (!scan.consume(")")) return std::unexpected(scan.error("expected )"));
@@ -213,14 +224,13 @@ std::expected<Condition, RestError> operation(const std::string& text, Field fie
         condition.modifier = op.substr(paren + 1, op.size() - paren - 2);
         op = op.substr(0, paren);
     }
-    if (!operators.contains(op) || dot == std::string::npos) {
+    const FilterOperator* known = find_operator(op);
+    if (!known || dot == std::string::npos) {
         return std::unexpected(parse_error("failed to parse filter (" + text + ")", "unknown operator " + op));
     }
-    condition.op = op;
+    condition.op = known;
     condition.value = rest.substr(dot + 1);
-    bool quantified = condition.modifier == "any" || condition.modifier == "all";
-    bool fts = op == "fts" || op == "plfts" || op == "phfts" || op == "wfts";
-    if (!condition.modifier.empty() && !quantified && !fts) {
+    if (!accepts_modifier(*known, condition.modifier)) {
         return std::unexpected(parse_error("failed to parse filter (" + text + ")", "unknown modifier"));
     }
     return condition;
@@ -258,9 +268,9 @@ std::string tree_value(const std::string& text, std::size_t& at) {
     return out;
 }
 
-std::expected<std::vector<LogicNode>, RestError> tree_items(const std::string& text, std::size_t& at);
+std::expected<std::vector<LogicNode>, RestError> tree_items(const std::string& text, std::size_t& at, int depth);
 
-std::expected<LogicNode, RestError> tree_item(const std::string& text, std::size_t& at) {
+std::expected<LogicNode, RestError> tree_item(const std::string& text, std::size_t& at, int depth) {
     bool negated = false;
     if (text.compare(at, 4, "not.") == 0 &&
         (text.compare(at + 4, 4, "and(") == 0 || text.compare(at + 4, 3, "or(") == 0)) {
@@ -270,7 +280,8 @@ std::expected<LogicNode, RestError> tree_item(const std::string& text, std::size
     for (auto [word, is_and] : std::array<std::pair<std::string_view, bool>, 2>{{{"and(", true}, {"or(", false}}}) {
         if (text.compare(at, word.size(), word) == 0) {
             at += word.size();
-            auto children = tree_items(text, at);
+            if (depth >= max_nesting) return std::unexpected(too_deep(text));
+            auto children = tree_items(text, at, depth + 1);
             if (!children) return std::unexpected(children.error());
             if (at >= text.size() || text[at] != ')')
                 return std::unexpected(parse_error("failed to parse logic tree (" + text + ")"));
@@ -313,10 +324,10 @@ std::expected<LogicNode, RestError> tree_item(const std::string& text, std::size
     return LogicNode(std::move(*condition));
 }
 
-std::expected<std::vector<LogicNode>, RestError> tree_items(const std::string& text, std::size_t& at) {
+std::expected<std::vector<LogicNode>, RestError> tree_items(const std::string& text, std::size_t& at, int depth) {
     std::vector<LogicNode> items;
     while (true) {
-        auto item = tree_item(text, at);
+        auto item = tree_item(text, at, depth);
         if (!item) return std::unexpected(item.error());
         items.push_back(std::move(*item));
         if (at < text.size() && text[at] == ',') {
@@ -359,7 +370,7 @@ std::expected<LogicTree, RestError> parse_logic(const std::string& text, bool is
     }
     std::string inner = text.substr(1, text.size() - 2);
     std::size_t at = 0;
-    auto items = tree_items(inner, at);
+    auto items = tree_items(inner, at, 1);
     if (!items) return std::unexpected(items.error());
     if (at != inner.size())
         return std::unexpected(

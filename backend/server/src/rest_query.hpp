@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rest_errors.hpp"
+#include "rest_operators.hpp"
 
 #include <expected>
 #include <functional>
@@ -48,8 +49,8 @@ struct SelectItem {
 struct Condition {
     Field field;
     bool negated = false;
-    std::string op;
-    std::string modifier;  // any/all, or the text-search configuration
+    const FilterOperator* op = nullptr;  // never null once parsed
+    std::string modifier;                // any/all, or the text-search configuration
     std::string value;
 };
 

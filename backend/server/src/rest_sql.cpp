@@ -22,22 +22,6 @@ std::string like_pattern(std::string value) {
     return value;
 }
 
-const std::map<std::string, std::string>& comparison_operators() {
-    static const std::map<std::string, std::string> table = {
-        {"eq", "="},      {"neq", "<>"},      {"gt", ">"},    {"gte", ">="},    {"lt", "<"},   {"lte", "<="},
-        {"like", "LIKE"}, {"ilike", "ILIKE"}, {"match", "~"}, {"imatch", "~*"}, {"cs", "@>"},  {"cd", "<@"},
-        {"ov", "&&"},     {"sl", "<<"},       {"sr", ">>"},   {"nxr", "&<"},    {"nxl", "&>"}, {"adj", "-|-"}};
-    return table;
-}
-
-const std::map<std::string, std::string>& text_search_functions() {
-    static const std::map<std::string, std::string> table = {{"fts", "to_tsquery"},
-                                                             {"plfts", "plainto_tsquery"},
-                                                             {"phfts", "phraseto_tsquery"},
-                                                             {"wfts", "websearch_to_tsquery"}};
-    return table;
-}
-
 // The field names a select list yields for rows of `table`.
 std::vector<std::string> output_names(const Table& table, const std::vector<SelectItem>& items) {
     std::vector<std::string> names;
@@ -194,7 +178,7 @@ std::expected<std::string, RestError> SqlBuilder::condition_sql(
     auto wrap = [&](std::string sql) { return condition.negated ? "NOT (" + sql + ")" : sql; };
     auto embed = embed_aliases.find(condition.field.column);
     if (embed != embed_aliases.end() && condition.field.path.empty()) {
-        if (condition.op != "is" || (condition.value != "null" && condition.value != "not_null")) {
+        if (condition.op->kind != OperatorKind::is || (condition.value != "null" && condition.value != "not_null")) {
             return std::unexpected(RestError{400, "PGRST120",
                                              "Only is null or not is null filters are allowed on embedded resources",
                                              std::nullopt, std::nullopt});
@@ -204,43 +188,49 @@ std::expected<std::string, RestError> SqlBuilder::condition_sql(
     }
     auto expression = column_expression(table, alias, condition.field);
     if (!expression) return std::unexpected(expression.error());
-    const std::string& op = condition.op;
+    const FilterOperator& op = *condition.op;
     const std::string& value = condition.value;
-
-    if (op == "is") {
-        static const std::map<std::string, std::string> words = {
-            {"null", "NULL"}, {"not_null", "NOT NULL"}, {"true", "TRUE"}, {"false", "FALSE"}, {"unknown", "UNKNOWN"}};
-        std::string lower = value;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-        auto word = words.find(lower);
-        if (word == words.end())
-            return std::unexpected(parse_error("failed to parse filter (is." + value + ")",
-                                               "is takes null, not_null, true, false or unknown"));
-        return wrap(*expression + " IS " + word->second);
+    switch (op.kind) {
+        case OperatorKind::is: {
+            static const std::map<std::string, std::string> words = {{"null", "NULL"},
+                                                                     {"not_null", "NOT NULL"},
+                                                                     {"true", "TRUE"},
+                                                                     {"false", "FALSE"},
+                                                                     {"unknown", "UNKNOWN"}};
+            std::string lower = value;
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+            auto word = words.find(lower);
+            if (word == words.end())
+                return std::unexpected(parse_error("failed to parse filter (is." + value + ")",
+                                                   "is takes null, not_null, true, false or unknown"));
+            return wrap(*expression + " IS " + word->second);
+        }
+        case OperatorKind::distinct:
+            return wrap(*expression + " " + std::string(op.sql) + " " + param(value));
+        case OperatorKind::in_list: {
+            auto items = parse_in_list(value);
+            if (!items) return std::unexpected(items.error());
+            if (items->empty()) return wrap("FALSE");
+            return wrap(*expression + " " + std::string(op.sql) + "(" + param(array_literal(*items)) + ")");
+        }
+        case OperatorKind::text_search: {
+            std::string function(op.sql);
+            std::string query = condition.modifier.empty()
+                                    ? function + "(" + param(value) + ")"
+                                    : function + "(" + param(condition.modifier) + "::regconfig, " + param(value) + ")";
+            return wrap(*expression + " @@ " + query);
+        }
+        case OperatorKind::comparison:
+        case OperatorKind::pattern:
+            break;
     }
-    if (op == "isdistinct") return wrap(*expression + " IS DISTINCT FROM " + param(value));
-    if (op == "in") {
-        auto items = parse_in_list(value);
-        if (!items) return std::unexpected(items.error());
-        if (items->empty()) return wrap("FALSE");
-        return wrap(*expression + " = ANY(" + param(array_literal(*items)) + ")");
-    }
-    if (auto search = text_search_functions().find(op); search != text_search_functions().end()) {
-        std::string query = condition.modifier.empty() ? search->second + "(" + param(value) + ")"
-                                                       : search->second + "(" + param(condition.modifier) +
-                                                             "::regconfig, " + param(value) + ")";
-        return wrap(*expression + " @@ " + query);
-    }
-    auto comparison = comparison_operators().find(op);
-    if (comparison == comparison_operators().end()) return std::unexpected(parse_error("unknown operator " + op));
-    bool like = op == "like" || op == "ilike";
+    bool like = op.kind == OperatorKind::pattern;
+    std::string operand = like ? like_pattern(value) : value;
     if (condition.modifier == "any" || condition.modifier == "all") {
-        std::string literal = value;
-        if (like) literal = like_pattern(literal);
         std::string quantifier = condition.modifier == "any" ? "ANY" : "ALL";
-        return wrap(*expression + " " + comparison->second + " " + quantifier + "(" + param(literal) + ")");
+        return wrap(*expression + " " + std::string(op.sql) + " " + quantifier + "(" + param(operand) + ")");
     }
-    return wrap(*expression + " " + comparison->second + " " + param(like ? like_pattern(value) : value));
+    return wrap(*expression + " " + std::string(op.sql) + " " + param(operand));
 }
 
 std::expected<std::string, RestError> SqlBuilder::logic_sql(const Table& table, const std::string& alias,

@@ -187,7 +187,7 @@ private:
     }
     std::expected<Json, StorageError> json_body() const {
         if (request_.body.empty()) return Json::object();
-        Json body = Json::parse(request_.body, nullptr, false);
+        Json body = parse_wire_json(request_.body);
         if (body.is_discarded() || !body.is_object())
             return std::unexpected(bad_request("The body is not a JSON object"));
         return body;

@@ -1,6 +1,7 @@
 #include "wal_listener.hpp"
 
 #include "crypto.hpp"
+#include "http_types.hpp"
 
 #include <libpq-fe.h>
 
@@ -159,7 +160,7 @@ std::expected<void, std::string> WalListener::stream_once() {
         }
         if (length < 25 || buffer[0] != 'w') continue;
         received = std::max(received, read_u64(buffer + 1));
-        Json message = Json::parse(buffer + 25, buffer + length, nullptr, false);
+        Json message = parse_wire_json(std::string_view(buffer + 25, static_cast<std::size_t>(length - 25)));
         if (message.is_discarded()) continue;
         std::string action = message.value("action", "");
         if (action == "B") {

@@ -47,7 +47,7 @@ TEST(RestFilters, SplitsOperatorModifierAndValue) {
     for (const auto& c : cases) {
         auto condition = parse_filter("col", c.value);
         ASSERT_TRUE(condition.has_value()) << c.value;
-        EXPECT_EQ(condition->op, c.op);
+        EXPECT_EQ(condition->op->name, c.op);
         EXPECT_EQ(condition->modifier, c.modifier);
         EXPECT_EQ(condition->value, c.rest);
         EXPECT_EQ(condition->negated, c.negated);

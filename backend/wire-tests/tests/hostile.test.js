@@ -59,6 +59,10 @@ const requests = [
   ['auth body over its limit', 'POST', '/auth/v1/signup', { headers: { ...keyHeaders(), ...json }, body: `{"email":"${'a'.repeat(300 * 1024)}"}` }],
   ['body where no module takes one', 'POST', '/health', { body: 'x'.repeat(10) }],
   ['headers over their limit', 'GET', '/rest/v1/wire_items', { headers: { ...keyHeaders(), 'X-Padding': 'p'.repeat(40 * 1024) } }],
+  // nesting as deep as the header limit allows
+  ['embeds nested thousands deep', 'GET', `/rest/v1/wire_books?select=${'a('.repeat(12000)}id${')'.repeat(12000)}`, { headers: keyHeaders() }],
+  ['logic tree nested thousands deep', 'GET', `/rest/v1/wire_books?or=(${'and('.repeat(6000)}id.eq.1${')'.repeat(6001)}`, { headers: keyHeaders() }],
+  ['JSON body nested thousands deep', 'POST', '/rest/v1/wire_items', { headers: { ...keyHeaders(), ...json }, body: `${'['.repeat(100000)}${']'.repeat(100000)}` }],
   // malformed HTTP
   ['bad chunked body', 'POST', '/rest/v1/wire_items', { raw: 'POST /rest/v1/wire_items HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n' }],
   ['not HTTP at all', '', '', { raw: '\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n' }],

@@ -1,0 +1,163 @@
+#include "rest_plan.hpp"
+
+#include <algorithm>
+#include <set>
+
+namespace plinthwick::backend {
+namespace {
+
+RestError table_not_found(const std::string& schema, const std::string& name) {
+    return {404, "PGRST205", "Could not find the table '" + schema + "." + name + "' in the schema cache", std::nullopt,
+            std::nullopt};
+}
+
+// The columns a write sets: ?columns= when given, else every key of the rows.
+std::expected<std::vector<std::string>, RestError> body_columns(const Table& table, const Json& rows,
+                                                                const QueryParts& parts) {
+    std::vector<std::string> columns = parts.columns;
+    if (columns.empty()) {
+        for (const auto& row : rows) {
+            if (!row.is_object())
+                return std::unexpected(
+                    RestError{400, "PGRST102", "All object keys must match", std::nullopt, std::nullopt});
+            for (const auto& [key, value] : row.items()) {
+                if (std::find(columns.begin(), columns.end(), key) == columns.end()) columns.push_back(key);
+            }
+        }
+    }
+    for (const auto& column : columns) {
+        if (!table.column(column)) {
+            return std::unexpected(
+                RestError{400, "PGRST204",
+                          "Could not find the '" + column + "' column of '" + table.name + "' in the schema cache",
+                          std::nullopt, std::nullopt});
+        }
+    }
+    return columns;
+}
+
+// An upsert's conflict target: ?on_conflict= or the primary key.
+std::expected<std::vector<std::string>, RestError> conflict_target(const Table& table, const QueryParts& parts) {
+    std::vector<std::string> conflict = parts.on_conflict.empty() ? table.primary_key : parts.on_conflict;
+    if (conflict.empty()) {
+        return std::unexpected(RestError{400, "PGRST100",
+                                         "An upsert needs on_conflict or a primary key on " + table.name, std::nullopt,
+                                         std::nullopt});
+    }
+    for (const auto& column : conflict) {
+        if (!table.column(column))
+            return std::unexpected(
+                RestError{400, "42703", "column " + column + " does not exist", std::nullopt, std::nullopt});
+    }
+    return conflict;
+}
+
+std::expected<RestPlan, RestError> plan_mutation(ApiRequest& request, const Table& table) {
+    MutationPlan plan{
+        request.action,      &table, {}, {}, std::move(request.payload), std::move(request.parts), request.preferences,
+        request.wants_object};
+    if (plan.action == RestAction::remove) return plan;
+    const Json rows = plan.action == RestAction::insert ? plan.payload : Json::array({plan.payload});
+    auto columns = body_columns(table, rows, plan.parts);
+    if (!columns) return std::unexpected(columns.error());
+    plan.columns = std::move(*columns);
+    bool upsert = plan.action == RestAction::insert && !plan.preferences.resolution.empty();
+    if (upsert && !rows.empty() && !plan.columns.empty()) {
+        auto conflict = conflict_target(table, plan.parts);
+        if (!conflict) return std::unexpected(conflict.error());
+        plan.conflict = std::move(*conflict);
+    }
+    return plan;
+}
+
+// The overload whose arguments are exactly covered by the given names: each
+// name an argument, each argument without a default named.
+std::expected<const Function*, RestError> pick_function(const SchemaCache& cache, const std::string& schema,
+                                                        const std::string& name, const std::set<std::string>& keys) {
+    std::vector<const Function*> fitting;
+    for (const Function* function : cache.functions(schema, name)) {
+        bool fits = std::all_of(keys.begin(), keys.end(), [&](const std::string& key) {
+            return std::any_of(function->args.begin(), function->args.end(),
+                               [&](const FunctionArg& arg) { return arg.name == key; });
+        });
+        fits = fits && std::all_of(function->args.begin(), function->args.end(),
+                                   [&](const FunctionArg& arg) { return arg.has_default || keys.contains(arg.name); });
+        if (fits) fitting.push_back(function);
+    }
+    std::string signature;
+    for (const auto& key : keys) signature += (signature.empty() ? "" : ", ") + key;
+    if (fitting.empty()) {
+        return std::unexpected(
+            RestError{404, "PGRST202",
+                      "Could not find the function " + schema + "." + name + "(" + signature + ") in the schema cache",
+                      "Searched for the function " + schema + "." + name +
+                          (keys.empty() ? " without parameters" : " with parameters " + signature) +
+                          ", but no matches were found in the schema cache.",
+                      std::nullopt});
+    }
+    if (fitting.size() > 1) {
+        return std::unexpected(RestError{300, "PGRST203",
+                                         "Could not choose the best candidate function between: " + name, std::nullopt,
+                                         "Try renaming the parameters or the function itself in the database"});
+    }
+    return fitting.front();
+}
+
+const FunctionArg& argument_named(const Function& function, const std::string& name) {
+    return *std::find_if(function.args.begin(), function.args.end(),
+                         [&](const FunctionArg& arg) { return arg.name == name; });
+}
+
+std::expected<RestPlan, RestError> plan_call(ApiRequest& request, const SchemaCache& cache) {
+    std::set<std::string> keys;
+    for (const auto& [key, value] : request.arguments) keys.insert(key);
+    auto picked = pick_function(cache, request.schema, request.target, keys);
+    if (!picked) return std::unexpected(picked.error());
+    const Function& function = **picked;
+    CallPlan call{&function, {}};
+    for (auto& [key, value] : request.arguments) call.arguments.push_back({&argument_named(function, key), value});
+    if (!function.returns_rows) return ScalarCallPlan{std::move(call)};
+
+    ReadPlan plan;
+    std::string type = function.return_type;
+    auto dot = type.find('.');
+    const Table* row_type = dot == std::string::npos ? cache.table(function.schema, type)
+                                                     : cache.table(type.substr(0, dot), type.substr(dot + 1));
+    if (!row_type) {
+        plan.result_shape =
+            std::make_shared<Table>(Table{function.schema, function.name, function.result_columns, {}, {}});
+        row_type = plan.result_shape.get();
+    }
+    plan.table = row_type;
+    plan.call = std::move(call);
+    plan.one_row_result = !function.returns_set;
+    return plan;
+}
+
+}  // namespace
+
+std::expected<RestPlan, RestError> plan_request(ApiRequest request, const SchemaCache& cache) {
+    std::expected<RestPlan, RestError> planned;
+    if (request.action == RestAction::call) {
+        planned = plan_call(request, cache);
+    } else {
+        const Table* table = cache.table(request.schema, request.target);
+        if (!table) return std::unexpected(table_not_found(request.schema, request.target));
+        if (request.action != RestAction::read) return plan_mutation(request, *table);
+        planned = ReadPlan{table};
+    }
+    if (!planned) return planned;
+    if (auto* read = std::get_if<ReadPlan>(&*planned)) {
+        read->parts = std::move(request.parts);
+        read->wants_object = request.wants_object;
+        read->count = request.preferences.count;
+        auto& root = read->parts.modifiers[""];
+        if (request.range) {
+            if (request.range->limit && !root.limit) root.limit = request.range->limit;
+            if (!root.offset) root.offset = request.range->offset;
+        }
+    }
+    return planned;
+}
+
+}  // namespace plinthwick::backend

@@ -1,0 +1,84 @@
+#include "rest_response.hpp"
+
+namespace plinthwick::backend {
+namespace {
+
+constexpr const char* json_type = "application/json; charset=utf-8";
+constexpr const char* object_type = "application/vnd.pgrst.object+json; charset=utf-8";
+
+RestError single_object_error(long rows) {
+    return {406, "PGRST116", "Cannot coerce the result to a single JSON object",
+            "The result contains " + std::to_string(rows) + " rows", std::nullopt};
+}
+
+std::string body_text(const StatementOutcome& outcome) {
+    return outcome.body.value_or("null");
+}
+
+}  // namespace
+
+StatementOutcome statement_outcome(const PgResult& result, bool counted) {
+    StatementOutcome outcome;
+    if (!result.is_null(0, 0)) outcome.body = result.value(0, 0);
+    outcome.rows = std::stol(result.value(0, 1));
+    if (counted) outcome.total = std::stol(result.value(0, 2));
+    return outcome;
+}
+
+std::string content_range(long offset, long rows, std::optional<long> total) {
+    std::string range = rows > 0 ? std::to_string(offset) + "-" + std::to_string(offset + rows - 1) : "*";
+    return range + "/" + (total ? std::to_string(*total) : "*");
+}
+
+std::optional<RestError> read_refusal(const ReadPlan& plan, const StatementOutcome& outcome) {
+    if (plan.wants_object && !plan.one_row_result && outcome.rows != 1) return single_object_error(outcome.rows);
+    return std::nullopt;
+}
+
+std::optional<RestError> mutation_refusal(const MutationPlan& plan, const StatementOutcome& outcome) {
+    if (plan.wants_object && outcome.rows != 1) return single_object_error(outcome.rows);
+    const auto& preferences = plan.preferences;
+    if (preferences.strict && preferences.max_affected && outcome.rows > *preferences.max_affected) {
+        return RestError{400, "PGRST124", "Query result exceeds max-affected preference constraint",
+                         "The query affects " + std::to_string(outcome.rows) + " rows", std::nullopt};
+    }
+    return std::nullopt;
+}
+
+HttpResponse read_response(const ReadPlan& plan, const StatementOutcome& outcome) {
+    auto root = plan.parts.modifiers.find("");
+    long offset = root == plan.parts.modifiers.end() ? 0 : root->second.offset.value_or(0);
+    const auto& total = outcome.total;
+    if (total && outcome.rows == 0 && offset > 0 && offset >= *total) {
+        return rest_error_response({416, "PGRST103", "Requested range not satisfiable",
+                                    "An offset of " + std::to_string(offset) + " was requested, but there are only " +
+                                        std::to_string(*total) + " rows.",
+                                    std::nullopt});
+    }
+    bool object = plan.wants_object || plan.one_row_result;
+    int status = total && outcome.rows < *total ? 206 : 200;
+    return {status,
+            {{"Content-Type", object ? object_type : json_type},
+             {"Content-Range", content_range(offset, outcome.rows, total)}},
+            body_text(outcome)};
+}
+
+HttpResponse mutation_response(const MutationPlan& plan, const StatementOutcome& outcome) {
+    bool has_body = plan.preferences.representation;
+    bool created = plan.action == RestAction::insert;
+    HttpResponse response{created ? 201 : (has_body ? 200 : 204), {}, ""};
+    if (has_body) {
+        response.headers.emplace_back("Content-Type", plan.wants_object ? object_type : json_type);
+        response.body = body_text(outcome);
+    }
+    response.headers.emplace_back("Content-Range",
+                                  "*/" + (plan.preferences.count ? std::to_string(outcome.rows) : std::string("*")));
+    return response;
+}
+
+HttpResponse scalar_call_response(const ScalarCallPlan& plan, const StatementOutcome& outcome) {
+    if (plan.call.function->returns_void) return {204, {}, ""};
+    return {200, {{"Content-Type", json_type}}, body_text(outcome)};
+}
+
+}  // namespace plinthwick::backend

@@ -1,0 +1,155 @@
+#include "rest_statements.hpp"
+
+#include "rest_sql.hpp"
+
+namespace plinthwick::backend {
+namespace {
+
+std::string json_value_text(const Json& value, bool array_type) {
+    if (value.is_string()) return value.get<std::string>();
+    if (array_type && value.is_array()) {
+        std::vector<std::string> items;
+        for (const auto& item : value) items.push_back(item.is_string() ? item.get<std::string>() : item.dump());
+        return array_literal(items);
+    }
+    return value.dump();
+}
+
+std::string join(const std::vector<std::string>& items) {
+    std::string out;
+    for (const auto& item : items) out += (out.empty() ? "" : ", ") + item;
+    return out;
+}
+
+// "schema"."fn"("arg" => $1::type, ...): every value bound, every name checked.
+std::string call_sql(SqlBuilder& builder, const CallPlan& call) {
+    std::vector<std::string> arguments;
+    for (const auto& [arg, value] : call.arguments) {
+        std::string placeholder =
+            value.is_null() ? builder.null_param() : builder.param(json_value_text(value, arg->is_array));
+        arguments.push_back(quote_ident(arg->name) + " => " + placeholder + "::" + arg->type);
+    }
+    return qualified_name(call.function->schema, call.function->name) + "(" + join(arguments) + ")";
+}
+
+std::string rows_body(bool object) {
+    return object ? "(json_agg(_r) -> 0)::text" : "coalesce(json_agg(_r), '[]'::json)::text";
+}
+
+std::string insert_cte(SqlBuilder& builder, const MutationPlan& plan) {
+    const Json& rows = plan.payload;
+    std::string target = qualified_name(plan.table->schema, plan.table->name);
+    if (rows.empty()) return "SELECT * FROM " + target + " WHERE FALSE";
+    if (plan.columns.empty()) return "INSERT INTO " + target + " AS t0 DEFAULT VALUES RETURNING t0.*";
+    std::vector<std::string> quoted;
+    for (const auto& column : plan.columns) quoted.push_back(quote_ident(column));
+    std::string column_list = join(quoted);
+
+    std::string cte;
+    if (plan.preferences.missing_default) {
+        // Keys a row leaves out take the column's DEFAULT rather than NULL.
+        std::vector<std::string> values;
+        for (const auto& row : rows) {
+            std::string record = "json_populate_record(NULL::" + target + ", " + builder.param(row.dump()) + "::json)";
+            std::vector<std::string> tuple;
+            for (std::size_t i = 0; i < plan.columns.size(); ++i) {
+                tuple.push_back(row.contains(plan.columns[i]) ? "(" + record + ")." + quoted[i]
+                                                              : std::string("DEFAULT"));
+            }
+            values.push_back("(" + join(tuple) + ")");
+        }
+        cte = "INSERT INTO " + target + " AS t0 (" + column_list + ") VALUES " + join(values);
+    } else {
+        cte = "INSERT INTO " + target + " AS t0 (" + column_list + ") SELECT " + column_list +
+              " FROM json_populate_recordset(NULL::" + target + ", " + builder.param(rows.dump()) + "::json)";
+    }
+    if (!plan.conflict.empty()) {
+        std::vector<std::string> conflict;
+        for (const auto& column : plan.conflict) conflict.push_back(quote_ident(column));
+        cte += " ON CONFLICT (" + join(conflict) + ")";
+        if (plan.preferences.resolution == "ignore-duplicates") {
+            cte += " DO NOTHING";
+        } else {
+            std::vector<std::string> assignments;
+            for (const auto& column : quoted) assignments.push_back(column + " = EXCLUDED." + column);
+            cte += " DO UPDATE SET " + join(assignments);
+        }
+    }
+    return cte + " RETURNING t0.*";
+}
+
+std::expected<std::string, RestError> update_cte(SqlBuilder& builder, const MutationPlan& plan) {
+    std::string target = qualified_name(plan.table->schema, plan.table->name);
+    auto where = builder.root_conditions(*plan.table, "t0", plan.parts);
+    if (!where) return where;
+    if (plan.columns.empty()) return "SELECT * FROM " + target + " WHERE FALSE";
+    std::vector<std::string> assignments;
+    for (const auto& column : plan.columns)
+        assignments.push_back(quote_ident(column) + " = _body." + quote_ident(column));
+    return "UPDATE " + target + " AS t0 SET " + join(assignments) + " FROM json_populate_record(NULL::" + target +
+           ", " + builder.param(plan.payload.dump()) + "::json) AS _body WHERE " + *where + " RETURNING t0.*";
+}
+
+std::expected<std::string, RestError> delete_cte(SqlBuilder& builder, const MutationPlan& plan) {
+    auto where = builder.root_conditions(*plan.table, "t0", plan.parts);
+    if (!where) return where;
+    return "DELETE FROM " + qualified_name(plan.table->schema, plan.table->name) + " AS t0 WHERE " + *where +
+           " RETURNING t0.*";
+}
+
+}  // namespace
+
+std::expected<PgStatement, RestError> read_statement(const ReadPlan& plan, const SchemaCache& cache) {
+    SqlBuilder builder(cache);
+    std::string from = qualified_name(plan.table->schema, plan.table->name);
+    if (plan.call) {
+        from = call_sql(builder, *plan.call);
+        // A single composite that is NULL means "nothing": answer null, not an object of nulls.
+        if (plan.one_row_result) from = "(SELECT * FROM " + from + " AS _f WHERE NOT (_f IS NULL))";
+    }
+    std::optional<std::string> count_sql;
+    if (plan.count) {
+        auto counted = builder.select(*plan.table, from, plan.parts, true);
+        if (!counted) return std::unexpected(counted.error());
+        count_sql = "SELECT count(*) FROM (" + *counted + ") AS _c";
+    }
+    auto rows = builder.select(*plan.table, from, plan.parts, false);
+    if (!rows) return std::unexpected(rows.error());
+    bool object = plan.wants_object || plan.one_row_result;
+    std::string sql = "SELECT m.body, m.n" + std::string(count_sql ? ", t.total" : "") + " FROM (SELECT " +
+                      rows_body(object) + " AS body, count(*) AS n FROM (" + *rows + ") AS _r) AS m";
+    if (count_sql) sql += ", (" + *count_sql + ") AS t(total)";
+    return PgStatement{sql, builder.params()};
+}
+
+std::expected<PgStatement, RestError> mutation_statement(const MutationPlan& plan, const SchemaCache& cache) {
+    SqlBuilder builder(cache);
+    std::expected<std::string, RestError> cte;
+    if (plan.action == RestAction::insert)
+        cte = insert_cte(builder, plan);
+    else if (plan.action == RestAction::update)
+        cte = update_cte(builder, plan);
+    else
+        cte = delete_cte(builder, plan);
+    if (!cte) return std::unexpected(cte.error());
+    if (!plan.preferences.representation)
+        return PgStatement{"WITH _mut AS (" + *cte + ") SELECT NULL, count(*) FROM _mut", builder.params()};
+    auto rows = builder.select(*plan.table, "_mut", plan.parts, false);
+    if (!rows) return std::unexpected(rows.error());
+    return PgStatement{"WITH _mut AS (" + *cte + ") SELECT " + rows_body(plan.wants_object) +
+                           ", (SELECT count(*) FROM _mut) FROM (" + *rows + ") AS _r",
+                       builder.params()};
+}
+
+PgStatement scalar_call_statement(const ScalarCallPlan& plan, const SchemaCache& cache) {
+    SqlBuilder builder(cache);
+    std::string call = call_sql(builder, plan.call);
+    // A scalar (or a set of scalars): the JSON value itself, as the REST layer answers.
+    std::string sql =
+        plan.call.function->returns_set
+            ? "SELECT coalesce(json_agg(_v.value), '[]'::json)::text, count(*) FROM " + call + " AS _v(value)"
+            : "SELECT to_json(" + call + ")::text, 1";
+    return {sql, builder.params()};
+}
+
+}  // namespace plinthwick::backend

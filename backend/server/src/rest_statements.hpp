@@ -1,0 +1,20 @@
+#pragma once
+
+#include "pg.hpp"
+#include "rest_plan.hpp"
+#include "schema_cache.hpp"
+
+#include <expected>
+
+namespace plinthwick::backend {
+
+// The third stage: the one statement a plan runs. Each answers a single row
+// whose first column is the JSON text of the answer (null when there is none)
+// and whose second is the number of rows it covers; a counted read adds the
+// total of matching rows as a third.
+
+std::expected<PgStatement, RestError> read_statement(const ReadPlan& plan, const SchemaCache& cache);
+std::expected<PgStatement, RestError> mutation_statement(const MutationPlan& plan, const SchemaCache& cache);
+PgStatement scalar_call_statement(const ScalarCallPlan& plan, const SchemaCache& cache);
+
+}  // namespace plinthwick::backend
