@@ -1,5 +1,6 @@
 #include "auth_handler.hpp"
 
+#include "caller_transaction.hpp"
 #include "crypto.hpp"
 #include "jwt.hpp"
 #include "mail_outbox.hpp"
@@ -75,34 +76,35 @@ std::string query_value(const HttpRequest& request, const std::string& key) {
     return "";
 }
 
+// The auth service's own database role: it alone reads and writes the auth schema.
+CallerContext auth_role() {
+    return {"plinthwick_auth"};
+}
+
 // One transaction as the auth role; rolled back unless committed.
 class AuthTransaction {
 public:
     static std::expected<AuthTransaction, AuthError> begin(PgPool& pool) {
-        auto lease = pool.acquire();
-        if (!lease) return std::unexpected(AuthError{503, "unexpected_failure", lease.error()});
-        AuthTransaction transaction(std::move(*lease));
-        auto started =
-            transaction.lease_->pipeline({{"BEGIN", {}}, {"SELECT set_config('role', 'plinthwick_auth', true)", {}}});
-        if (!started) return std::unexpected(database_failure(started.error()));
-        return transaction;
+        auto transaction = CallerTransaction::open(pool, auth_role());
+        if (!transaction) return std::unexpected(AuthError{503, "unexpected_failure", transaction.error()});
+        return AuthTransaction(std::move(*transaction));
     }
 
     std::expected<PgResult, AuthError> run(const std::string& sql, std::vector<PgParam> params) {
-        auto result = lease_->exec({sql, std::move(params)});
+        auto result = transaction_.exec({sql, std::move(params)});
         if (!result) return std::unexpected(database_failure(result.error()));
         return std::move(*result);
     }
 
     std::expected<void, AuthError> commit() {
-        auto result = lease_->exec({"COMMIT", {}});
+        auto result = transaction_.commit();
         if (!result) return std::unexpected(database_failure(result.error()));
         return {};
     }
 
 private:
-    explicit AuthTransaction(PgPool::Lease lease) : lease_(std::move(lease)) {}
-    PgPool::Lease lease_;
+    explicit AuthTransaction(CallerTransaction transaction) : transaction_(std::move(transaction)) {}
+    CallerTransaction transaction_;
 };
 
 struct Session {
@@ -217,11 +219,10 @@ std::expected<Caller, AuthError> AuthRun::user_caller(AuthTransaction& transacti
 std::expected<void, AuthError> AuthRun::rate_limit(const std::string& bucket, int window_seconds, int limit,
                                                    AuthError refusal) {
     // Counted in a transaction of its own so that a refused attempt still counts.
-    auto lease = pool_.acquire();
-    if (!lease) return std::unexpected(AuthError{503, "unexpected_failure", lease.error()});
-    auto counted = (*lease)->pipeline(
-        {{"SELECT set_config('role', 'plinthwick_auth', true)", {}},
-         {"insert into auth.rate_limits as r (bucket, window_start, hits) values ($1, now(), 1) "
+    auto transaction = CallerTransaction::open(pool_, auth_role());
+    if (!transaction) return std::unexpected(AuthError{503, "unexpected_failure", transaction.error()});
+    auto counted = transaction->finish(
+        {{"insert into auth.rate_limits as r (bucket, window_start, hits) values ($1, now(), 1) "
           "on conflict (bucket) do update set "
           "window_start = case when r.window_start < now() - make_interval(secs => $2::int) then now() else "
           "r.window_start end, "

@@ -1,5 +1,6 @@
 #include "functions_handler.hpp"
 
+#include "caller_transaction.hpp"
 #include "mail_outbox.hpp"
 #include "request_auth.hpp"
 
@@ -57,26 +58,21 @@ HttpResponse FunctionsHandler::invite_account_member(const Call& call) const {
     if (!email.is_string()) return fail(400, "email is required");
     if (!role.is_null() && !role.is_string()) return fail(400, "role must be text");
     if (!permissions.is_null() && !permissions.is_array()) return fail(400, "permissions must be a list");
-    auto lease = pool_.acquire();
-    if (!lease) return fail(503, lease.error());
-    auto results = (*lease)->pipeline(
-        {{"BEGIN", {}},
-         {"SELECT set_config('role', 'authenticated', true), set_config('request.jwt.claims', $1, true)",
-          {call.caller.claims.dump()}},
-         {"SELECT i.token, i.email, i.expires_at, i.id, a.name FROM public.create_account_invite($1, $2, $3::jsonb) i "
+    auto transaction = CallerTransaction::open(pool_, {call.caller.role, call.caller.claims});
+    if (!transaction) return fail(503, transaction.error());
+    auto results = transaction->finish(
+        {{"SELECT i.token, i.email, i.expires_at, i.id, a.name FROM public.create_account_invite($1, $2, $3::jsonb) i "
           "LEFT JOIN public.accounts a ON a.id = i.account_id",
           {email.get<std::string>(), role.is_string() ? PgParam(role.get<std::string>()) : std::nullopt,
-           permissions.is_null() ? std::nullopt : PgParam(permissions.dump())}},
-         {"COMMIT", {}}});
+           permissions.is_null() ? std::nullopt : PgParam(permissions.dump())}}});
     if (!results) {
-        (*lease)->rollback_if_open();
         const PgError& error = results.error();
         int status = error.sqlstate == "42501"                                              ? 403
                      : error.sqlstate.starts_with("P0") || error.sqlstate.starts_with("22") ? 400
                                                                                             : 500;
         return fail(status, error.message);
     }
-    const PgResult& invite = (*results)[2];
+    const PgResult& invite = results->front();
     std::string site = config_.site_url.empty() ? config_.public_url : config_.site_url;
     while (site.ends_with('/')) site.pop_back();
     std::string link = site + "/accept-invite?token=" + url_encode(invite.value(0, 0));

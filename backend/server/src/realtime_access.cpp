@@ -1,5 +1,6 @@
 #include "realtime_access.hpp"
 
+#include "caller_transaction.hpp"
 #include "crypto.hpp"
 
 namespace plinthwick::backend {
@@ -21,27 +22,21 @@ Json broadcast_meta(const Caller& sender) {
 
 std::expected<ChannelAccess, std::string> private_channel_access(PgPool& pool, const Caller& caller,
                                                                  const std::string& name) {
-    auto lease = pool.acquire();
-    if (!lease) return std::unexpected(lease.error());
-    auto& conn = **lease;
-    auto checked = conn.pipeline({
-        {"BEGIN", {}},
-        {"SELECT set_config('role', 'service_role', true), set_config('realtime.topic', $1, true)", {name}},
-        {"INSERT INTO realtime.messages (topic, extension, private) VALUES ($1, 'broadcast', true)", {name}},
-        {"SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true)",
-         {caller.role, caller.claims.dump()}},
-        {"SELECT count(*) FROM realtime.messages WHERE topic = $1", {name}},
-    });
-    if (!checked) {
-        conn.rollback_if_open();
-        return std::unexpected(checked.error().message);
-    }
+    // The channel's message is written as the service (with the topic set,
+    // as the policies read it), then read and written again as the caller:
+    // what the caller's policies allow decides. Nothing is kept.
+    CallerContext service{"service_role", Json(), std::nullopt, false, {{"realtime.topic", name}}};
+    auto transaction = CallerTransaction::open(pool, service);
+    if (!transaction) return std::unexpected(transaction.error());
+    PgStatement write_message{
+        "INSERT INTO realtime.messages (topic, extension, private) VALUES ($1, 'broadcast', true)", {name}};
+    auto checked = transaction->run({write_message,
+                                     caller_prelude({caller.role, caller.claims}),
+                                     {"SELECT count(*) FROM realtime.messages WHERE topic = $1", {name}}});
+    if (!checked) return std::unexpected(checked.error().message);
     ChannelAccess access;
-    access.read = (*checked)[4].value(0, 0) != "0";
-    auto written =
-        conn.exec({"INSERT INTO realtime.messages (topic, extension, private) VALUES ($1, 'broadcast', true)", {name}});
-    access.write = written.has_value();
-    conn.rollback_if_open();
+    access.read = (*checked)[2].value(0, 0) != "0";
+    access.write = transaction->exec(write_message).has_value();
     return access;
 }
 

@@ -1,5 +1,6 @@
 #include "realtime_hub.hpp"
 
+#include "caller_transaction.hpp"
 #include "crypto.hpp"
 #include "rest_sql.hpp"
 
@@ -144,14 +145,12 @@ bool RealtimeHub::published(const RowChange& change) {
 bool RealtimeHub::visible_to(const Caller& caller, const RowChange& change) {
     if (caller.role == "service_role") return true;
     if (!change.record.is_object()) return false;
-    auto lease = pool_.acquire();
-    if (!lease) return false;
+    auto transaction = CallerTransaction::open(pool_, {caller.role, caller.claims});
+    if (!transaction) return false;
     auto results =
-        (*lease)->pipeline({{"SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true)",
-                             {caller.role, caller.claims.dump()}},
-                            {"SELECT realtime.row_visible($1::regclass, $2::jsonb)",
-                             {quote_ident(change.schema) + "." + quote_ident(change.table), change.record.dump()}}});
-    return results && results->back().value(0, 0) == "t";
+        transaction->finish({{"SELECT realtime.row_visible($1::regclass, $2::jsonb)",
+                              {quote_ident(change.schema) + "." + quote_ident(change.table), change.record.dump()}}});
+    return results && results->front().value(0, 0) == "t";
 }
 
 void RealtimeHub::dispatch(const RowChange& change) {

@@ -1,5 +1,6 @@
 #include "storage_handler.hpp"
 
+#include "caller_transaction.hpp"
 #include "crypto.hpp"
 #include "jwt.hpp"
 #include "multipart.hpp"
@@ -52,40 +53,30 @@ StorageError from_pg(const PgError& error) {
     return {500, "InternalError", "internal", error.message};
 }
 
-// A transaction as the caller (its role and claims), so policies decide.
-class CallerTransaction {
+// A transaction as the caller (its role and claims), so policies decide;
+// its failures come back as storage error records.
+class StorageTransaction {
 public:
-    static std::expected<CallerTransaction, StorageError> begin(PgPool& pool, const std::string& role,
-                                                                const Json& claims) {
-        auto lease = pool.acquire();
-        if (!lease) return std::unexpected(StorageError{503, "DatabaseTimeout", "internal", lease.error()});
-        CallerTransaction transaction(std::move(*lease));
-        auto started =
-            (*transaction.lease_)
-                ->pipeline({{"BEGIN", {}},
-                            {"SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true)",
-                             {role, claims.dump()}}});
-        if (!started) return std::unexpected(from_pg(started.error()));
-        return transaction;
-    }
-    CallerTransaction(CallerTransaction&& other) noexcept : lease_(std::move(other.lease_)) { other.lease_.reset(); }
-    ~CallerTransaction() {
-        if (lease_) (*lease_)->rollback_if_open();
+    static std::expected<StorageTransaction, StorageError> begin(PgPool& pool, const std::string& role,
+                                                                 const Json& claims) {
+        auto transaction = CallerTransaction::open(pool, {role, claims});
+        if (!transaction) return std::unexpected(StorageError{503, "DatabaseTimeout", "internal", transaction.error()});
+        return StorageTransaction(std::move(*transaction));
     }
     std::expected<PgResult, StorageError> exec(const PgStatement& statement) {
-        auto result = (*lease_)->exec(statement);
+        auto result = transaction_.exec(statement);
         if (!result) return std::unexpected(from_pg(result.error()));
         return std::move(*result);
     }
     std::expected<void, StorageError> commit() {
-        auto committed = exec({"COMMIT", {}});
-        if (!committed) return std::unexpected(committed.error());
+        auto committed = transaction_.commit();
+        if (!committed) return std::unexpected(from_pg(committed.error()));
         return {};
     }
 
 private:
-    explicit CallerTransaction(PgPool::Lease lease) : lease_(std::move(lease)) {}
-    std::optional<PgPool::Lease> lease_;
+    explicit StorageTransaction(CallerTransaction transaction) : transaction_(std::move(transaction)) {}
+    CallerTransaction transaction_;
 };
 
 struct Upload {
@@ -179,11 +170,11 @@ private:
     HttpResponse info(const std::string& bucket, const std::string& name);
     HttpResponse buckets(const std::string& id);
 
-    std::expected<CallerTransaction, StorageError> as_caller() {
-        return CallerTransaction::begin(pool_, caller_.role, caller_.claims);
+    std::expected<StorageTransaction, StorageError> as_caller() {
+        return StorageTransaction::begin(pool_, caller_.role, caller_.claims);
     }
-    std::expected<CallerTransaction, StorageError> as_service() {
-        return CallerTransaction::begin(pool_, "service_role", Json::object());
+    std::expected<StorageTransaction, StorageError> as_service() {
+        return StorageTransaction::begin(pool_, "service_role", Json::object());
     }
     std::expected<Json, StorageError> json_body() const {
         if (request_.body.empty()) return Json::object();
