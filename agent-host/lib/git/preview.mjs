@@ -2,7 +2,15 @@ import path from 'node:path';
 
 import { mergedCommit } from './merge.mjs';
 import { isAncestor } from './plumbing.mjs';
-import { changedFileCount, operationError, primaryRemote, refCommit, repositoryRoot, resolveBranch } from './repo.mjs';
+import {
+  changedFileCount,
+  LOOK_ONLY,
+  operationError,
+  primaryRemote,
+  refCommit,
+  repositoryRoot,
+  resolveBranch,
+} from './repo.mjs';
 import { runGit } from './run.mjs';
 import { defaultBranchOf, PREVIEW_BRANCH, readBranchRecords, readGitTree, recordBranchBase } from './tree.mjs';
 import { worktreeOfBranch } from './worktrees.mjs';
@@ -16,7 +24,7 @@ import { worktreeOfBranch } from './worktrees.mjs';
 const PREVIEW_REF = `refs/heads/${PREVIEW_BRANCH}`;
 
 async function trackedChanges(/** @type {string} */ worktree) {
-  const { stdout } = await runGit(worktree, ['status', '--porcelain', '--untracked-files=no']);
+  const { stdout } = await runGit(worktree, [LOOK_ONLY, 'status', '--porcelain', '--untracked-files=no']);
   return stdout.trim() !== '';
 }
 
@@ -60,7 +68,7 @@ async function trialCommit(cwd, { branch, sourceSha, sourceCommit, baseName, rem
  */
 export async function previewBranch(cwd, { branch, base, sourceCommit }, mode) {
   const root = await repositoryRoot(cwd);
-  if (branch === PREVIEW_BRANCH) {
+  if (branch === PREVIEW_BRANCH || base === PREVIEW_BRANCH) {
     throw operationError('Il branch di prova non può essere mostrato su se stesso.', 'git-invalid-input');
   }
   const remote = await primaryRemote(cwd);

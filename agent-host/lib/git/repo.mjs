@@ -7,6 +7,13 @@ import { GitError, gitOutput, NETWORK_TIMEOUT_MS, runGit } from './run.mjs';
 // Facts about one repository that every git method needs: where it lives,
 // which remote it talks to, how a name the user gave becomes a commit.
 
+/**
+ * Goes before the commands that only look (status, diff): git then never
+ * takes the index lock to save its refreshed copy, so the host's polling
+ * cannot make the user's own git commands fail with "index.lock exists".
+ */
+export const LOOK_ONLY = '--no-optional-locks';
+
 /** An error of a git operation the host decided itself, with a stable code. */
 export function operationError(/** @type {string} */ message, /** @type {string} */ code) {
   return new GitError(message, { code, args: [] });
@@ -129,7 +136,7 @@ export function checkedBranchOrCommit(/** @type {unknown} */ value, what = 'bran
  * @param {string} worktree
  */
 export async function changedFileCount(worktree) {
-  const { stdout } = await runGit(worktree, ['status', '--porcelain=v1', '-z', '--untracked-files=all']);
+  const { stdout } = await runGit(worktree, [LOOK_ONLY, 'status', '--porcelain=v1', '-z', '--untracked-files=all']);
   let count = 0;
   const parts = stdout.split('\0');
   for (let i = 0; i < parts.length; i += 1) {

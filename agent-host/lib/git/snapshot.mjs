@@ -1,7 +1,7 @@
 import path from 'node:path';
 
 import { imageMimeType, imagePreviews } from './images.mjs';
-import { fetchRemote, primaryRemote, repositoryRoot, resolveBranch } from './repo.mjs';
+import { fetchRemote, LOOK_ONLY, primaryRemote, repositoryRoot, resolveBranch } from './repo.mjs';
 import { runGit } from './run.mjs';
 import { defaultBranchOf, readBranchRecords } from './tree.mjs';
 import { listWorktrees, taskWorktreePath } from './worktrees.mjs';
@@ -13,7 +13,7 @@ import { listWorktrees, taskWorktreePath } from './worktrees.mjs';
 // poller keeps going.
 
 // paths in diff headers as they are (git would otherwise escape every non-ASCII byte)
-const DIFF = ['-c', 'core.quotePath=false', 'diff', '--no-color', '--no-ext-diff'];
+const DIFF = [LOOK_ONLY, '-c', 'core.quotePath=false', 'diff', '--no-color', '--no-ext-diff'];
 
 /**
  * @typedef {{ path: string, status: string }} ChangedFile
@@ -126,7 +126,7 @@ export async function workingSnapshot(cwd) {
   try {
     const root = await repositoryRoot(cwd);
     const [status, diff] = await Promise.all([
-      runGit(root, ['status', '--porcelain=v2', '--branch', '-z', '--untracked-files=all']),
+      runGit(root, [LOOK_ONLY, 'status', '--porcelain=v2', '--branch', '-z', '--untracked-files=all']),
       runGit(root, [...DIFF, 'HEAD', '--'], { allowFailure: true }),
     ]);
     const { branch, head, files } = parseStatus(status.stdout);
@@ -169,9 +169,9 @@ export async function branchSnapshot(cwd, { branch, base, taskId, fetchRemote: f
     const where = live ?? cwd;
     const range = live ? [from] : [from, tip.sha];
     const [names, diff, untracked] = await Promise.all([
-      runGit(where, ['-c', 'core.quotePath=false', 'diff', '--name-status', '-z', ...range, '--']),
+      runGit(where, [...DIFF, '--name-status', '-z', ...range, '--']),
       runGit(where, [...DIFF, ...range, '--']),
-      live ? runGit(live, ['status', '--porcelain=v2', '-z', '--untracked-files=all']) : null,
+      live ? runGit(live, [LOOK_ONLY, 'status', '--porcelain=v2', '-z', '--untracked-files=all']) : null,
     ]);
     const files = parseNameStatus(names.stdout);
     if (untracked) files.push(...parseStatus(untracked.stdout).files.filter((file) => file.status === '??'));
