@@ -1,0 +1,8 @@
+// The account's MCP servers, their project bindings, the specs every agent
+// turn gets, and the follow-up actions an agent may suggest.
+export * from "./model/mcpServers";
+export * from "./model/slugs";
+export * from "./model/commandLine";
+export * from "./model/presets";
+export * from "./model/actionBlock";
+export * from "./api";
