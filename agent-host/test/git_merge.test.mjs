@@ -4,6 +4,7 @@ import { readFile, rm, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { describe, it } from 'node:test';
 
+import { cloneOf } from './git_fixture.mjs';
 import { flowFixture as fixture } from './git_flow_fixture.mjs';
 
 /** @typedef {Awaited<ReturnType<typeof fixture>>} Fixture */
@@ -71,6 +72,29 @@ describe('merging branches', () => {
     );
     assert.equal(await f.head('main'), mainTip);
     assert.equal(await readFile(path.join(f.repo, 'README.md'), 'utf8'), 'unsaved\n');
+  });
+
+  it('merges a column task up to its recorded head, and refuses a branch that lost it', async () => {
+    const f = await fixture();
+    await f.branchWith('feature/col', { 'c.txt': '1\n' });
+    await f.branchWith('feature/other', { 'o.txt': 'o\n' });
+    const other = await cloneOf(f.root, f.bare);
+    await f.git(['push', '-q', 'origin', 'feature/col']);
+    await f.git(['fetch', '-q', 'origin', 'feature/col'], other);
+    await f.git(['switch', '-q', 'feature/col'], other);
+    const reviewed = await f.commit({ 'c.txt': '2\n' }, 'remote run', other);
+    await f.git(['push', '-q', 'origin', 'feature/col'], other);
+    await f.git(['fetch', '-q', 'origin']);
+
+    const columnMerge = { sourceCommit: reviewed };
+    const { mergeResult } = await merge(f, { cwd: f.repo, source: 'feature/col', target: 'main', columnMerge });
+    assert.equal(mergeResult.sourceCommit, reviewed);
+    assert.equal(await f.head('main'), reviewed);
+
+    await assert.rejects(
+      merge(f, { cwd: f.repo, source: 'feature/other', target: 'main', columnMerge }),
+      /non contiene più il commit della task/,
+    );
   });
 
   it('refuses a branch another change moved past the expected heads', async () => {

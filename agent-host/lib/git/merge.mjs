@@ -1,6 +1,6 @@
 import { checkedChangelogTasks, refreshUnreleasedChangelog } from './changelog.mjs';
 import { operationMode } from './identity.mjs';
-import { advanceBranch, branchHead, isAncestor, pushRefspecs, shortId } from './plumbing.mjs';
+import { advanceBranch, branchHead, headHoldingCommit, isAncestor, pushRefspecs, shortId } from './plumbing.mjs';
 import { checkedBranchName, checkedCommitId, checkedFolder, GitInputError } from './refs.mjs';
 import { changedFileCount, operationError, primaryRemote, refCommit, repositoryRoot, resolveBranch } from './repo.mjs';
 import { gitOutput, runGit } from './run.mjs';
@@ -165,6 +165,22 @@ async function pushMergedTarget(
 }
 
 /**
+ * The source's head; in a column merge it must hold the task's recorded head
+ * (the work that was reviewed), and a local branch behind it catches up.
+ * @param {string} cwd
+ * @param {string} source
+ * @param {{ sha: string, local: boolean }} found
+ * @param {unknown} columnMerge
+ * @param {import('./plumbing.mjs').GitMode} mode
+ */
+async function columnSourceCommit(cwd, source, found, columnMerge, mode) {
+  const recorded = /** @type {{ sourceCommit?: unknown } | null} */ (columnMerge)?.sourceCommit;
+  if (recorded === null || recorded === undefined) return found.sha;
+  const commit = checkedCommitId(recorded, 'della task');
+  return headHoldingCommit(cwd, source, found.sha, commit, mode, { advance: found.local });
+}
+
+/**
  * The "gitMergeBranches" method.
  * @param {Record<string, any>} params
  */
@@ -182,8 +198,9 @@ export async function mergeBranches(params) {
   const mode = operationMode(params);
 
   const remote = await primaryRemote(cwd);
-  const sourceCommit = (await resolveBranch(cwd, source, { remote }))?.sha;
-  if (!sourceCommit) throw operationError(`Il branch ${source} non esiste.`, 'git-branch-missing');
+  const found = await resolveBranch(cwd, source, { remote });
+  if (!found) throw operationError(`Il branch ${source} non esiste.`, 'git-branch-missing');
+  const sourceCommit = await columnSourceCommit(cwd, source, found, params.columnMerge, mode);
   const localTarget = await branchHead(cwd, target);
   const targetCommit = localTarget ?? (await resolveBranch(cwd, target, { remote }))?.sha;
   if (!targetCommit) throw operationError(`Il branch ${target} non esiste.`, 'git-branch-missing');

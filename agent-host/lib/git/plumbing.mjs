@@ -65,6 +65,32 @@ export async function advanceBranch(cwd, branch, from, to, mode) {
 }
 
 /**
+ * The head of the local branch once it holds the task's recorded commit: as
+ * it is when it does, fast-forwarded when the recorded commit is newer (a run
+ * elsewhere went on and its commits were fetched), refused when the branch
+ * no longer leads to it (or, without `advance`, does not hold it yet).
+ */
+export async function headHoldingCommit(
+  /** @type {string} */ root,
+  /** @type {string} */ branch,
+  /** @type {string} */ head,
+  /** @type {string} */ taskHead,
+  /** @type {GitMode} */ mode,
+  { advance = true } = {},
+) {
+  if (await isAncestor(root, taskHead, head)) return head;
+  const recorded = await refCommit(root, taskHead);
+  if (!advance || !recorded || !(await isAncestor(root, head, recorded))) {
+    throw operationError(
+      `Il branch ${branch} non contiene più il commit della task ${shortId(taskHead)}.`,
+      'git-commit-outside-branch',
+    );
+  }
+  await advanceBranch(root, branch, head, recorded, mode);
+  return recorded;
+}
+
+/**
  * A new commit on top of `parent` that writes `content` to the file `file`
  * (relative to the repository root), built in a private index so no checkout
  * is touched. Null when the file already has that content.

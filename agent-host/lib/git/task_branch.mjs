@@ -1,5 +1,5 @@
 import { operationMode } from './identity.mjs';
-import { advanceBranch, branchHead, isAncestor, shortId } from './plumbing.mjs';
+import { advanceBranch, branchHead, headHoldingCommit, isAncestor, shortId } from './plumbing.mjs';
 import { checkedBranchName, checkedCommitId, checkedFolder, GitInputError } from './refs.mjs';
 import {
   changedFileCount,
@@ -64,7 +64,7 @@ async function ensureTaskBranch(root, { branch, base, requireExisting, taskHead,
   let existing = (await resolveBranch(root, branch, { remote }))?.sha ?? null;
   if (existing) {
     if (!(await branchHead(root, branch))) await trackRemoteBranch(root, branch, existing, remote, mode);
-    if (taskHead) existing = await headWithTaskCommit(root, branch, existing, taskHead, mode);
+    if (taskHead) existing = await headHoldingCommit(root, branch, existing, taskHead, mode);
     const baseCommit = baseRef ? await gitOutput(root, ['merge-base', baseRef.sha, existing]).catch(() => null) : null;
     const startPointContained = baseRef ? await isAncestor(root, baseRef.sha, existing) : false;
     return { created: false, baseCommit, startPointContained, initialEmptyHead: null };
@@ -90,30 +90,6 @@ async function ensureTaskBranch(root, { branch, base, requireExisting, taskHead,
   await advanceBranch(root, branch, null, initialEmptyHead, mode);
   await recordBranchBase(root, branch, { base, baseCommit: null });
   return { created: true, baseCommit: null, startPointContained: true, initialEmptyHead };
-}
-
-/**
- * The branch head once it holds the task's recorded commit: as it is when it
- * does, fast-forwarded when the recorded commit is newer (a run elsewhere
- * went on), refused when the branch no longer leads to it.
- */
-async function headWithTaskCommit(
-  /** @type {string} */ root,
-  /** @type {string} */ branch,
-  /** @type {string} */ head,
-  /** @type {string} */ taskHead,
-  /** @type {GitMode} */ mode,
-) {
-  if (await isAncestor(root, taskHead, head)) return head;
-  const recorded = await refCommit(root, taskHead);
-  if (!recorded || !(await isAncestor(root, head, recorded))) {
-    throw operationError(
-      `Il branch ${branch} non contiene più il commit della task ${shortId(taskHead)}.`,
-      'git-commit-outside-branch',
-    );
-  }
-  await advanceBranch(root, branch, head, recorded, mode);
-  return recorded;
 }
 
 /** A local copy of a branch that exists only on the remote, tracking it. */
