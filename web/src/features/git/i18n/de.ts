@@ -45,9 +45,49 @@ export const de: TextsOf<typeof it> = {
       "Löse die Konflikte mit `{{destination}}`: integriere diesen Branch in den Branch der Aufgabe, bereinige alle Dateien mit Konflikten und committe auf dem Branch der Aufgabe.",
     mergeConflictLeaveReady:
       "Schließe den Merge auf dem Ziel-Branch nicht selbst ab: lass die Aufgabe bereit für einen neuen Merge ohne Konflikte.",
+    resolveConflicts: "Konflikte lösen",
+    mergeConflictStartFailed: "Die Konfliktlösung konnte nicht gestartet werden",
+    mergeFailed: "Merge von {{source}} in {{target}} fehlgeschlagen",
+    mergeOkSideFail: "Merge erfolgreich, aber Kommentar oder Spalte der Aufgabe wurden nicht aktualisiert",
+    mergedInto: "{{source}} wurde in {{target}} gemergt",
+    noCompare: "Kein Vergleichspunkt für diese Änderungen",
+    yesMerge: "Ja, mergen",
+    columnMoveRefused: "Du darfst keine Aufgaben in diese Spalte verschieben",
+    delegatedMergeUnavailable:
+      "Das Mergen auf einem anderen Computer ist noch nicht verfügbar: Öffne das Projekt in der Desktop-App auf dem Computer mit dem Ordner.",
   },
   projects: {
     primaryBranchInvalid: "Verwende nur Buchstaben, Ziffern, Punkt, Bindestrich, Unterstrich und Schrägstrich.",
+    localPathRequired: "Gib den Projektordner auf deinem Computer an",
+    releaseUnavailable: "Releases nicht aktiviert oder Projektordner nicht verfügbar.",
+    releasePlanTargetMismatch: "Das Ziel des Plans unterscheidet sich vom eingestellten Release-Branch.",
+    gitInitConfirmTitle: "Git initialisieren?",
+    gitInitConfirmBody:
+      "Der gewählte Ordner enthält kein Git-Repository. Möchtest du git init in diesem Pfad ausführen?\n\n{{path}}",
+    gitInitConfirmAction: "git init ausführen",
+    gitInitialized: "Git-Repository im Ordner initialisiert",
+  },
+  agentModels: {
+    remotePullDirty:
+      "Der Branch {{branch}} wurde gepusht, aber der lokale Ordner hat Änderungen: Ich habe ihn nicht geholt.",
+    remotePullFailed: "Der Branch {{branch}} konnte nicht geholt werden: {{error}}",
+    remotePushFailedShort: "Synchronisierung fehlgeschlagen",
+    remoteNotAllowed: "Du darfst diesen Computer nicht verwenden",
+    remoteNotIsolated:
+      "Dieser Computer führt Läufe anderer Mitglieder nur in Docker aus: Installiere und starte Docker",
+  },
+  merge: {
+    authRequired: "Anmeldung erforderlich",
+    projectUnavailable: "Kein Projekt verfügbar, um die Merge-Berechtigungen zu prüfen",
+    deliveryHeadsDiffer: "Die Pläne des Ordners verlangen unterschiedliche Liefer-Commits.",
+    commentTitle: "Merge:",
+    mergedOnto: "Aufgabe in `{{target}}` gemergt.",
+  },
+  account: {
+    columnActionConfirm: "{{name}}\n↓\n{{parent}}\n\nMergen und den Branch der Aufgabe löschen?",
+    columnActionConfirmKeep: "{{name}}\n↓\n{{parent}}\n\nMergen und den Branch der Aufgabe behalten?",
+    columnActionConfirmTitle: "Die Aktion der Spalte ausführen?",
+    columnActionMove: "Verschieben",
   },
   git: {
     authRequired: "Anmeldung erforderlich",

@@ -42,9 +42,47 @@ export const en: TextsOf<typeof it> = {
       "Resolve the conflicts with `{{destination}}`: merge that branch into the task branch, fix every conflicting file and commit on the task branch.",
     mergeConflictLeaveReady:
       "Do not complete the merge on the target branch yourself: leave the task ready for a new merge without conflicts.",
+    resolveConflicts: "Resolve conflicts",
+    mergeConflictStartFailed: "Could not start resolving the conflicts",
+    mergeFailed: "Merging {{source}} into {{target}} failed",
+    mergeOkSideFail: "Merge done, but I did not update the task’s comment or column",
+    mergedInto: "{{source}} was merged into {{target}}",
+    noCompare: "No comparison point for these changes",
+    yesMerge: "Yes, merge",
+    columnMoveRefused: "You are not allowed to move tasks into this column",
+    delegatedMergeUnavailable:
+      "Merging on another computer is not available yet: open the project in the desktop app on the computer with the folder.",
   },
   projects: {
     primaryBranchInvalid: "Use only letters, numbers, period, hyphen, underscore and slash.",
+    localPathRequired: "Set the project’s folder on your computer",
+    releaseUnavailable: "Releases not enabled or project folder not available.",
+    releasePlanTargetMismatch: "The plan’s target differs from the configured release branch.",
+    gitInitConfirmTitle: "Initialise Git?",
+    gitInitConfirmBody:
+      "The chosen folder does not contain a Git repository. Do you want to run git init in this path?\n\n{{path}}",
+    gitInitConfirmAction: "Run git init",
+    gitInitialized: "Git repository initialised in the folder",
+  },
+  agentModels: {
+    remotePullDirty: "The branch {{branch}} was pushed, but the local folder has changes: I did not pull it.",
+    remotePullFailed: "Could not pull the branch {{branch}}: {{error}}",
+    remotePushFailedShort: "sync failed",
+    remoteNotAllowed: "You are not allowed to use this computer",
+    remoteNotIsolated: "This computer runs other members’ runs only inside Docker: install and start Docker",
+  },
+  merge: {
+    authRequired: "Sign-in required",
+    projectUnavailable: "No project available to check the merge permissions",
+    deliveryHeadsDiffer: "The plans linked to the folder require different delivery commits.",
+    commentTitle: "Merge:",
+    mergedOnto: "Task merged into `{{target}}`.",
+  },
+  account: {
+    columnActionConfirm: "{{name}}\n↓\n{{parent}}\n\nMerge and delete the task branch?",
+    columnActionConfirmKeep: "{{name}}\n↓\n{{parent}}\n\nMerge and keep the task branch?",
+    columnActionConfirmTitle: "Run the column’s action?",
+    columnActionMove: "Move",
   },
   git: {
     authRequired: "Sign-in required",

@@ -43,9 +43,48 @@ export const es: TextsOf<typeof it> = {
       "Resuelve los conflictos con `{{destination}}`: integra esa rama en la rama de la tarea, arregla todos los archivos en conflicto y haz commit en la rama de la tarea.",
     mergeConflictLeaveReady:
       "No completes tú el merge en la rama de destino: deja la tarea lista para un nuevo merge sin conflictos.",
+    resolveConflicts: "Resolver conflictos",
+    mergeConflictStartFailed: "No se pudo iniciar la resolución de los conflictos",
+    mergeFailed: "La unión de {{source}} en {{target}} ha fallado",
+    mergeOkSideFail: "Unión completada, pero no he actualizado el comentario o la columna de la tarea",
+    mergedInto: "{{source}} se ha unido en {{target}}",
+    noCompare: "No hay punto de comparación para estos cambios",
+    yesMerge: "Sí, unir",
+    columnMoveRefused: "No tienes permiso para mover tareas a esta columna",
+    delegatedMergeUnavailable:
+      "La unión en otro ordenador aún no está disponible: abre el proyecto en la app de escritorio en el ordenador con la carpeta.",
   },
   projects: {
     primaryBranchInvalid: "Usa solo letras, números, punto, guion, guion bajo y barra.",
+    localPathRequired: "Indica la carpeta del proyecto en tu ordenador",
+    releaseUnavailable: "Releases no activadas o carpeta del proyecto no disponible.",
+    releasePlanTargetMismatch: "El destino del plan es distinto de la rama de release configurada.",
+    gitInitConfirmTitle: "¿Inicializar Git?",
+    gitInitConfirmBody:
+      "La carpeta elegida no contiene un repositorio Git. ¿Quieres ejecutar git init en esta ruta?\n\n{{path}}",
+    gitInitConfirmAction: "Ejecutar git init",
+    gitInitialized: "Repositorio Git inicializado en la carpeta",
+  },
+  agentModels: {
+    remotePullDirty: "La rama {{branch}} se ha enviado, pero la carpeta local tiene cambios: no la he descargado.",
+    remotePullFailed: "No se pudo descargar la rama {{branch}}: {{error}}",
+    remotePushFailedShort: "sincronización fallida",
+    remoteNotAllowed: "No tienes permiso para usar este ordenador",
+    remoteNotIsolated:
+      "Este ordenador ejecuta las ejecuciones de otros miembros solo dentro de Docker: instala e inicia Docker",
+  },
+  merge: {
+    authRequired: "Se requiere iniciar sesión",
+    projectUnavailable: "No hay un proyecto disponible para comprobar los permisos de merge",
+    deliveryHeadsDiffer: "Los planes asociados a la carpeta requieren commits de entrega distintos.",
+    commentTitle: "Unión:",
+    mergedOnto: "Tarea fusionada en `{{target}}`.",
+  },
+  account: {
+    columnActionConfirm: "{{name}}\n↓\n{{parent}}\n\n¿Unir y borrar la rama de la tarea?",
+    columnActionConfirmKeep: "{{name}}\n↓\n{{parent}}\n\n¿Unir y conservar la rama de la tarea?",
+    columnActionConfirmTitle: "¿Ejecutar la acción de la columna?",
+    columnActionMove: "Mover",
   },
   git: {
     authRequired: "Autenticación requerida",

@@ -44,9 +44,49 @@ export const fr: TextsOf<typeof it> = {
       "Résous les conflits avec `{{destination}}` : intègre cette branche dans la branche de la tâche, corrige tous les fichiers en conflit et committe sur la branche de la tâche.",
     mergeConflictLeaveReady:
       "Ne termine pas toi-même le merge sur la branche de destination : laisse la tâche prête pour un nouveau merge sans conflits.",
+    resolveConflicts: "Résoudre les conflits",
+    mergeConflictStartFailed: "Impossible de lancer la résolution des conflits",
+    mergeFailed: "La fusion de {{source}} dans {{target}} a échoué",
+    mergeOkSideFail: "Fusion réussie, mais je n’ai pas mis à jour le commentaire ou la colonne de la tâche",
+    mergedInto: "{{source}} a été fusionnée dans {{target}}",
+    noCompare: "Aucun point de comparaison pour ces modifications",
+    yesMerge: "Oui, fusionner",
+    columnMoveRefused: "Tu n’es pas autorisé à déplacer des tâches dans cette colonne",
+    delegatedMergeUnavailable:
+      "La fusion sur un autre ordinateur n’est pas encore disponible : ouvre le projet dans l’app de bureau sur l’ordinateur qui a le dossier.",
   },
   projects: {
     primaryBranchInvalid: "Utilise uniquement des lettres, chiffres, point, tiret, tiret bas et barre oblique.",
+    localPathRequired: "Indique le dossier du projet sur ton ordinateur",
+    releaseUnavailable: "Releases non activées ou dossier du projet indisponible.",
+    releasePlanTargetMismatch: "La destination du plan diffère de la branche de release configurée.",
+    gitInitConfirmTitle: "Initialiser Git ?",
+    gitInitConfirmBody:
+      "Le dossier choisi ne contient pas de dépôt Git. Veux-tu exécuter git init à cet emplacement ?\n\n{{path}}",
+    gitInitConfirmAction: "Exécuter git init",
+    gitInitialized: "Dépôt Git initialisé dans le dossier",
+  },
+  agentModels: {
+    remotePullDirty:
+      "La branche {{branch}} a été poussée, mais le dossier local a des modifications : je ne l’ai pas récupérée.",
+    remotePullFailed: "Impossible de récupérer la branche {{branch}} : {{error}}",
+    remotePushFailedShort: "synchronisation échouée",
+    remoteNotAllowed: "Tu n’es pas autorisé à utiliser cet ordinateur",
+    remoteNotIsolated:
+      "Cet ordinateur n’exécute les runs des autres membres que dans Docker : installe et démarre Docker",
+  },
+  merge: {
+    authRequired: "Connexion requise",
+    projectUnavailable: "Aucun projet disponible pour vérifier les autorisations de merge",
+    deliveryHeadsDiffer: "Les plans liés au dossier exigent des commits de livraison différents.",
+    commentTitle: "Fusion :",
+    mergedOnto: "Tâche fusionnée dans `{{target}}`.",
+  },
+  account: {
+    columnActionConfirm: "{{name}}\n↓\n{{parent}}\n\nFusionner et supprimer la branche de la tâche ?",
+    columnActionConfirmKeep: "{{name}}\n↓\n{{parent}}\n\nFusionner et garder la branche de la tâche ?",
+    columnActionConfirmTitle: "Exécuter l’action de la colonne ?",
+    columnActionMove: "Déplacer",
   },
   git: {
     authRequired: "Authentification requise",

@@ -41,9 +41,47 @@ export const it = {
       "Risolvi i conflitti verso `{{destination}}`: integra quel branch nel branch della task, sistema tutti i file in conflitto e committa sul branch della task.",
     mergeConflictLeaveReady:
       "Non completare tu il merge sul branch di destinazione: lascia la task pronta per un nuovo merge senza conflitti.",
+    resolveConflicts: "Risolvi conflitti",
+    mergeConflictStartFailed: "Impossibile avviare la risoluzione dei conflitti",
+    mergeFailed: "Unione di {{source}} in {{target}} non riuscita",
+    mergeOkSideFail: "Unione riuscita, ma non ho aggiornato commento o colonna della task",
+    mergedInto: "{{source}} è stata unita in {{target}}",
+    noCompare: "Nessun punto di confronto per queste modifiche",
+    yesMerge: "Sì, unisci",
+    columnMoveRefused: "Non sei autorizzato a spostare i task in questa colonna",
+    delegatedMergeUnavailable:
+      "L’unione su un altro computer non è ancora disponibile: apri il progetto nell’app desktop sul PC con la cartella.",
   },
   projects: {
     primaryBranchInvalid: "Usa solo lettere, numeri, punto, trattino, underscore e slash.",
+    localPathRequired: "Indica la cartella del progetto sul tuo PC",
+    releaseUnavailable: "Release non attive o cartella progetto non disponibile.",
+    releasePlanTargetMismatch: "La destinazione del piano è diversa dal branch di release configurato.",
+    gitInitConfirmTitle: "Inizializzare Git?",
+    gitInitConfirmBody:
+      "La cartella scelta non contiene un repository Git. Vuoi eseguire git init in questo percorso?\n\n{{path}}",
+    gitInitConfirmAction: "Esegui git init",
+    gitInitialized: "Repository Git inizializzato nella cartella",
+  },
+  agentModels: {
+    remotePullDirty: "Il branch {{branch}} è stato pushato, ma la cartella locale ha modifiche: non l’ho scaricato.",
+    remotePullFailed: "Impossibile scaricare il branch {{branch}}: {{error}}",
+    remotePushFailedShort: "sincronizzazione non riuscita",
+    remoteNotAllowed: "Non sei autorizzato a usare questo computer",
+    remoteNotIsolated: "Questo computer esegue i run di altri membri solo dentro Docker: installa e avvia Docker",
+  },
+  merge: {
+    authRequired: "Autenticazione richiesta",
+    projectUnavailable: "Progetto non disponibile per verificare i permessi di merge",
+    deliveryHeadsDiffer: "I piani associati alla cartella richiedono commit di consegna diversi.",
+    commentTitle: "Unione:",
+    mergedOnto: "Task mergiata su `{{target}}`.",
+  },
+  account: {
+    columnActionConfirm: "{{name}}\n↓\n{{parent}}\n\nUnire e cancellare il branch della task?",
+    columnActionConfirmKeep: "{{name}}\n↓\n{{parent}}\n\nUnire e conservare il branch del task?",
+    columnActionConfirmTitle: "Eseguire l'azione della colonna?",
+    columnActionMove: "Sposta",
   },
   git: {
     authRequired: "Autenticazione richiesta",

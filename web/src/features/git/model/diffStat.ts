@@ -27,13 +27,18 @@ function storedCount(value: unknown): number | null {
   return Number.isFinite(number) && number >= 0 ? Math.trunc(number) : null;
 }
 
+/** The backend keeps the changed files themselves; older rows hold their count. */
+function storedFileCount(value: unknown): number | null {
+  return Array.isArray(value) ? value.length : storedCount(value);
+}
+
 export function taskDiffStatFields(task: Pick<GitTask, "git_changed_files" | "git_additions" | "git_deletions">): {
   git_changed_files: number | null;
   git_additions: number | null;
   git_deletions: number | null;
 } {
   return {
-    git_changed_files: storedCount(task.git_changed_files),
+    git_changed_files: storedFileCount(task.git_changed_files),
     git_additions: storedCount(task.git_additions),
     git_deletions: storedCount(task.git_deletions),
   };

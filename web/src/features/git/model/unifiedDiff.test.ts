@@ -149,6 +149,13 @@ describe("diff stats", () => {
       additions: 0,
       deletions: 2,
     });
+    expect(
+      taskDiffStat({ git_changed_files: [{ path: "a" }, { path: "b" }], git_additions: 4, git_deletions: 0 }),
+    ).toEqual({
+      files: 2,
+      additions: 4,
+      deletions: 0,
+    });
     expect(taskDiffStatFields({ git_changed_files: "", git_additions: "x", git_deletions: Infinity })).toEqual({
       git_changed_files: null,
       git_additions: null,
