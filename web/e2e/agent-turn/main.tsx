@@ -2,7 +2,7 @@
 // shows its transcript as the events stream in, for the end-to-end test.
 import { useState, type FormEvent } from "react";
 import { createRoot } from "react-dom/client";
-import { applyAgentEvent, runAgentTurn, type TranscriptEntry } from "@/features/agents";
+import { applyTranscriptEvent, runAgentTurn, type TranscriptEntry } from "@/features/agents";
 
 type TurnState = "idle" | "running" | "done" | "failed";
 
@@ -24,7 +24,7 @@ function TurnPage() {
     setState("running");
     try {
       const text = await runAgentTurn({ sessionKey: `e2e-${crypto.randomUUID()}`, message }, (agentEvent) =>
-        setEntries((current) => applyAgentEvent(current, agentEvent)),
+        setEntries((current) => applyTranscriptEvent(current, agentEvent)),
       );
       setOutcome(text);
       setState("done");
