@@ -8,6 +8,7 @@ import { createIsolationStatus } from '../lib/git/isolation.mjs';
 import { runGit } from '../lib/git/run.mjs';
 import { taskWorktreePath } from '../lib/git/worktrees.mjs';
 import { addBareRemote, cloneOf, commitFile, git, makeRepo, scratch } from './git_fixture.mjs';
+import { HostClient } from './host_client.mjs';
 
 // 1x1 transparent PNGs, two different ones
 const PNG_A = Buffer.from(
@@ -382,5 +383,27 @@ describe('isolation status', () => {
       tool: path.join(hung, 'docker'),
       reason: 'Docker non risponde: nessuna risposta',
     });
+  });
+});
+
+describe('git methods on the line road', () => {
+  it('answers results and refusals as the application reads them', async () => {
+    const space = await scratch();
+    const host = new HostClient({ env: { PLINTHWICK_HOME: path.join(space.dir, 'product') } });
+    try {
+      const repo = await makeRepo(space.dir);
+      assert.deepEqual(await host.call('gitEnsureRepo', { cwd: repo, initialize: false }), {
+        initialized: false,
+        needsInitialization: false,
+      });
+      const tree = await host.call('gitFennickTree', { cwd: repo, fetchRemote: false });
+      assert.deepEqual([tree.defaultBranch, tree.current, tree.hasRemote], ['main', 'main', false]);
+      const refused = await host.send('gitCreateBranch', { cwd: repo, branch: '--force', base: 'main' });
+      assert.deepEqual(refused.success, false);
+      assert.match(refused.error, /^Nome branch non valido \(--force\)/);
+    } finally {
+      host.close();
+      await space.done();
+    }
   });
 });
