@@ -9,3 +9,6 @@ export * from "./model/systemPrompt";
 export * from "./model/turnMessage";
 export * from "./model/sessionKeys";
 export * from "./model/runInput";
+export * from "./model/workVerification";
+export * from "./model/agentSequence";
+export * from "./model/verifiedWork";

@@ -81,8 +81,35 @@ export const de: TextsOf<typeof it> = {
     noComments: "- Keine Kommentare",
     member: "Mitglied",
     photoOnly: "(Foto)",
+    turnFirst:
+      "Du bist der Agent {{name}}. Dies ist Durchgang 1 von {{count}}: Erledige deinen Teil mit deinen Skills.",
+    turnFirstOthers:
+      "Weitere Agenten machen nach dir auf demselben Branch weiter; erledige keine Arbeit, die nicht deine ist.",
+    turnLater: "Durchgang {{index}} von {{count}}. Du bist der Agent {{name}}.",
+    previousNamed: "Die vorherigen Kollegen ({{names}}) haben bereits an den Dateien dieser Aufgabe gearbeitet.",
+    previousGeneric: "Ein Kollege hat bereits an den Dateien dieser Aufgabe gearbeitet.",
+    continueDontRedo:
+      "Mach dort weiter, wo sie aufgehört haben: Erledige deinen Teil, wiederhole keine Arbeit, die schon erledigt ist.",
+    originalRequest: "Ursprüngliche Anfrage:",
+    previousResults: "Ergebnisse der vorherigen Agenten:",
+    previousResult: "### {{name}}\n{{text}}",
+    previousResultTruncated: "… [Ergebnis gekürzt]",
+    retryHeader:
+      "Plinthwick-Prüfung (Versuch {{attempt}} von {{max}}): Du hast den Durchgang beendet, aber im Worktree gibt es keine Änderung und du hast keine Schreib-Tools verwendet.",
+    retryNotInRepo: "Die beschriebenen Änderungen gibt es im Repository NICHT.",
+    retryApply:
+      "Nimm sie jetzt mit den Tools `edit` / `write` (oder `bash`) an den Dateien des Repositorys vor und prüfe dann mit `git status --short` über `bash`.",
+    retryDontPlan: "Beschreibe nicht den Plan: Nimm die Änderungen in diesem Durchgang vor.",
+    noWorkFailOne:
+      "Der Agent hat erklärt, fertig zu sein, aber keine Datei geändert (1 Versuch). Die Aufgabe muss noch geprüft werden.",
+    noWorkFailMany:
+      "Der Agent hat erklärt, fertig zu sein, aber keine Datei geändert ({{count}} Versuche). Die Aufgabe muss noch geprüft werden.",
+    agentFallback: "Agent",
   },
   autonomy: {
     acceptanceChecklist: "Akzeptanzkriterien",
+  },
+  capabilities: {
+    sameHandoff: "Gleicher Inhalt bereits von {{name}} gemeldet; verwende dieses vollständige Ergebnis.",
   },
 };

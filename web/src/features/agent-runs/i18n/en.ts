@@ -77,8 +77,31 @@ export const en: TextsOf<typeof it> = {
     noComments: "- No comments",
     member: "Member",
     photoOnly: "(photo)",
+    turnFirst: "You are the agent {{name}}. This is turn 1 of {{count}}: do your part with your skills.",
+    turnFirstOthers: "Other agents will continue after you on the same branch; do not do the work that is not yours.",
+    turnLater: "Turn {{index}} of {{count}}. You are the agent {{name}}.",
+    previousNamed: "The previous colleagues ({{names}}) have already worked on this task's files.",
+    previousGeneric: "A colleague has already worked on this task's files.",
+    continueDontRedo: "Continue where they left off: do your part, do not redo the work already in place.",
+    originalRequest: "Original request:",
+    previousResults: "Results of the previous agents:",
+    previousResult: "### {{name}}\n{{text}}",
+    previousResultTruncated: "… [result truncated]",
+    retryHeader:
+      "Plinthwick check (attempt {{attempt}} of {{max}}): you closed the turn but the worktree has no changes and you ran no write tools.",
+    retryNotInRepo: "The changes you described do NOT exist in the repository.",
+    retryApply:
+      "Apply them now with the `edit` / `write` tools (or `bash`) on the repository's files, then check with `git status --short` through `bash`.",
+    retryDontPlan: "Do not describe the plan: make the changes in this turn.",
+    noWorkFailOne: "The agent said it had finished but changed no file (1 attempt). The task still needs a review.",
+    noWorkFailMany:
+      "The agent said it had finished but changed no file ({{count}} attempts). The task still needs a review.",
+    agentFallback: "Agent",
   },
   autonomy: {
     acceptanceChecklist: "Acceptance criteria",
+  },
+  capabilities: {
+    sameHandoff: "Same content already reported by {{name}}; use that complete result.",
   },
 };

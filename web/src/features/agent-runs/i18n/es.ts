@@ -80,8 +80,33 @@ export const es: TextsOf<typeof it> = {
     noComments: "- Ningún comentario",
     member: "Miembro",
     photoOnly: "(foto)",
+    turnFirst: "Eres el agente {{name}}. Este es el turno 1 de {{count}}: haz tu parte con tus skills.",
+    turnFirstOthers:
+      "Otros agentes seguirán después de ti en la misma rama; no hagas el trabajo que no te corresponde.",
+    turnLater: "Turno {{index}} de {{count}}. Eres el agente {{name}}.",
+    previousNamed: "Los compañeros anteriores ({{names}}) ya han trabajado en los archivos de esta tarea.",
+    previousGeneric: "Un compañero ya ha trabajado en los archivos de esta tarea.",
+    continueDontRedo: "Continúa donde lo dejaron: haz tu parte, no rehagas el trabajo ya hecho.",
+    originalRequest: "Petición original:",
+    previousResults: "Resultados de los agentes anteriores:",
+    previousResult: "### {{name}}\n{{text}}",
+    previousResultTruncated: "… [resultado truncado]",
+    retryHeader:
+      "Verificación de Plinthwick (intento {{attempt}} de {{max}}): cerraste el turno pero en el worktree no hay ningún cambio y no usaste herramientas de escritura.",
+    retryNotInRepo: "Los cambios que describiste NO existen en el repositorio.",
+    retryApply:
+      "Aplícalos ahora con las herramientas `edit` / `write` (o `bash`) en los archivos del repositorio y luego comprueba con `git status --short` mediante `bash`.",
+    retryDontPlan: "No describas el plan: haz los cambios en este turno.",
+    noWorkFailOne:
+      "El agente dijo que había terminado pero no modificó ningún archivo (1 intento). La tarea sigue pendiente de revisión.",
+    noWorkFailMany:
+      "El agente dijo que había terminado pero no modificó ningún archivo ({{count}} intentos). La tarea sigue pendiente de revisión.",
+    agentFallback: "Agente",
   },
   autonomy: {
     acceptanceChecklist: "Criterios de aceptación",
+  },
+  capabilities: {
+    sameHandoff: "Mismo contenido ya indicado por {{name}}; usa ese resultado completo.",
   },
 };

@@ -80,8 +80,32 @@ export const fr: TextsOf<typeof it> = {
     noComments: "- Aucun commentaire",
     member: "Membre",
     photoOnly: "(photo)",
+    turnFirst: "Tu es l’agent {{name}}. Voici le tour 1 sur {{count}} : fais ta part avec tes skills.",
+    turnFirstOthers:
+      "D’autres agents continueront après toi sur la même branche ; ne fais pas le travail qui ne te revient pas.",
+    turnLater: "Tour {{index}} sur {{count}}. Tu es l’agent {{name}}.",
+    previousNamed: "Les collègues précédents ({{names}}) ont déjà travaillé sur les fichiers de cette tâche.",
+    previousGeneric: "Un collègue a déjà travaillé sur les fichiers de cette tâche.",
+    continueDontRedo: "Reprends là où ils se sont arrêtés : fais ta part, ne refais pas le travail déjà en place.",
+    originalRequest: "Demande d’origine :",
+    previousResults: "Résultats des agents précédents :",
+    previousResult: "### {{name}}\n{{text}}",
+    previousResultTruncated: "… [résultat tronqué]",
+    retryHeader:
+      "Vérification Plinthwick (essai {{attempt}} sur {{max}}) : tu as terminé le tour mais le worktree n’a aucune modification et tu n’as utilisé aucun outil d’écriture.",
+    retryNotInRepo: "Les modifications que tu as décrites N’EXISTENT PAS dans le dépôt.",
+    retryApply:
+      "Applique-les maintenant avec les outils `edit` / `write` (ou `bash`) sur les fichiers du dépôt, puis vérifie avec `git status --short` via `bash`.",
+    retryDontPlan: "Ne décris pas le plan : fais les modifications dans ce tour.",
+    noWorkFailOne: "L’agent a déclaré avoir terminé mais n’a modifié aucun fichier (1 essai). La tâche reste à revoir.",
+    noWorkFailMany:
+      "L’agent a déclaré avoir terminé mais n’a modifié aucun fichier ({{count}} essais). La tâche reste à revoir.",
+    agentFallback: "Agent",
   },
   autonomy: {
     acceptanceChecklist: "Critères d’acceptation",
+  },
+  capabilities: {
+    sameHandoff: "Même contenu déjà rapporté par {{name}} ; utilise ce résultat complet.",
   },
 };

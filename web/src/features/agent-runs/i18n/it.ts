@@ -76,8 +76,33 @@ export const it = {
     noComments: "- Nessun commento",
     member: "Membro",
     photoOnly: "(foto)",
+    turnFirst: "Sei l’agente {{name}}. Questo è il turno 1 di {{count}}: fai la tua parte con le tue skill.",
+    turnFirstOthers:
+      "Altri agenti continueranno dopo di te sullo stesso branch; non fare il lavoro che non ti compete.",
+    turnLater: "Turno {{index}} di {{count}}. Sei l’agente {{name}}.",
+    previousNamed: "I colleghi precedenti ({{names}}) hanno già lavorato sui file di questa task.",
+    previousGeneric: "Un collega ha già lavorato sui file di questa task.",
+    continueDontRedo: "Continua da dove hanno lasciato: fai la tua parte, non rifare il lavoro già a posto.",
+    originalRequest: "Richiesta originale:",
+    previousResults: "Risultati degli agenti precedenti:",
+    previousResult: "### {{name}}\n{{text}}",
+    previousResultTruncated: "… [risultato troncato]",
+    retryHeader:
+      "Verifica Plinthwick (tentativo {{attempt}} di {{max}}): hai chiuso il turno ma nel worktree non c’è nessuna modifica e non hai eseguito tool di scrittura.",
+    retryNotInRepo: "Le modifiche che hai descritto NON esistono nel repository.",
+    retryApply:
+      "Applicale adesso usando i tool `edit` / `write` (o `bash`) sui file del repository, poi verifica con `git status --short` tramite `bash`.",
+    retryDontPlan: "Non descrivere il piano: esegui le modifiche in questo turno.",
+    noWorkFailOne:
+      "L’agente ha dichiarato di aver finito ma non ha modificato nessun file (1 tentativo). La task resta da rivedere.",
+    noWorkFailMany:
+      "L’agente ha dichiarato di aver finito ma non ha modificato nessun file ({{count}} tentativi). La task resta da rivedere.",
+    agentFallback: "Agente",
   },
   autonomy: {
     acceptanceChecklist: "Criteri di accettazione",
+  },
+  capabilities: {
+    sameHandoff: "Stesso contenuto già riportato da {{name}}; usa quel risultato completo.",
   },
 };
