@@ -2,10 +2,8 @@
 // its command carries and sends it through the shell bridge: the native
 // command inside the desktop application, the same object posted to the
 // agent host's browser road otherwise.
-import { toast } from "@/features/toasts";
 import { callDesktopOnly, callDualPath } from "@/platform/shell/bridge";
 import type { DesktopCommandArgs, DualPathCommand } from "@/platform/shell/commandContract.generated";
-import { loadChangelogBranch, loadChangelogTasks, loadMergeSourceHead } from "./folderProjects";
 
 /** The author of the commits a request makes; null leaves it to the git configuration. */
 export type GitUser = { name: string; email: string } | null | undefined;
@@ -272,50 +270,6 @@ export type GitMergeRequest = {
 
 export function gitMergeBranches(request: GitMergeRequest): Promise<MergeOutcome> {
   return hostRequest("git_merge_branches", request);
-}
-
-export type MergeOptions = {
-  deleteSource?: boolean;
-  columnMerge?: unknown;
-  pushTarget?: boolean;
-  isolated?: boolean;
-  expectedHeads?: unknown;
-  gitUser?: GitUser;
-};
-
-/**
- * Every merge of the web UI. A delivery head that a plan recorded for this
- * source and target pins the merge to that commit, and then only a column
- * merge may remove the source branch; merges into the changelog branch carry
- * the tasks the changelog names.
- */
-export async function mergeGitBranches(
-  cwd: string,
-  source: string,
-  target: string,
-  options: MergeOptions = {},
-): Promise<MergeOutcome> {
-  const recordedHead = await loadMergeSourceHead(cwd, source, target);
-  const columnMerge = options.columnMerge ?? null;
-  const changelogBranch = await loadChangelogBranch(cwd);
-  const changelogTasks = changelogBranch !== null && changelogBranch === target ? await loadChangelogTasks(cwd) : [];
-  const outcome = await gitMergeBranches({
-    cwd,
-    source,
-    target,
-    expectedHeads: recordedHead ? { source: recordedHead, verifyDeliveryTree: true } : (options.expectedHeads ?? null),
-    changelogTasks,
-    deleteSource: options.deleteSource === true && (!recordedHead || columnMerge !== null),
-    pushTarget: options.pushTarget === true,
-    columnMerge,
-    ...authorFields(options.gitUser),
-    changelogBranch,
-    isolated: options.isolated === true,
-  });
-  for (const warning of outcome?.operationWarnings ?? []) {
-    if (typeof warning === "string" && warning) toast.warning(warning);
-  }
-  return outcome;
 }
 
 export type GitReleaseAction =

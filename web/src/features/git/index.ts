@@ -2,7 +2,6 @@
 // web UI decides around them.
 export * from "./api";
 export * from "./identity";
-export * from "./folderProjects";
 
 // Task branches, diffs, merges, releases and repository set-up: the flows.
 export * from "./model/gitTask";

@@ -89,9 +89,4 @@ export const de: TextsOf<typeof it> = {
     columnActionConfirmTitle: "Die Aktion der Spalte ausführen?",
     columnActionMove: "Verschieben",
   },
-  git: {
-    authRequired: "Anmeldung erforderlich",
-    mergeProjectUnavailable: "Projekt nicht verfügbar, um die Merge-Berechtigungen zu prüfen",
-    deliveryHeadsDiffer: "Die Pläne dieses Ordners verlangen unterschiedliche Liefer-Commits.",
-  },
 };

@@ -84,9 +84,4 @@ export const en: TextsOf<typeof it> = {
     columnActionConfirmTitle: "Run the column’s action?",
     columnActionMove: "Move",
   },
-  git: {
-    authRequired: "Sign-in required",
-    mergeProjectUnavailable: "Project not available to check the merge permissions",
-    deliveryHeadsDiffer: "The plans linked to this folder require different delivery commits.",
-  },
 };

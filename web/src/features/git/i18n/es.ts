@@ -86,9 +86,4 @@ export const es: TextsOf<typeof it> = {
     columnActionConfirmTitle: "¿Ejecutar la acción de la columna?",
     columnActionMove: "Mover",
   },
-  git: {
-    authRequired: "Autenticación requerida",
-    mergeProjectUnavailable: "Proyecto no disponible para verificar los permisos de merge",
-    deliveryHeadsDiffer: "Los planes asociados a la carpeta requieren commits de entrega diferentes.",
-  },
 };

@@ -88,9 +88,4 @@ export const fr: TextsOf<typeof it> = {
     columnActionConfirmTitle: "Exécuter l’action de la colonne ?",
     columnActionMove: "Déplacer",
   },
-  git: {
-    authRequired: "Authentification requise",
-    mergeProjectUnavailable: "Projet indisponible pour vérifier les droits de merge",
-    deliveryHeadsDiffer: "Les plans liés à ce dossier exigent des commits de livraison différents.",
-  },
 };

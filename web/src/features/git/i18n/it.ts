@@ -83,9 +83,4 @@ export const it = {
     columnActionConfirmTitle: "Eseguire l'azione della colonna?",
     columnActionMove: "Sposta",
   },
-  git: {
-    authRequired: "Autenticazione richiesta",
-    mergeProjectUnavailable: "Progetto non disponibile per verificare i permessi di merge",
-    deliveryHeadsDiffer: "I piani associati alla cartella richiedono commit di consegna diversi.",
-  },
 };
