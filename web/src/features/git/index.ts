@@ -27,3 +27,5 @@ export * from "./flows/mergeQueue";
 export * from "./flows/columnMerge";
 export * from "./flows/releases";
 export * from "./flows/repositorySetup";
+export * from "./flows/snapshotPolling";
+export * from "./flows/taskDiffStats";
