@@ -1,6 +1,7 @@
 #include "auth_handler.hpp"
 
 #include "caller_transaction.hpp"
+#include "error_catalogue.hpp"
 #include "crypto.hpp"
 #include "jwt.hpp"
 #include "mail_outbox.hpp"
@@ -33,30 +34,10 @@ select json_build_object(
 from auth.users u where u.id = $1::uuid
 )SQL";
 
-struct AuthError {
-    int status;
-    std::string code;
-    std::string message;
-    Json extra = Json::object();
-};
-
-HttpResponse auth_error_response(const AuthError& error) {
-    Json body = {{"code", error.code}, {"error_code", error.code}, {"msg", error.message}, {"message", error.message}};
-    for (const auto& [key, value] : error.extra.items()) body[key] = value;
-    auto response = HttpResponse::json(error.status, body);
-    response.headers.emplace_back("X-Supabase-Api-Version", "2024-01-01");
-    response.headers.emplace_back("x-sb-error-code", error.code);
-    return response;
-}
-
 HttpResponse auth_json(int status, const Json& body) {
     auto response = HttpResponse::json(status, body);
     response.headers.emplace_back("X-Supabase-Api-Version", "2024-01-01");
     return response;
-}
-
-AuthError database_failure(const PgError& error) {
-    return {500, "unexpected_failure", "Database error: " + error.message};
 }
 
 std::string lower(std::string text) {
@@ -86,19 +67,19 @@ class AuthTransaction {
 public:
     static std::expected<AuthTransaction, AuthError> begin(PgPool& pool) {
         auto transaction = CallerTransaction::open(pool, auth_role());
-        if (!transaction) return std::unexpected(AuthError{503, "unexpected_failure", transaction.error()});
+        if (!transaction) return std::unexpected(auth_errors::unavailable(transaction.error()));
         return AuthTransaction(std::move(*transaction));
     }
 
     std::expected<PgResult, AuthError> run(const std::string& sql, std::vector<PgParam> params) {
         auto result = transaction_.exec({sql, std::move(params)});
-        if (!result) return std::unexpected(database_failure(result.error()));
+        if (!result) return std::unexpected(auth_errors::database_failure(result.error()));
         return std::move(*result);
     }
 
     std::expected<void, AuthError> commit() {
         auto result = transaction_.commit();
-        if (!result) return std::unexpected(database_failure(result.error()));
+        if (!result) return std::unexpected(auth_errors::database_failure(result.error()));
         return {};
     }
 
@@ -220,7 +201,7 @@ std::expected<void, AuthError> AuthRun::rate_limit(const std::string& bucket, in
                                                    AuthError refusal) {
     // Counted in a transaction of its own so that a refused attempt still counts.
     auto transaction = CallerTransaction::open(pool_, auth_role());
-    if (!transaction) return std::unexpected(AuthError{503, "unexpected_failure", transaction.error()});
+    if (!transaction) return std::unexpected(auth_errors::unavailable(transaction.error()));
     auto counted = transaction->finish(
         {{"insert into auth.rate_limits as r (bucket, window_start, hits) values ($1, now(), 1) "
           "on conflict (bucket) do update set "
@@ -229,7 +210,7 @@ std::expected<void, AuthError> AuthRun::rate_limit(const std::string& bucket, in
           "hits = case when r.window_start < now() - make_interval(secs => $2::int) then 1 else r.hits + 1 end "
           "returning hits",
           {bucket, std::to_string(window_seconds)}}});
-    if (!counted) return std::unexpected(database_failure(counted.error()));
+    if (!counted) return std::unexpected(auth_errors::database_failure(counted.error()));
     if (std::stoi(counted->back().value(0, 0)) > limit) return std::unexpected(refusal);
     return {};
 }
@@ -363,9 +344,7 @@ AuthRun::Answer AuthRun::signup(const Json& body) {
     std::string email = lower(body.value("email", ""));
     std::string password = body.value("password", "");
     if (email.empty()) return std::unexpected(AuthError{422, "validation_failed", "Signup requires a valid email"});
-    if (!valid_email(email))
-        return std::unexpected(
-            AuthError{400, "email_address_invalid", "Unable to validate email address: invalid format"});
+    if (!valid_email(email)) return std::unexpected(auth_errors::invalid_email());
     if (auto checked = check_password(password); !checked) return std::unexpected(checked.error());
     Json data = body.contains("data") && body["data"].is_object() ? body["data"] : Json::object();
     auto hash = bcrypt_hash(password);
@@ -440,14 +419,14 @@ AuthRun::Answer AuthRun::token(const Json& body) {
         return std::unexpected(
             AuthError{400, "not_available", "The " + grant + " grant is not available yet on this backend"});
     }
-    return std::unexpected(AuthError{400, "validation_failed", "Unsupported grant type: " + grant});
+    return std::unexpected(auth_errors::validation_failed("Unsupported grant type: " + grant));
 }
 
 AuthRun::Answer AuthRun::password_grant(const Json& body) {
     std::string email = lower(body.value("email", ""));
     std::string password = body.value("password", "");
     if (email.empty() || password.empty())
-        return std::unexpected(AuthError{400, "validation_failed", "Missing email or phone and password"});
+        return std::unexpected(auth_errors::validation_failed("Missing email or phone and password"));
     auto transaction = AuthTransaction::begin(pool_);
     if (!transaction) return std::unexpected(transaction.error());
     auto found = transaction->run(
@@ -472,7 +451,7 @@ AuthRun::Answer AuthRun::password_grant(const Json& body) {
 // whole session is ended.
 AuthRun::Answer AuthRun::refresh_grant(const Json& body) {
     std::string presented = body.value("refresh_token", "");
-    if (presented.empty()) return std::unexpected(AuthError{400, "validation_failed", "Refresh Token is required"});
+    if (presented.empty()) return std::unexpected(auth_errors::validation_failed("Refresh Token is required"));
     auto transaction = AuthTransaction::begin(pool_);
     if (!transaction) return std::unexpected(transaction.error());
     auto found = transaction->run(
@@ -550,9 +529,7 @@ AuthRun::Answer AuthRun::update_user(const Json& body) {
     }
     if (body.contains("email") && body["email"].is_string()) {
         std::string email = lower(body["email"]);
-        if (!valid_email(email))
-            return std::unexpected(
-                AuthError{400, "email_address_invalid", "Unable to validate email address: invalid format"});
+        if (!valid_email(email)) return std::unexpected(auth_errors::invalid_email());
         auto taken =
             transaction->run("select 1 from auth.users where lower(email) = $1 and id <> $2::uuid", {email, user_id});
         if (!taken) return std::unexpected(taken.error());
@@ -590,7 +567,7 @@ AuthRun::Answer AuthRun::logout() {
                       : scope == "global"
                           ? "delete from auth.sessions where user_id = $1::uuid and $2::uuid is not null"
                           : "";
-    if (sql.empty()) return std::unexpected(AuthError{400, "validation_failed", "Unsupported logout scope " + scope});
+    if (sql.empty()) return std::unexpected(auth_errors::validation_failed("Unsupported logout scope " + scope));
     auto ended = transaction->run(sql, {caller->claims.value("sub", ""), caller->claims.value("session_id", "")});
     if (!ended) return std::unexpected(ended.error());
     if (auto committed = transaction->commit(); !committed) return std::unexpected(committed.error());
@@ -599,9 +576,7 @@ AuthRun::Answer AuthRun::logout() {
 
 AuthRun::Answer AuthRun::recover(const Json& body) {
     std::string email = lower(body.value("email", ""));
-    if (!valid_email(email))
-        return std::unexpected(
-            AuthError{400, "email_address_invalid", "Unable to validate email address: invalid format"});
+    if (!valid_email(email)) return std::unexpected(auth_errors::invalid_email());
     auto transaction = AuthTransaction::begin(pool_);
     if (!transaction) return std::unexpected(transaction.error());
     auto found = transaction->run("select id from auth.users where lower(email) = $1 and deleted_at is null", {email});
@@ -621,7 +596,7 @@ std::expected<std::string, AuthError> AuthRun::consume_token(AuthTransaction& tr
     token_type = token_type_of(link_type);
     AuthError invalid{403, "otp_expired", "Email link is invalid or has expired"};
     if (token_type.empty())
-        return std::unexpected(AuthError{400, "validation_failed", "Verify requires a verification type"});
+        return std::unexpected(auth_errors::validation_failed("Verify requires a verification type"));
     auto found = transaction.run(
         "delete from auth.one_time_tokens where token_hash = $1 and token_type = $2 returning user_id, expires_at > "
         "now(), relates_to",
@@ -711,9 +686,7 @@ AuthRun::Answer AuthRun::verify_post(const Json& body) {
 AuthRun::Answer AuthRun::invite(const Json& body) {
     if (auto admin = require_service_role(); !admin) return std::unexpected(admin.error());
     std::string email = lower(body.value("email", ""));
-    if (!valid_email(email))
-        return std::unexpected(
-            AuthError{400, "email_address_invalid", "Unable to validate email address: invalid format"});
+    if (!valid_email(email)) return std::unexpected(auth_errors::invalid_email());
     Json data = body.contains("data") && body["data"].is_object() ? body["data"] : Json::object();
     auto transaction = AuthTransaction::begin(pool_);
     if (!transaction) return std::unexpected(transaction.error());
@@ -753,8 +726,7 @@ AuthRun::Answer AuthRun::resend(const Json& body) {
     std::string email = lower(body.value("email", ""));
     std::string type = body.value("type", "");
     if (type != "signup" && type != "email_change") {
-        return std::unexpected(
-            AuthError{400, "validation_failed", "Resend supports the types signup and email_change"});
+        return std::unexpected(auth_errors::validation_failed("Resend supports the types signup and email_change"));
     }
     auto transaction = AuthTransaction::begin(pool_);
     if (!transaction) return std::unexpected(transaction.error());
@@ -775,9 +747,7 @@ AuthRun::Answer AuthRun::resend(const Json& body) {
 AuthRun::Answer AuthRun::admin_create_user(const Json& body) {
     if (auto admin = require_service_role(); !admin) return std::unexpected(admin.error());
     std::string email = lower(body.value("email", ""));
-    if (!valid_email(email))
-        return std::unexpected(
-            AuthError{400, "email_address_invalid", "Unable to validate email address: invalid format"});
+    if (!valid_email(email)) return std::unexpected(auth_errors::invalid_email());
     std::optional<std::string> hash;
     if (body.contains("password") && body["password"].is_string()) {
         if (auto checked = check_password(body["password"]); !checked) return std::unexpected(checked.error());
@@ -849,9 +819,7 @@ AuthRun::Answer AuthRun::admin_update_user(AuthTransaction& transaction, const s
     std::vector<std::expected<void, AuthError>> steps;
     if (body.contains("email") && body["email"].is_string()) {
         std::string email = lower(body["email"]);
-        if (!valid_email(email))
-            return std::unexpected(
-                AuthError{400, "email_address_invalid", "Unable to validate email address: invalid format"});
+        if (!valid_email(email)) return std::unexpected(auth_errors::invalid_email());
         steps.push_back(apply("update auth.users set email = $2, email_change = '' where id = $1::uuid", {email}));
     }
     if (body.contains("password") && body["password"].is_string()) {
@@ -885,7 +853,7 @@ AuthRun::Answer AuthRun::admin_update_user(AuthTransaction& transaction, const s
                 {std::to_string(seconds)}));
         } else {
             return std::unexpected(
-                AuthError{400, "validation_failed", "ban_duration must be none or a number followed by h, m or s"});
+                auth_errors::validation_failed("ban_duration must be none or a number followed by h, m or s"));
         }
     }
     steps.push_back(apply("update auth.users set updated_at = now() where id = $1::uuid", {}));

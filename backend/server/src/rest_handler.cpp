@@ -14,9 +14,8 @@ namespace plinthwick::backend {
 namespace {
 
 HttpResponse token_error(const TokenRejection& rejection) {
-    RestError error{401, rejection.expired ? "PGRST303" : "PGRST301",
-                    rejection.expired ? "JWT expired" : rejection.reason, std::nullopt, std::nullopt};
-    auto response = rest_error_response(error);
+    auto response =
+        rest_error_response(rejection.expired ? pgrst::jwt_expired() : pgrst::jwt_invalid(rejection.reason));
     response.headers.emplace_back("WWW-Authenticate",
                                   std::string("Bearer error=\"invalid_token\", error_description=\"") +
                                       (rejection.expired ? "JWT expired" : "invalid token") + "\"");
@@ -78,8 +77,7 @@ private:
                          const std::function<HttpResponse(const StatementOutcome&)>& respond) {
         if (!statement) return rest_error_response(statement.error());
         auto transaction = CallerTransaction::open(pool_, context_);
-        if (!transaction)
-            return rest_error_response({503, "PGRST003", transaction.error(), std::nullopt, std::nullopt});
+        if (!transaction) return rest_error_response(pgrst::pool_timeout(transaction.error()));
         bool judged_before_commit = refusal && !context_.read_only;
         auto results = judged_before_commit ? transaction->run({*statement}) : transaction->finish({*statement});
         if (!results) return rest_error_response(from_pg(results.error()));
@@ -106,9 +104,7 @@ HttpResponse RestHandler::handle(const HttpRequest& request, const std::string& 
     auto caller = identify_caller(request, config_.jwt_secret);
     if (!caller) return token_error(caller.error());
     auto cache = schema_.current();
-    if (!cache)
-        return rest_error_response({503, "PGRST002", "Could not query the database for the schema cache. Retrying.",
-                                    std::nullopt, std::nullopt});
+    if (!cache) return rest_error_response(pgrst::schema_cache_unavailable());
     auto api = read_api_request(request, subpath, *cache);
     if (!api) return rest_error_response(api.error());
     CallerContext context = rest_caller(*caller, request, *api);

@@ -6,20 +6,13 @@
 namespace plinthwick::backend {
 namespace {
 
-RestError table_not_found(const std::string& schema, const std::string& name) {
-    return {404, "PGRST205", "Could not find the table '" + schema + "." + name + "' in the schema cache", std::nullopt,
-            std::nullopt};
-}
-
 // The columns a write sets: ?columns= when given, else every key of the rows.
 std::expected<std::vector<std::string>, RestError> body_columns(const Table& table, const Json& rows,
                                                                 const QueryParts& parts) {
     std::vector<std::string> columns = parts.columns;
     if (columns.empty()) {
         for (const auto& row : rows) {
-            if (!row.is_object())
-                return std::unexpected(
-                    RestError{400, "PGRST102", "All object keys must match", std::nullopt, std::nullopt});
+            if (!row.is_object()) return std::unexpected(pgrst::keys_do_not_match());
             for (const auto& [key, value] : row.items()) {
                 if (std::find(columns.begin(), columns.end(), key) == columns.end()) columns.push_back(key);
             }
@@ -27,10 +20,7 @@ std::expected<std::vector<std::string>, RestError> body_columns(const Table& tab
     }
     for (const auto& column : columns) {
         if (!table.column(column)) {
-            return std::unexpected(
-                RestError{400, "PGRST204",
-                          "Could not find the '" + column + "' column of '" + table.name + "' in the schema cache",
-                          std::nullopt, std::nullopt});
+            return std::unexpected(pgrst::column_not_in_cache(table.name, column));
         }
     }
     return columns;
@@ -40,14 +30,10 @@ std::expected<std::vector<std::string>, RestError> body_columns(const Table& tab
 std::expected<std::vector<std::string>, RestError> conflict_target(const Table& table, const QueryParts& parts) {
     std::vector<std::string> conflict = parts.on_conflict.empty() ? table.primary_key : parts.on_conflict;
     if (conflict.empty()) {
-        return std::unexpected(RestError{400, "PGRST100",
-                                         "An upsert needs on_conflict or a primary key on " + table.name, std::nullopt,
-                                         std::nullopt});
+        return std::unexpected(pgrst::upsert_without_key(table.name));
     }
     for (const auto& column : conflict) {
-        if (!table.column(column))
-            return std::unexpected(
-                RestError{400, "42703", "column " + column + " does not exist", std::nullopt, std::nullopt});
+        if (!table.column(column)) return std::unexpected(pgrst::undefined_column(column));
     }
     return conflict;
 }
@@ -84,22 +70,11 @@ std::expected<const Function*, RestError> pick_function(const SchemaCache& cache
                                    [&](const FunctionArg& arg) { return arg.has_default || keys.contains(arg.name); });
         if (fits) fitting.push_back(function);
     }
-    std::string signature;
-    for (const auto& key : keys) signature += (signature.empty() ? "" : ", ") + key;
     if (fitting.empty()) {
         return std::unexpected(
-            RestError{404, "PGRST202",
-                      "Could not find the function " + schema + "." + name + "(" + signature + ") in the schema cache",
-                      "Searched for the function " + schema + "." + name +
-                          (keys.empty() ? " without parameters" : " with parameters " + signature) +
-                          ", but no matches were found in the schema cache.",
-                      std::nullopt});
+            pgrst::function_not_found(schema, name, std::vector<std::string>(keys.begin(), keys.end())));
     }
-    if (fitting.size() > 1) {
-        return std::unexpected(RestError{300, "PGRST203",
-                                         "Could not choose the best candidate function between: " + name, std::nullopt,
-                                         "Try renaming the parameters or the function itself in the database"});
-    }
+    if (fitting.size() > 1) return std::unexpected(pgrst::ambiguous_function(name));
     return fitting.front();
 }
 
@@ -142,7 +117,7 @@ std::expected<RestPlan, RestError> plan_request(ApiRequest request, const Schema
         planned = plan_call(request, cache);
     } else {
         const Table* table = cache.table(request.schema, request.target);
-        if (!table) return std::unexpected(table_not_found(request.schema, request.target));
+        if (!table) return std::unexpected(pgrst::table_not_found(request.schema, request.target));
         if (request.action != RestAction::read) return plan_mutation(request, *table);
         planned = ReadPlan{table};
     }

@@ -13,8 +13,8 @@ namespace {
 constexpr int max_nesting = 64;
 
 RestError too_deep(const std::string& text) {
-    return parse_error("failed to parse (" + text.substr(0, 64) + "...)",
-                       "nested deeper than " + std::to_string(max_nesting) + " levels");
+    return pgrst::parse_failure("failed to parse (" + text.substr(0, 64) + "...)",
+                                "nested deeper than " + std::to_string(max_nesting) + " levels");
 }
 
 bool is_identifier_char(char c) {
@@ -69,7 +69,8 @@ public:
     }
 
     RestError error(const std::string& what) const {
-        return parse_error("failed to parse (" + text_ + ")", what + " at position " + std::to_string(at_ + 1));
+        return pgrst::parse_failure("failed to parse (" + text_ + ")",
+                                    what + " at position " + std::to_string(at_ + 1));
     }
 
 private:
@@ -175,8 +176,7 @@ std::expected<SelectItem, RestError> select_item(Scanner& scan) {
     if (!path) return std::unexpected(path.error());
     item.field.path = std::move(*path);
     if (scan.peek() == '.' && scan.peek(1) != '.') {
-        return std::unexpected(
-            RestError{400, "PGRST123", "Use of aggregate functions is not allowed", std::nullopt, std::nullopt});
+        return std::unexpected(pgrst::aggregates_refused());
     }
     if (scan.consume("::")) {
         auto type = cast_type(scan);
@@ -203,7 +203,7 @@ std::expected<long, RestError> parse_count(const std::string& key, const std::st
     long number = 0;
     auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
     if (error != std::errc() || end != value.data() + value.size() || number < 0) {
-        return std::unexpected(parse_error("failed to parse " + key + " parameter (" + value + ")"));
+        return std::unexpected(pgrst::parse_failure("failed to parse " + key + " parameter (" + value + ")"));
     }
     return number;
 }
@@ -226,12 +226,12 @@ std::expected<Condition, RestError> operation(const std::string& text, Field fie
     }
     const FilterOperator* known = find_operator(op);
     if (!known || dot == std::string::npos) {
-        return std::unexpected(parse_error("failed to parse filter (" + text + ")", "unknown operator " + op));
+        return std::unexpected(pgrst::parse_failure("failed to parse filter (" + text + ")", "unknown operator " + op));
     }
     condition.op = known;
     condition.value = rest.substr(dot + 1);
     if (!accepts_modifier(*known, condition.modifier)) {
-        return std::unexpected(parse_error("failed to parse filter (" + text + ")", "unknown modifier"));
+        return std::unexpected(pgrst::parse_failure("failed to parse filter (" + text + ")", "unknown modifier"));
     }
     return condition;
 }
@@ -284,7 +284,7 @@ std::expected<LogicNode, RestError> tree_item(const std::string& text, std::size
             auto children = tree_items(text, at, depth + 1);
             if (!children) return std::unexpected(children.error());
             if (at >= text.size() || text[at] != ')')
-                return std::unexpected(parse_error("failed to parse logic tree (" + text + ")"));
+                return std::unexpected(pgrst::parse_failure("failed to parse logic tree (" + text + ")"));
             ++at;
             return LogicTree{is_and, negated, std::move(*children)};
         }
@@ -295,7 +295,7 @@ std::expected<LogicNode, RestError> tree_item(const std::string& text, std::size
     while (at < text.size() && text[at] != '.') field_text.push_back(text[at++]);
     if (at >= text.size())
         return std::unexpected(
-            parse_error("failed to parse logic tree (" + text + ")", "at " + std::to_string(start + 1)));
+            pgrst::parse_failure("failed to parse logic tree (" + text + ")", "at " + std::to_string(start + 1)));
     ++at;
     auto field = parse_field(field_text);
     if (!field) return std::unexpected(field.error());
@@ -316,7 +316,7 @@ std::expected<LogicNode, RestError> tree_item(const std::string& text, std::size
         ++at;
         op_text += "." + take_word();
     }
-    if (at >= text.size()) return std::unexpected(parse_error("failed to parse logic tree (" + text + ")"));
+    if (at >= text.size()) return std::unexpected(pgrst::parse_failure("failed to parse logic tree (" + text + ")"));
     ++at;
     std::string value = tree_value(text, at);
     auto condition = operation(op_text + "." + value, std::move(*field));
@@ -366,15 +366,15 @@ std::expected<Condition, RestError> parse_filter(const std::string& key_field, c
 
 std::expected<LogicTree, RestError> parse_logic(const std::string& text, bool is_and, bool negated) {
     if (text.size() < 2 || text.front() != '(' || text.back() != ')') {
-        return std::unexpected(parse_error("failed to parse logic tree (" + text + ")", "expected ( and )"));
+        return std::unexpected(pgrst::parse_failure("failed to parse logic tree (" + text + ")", "expected ( and )"));
     }
     std::string inner = text.substr(1, text.size() - 2);
     std::size_t at = 0;
     auto items = tree_items(inner, at, 1);
     if (!items) return std::unexpected(items.error());
     if (at != inner.size())
-        return std::unexpected(
-            parse_error("failed to parse logic tree (" + text + ")", "unexpected text at " + std::to_string(at + 2)));
+        return std::unexpected(pgrst::parse_failure("failed to parse logic tree (" + text + ")",
+                                                    "unexpected text at " + std::to_string(at + 2)));
     return LogicTree{is_and, negated, std::move(*items)};
 }
 
@@ -420,7 +420,8 @@ std::expected<std::vector<OrderTerm>, RestError> parse_order(const std::string& 
 
 std::expected<std::vector<std::string>, RestError> parse_in_list(const std::string& value) {
     if (value.size() < 2 || value.front() != '(' || value.back() != ')') {
-        return std::unexpected(parse_error("failed to parse filter (in." + value + ")", "expected a list in ( )"));
+        return std::unexpected(
+            pgrst::parse_failure("failed to parse filter (in." + value + ")", "expected a list in ( )"));
     }
     std::vector<std::string> items;
     std::string inner = value.substr(1, value.size() - 2);
@@ -440,7 +441,7 @@ std::expected<std::vector<std::string>, RestError> parse_in_list(const std::stri
         }
         items.push_back(item);
         if (at >= inner.size()) break;
-        if (inner[at] != ',') return std::unexpected(parse_error("failed to parse filter (in." + value + ")"));
+        if (inner[at] != ',') return std::unexpected(pgrst::parse_failure("failed to parse filter (in." + value + ")"));
         ++at;
     }
     return items;

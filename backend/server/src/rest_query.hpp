@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rest_errors.hpp"
+#include "error_catalogue.hpp"
 #include "rest_operators.hpp"
 
 #include <expected>

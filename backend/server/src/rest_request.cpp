@@ -20,13 +20,9 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-RestError invalid_json() {
-    return {400, "PGRST102", "Empty or invalid json", std::nullopt, std::nullopt};
-}
-
 std::expected<Json, RestError> json_body(const HttpRequest& request) {
     Json body = parse_wire_json(request.body);
-    if (body.is_discarded()) return std::unexpected(invalid_json());
+    if (body.is_discarded()) return std::unexpected(pgrst::invalid_json());
     return body;
 }
 
@@ -35,8 +31,7 @@ std::expected<RestAction, RestError> table_action(const std::string& method) {
     if (method == "POST") return RestAction::insert;
     if (method == "PATCH") return RestAction::update;
     if (method == "DELETE") return RestAction::remove;
-    return std::unexpected(
-        RestError{405, "PGRST117", "Unsupported HTTP method: " + method, std::nullopt, std::nullopt});
+    return std::unexpected(pgrst::method_unsupported(method));
 }
 
 // The body of a write, shaped for its action.
@@ -48,7 +43,7 @@ std::expected<void, RestError> read_payload(const HttpRequest& request, ApiReque
     } else if (api.action == RestAction::update) {
         auto body = json_body(request);
         if (!body) return std::unexpected(body.error());
-        if (!body->is_object()) return std::unexpected(invalid_json());
+        if (!body->is_object()) return std::unexpected(pgrst::invalid_json());
         api.payload = std::move(*body);
     }
     return {};
@@ -61,7 +56,7 @@ std::expected<void, RestError> read_arguments(const HttpRequest& request, const 
                                               ApiRequest& api) {
     if (!api.read_only) {
         Json body = request.body.empty() ? Json::object() : parse_wire_json(request.body);
-        if (!body.is_object()) return std::unexpected(invalid_json());
+        if (!body.is_object()) return std::unexpected(pgrst::invalid_json());
         for (auto& [key, value] : body.items()) api.arguments.emplace_back(key, value);
     }
     std::set<std::string> argument_names;
@@ -123,13 +118,11 @@ std::expected<ApiRequest, RestError> read_api_request(const HttpRequest& request
     api.schema = request.header(api.read_only ? "accept-profile" : "content-profile");
     if (api.schema.empty()) api.schema = "public";
     if (!cache.exposes(api.schema)) {
-        return std::unexpected(RestError{406, "PGRST106", "Invalid schema: " + api.schema, std::nullopt,
-                                         "Only the following schemas are exposed: public"});
+        return std::unexpected(pgrst::schema_not_exposed(api.schema));
     }
     std::string name = subpath.starts_with("/") ? subpath.substr(1) : subpath;
     if (name.empty() || (name.find('/') != std::string::npos && !name.starts_with("rpc/"))) {
-        return std::unexpected(
-            RestError{404, "PGRST125", "Invalid path specified in request URL", std::nullopt, std::nullopt});
+        return std::unexpected(pgrst::invalid_path());
     }
     api.wants_object = request.header("accept").find("application/vnd.pgrst.object+json") != std::string::npos;
     api.preferences = parse_prefer(request.header("prefer"));
@@ -138,8 +131,7 @@ std::expected<ApiRequest, RestError> read_api_request(const HttpRequest& request
 
     if (name.starts_with("rpc/")) {
         if (!api.read_only && request.method != "POST") {
-            return std::unexpected(
-                RestError{405, "PGRST101", "Only GET and POST verbs are allowed for rpc", std::nullopt, std::nullopt});
+            return std::unexpected(pgrst::rpc_verb_refused());
         }
         api.action = RestAction::call;
         api.target = name.substr(4);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "http_types.hpp"
-#include "rest_errors.hpp"
+#include "error_catalogue.hpp"
 #include "rest_query.hpp"
 #include "schema_cache.hpp"
 

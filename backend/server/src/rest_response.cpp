@@ -6,11 +6,6 @@ namespace {
 constexpr const char* json_type = "application/json; charset=utf-8";
 constexpr const char* object_type = "application/vnd.pgrst.object+json; charset=utf-8";
 
-RestError single_object_error(long rows) {
-    return {406, "PGRST116", "Cannot coerce the result to a single JSON object",
-            "The result contains " + std::to_string(rows) + " rows", std::nullopt};
-}
-
 std::string body_text(const StatementOutcome& outcome) {
     return outcome.body.value_or("null");
 }
@@ -31,16 +26,15 @@ std::string content_range(long offset, long rows, std::optional<long> total) {
 }
 
 std::optional<RestError> read_refusal(const ReadPlan& plan, const StatementOutcome& outcome) {
-    if (plan.wants_object && !plan.one_row_result && outcome.rows != 1) return single_object_error(outcome.rows);
+    if (plan.wants_object && !plan.one_row_result && outcome.rows != 1) return pgrst::not_one_object(outcome.rows);
     return std::nullopt;
 }
 
 std::optional<RestError> mutation_refusal(const MutationPlan& plan, const StatementOutcome& outcome) {
-    if (plan.wants_object && outcome.rows != 1) return single_object_error(outcome.rows);
+    if (plan.wants_object && outcome.rows != 1) return pgrst::not_one_object(outcome.rows);
     const auto& preferences = plan.preferences;
     if (preferences.strict && preferences.max_affected && outcome.rows > *preferences.max_affected) {
-        return RestError{400, "PGRST124", "Query result exceeds max-affected preference constraint",
-                         "The query affects " + std::to_string(outcome.rows) + " rows", std::nullopt};
+        return pgrst::max_affected_exceeded(outcome.rows);
     }
     return std::nullopt;
 }
@@ -50,10 +44,7 @@ HttpResponse read_response(const ReadPlan& plan, const StatementOutcome& outcome
     long offset = root == plan.parts.modifiers.end() ? 0 : root->second.offset.value_or(0);
     const auto& total = outcome.total;
     if (total && outcome.rows == 0 && offset > 0 && offset >= *total) {
-        return rest_error_response({416, "PGRST103", "Requested range not satisfiable",
-                                    "An offset of " + std::to_string(offset) + " was requested, but there are only " +
-                                        std::to_string(*total) + " rows.",
-                                    std::nullopt});
+        return rest_error_response(pgrst::range_not_satisfiable(offset, *total));
     }
     bool object = plan.wants_object || plan.one_row_result;
     int status = total && outcome.rows < *total ? 206 : 200;

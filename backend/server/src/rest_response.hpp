@@ -2,7 +2,7 @@
 
 #include "http_types.hpp"
 #include "pg.hpp"
-#include "rest_errors.hpp"
+#include "error_catalogue.hpp"
 #include "rest_plan.hpp"
 
 #include <optional>

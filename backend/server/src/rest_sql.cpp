@@ -7,10 +7,6 @@
 namespace plinthwick::backend {
 namespace {
 
-RestError column_missing(const Table& table, const std::string& column) {
-    return {400, "42703", "column " + table.name + "." + column + " does not exist", std::nullopt, std::nullopt};
-}
-
 std::string join(const std::vector<std::string>& parts, const std::string& separator) {
     std::string out;
     for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? separator : "") + parts[i];
@@ -81,7 +77,7 @@ std::expected<std::string, RestError> checked_cast(const std::string& type) {
                   std::all_of(base.begin(), base.end(),
                               [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
     if (!simple && !multi_word.contains(base)) {
-        return std::unexpected(parse_error("failed to parse select parameter", "unknown cast type " + type));
+        return std::unexpected(pgrst::parse_failure("failed to parse select parameter", "unknown cast type " + type));
     }
     return type;
 }
@@ -98,7 +94,7 @@ std::string SqlBuilder::null_param() {
 
 std::expected<std::string, RestError> SqlBuilder::column_expression(const Table& table, const std::string& alias,
                                                                     const Field& field) {
-    if (!table.column(field.column)) return std::unexpected(column_missing(table, field.column));
+    if (!table.column(field.column)) return std::unexpected(pgrst::undefined_column(table.name + "." + field.column));
     std::string expression = quote_ident(alias) + "." + quote_ident(field.column);
     for (const auto& step : field.path) {
         expression += step.as_text ? "->>" : "->";
@@ -152,22 +148,12 @@ std::expected<Relationship, RestError> SqlBuilder::relationship(const Table& par
         }
     }
     if (candidates.empty()) {
-        return std::unexpected(RestError{
-            400, "PGRST200",
-            "Could not find a relationship between '" + parent.name + "' and '" + name + "' in the schema cache",
-            "Searched for a foreign key relationship between '" + parent.name + "' and '" + name +
-                (hint.empty() ? "" : "' using the hint '" + hint) + "' in the schema '" + parent.schema +
-                "', but no matches were found.",
-            std::nullopt});
+        return std::unexpected(pgrst::no_relationship(parent.schema, parent.name, name, hint));
     }
     if (candidates.size() > 1) {
         std::vector<std::string> names;
         for (const auto& candidate : candidates) names.push_back(candidate.key->name);
-        return std::unexpected(RestError{
-            300, "PGRST201",
-            "Could not embed because more than one relationship was found for '" + parent.name + "' and '" + name + "'",
-            "Candidate foreign keys: " + join(names, ", "),
-            "Try changing '" + name + "' to one of the foreign keys above, e.g. '" + name + "!" + names.front() + "'"});
+        return std::unexpected(pgrst::ambiguous_relationship(parent.name, name, names));
     }
     return candidates.front().relationship;
 }
@@ -179,9 +165,7 @@ std::expected<std::string, RestError> SqlBuilder::condition_sql(
     auto embed = embed_aliases.find(condition.field.column);
     if (embed != embed_aliases.end() && condition.field.path.empty()) {
         if (condition.op->kind != OperatorKind::is || (condition.value != "null" && condition.value != "not_null")) {
-            return std::unexpected(RestError{400, "PGRST120",
-                                             "Only is null or not is null filters are allowed on embedded resources",
-                                             std::nullopt, std::nullopt});
+            return std::unexpected(pgrst::embed_filter_refused());
         }
         bool is_null = condition.value == "null";
         return wrap(quote_ident(embed->second) + ".body IS " + (is_null ? "NULL" : "NOT NULL"));
@@ -201,8 +185,8 @@ std::expected<std::string, RestError> SqlBuilder::condition_sql(
             std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
             auto word = words.find(lower);
             if (word == words.end())
-                return std::unexpected(parse_error("failed to parse filter (is." + value + ")",
-                                                   "is takes null, not_null, true, false or unknown"));
+                return std::unexpected(pgrst::parse_failure("failed to parse filter (is." + value + ")",
+                                                            "is takes null, not_null, true, false or unknown"));
             return wrap(*expression + " IS " + word->second);
         }
         case OperatorKind::distinct:
@@ -263,11 +247,7 @@ std::expected<std::string, RestError> SqlBuilder::order_sql(const Table& table, 
             auto related = relationship(table, term.relation, "");
             if (!related) return std::unexpected(related.error());
             if (!related->to_one) {
-                return std::unexpected(RestError{400, "PGRST118",
-                                                 "A related order on '" + term.relation + "' is not possible",
-                                                 "'" + table.name + "' and '" + term.relation +
-                                                     "' do not form a many-to-one or one-to-one relationship",
-                                                 std::nullopt});
+                return std::unexpected(pgrst::related_order_impossible(table.name, term.relation));
             }
             std::string inner_alias = "o" + std::to_string(++aliases_);
             auto column = column_expression(*related->target, inner_alias, term.field);
@@ -318,11 +298,7 @@ std::expected<std::string, RestError> SqlBuilder::select_level(const Table& tabl
                 auto related = relationship(table, item.relation, item.hint);
                 if (!related) return std::unexpected(related.error());
                 if (item.spread && !related->to_one) {
-                    return std::unexpected(RestError{400, "PGRST119",
-                                                     "A spread operation on '" + item.relation + "' is not possible",
-                                                     "'" + table.name + "' and '" + item.relation +
-                                                         "' do not form a many-to-one or one-to-one relationship",
-                                                     std::nullopt});
+                    return std::unexpected(pgrst::spread_impossible(table.name, item.relation));
                 }
                 std::string child_alias = "e" + std::to_string(++aliases_);
                 std::vector<std::string> on;
@@ -392,9 +368,7 @@ std::expected<std::string, RestError> SqlBuilder::select(const Table& table, con
     // otherwise be dropped silently and widen the answer.
     for (const auto& [path, modifiers] : parts.modifiers) {
         if (!visited_paths_.contains(path)) {
-            return std::unexpected(
-                RestError{400, "PGRST108", "'" + path + "' is not an embedded resource in this request", std::nullopt,
-                          "Verify that '" + path + "' is included in the 'select' query parameter."});
+            return std::unexpected(pgrst::not_an_embed(path));
         }
     }
     return sql;

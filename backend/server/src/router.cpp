@@ -1,5 +1,7 @@
 #include "router.hpp"
 
+#include "error_catalogue.hpp"
+
 #include <iostream>
 
 namespace plinthwick::backend {
@@ -20,20 +22,6 @@ bool under(const std::string& path, const std::string& prefix) {
     return path == prefix || (path.starts_with(prefix) && path[prefix.size()] == '/');
 }
 
-// One record every client library reads: postgrest-js takes code, message,
-// details and hint; auth-js msg and error_code; storage-js statusCode and
-// error; the functions client the status.
-HttpResponse internal_error() {
-    return HttpResponse::json(500, {{"code", "internal_error"},
-                                    {"error_code", "internal_error"},
-                                    {"error", "internal_error"},
-                                    {"message", "The server failed to answer this request"},
-                                    {"msg", "The server failed to answer this request"},
-                                    {"details", nullptr},
-                                    {"hint", nullptr},
-                                    {"statusCode", "500"}});
-}
-
 // The boundary of one request: whatever a module throws ends this answer,
 // never the connection or the process.
 HttpResponse guarded(const auto& module, const HttpRequest& request) {
@@ -46,7 +34,7 @@ HttpResponse guarded(const auto& module, const HttpRequest& request) {
         std::cerr << "plinthwick-backend: " << request.method << " " << module.prefix << ": unknown failure"
                   << std::endl;
     }
-    return internal_error();
+    return internal_failure_response();
 }
 
 }  // namespace
@@ -65,12 +53,7 @@ std::size_t Router::body_limit(const std::string& path) const {
 void Router::mount_unavailable(std::string prefix, std::string service_name) {
     mount(
         std::move(prefix),
-        [service_name](const HttpRequest&, const std::string&) {
-            return HttpResponse::json(501, {{"code", "not_available"},
-                                            {"error", "not_available"},
-                                            {"message", service_name + " is not available yet on this backend"},
-                                            {"statusCode", "501"}});
-        },
+        [service_name](const HttpRequest&, const std::string&) { return service_unavailable_response(service_name); },
         0);
 }
 
@@ -85,7 +68,7 @@ HttpResponse Router::handle(const HttpRequest& request) const {
     } else if (request.path == "/health") {
         response = HttpResponse::json(200, {{"status", "ok"}});
     } else {
-        response = HttpResponse::json(404, {{"code", "not_found"}, {"message", "No route for " + request.path}});
+        response = no_route_response(request.path);
         for (const auto& module : modules_) {
             if (under(request.path, module.prefix)) {
                 response = guarded(module, request);

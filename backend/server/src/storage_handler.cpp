@@ -2,6 +2,7 @@
 
 #include "caller_transaction.hpp"
 #include "crypto.hpp"
+#include "error_catalogue.hpp"
 #include "jwt.hpp"
 #include "multipart.hpp"
 #include "request_auth.hpp"
@@ -18,41 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct StorageError {
-    int status;
-    std::string code;
-    std::string error;
-    std::string message;
-};
-
-// As the hosted storage API: the real status travels in the body's
-// statusCode, and the HTTP status is 400 except for denials and failures.
-HttpResponse error_response(const StorageError& error) {
-    int http = (error.status == 403 || error.status >= 500) ? error.status : 400;
-    return HttpResponse::json(http, {{"statusCode", std::to_string(error.status)},
-                                     {"code", error.code},
-                                     {"error", error.error},
-                                     {"message", error.message}});
-}
-
-StorageError not_found_object() {
-    return {404, "NoSuchKey", "not_found", "Object not found"};
-}
-StorageError not_found_bucket() {
-    return {404, "NoSuchBucket", "Bucket not found", "Bucket not found"};
-}
-StorageError bad_request(const std::string& message) {
-    return {400, "InvalidRequest", "Invalid Input", message};
-}
-
-StorageError from_pg(const PgError& error) {
-    if (error.sqlstate == "42501")
-        return {403, "AccessDenied", "Unauthorized", "new row violates row-level security policy"};
-    if (error.sqlstate == "23505") return {409, "Duplicate", "Duplicate", "The resource already exists"};
-    if (error.sqlstate == "23503") return not_found_bucket();
-    return {500, "InternalError", "internal", error.message};
-}
-
 // A transaction as the caller (its role and claims), so policies decide;
 // its failures come back as storage error records.
 class StorageTransaction {
@@ -60,17 +26,17 @@ public:
     static std::expected<StorageTransaction, StorageError> begin(PgPool& pool, const std::string& role,
                                                                  const Json& claims) {
         auto transaction = CallerTransaction::open(pool, {role, claims});
-        if (!transaction) return std::unexpected(StorageError{503, "DatabaseTimeout", "internal", transaction.error()});
+        if (!transaction) return std::unexpected(storage_errors::unavailable(transaction.error()));
         return StorageTransaction(std::move(*transaction));
     }
     std::expected<PgResult, StorageError> exec(const PgStatement& statement) {
         auto result = transaction_.exec(statement);
-        if (!result) return std::unexpected(from_pg(result.error()));
+        if (!result) return std::unexpected(storage_errors::from_pg(result.error()));
         return std::move(*result);
     }
     std::expected<void, StorageError> commit() {
         auto committed = transaction_.commit();
-        if (!committed) return std::unexpected(from_pg(committed.error()));
+        if (!committed) return std::unexpected(storage_errors::from_pg(committed.error()));
         return {};
     }
 
@@ -96,7 +62,7 @@ std::expected<Upload, StorageError> read_upload(const HttpRequest& request) {
         return Upload{request.body, content_type, header_or(request, "cache-control", "max-age=3600")};
     }
     auto parts = parse_multipart(content_type, request.body);
-    if (!parts) return std::unexpected(bad_request(parts.error()));
+    if (!parts) return std::unexpected(storage_errors::invalid_request(parts.error()));
     Upload upload{"", "", "max-age=3600"};
     bool found = false;
     for (auto& part : *parts) {
@@ -108,7 +74,7 @@ std::expected<Upload, StorageError> read_upload(const HttpRequest& request) {
             found = true;
         }
     }
-    if (!found) return std::unexpected(bad_request("The form has no file part"));
+    if (!found) return std::unexpected(storage_errors::invalid_request("The form has no file part"));
     return upload;
 }
 
@@ -180,7 +146,7 @@ private:
         if (request_.body.empty()) return Json::object();
         Json body = parse_wire_json(request_.body);
         if (body.is_discarded() || !body.is_object())
-            return std::unexpected(bad_request("The body is not a JSON object"));
+            return std::unexpected(storage_errors::invalid_request("The body is not a JSON object"));
         return body;
     }
     std::string signing_key() const { return hmac_sha256(config_.jwt_secret, "storage signed URLs"); }
@@ -201,9 +167,9 @@ HttpResponse StorageRun::route(const std::string& subpath) {
     auto starts = [&](const char* prefix) { return subpath.starts_with(prefix); };
     auto checked = [&](const std::string& rest, auto action) -> HttpResponse {
         auto [bucket, name] = bucket_and_name(rest);
-        if (!valid_bucket_id(bucket)) return error_response(not_found_bucket());
+        if (!valid_bucket_id(bucket)) return storage_error_response(storage_errors::bucket_not_found());
         if (!valid_object_name(name))
-            return error_response({400, "InvalidKey", "Invalid Input", "Invalid key: " + name});
+            return storage_error_response({400, "InvalidKey", "Invalid Input", "Invalid key: " + name});
         return action(bucket, name);
     };
     if (starts("/object/public/") && reading) {
@@ -213,7 +179,7 @@ HttpResponse StorageRun::route(const std::string& subpath) {
         std::string rest = subpath.substr(13);
         if (reading) return checked(rest, [&](auto& b, auto& n) { return download_signed(b, n); });
         if (method == "POST" && rest.find('/') == std::string::npos) {
-            if (!valid_bucket_id(rest)) return error_response(not_found_bucket());
+            if (!valid_bucket_id(rest)) return storage_error_response(storage_errors::bucket_not_found());
             return sign_many(rest);
         }
         if (method == "POST") return checked(rest, [&](auto& b, auto& n) { return sign_one(b, n); });
@@ -225,14 +191,14 @@ HttpResponse StorageRun::route(const std::string& subpath) {
         return checked(subpath.substr(13), [&](auto& b, auto& n) { return info(b, n); });
     }
     if (starts("/object/list/") && method == "POST") {
-        if (!valid_bucket_id(subpath.substr(13))) return error_response(not_found_bucket());
+        if (!valid_bucket_id(subpath.substr(13))) return storage_error_response(storage_errors::bucket_not_found());
         return list(subpath.substr(13));
     }
     if (starts("/object/") && !starts("/object/move") && !starts("/object/copy") && !starts("/object/upload/") &&
         !starts("/object/list-v2/")) {
         std::string rest = subpath.substr(8);
         if (method == "DELETE" && rest.find('/') == std::string::npos) {
-            if (!valid_bucket_id(rest)) return error_response(not_found_bucket());
+            if (!valid_bucket_id(rest)) return storage_error_response(storage_errors::bucket_not_found());
             return remove(rest);
         }
         if (method == "POST") return checked(rest, [&](auto& b, auto& n) { return upload(b, n, false); });
@@ -242,29 +208,30 @@ HttpResponse StorageRun::route(const std::string& subpath) {
     if ((subpath == "/bucket" || starts("/bucket/")) && reading) {
         return buckets(subpath == "/bucket" ? "" : subpath.substr(8));
     }
-    return error_response({501, "NotImplemented", "not_available",
-                           method + " " + subpath + " is not available yet on this storage server"});
+    return storage_error_response({501, "NotImplemented", "not_available",
+                                   method + " " + subpath + " is not available yet on this storage server"});
 }
 
 HttpResponse StorageRun::upload(const std::string& bucket, const std::string& name, bool replace_only) {
     auto body = read_upload(request_);
-    if (!body) return error_response(body.error());
+    if (!body) return storage_error_response(body.error());
     auto transaction = as_caller();
-    if (!transaction) return error_response(transaction.error());
+    if (!transaction) return storage_error_response(transaction.error());
     auto settings = transaction->exec(
         {"SELECT file_size_limit, coalesce(array_to_json(allowed_mime_types)::text, 'null') FROM storage.buckets "
          "WHERE id = $1",
          {bucket}});
-    if (!settings) return error_response(settings.error());
-    if (settings->rows() == 0) return error_response(not_found_bucket());
+    if (!settings) return storage_error_response(settings.error());
+    if (settings->rows() == 0) return storage_error_response(storage_errors::bucket_not_found());
     if (!settings->is_null(0, 0) && static_cast<long long>(body->bytes.size()) > std::stoll(settings->value(0, 0))) {
-        return error_response(
+        return storage_error_response(
             {413, "EntityTooLarge", "Payload too large",
              "The object exceeded the maximum allowed size (" + megabytes(std::stoll(settings->value(0, 0))) + " MB)"});
     }
     std::string type = media_type(body->content_type);
     if (!mime_allowed(Json::parse(settings->value(0, 1)), type)) {
-        return error_response({415, "InvalidMimeType", "invalid_mime_type", "mime type " + type + " is not supported"});
+        return storage_error_response(
+            {415, "InvalidMimeType", "invalid_mime_type", "mime type " + type + " is not supported"});
     }
     std::string version = random_hex(16);
     std::error_code fs_error;
@@ -273,7 +240,7 @@ HttpResponse StorageRun::upload(const std::string& bucket, const std::string& na
     {
         std::ofstream out(file.string() + ".tmp", std::ios::binary);
         out.write(body->bytes.data(), static_cast<std::streamsize>(body->bytes.size()));
-        if (!out) return error_response({500, "InternalError", "internal", "cannot write the object's bytes"});
+        if (!out) return storage_error_response(storage_errors::internal("cannot write the object's bytes"));
     }
     fs::rename(file.string() + ".tmp", file, fs_error);
     auto discard_new = [&] { fs::remove(file, fs_error); };
@@ -305,12 +272,12 @@ HttpResponse StorageRun::upload(const std::string& bucket, const std::string& na
     auto written = transaction->exec({sql, {bucket, name, version, wire_text(metadata)}});
     if (!written || written->rows() == 0) {
         discard_new();
-        return error_response(written ? not_found_object() : written.error());
+        return storage_error_response(written ? storage_errors::object_not_found() : written.error());
     }
     auto committed = transaction->commit();
     if (!committed) {
         discard_new();
-        return error_response(committed.error());
+        return storage_error_response(committed.error());
     }
     if (!written->is_null(0, 1)) fs::remove(file_of(bucket, written->value(0, 1)), fs_error);
     return HttpResponse::json(200, {{"Id", written->value(0, 0)}, {"Key", bucket + "/" + name}});
@@ -321,7 +288,7 @@ constexpr const char* object_columns = "version, metadata::text";
 HttpResponse StorageRun::serve_file(const std::string& bucket, const std::string& name, const PgResult& row) {
     // `bucket` is the id of the row just read, so it names a real bucket folder.
     std::ifstream in(file_of(bucket, row.value(0, 0)), std::ios::binary);
-    if (!in) return error_response({500, "InternalError", "internal", "the object's bytes are missing"});
+    if (!in) return storage_error_response(storage_errors::internal("the object's bytes are missing"));
     std::ostringstream bytes;
     bytes << in.rdbuf();
     Json metadata = Json::parse(row.is_null(0, 1) ? "{}" : row.value(0, 1), nullptr, false);
@@ -339,24 +306,24 @@ HttpResponse StorageRun::serve_file(const std::string& bucket, const std::string
 
 HttpResponse StorageRun::download(const std::string& bucket, const std::string& name, bool as_service_role) {
     auto transaction = as_service_role ? as_service() : as_caller();
-    if (!transaction) return error_response(transaction.error());
+    if (!transaction) return storage_error_response(transaction.error());
     auto row = transaction->exec(
         {std::string("SELECT ") + object_columns + " FROM storage.objects WHERE bucket_id = $1 AND name = $2",
          {bucket, name}});
-    if (!row) return error_response(row.error());
-    if (row->rows() == 0) return error_response(not_found_object());
+    if (!row) return storage_error_response(row.error());
+    if (row->rows() == 0) return storage_error_response(storage_errors::object_not_found());
     return serve_file(bucket, name, *row);
 }
 
 HttpResponse StorageRun::download_public(const std::string& bucket, const std::string& name) {
     auto transaction = as_service();
-    if (!transaction) return error_response(transaction.error());
+    if (!transaction) return storage_error_response(transaction.error());
     auto row = transaction->exec({std::string("SELECT ") + object_columns +
                                       " FROM storage.objects o JOIN storage.buckets b ON b.id = o.bucket_id "
                                       "WHERE o.bucket_id = $1 AND o.name = $2 AND b.public",
                                   {bucket, name}});
-    if (!row) return error_response(row.error());
-    if (row->rows() == 0) return error_response(not_found_object());
+    if (!row) return storage_error_response(row.error());
+    if (row->rows() == 0) return storage_error_response(storage_errors::object_not_found());
     return serve_file(bucket, name, *row);
 }
 
@@ -365,16 +332,18 @@ HttpResponse StorageRun::download_signed(const std::string& bucket, const std::s
     for (const auto& [key, value] : parse_query(request_.query)) {
         if (key == "token") token = value;
     }
-    if (token.empty()) return error_response({400, "InvalidRequest", "Invalid Input", "querystring must have token"});
+    if (token.empty())
+        return storage_error_response({400, "InvalidRequest", "Invalid Input", "querystring must have token"});
     auto claims = verify_jwt(token, signing_key(), unix_now());
     if (!claims) {
         bool expired = claims.error() == "JWT expired";
-        return error_response({400, expired ? "ExpiredToken" : "InvalidSignature",
-                               expired ? "InvalidJWT" : "Invalid Input",
-                               expired ? "jwt expired" : "invalid signature"});
+        return storage_error_response({400, expired ? "ExpiredToken" : "InvalidSignature",
+                                       expired ? "InvalidJWT" : "Invalid Input",
+                                       expired ? "jwt expired" : "invalid signature"});
     }
     if (claims->value("url", "") != bucket + "/" + name) {
-        return error_response({400, "InvalidSignature", "Invalid Input", "The token was signed for another object"});
+        return storage_error_response(
+            {400, "InvalidSignature", "Invalid Input", "The token was signed for another object"});
     }
     return download(bucket, name, true);
 }
@@ -383,7 +352,8 @@ HttpResponse StorageRun::download_signed(const std::string& bucket, const std::s
 std::expected<long, StorageError> bounded_number(const Json& body, const char* key, long fallback, long most) {
     const Json& value = body.value(key, Json());
     if (value.is_null()) return fallback;
-    if (!value.is_number()) return std::unexpected(bad_request(std::string(key) + " must be a number"));
+    if (!value.is_number())
+        return std::unexpected(storage_errors::invalid_request(std::string(key) + " must be a number"));
     return static_cast<long>(std::clamp(value.get<double>(), 0.0, static_cast<double>(most)));
 }
 
@@ -396,14 +366,16 @@ long expires_in_of(const Json& body) {
 
 HttpResponse StorageRun::sign_one(const std::string& bucket, const std::string& name) {
     auto body = json_body();
-    if (!body) return error_response(body.error());
+    if (!body) return storage_error_response(body.error());
     long expires_in = expires_in_of(*body);
-    if (expires_in == 0) return error_response(bad_request("expiresIn must be a number of seconds, at least 1"));
+    if (expires_in == 0)
+        return storage_error_response(
+            storage_errors::invalid_request("expiresIn must be a number of seconds, at least 1"));
     auto transaction = as_caller();
-    if (!transaction) return error_response(transaction.error());
+    if (!transaction) return storage_error_response(transaction.error());
     auto row = transaction->exec({"SELECT 1 FROM storage.objects WHERE bucket_id = $1 AND name = $2", {bucket, name}});
-    if (!row) return error_response(row.error());
-    if (row->rows() == 0) return error_response(not_found_object());
+    if (!row) return storage_error_response(row.error());
+    if (row->rows() == 0) return storage_error_response(storage_errors::object_not_found());
     auto now = unix_now();
     std::string token =
         sign_jwt({{"url", bucket + "/" + name}, {"iat", now}, {"exp", now + expires_in}}, signing_key());
@@ -412,21 +384,25 @@ HttpResponse StorageRun::sign_one(const std::string& bucket, const std::string& 
 
 HttpResponse StorageRun::sign_many(const std::string& bucket) {
     auto body = json_body();
-    if (!body) return error_response(body.error());
+    if (!body) return storage_error_response(body.error());
     long expires_in = expires_in_of(*body);
     const Json& paths = body->value("paths", Json());
-    if (expires_in == 0) return error_response(bad_request("expiresIn must be a number of seconds, at least 1"));
-    if (!paths.is_array()) return error_response(bad_request("paths must be a list of object names"));
+    if (expires_in == 0)
+        return storage_error_response(
+            storage_errors::invalid_request("expiresIn must be a number of seconds, at least 1"));
+    if (!paths.is_array())
+        return storage_error_response(storage_errors::invalid_request("paths must be a list of object names"));
     for (const auto& path : paths) {
-        if (!path.is_string()) return error_response(bad_request("paths must be a list of object names"));
+        if (!path.is_string())
+            return storage_error_response(storage_errors::invalid_request("paths must be a list of object names"));
     }
     auto transaction = as_caller();
-    if (!transaction) return error_response(transaction.error());
+    if (!transaction) return storage_error_response(transaction.error());
     auto found =
         transaction->exec({"SELECT name FROM storage.objects WHERE bucket_id = $1 AND name IN "
                            "(SELECT jsonb_array_elements_text($2::jsonb))",
                            {bucket, paths.dump()}});
-    if (!found) return error_response(found.error());
+    if (!found) return storage_error_response(found.error());
     std::set<std::string> visible;
     for (int i = 0; i < found->rows(); ++i) visible.insert(found->value(i, 0));
     auto now = unix_now();
@@ -450,19 +426,19 @@ HttpResponse StorageRun::sign_many(const std::string& bucket) {
 
 HttpResponse StorageRun::list(const std::string& bucket) {
     auto body = json_body();
-    if (!body) return error_response(body.error());
+    if (!body) return storage_error_response(body.error());
     std::string prefix = body->value("prefix", "");
     while (prefix.starts_with('/')) prefix.erase(0, 1);
     if (!prefix.empty() && !prefix.ends_with('/')) prefix += '/';
     auto limit = bounded_number(*body, "limit", 100, 1000);
-    if (!limit) return error_response(limit.error());
+    if (!limit) return storage_error_response(limit.error());
     auto offset = bounded_number(*body, "offset", 0, std::numeric_limits<int>::max());
-    if (!offset) return error_response(offset.error());
+    if (!offset) return storage_error_response(offset.error());
     std::string search = body->value("search", "");
     const Json& sort = body->value("sortBy", Json::object());
     bool descending = sort.is_object() && sort.value("order", "asc") == "desc";
     auto transaction = as_caller();
-    if (!transaction) return error_response(transaction.error());
+    if (!transaction) return storage_error_response(transaction.error());
     // Names one level below the prefix: a deeper name shows as its folder.
     auto rows = transaction->exec(
         {"WITH level AS ("
@@ -478,7 +454,7 @@ HttpResponse StorageRun::list(const std::string& bucket) {
          "GROUP BY item, folder ORDER BY item " +
              std::string(descending ? "DESC" : "ASC") + " LIMIT $4 OFFSET $5",
          {bucket, prefix, search, std::to_string(*limit), std::to_string(*offset)}});
-    if (!rows) return error_response(rows.error());
+    if (!rows) return storage_error_response(rows.error());
     Json answer = Json::array();
     for (int i = 0; i < rows->rows(); ++i) answer.push_back(Json::parse(rows->value(i, 0)));
     return HttpResponse::json(200, answer);
@@ -486,18 +462,19 @@ HttpResponse StorageRun::list(const std::string& bucket) {
 
 HttpResponse StorageRun::remove(const std::string& bucket) {
     auto body = json_body();
-    if (!body) return error_response(body.error());
+    if (!body) return storage_error_response(body.error());
     const Json& prefixes = body->value("prefixes", Json());
-    if (!prefixes.is_array()) return error_response(bad_request("prefixes must be a list of object names"));
+    if (!prefixes.is_array())
+        return storage_error_response(storage_errors::invalid_request("prefixes must be a list of object names"));
     auto transaction = as_caller();
-    if (!transaction) return error_response(transaction.error());
+    if (!transaction) return storage_error_response(transaction.error());
     auto removed = transaction->exec(
         {"DELETE FROM storage.objects WHERE bucket_id = $1 AND name IN (SELECT jsonb_array_elements_text($2::jsonb)) "
          "RETURNING version, (to_jsonb(storage.objects.*) - 'version' - 'path_tokens')::text",
          {bucket, prefixes.dump()}});
-    if (!removed) return error_response(removed.error());
+    if (!removed) return storage_error_response(removed.error());
     auto committed = transaction->commit();
-    if (!committed) return error_response(committed.error());
+    if (!committed) return storage_error_response(committed.error());
     Json answer = Json::array();
     std::error_code ignored;
     for (int i = 0; i < removed->rows(); ++i) {
@@ -509,7 +486,7 @@ HttpResponse StorageRun::remove(const std::string& bucket) {
 
 HttpResponse StorageRun::info(const std::string& bucket, const std::string& name) {
     auto transaction = as_caller();
-    if (!transaction) return error_response(transaction.error());
+    if (!transaction) return storage_error_response(transaction.error());
     auto row = transaction->exec(
         {"SELECT json_build_object('id', id, 'name', name, 'bucket_id', bucket_id, 'version', version,"
          " 'size', (metadata->>'size')::bigint, 'content_type', metadata->>'mimetype',"
@@ -517,23 +494,23 @@ HttpResponse StorageRun::info(const std::string& bucket, const std::string& name
          " 'last_modified', updated_at, 'created_at', created_at)::text "
          "FROM storage.objects WHERE bucket_id = $1 AND name = $2",
          {bucket, name}});
-    if (!row) return error_response(row.error());
-    if (row->rows() == 0) return error_response(not_found_object());
+    if (!row) return storage_error_response(row.error());
+    if (row->rows() == 0) return storage_error_response(storage_errors::object_not_found());
     return {200, {{"Content-Type", "application/json; charset=utf-8"}}, row->value(0, 0)};
 }
 
 HttpResponse StorageRun::buckets(const std::string& id) {
     auto transaction = as_caller();
-    if (!transaction) return error_response(transaction.error());
+    if (!transaction) return storage_error_response(transaction.error());
     auto rows = transaction->exec(
         {"SELECT json_build_object('id', id, 'name', name, 'owner', coalesce(owner::text, ''), 'public', public,"
          " 'file_size_limit', file_size_limit, 'allowed_mime_types', allowed_mime_types,"
          " 'created_at', created_at, 'updated_at', updated_at)::text "
          "FROM storage.buckets WHERE $1 = '' OR id = $1 ORDER BY id",
          {id}});
-    if (!rows) return error_response(rows.error());
+    if (!rows) return storage_error_response(rows.error());
     if (!id.empty()) {
-        if (rows->rows() == 0) return error_response(not_found_bucket());
+        if (rows->rows() == 0) return storage_error_response(storage_errors::bucket_not_found());
         return {200, {{"Content-Type", "application/json; charset=utf-8"}}, rows->value(0, 0)};
     }
     Json answer = Json::array();
@@ -561,7 +538,7 @@ bool valid_object_name(const std::string& name) {
 
 HttpResponse StorageHandler::handle(const HttpRequest& request, const std::string& subpath) const {
     if (config_.storage_dir.empty()) {
-        return error_response({500, "InternalError", "internal", "storage_dir is not set in the server configuration"});
+        return storage_error_response(storage_errors::internal("storage_dir is not set in the server configuration"));
     }
     bool signed_read = (request.method == "GET" || request.method == "HEAD") &&
                        (subpath.starts_with("/object/sign/") || subpath.starts_with("/object/public/"));
@@ -569,15 +546,16 @@ HttpResponse StorageHandler::handle(const HttpRequest& request, const std::strin
     if (!signed_read) {
         auto identified = identify_caller(request, config_.jwt_secret);
         if (!identified) {
-            return error_response({403, "InvalidJWT", "Unauthorized",
-                                   identified.error().expired ? "jwt expired" : identified.error().reason});
+            return storage_error_response({403, "InvalidJWT", "Unauthorized",
+                                           identified.error().expired ? "jwt expired" : identified.error().reason});
         }
         caller = *identified;
     }
     try {
         return StorageRun(config_, pool_, request, std::move(caller)).route(subpath);
     } catch (const Json::exception& error) {  // a body field of the wrong JSON type
-        return error_response(bad_request(std::string("Malformed request body: ") + error.what()));
+        return storage_error_response(
+            storage_errors::invalid_request(std::string("Malformed request body: ") + error.what()));
     }
 }
 

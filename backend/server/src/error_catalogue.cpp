@@ -1,0 +1,276 @@
+#include "error_catalogue.hpp"
+
+#include <array>
+#include <string_view>
+
+namespace plinthwick::backend {
+namespace {
+
+int status_for_sqlstate(const std::string& state, bool authenticated) {
+    auto starts = [&](std::string_view prefix) { return state.starts_with(prefix); };
+    if (state.empty()) return 503;  // the connection itself failed
+    if (state == "42501") return authenticated ? 403 : 401;
+    if (state == "23503" || state == "23505") return 409;
+    if (state == "25006") return 405;
+    if (state == "42883" || state == "42P01") return 404;
+    if (state == "P0001") return 400;
+    if (state == "42P17" || state == "53400") return 500;
+    if (starts("08") || starts("53")) return 503;
+    if (starts("0L") || starts("0P") || starts("28")) return 403;
+    if (starts("PT") && state.size() == 5) {
+        int custom = std::atoi(state.c_str() + 2);
+        if (custom >= 100 && custom <= 599) return custom;
+    }
+    static constexpr std::array<std::string_view, 17> server_side = {
+        "09", "25", "2D", "38", "39", "3B", "40", "54", "55", "57", "58", "F0", "HV", "P0", "XX", "22", "23"};
+    for (auto prefix : server_side) {
+        if (prefix == "22" || prefix == "23") continue;  // data and constraint errors are the caller's: 400
+        if (starts(prefix)) return 500;
+    }
+    return 400;
+}
+
+}  // namespace
+
+RestError rest_error_from_pg(const PgError& error, bool authenticated) {
+    if (error.sqlstate.empty()) {
+        return pgrst::connection_failed(error.message);
+    }
+    auto optional_text = [](const std::string& text) { return text.empty() ? std::nullopt : std::optional(text); };
+    return {status_for_sqlstate(error.sqlstate, authenticated), error.sqlstate, error.message,
+            optional_text(error.detail), optional_text(error.hint)};
+}
+
+HttpResponse rest_error_response(const RestError& error) {
+    Json body = {{"code", error.code},
+                 {"message", error.message},
+                 {"details", error.details ? Json(*error.details) : Json(nullptr)},
+                 {"hint", error.hint ? Json(*error.hint) : Json(nullptr)}};
+    auto response = HttpResponse::json(error.status, body);
+    response.headers.emplace_back("Proxy-Status", "PostgREST; error=" + error.code);
+    if (error.status == 503) response.headers.emplace_back("Retry-After", "1");
+    return response;
+}
+
+HttpResponse internal_failure_response() {
+    return HttpResponse::json(500, {{"code", "internal_error"},
+                                    {"error_code", "internal_error"},
+                                    {"error", "internal_error"},
+                                    {"message", "The server failed to answer this request"},
+                                    {"msg", "The server failed to answer this request"},
+                                    {"details", nullptr},
+                                    {"hint", nullptr},
+                                    {"statusCode", "500"}});
+}
+
+HttpResponse service_unavailable_response(const std::string& service_name) {
+    return HttpResponse::json(501, {{"code", "not_available"},
+                                    {"error", "not_available"},
+                                    {"message", service_name + " is not available yet on this backend"},
+                                    {"statusCode", "501"}});
+}
+
+HttpResponse no_route_response(const std::string& path) {
+    return HttpResponse::json(404, {{"code", "not_found"}, {"message", "No route for " + path}});
+}
+
+HttpResponse plain_error_response(int status, const std::string& message) {
+    return HttpResponse::json(status, {{"error", message}});
+}
+
+namespace pgrst {
+namespace {
+
+RestError record(int status, std::string code, std::string message, std::optional<std::string> details = std::nullopt,
+                 std::optional<std::string> hint = std::nullopt) {
+    return {status, std::move(code), std::move(message), std::move(details), std::move(hint)};
+}
+
+std::string joined(const std::vector<std::string>& items) {
+    std::string out;
+    for (const auto& item : items) out += (out.empty() ? "" : ", ") + item;
+    return out;
+}
+
+std::string not_to_one(const std::string& table, const std::string& relation) {
+    return "'" + table + "' and '" + relation + "' do not form a many-to-one or one-to-one relationship";
+}
+
+}  // namespace
+
+RestError connection_failed(const std::string& detail) {
+    return record(503, "PGRST001", "Database client error. Retrying the connection.", detail);
+}
+RestError schema_cache_unavailable() {
+    return record(503, "PGRST002", "Could not query the database for the schema cache. Retrying.");
+}
+RestError pool_timeout(const std::string& reason) {
+    return record(503, "PGRST003", reason);
+}
+RestError parse_failure(const std::string& message, std::optional<std::string> details) {
+    return record(400, "PGRST100", message, std::move(details));
+}
+RestError upsert_without_key(const std::string& table) {
+    return record(400, "PGRST100", "An upsert needs on_conflict or a primary key on " + table);
+}
+RestError rpc_verb_refused() {
+    return record(405, "PGRST101", "Only GET and POST verbs are allowed for rpc");
+}
+RestError invalid_json() {
+    return record(400, "PGRST102", "Empty or invalid json");
+}
+RestError keys_do_not_match() {
+    return record(400, "PGRST102", "All object keys must match");
+}
+RestError range_not_satisfiable(long offset, long total) {
+    return record(416, "PGRST103", "Requested range not satisfiable",
+                  "An offset of " + std::to_string(offset) + " was requested, but there are only " +
+                      std::to_string(total) + " rows.");
+}
+RestError schema_not_exposed(const std::string& schema) {
+    return record(406, "PGRST106", "Invalid schema: " + schema, std::nullopt,
+                  "Only the following schemas are exposed: public");
+}
+RestError not_an_embed(const std::string& path) {
+    return record(400, "PGRST108", "'" + path + "' is not an embedded resource in this request", std::nullopt,
+                  "Verify that '" + path + "' is included in the 'select' query parameter.");
+}
+RestError not_one_object(long rows) {
+    return record(406, "PGRST116", "Cannot coerce the result to a single JSON object",
+                  "The result contains " + std::to_string(rows) + " rows");
+}
+RestError method_unsupported(const std::string& method) {
+    return record(405, "PGRST117", "Unsupported HTTP method: " + method);
+}
+RestError related_order_impossible(const std::string& table, const std::string& relation) {
+    return record(400, "PGRST118", "A related order on '" + relation + "' is not possible",
+                  not_to_one(table, relation));
+}
+RestError spread_impossible(const std::string& table, const std::string& relation) {
+    return record(400, "PGRST119", "A spread operation on '" + relation + "' is not possible",
+                  not_to_one(table, relation));
+}
+RestError embed_filter_refused() {
+    return record(400, "PGRST120", "Only is null or not is null filters are allowed on embedded resources");
+}
+RestError aggregates_refused() {
+    return record(400, "PGRST123", "Use of aggregate functions is not allowed");
+}
+RestError max_affected_exceeded(long rows) {
+    return record(400, "PGRST124", "Query result exceeds max-affected preference constraint",
+                  "The query affects " + std::to_string(rows) + " rows");
+}
+RestError invalid_path() {
+    return record(404, "PGRST125", "Invalid path specified in request URL");
+}
+RestError no_relationship(const std::string& schema, const std::string& parent, const std::string& name,
+                          const std::string& hint) {
+    return record(400, "PGRST200",
+                  "Could not find a relationship between '" + parent + "' and '" + name + "' in the schema cache",
+                  "Searched for a foreign key relationship between '" + parent + "' and '" + name +
+                      (hint.empty() ? "" : "' using the hint '" + hint) + "' in the schema '" + schema +
+                      "', but no matches were found.");
+}
+RestError ambiguous_relationship(const std::string& parent, const std::string& name,
+                                 const std::vector<std::string>& keys) {
+    return record(
+        300, "PGRST201",
+        "Could not embed because more than one relationship was found for '" + parent + "' and '" + name + "'",
+        "Candidate foreign keys: " + joined(keys),
+        "Try changing '" + name + "' to one of the foreign keys above, e.g. '" + name + "!" + keys.front() + "'");
+}
+RestError function_not_found(const std::string& schema, const std::string& name,
+                             const std::vector<std::string>& arguments) {
+    std::string signature = joined(arguments);
+    return record(404, "PGRST202",
+                  "Could not find the function " + schema + "." + name + "(" + signature + ") in the schema cache",
+                  "Searched for the function " + schema + "." + name +
+                      (arguments.empty() ? " without parameters" : " with parameters " + signature) +
+                      ", but no matches were found in the schema cache.");
+}
+RestError ambiguous_function(const std::string& name) {
+    return record(300, "PGRST203", "Could not choose the best candidate function between: " + name, std::nullopt,
+                  "Try renaming the parameters or the function itself in the database");
+}
+RestError column_not_in_cache(const std::string& table, const std::string& column) {
+    return record(400, "PGRST204", "Could not find the '" + column + "' column of '" + table + "' in the schema cache");
+}
+RestError table_not_found(const std::string& schema, const std::string& name) {
+    return record(404, "PGRST205", "Could not find the table '" + schema + "." + name + "' in the schema cache");
+}
+RestError jwt_invalid(const std::string& reason) {
+    return record(401, "PGRST301", reason);
+}
+RestError jwt_expired() {
+    return record(401, "PGRST303", "JWT expired");
+}
+RestError undefined_column(const std::string& name) {
+    return record(400, "42703", "column " + name + " does not exist");
+}
+
+}  // namespace pgrst
+
+HttpResponse auth_error_response(const AuthError& error) {
+    Json body = {{"code", error.code}, {"error_code", error.code}, {"msg", error.message}, {"message", error.message}};
+    for (const auto& [key, value] : error.extra.items()) body[key] = value;
+    auto response = HttpResponse::json(error.status, body);
+    response.headers.emplace_back("X-Supabase-Api-Version", "2024-01-01");
+    response.headers.emplace_back("x-sb-error-code", error.code);
+    return response;
+}
+
+namespace auth_errors {
+
+AuthError database_failure(const PgError& error) {
+    return {500, "unexpected_failure", "Database error: " + error.message};
+}
+AuthError unavailable(const std::string& reason) {
+    return {503, "unexpected_failure", reason};
+}
+AuthError validation_failed(const std::string& message) {
+    return {400, "validation_failed", message};
+}
+AuthError invalid_email() {
+    return {400, "email_address_invalid", "Unable to validate email address: invalid format"};
+}
+
+}  // namespace auth_errors
+
+// As the hosted storage API: the real status travels in the body's
+// statusCode, and the HTTP status is 400 except for denials and failures.
+HttpResponse storage_error_response(const StorageError& error) {
+    int http = (error.status == 403 || error.status >= 500) ? error.status : 400;
+    return HttpResponse::json(http, {{"statusCode", std::to_string(error.status)},
+                                     {"code", error.code},
+                                     {"error", error.error},
+                                     {"message", error.message}});
+}
+
+namespace storage_errors {
+
+StorageError object_not_found() {
+    return {404, "NoSuchKey", "not_found", "Object not found"};
+}
+StorageError bucket_not_found() {
+    return {404, "NoSuchBucket", "Bucket not found", "Bucket not found"};
+}
+StorageError invalid_request(const std::string& message) {
+    return {400, "InvalidRequest", "Invalid Input", message};
+}
+StorageError internal(const std::string& message) {
+    return {500, "InternalError", "internal", message};
+}
+StorageError unavailable(const std::string& reason) {
+    return {503, "DatabaseTimeout", "internal", reason};
+}
+StorageError from_pg(const PgError& error) {
+    if (error.sqlstate == "42501")
+        return {403, "AccessDenied", "Unauthorized", "new row violates row-level security policy"};
+    if (error.sqlstate == "23505") return {409, "Duplicate", "Duplicate", "The resource already exists"};
+    if (error.sqlstate == "23503") return bucket_not_found();
+    return internal(error.message);
+}
+
+}  // namespace storage_errors
+
+}  // namespace plinthwick::backend
