@@ -267,3 +267,30 @@ TEST(GitCommands, AnswerTheHostsResultOrItsErrorText) {
     ASSERT_FALSE(deleted);
     EXPECT_EQ(deleted.error(), "Il branch main è protetto.");
 }
+
+// The same commands against the real agent host and Debian's git, on a
+// folder made here: the answers are the host's own, passed on unchanged.
+TEST(GitCommands, ReachTheRealHostsGit) {
+    HostFixture fixture;
+    PiState state(fixture.places(), fixture.sink());
+    test_support::AgentCommands run(state);
+    auto folder = fixture.dir().path() / "project";
+    fixture.dir().write("project/notes.txt", "prime note\n");
+    Json cwd{{"cwd", folder.string()}};
+
+    auto checked = run("git_ensure_repo", {{"cwd", folder.string()}, {"initialize", false}});
+    ASSERT_TRUE(checked) << checked.error();
+    EXPECT_EQ(std::get<Json>(*checked), Json({{"initialized", false}, {"needsInitialization", true}}));
+    auto made = run("git_ensure_repo", {{"cwd", folder.string()}, {"initialize", true}});
+    ASSERT_TRUE(made) << made.error();
+    EXPECT_EQ(std::get<Json>(*made), Json({{"initialized", true}, {"needsInitialization", false}}));
+
+    auto snapshot = run("git_snapshot", cwd);
+    ASSERT_TRUE(snapshot) << snapshot.error();
+    const Json& files = std::get<Json>(*snapshot).at("files");
+    EXPECT_EQ(files, Json::array({{{"path", "notes.txt"}, {"status", "??"}}})) << std::get<Json>(*snapshot).dump(2);
+
+    auto refused = run("git_create_branch", {{"cwd", folder.string()}, {"branch", "-x"}, {"base", "main"}});
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().message.find("-x"), std::string::npos) << refused.error();
+}
