@@ -4,6 +4,7 @@ import { PlaceholderPage } from "@/ui/layout/PlaceholderPage";
 import { ProfileHomePage } from "./components/ProfileHomePage";
 import { UsersPage } from "./components/UsersPage";
 import { WorkspaceLayout } from "./components/WorkspaceLayout";
+import { WorkspaceProviders } from "./components/WorkspaceProviders";
 
 const PROJECT_TABS = ["", "/analysis", "/plan", "/resources", "/overview", "/gantt"];
 const PROFILE_SECTIONS = ["media", "runners", "skills", "security", "agents"];
@@ -15,7 +16,7 @@ function BoardWindowRoute() {
 
 /** The signed-in paths: the board window and every page inside the workspace layout. */
 export const workspaceRoutes = (
-  <>
+  <Route element={<WorkspaceProviders />}>
     <Route path="/board-window" element={<BoardWindowRoute />} />
     <Route element={<WorkspaceLayout />}>
       <Route path="/dashboard" element={null} />
@@ -49,5 +50,5 @@ export const workspaceRoutes = (
         ))}
       </Route>
     </Route>
-  </>
+  </Route>
 );

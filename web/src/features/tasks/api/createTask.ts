@@ -1,5 +1,5 @@
 import { toast } from "@/features/toasts";
-import { progressForColumn, utcDay } from "../model/boardRules";
+import { localDay, progressForColumn } from "../model/boardRules";
 import { DEFAULT_TASK_COLOR } from "../model/colors";
 import { normalizeColumnKey, type BoardColumnConfig } from "../model/columnConfig";
 import { taskWritePayload, type TaskDraft } from "../model/taskPayload";
@@ -33,7 +33,8 @@ export interface CreateTaskArgs {
 
 /** The payload of a new task in a column: dates default to today, progress follows the column. */
 export function newTaskPayload(args: Pick<CreateTaskArgs, "column" | "config" | "task" | "agentIds">) {
-  const today = utcDay();
+  // The local day: a UTC date would hide the new task from today's board west of Greenwich.
+  const today = localDay();
   const column = normalizeColumnKey(args.column);
   return taskWritePayload({
     ...args.task,

@@ -1,0 +1,389 @@
+import { useCallback, useRef, useState } from "react";
+import { translate } from "@/platform/i18n/translator";
+import { toast } from "@/features/toasts";
+import {
+  createTask,
+  groupTasksByColumn,
+  moveTaskOnBoard,
+  nextSortOrder,
+  normalizeColumnKey,
+  progressForColumn,
+  type AccountColumnsValue,
+  type BoardStates,
+  type ColumnAgentQueue,
+} from "@/features/tasks";
+import type { BoardTask } from "../api";
+import { renumbered, type KanbanTask } from "../model/boardTasks";
+import {
+  boardMoveEntry,
+  EMPTY_HISTORY,
+  historyWrites,
+  moveChangedSomething,
+  moveDeleteToRedo,
+  pushHistory,
+  takeRedo,
+  takeUndo,
+  type HistoryEntry,
+  type HistoryStacks,
+  type ShownPosition,
+} from "../model/history";
+import {
+  batchMoveOrder,
+  dependencyBlocker,
+  moveRefusal,
+  planBoardMove,
+  refusalText,
+  type MoveCapabilities,
+} from "../model/moveRules";
+import { familyOf } from "../model/taskFamily";
+import { archiveFamily, deleteFamily, recreateFamily, restoreFamily, runHistoryWrite } from "./boardWrites";
+import type { BoardData } from "./useBoardStore";
+
+export function failureText(failure: unknown, fallbackKey: string): string {
+  const message = failure instanceof Error ? failure.message.trim() : "";
+  return message || translate(fallbackKey);
+}
+
+export interface BoardActionsArgs {
+  accountId: string | null;
+  userId: string | null;
+  data: BoardData;
+  update: (change: (current: BoardData) => BoardData) => void;
+  columns: Pick<AccountColumnsValue, "columnIds" | "agentMap" | "defs">;
+  capabilities: MoveCapabilities;
+}
+
+export type PendingMoves = Record<string, { column: string; index: number }>;
+
+/** Hands a card entering a column to that column's agent work, which this build cannot start. */
+function columnAgentQueue(columns: BoardActionsArgs["columns"]): ColumnAgentQueue {
+  return async (request) => {
+    if (request.map.run === null || normalizeColumnKey(request.toColumn) !== request.map.run) return;
+    const title = columns.defs.find((def) => def.id === request.map.run)?.title ?? request.toColumn;
+    throw new Error(translate("kanban.runUnavailable", { column: title }));
+  };
+}
+
+function withTask(data: BoardData, task: BoardTask): BoardData {
+  return { ...data, tasks: data.tasks.map((entry) => (entry.id === task.id ? task : entry)) };
+}
+
+/**
+ * The board's writes: moves with their rules and optimistic placement,
+ * creation in a column, archive and delete of whole families, and the
+ * undo history of the board's own steps.
+ */
+export function useBoardActions(args: BoardActionsArgs) {
+  const latest = useRef(args);
+  latest.current = args;
+  const [pending, setPending] = useState<PendingMoves>({});
+  const pendingRef = useRef<PendingMoves>({});
+  const [history, setHistory] = useState<HistoryStacks>(EMPTY_HISTORY);
+  const historyRef = useRef(history);
+  const replaying = useRef(false);
+
+  const changeHistory = useCallback((change: (stacks: HistoryStacks) => HistoryStacks) => {
+    historyRef.current = change(historyRef.current);
+    setHistory(historyRef.current);
+  }, []);
+  const record = useCallback(
+    (entry: HistoryEntry) => {
+      if (!replaying.current) changeHistory((stacks) => pushHistory(stacks, entry));
+    },
+    [changeHistory],
+  );
+
+  const setPendingMove = (taskId: string, move: PendingMoves[string] | null) => {
+    const next = { ...pendingRef.current };
+    if (move) next[taskId] = move;
+    else delete next[taskId];
+    pendingRef.current = next;
+    setPending(next);
+  };
+
+  const moveTask = useCallback(
+    async (taskId: string, column: string, targetIndex: number, visible: readonly KanbanTask[]): Promise<boolean> => {
+      const { accountId, userId, data, update, columns, capabilities } = latest.current;
+      const task = visible.find((entry) => entry.id === taskId);
+      if (!task || pendingRef.current[taskId]) return false;
+      if (!accountId) {
+        toast.error(translate("errors.accountUnavailable"));
+        return false;
+      }
+      const toColumn = normalizeColumnKey(column);
+      const blocker =
+        toColumn === columns.agentMap.run
+          ? dependencyBlocker(task, data.tasks, columns.agentMap, {
+              missing: () => translate("kanban.missingDependency"),
+              notRun: (name) => translate("kanban.dependencyNotRun", { name }),
+            })
+          : null;
+      const refusal = moveRefusal({
+        task,
+        toColumn,
+        columnIds: columns.columnIds,
+        config: columns.agentMap,
+        userId,
+        capabilities,
+        dependencyBlocker: blocker,
+      });
+      if (refusal) {
+        const titleOf = (key: string) => columns.defs.find((def) => def.id === key)?.title ?? key;
+        const [key, params] = refusalText(refusal, titleOf);
+        toast.error(translate(key, params));
+        return false;
+      }
+
+      const { byColumn } = groupTasksByColumn(visible, columns.columnIds);
+      const plan = planBoardMove({
+        taskId,
+        fromColumn: task.boardColumn,
+        toColumn,
+        fromIds: (byColumn[task.boardColumn] ?? []).map((entry) => entry.id),
+        targetIds: (byColumn[toColumn] ?? []).map((entry) => entry.id),
+        targetIndex,
+      });
+      if (plan.unchanged) return false;
+
+      // Positions are kept per project: the siblings sent are the project's cards of the column.
+      const projectOf = new Map(visible.map((entry) => [entry.id, entry.project_id]));
+      const siblings = plan.orderedIds.filter((id) => projectOf.get(id) === task.project_id);
+      const index = siblings.indexOf(taskId);
+      const stored = data.tasks.find((entry) => entry.id === taskId);
+      if (!stored) return false;
+      const beforeTask = structuredClone(stored);
+      const known: BoardStates = {};
+      const shown: Record<string, ShownPosition> = {};
+      for (const entry of visible) {
+        if (!siblings.includes(entry.id)) continue;
+        if (data.states[entry.id]) known[entry.id] = data.states[entry.id];
+        shown[entry.id] = { column: entry.boardColumn, sortOrder: entry.boardSortOrder };
+      }
+      const changesColumn = toColumn !== normalizeColumnKey(stored.status);
+      const optimisticTask: BoardTask = {
+        ...stored,
+        status: toColumn,
+        progress: changesColumn ? progressForColumn(columns.agentMap, toColumn, stored.progress) : stored.progress,
+      };
+
+      setPendingMove(taskId, { column: toColumn, index: plan.index });
+      update((current) => ({
+        ...withTask(current, optimisticTask),
+        states: { ...current.states, ...renumbered(siblings, toColumn) },
+      }));
+      try {
+        const result = await moveTaskOnBoard({
+          accountId,
+          projectId: task.project_id,
+          taskId,
+          toColumn,
+          sortOrder: index,
+          siblingIds: siblings,
+        });
+        const returned: BoardStates = {
+          ...(result.states ?? {}),
+          [taskId]: { column_id: result.board.column_id, sort_order: result.board.sort_order },
+        };
+        const afterTask: BoardTask = { ...optimisticTask, status: result.board.column_id, ...(result.task ?? {}) };
+        latest.current.update((current) => ({
+          ...withTask(current, afterTask),
+          states: { ...current.states, ...returned },
+        }));
+        const entry = boardMoveEntry({ beforeTask, afterTask, movedIds: siblings, known, shown, returned });
+        if (entry.kind === "board-move" && moveChangedSomething(entry)) record(entry);
+        return true;
+      } catch (failure) {
+        latest.current.update((current) => {
+          const states = { ...current.states };
+          for (const id of siblings) {
+            if (known[id]) states[id] = known[id];
+            else delete states[id];
+          }
+          return { ...withTask(current, beforeTask), states };
+        });
+        toast.error(failureText(failure, "tasks.moveFailed"));
+        return false;
+      } finally {
+        setPendingMove(taskId, null);
+      }
+    },
+    [record],
+  );
+
+  /** Moves tasks one after the other to the end of a column; answers the ids that moved. */
+  const moveTasksToColumn = useCallback(
+    async (ids: readonly string[], column: string, visible: readonly KanbanTask[]): Promise<string[]> => {
+      const moved: string[] = [];
+      let shown = [...visible];
+      for (const task of batchMoveOrder(visible, ids, column)) {
+        const count = shown.filter((entry) => entry.boardColumn === normalizeColumnKey(column)).length;
+        if (!(await moveTask(task.id, column, count, shown))) continue;
+        moved.push(task.id);
+        shown = shown.map((entry) =>
+          entry.id === task.id ? { ...entry, boardColumn: normalizeColumnKey(column), boardSortOrder: count } : entry,
+        );
+      }
+      return moved;
+    },
+    [moveTask],
+  );
+
+  const createInColumn = useCallback(
+    async (projectId: string | null, column: string, name: string, parentId: string | null = null) => {
+      const { accountId, userId, data, update, columns } = latest.current;
+      if (!accountId) throw new Error(translate("errors.accountUnavailable"));
+      const project = data.projects.find((entry) => entry.id === projectId);
+      if (!project) throw new Error(translate("workspace.pickProject"));
+      const key = normalizeColumnKey(column);
+      const orders = data.tasks
+        .filter((task) => normalizeColumnKey(task.status) === key)
+        .map((task) => data.states[task.id]?.sort_order ?? task.sort_order);
+      const parent = parentId ? data.tasks.find((task) => task.id === parentId) : undefined;
+      const baseBranch = project.git_enabled
+        ? (parent?.git_branch as string | undefined) || parent?.git_base_branch || project.git_primary_branch || "main"
+        : null;
+      const saved = await createTask({
+        accountId,
+        projectId: project.id,
+        column: key,
+        config: columns.agentMap,
+        task: {
+          name,
+          sort_order: nextSortOrder(orders),
+          parent_task_id: parentId,
+          create_git_branch: project.git_enabled,
+          git_base_branch: baseBranch,
+        },
+        assigneeIds: userId ? [userId] : [],
+        queueColumnAgent: columnAgentQueue(columns),
+      });
+      const created: BoardTask = {
+        ...saved,
+        assignee_ids: (saved.assignee_ids as string[] | undefined) ?? (userId ? [userId] : []),
+        agent_ids: saved.agent_ids ?? [],
+        dependencies: [],
+        tags: [],
+      };
+      update((current) =>
+        current.tasks.some((task) => task.id === created.id)
+          ? current
+          : { ...current, tasks: [...current.tasks, created] },
+      );
+      record({ kind: "create", task: created });
+      return created;
+    },
+    [record],
+  );
+
+  const removeLocally = (ids: readonly string[]) =>
+    latest.current.update((current) => ({ ...current, tasks: current.tasks.filter((task) => !ids.includes(task.id)) }));
+  const putBack = (family: readonly BoardTask[]) =>
+    latest.current.update((current) => {
+      const present = new Set(current.tasks.map((task) => task.id));
+      return { ...current, tasks: [...current.tasks, ...family.filter((task) => !present.has(task.id))] };
+    });
+
+  /** Archives a task with its descendants; answers the family, for the undo toast. */
+  const archiveTask = useCallback(async (taskId: string): Promise<BoardTask[]> => {
+    const { accountId, data } = latest.current;
+    const task = data.tasks.find((entry) => entry.id === taskId);
+    if (!task || !accountId) throw new Error(translate("errors.taskContextMissing"));
+    const family = familyOf(task, data.tasks);
+    removeLocally(family.map((entry) => entry.id));
+    try {
+      await archiveFamily(accountId, family);
+      return family;
+    } catch (failure) {
+      putBack(family);
+      throw failure;
+    }
+  }, []);
+
+  const restoreArchivedTask = useCallback(async (family: readonly BoardTask[]) => {
+    const { accountId } = latest.current;
+    if (!accountId) throw new Error(translate("errors.accountUnavailable"));
+    await restoreFamily(accountId, family);
+    putBack(family);
+  }, []);
+
+  /** Deletes a task with its descendants; answers the deleted copies, for the undo toast. */
+  const deleteTask = useCallback(
+    async (taskId: string): Promise<BoardTask[]> => {
+      const { accountId, data } = latest.current;
+      const task = data.tasks.find((entry) => entry.id === taskId);
+      if (!task || !accountId) throw new Error(translate("errors.taskContextMissing"));
+      const family = structuredClone(familyOf(task, data.tasks));
+      removeLocally(family.map((entry) => entry.id));
+      try {
+        await deleteFamily(accountId, family);
+      } catch (failure) {
+        putBack(family);
+        throw failure;
+      }
+      record({ kind: "delete", tasks: family });
+      return family;
+    },
+    [record],
+  );
+
+  const undoDelete = useCallback(
+    async (family: readonly BoardTask[]) => {
+      const { accountId } = latest.current;
+      if (!accountId) throw new Error(translate("errors.accountUnavailable"));
+      putBack(await recreateFamily(accountId, family));
+      changeHistory((stacks) => moveDeleteToRedo(stacks, family[0].id));
+    },
+    [changeHistory],
+  );
+
+  const replay = useCallback(
+    async (direction: "undo" | "redo") => {
+      const taken = direction === "undo" ? takeUndo(historyRef.current) : takeRedo(historyRef.current);
+      const accountId = latest.current.accountId;
+      if (!taken || !accountId) return;
+      replaying.current = true;
+      try {
+        for (const write of historyWrites(taken.entry, direction)) {
+          const outcome = await runHistoryWrite(accountId, write, latest.current.data.tasks);
+          latest.current.update((current) => {
+            let next = current;
+            if (outcome.removed)
+              next = { ...next, tasks: next.tasks.filter((task) => !outcome.removed!.includes(task.id)) };
+            if (outcome.added) {
+              const present = new Set(next.tasks.map((task) => task.id));
+              next = { ...next, tasks: [...next.tasks, ...outcome.added.filter((task) => !present.has(task.id))] };
+            }
+            if (outcome.written)
+              next = withTask(next, {
+                ...next.tasks.find((task) => task.id === outcome.written!.id)!,
+                ...outcome.written,
+              });
+            if (outcome.positions) next = { ...next, states: { ...next.states, ...outcome.positions } };
+            return next;
+          });
+        }
+        changeHistory(() => taken.stacks);
+      } catch (failure) {
+        toast.error(failureText(failure, "tasks.moveFailed"));
+      } finally {
+        replaying.current = false;
+      }
+    },
+    [changeHistory],
+  );
+
+  return {
+    pending,
+    moveTask,
+    moveTasksToColumn,
+    createInColumn,
+    archiveTask,
+    restoreArchivedTask,
+    deleteTask,
+    undoDelete,
+    undo: useCallback(() => replay("undo"), [replay]),
+    redo: useCallback(() => replay("redo"), [replay]),
+    canUndo: history.undo.length > 0,
+    canRedo: history.redo.length > 0,
+  };
+}

@@ -1,0 +1,208 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { isOnline } from "@/platform/backend";
+import {
+  BOARD_STATE_EVENT,
+  TASKS_CHANGED_EVENT,
+  cachedBoardStates,
+  localDay,
+  type BoardStates,
+  type BoardPosition,
+} from "@/features/tasks";
+import {
+  loadAccountProjects,
+  loadBoardTasksByIds,
+  loadProject,
+  loadProjectsBoardStates,
+  loadProjectsTasks,
+  type BoardProject,
+  type BoardTask,
+} from "../api";
+import { applyTaskRow, kanbanTasksOf, type KanbanTask } from "../model/boardTasks";
+import { REALTIME_DEBOUNCE_MS, useTaskRealtimeSync, type BoardScope } from "./useTaskRealtimeSync";
+
+export const PROJECTS_CHANGED_EVENT = "plinthwick-projects-changed";
+
+export interface BoardData {
+  projects: BoardProject[];
+  tasks: BoardTask[];
+  states: BoardStates;
+}
+
+const EMPTY_DATA: BoardData = { projects: [], tasks: [], states: {} };
+
+// The last data of every board opened in this page: a board opened again
+// shows it at once and reloads quietly behind it.
+const cachedData = new Map<string, BoardData>();
+
+function scopeKey(scope: BoardScope | null): string | null {
+  if (!scope) return null;
+  return scope.kind === "project" ? `project:${scope.projectId}` : `account:${scope.accountId}`;
+}
+
+async function loadScope(scope: BoardScope): Promise<BoardData> {
+  const projects =
+    scope.kind === "account"
+      ? await loadAccountProjects(scope.accountId)
+      : [await loadProject(scope.projectId)].filter((project): project is BoardProject => project !== null);
+  const ids = projects.map((project) => project.id);
+  const [tasks, states] = await Promise.all([loadProjectsTasks(ids), loadProjectsBoardStates(ids)]);
+  const cached = Object.assign({}, ...ids.map((id) => cachedBoardStates(id))) as BoardStates;
+  return { projects, tasks, states: { ...cached, ...states } };
+}
+
+/** The current local day, re-read every minute and when the window regains focus. */
+export function useToday(): string {
+  const [today, setToday] = useState(localDay);
+  useEffect(() => {
+    const update = () => setToday(localDay());
+    const timer = setInterval(update, 60_000);
+    window.addEventListener("focus", update);
+    return () => {
+      clearInterval(timer);
+      window.removeEventListener("focus", update);
+    };
+  }, []);
+  return today;
+}
+
+/**
+ * The projects, open tasks and card positions a board shows, kept fresh:
+ * realtime rows are applied as they come, window events and the page
+ * becoming visible reload quietly.
+ */
+export function useBoardData(scope: BoardScope | null) {
+  const key = scopeKey(scope);
+  const [data, setData] = useState<BoardData>(() => (key && cachedData.get(key)) || EMPTY_DATA);
+  const [loadedKey, setLoadedKey] = useState<string | null>(() => (key && cachedData.has(key) ? key : null));
+  const [error, setError] = useState<string | null>(null);
+  const generation = useRef(0);
+  const scopeRef = useRef(scope);
+  scopeRef.current = scope;
+
+  const update = useCallback(
+    (change: (current: BoardData) => BoardData) => {
+      setData((current) => {
+        const next = change(current);
+        if (key) cachedData.set(key, next);
+        return next;
+      });
+    },
+    [key],
+  );
+
+  const refetch = useCallback(async () => {
+    const current = scopeRef.current;
+    if (!current || !key || !isOnline()) return;
+    const mine = ++generation.current;
+    try {
+      const loaded = await loadScope(current);
+      if (mine !== generation.current) return;
+      cachedData.set(key, loaded);
+      setData(loaded);
+      setLoadedKey(key);
+      setError(null);
+    } catch (failure) {
+      if (mine === generation.current) setError(failure instanceof Error ? failure.message : String(failure));
+    }
+  }, [key]);
+
+  useEffect(() => {
+    if (!key) {
+      setData(EMPTY_DATA);
+      setLoadedKey(null);
+      return;
+    }
+    setData(cachedData.get(key) ?? EMPTY_DATA);
+    setLoadedKey(cachedData.has(key) ? key : null);
+    void refetch();
+    return () => {
+      generation.current += 1;
+    };
+  }, [key, refetch]);
+
+  const projectIds = useMemo(() => new Set(data.projects.map((project) => project.id)), [data.projects]);
+  const inScope = useCallback(
+    (projectId: string) =>
+      scopeRef.current?.kind === "project" ? projectId === scopeRef.current.projectId : projectIds.has(projectId),
+    [projectIds],
+  );
+
+  const setPositions = useCallback(
+    (states: BoardStates) => update((current) => ({ ...current, states: { ...current.states, ...states } })),
+    [update],
+  );
+
+  useTaskRealtimeSync(scope, {
+    inScope,
+    onPosition: (taskId: string, position: BoardPosition) => setPositions({ [taskId]: position }),
+    onTaskRow: (row) => update((current) => ({ ...current, tasks: applyTaskRow(current.tasks, row) })),
+    onTaskGone: (taskId) =>
+      update((current) => ({ ...current, tasks: current.tasks.filter((task) => task.id !== taskId) })),
+    onSettled: (taskIds) => {
+      // The rows' people, agents, tags and dependencies come with a read of just those tasks.
+      void loadBoardTasksByIds(taskIds)
+        .then((fresh) => {
+          const byId = new Map(fresh.map((task) => [task.id, task]));
+          update((current) => ({
+            ...current,
+            tasks: current.tasks.map((task) => byId.get(task.id) ?? task),
+          }));
+        })
+        .catch(() => undefined);
+    },
+  });
+
+  useWindowRefresh(scope, inScope, refetch, setPositions);
+
+  return { data, update, setPositions, refetch, loading: key !== null && loadedKey !== key, error };
+}
+
+/** Quiet reloads on the page's own task writes, other projects' changes and the page becoming visible. */
+function useWindowRefresh(
+  scope: BoardScope | null,
+  inScope: (projectId: string) => boolean,
+  refetch: () => Promise<void>,
+  setPositions: (states: BoardStates) => void,
+) {
+  const latest = useRef({ inScope, refetch, setPositions });
+  latest.current = { inScope, refetch, setPositions };
+  const active = scope !== null;
+  useEffect(() => {
+    if (!active) return;
+    let timer: ReturnType<typeof setTimeout> | null = null;
+    const later = () => {
+      if (timer) clearTimeout(timer);
+      timer = setTimeout(() => void latest.current.refetch(), REALTIME_DEBOUNCE_MS);
+    };
+    const onTasksChanged = (event: Event) => {
+      const projectId = (event as CustomEvent<{ projectId?: string }>).detail?.projectId;
+      if (!projectId || latest.current.inScope(projectId)) later();
+    };
+    const onBoardState = (event: Event) => {
+      const detail = (event as CustomEvent<{ projectId: string; states: BoardStates }>).detail;
+      if (detail && latest.current.inScope(detail.projectId)) latest.current.setPositions(detail.states);
+    };
+    const onVisible = () => {
+      if (document.visibilityState === "visible") later();
+    };
+    window.addEventListener(TASKS_CHANGED_EVENT, onTasksChanged);
+    window.addEventListener(PROJECTS_CHANGED_EVENT, later);
+    window.addEventListener(BOARD_STATE_EVENT, onBoardState);
+    document.addEventListener("visibilitychange", onVisible);
+    return () => {
+      if (timer) clearTimeout(timer);
+      window.removeEventListener(TASKS_CHANGED_EVENT, onTasksChanged);
+      window.removeEventListener(PROJECTS_CHANGED_EVENT, later);
+      window.removeEventListener(BOARD_STATE_EVENT, onBoardState);
+      document.removeEventListener("visibilitychange", onVisible);
+    };
+  }, [active]);
+}
+
+/** The cards of the day with their project's name and colour. */
+export function useKanbanTasks(data: BoardData, today: string): KanbanTask[] {
+  return useMemo(() => {
+    const projects = new Map(data.projects.map((project) => [project.id, project]));
+    return kanbanTasksOf(data.tasks, data.states, projects, today);
+  }, [data, today]);
+}
