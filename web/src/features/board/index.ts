@@ -9,3 +9,4 @@ export * from "./model/taskFamily";
 export * from "./model/cardFacts";
 export { frozenBoardColumns } from "./settings";
 export { useTaskFiltersParam } from "./hooks/useTaskFiltersParam";
+export { ProjectBoardPage, WorkspaceBoardPage } from "./components/BoardPage";

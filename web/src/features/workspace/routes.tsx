@@ -1,5 +1,6 @@
 import { Navigate, Outlet, Route } from "react-router";
 import { isDesktopApp } from "@/platform/shell/desktop";
+import { WorkspaceBoardPage } from "@/features/board";
 import { PlaceholderPage } from "@/ui/layout/PlaceholderPage";
 import { ProfileHomePage } from "./components/ProfileHomePage";
 import { UsersPage } from "./components/UsersPage";
@@ -11,7 +12,7 @@ const PROFILE_SECTIONS = ["media", "runners", "skills", "security", "agents"];
 const ACCOUNT_SETTINGS_SECTIONS = ["columns", "games", "skills", "agents", "tags", "mcp", "backup"];
 
 function BoardWindowRoute() {
-  return isDesktopApp() ? <PlaceholderPage titleKey="nav.boardWindow" /> : <Navigate to="/kanban" replace />;
+  return isDesktopApp() ? <WorkspaceBoardPage /> : <Navigate to="/kanban" replace />;
 }
 
 /** The signed-in paths: the board window and every page inside the workspace layout. */

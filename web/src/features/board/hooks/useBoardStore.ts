@@ -28,6 +28,8 @@ export interface BoardData {
   states: BoardStates;
 }
 
+const STALE_LOAD_ATTEMPTS = 3;
+
 const EMPTY_DATA: BoardData = { projects: [], tasks: [], states: {} };
 
 // The last data of every board opened in this page: a board opened again
@@ -76,11 +78,14 @@ export function useBoardData(scope: BoardScope | null) {
   const [loadedKey, setLoadedKey] = useState<string | null>(() => (key && cachedData.has(key) ? key : null));
   const [error, setError] = useState<string | null>(null);
   const generation = useRef(0);
+  // Counts the changes applied to the data; a load that saw some happen while it ran is stale.
+  const changes = useRef(0);
   const scopeRef = useRef(scope);
   scopeRef.current = scope;
 
   const update = useCallback(
     (change: (current: BoardData) => BoardData) => {
+      changes.current += 1;
       setData((current) => {
         const next = change(current);
         if (key) cachedData.set(key, next);
@@ -95,8 +100,14 @@ export function useBoardData(scope: BoardScope | null) {
     if (!current || !key || !isOnline()) return;
     const mine = ++generation.current;
     try {
-      const loaded = await loadScope(current);
-      if (mine !== generation.current) return;
+      let loaded: BoardData;
+      for (let attempt = 1; ; attempt += 1) {
+        const seen = changes.current;
+        loaded = await loadScope(current);
+        if (mine !== generation.current) return;
+        // A card written or moved meanwhile would be put back as it was: read again.
+        if (seen === changes.current || attempt === STALE_LOAD_ATTEMPTS) break;
+      }
       cachedData.set(key, loaded);
       setData(loaded);
       setLoadedKey(key);

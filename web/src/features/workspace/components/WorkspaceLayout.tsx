@@ -2,6 +2,7 @@ import "./layout.css";
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useLocation, useNavigate, useOutlet } from "react-router";
 import { useAuth } from "@/features/auth";
+import { ProjectBoardPage, WorkspaceBoardPage } from "@/features/board";
 import { useTranslate } from "@/platform/i18n/locale";
 import { PlaceholderPage } from "@/ui/layout/PlaceholderPage";
 import { isDesktopApp } from "@/platform/shell/desktop";
@@ -171,17 +172,29 @@ function WorkArea({ pathname, visible }: { pathname: string; visible: boolean })
         </div>
       ) : null}
       {boardMounted ? (
-        <div hidden={pathname !== "/kanban"} data-testid="global-board" data-board-id="global">
-          <PlaceholderPage titleKey="nav.globalBoard" />
+        <div hidden={pathname !== "/kanban"} className="h-full" data-testid="global-board" data-board-id="global">
+          <WorkspaceBoardPage />
         </div>
       ) : null}
       {projects.map((id) => {
         const current = project?.id === id;
         const view = current ? (PROJECT_VIEW_OF_TAB[project.tab ?? ""] ?? "kanban") : "kanban";
         return (
-          <div key={id} hidden={!current} data-testid={`project-page-${id}`} data-project-view={view}>
-            <PlaceholderPage titleKey="nav.project" />
-            <p className="px-2 text-sm text-muted-foreground">{t(PROJECT_VIEW_LABELS[view])}</p>
+          <div
+            key={id}
+            hidden={!current}
+            className="h-full"
+            data-testid={`project-page-${id}`}
+            data-project-view={view}
+          >
+            {view === "kanban" ? (
+              <ProjectBoardPage projectId={id} />
+            ) : (
+              <>
+                <PlaceholderPage titleKey="nav.project" />
+                <p className="px-2 text-sm text-muted-foreground">{t(PROJECT_VIEW_LABELS[view])}</p>
+              </>
+            )}
           </div>
         );
       })}

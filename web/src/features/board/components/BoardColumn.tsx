@@ -1,0 +1,196 @@
+import { useState, type CSSProperties, type ReactNode } from "react";
+import { Info, Pin, PinOff, Plus } from "lucide-react";
+import { useLocale, useTranslate } from "@/platform/i18n/locale";
+import { Button, Input } from "@/ui/kit";
+import type { ColumnDefinition } from "@/features/tasks";
+import type { KanbanTask } from "../model/boardTasks";
+import type { UpdatePeriod } from "../model/cardFacts";
+import { columnRows } from "../model/columnRows";
+import { BOARD_COLUMN_WIDTH, type FrozenPlacement } from "../model/frozenColumns";
+import { ColumnCards } from "./ColumnCards";
+
+export interface BoardColumnProps {
+  def: ColumnDefinition;
+  cards: KanbanTask[];
+  today: string;
+  frozen: FrozenPlacement | null;
+  placeholderAt: number | null;
+  placeholderHeight: number;
+  canWrite: boolean;
+  multiSelect: boolean;
+  selectedIds: readonly string[];
+  overdueOnly: boolean;
+  onToggleFrozen(): void;
+  onToggleAll(ids: string[]): void;
+  onCreate: ((name: string) => Promise<unknown>) | null;
+  renderCard(task: KanbanTask, index: number): ReactNode;
+}
+
+function periodHeading(period: UpdatePeriod, t: (key: string) => string, locale: string): string {
+  const format = new Intl.RelativeTimeFormat(locale, { numeric: "always" });
+  switch (period.kind) {
+    case "today":
+      return t("kanban.periodToday");
+    case "yesterday":
+      return t("kanban.periodYesterday");
+    case "unknown":
+      return t("kanban.periodUnknown");
+    case "days":
+      return format.format(-period.count, "day");
+    case "weeks":
+      return period.count === 1 ? t("kanban.periodOneWeek") : format.format(-period.count, "week");
+    case "months":
+      return period.count === 1 ? t("kanban.periodOneMonth") : format.format(-period.count, "month");
+    case "years":
+      return period.count === 1 ? t("kanban.periodOneYear") : format.format(-period.count, "year");
+  }
+}
+
+function stickyStyle(frozen: FrozenPlacement | null): CSSProperties {
+  if (!frozen) return {};
+  return { position: "sticky", [frozen.side]: frozen.offset, zIndex: 2 };
+}
+
+/** One column: its header, its cards grouped by the period of their last update, and its footer. */
+export function BoardColumn(props: BoardColumnProps) {
+  const t = useTranslate();
+  const { locale } = useLocale();
+  const { def, cards } = props;
+  const rows = columnRows(cards, props.today, props.placeholderAt);
+  const ids = cards.map((card) => card.id);
+  const allSelected = ids.length > 0 && ids.every((id) => props.selectedIds.includes(id));
+  return (
+    <section
+      data-board-column={def.id}
+      data-card-count={cards.length}
+      data-testid={`board-column-${def.id}`}
+      aria-label={def.title}
+      className="flex max-h-full shrink-0 flex-col rounded-xl border"
+      style={{
+        width: BOARD_COLUMN_WIDTH,
+        background: `color-mix(in srgb, ${def.color} 5%, var(--color-background))`,
+        borderColor: `color-mix(in srgb, ${def.color} 18%, var(--color-border))`,
+        ...stickyStyle(props.frozen),
+      }}
+    >
+      <header className="flex items-center gap-2 px-3 py-2">
+        <span className="size-2.5 shrink-0 rounded-full" style={{ background: def.color }} aria-hidden />
+        <h3 className="truncate text-sm font-semibold">{def.title}</h3>
+        {def.description ? (
+          <span title={def.description} aria-label={t("kanban.columnDescription")}>
+            <Info className="size-3.5 text-muted-foreground" />
+          </span>
+        ) : null}
+        <span className="ml-auto text-xs text-muted-foreground" data-testid="column-count">
+          {cards.length}
+        </span>
+        {props.multiSelect && ids.length > 0 ? (
+          <button type="button" className="text-xs underline" onClick={() => props.onToggleAll(ids)}>
+            {allSelected ? t("kanban.deselectAll") : t("kanban.selectAll")}
+          </button>
+        ) : null}
+        <button
+          type="button"
+          className="text-muted-foreground hover:text-foreground"
+          aria-label={t(props.frozen ? "kanban.unfreezeColumn" : "kanban.freezeColumn", { name: def.title })}
+          aria-pressed={props.frozen !== null}
+          onClick={props.onToggleFrozen}
+        >
+          {props.frozen ? <PinOff className="size-3.5" /> : <Pin className="size-3.5" />}
+        </button>
+      </header>
+      {cards.length === 0 && props.placeholderAt === null ? (
+        <EmptyColumn canWrite={props.canWrite} overdueOnly={props.overdueOnly} />
+      ) : (
+        <ColumnCards rows={rows.length}>
+          {(index) => {
+            const row = rows[index];
+            if (row.kind === "heading")
+              return (
+                <h4 key={row.key} className="pt-1 text-[11px] font-semibold uppercase text-muted-foreground">
+                  {periodHeading(row.period, t, locale)}
+                </h4>
+              );
+            if (row.kind === "placeholder")
+              return (
+                <div
+                  key={row.key}
+                  data-drop-placeholder
+                  className="shrink-0 rounded-lg border-2 border-dashed border-primary/50"
+                  style={{ height: props.placeholderHeight }}
+                />
+              );
+            return <div key={row.key}>{props.renderCard(row.task, row.index)}</div>;
+          }}
+        </ColumnCards>
+      )}
+      {props.onCreate ? <QuickCreate onCreate={props.onCreate} /> : null}
+    </section>
+  );
+}
+
+function EmptyColumn({ canWrite, overdueOnly }: { canWrite: boolean; overdueOnly: boolean }) {
+  const t = useTranslate();
+  return (
+    <div className="m-2 rounded-lg border border-dashed p-4 text-center text-xs text-muted-foreground">
+      <p className="font-medium">{overdueOnly ? t("kanban.noOverdue") : t("kanban.emptyColumnTitle")}</p>
+      <p className="mt-1">
+        {overdueOnly
+          ? t("kanban.noOverdueHint")
+          : canWrite
+            ? t("kanban.emptyColumnHint")
+            : t("kanban.emptyColumnReadOnlyHint")}
+      </p>
+    </div>
+  );
+}
+
+/** The footer's "Aggiungi": a name, and the task is created in this column. */
+function QuickCreate({ onCreate }: { onCreate: (name: string) => Promise<unknown> }) {
+  const t = useTranslate();
+  const [open, setOpen] = useState(false);
+  const [name, setName] = useState("");
+  const [busy, setBusy] = useState(false);
+  if (!open)
+    return (
+      <Button variant="ghost" size="sm" className="m-2 justify-start" onClick={() => setOpen(true)}>
+        <Plus /> {t("common.add")}
+      </Button>
+    );
+  const submit = async () => {
+    const trimmed = name.trim();
+    if (!trimmed || busy) return;
+    setBusy(true);
+    try {
+      await onCreate(trimmed);
+      setName("");
+    } finally {
+      setBusy(false);
+    }
+  };
+  return (
+    <form
+      className="m-2 flex gap-1"
+      onSubmit={(event) => {
+        event.preventDefault();
+        void submit();
+      }}
+    >
+      <Input
+        autoFocus
+        value={name}
+        disabled={busy}
+        aria-label={t("kanban.newTaskName")}
+        placeholder={t("kanban.newTaskName")}
+        onChange={(event) => setName(event.target.value)}
+        onKeyDown={(event) => {
+          if (event.key === "Escape") setOpen(false);
+        }}
+        className="h-8"
+      />
+      <Button type="submit" size="sm" disabled={busy || !name.trim()}>
+        {t("common.add")}
+      </Button>
+    </form>
+  );
+}

@@ -1,0 +1,336 @@
+import { useCallback, useEffect, useMemo, useState } from "react";
+import { useSearchParams } from "react-router";
+import { Redo2, Undo2 } from "lucide-react";
+import { useTranslate } from "@/platform/i18n/locale";
+import { useAuth } from "@/features/auth";
+import { toast } from "@/features/toasts";
+import { afterTaskMoved, useAccountColumns } from "@/features/tasks";
+import { Button } from "@/ui/kit";
+import { loadCoverImages, loadProfiles } from "../api";
+import { filterableOf, type KanbanTask } from "../model/boardTasks";
+import { filterTaskList, tagOptionsOf } from "../model/filters";
+import { NO_GIT_CAPABILITIES } from "../model/moveRules";
+import { useBatchActions } from "../hooks/useBatchActions";
+import { failureText, useBoardActions } from "../hooks/useBoardActions";
+import { useBoardSelection } from "../hooks/useBoardSelection";
+import { useBoardStateRelay } from "../hooks/useBoardStateRelay";
+import { useBoardData, useKanbanTasks, useToday } from "../hooks/useBoardStore";
+import { useTaskFiltersParam } from "../hooks/useTaskFiltersParam";
+import type { BoardScope } from "../hooks/useTaskRealtimeSync";
+import { BatchToolbar } from "./BatchToolbar";
+import { BoardFilterBar } from "./BoardFilterBar";
+import { BoardView } from "./BoardView";
+import { ChecklistDialog } from "./ChecklistDialog";
+import { TaskSidePanel } from "./TaskSidePanel";
+
+/** The workspace board: every project of the account in one set of columns. */
+export function WorkspaceBoardPage() {
+  const { currentAccount } = useAuth();
+  const scope = useMemo<BoardScope | null>(
+    () => (currentAccount ? { kind: "account", accountId: currentAccount.id } : null),
+    [currentAccount],
+  );
+  return <BoardPage scope={scope} />;
+}
+
+/** One project's board. */
+export function ProjectBoardPage({ projectId }: { projectId: string }) {
+  const { currentAccount } = useAuth();
+  const scope = useMemo<BoardScope | null>(
+    () => (currentAccount ? { kind: "project", accountId: currentAccount.id, projectId } : null),
+    [currentAccount, projectId],
+  );
+  return <BoardPage scope={scope} />;
+}
+
+function useSelectedTask(shown: readonly KanbanTask[], loaded: boolean) {
+  const [params, setParams] = useSearchParams();
+  const selectedId = params.get("task");
+  const select = useCallback(
+    (taskId: string | null) =>
+      setParams(
+        (current) => {
+          const next = new URLSearchParams(current);
+          if (taskId) next.set("task", taskId);
+          else next.delete("task");
+          return next;
+        },
+        { replace: true },
+      ),
+    [setParams],
+  );
+  const present = selectedId !== null && shown.some((task) => task.id === selectedId);
+  useEffect(() => {
+    if (loaded && selectedId && !present) select(null);
+  }, [loaded, selectedId, present, select]);
+  return { selectedId: present ? selectedId : null, select };
+}
+
+function useNames(tasks: readonly KanbanTask[]) {
+  const [names, setNames] = useState<ReadonlyMap<string, string>>(new Map());
+  const key = [...new Set(tasks.flatMap((task) => task.assignee_ids))].sort().join(",");
+  useEffect(() => {
+    if (!key) return;
+    let live = true;
+    loadProfiles(key.split(","))
+      .then((profiles) => {
+        if (live)
+          setNames(new Map([...profiles].map(([id, profile]) => [id, profile.full_name || profile.email || "?"])));
+      })
+      .catch(() => undefined);
+    return () => {
+      live = false;
+    };
+  }, [key]);
+  return names;
+}
+
+function useCovers(tasks: readonly KanbanTask[]) {
+  const [covers, setCovers] = useState<Record<string, string>>({});
+  const key = tasks
+    .map((task) => task.id)
+    .sort()
+    .join(",");
+  useEffect(() => {
+    if (!key) return;
+    let live = true;
+    loadCoverImages(key.split(","))
+      .then((found) => live && setCovers(found))
+      .catch(() => undefined);
+    return () => {
+      live = false;
+    };
+  }, [key]);
+  return covers;
+}
+
+function BoardPage({ scope }: { scope: BoardScope | null }) {
+  const t = useTranslate();
+  const { user, currentAccount } = useAuth();
+  const columns = useAccountColumns();
+  const today = useToday();
+  const store = useBoardData(scope);
+  const { data } = store;
+  const userId = user?.id ?? null;
+  const accountId = currentAccount?.id ?? null;
+  const canWrite = accountId !== null;
+  const actions = useBoardActions({
+    accountId,
+    userId,
+    data,
+    update: store.update,
+    columns,
+    capabilities: NO_GIT_CAPABILITIES,
+  });
+  useBoardStateRelay();
+
+  const kanban = useKanbanTasks(data, today);
+  const [filters, setFilters] = useTaskFiltersParam();
+  const [overdueOnly, setOverdueOnly] = useState(false);
+  const byId = useMemo(() => new Map(data.tasks.map((task) => [task.id, task])), [data.tasks]);
+  const shown = useMemo(
+    () =>
+      filterTaskList(
+        kanban.map((task) => filterableOf(task, byId)),
+        filters,
+        today,
+      ).map((entry) => entry.task),
+    [kanban, byId, filters, today],
+  );
+  const catalog = useMemo(() => new Map(kanban.map((task) => [task.id, task])), [kanban]);
+  const { selectedId, select } = useSelectedTask(shown, !store.loading);
+  const selection = useBoardSelection(useMemo(() => shown.map((task) => task.id), [shown]));
+  const [checklistTaskId, setChecklistTaskId] = useState<string | null>(null);
+  const names = useNames(shown);
+  const covers = useCovers(shown);
+
+  const batch = useBatchActions({
+    canWrite,
+    tasks: shown,
+    allTasks: data.tasks,
+    selectedIds: selection.selectedIds,
+    clearSelection: selection.clearSelection,
+    openTaskId: selectedId,
+    closeTask: () => select(null),
+    moveTasksToColumn: (ids, column) => actions.moveTasksToColumn(ids, column, shown),
+    archiveTask: actions.archiveTask,
+    restoreArchivedTask: actions.restoreArchivedTask,
+    deleteTask: actions.deleteTask,
+    undoDelete: actions.undoDelete,
+  });
+
+  const projectForCreate =
+    scope?.kind === "project"
+      ? scope.projectId
+      : (filters.projectIds[0] ?? (data.projects.length === 1 ? data.projects[0].id : null));
+  const onCreate = canWrite
+    ? (column: string, name: string) =>
+        actions.createInColumn(projectForCreate, column, name).catch((failure: unknown) => {
+          toast.error(failureText(failure, "tasks.createFailed"));
+        })
+    : null;
+  const title =
+    scope?.kind === "project" ? (data.projects[0]?.name ?? t("kanban.projectTitle")) : t("kanban.globalTitle");
+  const selected = selectedId ? shown.find((task) => task.id === selectedId) : undefined;
+  const checklistTask = checklistTaskId ? kanban.find((task) => task.id === checklistTaskId) : undefined;
+  const loading = store.loading || columns.loading;
+  const pendingIds = useMemo(() => new Set(Object.keys(actions.pending)), [actions.pending]);
+
+  return (
+    <div className="flex h-full min-h-0 flex-col gap-3 p-4" data-testid="board-page">
+      <div className="flex flex-wrap items-center gap-3">
+        <h1 className="text-lg font-semibold">{title}</h1>
+        <BoardFilterBar
+          filters={filters}
+          onChange={setFilters}
+          userId={userId}
+          tagOptions={tagOptionsOf(kanban)}
+          projectOptions={
+            scope?.kind === "account"
+              ? data.projects.map((project) => ({ value: project.id, label: project.name }))
+              : null
+          }
+          overdueOnly={overdueOnly}
+          onOverdueOnly={setOverdueOnly}
+        />
+        <div className="ml-auto flex items-center gap-1">
+          <Button
+            size="icon"
+            variant="ghost"
+            aria-label={t("kanban.undo")}
+            disabled={!actions.canUndo}
+            onClick={() => void actions.undo()}
+          >
+            <Undo2 />
+          </Button>
+          <Button
+            size="icon"
+            variant="ghost"
+            aria-label={t("kanban.redo")}
+            disabled={!actions.canRedo}
+            onClick={() => void actions.redo()}
+          >
+            <Redo2 />
+          </Button>
+          {canWrite ? (
+            <Button
+              size="sm"
+              variant={selection.multiSelectActive ? "secondary" : "outline"}
+              aria-pressed={selection.multiSelectActive}
+              onClick={selection.multiSelectActive ? selection.exitMultiSelect : selection.enterMultiSelect}
+            >
+              {selection.multiSelectActive ? t("kanban.cancelSelect") : t("kanban.multiSelect")}
+            </Button>
+          ) : null}
+        </div>
+      </div>
+      {selection.multiSelectActive && canWrite ? (
+        <BatchToolbar
+          count={selection.selectedIds.length}
+          busy={batch.busy}
+          columns={columns.defs}
+          onMove={(column) => void batch.moveSelected(column)}
+          onArchive={() => void batch.archiveSelected()}
+          onDelete={() => void batch.deleteSelected()}
+        />
+      ) : null}
+      {store.error ? (
+        <p className="text-sm text-destructive">
+          {t("kanban.loadFailed")}: {store.error}
+        </p>
+      ) : null}
+      <div className="flex min-h-0 flex-1 gap-3">
+        {loading ? (
+          <p className="text-sm text-muted-foreground" data-testid="board-loading">
+            {t("common.loading")}
+          </p>
+        ) : scope?.kind === "project" && data.tasks.length === 0 && onCreate ? (
+          <EmptyBoard onCreate={(name) => onCreate(columns.columnIds[0], name)} />
+        ) : (
+          <div className="min-w-0 flex-1">
+            <BoardView
+              tasks={shown}
+              catalog={catalog}
+              defs={columns.defs}
+              columnIds={columns.columnIds}
+              config={columns.agentMap}
+              today={today}
+              userId={userId}
+              canWrite={canWrite}
+              showProject={scope?.kind === "account"}
+              overdueOnly={overdueOnly}
+              selectedTaskId={selectedId}
+              multiSelect={selection.multiSelectActive}
+              selectedIds={selection.selectedIds}
+              pendingIds={pendingIds}
+              covers={covers}
+              names={names}
+              onSelectTask={select}
+              onEditTask={select}
+              onMoveTask={actions.moveTask}
+              onToggleTaskSelected={selection.toggleTaskSelected}
+              onToggleColumnSelected={selection.toggleColumnSelected}
+              onCreate={onCreate}
+              onOpenChecklist={setChecklistTaskId}
+            />
+          </div>
+        )}
+        {selected ? (
+          <TaskSidePanel task={selected} onClose={() => select(null)} onOpenDetail={() => select(selected.id)} />
+        ) : null}
+      </div>
+      {checklistTask && accountId ? (
+        <ChecklistDialog
+          task={checklistTask}
+          accountId={accountId}
+          readOnly={!canWrite || columns.agentMap.review !== checklistTask.boardColumn}
+          columns={columns.defs}
+          onClose={() => setChecklistTaskId(null)}
+          onReturned={(columnId) =>
+            void afterTaskMoved({
+              accountId,
+              projectId: checklistTask.project_id,
+              taskId: checklistTask.id,
+              fromColumn: checklistTask.boardColumn,
+              toColumn: columnId,
+              config: columns.agentMap,
+              queueColumnAgent: async () => undefined,
+            })
+          }
+        />
+      ) : null}
+    </div>
+  );
+}
+
+function EmptyBoard({ onCreate }: { onCreate(name: string): Promise<unknown> }) {
+  const t = useTranslate();
+  const [name, setName] = useState("");
+  return (
+    <div
+      className="m-auto flex max-w-sm flex-col items-center gap-3 rounded-xl border p-6 text-center"
+      data-testid="empty-board"
+    >
+      <h2 className="font-semibold">{t("kanban.emptyBoardTitle")}</h2>
+      <p className="text-sm text-muted-foreground">{t("kanban.emptyBoardHint")}</p>
+      <form
+        className="flex w-full gap-2"
+        onSubmit={(event) => {
+          event.preventDefault();
+          if (name.trim()) void onCreate(name.trim()).then(() => setName(""));
+        }}
+      >
+        <input
+          className="h-9 flex-1 rounded-md border bg-card px-2 text-sm"
+          aria-label={t("kanban.newTaskName")}
+          placeholder={t("kanban.newTaskName")}
+          value={name}
+          onChange={(event) => setName(event.target.value)}
+        />
+        <Button type="submit" size="sm" disabled={!name.trim()}>
+          {t("kanban.createFirst")}
+        </Button>
+      </form>
+    </div>
+  );
+}

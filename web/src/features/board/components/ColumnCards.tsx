@@ -1,0 +1,43 @@
+import { useEffect, useRef, useState, type ReactNode } from "react";
+
+/** A column longer than this draws only the cards near its visible part. */
+export const WINDOWED_COLUMN_SIZE = 40;
+const ESTIMATED_ROW = 118;
+const OVERSCAN = 8;
+
+/**
+ * The rows of a column in a scrolling list. Long lists are windowed: the
+ * rows out of sight are replaced by room of their estimated height, so a
+ * board of thousands of cards draws only what can be seen.
+ */
+export function ColumnCards({ rows, children }: { rows: number; children: (index: number) => ReactNode }) {
+  const list = useRef<HTMLDivElement>(null);
+  const [view, setView] = useState({ top: 0, height: 800 });
+  const windowed = rows > WINDOWED_COLUMN_SIZE;
+
+  useEffect(() => {
+    const element = list.current;
+    if (!element || !windowed) return;
+    const update = () => setView({ top: element.scrollTop, height: element.clientHeight || 800 });
+    update();
+    element.addEventListener("scroll", update, { passive: true });
+    const observer = new ResizeObserver(update);
+    observer.observe(element);
+    return () => {
+      element.removeEventListener("scroll", update);
+      observer.disconnect();
+    };
+  }, [windowed]);
+
+  const first = windowed ? Math.max(Math.floor(view.top / ESTIMATED_ROW) - OVERSCAN, 0) : 0;
+  const last = windowed ? Math.min(Math.ceil((view.top + view.height) / ESTIMATED_ROW) + OVERSCAN, rows) : rows;
+  const drawn = [];
+  for (let index = first; index < last; index += 1) drawn.push(children(index));
+  return (
+    <div ref={list} className="flex min-h-0 flex-1 flex-col gap-2 overflow-y-auto px-2 pb-2" data-column-list>
+      {first > 0 ? <div aria-hidden style={{ minHeight: first * ESTIMATED_ROW }} /> : null}
+      {drawn}
+      {last < rows ? <div aria-hidden style={{ minHeight: (rows - last) * ESTIMATED_ROW }} /> : null}
+    </div>
+  );
+}

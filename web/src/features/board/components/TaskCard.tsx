@@ -1,0 +1,154 @@
+import { memo, type MouseEvent, type PointerEvent } from "react";
+import { useTranslate } from "@/platform/i18n/locale";
+import { mergeClassNames } from "@/ui/mergeClassNames";
+import type { KanbanTask } from "../model/boardTasks";
+import { ChecklistControl } from "./ChecklistControl";
+
+const VISIBLE_ASSIGNEES = 4;
+
+export interface TaskCardProps {
+  task: KanbanTask;
+  index: number;
+  columnColor: string;
+  showProject: boolean;
+  mini: boolean;
+  overdue: number;
+  parentLine: string | null;
+  cover: string | null;
+  assigneeNames: string[];
+  selected: boolean;
+  multiSelected: boolean;
+  canWrite: boolean;
+  canVerify: boolean;
+  queueInactive: boolean;
+  hidden: boolean;
+  onPointerDown(event: PointerEvent<HTMLElement>): void;
+  onClick(event: MouseEvent<HTMLElement>): void;
+  onDoubleClick(event: MouseEvent<HTMLElement>): void;
+  onContextMenu?(event: MouseEvent<HTMLElement>): void;
+  onOpenChecklist(): void;
+}
+
+/** One task on the board. */
+export const TaskCard = memo(function TaskCard(props: TaskCardProps) {
+  const t = useTranslate();
+  const { task } = props;
+  const tagAccent = task.tags[0]?.color;
+  return (
+    <article
+      data-card-id={task.id}
+      data-card-index={props.index}
+      data-testid="task-card"
+      aria-selected={props.selected || props.multiSelected}
+      title={props.queueInactive ? t("kanban.notAssignedQueue") : undefined}
+      hidden={props.hidden}
+      onPointerDown={props.onPointerDown}
+      onClick={props.onClick}
+      onDoubleClick={props.onDoubleClick}
+      onContextMenu={props.onContextMenu}
+      className={mergeClassNames(
+        "select-none rounded-lg border bg-card p-3 text-sm shadow-sm transition-shadow hover:shadow-md",
+        props.overdue > 0 && "border-l-[3px] border-l-destructive",
+        (props.selected || props.multiSelected) && "ring-2 ring-primary",
+        props.queueInactive && "opacity-55",
+        props.canWrite && "cursor-grab",
+      )}
+      style={{
+        background: `color-mix(in srgb, ${props.columnColor} 5%, var(--color-card))`,
+        borderColor:
+          props.overdue > 0 ? undefined : `color-mix(in srgb, ${props.columnColor} 18%, var(--color-border))`,
+        boxShadow: tagAccent ? `inset 3px 0 0 ${tagAccent}` : undefined,
+      }}
+    >
+      {props.mini ? <MiniBody {...props} /> : <FullBody {...props} />}
+      {!props.mini && task.review_checklist && task.review_checklist.length > 0 ? (
+        <ChecklistControl task={task} canVerify={props.canVerify} onOpen={props.onOpenChecklist} />
+      ) : null}
+      {!props.mini && props.assigneeNames.length > 0 ? <Assignees names={props.assigneeNames} /> : null}
+    </article>
+  );
+});
+
+function MiniBody({ task, showProject }: TaskCardProps) {
+  return (
+    <div className="flex min-w-0 items-center gap-2">
+      <span className="shrink-0 text-xs text-muted-foreground">#{task.task_number}</span>
+      <span className="truncate font-medium" data-testid="task-card-name">
+        {task.name}
+      </span>
+      {showProject ? <span className="ml-auto truncate text-xs text-muted-foreground">{task.projectName}</span> : null}
+    </div>
+  );
+}
+
+function FullBody(props: TaskCardProps) {
+  const t = useTranslate();
+  const { task } = props;
+  return (
+    <>
+      {props.cover ? (
+        <img src={props.cover} alt="" className="mb-2 max-h-[176px] w-full rounded-md object-cover" draggable={false} />
+      ) : null}
+      <div className="mb-1 flex items-center gap-1 text-xs text-muted-foreground">
+        <span data-drag-handle>#{task.task_number}</span>
+        {task.tags.slice(0, 3).map((tag) => (
+          <span
+            key={tag.id}
+            className="rounded-full px-2 py-0.5"
+            style={{ background: `${tag.color}22`, color: tag.color }}
+          >
+            {tag.name}
+          </span>
+        ))}
+      </div>
+      <p className="line-clamp-2 font-medium" data-testid="task-card-name">
+        {task.name}
+      </p>
+      {task.classification === "temporary" ? (
+        <span className="mt-1 inline-block rounded bg-secondary px-1.5 text-xs">{t("kanban.temporary")}</span>
+      ) : null}
+      {props.parentLine ? <p className="mt-1 truncate text-xs text-muted-foreground">{props.parentLine}</p> : null}
+      {props.showProject ? (
+        <span
+          className="mt-1 inline-block max-w-full truncate rounded px-1.5 text-xs"
+          style={{
+            background: `color-mix(in srgb, ${task.projectColor} 18%, var(--color-card))`,
+            color: `color-mix(in srgb, ${task.projectColor} 70%, black)`,
+          }}
+        >
+          {task.projectName}
+        </span>
+      ) : null}
+      {task.description ? <p className="mt-1 line-clamp-2 text-xs text-muted-foreground">{task.description}</p> : null}
+      {props.overdue > 0 ? (
+        <p className="mt-1 text-xs font-medium text-destructive">
+          {props.overdue === 1 ? t("kanban.overdueDay") : t("kanban.overdueDays", { days: props.overdue })}
+        </p>
+      ) : null}
+    </>
+  );
+}
+
+function Assignees({ names }: { names: string[] }) {
+  const t = useTranslate();
+  const shown = names.slice(0, VISIBLE_ASSIGNEES);
+  const rest = names.slice(VISIBLE_ASSIGNEES);
+  return (
+    <div className="mt-2 flex items-center -space-x-1">
+      {shown.map((name, index) => (
+        <span
+          key={`${name}-${index}`}
+          title={name}
+          className="flex size-6 items-center justify-center rounded-full border-2 border-card bg-secondary text-[10px] font-semibold uppercase"
+        >
+          {name.slice(0, 2)}
+        </span>
+      ))}
+      {rest.length > 0 ? (
+        <span title={rest.join(", ")} className="pl-2 text-xs text-muted-foreground">
+          {t("kanban.moreAssignees", { count: rest.length })}
+        </span>
+      ) : null}
+    </div>
+  );
+}

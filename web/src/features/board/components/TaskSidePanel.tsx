@@ -1,0 +1,73 @@
+import { useState } from "react";
+import { X } from "lucide-react";
+import { useTranslate } from "@/platform/i18n/locale";
+import { Button } from "@/ui/kit";
+import { mergeClassNames } from "@/ui/mergeClassNames";
+import type { KanbanTask } from "../model/boardTasks";
+
+type Tab = "agent" | "comments";
+
+/** The selected task beside the board: its name, dates and its agent chat and comments tabs. */
+export function TaskSidePanel({
+  task,
+  onClose,
+  onOpenDetail,
+}: {
+  task: KanbanTask;
+  onClose(): void;
+  onOpenDetail(): void;
+}) {
+  const t = useTranslate();
+  const [tabs, setTabs] = useState<Record<string, Tab>>({});
+  const tab = tabs[task.id] ?? "comments";
+  return (
+    <aside
+      data-testid="task-side-panel"
+      className="flex w-[420px] shrink-0 flex-col rounded-xl border bg-card xl:w-[460px]"
+    >
+      <header className="flex items-start gap-2 border-b p-3">
+        <div className="min-w-0 flex-1">
+          <h2 className="truncate font-semibold">{task.name}</h2>
+          <p className="text-xs text-muted-foreground">
+            #{task.task_number} · {t("workspace.taskDates", { start: task.start_date, end: task.end_date })}
+          </p>
+        </div>
+        <Button size="sm" variant="outline" onClick={onOpenDetail}>
+          {t("workspace.openDetail")}
+        </Button>
+        <Button
+          size="icon"
+          variant="ghost"
+          className="size-8"
+          aria-label={t("workspace.closeDetail")}
+          onClick={onClose}
+        >
+          <X />
+        </Button>
+      </header>
+      <div role="tablist" className="flex gap-1 border-b px-3 py-2 text-sm">
+        {(["agent", "comments"] as const).map((name) => (
+          <button
+            key={name}
+            role="tab"
+            type="button"
+            aria-selected={tab === name}
+            onClick={() => setTabs((current) => ({ ...current, [task.id]: name }))}
+            className={mergeClassNames(
+              "rounded-md px-3 py-1",
+              tab === name ? "bg-secondary font-medium" : "hover:bg-accent",
+            )}
+          >
+            {name === "agent" ? t("workspace.agentAi") : t("tasks.comments")}
+          </button>
+        ))}
+      </div>
+      <div className="flex-1 overflow-y-auto p-3 text-sm">
+        {task.description ? <p className="mb-3 whitespace-pre-wrap">{task.description}</p> : null}
+        <p className="text-muted-foreground">
+          {tab === "agent" ? t("workspace.agentChatUnavailable") : t("workspace.commentsUnavailable")}
+        </p>
+      </div>
+    </aside>
+  );
+}
