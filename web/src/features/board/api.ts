@@ -11,6 +11,7 @@ export interface BoardProject {
   logo_path: string | null;
   git_enabled: boolean;
   git_primary_branch: string;
+  git_conventions_enabled: boolean;
   updated_at: string;
 }
 
@@ -30,7 +31,8 @@ export interface BoardTask extends TaskRecord {
 
 export const COVER_LINK_SECONDS = 3600;
 
-const PROJECT_FIELDS = "id,account_id,name,icon,logo_path,git_enabled,git_primary_branch,updated_at";
+const PROJECT_FIELDS =
+  "id,account_id,name,icon,logo_path,git_enabled,git_primary_branch,git_conventions_enabled,updated_at";
 const TASK_SELECT =
   "*,task_assignees(user_id),task_agent_assignees(agent_id),task_tags(tags(id,name,color))," +
   "task_dependencies!task_dependencies_task_id_fkey(depends_on_task_id)";

@@ -1,4 +1,4 @@
-import { useState, type CSSProperties, type ReactNode } from "react";
+import { useState, type CSSProperties, type MouseEvent, type ReactNode } from "react";
 import { Info, Pin, PinOff, Plus } from "lucide-react";
 import { useLocale, useTranslate } from "@/platform/i18n/locale";
 import { Button, Input } from "@/ui/kit";
@@ -21,6 +21,7 @@ export interface BoardColumnProps {
   selectedIds: readonly string[];
   overdueOnly: boolean;
   onToggleFrozen(): void;
+  onHeaderMenu?(event: MouseEvent<HTMLElement>): void;
   onToggleAll(ids: string[]): void;
   onCreate: ((name: string) => Promise<unknown>) | null;
   renderCard(task: KanbanTask, index: number): ReactNode;
@@ -73,7 +74,7 @@ export function BoardColumn(props: BoardColumnProps) {
         ...stickyStyle(props.frozen),
       }}
     >
-      <header className="flex items-center gap-2 px-3 py-2">
+      <header className="flex items-center gap-2 px-3 py-2" onContextMenu={props.onHeaderMenu}>
         <span className="size-2.5 shrink-0 rounded-full" style={{ background: def.color }} aria-hidden />
         <h3 className="truncate text-sm font-semibold">{def.title}</h3>
         {def.description ? (

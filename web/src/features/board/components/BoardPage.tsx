@@ -148,6 +148,7 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
     canWrite,
     tasks: shown,
     allTasks: data.tasks,
+    projects: data.projects,
     selectedIds: selection.selectedIds,
     clearSelection: selection.clearSelection,
     openTaskId: selectedId,

@@ -190,6 +190,7 @@ export function BoardView(props: BoardViewProps) {
               multiSelect={props.multiSelect}
               selectedIds={props.selectedIds}
               overdueOnly={props.overdueOnly}
+              onHeaderMenu={menu.triggerProps({ kind: "column", column: key }).onContextMenu}
               onToggleFrozen={() =>
                 setFrozen(frozen.includes(key) ? frozen.filter((entry) => entry !== key) : [...frozen, key])
               }

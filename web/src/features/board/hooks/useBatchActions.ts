@@ -1,13 +1,11 @@
 import { useCallback, useState } from "react";
 import { translate } from "@/platform/i18n/translator";
-import { isDesktopApp } from "@/platform/shell/desktop";
 import { askConfirmation } from "@/ui/confirm";
 import { toast } from "@/features/toasts";
-import { readPersistedSetting } from "@/platform/store/persistedSetting";
-import { projectLocalPaths } from "@/features/projects";
-import type { BoardTask } from "../api";
+import type { BoardProject, BoardTask } from "../api";
 import type { KanbanTask } from "../model/boardTasks";
 import { batchCountLabel, familyOf, subtaskCount } from "../model/taskFamily";
+import { cleanupPlan, runCleanup } from "./gitCleanup";
 import { failureText } from "./useBoardActions";
 
 const UNDO_TOAST_MS = 10_000;
@@ -23,16 +21,11 @@ export function showUndoToast(text: string, undo: () => Promise<unknown>, failur
   });
 }
 
-/** True when deleting the family would have to clean up a task branch or worktree on this computer. */
-export function needsGitCleanup(family: readonly BoardTask[], projectFolder: string | undefined): boolean {
-  if (!isDesktopApp() || !projectFolder) return false;
-  return family.some((task) => task.create_git_branch === true || Boolean((task.git_branch as string | null)?.trim()));
-}
-
 export interface BatchActionsArgs {
   canWrite: boolean;
   tasks: readonly KanbanTask[];
   allTasks: readonly BoardTask[];
+  projects: readonly BoardProject[];
   selectedIds: readonly string[];
   clearSelection(): void;
   openTaskId: string | null;
@@ -104,16 +97,12 @@ export function useBatchActions(args: BatchActionsArgs) {
       }))
     )
       return;
-    const folders = readPersistedSetting(projectLocalPaths);
     const families = args.selectedIds.flatMap((id) => {
       const task = args.allTasks.find((entry) => entry.id === id);
       return task ? [familyOf(task, args.allTasks)] : [];
     });
-    if (families.some((family) => needsGitCleanup(family, folders[family[0].project_id]))) {
-      toast.error(t("kanban.branchCleanupUnavailable"));
-      return;
-    }
     await run(async () => {
+      await runCleanup(await cleanupPlan(families, args.projects));
       const deleted: BoardTask[][] = [];
       try {
         for (const family of families) deleted.push(await args.deleteTask(family[0].id));

@@ -27,14 +27,8 @@ import {
   type HistoryStacks,
   type ShownPosition,
 } from "../model/history";
-import {
-  batchMoveOrder,
-  dependencyBlocker,
-  moveRefusal,
-  planBoardMove,
-  refusalText,
-  type MoveCapabilities,
-} from "../model/moveRules";
+import { taskDependencyError } from "@/features/git";
+import { batchMoveOrder, moveRefusal, planBoardMove, refusalText, type MoveCapabilities } from "../model/moveRules";
 import { familyOf } from "../model/taskFamily";
 import { archiveFamily, deleteFamily, recreateFamily, restoreFamily, runHistoryWrite } from "./boardWrites";
 import type { BoardData } from "./useBoardStore";
@@ -112,12 +106,7 @@ export function useBoardActions(args: BoardActionsArgs) {
       }
       const toColumn = normalizeColumnKey(column);
       const blocker =
-        toColumn === columns.agentMap.run
-          ? dependencyBlocker(task, data.tasks, columns.agentMap, {
-              missing: () => translate("kanban.missingDependency"),
-              notRun: (name) => translate("kanban.dependencyNotRun", { name }),
-            })
-          : null;
+        toColumn === columns.agentMap.run ? taskDependencyError(task, data.tasks, columns.agentMap) : null;
       const refusal = moveRefusal({
         task,
         toColumn,

@@ -49,15 +49,11 @@ export const de: TextsOf<typeof it> = {
     deleteManyFailed: "Die Aufgaben konnten nicht gelöscht werden",
     dependencyWait: "Einige Aufgaben warten auf eine Abhängigkeit, die noch nicht ausgeführt wurde.",
     dependencyReason: "{{reason}}",
-    missingDependency: "eine Abhängigkeit ist nicht mehr im Projekt",
-    dependencyNotRun: "„{{name}}“ wurde noch nicht ausgeführt",
     columnMissing: "Diese Spalte ist nicht auf dem Board.",
     mergeUnavailable:
       "„{{column}}“ führt den Branch der Aufgabe zusammen, aber Git-Merges sind in dieser Version nicht verfügbar: Die Aufgabe bleibt, wo sie war.",
     runUnavailable:
       "„{{column}}“ startet den Agenten der Aufgabe, aber Agentenläufe sind in dieser Version nicht verfügbar: Die Aufgabe bleibt, wo sie war.",
-    branchCleanupUnavailable:
-      "Das Aufräumen von Branches und Worktrees ist in dieser Version nicht verfügbar: Die Aufgaben wurden nicht gelöscht.",
     temporary: "Temporär",
     queued: "In der Warteschlange",
     merged: "Zusammengeführt",

@@ -49,15 +49,11 @@ export const en: TextsOf<typeof it> = {
     deleteManyFailed: "Could not delete the tasks",
     dependencyWait: "Some tasks are waiting for a dependency that has not run yet.",
     dependencyReason: "{{reason}}",
-    missingDependency: "a dependency is no longer in the project",
-    dependencyNotRun: "“{{name}}” has not run yet",
     columnMissing: "This column is not on the board.",
     mergeUnavailable:
       "“{{column}}” merges the task branch, but git merging is not available in this version: the task stays where it was.",
     runUnavailable:
       "“{{column}}” starts the task’s agent, but agent runs are not available in this version: the task stays where it was.",
-    branchCleanupUnavailable:
-      "Branch and worktree clean-up is not available in this version: the tasks were not deleted.",
     temporary: "Temporary",
     queued: "Queued",
     merged: "Merged",

@@ -49,15 +49,11 @@ export const es: TextsOf<typeof it> = {
     deleteManyFailed: "No se pudieron eliminar las tareas",
     dependencyWait: "Algunas tareas esperan una dependencia que aún no se ha ejecutado.",
     dependencyReason: "{{reason}}",
-    missingDependency: "una dependencia ya no está en el proyecto",
-    dependencyNotRun: "«{{name}}» aún no se ha ejecutado",
     columnMissing: "Esta columna no está en el tablero.",
     mergeUnavailable:
       "«{{column}}» fusiona la rama de la tarea, pero la fusión Git no está disponible en esta versión: la tarea se queda donde estaba.",
     runUnavailable:
       "«{{column}}» inicia el agente de la tarea, pero las ejecuciones de agentes no están disponibles en esta versión: la tarea se queda donde estaba.",
-    branchCleanupUnavailable:
-      "La limpieza de ramas y worktrees no está disponible en esta versión: las tareas no se eliminaron.",
     temporary: "Temporal",
     queued: "En cola",
     merged: "Fusionada",

@@ -49,15 +49,11 @@ export const fr: TextsOf<typeof it> = {
     deleteManyFailed: "Impossible de supprimer les tâches",
     dependencyWait: "Certaines tâches attendent une dépendance pas encore exécutée.",
     dependencyReason: "{{reason}}",
-    missingDependency: "une dépendance ne fait plus partie du projet",
-    dependencyNotRun: "« {{name}} » n’a pas encore été exécutée",
     columnMissing: "Cette colonne n’est pas sur le tableau.",
     mergeUnavailable:
       "« {{column}} » fusionne la branche de la tâche, mais la fusion Git n’est pas disponible dans cette version : la tâche reste où elle était.",
     runUnavailable:
       "« {{column}} » lance l’agent de la tâche, mais les exécutions d’agents ne sont pas disponibles dans cette version : la tâche reste où elle était.",
-    branchCleanupUnavailable:
-      "Le nettoyage des branches et des worktrees n’est pas disponible dans cette version : les tâches n’ont pas été supprimées.",
     temporary: "Temporaire",
     queued: "En file",
     merged: "Fusionnée",

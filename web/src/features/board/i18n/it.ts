@@ -49,15 +49,11 @@ export const it = {
     deleteManyFailed: "Impossibile eliminare le attività",
     dependencyWait: "Alcune task aspettano una dipendenza non ancora eseguita.",
     dependencyReason: "{{reason}}",
-    missingDependency: "una dipendenza non è più nel progetto",
-    dependencyNotRun: "«{{name}}» non è ancora stata eseguita",
     columnMissing: "Questa colonna non è sulla board.",
     mergeUnavailable:
       "«{{column}}» unisce il branch del task, ma l’unione Git non è disponibile in questa versione: la task resta dov’era.",
     runUnavailable:
       "«{{column}}» avvia l’agente del task, ma le esecuzioni degli agenti non sono disponibili in questa versione: la task resta dov’era.",
-    branchCleanupUnavailable:
-      "La pulizia di branch e worktree non è disponibile in questa versione: le task non sono state eliminate.",
     temporary: "Temporaneo",
     queued: "In coda",
     merged: "Unito",

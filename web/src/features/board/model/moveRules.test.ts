@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { buildBoardColumnConfig, type AccountColumn } from "@/features/tasks";
 import { frozenPlacements, parseFrozenColumns } from "./frozenColumns";
-import { batchMoveOrder, dependencyBlocker, moveRefusal, planBoardMove, type MovableTask } from "./moveRules";
+import { batchMoveOrder, moveRefusal, planBoardMove, type MovableTask } from "./moveRules";
 
 const column = (key: string, extra: Partial<AccountColumn> = {}): AccountColumn => ({
   id: key,
@@ -83,7 +83,7 @@ describe("moveRefusal", () => {
     expect(refusal?.code ?? null).toBe(code);
   });
 
-  it("lets a merge column through once the git merge is there, and names an unready dependency", () => {
+  it("lets a merge column through once the git merge is there, and refuses with a dependency's reason", () => {
     expect(
       moveRefusal({
         task: task(),
@@ -94,12 +94,8 @@ describe("moveRefusal", () => {
         capabilities: { columnMerge: true, agentRuns: true },
       }),
     ).toBeNull();
-    const waiting = task({ agent_ids: ["ag"], dependencies: ["d1", "gone"] });
-    const blocker = dependencyBlocker(waiting, [waiting, task({ id: "d1", name: "Prima" })], config, {
-      missing: () => "una dipendenza non è più nel progetto",
-      notRun: (name) => `«${name}» non è ancora stata eseguita`,
-    });
-    expect(blocker).toBe("«Prima» non è ancora stata eseguita. una dipendenza non è più nel progetto.");
+    const waiting = task({ agent_ids: ["ag"], dependencies: ["d1"] });
+    const blocker = "«Prima» non è ancora stata eseguita.";
     expect(
       moveRefusal({
         task: waiting,

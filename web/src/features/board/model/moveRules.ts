@@ -148,26 +148,3 @@ export function batchMoveOrder<T extends MovableTask & { boardSortOrder?: number
         (a.boardSortOrder ?? a.sort_order) - (b.boardSortOrder ?? b.sort_order) || a.name.localeCompare(b.name, "it"),
     );
 }
-
-/**
- * The dependency blocker of a task: each dependency that left the project,
- * or has not reached the done column yet.
- */
-export function dependencyBlocker(
-  task: MovableTask,
-  tasks: readonly MovableTask[],
-  config: BoardColumnConfig,
-  texts: { missing: () => string; notRun: (name: string) => string },
-): string | null {
-  const byId = new Map(tasks.map((entry) => [entry.id, entry]));
-  const messages: string[] = [];
-  for (const id of task.dependencies ?? []) {
-    const dependency = byId.get(id);
-    if (!dependency) messages.push(texts.missing());
-    else if (config.done === null || normalizeColumnKey(dependency.status) !== config.done)
-      messages.push(texts.notRun(dependency.name));
-  }
-  if (messages.length === 0) return null;
-  const joined = messages.join(". ");
-  return joined.charAt(0).toUpperCase() + joined.slice(1) + ".";
-}
