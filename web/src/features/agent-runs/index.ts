@@ -12,3 +12,5 @@ export * from "./model/runInput";
 export * from "./model/workVerification";
 export * from "./model/agentSequence";
 export * from "./model/verifiedWork";
+export * from "./model/projectTurn";
+export * from "./model/turnMirror";

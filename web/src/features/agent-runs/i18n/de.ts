@@ -112,4 +112,11 @@ export const de: TextsOf<typeof it> = {
   capabilities: {
     sameHandoff: "Gleicher Inhalt bereits von {{name}} gemeldet; verwende dieses vollständige Ergebnis.",
   },
+  workspace: {
+    agentNoResult: "Der Agent hat mit diesem Modell kein Ergebnis geliefert.",
+    agentCompletedTask: "Der Agent hat die Aufgabe abgeschlossen.",
+  },
+  tasks: {
+    commentsPageIncomplete: "Unvollständige Kommentarseite",
+  },
 };

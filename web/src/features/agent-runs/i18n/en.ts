@@ -104,4 +104,11 @@ export const en: TextsOf<typeof it> = {
   capabilities: {
     sameHandoff: "Same content already reported by {{name}}; use that complete result.",
   },
+  workspace: {
+    agentNoResult: "The agent did not produce a result with this model.",
+    agentCompletedTask: "The agent completed the task.",
+  },
+  tasks: {
+    commentsPageIncomplete: "Incomplete comments page",
+  },
 };

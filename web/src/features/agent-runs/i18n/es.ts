@@ -109,4 +109,11 @@ export const es: TextsOf<typeof it> = {
   capabilities: {
     sameHandoff: "Mismo contenido ya indicado por {{name}}; usa ese resultado completo.",
   },
+  workspace: {
+    agentNoResult: "El agente no produjo ningún resultado con este modelo.",
+    agentCompletedTask: "El agente completó la tarea.",
+  },
+  tasks: {
+    commentsPageIncomplete: "Página de comentarios incompleta",
+  },
 };

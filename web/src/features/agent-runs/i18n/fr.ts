@@ -108,4 +108,11 @@ export const fr: TextsOf<typeof it> = {
   capabilities: {
     sameHandoff: "Même contenu déjà rapporté par {{name}} ; utilise ce résultat complet.",
   },
+  workspace: {
+    agentNoResult: "L’agent n’a produit aucun résultat avec ce modèle.",
+    agentCompletedTask: "L’agent a terminé la tâche.",
+  },
+  tasks: {
+    commentsPageIncomplete: "Page de commentaires incomplète",
+  },
 };

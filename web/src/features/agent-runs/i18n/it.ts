@@ -105,4 +105,11 @@ export const it = {
   capabilities: {
     sameHandoff: "Stesso contenuto già riportato da {{name}}; usa quel risultato completo.",
   },
+  workspace: {
+    agentNoResult: "L’agente non ha prodotto un risultato con questo modello.",
+    agentCompletedTask: "L’agente ha completato la task.",
+  },
+  tasks: {
+    commentsPageIncomplete: "Pagina dei commenti incompleta",
+  },
 };
