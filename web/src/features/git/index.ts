@@ -29,3 +29,5 @@ export * from "./flows/releases";
 export * from "./flows/repositorySetup";
 export * from "./flows/snapshotPolling";
 export * from "./flows/taskDiffStats";
+export { DiffStat, type DiffStatProps } from "./components/DiffStat";
+export { GitDiffDialog, type GitDiffDialogProps } from "./components/GitDiffDialog";
