@@ -1,4 +1,4 @@
-import { test, after } from 'node:test';
+import { test, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { createClient } from '@supabase/supabase-js';
 import ws from 'ws';
@@ -7,9 +7,33 @@ import { subscribe, collector, uniqueChannel, sleep } from './realtime-helpers.j
 import { realtimeSlots, startServer } from './server-process.js';
 
 let second;
-after(() => second?.process.kill());
 
-const secondProcess = () => second.process;
+// Every client a test opens is closed after it, passed or failed: a socket
+// left open, or one reconnecting to a stopped server, keeps the test process
+// alive and holds the whole runner.
+const opened = [];
+const track = (supabase) => {
+  opened.push(supabase);
+  return supabase;
+};
+// Slots are made and dropped by each server's listener thread, a moment
+// after the event that calls for it: wait for the count rather than race it.
+async function slotsAfterSettling(expected) {
+  for (let waited = 0; realtimeSlots() !== expected && waited < 5000; waited += 100) await sleep(100);
+  return realtimeSlots();
+}
+
+async function closeClients() {
+  for (const supabase of opened.splice(0)) {
+    supabase.realtime.disconnect();
+    await supabase.removeAllChannels();
+  }
+}
+afterEach(closeClients);
+after(async () => {
+  await closeClients();
+  second?.process.kill();
+});
 
 // A second server process against the same database, with a low sign-in
 // rate limit of its own.
@@ -21,19 +45,20 @@ async function startSecondServer() {
 
 test('two servers share one database: tokens work on both, rate limits are shared', async () => {
   const secondUrl = await startSecondServer();
-  const other = (key = anonKey) => createClient(secondUrl, key, {
+  const other = (key = anonKey) => track(createClient(secondUrl, key, {
     auth: { persistSession: false, autoRefreshToken: false },
     realtime: { transport: ws },
-  });
+  }));
 
   const { session } = await signedInClient('scaleout');
   const { data, error } = await other().auth.getUser(session.access_token);
   assert.equal(error, null);
   assert.equal(data.user.id, session.user.id);
-  const signedIn = createClient(secondUrl, anonKey, {
+  const signedIn = track(createClient(secondUrl, anonKey, {
+    auth: { persistSession: false, autoRefreshToken: false },
     global: { headers: { Authorization: `Bearer ${session.access_token}` } },
     realtime: { transport: ws },
-  });
+  }));
   const written = await signedIn.from('wire_notes').insert({ body: 'via the second server' }).select('owner_id').single();
   assert.equal(written.data.owner_id, session.user.id);
 
@@ -49,26 +74,23 @@ test('two servers share one database: tokens work on both, rate limits are share
 test('each server decodes row changes with a slot of its own, dropped when it stops', async () => {
   const { session } = await signedInClient('scaleout-rt');
   const secondUrl = await startSecondServer();
-  const onSecond = createClient(secondUrl, anonKey, { auth: { persistSession: false }, realtime: { transport: ws } });
+  const onSecond = track(createClient(secondUrl, anonKey, { auth: { persistSession: false }, realtime: { transport: ws } }));
   await onSecond.realtime.setAuth(session.access_token);
-  const onFirst = client();
+  const onFirst = track(client());
   await onFirst.realtime.setAuth(session.access_token);
   const filter = { event: 'INSERT', schema: 'public', table: 'wire_feed', filter: `owner_id=eq.${session.user.id}` };
   const viaFirst = collector();
   const viaSecond = collector();
   await subscribe(onFirst.channel(uniqueChannel('feed')).on('postgres_changes', filter, viaFirst.push));
   await subscribe(onSecond.channel(uniqueChannel('feed')).on('postgres_changes', filter, viaSecond.push));
-  assert.equal(realtimeSlots(), 2);
+  assert.equal(await slotsAfterSettling(2), 2, 'each server holds a slot');
   await admin().from('wire_feed').insert({ owner_id: session.user.id, body: 'seen by both servers' });
   assert.equal((await viaFirst.until(1))[0].new.body, 'seen by both servers');
   assert.equal((await viaSecond.until(1))[0].new.body, 'seen by both servers');
   await sleep(200);
   assert.equal(viaFirst.items.length + viaSecond.items.length, 2, 'each subscriber gets the change once');
-  await onFirst.removeAllChannels();
-  await onSecond.removeAllChannels();
-  const stopped = new Promise((resolve) => secondProcess().once('exit', resolve));
-  secondProcess().kill();
-  await stopped;
-  for (let waited = 0; realtimeSlots() !== 1 && waited < 5000; waited += 100) await sleep(100);
-  assert.equal(realtimeSlots(), 1, 'the stopped server left no slot behind');
+  await closeClients();
+  second.process.kill();
+  await second.exited;
+  assert.equal(await slotsAfterSettling(1), 1, 'the stopped server left no slot behind');
 });
