@@ -1,6 +1,8 @@
 #include "shell/page_bridge.hpp"
 
 #include <cstdint>
+#include <cstdio>
+#include <random>
 
 #include "common/json.hpp"
 #include "shell/origin.hpp"
@@ -14,7 +16,9 @@ namespace {
 constexpr std::string_view page_api_source = R"JS((() => {
   "use strict";
   if (window.top !== window || location.origin !== __ORIGIN__ || window.__PLINTHWICK_SHELL__) return;
-  const label = __LABEL__;
+  // A pop-up runs its opener's scripts; at document start no page script has
+  // had a chance to change whether it has an opener.
+  const label = window.opener && __POPUP_LABEL__ !== null ? __POPUP_LABEL__ : __LABEL__;
   const pending = new Map();
   const listeners = new Map();
   const channels = new Map();
@@ -98,18 +102,26 @@ constexpr std::string_view page_api_source = R"JS((() => {
   Object.defineProperty(window, "__PLINTHWICK_SHELL__", { value: Object.freeze(api) });
 })();)JS";
 
+// Every message carries the window token the shell handed to this view alone
+// (window_token_script): a pop-up shares its opener's handler, and the token
+// is what tells the shell which of them sent it. Calls made before the token
+// arrives wait for it.
 constexpr std::string_view bridge_world_source = R"JS((() => {
   "use strict";
   if (window.top !== window || location.origin !== __ORIGIN__) return;
   const handler = window.webkit.messageHandlers.__HANDLER__;
   const reply = (answer) =>
     document.dispatchEvent(new CustomEvent("plinthwick-bridge-reply", { detail: JSON.stringify(answer) }));
+  const send = (call) =>
+    handler.postMessage(globalThis.__plinthwickWindowToken + " " + String(call.text)).then(
+      (ok) => reply({ id: call.id, ok }),
+      (error) => reply({ id: call.id, error: String(error && error.message !== undefined ? error.message : error) }));
+  const waiting = [];
+  globalThis.__plinthwickIdentified = () => { for (const call of waiting.splice(0)) send(call); };
   document.addEventListener("plinthwick-bridge-call", (e) => {
     let call;
     try { call = JSON.parse(e.detail); } catch { return; }
-    handler.postMessage(String(call.text)).then(
-      (ok) => reply({ id: call.id, ok }),
-      (error) => reply({ id: call.id, error: String(error && error.message !== undefined ? error.message : error) }));
+    if (typeof globalThis.__plinthwickWindowToken === "string") send(call); else waiting.push(call);
   });
 })();)JS";
 
@@ -126,9 +138,32 @@ std::string quoted(std::string_view text) {
 
 }  // namespace
 
-std::string page_api_script(std::string_view window_label) {
+std::string page_api_script(std::string_view window_label, std::optional<std::string_view> popup_label) {
     auto script = substitute(std::string(page_api_source), "__ORIGIN__", quoted(app_origin));
+    script = substitute(std::move(script), "__POPUP_LABEL__", popup_label ? quoted(*popup_label) : "null");
     return substitute(std::move(script), "__LABEL__", quoted(window_label));
+}
+
+std::string window_token_script(std::string_view token) {
+    return "if (globalThis.__plinthwickWindowToken === undefined) globalThis.__plinthwickWindowToken = " +
+           quoted(token) + "; globalThis.__plinthwickIdentified?.();";
+}
+
+std::string new_window_token() {
+    std::random_device random;
+    std::string token;
+    for (int i = 0; i < 4; ++i) {
+        char word[9];
+        std::snprintf(word, sizeof word, "%08x", static_cast<unsigned>(random()));
+        token += word;
+    }
+    return token;
+}
+
+std::optional<WindowMessage> split_window_message(std::string_view text) {
+    auto space = text.find(' ');
+    if (space == std::string_view::npos || space == 0) return std::nullopt;
+    return WindowMessage{text.substr(0, space), text.substr(space + 1)};
 }
 
 std::string bridge_world_script() {

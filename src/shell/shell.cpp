@@ -150,24 +150,27 @@ void serve_request(WebKitURISchemeRequest* request, gpointer data) {
     g_bytes_unref(bytes);
 }
 
-gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
-    auto& window = *static_cast<ShellWindow*>(data);
+// The handler belongs to the content manager, which a pop-up shares with its
+// opener: the sender is the window whose token the message carries.
+gboolean on_message(WebKitUserContentManager* ucm, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+    auto& receiver = *static_cast<ShellWindow*>(data);
+    g_autofree gchar* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+    auto message = text ? split_window_message(text) : std::nullopt;
+    ShellWindow* sender = message ? receiver.shell->window_with_token(message->token) : nullptr;
     // Captured now: the page may already be navigating away when the answer is due.
-    const char* uri = webkit_web_view_get_uri(window.view);
-    if (!uri || !is_app_origin(uri) || !jsc_value_is_string(value)) {
+    const char* uri = sender ? webkit_web_view_get_uri(sender->view) : nullptr;
+    if (!uri || !is_app_origin(uri) || webkit_web_view_get_user_content_manager(sender->view) != ucm) {
         webkit_script_message_reply_return_error_message(reply, "Origine non autorizzata.");
         return TRUE;
     }
-    gchar* text = jsc_value_to_string(value);
     auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
-    window.shell->handle_message(window, text, [pending](ipc::CommandResult result) {
+    sender->shell->handle_message(*sender, std::string(message->call), [pending](ipc::CommandResult result) {
         if (on_main_thread()) {
             pending->answer(result);
         } else {
             post_to_main([pending, result = std::move(result)] { pending->answer(result); });
         }
     });
-    g_free(text);
     return TRUE;
 }
 
@@ -212,8 +215,18 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     return TRUE;
 }
 
+void hand_window_token(const ShellWindow& window) {
+    auto script = window_token_script(window.token);
+    webkit_web_view_evaluate_javascript(window.view, script.c_str(), -1, bridge_world, nullptr, nullptr, nullptr,
+                                        nullptr);
+}
+
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto& window = *static_cast<ShellWindow*>(data);
+    // Handed at the commit, when the new document's bridge exists (or is
+    // about to: it then finds the token waiting), and again when the load
+    // is done should the first reach the document before it.
+    if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED) hand_window_token(window);
     if (event == WEBKIT_LOAD_STARTED) window.shell->load_changed(window, LoadEvent::Started);
     if (event == WEBKIT_LOAD_FINISHED) window.shell->load_changed(window, LoadEvent::Finished);
 }
@@ -226,6 +239,11 @@ gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
 void on_destroy(GtkWidget*, gpointer data) {
     auto& window = *static_cast<ShellWindow*>(data);
     window.shell->window_destroyed(window);
+}
+
+// Only the main page opens a window of its own: the call-camera window.
+bool opens_popups(std::string_view label) {
+    return label == "main";
 }
 
 WebOrigin origin_of(const char* uri) {
@@ -318,9 +336,9 @@ void make_transparent(GtkWidget* window, WebKitWebView* view) {
     webkit_web_view_set_background_color(view, &clear);
 }
 
-WebKitUserContentManager* bridge_content_manager(std::string_view label) {
+WebKitUserContentManager* bridge_content_manager(std::string_view label, std::optional<std::string_view> popup_label) {
     auto* ucm = webkit_user_content_manager_new();
-    auto page_api = page_api_script(label);
+    auto page_api = page_api_script(label, popup_label);
     auto* api = webkit_user_script_new(page_api.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     auto bridge = bridge_world_script();
@@ -366,6 +384,13 @@ Shell::~Shell() {
     g_object_unref(context_);
 }
 
+ShellWindow* Shell::window_with_token(std::string_view token) const {
+    for (const auto& [label, window] : windows_) {
+        if (window->token == token) return window.get();
+    }
+    return nullptr;
+}
+
 ShellWindow* Shell::find(std::string_view label) const {
     auto found = windows_.find(label);
     return found == windows_.end() ? nullptr : found->second.get();
@@ -386,11 +411,14 @@ std::expected<ShellWindow*, std::string> Shell::build_window(const WindowConfig&
     window->closable = config.closable;
     window->minimizable = config.minimizable;
     window->always_on_top = config.always_on_top;
+    window->token = new_window_token();
 
     if (related) {
         window->view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(related));
     } else {
-        window->ucm = bridge_content_manager(config.label);
+        window->ucm = bridge_content_manager(config.label, opens_popups(config.label)
+                                                               ? std::optional<std::string_view>(call_camera_label)
+                                                               : std::nullopt);
         g_signal_connect(window->ucm, (std::string("script-message-with-reply-received::") + bridge_handler).c_str(),
                          G_CALLBACK(on_message), window);
         webkit_user_content_manager_register_script_message_handler_with_reply(window->ucm, bridge_handler,
@@ -442,8 +470,8 @@ std::expected<ShellWindow*, std::string> Shell::build_window(const WindowConfig&
     gtk_widget_show(window->content);
     g_signal_connect(window->window, "delete-event", G_CALLBACK(on_delete_event), window);
     g_signal_connect(window->window, "destroy", G_CALLBACK(on_destroy), window);
-    if (config.label == "main") g_signal_connect(window->view, "create", G_CALLBACK(on_create), window);
-    if (config.label == "main" || config.label == "call-cameras") {
+    if (opens_popups(config.label)) g_signal_connect(window->view, "create", G_CALLBACK(on_create), window);
+    if (config.label == "main" || config.label == call_camera_label) {
         g_signal_connect(window->view, "permission-request", G_CALLBACK(on_permission_request), window);
     }
 
@@ -467,10 +495,10 @@ GtkWidget* Shell::open_popup(ShellWindow& opener, const std::string& uri, WebKit
     }
     bool same = uri == allowed;
     g_free(allowed);
-    if (!same || find("call-cameras")) return nullptr;
+    if (!same || find(call_camera_label)) return nullptr;
 
     WindowConfig config;
-    config.label = "call-cameras";
+    config.label = call_camera_label;
     config.url = uri;
     config.title = "Plinthwick";
     config.width = 360;

@@ -47,6 +47,9 @@ public:
     virtual void menu_item_chosen(std::string_view id) = 0;
 };
 
+// The window the main page opens for the cameras of a call (window.open).
+inline constexpr std::string_view call_camera_label = "call-cameras";
+
 struct ShellWindow;
 class NotificationCenter;
 class MediaConsent;
@@ -125,6 +128,7 @@ public:
 
     // Internal plumbing for the GTK callbacks.
     void handle_message(ShellWindow& window, const std::string& text, std::function<void(ipc::CommandResult)> reply);
+    ShellWindow* window_with_token(std::string_view token) const;
     void window_destroyed(ShellWindow& window);
     void load_changed(ShellWindow& window, LoadEvent event);
     bool close_requested(ShellWindow& window);

@@ -28,6 +28,9 @@ struct ShellWindow {
     GtkAccelGroup* keys = nullptr;
     // Null for a pop-up, which shares its opener's (WebKit gives it no other).
     WebKitUserContentManager* ucm = nullptr;
+    // Handed to the view's bridge world alone and carried by each of its
+    // messages, so those of a pop-up are told from its opener's.
+    std::string token;
     // Events the current document listens for; a new document starts empty.
     std::set<std::string> listening;
     // Bumped by every new document, so late channel messages of an old one are dropped.

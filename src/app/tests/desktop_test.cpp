@@ -304,6 +304,26 @@ TEST_F(DesktopTest, MainPageMayOpenOnlyTheCallCameraWindow) {
     EXPECT_EQ(eval("return window.open('/call-window.html', '', 'width=300,height=200') !== null"), true);
 }
 
+// The pop-up runs its opener's scripts and shares its message handler, yet
+// it carries its own label and its calls arrive as its own.
+TEST_F(DesktopTest, TheCallCameraWindowSpeaksAsItself) {
+    // opened before any await, while the call still counts as the user's gesture
+    ASSERT_EQ(eval("window.__call = window.open('/call-window.html', '', 'width=300,height=200');"
+                   "await __PLINTHWICK_SHELL__.listen('probe', (e) => __received.push(e.windowLabel));"
+                   "return window.__call !== null"),
+              true);
+    ASSERT_TRUE(app.wait_until("return typeof window.__PLINTHWICK_SHELL__ === 'object'", "call-cameras"));
+    EXPECT_EQ(eval("return __PLINTHWICK_SHELL__.label", "call-cameras"), "call-cameras");
+    EXPECT_EQ(eval("return __PLINTHWICK_SHELL__.label"), "main");
+    eval("await __PLINTHWICK_SHELL__.emit('probe', 1); return true", "call-cameras");
+    eval("await __PLINTHWICK_SHELL__.emit('probe', 2); return true");
+    ASSERT_TRUE(app.wait_until("return __received.length >= 2"));
+    EXPECT_EQ(eval("return __received"), (Json{"call-cameras", "main"}));
+    // a window operation acts on the window that asked (only the pop-up has no close button)
+    EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.shell('window.isClosable')", "call-cameras"), false);
+    EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.shell('window.isClosable')"), true);
+}
+
 TEST_F(DesktopTest, MenuClicksReachThePagesExceptTrayItemsAndReloadDoesNotShowAgain) {
     ASSERT_EQ(eval("await __PLINTHWICK_SHELL__.listen('native-menu', (e) => __received.push(e.payload)); return true"),
               true);
