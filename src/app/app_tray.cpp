@@ -10,7 +10,9 @@
 
 #include "app/menu_events.hpp"
 #include "common/event_names.hpp"
+#include "common/log.hpp"
 #include "common/product.hpp"
+#include "shell/gobject_ptr.hpp"
 
 namespace plinthwick::app {
 
@@ -21,12 +23,10 @@ using namespace std::chrono_literals;
 constexpr auto animation_step = 160ms;
 constexpr const char* idle_tooltip = "Plinthwick Office";
 
-GdkPixbuf* pixbuf_of(const std::vector<std::uint8_t>& rgba) {
-    GBytes* bytes = g_bytes_new(rgba.data(), rgba.size());
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, desktop::tray_icon_side,
-                                                  desktop::tray_icon_side, desktop::tray_icon_side * 4);
-    g_bytes_unref(bytes);
-    return pixbuf;
+shell::GObjectPtr<GdkPixbuf> pixbuf_of(const std::vector<std::uint8_t>& rgba) {
+    g_autoptr(GBytes) bytes = g_bytes_new(rgba.data(), rgba.size());
+    return shell::adopt(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, desktop::tray_icon_side,
+                                                  desktop::tray_icon_side, desktop::tray_icon_side * 4));
 }
 
 }  // namespace
@@ -46,10 +46,10 @@ std::expected<void, std::string> AppTray::install() {
     ++menu_builds_;
 
     icon_ = std::make_unique<shell::TrayIcon>(std::string(product::package_name));
+    std::vector<shell::GObjectPtr<GdkPixbuf>> owned;
     std::vector<GdkPixbuf*> frames;
-    for (const auto& frame : runtime_.frames()) frames.push_back(pixbuf_of(frame));
+    for (const auto& frame : runtime_.frames()) frames.push_back(owned.emplace_back(pixbuf_of(frame)).get());
     auto written = icon_->set_frames(frames);
-    for (GdkPixbuf* frame : frames) g_object_unref(frame);
     if (!written) return std::unexpected(written.error());
     // Another desktop tints it to its bar; the flag is kept for those that do.
     icon_->set_icon_as_template(true);
@@ -127,7 +127,7 @@ bool AppTray::handle_menu_event(std::string_view id) {
     }
     if (id == "tray-tobbin") {
         // The persona window is not part of this application yet.
-        std::fprintf(stderr, "[tobbin] Could not open chat: la finestra del personaggio non è disponibile\n");
+        log::warn("tobbin", "Could not open chat: la finestra del personaggio non è disponibile");
         return true;
     }
     if (id == "tray-open" || (is_tray_menu_id(id) && id.starts_with("tray-project:"))) {

@@ -17,6 +17,7 @@
 #include <gtk/gtk.h>
 
 #include "app/application.hpp"
+#include "common/log.hpp"
 
 namespace plinthwick::app {
 
@@ -27,12 +28,11 @@ using Answer = std::function<void(Json)>;
 // Visible dialog windows (message dialogs and file choosers), oldest first.
 std::vector<GtkWidget*> open_dialogs() {
     std::vector<GtkWidget*> dialogs;
-    GList* toplevels = gtk_window_list_toplevels();
+    g_autoptr(GList) toplevels = gtk_window_list_toplevels();
     for (GList* node = toplevels; node; node = node->next) {
         auto* widget = GTK_WIDGET(node->data);
         if (GTK_IS_DIALOG(widget) && gtk_widget_get_visible(widget)) dialogs.push_back(widget);
     }
-    g_list_free(toplevels);
     return dialogs;
 }
 
@@ -62,18 +62,14 @@ Json answer_dialog(const Json& request) {
     if (auto path = request.value("path", std::string()); !path.empty() && GTK_IS_FILE_CHOOSER(dialog)) {
         auto* chooser = GTK_FILE_CHOOSER(dialog);
         if (gtk_file_chooser_get_action(chooser) == GTK_FILE_CHOOSER_ACTION_SAVE) {
-            gchar* folder = g_path_get_dirname(path.c_str());
-            gchar* name = g_path_get_basename(path.c_str());
+            g_autofree gchar* folder = g_path_get_dirname(path.c_str());
+            g_autofree gchar* name = g_path_get_basename(path.c_str());
             gtk_file_chooser_set_current_folder(chooser, folder);
             gtk_file_chooser_set_current_name(chooser, name);
-            g_free(folder);
-            g_free(name);
         } else {
             gtk_file_chooser_set_filename(chooser, path.c_str());
-            gchar* selected = gtk_file_chooser_get_filename(chooser);
-            bool ready = selected && path == selected;
-            g_free(selected);
-            if (!ready) return {{"error", "selection pending"}};
+            g_autofree gchar* selected = gtk_file_chooser_get_filename(chooser);
+            if (!selected || path != selected) return {{"error", "selection pending"}};
         }
     }
     gtk_dialog_response(GTK_DIALOG(dialog), response_id(request.value("response", std::string("cancel"))));
@@ -83,7 +79,7 @@ Json answer_dialog(const Json& request) {
 // The item of the menus under `shell` (a menu bar or menu) whose label reads `text`.
 GtkWidget* find_menu_item(GtkWidget* shell, const std::string& text) {
     GtkWidget* found = nullptr;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
+    g_autoptr(GList) children = gtk_container_get_children(GTK_CONTAINER(shell));
     for (GList* node = children; node && !found; node = node->next) {
         auto* item = GTK_WIDGET(node->data);
         if (!GTK_IS_MENU_ITEM(item)) continue;
@@ -94,7 +90,6 @@ GtkWidget* find_menu_item(GtkWidget* shell, const std::string& text) {
             found = find_menu_item(submenu, text);
         }
     }
-    g_list_free(children);
     return found;
 }
 
@@ -102,9 +97,8 @@ GtkWidget* find_menu_bar(GtkWidget* widget) {
     if (GTK_IS_MENU_BAR(widget)) return widget;
     if (!GTK_IS_CONTAINER(widget)) return nullptr;
     GtkWidget* found = nullptr;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    g_autoptr(GList) children = gtk_container_get_children(GTK_CONTAINER(widget));
     for (GList* node = children; node && !found; node = node->next) found = find_menu_bar(GTK_WIDGET(node->data));
-    g_list_free(children);
     return found;
 }
 
@@ -191,11 +185,10 @@ void handle(Application& app, const Json& request, Answer answer) {
 
 // Why the socket's folder is not private to this user, or nothing.
 std::optional<std::string> private_folder_refusal(const char* socket_path) {
-    gchar* folder = g_path_get_dirname(socket_path);
+    g_autofree gchar* folder = g_path_get_dirname(socket_path);
     struct stat info {};
     bool found = ::lstat(folder, &info) == 0;
     std::string name = folder;
-    g_free(folder);
     if (!found || !S_ISDIR(info.st_mode)) return "no folder " + name;
     if (info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
         return "the folder " + name + " is open to other users (it must be 0700 and ours)";
@@ -237,13 +230,13 @@ void start_test_control_if_asked(Application& application) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (std::strlen(path) >= sizeof address.sun_path) {
-        std::fprintf(stderr, "PLINTHWICK_TEST_CONTROL: path too long\n");
+        log::error("test-control", "PLINTHWICK_TEST_CONTROL: path too long");
         return;
     }
     // Whoever can connect drives the application, so the socket is made
     // only in a folder no other user can enter.
     if (auto refused = private_folder_refusal(path)) {
-        std::fprintf(stderr, "PLINTHWICK_TEST_CONTROL: %s\n", refused->c_str());
+        log::error("test-control", "PLINTHWICK_TEST_CONTROL: " + *refused);
         return;
     }
     std::strcpy(address.sun_path, path);
@@ -252,7 +245,7 @@ void start_test_control_if_asked(Application& application) {
     if (::lstat(path, &existing) == 0 && S_ISSOCK(existing.st_mode)) ::unlink(path);
     if (server < 0 || ::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::chmod(path, 0600) != 0 || ::listen(server, 8) != 0) {
-        std::fprintf(stderr, "PLINTHWICK_TEST_CONTROL: cannot listen on %s\n", path);
+        log::error("test-control", "PLINTHWICK_TEST_CONTROL: cannot listen on " + std::string(path));
         return;
     }
     std::thread([&application, server] {

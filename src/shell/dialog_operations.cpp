@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/gobject_ptr.hpp"
 #include "shell/shell.hpp"
 #include "shell/shell_window.hpp"
 
@@ -108,27 +109,23 @@ void add_filters(GtkFileChooser* chooser, const std::vector<Filter>& filters) {
 }
 
 std::string file_path(GFile* file) {
-    char* path = g_file_get_path(file);
-    std::string result = path ? path : "";
-    g_free(path);
-    return result;
+    g_autofree char* path = g_file_get_path(file);
+    return path ? path : "";
 }
 
 Json chosen(GtkFileChooser* chooser, bool multiple) {
     if (!multiple) {
-        GFile* file = gtk_file_chooser_get_file(chooser);
+        g_autoptr(GFile) file = gtk_file_chooser_get_file(chooser);
         if (!file) return nullptr;
         auto path = file_path(file);
-        g_object_unref(file);
         return path.empty() ? Json(nullptr) : Json(path);
     }
     Json paths = Json::array();
-    GSList* files = gtk_file_chooser_get_files(chooser);
+    g_autoslist(GFile) files = gtk_file_chooser_get_files(chooser);
     for (GSList* node = files; node; node = node->next) {
         auto path = file_path(G_FILE(node->data));
         if (!path.empty()) paths.push_back(path);
     }
-    g_slist_free_full(files, g_object_unref);
     return paths;
 }
 
@@ -137,8 +134,8 @@ Json chosen(GtkFileChooser* chooser, bool multiple) {
 class PendingChooser {
 public:
     PendingChooser(GtkFileChooserNative* dialog, bool multiple, Done done)
-        : dialog_(dialog), multiple_(multiple), done_(std::move(done)) {
-        g_signal_connect(dialog_, "response", G_CALLBACK(+[](GtkNativeDialog*, gint response, gpointer data) {
+        : dialog_(adopt(dialog)), multiple_(multiple), done_(std::move(done)) {
+        g_signal_connect(dialog_.get(), "response", G_CALLBACK(+[](GtkNativeDialog*, gint response, gpointer data) {
                              static_cast<PendingChooser*>(data)->responded(response);
                          }),
                          this);
@@ -147,15 +144,15 @@ public:
     void on_finish(std::function<void()> forget) { forget_ = std::move(forget); }
 
     void cancel() {
-        g_signal_handlers_disconnect_by_data(dialog_, this);
-        gtk_native_dialog_hide(GTK_NATIVE_DIALOG(dialog_));
+        g_signal_handlers_disconnect_by_data(dialog_.get(), this);
+        gtk_native_dialog_hide(GTK_NATIVE_DIALOG(dialog_.get()));
         finish(nullptr);
     }
 
 private:
     void responded(gint response) {
         Json result = nullptr;
-        if (response == GTK_RESPONSE_ACCEPT) result = chosen(GTK_FILE_CHOOSER(dialog_), multiple_);
+        if (response == GTK_RESPONSE_ACCEPT) result = chosen(GTK_FILE_CHOOSER(dialog_.get()), multiple_);
         finish(std::move(result));
     }
 
@@ -163,12 +160,11 @@ private:
     void finish(Json result) {
         auto done = std::move(done_);
         if (forget_) forget_();
-        g_object_unref(dialog_);
         delete this;
         done(std::move(result));
     }
 
-    GtkFileChooserNative* dialog_;
+    GObjectPtr<GtkFileChooserNative> dialog_;
     bool multiple_;
     Done done_;
     std::function<void()> forget_;
@@ -189,12 +185,10 @@ PendingChooser* show_chooser(GtkWindow* parent, GtkFileChooserAction action, con
         if (g_file_test(default_path.c_str(), G_FILE_TEST_IS_DIR)) {
             gtk_file_chooser_set_current_folder(chooser, default_path.c_str());
         } else if (action == GTK_FILE_CHOOSER_ACTION_SAVE) {
-            char* folder = g_path_get_dirname(default_path.c_str());
-            char* name = g_path_get_basename(default_path.c_str());
+            g_autofree char* folder = g_path_get_dirname(default_path.c_str());
+            g_autofree char* name = g_path_get_basename(default_path.c_str());
             if (g_file_test(folder, G_FILE_TEST_IS_DIR)) gtk_file_chooser_set_current_folder(chooser, folder);
             gtk_file_chooser_set_current_name(chooser, name);
-            g_free(folder);
-            g_free(name);
         } else {
             gtk_file_chooser_set_filename(chooser, default_path.c_str());
         }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "shell/gobject_ptr.hpp"
 #include "shell/shell.hpp"
 
 namespace plinthwick::shell {
@@ -15,27 +16,23 @@ namespace {
 // Lives from the dialog's creation until its response; the dialog holds the
 // only pointer to it.
 struct PendingChoice {
-    GtkFileChooserNative* dialog;
+    GObjectPtr<GtkFileChooserNative> dialog;
     desktop::FolderAnswer answer;
 };
 
 std::optional<std::string> chosen_path(GtkFileChooser* chooser) {
-    GFile* file = gtk_file_chooser_get_file(chooser);
+    g_autoptr(GFile) file = gtk_file_chooser_get_file(chooser);
     if (!file) return std::nullopt;
-    char* path = g_file_get_path(file);
-    g_object_unref(file);
+    g_autofree char* path = g_file_get_path(file);
     if (!path) return std::nullopt;
-    std::string result(path);
-    g_free(path);
-    return result;
+    return std::string(path);
 }
 
 void on_response(GtkNativeDialog*, gint response, gpointer data) {
     std::unique_ptr<PendingChoice> pending(static_cast<PendingChoice*>(data));
     std::optional<std::string> folder;
-    if (response == GTK_RESPONSE_ACCEPT) folder = chosen_path(GTK_FILE_CHOOSER(pending->dialog));
+    if (response == GTK_RESPONSE_ACCEPT) folder = chosen_path(GTK_FILE_CHOOSER(pending->dialog.get()));
     pending->answer.send(std::move(folder));
-    g_object_unref(pending->dialog);
 }
 
 void show_chooser(GtkFileChooserAction action, std::string_view title, desktop::FolderAnswer answer) {
@@ -44,7 +41,7 @@ void show_chooser(GtkFileChooserAction action, std::string_view title, desktop::
         GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title.c_str(), nullptr, action, nullptr, nullptr);
         gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), FALSE);
         gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-        auto* choice = new PendingChoice{dialog, std::move(**pending)};
+        auto* choice = new PendingChoice{adopt(dialog), std::move(**pending)};
         g_signal_connect(dialog, "response", G_CALLBACK(on_response), choice);
         gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
     });

@@ -32,9 +32,7 @@ std::vector<guint8> read_bytes(const Json& values, const char* key) {
 
 // Every image is kept with an alpha channel, so rgba answers four bytes a pixel.
 GdkPixbuf* with_alpha(GdkPixbuf* pixbuf) {
-    GdkPixbuf* rgba = gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0);
-    g_object_unref(pixbuf);
-    return rgba;
+    return gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0);
 }
 
 std::expected<GdkPixbuf*, std::string> from_rgba(const Json& args) {
@@ -47,31 +45,24 @@ std::expected<GdkPixbuf*, std::string> from_rgba(const Json& args) {
     if (bytes.size() != static_cast<std::size_t>(width) * height * 4) {
         return std::unexpected(std::string("rgba deve avere 4 byte per pixel (larghezza × altezza × 4)."));
     }
-    GBytes* data = g_bytes_new(bytes.data(), bytes.size());
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(data, GDK_COLORSPACE_RGB, TRUE, 8, width, height, width * 4);
-    g_bytes_unref(data);
-    return pixbuf;
-}
-
-std::expected<GdkPixbuf*, std::string> decoded(GdkPixbufLoader* loader, const std::vector<guint8>& bytes) {
-    GError* error = nullptr;
-    bool ok =
-        gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &error) && gdk_pixbuf_loader_close(loader, &error);
-    GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-    if (!pixbuf) {
-        std::string message = error ? error->message : "formato non riconosciuto";
-        g_clear_error(&error);
-        if (!ok) gdk_pixbuf_loader_close(loader, nullptr);
-        g_object_unref(loader);
-        return std::unexpected("Immagine non leggibile: " + message);
-    }
-    g_object_ref(pixbuf);
-    g_object_unref(loader);
-    return with_alpha(pixbuf);
+    g_autoptr(GBytes) data = g_bytes_new(bytes.data(), bytes.size());
+    return gdk_pixbuf_new_from_bytes(data, GDK_COLORSPACE_RGB, TRUE, 8, width, height, width * 4);
 }
 
 std::expected<GdkPixbuf*, std::string> from_bytes(const Json& args) {
-    return decoded(gdk_pixbuf_loader_new(), read_bytes(args.at("bytes"), "bytes"));
+    auto bytes = read_bytes(args.at("bytes"), "bytes");
+    g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new();
+    g_autoptr(GError) error = nullptr;
+    bool ok =
+        gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &error) && gdk_pixbuf_loader_close(loader, &error);
+    // Owned by the loader.
+    GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    if (!pixbuf) {
+        if (!ok) gdk_pixbuf_loader_close(loader, nullptr);
+        return std::unexpected("Immagine non leggibile: " +
+                               std::string(error ? error->message : "formato non riconosciuto"));
+    }
+    return with_alpha(pixbuf);
 }
 
 std::expected<GdkPixbuf*, std::string> from_path(const Json& args) {
@@ -80,12 +71,11 @@ std::expected<GdkPixbuf*, std::string> from_path(const Json& args) {
     if (!std::filesystem::is_regular_file(path, error)) {
         return std::unexpected("Il file " + path + " non esiste o non è un file.");
     }
-    GError* load_error = nullptr;
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), &load_error);
+    g_autoptr(GError) load_error = nullptr;
+    g_autoptr(GdkPixbuf) pixbuf = gdk_pixbuf_new_from_file(path.c_str(), &load_error);
     if (!pixbuf) {
-        std::string message = load_error ? load_error->message : "formato non riconosciuto";
-        g_clear_error(&load_error);
-        return std::unexpected("Immagine non leggibile: " + message);
+        return std::unexpected("Immagine non leggibile: " +
+                               std::string(load_error ? load_error->message : "formato non riconosciuto"));
     }
     return with_alpha(pixbuf);
 }
@@ -109,13 +99,13 @@ void Shell::register_image_operations() {
     auto keep = [this](ShellWindow& caller, std::expected<GdkPixbuf*, std::string> pixbuf) -> Result {
         if (!pixbuf) return std::unexpected(pixbuf.error());
         auto id = next_resource_id_++;
-        images_.emplace(id, PageImage{*pixbuf, caller.label});
+        images_.emplace(id, PageImage{adopt(*pixbuf), caller.label});
         return Json(id);
     };
     auto image = [this](const Json& args) -> std::expected<GdkPixbuf*, std::string> {
         auto found = images_.find(args.at("rid").get<std::uint64_t>());
         if (found == images_.end()) return std::unexpected(std::string("Immagine inesistente."));
-        return found->second.pixbuf;
+        return found->second.pixbuf.get();
     };
     operations_["image.new"] = [keep](ShellWindow& caller, const Json& args) -> Result {
         return keep(caller, from_rgba(args));
@@ -140,9 +130,7 @@ void Shell::register_image_operations() {
 
 void Shell::close_image(std::uint64_t id) {
     auto found = images_.find(id);
-    if (found == images_.end()) return;
-    g_object_unref(found->second.pixbuf);
-    images_.erase(found);
+    if (found != images_.end()) images_.erase(found);
 }
 
 }  // namespace plinthwick::shell

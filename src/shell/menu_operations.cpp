@@ -194,7 +194,7 @@ void set_item_icon(GtkWidget* item, GdkPixbuf* pixbuf) {
     gtk_icon_size_lookup(GTK_ICON_SIZE_MENU, &side_width, &side_height);
     const int width = gdk_pixbuf_get_width(pixbuf);
     const int height = gdk_pixbuf_get_height(pixbuf);
-    GdkPixbuf* sized = nullptr;
+    g_autoptr(GdkPixbuf) sized = nullptr;
     if (width <= side_width && height <= side_height) {
         sized = GDK_PIXBUF(g_object_ref(pixbuf));
     } else {
@@ -204,7 +204,6 @@ void set_item_icon(GtkWidget* item, GdkPixbuf* pixbuf) {
                                         std::max(1, static_cast<int>(height * scale)), GDK_INTERP_BILINEAR);
     }
     GtkWidget* image = gtk_image_new_from_pixbuf(sized);
-    g_object_unref(sized);
     gtk_image_menu_item_set_image(GTK_IMAGE_MENU_ITEM(item), image);
 }
 
@@ -312,9 +311,8 @@ std::string id_of(GtkWidget* widget) {
 
 std::vector<GtkWidget*> children_of(GtkWidget* menu) {
     std::vector<GtkWidget*> children;
-    GList* list = gtk_container_get_children(GTK_CONTAINER(menu));
+    g_autoptr(GList) list = gtk_container_get_children(GTK_CONTAINER(menu));
     for (GList* node = list; node; node = node->next) children.push_back(GTK_WIDGET(node->data));
-    g_list_free(list);
     return children;
 }
 
@@ -403,11 +401,10 @@ std::expected<void, std::string> set_item_accelerator(GtkWidget* item, const Jso
 // Windows are transparent (their page paints the background), so a bar
 // paints its own in the theme's colour.
 void paint_opaque(GtkWidget* menu_bar) {
-    GtkCssProvider* provider = gtk_css_provider_new();
+    g_autoptr(GtkCssProvider) provider = gtk_css_provider_new();
     gtk_css_provider_load_from_data(provider, "menubar { background-color: @theme_bg_color; }", -1, nullptr);
     gtk_style_context_add_provider(gtk_widget_get_style_context(menu_bar), GTK_STYLE_PROVIDER(provider),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(provider);
 }
 
 // A menu bar shows copies of a page menu's items (one widget has one parent,
@@ -528,7 +525,7 @@ std::function<GdkPixbuf*(std::uint64_t)> Shell::image_lookup() const {
 
 GdkPixbuf* Shell::menu_icon(std::uint64_t image_id) const {
     auto found = images_.find(image_id);
-    return found == images_.end() ? nullptr : found->second.pixbuf;
+    return found == images_.end() ? nullptr : found->second.pixbuf.get();
 }
 
 void Shell::register_menu_operations() {
@@ -580,7 +577,8 @@ void Shell::register_menu_item_operations() {
         auto built = build_menu(args.at("items"), page_context(delegate_, caller.view, image_lookup()));
         if (!built) return std::unexpected("Menu non valido: " + built.error());
         for (GtkWidget* item : children_of(*built)) {
-            g_object_ref(item);
+            // Held while it has no parent.
+            g_autoptr(GtkWidget) held = GTK_WIDGET(g_object_ref(item));
             gtk_container_remove(GTK_CONTAINER(*built), item);
             if (position < 0) {
                 gtk_menu_shell_append(GTK_MENU_SHELL(*menu), item);
@@ -588,7 +586,6 @@ void Shell::register_menu_item_operations() {
                 gtk_menu_shell_insert(GTK_MENU_SHELL(*menu), item, position++);
             }
             gtk_widget_show_all(item);
-            g_object_unref(item);
         }
         gtk_widget_destroy(*built);
         return Json(nullptr);
@@ -760,9 +757,8 @@ Json describe_tree(GtkWidget* shell) {
         GdkModifierType modifiers = static_cast<GdkModifierType>(0);
         if (GTK_IS_ACCEL_LABEL(label)) gtk_accel_label_get_accel(GTK_ACCEL_LABEL(label), &key, &modifiers);
         if (key) {
-            gchar* name = gtk_accelerator_name(key, modifiers);
+            g_autofree gchar* name = gtk_accelerator_name(key, modifiers);
             described["key"] = name;
-            g_free(name);
         }
         if (GtkWidget* submenu = GTK_IS_MENU_ITEM(item) ? gtk_menu_item_get_submenu(GTK_MENU_ITEM(item)) : nullptr) {
             described["items"] = describe_tree(submenu);

@@ -5,8 +5,9 @@
 #include <libnotify/notify.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 
+#include "common/log.hpp"
 #include "common/product.hpp"
 #include "shell/shell.hpp"
 
@@ -68,9 +69,7 @@ NotifyNotification* new_handle(const std::string& title, const SignalTarget& tar
 std::string reason_of(GError* error, const char* fallback) {
     if (!error) return fallback;
     g_dbus_error_strip_remote_error(error);
-    std::string reason = error->message;
-    g_error_free(error);
-    return reason;
+    return error->message;
 }
 
 // Whether a notification service is there to show anything, asked on the
@@ -80,15 +79,13 @@ std::string reason_of(GError* error, const char* fallback) {
 // hold the main loop for long.
 std::expected<void, std::string> service_answers() {
     constexpr int timeout_ms = 3000;
-    GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
     if (!bus) return std::unexpected(reason_of(error, "nessun bus di sessione"));
-    GVariant* reply = g_dbus_connection_call_sync(
+    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
         bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
         "GetServerInformation", nullptr, G_VARIANT_TYPE("(ssss)"), G_DBUS_CALL_FLAGS_NONE, timeout_ms, nullptr, &error);
-    g_object_unref(bus);
     if (!reply) return std::unexpected(reason_of(error, "nessun servizio di notifica"));
-    g_variant_unref(reply);
     return {};
 }
 
@@ -111,11 +108,8 @@ int urgency_of(int importance) {
 std::vector<std::string> server_capabilities() {
     std::vector<std::string> capabilities;
     GList* list = notify_get_server_caps();
-    for (GList* item = list; item; item = item->next) {
-        capabilities.emplace_back(static_cast<char*>(item->data));
-        g_free(item->data);
-    }
-    g_list_free(list);
+    for (GList* item = list; item; item = item->next) capabilities.emplace_back(static_cast<char*>(item->data));
+    g_list_free_full(list, g_free);
     return capabilities;
 }
 
@@ -133,9 +127,8 @@ Result show_on_daemon(NotifyNotification* handle, NotifyNotification* replaced, 
     // A body is plain text; a daemon that reads markup would garble or drop "<" and "&".
     std::string body = delivery.body;
     if (supports("body-markup")) {
-        gchar* escaped = g_markup_escape_text(body.c_str(), -1);
+        g_autofree gchar* escaped = g_markup_escape_text(body.c_str(), -1);
         body = escaped;
-        g_free(escaped);
     }
     notify_notification_update(handle, delivery.title.c_str(), body.empty() ? nullptr : body.c_str(),
                                delivery.icon.empty() ? nullptr : delivery.icon.c_str());
@@ -152,11 +145,10 @@ Result show_on_daemon(NotifyNotification* handle, NotifyNotification* replaced, 
                                            free_target);
         }
     }
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     if (notify_notification_show(handle, &error)) return Json(nullptr);
-    std::string reason = error ? error->message : "nessun servizio di notifica";
-    g_clear_error(&error);
-    return std::unexpected("Notifica non inviata: " + reason);
+    return std::unexpected("Notifica non inviata: " +
+                           std::string(error ? error->message : "nessun servizio di notifica"));
 }
 
 bool present(const Json& args, const char* key) {
@@ -352,8 +344,7 @@ void NotificationCenter::action_invoked(std::int64_t id, NotifyNotification* han
     std::vector<NotifyNotification*> closing{static_cast<NotifyNotification*>(g_object_ref(handle))};
     forget(id);
     close_on_daemon(std::move(closing), [id](const Result& result) {
-        if (!result)
-            std::fprintf(stderr, "[shell] Notification %lld: %s\n", static_cast<long long>(id), result.error().c_str());
+        if (!result) log::warn("shell", "Notification " + std::to_string(id) + ": " + result.error());
     });
 }
 
@@ -383,7 +374,7 @@ Result NotificationCenter::post_native(const std::string& title, const std::stri
 
 void NotificationCenter::native_shown(std::int64_t id, NotifyNotification* handle, const Result& result) {
     // The service answered a moment ago; a failure now only reaches the log.
-    if (!result) std::fprintf(stderr, "[shell] Desktop notification: %s\n", result.error().c_str());
+    if (!result) log::warn("shell", "Desktop notification: " + result.error());
     if (!result || notify_notification_get_closed_reason(handle) != -1) forget_native(id, handle);
 }
 
@@ -405,7 +396,7 @@ void NotificationCenter::native_action(std::int64_t id, NotifyNotification* hand
     native_.erase(found);
     // Done with once clicked; the entry's reference goes with the close.
     close_on_daemon({entry.handle}, [](const Result& result) {
-        if (!result) std::fprintf(stderr, "[shell] Desktop notification: %s\n", result.error().c_str());
+        if (!result) log::warn("shell", "Desktop notification: " + result.error());
     });
     if (action_key == click_action && !entry.href.empty() && entry.clicked) entry.clicked(entry.href);
 }
@@ -443,11 +434,10 @@ void NotificationCenter::close_on_daemon(std::vector<NotifyNotification*> closin
     run_on_worker([closing, center = weak_from_this(), done = std::move(done)] {
         std::string failure;
         for (auto* handle : closing) {
-            GError* error = nullptr;
+            g_autoptr(GError) error = nullptr;
             if (!notify_notification_close(handle, &error) && failure.empty()) {
                 failure = error ? error->message : "nessun servizio di notifica";
             }
-            g_clear_error(&error);
             release(handle);
         }
         post_to_main([center, failure, done] {
@@ -494,9 +484,7 @@ void NotificationCenter::due(std::int64_t id) {
     Pending entry = std::move(found->second);
     pending_.erase(found);
     post(id, std::move(entry.described), std::move(entry.delivery), [id](const Result& result) {
-        if (!result)
-            std::fprintf(stderr, "[shell] Scheduled notification %lld: %s\n", static_cast<long long>(id),
-                         result.error().c_str());
+        if (!result) log::warn("shell", "Scheduled notification " + std::to_string(id) + ": " + result.error());
     });
 }
 

@@ -28,13 +28,11 @@ std::expected<WallClock::time_point, std::string> parse_date(const Json& date) {
     if (!date.is_string()) return std::unexpected(std::string("Data di pianificazione non valida."));
     auto text = date.get<std::string>();
     // A date without an offset is local time, as JavaScript reads it.
-    GTimeZone* local = g_time_zone_new_local();
-    GDateTime* parsed = g_date_time_new_from_iso8601(text.c_str(), local);
-    g_time_zone_unref(local);
+    g_autoptr(GTimeZone) local = g_time_zone_new_local();
+    g_autoptr(GDateTime) parsed = g_date_time_new_from_iso8601(text.c_str(), local);
     if (!parsed) return std::unexpected("Data di pianificazione non valida: " + text);
     auto micros =
         std::chrono::microseconds(g_date_time_to_unix(parsed) * 1'000'000 + g_date_time_get_microsecond(parsed));
-    g_date_time_unref(parsed);
     return WallClock::time_point(std::chrono::duration_cast<WallClock::duration>(micros));
 }
 

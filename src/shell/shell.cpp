@@ -4,9 +4,10 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
-#include <cstdio>
+#include <string>
 #include <thread>
 
+#include "common/log.hpp"
 #include "common/product.hpp"
 #include "ipc/arg_types.hpp"
 #include "ipc/errors.hpp"
@@ -74,15 +75,13 @@ public:
             const auto& error = result.error();
             envelope = dump(Json{{"error", {{"code", ipc::error_code_name(error.code)}, {"message", error.message}}}});
         } else if (const auto* raw = std::get_if<ipc::RawBytes>(&*result)) {
-            gchar* encoded = g_base64_encode(raw->bytes.data(), raw->bytes.size());
+            g_autofree gchar* encoded = g_base64_encode(raw->bytes.data(), raw->bytes.size());
             envelope = dump(Json{{"raw", encoded}});
-            g_free(encoded);
         } else {
             envelope = dump(Json{{"value", std::get<Json>(*result)}});
         }
-        JSCValue* value = jsc_value_new_string(context_, envelope.c_str());
+        g_autoptr(JSCValue) value = jsc_value_new_string(context_, envelope.c_str());
         webkit_script_message_reply_return_value(reply_, value);
-        g_object_unref(value);
     }
 
 private:
@@ -110,10 +109,10 @@ private:
 };
 
 void open_externally(const char* uri) {
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     if (!g_app_info_launch_default_for_uri(uri, nullptr, &error)) {
-        std::fprintf(stderr, "[shell] Could not open %s in the browser: %s\n", uri, error ? error->message : "?");
-        g_clear_error(&error);
+        log::warn("shell", "Could not open " + std::string(uri) +
+                               " in the browser: " + std::string(error ? error->message : "?"));
     }
 }
 
@@ -121,22 +120,20 @@ void serve_request(WebKitURISchemeRequest* request, gpointer data) {
     const auto& assets = *static_cast<const AssetTable*>(data);
     std::optional<ServedAsset> asset;
     if (is_app_origin(webkit_uri_scheme_request_get_uri(request))) {
-        gchar* path = g_uri_unescape_string(webkit_uri_scheme_request_get_path(request), nullptr);
+        g_autofree gchar* path = g_uri_unescape_string(webkit_uri_scheme_request_get_path(request), nullptr);
         if (path) asset = assets.serve(path);
-        g_free(path);
     }
     if (!asset) {
-        GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not found");
+        g_autoptr(GError) error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not found");
         webkit_uri_scheme_request_finish_error(request, error);
-        g_error_free(error);
         return;
     }
     auto* bytes_owner = new std::vector<std::uint8_t>(std::move(asset->bytes));
-    GBytes* bytes = g_bytes_new_with_free_func(
+    g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
         bytes_owner->data(), bytes_owner->size(),
         [](gpointer owner) { delete static_cast<std::vector<std::uint8_t>*>(owner); }, bytes_owner);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response =
+    g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
+    g_autoptr(WebKitURISchemeResponse) response =
         webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
     webkit_uri_scheme_response_set_content_type(response, asset->content_type.c_str());
     webkit_uri_scheme_response_set_status(response, 200, "OK");
@@ -145,9 +142,6 @@ void serve_request(WebKitURISchemeRequest* request, gpointer data) {
     soup_message_headers_append(headers, "Content-Type", asset->content_type.c_str());
     webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(stream);
-    g_bytes_unref(bytes);
 }
 
 // The handler belongs to the content manager, which a pop-up shares with its
@@ -249,13 +243,11 @@ bool opens_popups(std::string_view label) {
 WebOrigin origin_of(const char* uri) {
     WebOrigin origin;
     if (!uri) return origin;
-    WebKitSecurityOrigin* parsed = webkit_security_origin_new_for_uri(uri);
+    g_autoptr(WebKitSecurityOrigin) parsed = webkit_security_origin_new_for_uri(uri);
     if (!parsed) return origin;
     const char* protocol = webkit_security_origin_get_protocol(parsed);
     const char* host = webkit_security_origin_get_host(parsed);
-    origin = {protocol ? protocol : "", host ? host : "", webkit_security_origin_get_port(parsed)};
-    webkit_security_origin_unref(parsed);
-    return origin;
+    return {protocol ? protocol : "", host ? host : "", webkit_security_origin_get_port(parsed)};
 }
 
 const char* capture_subject(bool audio, bool video) {
@@ -339,16 +331,15 @@ void make_transparent(GtkWidget* window, WebKitWebView* view) {
 WebKitUserContentManager* bridge_content_manager(std::string_view label, std::optional<std::string_view> popup_label) {
     auto* ucm = webkit_user_content_manager_new();
     auto page_api = page_api_script(label, popup_label);
-    auto* api = webkit_user_script_new(page_api.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    g_autoptr(WebKitUserScript) api =
+        webkit_user_script_new(page_api.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     auto bridge = bridge_world_script();
-    auto* world =
+    g_autoptr(WebKitUserScript) world =
         webkit_user_script_new_for_world(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, bridge_world, nullptr, nullptr);
     webkit_user_content_manager_add_script(ucm, api);
     webkit_user_content_manager_add_script(ucm, world);
-    webkit_user_script_unref(api);
-    webkit_user_script_unref(world);
     return ucm;
 }
 
@@ -363,10 +354,9 @@ Shell::Shell(const AppPaths& paths, const AssetTable& assets, ShellDelegate& del
     main_thread_id = std::this_thread::get_id();
     auto data_dir = (paths.data_dir / "webview").string();
     auto cache_dir = (paths.data_dir / "webview-cache").string();
-    auto* manager = webkit_website_data_manager_new("base-data-directory", data_dir.c_str(), "base-cache-directory",
-                                                    cache_dir.c_str(), nullptr);
+    g_autoptr(WebKitWebsiteDataManager) manager = webkit_website_data_manager_new(
+        "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
     context_ = webkit_web_context_new_with_website_data_manager(manager);
-    g_object_unref(manager);
     std::string scheme(app_scheme);
     webkit_web_context_register_uri_scheme(context_, scheme.c_str(), serve_request, const_cast<AssetTable*>(&assets_),
                                            nullptr);
@@ -423,14 +413,13 @@ std::expected<ShellWindow*, std::string> Shell::build_window(const WindowConfig&
                          G_CALLBACK(on_message), window);
         webkit_user_content_manager_register_script_message_handler_with_reply(window->ucm, bridge_handler,
                                                                                bridge_world);
-        auto* settings = webkit_settings_new();
+        g_autoptr(WebKitSettings) settings = webkit_settings_new();
         webkit_settings_set_enable_developer_extras(settings, TRUE);
         webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
         if (mock_capture_) webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
         window->view =
             WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
                                          window->ucm, "settings", settings, nullptr));
-        g_object_unref(settings);
     }
     g_signal_connect(window->view, "decide-policy", G_CALLBACK(on_decide_policy), window);
     g_signal_connect(window->view, "load-changed", G_CALLBACK(on_load_changed), window);
@@ -487,15 +476,8 @@ std::expected<ShellWindow*, std::string> Shell::build_window(const WindowConfig&
 GtkWidget* Shell::open_popup(ShellWindow& opener, const std::string& uri, WebKitWebView* related) {
     const char* current = webkit_web_view_get_uri(opener.view);
     if (!current) return nullptr;
-    GError* error = nullptr;
-    gchar* allowed = g_uri_resolve_relative(current, "/call-window.html", G_URI_FLAGS_NONE, &error);
-    if (!allowed) {
-        g_clear_error(&error);
-        return nullptr;
-    }
-    bool same = uri == allowed;
-    g_free(allowed);
-    if (!same || find(call_camera_label)) return nullptr;
+    g_autofree gchar* allowed = g_uri_resolve_relative(current, "/call-window.html", G_URI_FLAGS_NONE, nullptr);
+    if (!allowed || uri != allowed || find(call_camera_label)) return nullptr;
 
     WindowConfig config;
     config.label = call_camera_label;
@@ -736,22 +718,18 @@ void Shell::evaluate(std::string_view label, const std::string& function_body,
         window->view, function_body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
         +[](GObject* view, GAsyncResult* result, gpointer data) {
             std::unique_ptr<Done> done(static_cast<Done*>(data));
-            GError* error = nullptr;
-            JSCValue* value =
+            g_autoptr(GError) error = nullptr;
+            g_autoptr(JSCValue) value =
                 webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
             if (!value) {
-                std::string message = error ? error->message : "errore";
-                g_clear_error(&error);
-                (*done)(std::unexpected(message));
+                (*done)(std::unexpected(std::string(error ? error->message : "errore")));
                 return;
             }
             Json json = nullptr;
             if (!jsc_value_is_undefined(value)) {
-                gchar* text = jsc_value_to_json(value, 0);
+                g_autofree gchar* text = jsc_value_to_json(value, 0);
                 if (text) json = Json::parse(text, nullptr, false);
-                g_free(text);
             }
-            g_object_unref(value);
             (*done)(json);
         },
         new Done(std::move(done)));

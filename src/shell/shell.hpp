@@ -18,6 +18,7 @@
 #include "common/json.hpp"
 #include "ipc/dispatcher.hpp"
 #include "shell/assets.hpp"
+#include "shell/gobject_ptr.hpp"
 #include "shell/window_config.hpp"
 
 typedef struct _GtkWidget GtkWidget;
@@ -220,7 +221,7 @@ private:
     // Images pages built (image.*), by resource id, with the label of the
     // window whose page built them.
     struct PageImage {
-        GdkPixbuf* pixbuf;
+        GObjectPtr<GdkPixbuf> pixbuf;
         std::string window_label;
     };
     std::map<std::uint64_t, PageImage> images_;

@@ -59,21 +59,19 @@ std::expected<void, std::string> write_new_file(const fs::path& path, const gcha
 
 }  // namespace
 
-TrayIcon::TrayIcon(const std::string& indicator_id) : indicator_id_(indicator_id) {
-    indicator_ = app_indicator_new(indicator_id.c_str(), "", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
-    empty_menu_ = gtk_menu_new();
-    g_object_ref_sink(empty_menu_);
-    app_indicator_set_menu(indicator_, GTK_MENU(empty_menu_));
-    app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_ACTIVE);
+TrayIcon::TrayIcon(const std::string& indicator_id)
+    : indicator_(adopt(app_indicator_new(indicator_id.c_str(), "", APP_INDICATOR_CATEGORY_APPLICATION_STATUS))),
+      indicator_id_(indicator_id),
+      empty_menu_(adopt(GTK_WIDGET(g_object_ref_sink(gtk_menu_new())))) {
+    app_indicator_set_menu(indicator_.get(), GTK_MENU(empty_menu_.get()));
+    app_indicator_set_status(indicator_.get(), APP_INDICATOR_STATUS_ACTIVE);
 }
 
 TrayIcon::~TrayIcon() {
-    app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_PASSIVE);
-    g_object_unref(indicator_);
-    if (menu_) g_object_unref(menu_);
-    gtk_widget_destroy(empty_menu_);
-    g_object_unref(empty_menu_);
-    if (pixbuf_) g_object_unref(pixbuf_);
+    app_indicator_set_status(indicator_.get(), APP_INDICATOR_STATUS_PASSIVE);
+    indicator_.reset();
+    menu_.reset();
+    gtk_widget_destroy(empty_menu_.get());
     remove_icon_file();
     remove_frame_files();
 }
@@ -86,18 +84,15 @@ std::expected<fs::path, std::string> TrayIcon::folder() {
 std::expected<fs::path, std::string> TrayIcon::write_icon(GdkPixbuf* pixbuf) {
     auto where = folder();
     if (!where) return where;
-    gchar* bytes = nullptr;
+    g_autofree gchar* bytes = nullptr;
     gsize size = 0;
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     if (!gdk_pixbuf_save_to_buffer(pixbuf, &bytes, &size, "png", &error, nullptr)) {
-        std::string reason = error ? error->message : "?";
-        g_clear_error(&error);
-        return std::unexpected("Icona non scritta: " + reason);
+        return std::unexpected("Icona non scritta: " + std::string(error ? error->message : "?"));
     }
     auto path =
         *where / (indicator_id_ + "-" + std::to_string(::getpid()) + "-" + std::to_string(++icon_serial_) + ".png");
     auto written = write_new_file(path, bytes, size);
-    g_free(bytes);
     if (!written) return std::unexpected(written.error());
     return path;
 }
@@ -112,21 +107,19 @@ void TrayIcon::remove_icon_file() {
 std::expected<void, std::string> TrayIcon::set_icon(GdkPixbuf* pixbuf, bool as_template) {
     icon_as_template_ = as_template;
     if (!pixbuf) {
-        app_indicator_set_icon_full(indicator_, "", "");
+        app_indicator_set_icon_full(indicator_.get(), "", "");
         remove_icon_file();
-        if (pixbuf_) g_object_unref(std::exchange(pixbuf_, nullptr));
+        pixbuf_.reset();
         return {};
     }
     auto path = write_icon(pixbuf);
     if (!path) return std::unexpected(path.error());
-    app_indicator_set_icon_theme_path(indicator_, path->parent_path().c_str());
-    app_indicator_set_icon_full(indicator_, path->stem().c_str(), tooltip_.value_or("").c_str());
+    app_indicator_set_icon_theme_path(indicator_.get(), path->parent_path().c_str());
+    app_indicator_set_icon_full(indicator_.get(), path->stem().c_str(), tooltip_.value_or("").c_str());
     // The new file is in place before the old one goes, so a host never looks for a missing icon.
     remove_icon_file();
     icon_path_ = *path;
-    g_object_ref(pixbuf);
-    if (pixbuf_) g_object_unref(pixbuf_);
-    pixbuf_ = pixbuf;
+    pixbuf_ = adopt(GDK_PIXBUF(g_object_ref(pixbuf)));
     return {};
 }
 
@@ -155,8 +148,8 @@ std::expected<void, std::string> TrayIcon::set_frames(const std::vector<GdkPixbu
 void TrayIcon::show_frame(std::size_t index) {
     if (index >= frame_paths_.size()) return;
     const auto& path = frame_paths_[index];
-    app_indicator_set_icon_theme_path(indicator_, path.parent_path().c_str());
-    app_indicator_set_icon_full(indicator_, path.stem().c_str(), tooltip_.value_or("").c_str());
+    app_indicator_set_icon_theme_path(indicator_.get(), path.parent_path().c_str());
+    app_indicator_set_icon_full(indicator_.get(), path.stem().c_str(), tooltip_.value_or("").c_str());
 }
 
 std::expected<void, std::string> TrayIcon::set_icon_folder(const fs::path& folder) {
@@ -164,34 +157,32 @@ std::expected<void, std::string> TrayIcon::set_icon_folder(const fs::path& folde
     if (!fs::is_directory(folder, error)) return std::unexpected("La cartella " + folder.string() + " non esiste.");
     auto previous = std::exchange(chosen_folder_, folder);
     if (!pixbuf_) return {};
-    GdkPixbuf* current = GDK_PIXBUF(g_object_ref(pixbuf_));
+    // Held: set_icon lets the old image go.
+    g_autoptr(GdkPixbuf) current = GDK_PIXBUF(g_object_ref(pixbuf_.get()));
     auto moved = set_icon(current, icon_as_template_);
-    g_object_unref(current);
     if (!moved) chosen_folder_ = previous;
     return moved;
 }
 
 void TrayIcon::set_menu(GtkWidget* menu) {
-    if (menu) g_object_ref(menu);
-    app_indicator_set_menu(indicator_, GTK_MENU(menu ? menu : empty_menu_));
-    if (menu_) g_object_unref(menu_);
-    menu_ = menu;
+    app_indicator_set_menu(indicator_.get(), GTK_MENU(menu ? menu : empty_menu_.get()));
+    menu_ = menu ? adopt(GTK_WIDGET(g_object_ref(menu))) : nullptr;
 }
 
 void TrayIcon::set_tooltip(std::optional<std::string> tooltip) {
     tooltip_ = std::move(tooltip);
-    app_indicator_set_title(indicator_, tooltip_ ? tooltip_->c_str() : "");
+    app_indicator_set_title(indicator_.get(), tooltip_ ? tooltip_->c_str() : "");
 }
 
 void TrayIcon::set_title(std::optional<std::string> title) {
     title_ = std::move(title);
     const char* text = title_ ? title_->c_str() : "";
-    app_indicator_set_label(indicator_, text, text);
+    app_indicator_set_label(indicator_.get(), text, text);
 }
 
 void TrayIcon::set_visible(bool visible) {
     visible_ = visible;
-    app_indicator_set_status(indicator_, visible ? APP_INDICATOR_STATUS_ACTIVE : APP_INDICATOR_STATUS_PASSIVE);
+    app_indicator_set_status(indicator_.get(), visible ? APP_INDICATOR_STATUS_ACTIVE : APP_INDICATOR_STATUS_PASSIVE);
 }
 
 }  // namespace plinthwick::shell

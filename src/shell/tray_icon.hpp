@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/gobject_ptr.hpp"
+
 typedef struct _AppIndicator AppIndicator;
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GdkPixbuf GdkPixbuf;
@@ -49,7 +51,7 @@ public:
     void set_title(std::optional<std::string> title);
     void set_visible(bool visible);
 
-    GtkWidget* menu() const { return menu_; }
+    GtkWidget* menu() const { return menu_.get(); }
     const std::optional<std::string>& tooltip() const { return tooltip_; }
     const std::optional<std::string>& title() const { return title_; }
     bool visible() const { return visible_; }
@@ -65,12 +67,12 @@ private:
     void remove_icon_file();
     void remove_frame_files();
 
-    AppIndicator* indicator_ = nullptr;
+    GObjectPtr<AppIndicator> indicator_;
     std::string indicator_id_;
     // The indicator always has a menu; this empty one stands in when none is set.
-    GtkWidget* empty_menu_ = nullptr;
-    GtkWidget* menu_ = nullptr;
-    GdkPixbuf* pixbuf_ = nullptr;
+    GObjectPtr<GtkWidget> empty_menu_;
+    GObjectPtr<GtkWidget> menu_;
+    GObjectPtr<GdkPixbuf> pixbuf_;
     std::filesystem::path icon_path_;
     std::vector<std::filesystem::path> frame_paths_;
     std::optional<std::filesystem::path> chosen_folder_;

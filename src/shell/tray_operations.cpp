@@ -50,14 +50,14 @@ bool Shell::tray_shows_menu(GtkWidget* menu) const {
 }
 
 void Shell::set_tray_menu(PageTray& tray, GtkWidget* menu) {
-    GtkWidget* previous = tray.icon.menu();
-    if (previous == menu) return;
-    if (previous) g_object_ref(previous);
+    GtkWidget* shown = tray.icon.menu();
+    if (shown == menu) return;
+    // Held past the tray letting it go.
+    g_autoptr(GtkWidget) previous = shown ? GTK_WIDGET(g_object_ref(shown)) : nullptr;
     tray.icon.set_menu(menu);
     if (!previous) return;
     // The page closed it while the tray showed it: nobody shows it now.
     if (!is_page_menu(previous) && !tray_shows_menu(previous)) gtk_widget_destroy(previous);
-    g_object_unref(previous);
 }
 
 void Shell::register_tray_operations() {
@@ -65,7 +65,7 @@ void Shell::register_tray_operations() {
         if (value.is_null()) return nullptr;
         auto found = images_.find(value.get<std::uint64_t>());
         if (found == images_.end()) return std::unexpected(std::string("Immagine inesistente."));
-        return found->second.pixbuf;
+        return found->second.pixbuf.get();
     };
     auto menu = [this](const Json& value) -> std::expected<GtkWidget*, std::string> {
         if (value.is_null()) return nullptr;
