@@ -14,3 +14,5 @@ export * from "./model/agentSequence";
 export * from "./model/verifiedWork";
 export * from "./model/projectTurn";
 export * from "./model/turnMirror";
+export * from "./model/turnAttachments";
+export * from "./api/turnAttachments";

@@ -10,6 +10,7 @@ export * from "./model/columnDraft";
 export * from "./model/tagRules";
 export * from "./model/boardRules";
 export * from "./model/mentions";
+export * from "./model/taskPeople";
 export * from "./model/attachments";
 export * from "./model/activityText";
 export * from "./model/approvalIssues";
@@ -26,6 +27,7 @@ export * from "./api/tags";
 export * from "./api/comments";
 export * from "./api/activity";
 export * from "./api/aiChats";
+export * from "./api/attachments";
 export * from "./api/skills";
 export * from "./api/approvals";
 export {

@@ -89,4 +89,10 @@ export const de = {
   errors: {
     accountUnavailable: "Konto nicht verfügbar. Lade neu und versuche es erneut.",
   },
+  dashboard: {
+    agent: "Agent",
+  },
+  workspace: {
+    agentWithSkills: "Agent · {{names}}",
+  },
 };

@@ -87,4 +87,10 @@ export const en = {
   errors: {
     accountUnavailable: "Account not available. Reload and try again.",
   },
+  dashboard: {
+    agent: "Agent",
+  },
+  workspace: {
+    agentWithSkills: "Agent · {{names}}",
+  },
 };

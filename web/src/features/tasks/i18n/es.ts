@@ -87,4 +87,10 @@ export const es = {
   errors: {
     accountUnavailable: "Cuenta no disponible. Recarga e inténtalo de nuevo.",
   },
+  dashboard: {
+    agent: "Agente",
+  },
+  workspace: {
+    agentWithSkills: "Agente · {{names}}",
+  },
 };

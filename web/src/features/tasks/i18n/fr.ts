@@ -88,4 +88,10 @@ export const fr = {
   errors: {
     accountUnavailable: "Compte non disponible. Rechargez et réessayez.",
   },
+  dashboard: {
+    agent: "Agent",
+  },
+  workspace: {
+    agentWithSkills: "Agent · {{names}}",
+  },
 };

@@ -88,4 +88,10 @@ export const it = {
   errors: {
     accountUnavailable: "Account non disponibile. Ricarica e riprova.",
   },
+  dashboard: {
+    agent: "Agente",
+  },
+  workspace: {
+    agentWithSkills: "Agente · {{names}}",
+  },
 };
