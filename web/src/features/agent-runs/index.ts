@@ -16,3 +16,4 @@ export * from "./model/projectTurn";
 export * from "./model/turnMirror";
 export * from "./model/turnAttachments";
 export * from "./api/turnAttachments";
+export * from "./api/projectTurnServices";

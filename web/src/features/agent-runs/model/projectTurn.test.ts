@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import type { AgentEvent } from "@/features/agents";
 import { defaultRunState } from "@/features/agent-runtime";
-import type { NewAiMessage } from "@/features/tasks";
+import type { NewAiMessage, TaskRecord } from "@/features/tasks";
 import {
   runProjectAgentTurn,
   type LearningRunEnd,
@@ -26,7 +26,7 @@ const context: ProjectRunContext = {
 const request = (overrides: Partial<ProjectTurnRequest> = {}): ProjectTurnRequest => ({
   sessionKey: "chat-1",
   message: "Aggiungi la pagina",
-  task: { id: "t1", name: "Pagina", difficulty: "medium" },
+  task: { id: "t1", name: "Pagina", difficulty: "medium" } as TaskRecord,
   skillBodies: [],
   provider: "scripted",
   model: "echo",

@@ -8,9 +8,9 @@ import {
   type TokenUsage,
 } from "@/features/agents";
 import { extractMcpActions } from "@/features/mcp";
-import type { MessageSender, NewAiMessage } from "@/features/tasks";
+import type { MessageSender, NewAiMessage, TaskRecord } from "@/features/tasks";
 import { translate } from "@/platform/i18n/translator";
-import type { RunMode } from "./promptContext";
+import type { PromptComment, RunMode } from "./promptContext";
 import type { TurnPurpose } from "./runInput";
 import type { SkillBody } from "./turnMessage";
 import { isWriteTool } from "./workVerification";
@@ -29,7 +29,7 @@ export type ProjectRunContext = {
   remoteRun?: { requester: MessageSender | null } | null;
 };
 
-export type TurnTask = { id: string; name?: string | null; difficulty?: string | null };
+export type TurnTask = TaskRecord & { git_branch?: string | null };
 
 export type ProjectTurnRequest = {
   /** The AI chat the turn is recorded in. */
@@ -41,7 +41,7 @@ export type ProjectTurnRequest = {
   persistUserMessage?: false | string;
   onUserMessageSaved?: () => void;
   task: TurnTask | null;
-  promptComments?: unknown[];
+  promptComments?: PromptComment[];
   skillBodies: SkillBody[];
   provider: string;
   model: string;
