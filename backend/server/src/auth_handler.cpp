@@ -158,41 +158,38 @@ std::expected<Caller, AuthError> AuthRun::apikey_caller() {
     std::string key = request_.header("apikey");
     if (key.empty()) {
         auto from_header = identify_caller(request_, config_.jwt_secret);
-        if (!from_header) return std::unexpected(AuthError{401, "no_authorization", "No API key found in request"});
+        if (!from_header) return std::unexpected(auth_errors::no_api_key());
         return *from_header;
     }
     auto caller = verify_token(key, config_.jwt_secret);
-    if (!caller) return std::unexpected(AuthError{401, "bad_jwt", "Invalid API key"});
+    if (!caller) return std::unexpected(auth_errors::invalid_api_key());
     return *caller;
 }
 
 std::expected<void, AuthError> AuthRun::require_service_role() {
     auto caller = identify_caller(request_, config_.jwt_secret);
-    if (!caller || caller->role != "service_role")
-        return std::unexpected(AuthError{403, "not_admin", "User not allowed"});
+    if (!caller || caller->role != "service_role") return std::unexpected(auth_errors::not_admin());
     return {};
 }
 
 std::expected<Caller, AuthError> AuthRun::user_caller(AuthTransaction& transaction) {
     std::string authorization = request_.header("authorization");
     if (!authorization.starts_with("Bearer ")) {
-        return std::unexpected(AuthError{401, "no_authorization", "This endpoint requires a Bearer token"});
+        return std::unexpected(auth_errors::bearer_required());
     }
     auto caller = verify_token(authorization.substr(7), config_.jwt_secret);
     if (!caller) {
-        return std::unexpected(
-            AuthError{403, "bad_jwt", "invalid JWT: unable to parse or verify signature, " + caller.error().reason});
+        return std::unexpected(auth_errors::bad_jwt(caller.error().reason));
     }
     std::string session_id = caller->claims.value("session_id", "");
     if (caller->role != "authenticated" || session_id.empty()) {
-        return std::unexpected(AuthError{403, "bad_jwt", "invalid claim: missing sub or session_id claim"});
+        return std::unexpected(auth_errors::missing_session_claims());
     }
     auto session = transaction.run("select 1 from auth.sessions where id = $1::uuid and user_id = $2::uuid",
                                    {session_id, caller->claims.value("sub", "")});
     if (!session) return std::unexpected(session.error());
     if (session->rows() == 0) {
-        return std::unexpected(
-            AuthError{403, "session_not_found", "Session from session_id claim in JWT does not exist"});
+        return std::unexpected(auth_errors::session_not_found());
     }
     return *caller;
 }
@@ -216,14 +213,10 @@ std::expected<void, AuthError> AuthRun::rate_limit(const std::string& bucket, in
 }
 
 std::expected<void, AuthError> AuthRun::check_password(const std::string& password) {
-    if (static_cast<int>(password.size()) < config_.min_password_length) {
-        std::string message =
-            "Password should be at least " + std::to_string(config_.min_password_length) + " characters.";
-        return std::unexpected(AuthError{
-            422, "weak_password", message, {{"weak_password", {{"reasons", {"length"}}, {"message", message}}}}});
-    }
+    if (static_cast<int>(password.size()) < config_.min_password_length)
+        return std::unexpected(auth_errors::weak_password(config_.min_password_length));
     if (password.size() > 72) {
-        return std::unexpected(AuthError{422, "validation_failed", "Password cannot be longer than 72 characters"});
+        return std::unexpected(auth_errors::password_too_long());
     }
     return {};
 }
@@ -231,7 +224,7 @@ std::expected<void, AuthError> AuthRun::check_password(const std::string& passwo
 std::expected<Json, AuthError> AuthRun::user_json(AuthTransaction& transaction, const std::string& id) {
     auto result = transaction.run(user_json_sql, {id});
     if (!result) return std::unexpected(result.error());
-    if (result->rows() == 0) return std::unexpected(AuthError{404, "user_not_found", "User not found"});
+    if (result->rows() == 0) return std::unexpected(auth_errors::user_not_found());
     return Json::parse(result->value(0, 0));
 }
 
@@ -291,9 +284,7 @@ std::expected<void, AuthError> AuthRun::send_link(AuthTransaction& transaction, 
                                                   const std::string& address, const std::string& token_type,
                                                   const std::string& link_type) {
     auto limited = rate_limit("email:" + link_type + ":" + lower(address), config_.email_rate_limit_seconds, 1,
-                              {429, "over_email_send_rate_limit",
-                               "For security purposes, you can only request this after " +
-                                   std::to_string(config_.email_rate_limit_seconds) + " seconds."});
+                              auth_errors::email_rate_limited(config_.email_rate_limit_seconds));
     if (!limited) return limited;
     std::string token = random_hex(24);
     auto replaced = transaction.run("delete from auth.one_time_tokens where user_id = $1::uuid and token_type = $2",
@@ -323,8 +314,7 @@ std::expected<void, AuthError> AuthRun::send_link(AuthTransaction& transaction, 
          {"Confirm your new e-mail address", "Follow this link to confirm the change of your e-mail address:"}}};
     const auto& [subject, text] = texts.at(link_type);
     auto delivered = deliver_to_outbox(config_.outbox_dir, {address, subject, link_type, link, text});
-    if (!delivered)
-        return std::unexpected(AuthError{500, "unexpected_failure", "Error sending mail: " + delivered.error()});
+    if (!delivered) return std::unexpected(auth_errors::unexpected_failure("Error sending mail: " + delivered.error()));
     return {};
 }
 
@@ -339,16 +329,15 @@ AuthRun::Answer AuthRun::settings() {
 }
 
 AuthRun::Answer AuthRun::signup(const Json& body) {
-    if (config_.disable_signup)
-        return std::unexpected(AuthError{422, "signup_disabled", "Signups not allowed for this instance"});
+    if (config_.disable_signup) return std::unexpected(auth_errors::signup_disabled());
     std::string email = lower(body.value("email", ""));
     std::string password = body.value("password", "");
-    if (email.empty()) return std::unexpected(AuthError{422, "validation_failed", "Signup requires a valid email"});
+    if (email.empty()) return std::unexpected(auth_errors::email_required());
     if (!valid_email(email)) return std::unexpected(auth_errors::invalid_email());
     if (auto checked = check_password(password); !checked) return std::unexpected(checked.error());
     Json data = body.contains("data") && body["data"].is_object() ? body["data"] : Json::object();
     auto hash = bcrypt_hash(password);
-    if (!hash) return std::unexpected(AuthError{500, "unexpected_failure", hash.error()});
+    if (!hash) return std::unexpected(auth_errors::unexpected_failure(hash.error()));
 
     auto transaction = AuthTransaction::begin(pool_);
     if (!transaction) return std::unexpected(transaction.error());
@@ -358,7 +347,7 @@ AuthRun::Answer AuthRun::signup(const Json& body) {
     std::string user_id;
     if (existing->rows() > 0) {
         if (existing->value(0, 1) == "t") {
-            return std::unexpected(AuthError{422, "user_already_exists", "User already registered"});
+            return std::unexpected(auth_errors::user_already_exists());
         }
         user_id = existing->value(0, 0);
         auto refreshed = transaction->run(
@@ -411,13 +400,12 @@ std::string unavailable_feature(const std::string& subpath) {
 AuthRun::Answer AuthRun::token(const Json& body) {
     std::string grant = query_value(request_, "grant_type");
     auto limited = rate_limit("token:" + request_.client_address, 300, config_.token_rate_limit_per_5min,
-                              {429, "over_request_rate_limit", "Request rate limit reached"});
+                              auth_errors::request_rate_limited());
     if (!limited) return std::unexpected(limited.error());
     if (grant == "password") return password_grant(body);
     if (grant == "refresh_token") return refresh_grant(body);
     if (grant == "pkce" || grant == "id_token") {
-        return std::unexpected(
-            AuthError{400, "not_available", "The " + grant + " grant is not available yet on this backend"});
+        return std::unexpected(auth_errors::not_available("The " + grant + " grant"));
     }
     return std::unexpected(auth_errors::validation_failed("Unsupported grant type: " + grant));
 }
@@ -438,8 +426,8 @@ AuthRun::Answer AuthRun::password_grant(const Json& body) {
     std::string stored_hash = found->rows() ? found->value(0, 1) : std::string();
     bool password_ok = bcrypt_verify_in_constant_time(password, stored_hash);
     if (found->rows() == 0 || found->value(0, 4) == "t" || !password_ok) return std::unexpected(invalid);
-    if (found->value(0, 2) != "t") return std::unexpected(AuthError{400, "email_not_confirmed", "Email not confirmed"});
-    if (found->value(0, 3) == "t") return std::unexpected(AuthError{400, "user_banned", "User is banned"});
+    if (found->value(0, 2) != "t") return std::unexpected(auth_errors::email_not_confirmed());
+    if (found->value(0, 3) == "t") return std::unexpected(auth_errors::user_banned());
     auto session = issue_session(*transaction, found->value(0, 0), "password");
     if (!session) return std::unexpected(session.error());
     if (auto committed = transaction->commit(); !committed) return std::unexpected(committed.error());
@@ -459,8 +447,7 @@ AuthRun::Answer AuthRun::refresh_grant(const Json& body) {
         {sha256_hex(presented)});
     if (!found) return std::unexpected(found.error());
     if (found->rows() == 0) {
-        return std::unexpected(
-            AuthError{400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found"});
+        return std::unexpected(auth_errors::refresh_token_not_found());
     }
     std::string user_id = found->value(0, 1);
     std::string session_id = found->value(0, 2);
@@ -468,7 +455,7 @@ AuthRun::Answer AuthRun::refresh_grant(const Json& body) {
         auto ended = transaction->run("delete from auth.sessions where id = $1::uuid", {session_id});
         if (!ended) return std::unexpected(ended.error());
         if (auto committed = transaction->commit(); !committed) return std::unexpected(committed.error());
-        return std::unexpected(AuthError{400, "refresh_token_already_used", "Invalid Refresh Token: Already Used"});
+        return std::unexpected(auth_errors::refresh_token_already_used());
     }
     std::string child = random_hex(24);
     auto rotated = transaction->run(
@@ -511,11 +498,10 @@ AuthRun::Answer AuthRun::update_user(const Json& body) {
             transaction->run("select coalesce(encrypted_password, '') from auth.users where id = $1::uuid", {user_id});
         if (!current) return std::unexpected(current.error());
         if (current->rows() && bcrypt_verify(password, current->value(0, 0))) {
-            return std::unexpected(
-                AuthError{422, "same_password", "New password should be different from the old password."});
+            return std::unexpected(auth_errors::same_password());
         }
         auto hash = bcrypt_hash(password);
-        if (!hash) return std::unexpected(AuthError{500, "unexpected_failure", hash.error()});
+        if (!hash) return std::unexpected(auth_errors::unexpected_failure(hash.error()));
         auto stored = transaction->run(
             "update auth.users set encrypted_password = $2, updated_at = now() where id = $1::uuid", {user_id, *hash});
         if (!stored) return std::unexpected(stored.error());
@@ -534,8 +520,7 @@ AuthRun::Answer AuthRun::update_user(const Json& body) {
             transaction->run("select 1 from auth.users where lower(email) = $1 and id <> $2::uuid", {email, user_id});
         if (!taken) return std::unexpected(taken.error());
         if (taken->rows()) {
-            return std::unexpected(
-                AuthError{422, "email_exists", "A user with this email address has already been registered"});
+            return std::unexpected(auth_errors::email_exists());
         }
         auto same =
             transaction->run("select 1 from auth.users where id = $1::uuid and lower(email) = $2", {user_id, email});
@@ -675,7 +660,7 @@ AuthRun::Answer AuthRun::verify_post(const Json& body) {
         auto owner = transaction->run("select 1 from auth.users where id = $1::uuid and lower(email) = $2",
                                       {*user_id, lower(body["email"])});
         if (!owner) return std::unexpected(owner.error());
-        if (!owner->rows()) return std::unexpected(AuthError{403, "otp_expired", "Token has expired or is invalid"});
+        if (!owner->rows()) return std::unexpected(auth_errors::link_invalid());
     }
     auto session = issue_session(*transaction, *user_id, type == "recovery" ? "otp" : "email/signup");
     if (!session) return std::unexpected(session.error());
@@ -696,8 +681,7 @@ AuthRun::Answer AuthRun::invite(const Json& body) {
     std::string user_id;
     if (existing->rows()) {
         if (existing->value(0, 1) == "t") {
-            return std::unexpected(
-                AuthError{422, "email_exists", "A user with this email address has already been registered"});
+            return std::unexpected(auth_errors::email_exists());
         }
         user_id = existing->value(0, 0);
     } else {
@@ -752,7 +736,7 @@ AuthRun::Answer AuthRun::admin_create_user(const Json& body) {
     if (body.contains("password") && body["password"].is_string()) {
         if (auto checked = check_password(body["password"]); !checked) return std::unexpected(checked.error());
         auto hashed = bcrypt_hash(body["password"].get<std::string>());
-        if (!hashed) return std::unexpected(AuthError{500, "unexpected_failure", hashed.error()});
+        if (!hashed) return std::unexpected(auth_errors::unexpected_failure(hashed.error()));
         hash = *hashed;
     }
     Json user_metadata =
@@ -764,9 +748,7 @@ AuthRun::Answer AuthRun::admin_create_user(const Json& body) {
     if (!transaction) return std::unexpected(transaction.error());
     auto taken = transaction->run("select 1 from auth.users where lower(email) = $1", {email});
     if (!taken) return std::unexpected(taken.error());
-    if (taken->rows())
-        return std::unexpected(
-            AuthError{422, "email_exists", "A user with this email address has already been registered"});
+    if (taken->rows()) return std::unexpected(auth_errors::email_exists());
     auto created = transaction->run(
         "insert into auth.users (email, encrypted_password, raw_user_meta_data, raw_app_meta_data, email_confirmed_at) "
         "values ($1, $2, $3::jsonb, $4::jsonb, case when $5::boolean then now() end) returning id",
@@ -788,7 +770,7 @@ AuthRun::Answer AuthRun::admin_create_user(const Json& body) {
 AuthRun::Answer AuthRun::admin_user(const std::string& id) {
     if (auto admin = require_service_role(); !admin) return std::unexpected(admin.error());
     static const std::regex uuid_shape("^[0-9a-fA-F-]{36}$");
-    if (!std::regex_match(id, uuid_shape)) return std::unexpected(AuthError{404, "user_not_found", "User not found"});
+    if (!std::regex_match(id, uuid_shape)) return std::unexpected(auth_errors::user_not_found());
     auto transaction = AuthTransaction::begin(pool_);
     if (!transaction) return std::unexpected(transaction.error());
     auto user = user_json(*transaction, id);
@@ -803,7 +785,7 @@ AuthRun::Answer AuthRun::admin_user(const std::string& id) {
         user = user_json(*transaction, id);
         if (!user) return std::unexpected(user.error());
     } else if (request_.method != "GET") {
-        return std::unexpected(AuthError{405, "validation_failed", "Unsupported method " + request_.method});
+        return std::unexpected(auth_errors::method_unsupported(request_.method));
     }
     if (auto committed = transaction->commit(); !committed) return std::unexpected(committed.error());
     return auth_json(200, *user);
@@ -825,7 +807,7 @@ AuthRun::Answer AuthRun::admin_update_user(AuthTransaction& transaction, const s
     if (body.contains("password") && body["password"].is_string()) {
         if (auto checked = check_password(body["password"]); !checked) return std::unexpected(checked.error());
         auto hash = bcrypt_hash(body["password"].get<std::string>());
-        if (!hash) return std::unexpected(AuthError{500, "unexpected_failure", hash.error()});
+        if (!hash) return std::unexpected(auth_errors::unexpected_failure(hash.error()));
         steps.push_back(apply("update auth.users set encrypted_password = $2 where id = $1::uuid", {*hash}));
     }
     if (body.value("email_confirm", false)) {
@@ -913,7 +895,7 @@ HttpResponse AuthRun::dispatch(const std::string& subpath) {
     if (!link) {
         if (auto key = apikey_caller(); !key) return auth_error_response(key.error());
     }
-    Answer answer = std::unexpected(AuthError{404, "not_found", "Unknown auth endpoint " + method + " " + subpath});
+    Answer answer = std::unexpected(auth_errors::unknown_endpoint(method, subpath));
     if (subpath == "/settings" && method == "GET")
         answer = settings();
     else if (subpath == "/signup" && method == "POST")
@@ -944,7 +926,7 @@ HttpResponse AuthRun::dispatch(const std::string& subpath) {
         answer = admin_user(subpath.substr(13));
     else if (auto feature = unavailable_feature(subpath); !feature.empty()) {
         // 400 rather than 5xx: auth-js retries 5xx answers and hides their text.
-        answer = std::unexpected(AuthError{400, "not_available", feature + " is not available yet on this backend"});
+        answer = std::unexpected(auth_errors::not_available(feature));
     }
     return answer ? *answer : auth_error_response(answer.error());
 }

@@ -234,6 +234,87 @@ AuthError invalid_email() {
     return {400, "email_address_invalid", "Unable to validate email address: invalid format"};
 }
 
+AuthError no_api_key() {
+    return {401, "no_authorization", "No API key found in request"};
+}
+AuthError invalid_api_key() {
+    return {401, "bad_jwt", "Invalid API key"};
+}
+AuthError not_admin() {
+    return {403, "not_admin", "User not allowed"};
+}
+AuthError bearer_required() {
+    return {401, "no_authorization", "This endpoint requires a Bearer token"};
+}
+AuthError bad_jwt(const std::string& reason) {
+    return {403, "bad_jwt", "invalid JWT: unable to parse or verify signature, " + reason};
+}
+AuthError missing_session_claims() {
+    return {403, "bad_jwt", "invalid claim: missing sub or session_id claim"};
+}
+AuthError session_not_found() {
+    return {403, "session_not_found", "Session from session_id claim in JWT does not exist"};
+}
+AuthError weak_password(int min_length) {
+    std::string message = "Password should be at least " + std::to_string(min_length) + " characters.";
+    return {422, "weak_password", message, {{"weak_password", {{"reasons", {"length"}}, {"message", message}}}}};
+}
+AuthError password_too_long() {
+    return {422, "validation_failed", "Password cannot be longer than 72 characters"};
+}
+AuthError user_not_found() {
+    return {404, "user_not_found", "User not found"};
+}
+AuthError unexpected_failure(const std::string& message) {
+    return {500, "unexpected_failure", message};
+}
+AuthError signup_disabled() {
+    return {422, "signup_disabled", "Signups not allowed for this instance"};
+}
+AuthError email_required() {
+    return {422, "validation_failed", "Signup requires a valid email"};
+}
+AuthError user_already_exists() {
+    return {422, "user_already_exists", "User already registered"};
+}
+AuthError not_available(const std::string& feature) {
+    return {400, "not_available", feature + " is not available yet on this backend"};
+}
+AuthError email_not_confirmed() {
+    return {400, "email_not_confirmed", "Email not confirmed"};
+}
+AuthError user_banned() {
+    return {400, "user_banned", "User is banned"};
+}
+AuthError refresh_token_not_found() {
+    return {400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found"};
+}
+AuthError refresh_token_already_used() {
+    return {400, "refresh_token_already_used", "Invalid Refresh Token: Already Used"};
+}
+AuthError same_password() {
+    return {422, "same_password", "New password should be different from the old password."};
+}
+AuthError email_exists() {
+    return {422, "email_exists", "A user with this email address has already been registered"};
+}
+AuthError link_invalid() {
+    return {403, "otp_expired", "Token has expired or is invalid"};
+}
+AuthError method_unsupported(const std::string& method) {
+    return {405, "validation_failed", "Unsupported method " + method};
+}
+AuthError unknown_endpoint(const std::string& method, const std::string& path) {
+    return {404, "not_found", "Unknown auth endpoint " + method + " " + path};
+}
+AuthError request_rate_limited() {
+    return {429, "over_request_rate_limit", "Request rate limit reached"};
+}
+AuthError email_rate_limited(int seconds) {
+    return {429, "over_email_send_rate_limit",
+            "For security purposes, you can only request this after " + std::to_string(seconds) + " seconds."};
+}
+
 }  // namespace auth_errors
 
 // As the hosted storage API: the real status travels in the body's
@@ -262,6 +343,29 @@ StorageError internal(const std::string& message) {
 }
 StorageError unavailable(const std::string& reason) {
     return {503, "DatabaseTimeout", "internal", reason};
+}
+StorageError invalid_key(const std::string& name) {
+    return {400, "InvalidKey", "Invalid Input", "Invalid key: " + name};
+}
+StorageError not_implemented(const std::string& what) {
+    return {501, "NotImplemented", "not_available", what + " is not available yet on this storage server"};
+}
+StorageError too_large(const std::string& megabytes) {
+    return {413, "EntityTooLarge", "Payload too large",
+            "The object exceeded the maximum allowed size (" + megabytes + " MB)"};
+}
+StorageError mime_type_refused(const std::string& type) {
+    return {415, "InvalidMimeType", "invalid_mime_type", "mime type " + type + " is not supported"};
+}
+StorageError signed_url_refused(bool expired) {
+    if (expired) return {400, "ExpiredToken", "InvalidJWT", "jwt expired"};
+    return {400, "InvalidSignature", "Invalid Input", "invalid signature"};
+}
+StorageError signed_for_another_object() {
+    return {400, "InvalidSignature", "Invalid Input", "The token was signed for another object"};
+}
+StorageError token_refused(const std::string& reason) {
+    return {403, "InvalidJWT", "Unauthorized", reason};
 }
 StorageError from_pg(const PgError& error) {
     if (error.sqlstate == "42501")

@@ -97,6 +97,32 @@ AuthError database_failure(const PgError& error);
 AuthError unavailable(const std::string& reason);  // no database connection in time
 AuthError validation_failed(const std::string& message);
 AuthError invalid_email();
+AuthError no_api_key();
+AuthError invalid_api_key();
+AuthError not_admin();
+AuthError bearer_required();
+AuthError bad_jwt(const std::string& reason);
+AuthError missing_session_claims();
+AuthError session_not_found();
+AuthError weak_password(int min_length);
+AuthError password_too_long();
+AuthError user_not_found();
+AuthError unexpected_failure(const std::string& message);
+AuthError signup_disabled();
+AuthError email_required();
+AuthError user_already_exists();
+AuthError not_available(const std::string& feature);
+AuthError email_not_confirmed();
+AuthError user_banned();
+AuthError refresh_token_not_found();
+AuthError refresh_token_already_used();
+AuthError same_password();
+AuthError email_exists();
+AuthError link_invalid();
+AuthError method_unsupported(const std::string& method);
+AuthError unknown_endpoint(const std::string& method, const std::string& path);
+AuthError request_rate_limited();
+AuthError email_rate_limited(int seconds);
 
 }  // namespace auth_errors
 
@@ -118,6 +144,13 @@ StorageError bucket_not_found();
 StorageError invalid_request(const std::string& message);
 StorageError internal(const std::string& message);
 StorageError unavailable(const std::string& reason);  // no database connection in time
+StorageError invalid_key(const std::string& name);
+StorageError not_implemented(const std::string& what);
+StorageError too_large(const std::string& megabytes);
+StorageError mime_type_refused(const std::string& type);
+StorageError signed_url_refused(bool expired);
+StorageError signed_for_another_object();
+StorageError token_refused(const std::string& reason);
 // Denials, duplicates and a missing bucket as storage names them.
 StorageError from_pg(const PgError& error);
 

@@ -168,8 +168,7 @@ HttpResponse StorageRun::route(const std::string& subpath) {
     auto checked = [&](const std::string& rest, auto action) -> HttpResponse {
         auto [bucket, name] = bucket_and_name(rest);
         if (!valid_bucket_id(bucket)) return storage_error_response(storage_errors::bucket_not_found());
-        if (!valid_object_name(name))
-            return storage_error_response({400, "InvalidKey", "Invalid Input", "Invalid key: " + name});
+        if (!valid_object_name(name)) return storage_error_response(storage_errors::invalid_key(name));
         return action(bucket, name);
     };
     if (starts("/object/public/") && reading) {
@@ -208,8 +207,7 @@ HttpResponse StorageRun::route(const std::string& subpath) {
     if ((subpath == "/bucket" || starts("/bucket/")) && reading) {
         return buckets(subpath == "/bucket" ? "" : subpath.substr(8));
     }
-    return storage_error_response({501, "NotImplemented", "not_available",
-                                   method + " " + subpath + " is not available yet on this storage server"});
+    return storage_error_response(storage_errors::not_implemented(method + " " + subpath));
 }
 
 HttpResponse StorageRun::upload(const std::string& bucket, const std::string& name, bool replace_only) {
@@ -224,14 +222,11 @@ HttpResponse StorageRun::upload(const std::string& bucket, const std::string& na
     if (!settings) return storage_error_response(settings.error());
     if (settings->rows() == 0) return storage_error_response(storage_errors::bucket_not_found());
     if (!settings->is_null(0, 0) && static_cast<long long>(body->bytes.size()) > std::stoll(settings->value(0, 0))) {
-        return storage_error_response(
-            {413, "EntityTooLarge", "Payload too large",
-             "The object exceeded the maximum allowed size (" + megabytes(std::stoll(settings->value(0, 0))) + " MB)"});
+        return storage_error_response(storage_errors::too_large(megabytes(std::stoll(settings->value(0, 0)))));
     }
     std::string type = media_type(body->content_type);
     if (!mime_allowed(Json::parse(settings->value(0, 1)), type)) {
-        return storage_error_response(
-            {415, "InvalidMimeType", "invalid_mime_type", "mime type " + type + " is not supported"});
+        return storage_error_response(storage_errors::mime_type_refused(type));
     }
     std::string version = random_hex(16);
     std::error_code fs_error;
@@ -332,18 +327,14 @@ HttpResponse StorageRun::download_signed(const std::string& bucket, const std::s
     for (const auto& [key, value] : parse_query(request_.query)) {
         if (key == "token") token = value;
     }
-    if (token.empty())
-        return storage_error_response({400, "InvalidRequest", "Invalid Input", "querystring must have token"});
+    if (token.empty()) return storage_error_response(storage_errors::invalid_request("querystring must have token"));
     auto claims = verify_jwt(token, signing_key(), unix_now());
     if (!claims) {
         bool expired = claims.error() == "JWT expired";
-        return storage_error_response({400, expired ? "ExpiredToken" : "InvalidSignature",
-                                       expired ? "InvalidJWT" : "Invalid Input",
-                                       expired ? "jwt expired" : "invalid signature"});
+        return storage_error_response(storage_errors::signed_url_refused(expired));
     }
     if (claims->value("url", "") != bucket + "/" + name) {
-        return storage_error_response(
-            {400, "InvalidSignature", "Invalid Input", "The token was signed for another object"});
+        return storage_error_response(storage_errors::signed_for_another_object());
     }
     return download(bucket, name, true);
 }
@@ -546,8 +537,8 @@ HttpResponse StorageHandler::handle(const HttpRequest& request, const std::strin
     if (!signed_read) {
         auto identified = identify_caller(request, config_.jwt_secret);
         if (!identified) {
-            return storage_error_response({403, "InvalidJWT", "Unauthorized",
-                                           identified.error().expired ? "jwt expired" : identified.error().reason});
+            return storage_error_response(
+                storage_errors::token_refused(identified.error().expired ? "jwt expired" : identified.error().reason));
         }
         caller = *identified;
     }
