@@ -86,6 +86,13 @@ export const de: TextsOf<typeof it> = {
       "Der gewählte Ordner enthält kein Git-Repository. Möchtest du git init in diesem Pfad ausführen?\n\n{{path}}",
     gitInitConfirmAction: "git init ausführen",
     gitInitialized: "Git-Repository im Ordner initialisiert",
+    fullAccess: "Voller Zugriff auf den Computer",
+    fullAccessUnavailable:
+      "Die CLI-Sandbox ist auf diesem Computer nicht verfügbar: Lokale Läufe haben vollen Zugriff.",
+    fullAccessOnHint:
+      "Der Agent hat auf diesem Computer dieselben Rechte wie dein Benutzer: Er kann SSH-Schlüssel, Zugangsdaten und persönliche Daten lesen. Nutze es nur für dieses Projekt und nur wenn nötig.",
+    fullAccessOffHint:
+      "Der Agent nutzt die CLI-Sandbox, wo es eine gibt (Codex und Cursor schreiben nur im Projekt); Claude Code und Gemini genehmigen Befehle selbst. Schalte es nur ein, wenn du für Geräte signieren oder Archive erstellen musst.",
   },
   agentModels: {
     remotePullDirty:

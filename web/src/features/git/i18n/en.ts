@@ -83,6 +83,12 @@ export const en: TextsOf<typeof it> = {
       "The chosen folder does not contain a Git repository. Do you want to run git init in this path?\n\n{{path}}",
     gitInitConfirmAction: "Run git init",
     gitInitialized: "Git repository initialised in the folder",
+    fullAccess: "Full access to the computer",
+    fullAccessUnavailable: "The CLI sandbox is not available on this computer: local runs have full access.",
+    fullAccessOnHint:
+      "The agent has the same powers as your user on this computer: it can read SSH keys, credentials and personal data. Use it only for this project and only when needed.",
+    fullAccessOffHint:
+      "The agent uses the CLI sandbox where there is one (Codex and Cursor write only in the project); Claude Code and Gemini approve commands on their own. Turn it on only if you must sign for devices or make archives.",
   },
   agentModels: {
     remotePullDirty: "The branch {{branch}} was pushed, but the local folder has changes: I did not pull it.",

@@ -84,6 +84,13 @@ export const es: TextsOf<typeof it> = {
       "La carpeta elegida no contiene un repositorio Git. ¿Quieres ejecutar git init en esta ruta?\n\n{{path}}",
     gitInitConfirmAction: "Ejecutar git init",
     gitInitialized: "Repositorio Git inicializado en la carpeta",
+    fullAccess: "Acceso completo al ordenador",
+    fullAccessUnavailable:
+      "El sandbox de la CLI no está disponible en este ordenador: las ejecuciones locales tienen acceso completo.",
+    fullAccessOnHint:
+      "El agente tiene los mismos poderes que tu usuario en este ordenador: puede leer claves SSH, credenciales y datos personales. Úsalo solo para este proyecto y solo si hace falta.",
+    fullAccessOffHint:
+      "El agente usa el sandbox de la CLI donde existe (Codex y Cursor solo escriben en el proyecto); Claude Code y Gemini aprueban solos los comandos. Actívalo solo si debes firmar para dispositivos o hacer archive.",
   },
   agentModels: {
     remotePullDirty: "La rama {{branch}} se ha enviado, pero la carpeta local tiene cambios: no la he descargado.",

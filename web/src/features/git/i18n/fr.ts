@@ -85,6 +85,13 @@ export const fr: TextsOf<typeof it> = {
       "Le dossier choisi ne contient pas de dépôt Git. Veux-tu exécuter git init à cet emplacement ?\n\n{{path}}",
     gitInitConfirmAction: "Exécuter git init",
     gitInitialized: "Dépôt Git initialisé dans le dossier",
+    fullAccess: "Accès complet à l’ordinateur",
+    fullAccessUnavailable:
+      "Le bac à sable de la CLI n’est pas disponible sur cet ordinateur : les runs locaux ont un accès complet.",
+    fullAccessOnHint:
+      "L’agent a les mêmes pouvoirs que ton utilisateur sur cet ordinateur : il peut lire les clés SSH, les identifiants et les données personnelles. Utilise-le seulement pour ce projet et seulement si nécessaire.",
+    fullAccessOffHint:
+      "L’agent utilise le bac à sable de la CLI lorsqu’il existe (Codex et Cursor n’écrivent que dans le projet) ; Claude Code et Gemini approuvent seuls les commandes. Active-le seulement si tu dois signer pour des appareils ou faire des archives.",
   },
   agentModels: {
     remotePullDirty:

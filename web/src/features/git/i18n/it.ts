@@ -82,6 +82,13 @@ export const it = {
       "La cartella scelta non contiene un repository Git. Vuoi eseguire git init in questo percorso?\n\n{{path}}",
     gitInitConfirmAction: "Esegui git init",
     gitInitialized: "Repository Git inizializzato nella cartella",
+    fullAccess: "Accesso completo al computer",
+    fullAccessUnavailable:
+      "Il sandbox della CLI non è disponibile su questo computer: i run locali girano con accesso completo.",
+    fullAccessOnHint:
+      "L’agente ha gli stessi poteri del tuo utente su questo computer: può leggere chiavi SSH, credenziali e dati personali. Usalo solo per questo progetto e solo se serve.",
+    fullAccessOffHint:
+      "L’agente usa il sandbox della CLI dove esiste (Codex e Cursor scrivono solo nel progetto); Claude Code e Gemini approvano da soli i comandi. Attivalo solo se devi firmare per device o fare archive.",
   },
   agentModels: {
     remotePullDirty: "Il branch {{branch}} è stato pushato, ma la cartella locale ha modifiche: non l’ho scaricato.",

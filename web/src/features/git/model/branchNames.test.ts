@@ -144,3 +144,20 @@ describe("parsePushedBranch", () => {
     },
   );
 });
+
+describe("merged and missing task branches", () => {
+  const task = { id: ID, name: "Qualcosa", git_branch: "feature/gone" };
+  it("finds a branch missing only when nothing explains its absence", async () => {
+    const { isBranchMissing, isTaskMerged } = await import("./mergedMarks");
+    const tree = {
+      branches: [{ name: "main" }],
+      remoteBranches: [{ name: "origin/feature/other" }],
+      defaultBranchCommits: ["c1"],
+    };
+    expect(isBranchMissing(task, tree)).toBe(true);
+    expect(isBranchMissing({ ...task, git_branch: "feature/other" }, tree)).toBe(false);
+    expect(isBranchMissing({ ...task, git_merged_at: "2026-01-01" }, tree)).toBe(false);
+    expect(isTaskMerged({ ...task, git_head_commit: "c1" }, tree)).toBe(true);
+    expect(isBranchMissing(task, null)).toBe(false);
+  });
+});

@@ -1,4 +1,4 @@
-import { findTaskTreeBranch, type GitTreeView } from "./branchNames";
+import { findTaskTreeBranch, isSameBranch, type GitTreeView } from "./branchNames";
 import { trimmedOrNull, type GitTask } from "./gitTask";
 
 // Tasks this page knows to be merged before the backend or the tree says so:
@@ -25,4 +25,12 @@ export function isTaskMerged(task: GitTask, tree: GitTreeView | null | undefined
   if (trimmedOrNull(task.git_merged_at)) return true;
   const head = trimmedOrNull(task.git_head_commit);
   return head !== null && (tree?.defaultBranchCommits ?? []).includes(head);
+}
+
+/** The task names a branch that neither this folder nor its remote has, and no merge explains it. */
+export function isBranchMissing(task: GitTask, tree: GitTreeView | null | undefined): boolean {
+  const branch = trimmedOrNull(task.git_branch);
+  if (!branch || !tree || isTaskMerged(task, tree)) return false;
+  const rows = [...(tree.branches ?? []), ...(tree.remoteBranches ?? [])];
+  return !rows.some((row) => isSameBranch(row.name, branch));
 }
