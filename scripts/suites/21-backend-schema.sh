@@ -24,11 +24,9 @@ if [[ $(id -u) -eq 0 ]]; then
   as_server=(runuser -u postgres --)
 fi
 
-backend_dir="$work/backend"
+source "$root/scripts/lib/private-backend.sh"
 stop_everything() {
-  if [[ -d $backend_dir ]]; then
-    PLINTHWICK_BACKEND_DIR="$backend_dir" "$root/scripts/backend" down >/dev/null 2>&1 || true
-  fi
+  private_backend_down
   "${as_server[@]}" "$pg_bin/pg_ctl" -D "$work/data" -m immediate stop >/dev/null 2>&1 || true
   rm -rf "$work"
 }
@@ -62,14 +60,8 @@ status=0
 PGOPTIONS="$PGOPTIONS -c search_path=public,tap,tests" pg_prove ${PG_PROVE_FLAGS:-} --ext .sql "$root"/backend/schema-tests/*.sql \
   || status=1
 
-mkdir -p "$backend_dir"
-if settings="$(PLINTHWICK_BACKEND_DIR="$backend_dir" "$root/scripts/backend" up 2>"$work/backend-up.log")"; then
-  (
-    while IFS='=' read -r name value; do
-      [[ $name == PLINTHWICK_* ]] && export "$name=$value"
-    done <<<"$settings"
-    node --test "$root"/backend/schema-tests/wire/*.test.mjs
-  ) || status=1
+if private_backend_up "$work/backend" 2>"$work/backend-up.log"; then
+  node --test "$root"/backend/schema-tests/wire/*.test.mjs || status=1
 else
   echo "backend-schema: the backend did not start (is the server built? scripts/build):" >&2
   cat "$work/backend-up.log" >&2

@@ -18,12 +18,10 @@ web_dist="$build_dir/web-dist"
 app="$build_dir/app/plinthwick-office-test"
 
 work="$(mktemp -d /tmp/plinthwick-desktop-e2e.XXXXXX)"
-export PLINTHWICK_BACKEND_DIR="$work/backend"
-unset PLINTHWICK_BACKEND_PORT PLINTHWICK_DB_PORT PLINTHWICK_AUTH_AUTOCONFIRM PLINTHWICK_AUTH_EMAIL_RATE_SECONDS PLINTHWICK_SITE_URL
-backend_started=""
+source "$root/scripts/lib/private-backend.sh"
 cleanup() {
   local status=$?
-  if [[ -n $backend_started ]]; then "$root/scripts/backend" down >/dev/null || true; fi
+  private_backend_down
   if [[ $status -ne 0 || ${PLINTHWICK_DESKTOP_E2E_KEEP:-} == 1 ]]; then
     echo "desktop sign-in: logs and screenshot kept in $work" >&2
   else
@@ -32,9 +30,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-backend_started=1
-env_lines="$("$root/scripts/backend" up)"
-while IFS= read -r line; do export "${line?}"; done <<<"$env_lines"
+private_backend_up "$work/backend"
 
 echo "desktop sign-in: building the web UI against $PLINTHWICK_BACKEND_URL"
 (cd "$root/web" &&
