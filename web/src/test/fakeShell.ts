@@ -32,7 +32,7 @@ export class FakeNativeStore {
   }
 
   compareWrite(key: string, expected: string | null, value: string): StoreChange {
-    if (this.read(key) !== expected) throw CONFLICT_TEXT;
+    if (this.read(key) !== expected) throw Object.assign(new Error(CONFLICT_TEXT), { code: "store-conflict" });
     return this.write(key, value);
   }
 }

@@ -1,5 +1,6 @@
 import { translate } from "@/platform/i18n/translator";
-import { invokeDesktop, isDesktopApp } from "@/platform/shell/desktop";
+import { isDesktopApp } from "@/platform/shell/desktop";
+import { setNativeMenuLabels } from "./api";
 
 export type NativeMenuLabels = {
   newProject: string;
@@ -90,5 +91,5 @@ export function trayLabels(): TrayLabels {
  */
 export async function pushNativeMenuLabels(): Promise<void> {
   if (!isDesktopApp()) return;
-  await invokeDesktop("set_native_menu_labels", { labels: nativeMenuLabels() }).catch(() => undefined);
+  await setNativeMenuLabels(nativeMenuLabels()).catch(() => undefined);
 }

@@ -1,5 +1,4 @@
-import { asError } from "@/platform/shell/desktop";
-import { requireShell } from "@/platform/shell/pageApi";
+import { closeResource, createPageMenu, popUpPageMenu } from "./api";
 
 export type PredefinedEditItem = {
   item: "Undo" | "Redo" | "Cut" | "Copy" | "Paste" | "SelectAll" | "Separator";
@@ -67,18 +66,9 @@ export function prepareNativeMenuItems(
   });
 }
 
-/** A shell operation whose failure (a text) rejects as an Error. */
-async function shellOperation(operation: string, args: Record<string, unknown>): Promise<unknown> {
-  try {
-    return await requireShell().shell(operation, args);
-  } catch (failure) {
-    throw asError(failure);
-  }
-}
-
 async function closeMenuResource(rid: number): Promise<void> {
   // The menu may already be gone with its window; nothing is left to free then.
-  await shellOperation("resources.close", { rid }).catch(() => undefined);
+  await closeResource(rid).catch(() => undefined);
 }
 
 /**
@@ -99,9 +89,7 @@ export async function showNativeContextMenu(
   if (state.sequence !== sequence) return;
 
   const registry: ActionRegistry = new Map();
-  const rid = (await shellOperation("menu.new", {
-    items: prepareNativeMenuItems(items, sequence, registry, "context"),
-  })) as number;
+  const rid = await createPageMenu(prepareNativeMenuItems(items, sequence, registry, "context"));
   if (state.sequence !== sequence) {
     await closeMenuResource(rid);
     return;
@@ -109,7 +97,7 @@ export async function showNativeContextMenu(
   state.openMenu = rid;
   state.registry = registry;
   try {
-    await shellOperation("menu.popup", { rid, x: point.x, y: point.y });
+    await popUpPageMenu(rid, point);
   } catch (failure) {
     if (state.openMenu === rid) {
       state.openMenu = null;

@@ -1,6 +1,6 @@
 import { getCurrentLocale, translate } from "@/platform/i18n/translator";
-import { invokeDesktop, isDesktopApp } from "@/platform/shell/desktop";
-import { requireShell } from "@/platform/shell/pageApi";
+import { isDesktopApp } from "@/platform/shell/desktop";
+import { setTrayStatus, windowLabels, windowOperation } from "./api";
 import type { BusyProjectRecord } from "./model/busyProjects";
 import { trayLabels } from "./menuLabels";
 
@@ -28,7 +28,7 @@ export function trayStatusOf(records: readonly BusyProjectRecord[]): TrayStatus 
 /** Sends the tray status with the tray's texts; a failure leaves the tray as it was. */
 export async function pushTrayStatus(status: TrayStatus): Promise<void> {
   if (!isDesktopApp()) return;
-  await invokeDesktop("set_tray_status", { ...status, labels: trayLabels() }).catch(() => undefined);
+  await setTrayStatus(status, trayLabels()).catch(() => undefined);
 }
 
 const TRAY_PROJECT_PREFIX = "tray-project:";
@@ -58,11 +58,10 @@ const BRING_FORWARD = ["window.unminimize", "window.show", "window.setFocus"];
 /** Gives the main window its standard frame and brings it forward; each step's failure is ignored. */
 export async function restoreMainWindowFromPage(): Promise<void> {
   if (!isDesktopApp()) return;
-  const shell = requireShell();
-  const labels = await shell.shell("window.getAllWindows").catch(() => []);
-  if (!Array.isArray(labels) || !labels.includes(MAIN_WINDOW)) return;
+  const labels = await windowLabels().catch((): string[] => []);
+  if (!labels.includes(MAIN_WINDOW)) return;
   const steps = [...STANDARD_FRAME, ...BRING_FORWARD.map((operation) => [operation, {}] as const)];
   for (const [operation, args] of steps) {
-    await shell.shell(operation, { ...args, label: MAIN_WINDOW }).catch(() => undefined);
+    await windowOperation(operation, MAIN_WINDOW, args).catch(() => undefined);
   }
 }

@@ -1,8 +1,9 @@
 import { translate } from "@/platform/i18n/translator";
-import { emitToWindow, invokeDesktop, isDesktopApp } from "@/platform/shell/desktop";
+import { emitToWindow, isDesktopApp } from "@/platform/shell/desktop";
 import { safeAppPath } from "@/platform/navigation/safeAppPath";
 import { toast } from "@/features/toasts";
 import { DESKTOP_EVENTS } from "@/platform/shell/commandContract.generated";
+import { postDesktopNotification } from "./api";
 
 /** The window event that opens a notification's in-app path in the main window. */
 export const NOTIFICATION_OPEN_EVENT = DESKTOP_EVENTS.desktopNotificationOpen;
@@ -19,7 +20,7 @@ export type DesktopNotice = { title: string; body: string; href?: string | null 
  */
 export async function notifyDesktop({ title, body, href }: DesktopNotice): Promise<void> {
   if (!isDesktopApp()) return;
-  await invokeDesktop("desktop_notify", { title, body, href: safeAppPath(href) });
+  await postDesktopNotification({ title, body, href: safeAppPath(href) });
 }
 
 /**

@@ -168,7 +168,11 @@ describe("persistent store client in the desktop application", () => {
       fake.store.write("doc", JSON.stringify({ n: 5 }));
       return { n: current.n + 1 };
     });
-    await expect(update).rejects.toThrow(CONFLICT_TEXT);
+    const failure = await update.catch((error: unknown) => error);
+    expect(failure).toBeInstanceOf(Error);
+    expect((failure as Error).message).toBe(CONFLICT_TEXT);
+    expect(client.isStoreConflict(failure)).toBe(true);
+    expect(client.isStoreConflict(new Error(CONFLICT_TEXT))).toBe(false);
     expect(fake.store.read("doc")).toBe(JSON.stringify({ n: 5 }));
 
     const retried = await client.updateStoredJson("doc", parse, (current) => ({ n: current.n + 1 }));

@@ -1,11 +1,13 @@
-import { invokeDesktop, isDesktopApp, listenDesktop, asError } from "@/platform/shell/desktop";
+import { invokeDesktop, isDesktopApp, listenDesktop, asError, desktopErrorCode } from "@/platform/shell/desktop";
 import { DESKTOP_EVENTS } from "@/platform/shell/commandContract.generated";
 
 /** Window event carrying, as its detail, the text of a failed background write. */
 export const PERSISTENT_STORAGE_ERROR_EVENT = "plinthwick-persistent-storage-error";
 export const STORE_CHANGED_EVENT = DESKTOP_EVENTS.persistentStorageChanged;
-/** The words by which callers recognise the native store's compare-and-write conflict. */
-export const STORE_CONFLICT_MARKER = "aggiornato da un'altra finestra";
+/** Whether a failure is the native store's compare-and-write conflict (another window wrote first). */
+export function isStoreConflict(failure: unknown): boolean {
+  return desktopErrorCode(failure) === "store-conflict";
+}
 
 const NOT_INITIALIZED = "SQLite storage has not been initialized";
 const BROWSER_SAVE_FAILED = "Salvataggio non riuscito. Verifica lo spazio disponibile nel browser.";
@@ -195,7 +197,7 @@ export const persistentStore = {
  * Read-modify-write of one JSON value. `update` may be asynchronous; when it
  * returns the very value it was given nothing is written. Inside the desktop
  * application a write from another window in between rejects with the
- * store's conflict text; the caller decides whether to retry.
+ * store's conflict (isStoreConflict); the caller decides whether to retry.
  */
 export function updateStoredJson<T>(
   key: string,
