@@ -32,3 +32,4 @@ export * from "./flows/taskDiffStats";
 export { DiffStat, type DiffStatProps } from "./components/DiffStat";
 export { GitDiffDialog, type GitDiffDialogProps } from "./components/GitDiffDialog";
 export { ProjectFullAccessSwitch, type ProjectFullAccessSwitchProps } from "./components/ProjectFullAccessSwitch";
+export * from "./flows/manualMerge";

@@ -75,6 +75,8 @@ export const de: TextsOf<typeof it> = {
     changeDeleted: "Gelöscht",
     changeRenamed: "Umbenannt",
     changeModified: "Geändert",
+    loginToResolve: "Melde dich an, damit der Agent die Konflikte löst",
+    connectFolder: "Verbinde den lokalen Ordner des Projekts",
   },
   projects: {
     primaryBranchInvalid: "Verwende nur Buchstaben, Ziffern, Punkt, Bindestrich, Unterstrich und Schrägstrich.",

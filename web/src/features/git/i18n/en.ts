@@ -72,6 +72,8 @@ export const en: TextsOf<typeof it> = {
     changeDeleted: "Deleted",
     changeRenamed: "Renamed",
     changeModified: "Modified",
+    loginToResolve: "Sign in to have the agent resolve the conflicts",
+    connectFolder: "Connect the project’s local folder",
   },
   projects: {
     primaryBranchInvalid: "Use only letters, numbers, period, hyphen, underscore and slash.",

@@ -73,6 +73,8 @@ export const es: TextsOf<typeof it> = {
     changeDeleted: "Eliminado",
     changeRenamed: "Renombrado",
     changeModified: "Modificado",
+    loginToResolve: "Inicia sesión para que el agente resuelva los conflictos",
+    connectFolder: "Conecta la carpeta local del proyecto",
   },
   projects: {
     primaryBranchInvalid: "Usa solo letras, números, punto, guion, guion bajo y barra.",

@@ -74,6 +74,8 @@ export const fr: TextsOf<typeof it> = {
     changeDeleted: "Supprimé",
     changeRenamed: "Renommé",
     changeModified: "Modifié",
+    loginToResolve: "Connecte-toi pour faire résoudre les conflits par l’agent",
+    connectFolder: "Relie le dossier local du projet",
   },
   projects: {
     primaryBranchInvalid: "Utilise uniquement des lettres, chiffres, point, tiret, tiret bas et barre oblique.",

@@ -71,6 +71,8 @@ export const it = {
     changeDeleted: "Cancellato",
     changeRenamed: "Rinominato",
     changeModified: "Modificato",
+    loginToResolve: "Accedi per far risolvere i conflitti all’agente",
+    connectFolder: "Collega la cartella locale del progetto",
   },
   projects: {
     primaryBranchInvalid: "Usa solo lettere, numeri, punto, trattino, underscore e slash.",
