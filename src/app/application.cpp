@@ -19,6 +19,7 @@
 #include "shell/folder_dialog.hpp"
 #include "shell/media_commands.hpp"
 #include "store/store_commands.hpp"
+#include "terminal/terminal_commands.hpp"
 
 namespace plinthwick::app {
 
@@ -45,6 +46,10 @@ void Application::register_managed_state() {
     std::shared_ptr<EventSink> sink(std::shared_ptr<void>(), shell_.get());
     native_calls_ = std::make_unique<calls::NativeCalls>(calls::Engine::create(std::move(sink)));
     hooks_.close_all_native_calls = [this] { native_calls_->close_all(); };
+    terminals_ =
+        std::make_unique<terminal::TerminalState>(std::shared_ptr<EventSink>(std::shared_ptr<void>(), shell_.get()),
+                                                  terminal::login_shell_options(pi_state_->places()));
+    hooks_.close_all_terminals = [this] { terminals_->close_all(); };
 
     input_state_ = std::make_shared<desktop::InputStateReader>();
     tray_ = std::make_unique<AppTray>(*shell_, AppTray::Actions{[this] { restore_main_desktop_window(); },
@@ -63,6 +68,7 @@ void Application::bind_commands() {
     tray_->bind_commands(commands_);
     bind_notify_commands(commands_, *shell_, [this] { restore_main_desktop_window(); });
     shell::bind_media_commands(commands_, *media_consent_);
+    terminal::bind_terminal_commands(commands_, *terminals_);
 }
 
 std::expected<void, std::string> Application::setup() {
@@ -143,6 +149,7 @@ void Application::exiting() {
     // The run loop also ends without quit_desktop_app_from_handle (the menu's
     // Quit is the shell's own exit); no host may outlive the application.
     if (hooks_.quit_agent_hosts) hooks_.quit_agent_hosts();
+    if (hooks_.close_all_terminals) hooks_.close_all_terminals();
 }
 
 void Application::page_load(std::string_view label, shell::LoadEvent event) {

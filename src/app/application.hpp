@@ -20,6 +20,7 @@
 #include "shell/shell.hpp"
 #include "shell/window_config.hpp"
 #include "store/persistent_storage.hpp"
+#include "terminal/terminal_state.hpp"
 
 namespace plinthwick::app {
 
@@ -38,6 +39,8 @@ struct SubsystemHooks {
     // On quit: kills every agent host's process group, busy slot or not, so
     // that no host outlives the application.
     std::function<void()> quit_agent_hosts;
+    // On quit: every terminal's shell and foreground job killed.
+    std::function<void()> close_all_terminals;
 };
 
 // The running application: owns the windows, the command table and the
@@ -56,7 +59,7 @@ public:
     void use_mock_capture_devices();
     void quit_desktop_app_from_handle();
     void handle_menu_event(std::string_view id);
-    // The exit run event: native calls closed, agent hosts ended.
+    // The exit run event: native calls closed, agent hosts and terminals ended.
     void exiting();
 
     shell::Shell& shell() { return *shell_; }
@@ -84,6 +87,7 @@ private:
     std::unique_ptr<env::StatusProbe> env_probe_;
     std::unique_ptr<shell::MediaConsent> media_consent_;
     std::unique_ptr<calls::NativeCalls> native_calls_;
+    std::unique_ptr<terminal::TerminalState> terminals_;
     std::shared_ptr<desktop::InputStateReader> input_state_;
     std::unique_ptr<store::PersistentStorage> storage_;
     std::unique_ptr<AppTray> tray_;

@@ -20,6 +20,10 @@ inline constexpr std::string_view desktop_notification_open = "desktop-notificat
 inline constexpr std::string_view native_media_ended = "native-media-ended";
 // A change of the local store, from any window.
 inline constexpr std::string_view persistent_storage_changed = "persistent-storage-changed";
+// Output of a terminal session, as UTF-8 text.
+inline constexpr std::string_view terminal_data = "terminal-data";
+// A terminal session's shell ended.
+inline constexpr std::string_view terminal_exit = "terminal-exit";
 
 struct EventName {
     std::string_view constant;  // as the TypeScript module names it
@@ -33,6 +37,8 @@ inline constexpr std::array all = {
     EventName{"desktopNotificationOpen", desktop_notification_open},
     EventName{"nativeMediaEnded", native_media_ended},
     EventName{"persistentStorageChanged", persistent_storage_changed},
+    EventName{"terminalData", terminal_data},
+    EventName{"terminalExit", terminal_exit},
 };
 
 }  // namespace plinthwick::events

@@ -25,7 +25,7 @@ TEST_F(DesktopTest, MainWindowLoadsTheEmbeddedPageWithThePageApi) {
 TEST_F(DesktopTest, RejectionsCarryAStableCode) {
     const std::pair<const char*, const char*> cases[] = {
         {"invoke('Pi_prompt', {input: 1})", "unknown-command"},
-        {"invoke('terminal_close', {id: 'none'})", "not-available"},
+        {"invoke('install_desktop_update', {url: 'none'})", "not-available"},
         {"invoke('persistent_storage_read', {})", "invalid-arguments"},
         {"invoke('persistent_storage_compare_write', {key: 'never', expected: 'old', value: 'w'})", "store-conflict"},
         {"shell('no.such.operation', {})", "unknown-command"},
@@ -44,8 +44,8 @@ TEST_F(DesktopTest, PageCallsCommandsAndGetsAnswersOrRejectionTexts) {
     EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.invoke('persistent_storage_read', {key: 'k'})"), "v");
     EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.invoke('native_screen_uses_system_picker')"), true);
     EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.invoke('Pi_prompt', {input: 1})"), "Comando Pi_prompt non trovato.");
-    EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.invoke('terminal_close', {id: 'none'})"),
-              "Il comando terminal_close non è ancora disponibile.");
+    EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.invoke('install_desktop_update', {url: 'none'})"),
+              "Il comando install_desktop_update non è ancora disponibile.");
     EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.invoke('persistent_storage_read', {})"),
               "Il comando persistent_storage_read richiede l'argomento key.");
     EXPECT_EQ(
@@ -57,6 +57,17 @@ TEST_F(DesktopTest, PageCallsCommandsAndGetsAnswersOrRejectionTexts) {
                   .get<std::string>()
                   .rfind("Argomento cols non valido per il comando terminal_open", 0),
               0u);
+}
+
+TEST_F(DesktopTest, TerminalOutputReachesThePageThatTypedIntoIt) {
+    ASSERT_EQ(eval("window.__terminal = '';"
+                   "await __PLINTHWICK_SHELL__.listen('terminal-data', (e) => { __terminal += e.payload.data; });"
+                   "window.__terminalId = await __PLINTHWICK_SHELL__.invoke('terminal_open', {cols: 80, rows: 24});"
+                   "await __PLINTHWICK_SHELL__.invoke('terminal_write', {id: __terminalId, data: 'echo $((6*7))x\\r'});"
+                   "return true"),
+              true);
+    EXPECT_TRUE(app.wait_until("return __terminal.includes('42x')", "main"));
+    EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.invoke('terminal_close', {id: __terminalId})"), nullptr);
 }
 
 TEST_F(DesktopTest, EventsReachEveryListeningWindow) {

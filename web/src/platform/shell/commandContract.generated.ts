@@ -471,6 +471,8 @@ export const DESKTOP_EVENTS = {
   desktopNotificationOpen: "desktop-notification-open",
   nativeMediaEnded: "native-media-ended",
   persistentStorageChanged: "persistent-storage-changed",
+  terminalData: "terminal-data",
+  terminalExit: "terminal-exit",
 } as const;
 
 export type DesktopEventName = (typeof DESKTOP_EVENTS)[keyof typeof DESKTOP_EVENTS];

@@ -1,0 +1,145 @@
+#include "terminal/terminal_session.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <stdexcept>
+
+namespace plinthwick::terminal {
+
+std::optional<unsigned> ShellProcess::wait() {
+    // Wait without reaping first: signals may still be sent until the reap
+    // below, under the lock, makes the pid free for reuse.
+    siginfo_t info{};
+    while (waitid(P_PID, pid_, &info, WEXITED | WNOWAIT) != 0) {
+        if (errno != EINTR) return std::nullopt;
+    }
+    std::lock_guard lock(mutex_);
+    int status = 0;
+    pid_t reaped = -1;
+    do {
+        reaped = waitpid(pid_, &status, 0);
+    } while (reaped < 0 && errno == EINTR);
+    reaped_ = true;
+    reaped_changed_.notify_all();
+    if (reaped != pid_) return std::nullopt;
+    if (WIFEXITED(status)) return static_cast<unsigned>(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return 128u + static_cast<unsigned>(WTERMSIG(status));
+    return std::nullopt;
+}
+
+void ShellProcess::signal_group(int signal_number) {
+    std::lock_guard lock(mutex_);
+    if (!reaped_) kill(-pid_, signal_number);
+}
+
+void ShellProcess::signal_other_group(pid_t group, int signal_number) {
+    std::lock_guard lock(mutex_);
+    if (!reaped_ && group > 0 && group != pid_) kill(-group, signal_number);
+}
+
+bool ShellProcess::wait_reaped_for(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return reaped_changed_.wait_for(lock, limit, [this] { return reaped_; });
+}
+
+TerminalSession::TerminalSession(Fd master, pid_t shell_pid)
+    : master_(std::move(master)), shell_(std::make_shared<ShellProcess>(shell_pid)) {
+    std::array<int, 2> ends{};
+    if (pipe2(ends.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
+        throw std::runtime_error(std::string("cannot create the terminal's hang-up pipe: ") + std::strerror(errno));
+    }
+    hangup_read_ = Fd(ends[0]);
+    hangup_write_ = Fd(ends[1]);
+}
+
+std::expected<void, std::string> TerminalSession::queue_input(std::string bytes) {
+    std::lock_guard lock(writer_mutex_);
+    if (write_error_) return std::unexpected(*write_error_);
+    if (writer_stopped_) return {};
+    input_.push_back(std::move(bytes));
+    writer_wake_.notify_one();
+    return {};
+}
+
+void TerminalSession::run_writer() {
+    for (;;) {
+        std::string bytes;
+        {
+            std::unique_lock lock(writer_mutex_);
+            writer_wake_.wait(lock, [this] { return writer_stopped_ || !input_.empty(); });
+            if (writer_stopped_) return;
+            bytes = std::move(input_.front());
+            input_.pop_front();
+        }
+        if (auto written = write_input(bytes); !written) {
+            std::lock_guard lock(writer_mutex_);
+            if (!written.error().empty()) write_error_ = written.error();
+            writer_stopped_ = true;
+            return;
+        }
+    }
+}
+
+// Every byte, waiting for room while the shell is slow to read. An empty
+// error means the session was hung up meanwhile.
+std::expected<void, std::string> TerminalSession::write_input(std::string_view rest) {
+    while (!rest.empty()) {
+        const ssize_t written = ::write(master_.get(), rest.data(), rest.size());
+        const int error = errno;
+        if (written > 0) {
+            rest.remove_prefix(static_cast<std::size_t>(written));
+        } else if (written < 0 && error == EINTR) {
+            continue;
+        } else if (written < 0 && error == EAGAIN) {
+            const Ready ready = wait_ready(POLLOUT);
+            if (ready == Ready::hung_up) return std::unexpected(std::string());
+            if (ready == Ready::failed) return std::unexpected(std::string(std::strerror(errno)));
+        } else {
+            return std::unexpected(std::string(written < 0 ? std::strerror(error) : "write returned no progress"));
+        }
+    }
+    return {};
+}
+
+void TerminalSession::stop_writer() {
+    std::lock_guard lock(writer_mutex_);
+    writer_stopped_ = true;
+    input_.clear();
+    writer_wake_.notify_all();
+}
+
+void TerminalSession::wait_reader_done(std::chrono::milliseconds limit) {
+    std::unique_lock lock(reader_mutex_);
+    reader_finished_.wait_for(lock, limit, [this] { return reader_done_; });
+}
+
+void TerminalSession::mark_reader_done() {
+    std::lock_guard lock(reader_mutex_);
+    reader_done_ = true;
+    reader_finished_.notify_all();
+}
+
+void TerminalSession::hang_up() {
+    const char byte = 1;
+    (void)!::write(hangup_write_.get(), &byte, 1);
+    stop_writer();
+}
+
+TerminalSession::Ready TerminalSession::wait_ready(short events) {
+    std::array<pollfd, 2> fds{pollfd{master_.get(), events, 0}, pollfd{hangup_read_.get(), POLLIN, 0}};
+    for (;;) {
+        if (poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            return Ready::failed;
+        }
+        if (fds[1].revents != 0) return Ready::hung_up;
+        if (fds[0].revents != 0) return Ready::master;
+    }
+}
+
+}  // namespace plinthwick::terminal

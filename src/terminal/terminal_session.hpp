@@ -1,0 +1,116 @@
+#pragma once
+
+#include <poll.h>
+#include <sys/types.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/fd_io.hpp"
+#include "terminal/pty.hpp"
+
+namespace plinthwick::terminal {
+
+// The shell process of a session. It is reaped only through wait(), and
+// signals are sent only while it is unreaped, so a group id that the system
+// has handed to another process is never signalled.
+class ShellProcess {
+public:
+    explicit ShellProcess(pid_t pid) : pid_(pid) {}
+
+    pid_t pid() const { return pid_; }
+    // Blocks until the shell ends and reaps it: its exit code (128 + the
+    // signal when it was killed), or nothing when waiting failed.
+    std::optional<unsigned> wait();
+    // To the shell's process group (it leads its session and its group).
+    void signal_group(int signal_number);
+    // To another process group of the shell's terminal, while the shell lives.
+    void signal_other_group(pid_t group, int signal_number);
+    // True when the shell ended within `limit`.
+    bool wait_reaped_for(std::chrono::milliseconds limit);
+
+private:
+    const pid_t pid_;
+    std::mutex mutex_;
+    std::condition_variable reaped_changed_;
+    bool reaped_ = false;
+};
+
+// One open terminal: its pseudo-terminal master, the queue of typed input
+// and its shell. The reader, writer and waiter threads share it.
+class TerminalSession {
+public:
+    TerminalSession(Fd master, pid_t shell_pid);
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
+    int master() const { return master_.get(); }
+    ShellProcess& shell() { return *shell_; }
+    std::shared_ptr<ShellProcess> shared_shell() { return shell_; }
+
+    // Queues bytes for the shell. Written in order by the writer thread, so a
+    // shell that stops reading never blocks the caller; a write that failed
+    // before is reported by the next call.
+    std::expected<void, std::string> queue_input(std::string bytes);
+    // The writer thread's loop; ends on stop() or a write error.
+    void run_writer();
+    // Ends the writer once the shell has gone; queued input is dropped.
+    void stop_writer();
+
+    // The reader thread's loop: calls `deliver` with each read's bytes, in
+    // order, until the terminal reports its end or the session is hung up.
+    template <typename Deliver>
+    void run_reader(Deliver deliver);
+    // Waits up to `limit` for the reader to finish delivering output.
+    void wait_reader_done(std::chrono::milliseconds limit);
+
+    // Stops the reader and writer at once (the page closed the session).
+    void hang_up();
+
+private:
+    enum class Ready { master, hung_up, failed };
+    Ready wait_ready(short events);
+    std::expected<void, std::string> write_input(std::string_view bytes);
+    void mark_reader_done();
+
+    Fd master_;
+    Fd hangup_read_;
+    Fd hangup_write_;
+    std::shared_ptr<ShellProcess> shell_;
+
+    std::mutex writer_mutex_;
+    std::condition_variable writer_wake_;
+    std::deque<std::string> input_;
+    std::optional<std::string> write_error_;
+    bool writer_stopped_ = false;
+
+    std::mutex reader_mutex_;
+    std::condition_variable reader_finished_;
+    bool reader_done_ = false;
+};
+
+template <typename Deliver>
+void TerminalSession::run_reader(Deliver deliver) {
+    char buffer[8192];
+    for (;;) {
+        if (wait_ready(POLLIN) != Ready::master) break;
+        auto got = read_some(master_.get(), buffer);
+        if (!got) {
+            if (got.error() == EAGAIN) continue;
+            break;
+        }
+        if (*got == 0) break;
+        deliver(std::string_view(buffer, *got));
+    }
+    mark_reader_done();
+}
+
+}  // namespace plinthwick::terminal

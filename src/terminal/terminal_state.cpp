@@ -1,0 +1,142 @@
+#include "terminal/terminal_state.hpp"
+
+#include <signal.h>
+
+#include <exception>
+#include <thread>
+
+#include "common/event_names.hpp"
+#include "terminal/utf8_chunks.hpp"
+
+namespace plinthwick::terminal {
+
+namespace {
+
+const std::string closed_text = "Terminale chiuso";
+
+// How long the exit event waits for the last output, so the page sees a
+// shell's final lines before it learns that the shell ended.
+constexpr auto output_drain_limit = std::chrono::seconds(1);
+
+}  // namespace
+
+TerminalState::TerminalState(std::shared_ptr<EventSink> sink, TerminalOptions options)
+    : sessions_(std::make_shared<Sessions>()), options_(std::move(options)) {
+    sessions_->sink = std::move(sink);
+}
+
+std::expected<std::string, ipc::CommandError> TerminalState::open(TerminalSize size) {
+    auto pty = open_pty(clamp_size(size));
+    if (!pty) return std::unexpected(ipc::CommandError("Impossibile aprire il terminale: " + pty.error()));
+
+    const ShellCommand command = options_.shell();
+    ShellLaunch launch{command.program, command.args,
+                       shell_environment({options_.environment(), terminal_path(options_.home, options_.base_path())}),
+                       options_.home};
+    auto pid = spawn_on_pty(*pty, launch);
+    if (!pid) return std::unexpected(ipc::CommandError("Impossibile avviare " + command.program + ": " + pid.error()));
+
+    std::shared_ptr<TerminalSession> session;
+    try {
+        session = std::make_shared<TerminalSession>(std::move(pty->master), *pid);
+    } catch (const std::exception& error) {
+        // Without a session nothing could ever end this shell.
+        ShellProcess orphan(*pid);
+        orphan.signal_group(SIGKILL);
+        (void)orphan.wait();
+        return std::unexpected(ipc::CommandError(error.what()));
+    }
+    const std::string id = "term-" + std::to_string(next_id_.fetch_add(1));
+    {
+        std::lock_guard lock(sessions_->mutex);
+        sessions_->by_id.emplace(id, session);
+    }
+    start_threads(id, session);
+    return id;
+}
+
+void TerminalState::start_threads(const std::string& id, const std::shared_ptr<TerminalSession>& session) {
+    std::thread([session] { session->run_writer(); }).detach();
+    std::thread([sessions = sessions_, session, id] {
+        std::string pending;
+        session->run_reader([&](std::string_view bytes) {
+            std::string text = take_utf8(pending, bytes);
+            if (!text.empty())
+                sessions->sink->emit_all(events::terminal_data, Json{{"id", id}, {"data", std::move(text)}});
+        });
+    }).detach();
+    std::thread([sessions = sessions_, session, id] {
+        const auto code = session->shell().wait();
+        {
+            std::lock_guard lock(sessions->mutex);
+            if (auto found = sessions->by_id.find(id); found != sessions->by_id.end() && found->second == session) {
+                sessions->by_id.erase(found);
+            }
+        }
+        session->stop_writer();
+        session->wait_reader_done(output_drain_limit);
+        sessions->sink->emit_all(events::terminal_exit, Json{{"id", id}, {"code", code ? Json(*code) : Json(nullptr)}});
+    }).detach();
+}
+
+std::expected<void, ipc::CommandError> TerminalState::write(const std::string& id, std::string data) {
+    auto session = sessions_->find(id);
+    if (!session) return std::unexpected(ipc::CommandError(closed_text));
+    if (auto queued = session->queue_input(std::move(data)); !queued) {
+        return std::unexpected(ipc::CommandError(queued.error()));
+    }
+    return {};
+}
+
+std::expected<void, ipc::CommandError> TerminalState::resize(const std::string& id, TerminalSize size) {
+    auto session = sessions_->find(id);
+    if (!session) return {};
+    if (auto resized = resize_pty(session->master(), clamp_size(size)); !resized) {
+        return std::unexpected(ipc::CommandError(resized.error()));
+    }
+    return {};
+}
+
+void TerminalState::close(const std::string& id) {
+    auto session = sessions_->take(id);
+    if (!session) return;
+    ShellProcess& shell = session->shell();
+    if (auto group = foreground_group(session->master())) shell.signal_other_group(*group, SIGKILL);
+    shell.signal_group(SIGHUP);
+    // A stopped shell only sees the hang-up once it runs again.
+    shell.signal_group(SIGCONT);
+    session->hang_up();
+    std::thread([shell = session->shared_shell(), grace = options_.kill_grace] {
+        if (!shell->wait_reaped_for(grace)) shell->signal_group(SIGKILL);
+    }).detach();
+}
+
+void TerminalState::close_all() {
+    std::map<std::string, std::shared_ptr<TerminalSession>> sessions;
+    {
+        std::lock_guard lock(sessions_->mutex);
+        sessions.swap(sessions_->by_id);
+    }
+    for (auto& [id, session] : sessions) {
+        if (auto group = foreground_group(session->master())) session->shell().signal_other_group(*group, SIGKILL);
+        session->shell().signal_group(SIGKILL);
+        session->hang_up();
+    }
+}
+
+std::shared_ptr<TerminalSession> TerminalState::Sessions::take(const std::string& id) {
+    std::lock_guard lock(mutex);
+    auto found = by_id.find(id);
+    if (found == by_id.end()) return nullptr;
+    auto session = std::move(found->second);
+    by_id.erase(found);
+    return session;
+}
+
+std::shared_ptr<TerminalSession> TerminalState::Sessions::find(const std::string& id) {
+    std::lock_guard lock(mutex);
+    auto found = by_id.find(id);
+    return found == by_id.end() ? nullptr : found->second;
+}
+
+}  // namespace plinthwick::terminal

@@ -1,0 +1,155 @@
+#include "terminal/terminal_state.hpp"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "common/event_names.hpp"
+
+namespace plinthwick::terminal {
+namespace {
+
+using namespace std::chrono_literals;
+
+class RecordingSink : public EventSink {
+public:
+    void emit_all(std::string_view event, const Json& payload) override {
+        std::lock_guard lock(mutex_);
+        events_.emplace_back(std::string(event), payload);
+        arrived_.notify_all();
+    }
+    void emit_to(std::string_view, std::string_view event, const Json& payload) override { emit_all(event, payload); }
+
+    // Every output text of the session so far, joined.
+    std::string output(const std::string& id) {
+        std::lock_guard lock(mutex_);
+        return output_locked(id);
+    }
+    std::vector<std::string> chunks(const std::string& id) {
+        std::lock_guard lock(mutex_);
+        std::vector<std::string> texts;
+        for (const auto& [name, payload] : events_) {
+            if (name == events::terminal_data && payload["id"] == id) texts.push_back(payload["data"]);
+        }
+        return texts;
+    }
+    bool wait_output(const std::string& id, const std::string& text) {
+        std::unique_lock lock(mutex_);
+        return arrived_.wait_for(lock, 10s, [&] { return output_locked(id).find(text) != std::string::npos; });
+    }
+    std::optional<Json> wait_exit(const std::string& id) {
+        std::unique_lock lock(mutex_);
+        std::optional<Json> code;
+        arrived_.wait_for(lock, 10s, [&] {
+            for (const auto& [name, payload] : events_) {
+                if (name == events::terminal_exit && payload["id"] == id) code = payload["code"];
+            }
+            return code.has_value();
+        });
+        return code;
+    }
+
+private:
+    std::string output_locked(const std::string& id) {
+        std::string text;
+        for (const auto& [name, payload] : events_) {
+            if (name == events::terminal_data && payload["id"] == id) text += payload["data"].get<std::string>();
+        }
+        return text;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::vector<std::pair<std::string, Json>> events_;
+};
+
+class TerminalStateTest : public testing::Test {
+protected:
+    TerminalState& state_running(ShellCommand shell) {
+        TerminalOptions options{.home = std::filesystem::temp_directory_path(),
+                                .base_path = [] { return std::string("/usr/bin:/bin"); },
+                                .shell = [shell] { return shell; },
+                                .kill_grace = 200ms};
+        state_.emplace(sink_, std::move(options));
+        return *state_;
+    }
+    std::string open(TerminalState& state, TerminalSize size = {80, 24}) {
+        auto id = state.open(size);
+        EXPECT_TRUE(id.has_value()) << (id ? "" : id.error().message);
+        return id.value_or("");
+    }
+
+    std::shared_ptr<RecordingSink> sink_ = std::make_shared<RecordingSink>();
+    std::optional<TerminalState> state_;
+};
+
+const ShellCommand interactive_sh{"/bin/sh", {}};
+
+TEST_F(TerminalStateTest, RunsTypedCommandsInTheTerminalEnvironment) {
+    auto& state = state_running(interactive_sh);
+    const auto id = open(state);
+    ASSERT_TRUE(state.write(id, "echo $((6*7)) $TERM_PROGRAM $TERM; pwd\r"));
+    EXPECT_TRUE(sink_->wait_output(id, "42 Plinthwick xterm-256color"));
+    EXPECT_TRUE(sink_->wait_output(id, std::filesystem::temp_directory_path().string()));
+    state.close(id);
+    EXPECT_TRUE(sink_->wait_exit(id));
+}
+
+TEST_F(TerminalStateTest, ResizeReachesTheShellWithTheSmallestSizeKept) {
+    auto& state = state_running(interactive_sh);
+    const auto id = open(state, {0, 0});
+    ASSERT_TRUE(state.write(id, "stty size\r"));
+    EXPECT_TRUE(sink_->wait_output(id, "2 10"));
+    ASSERT_TRUE(state.resize(id, {123, 45}));
+    ASSERT_TRUE(state.write(id, "stty size\r"));
+    EXPECT_TRUE(sink_->wait_output(id, "45 123"));
+    state.close(id);
+}
+
+TEST_F(TerminalStateTest, ReportsTheExitCodeAfterTheLastOutputAndThenRefusesInput) {
+    auto& state = state_running({"/bin/sh", {"-c", "echo bye; exit 3"}});
+    const auto id = open(state);
+    EXPECT_EQ(sink_->wait_exit(id), Json(3));
+    EXPECT_NE(sink_->output(id).find("bye"), std::string::npos);
+    EXPECT_EQ(state.write(id, "x"), std::unexpected(ipc::CommandError("Terminale chiuso")));
+    EXPECT_TRUE(state.resize(id, {80, 24}));
+    state.close(id);
+}
+
+TEST_F(TerminalStateTest, CloseKillsAShellThatIgnoresTheHangUp) {
+    auto& state = state_running({"/bin/sh", {"-c", "trap '' HUP; echo ready; while :; do sleep 1; done"}});
+    const auto id = open(state);
+    ASSERT_TRUE(sink_->wait_output(id, "ready"));
+    state.close(id);
+    EXPECT_EQ(sink_->wait_exit(id), Json(128 + SIGKILL));
+    EXPECT_EQ(state.write(id, "x"), std::unexpected(ipc::CommandError("Terminale chiuso")));
+}
+
+TEST_F(TerminalStateTest, CloseAllEndsEveryShell) {
+    auto& state = state_running(interactive_sh);
+    const auto first = open(state);
+    const auto second = open(state);
+    EXPECT_NE(first, second);
+    state.close_all();
+    EXPECT_TRUE(sink_->wait_exit(first));
+    EXPECT_TRUE(sink_->wait_exit(second));
+}
+
+TEST_F(TerminalStateTest, DeliversACharacterSplitAcrossWritesWhole) {
+    auto& state = state_running({"/bin/sh", {"-c", "printf '\\342'; sleep 0.3; printf '\\202\\254\\n'"}});
+    const auto id = open(state);
+    ASSERT_TRUE(sink_->wait_exit(id));
+    EXPECT_NE(sink_->output(id).find("\xE2\x82\xAC"), std::string::npos);
+    for (const auto& chunk : sink_->chunks(id)) EXPECT_EQ(chunk.find("\xEF\xBF\xBD"), std::string::npos) << chunk;
+}
+
+TEST_F(TerminalStateTest, AShellThatCannotStartIsReportedAndTakesNoId) {
+    auto& state = state_running({"/no/such/shell", {"-l"}});
+    EXPECT_EQ(state.open({80, 24}),
+              std::unexpected(ipc::CommandError("Impossibile avviare /no/such/shell: No such file or directory")));
+}
+
+}  // namespace
+}  // namespace plinthwick::terminal
