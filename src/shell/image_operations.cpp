@@ -98,14 +98,12 @@ Json rgba_of(GdkPixbuf* pixbuf) {
 void Shell::register_image_operations() {
     auto keep = [this](ShellWindow& caller, std::expected<GdkPixbuf*, std::string> pixbuf) -> Result {
         if (!pixbuf) return std::unexpected(pixbuf.error());
-        auto id = next_resource_id_++;
-        images_.emplace(id, PageImage{adopt(*pixbuf), caller.label});
-        return Json(id);
+        return Json(images_.keep(adopt(*pixbuf), caller.label));
     };
     auto image = [this](const Json& args) -> std::expected<GdkPixbuf*, std::string> {
-        auto found = images_.find(args.at("rid").get<std::uint64_t>());
-        if (found == images_.end()) return std::unexpected(std::string("Immagine inesistente."));
-        return found->second.pixbuf.get();
+        GdkPixbuf* found = images_.find(args.at("rid").get<std::uint64_t>());
+        if (!found) return std::unexpected(std::string("Immagine inesistente."));
+        return found;
     };
     operations_["image.new"] = [keep](ShellWindow& caller, const Json& args) -> Result {
         return keep(caller, from_rgba(args));
@@ -126,11 +124,6 @@ void Shell::register_image_operations() {
         if (!pixbuf) return std::unexpected(pixbuf.error());
         return rgba_of(*pixbuf);
     };
-}
-
-void Shell::close_image(std::uint64_t id) {
-    auto found = images_.find(id);
-    if (found != images_.end()) images_.erase(found);
 }
 
 }  // namespace plinthwick::shell

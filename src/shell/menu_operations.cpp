@@ -524,8 +524,7 @@ std::function<GdkPixbuf*(std::uint64_t)> Shell::image_lookup() const {
 }
 
 GdkPixbuf* Shell::menu_icon(std::uint64_t image_id) const {
-    auto found = images_.find(image_id);
-    return found == images_.end() ? nullptr : found->second.pixbuf.get();
+    return images_.find(image_id);
 }
 
 void Shell::register_menu_operations() {
@@ -534,7 +533,7 @@ void Shell::register_menu_operations() {
         if (!menu) return std::unexpected("Menu non valido: " + menu.error());
         g_object_ref_sink(*menu);
         gtk_widget_show_all(*menu);
-        auto id = next_resource_id_++;
+        auto id = resource_ids_.take();
         menus_.emplace(id, PageMenu{*menu, caller.label});
         return Json(id);
     };
@@ -559,7 +558,7 @@ void Shell::register_menu_operations() {
         if (menus_.contains(id) && id != main_menu_) {
             close_menu(id);
         } else if (images_.contains(id)) {
-            close_image(id);
+            images_.close(id);
         } else {
             return std::unexpected(std::string("Risorsa inesistente."));
         }
@@ -782,7 +781,7 @@ std::expected<void, std::string> Shell::set_main_menu(const Json& items) {
     if (!menu) return std::unexpected("Menu non valido: " + menu.error());
     g_object_ref_sink(*menu);
     gtk_widget_show_all(*menu);
-    auto id = next_resource_id_++;
+    auto id = resource_ids_.take();
     menus_.emplace(id, PageMenu{*menu, ""});
     auto previous = std::exchange(main_menu_, id);
     if (auto* main = find("main")) refresh_menu_bar(*main);

@@ -369,7 +369,7 @@ Shell::Shell(const AppPaths& paths, const AssetTable& assets, ShellDelegate& del
 Shell::~Shell() {
     close_trays("");
     while (!menus_.empty()) close_menu(menus_.begin()->first);
-    while (!images_.empty()) close_image(images_.begin()->first);
+    images_.close_all();
     while (!windows_.empty()) gtk_widget_destroy(windows_.begin()->second->window);
     g_object_unref(context_);
 }
@@ -521,10 +521,7 @@ void Shell::window_destroyed(ShellWindow& window) {
         auto id = it++->first;
         if (menus_.at(id).window_label == window.label) close_menu(id);
     }
-    for (auto it = images_.begin(); it != images_.end();) {
-        auto id = it++->first;
-        if (images_.at(id).window_label == window.label) close_image(id);
-    }
+    images_.close_window(window.label);
     g_signal_handlers_disconnect_by_data(window.view, &window);
     if (window.ucm) {
         g_signal_handlers_disconnect_by_data(window.ucm, &window);
@@ -610,7 +607,7 @@ std::shared_ptr<ipc::Channel> Shell::page_channel(const ShellWindow& window, std
 }
 
 std::uint64_t Shell::track_dialog(const ShellWindow& window, std::function<void()> cancel) {
-    auto id = next_resource_id_++;
+    auto id = resource_ids_.take();
     open_dialogs_.emplace(id, OpenDialog{window.label, std::move(cancel)});
     return id;
 }

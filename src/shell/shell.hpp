@@ -18,7 +18,8 @@
 #include "common/json.hpp"
 #include "ipc/dispatcher.hpp"
 #include "shell/assets.hpp"
-#include "shell/gobject_ptr.hpp"
+#include "shell/image_store.hpp"
+#include "shell/resource_ids.hpp"
 #include "shell/window_config.hpp"
 
 typedef struct _GtkWidget GtkWidget;
@@ -218,15 +219,8 @@ private:
     void refresh_menu_bars(std::uint64_t id);
     GdkPixbuf* menu_icon(std::uint64_t image_id) const;
     std::function<GdkPixbuf*(std::uint64_t)> image_lookup() const;
-    // Images pages built (image.*), by resource id, with the label of the
-    // window whose page built them.
-    struct PageImage {
-        GObjectPtr<GdkPixbuf> pixbuf;
-        std::string window_label;
-    };
-    std::map<std::uint64_t, PageImage> images_;
-    void close_image(std::uint64_t id);
-    std::uint64_t next_resource_id_ = 1;
+    ResourceIds resource_ids_;
+    ImageStore images_{resource_ids_};
     // The notification centre the page operations and notify_desktop share.
     std::shared_ptr<NotificationCenter> notifications_;
 

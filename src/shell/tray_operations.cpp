@@ -63,9 +63,9 @@ void Shell::set_tray_menu(PageTray& tray, GtkWidget* menu) {
 void Shell::register_tray_operations() {
     auto image = [this](const Json& value) -> std::expected<GdkPixbuf*, std::string> {
         if (value.is_null()) return nullptr;
-        auto found = images_.find(value.get<std::uint64_t>());
-        if (found == images_.end()) return std::unexpected(std::string("Immagine inesistente."));
-        return found->second.pixbuf.get();
+        GdkPixbuf* found = images_.find(value.get<std::uint64_t>());
+        if (!found) return std::unexpected(std::string("Immagine inesistente."));
+        return found;
     };
     auto menu = [this](const Json& value) -> std::expected<GtkWidget*, std::string> {
         if (value.is_null()) return nullptr;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "shell/gobject_ptr.hpp"
+#include "shell/resource_ids.hpp"
+
+typedef struct _GdkPixbuf GdkPixbuf;
+
+namespace plinthwick::shell {
+
+// The images pages built (image.*), as RGBA pixbufs by resource id, each with
+// the label of the window whose page built it: they go with that window.
+// Main thread only.
+class ImageStore {
+public:
+    explicit ImageStore(ResourceIds& ids) : ids_(ids) {}
+
+    std::uint64_t keep(GObjectPtr<GdkPixbuf> pixbuf, std::string window_label);
+    // Null when there is no such image.
+    GdkPixbuf* find(std::uint64_t id) const;
+    bool contains(std::uint64_t id) const { return images_.contains(id); }
+    void close(std::uint64_t id) { images_.erase(id); }
+    void close_window(std::string_view window_label);
+    void close_all() { images_.clear(); }
+
+private:
+    struct Image {
+        GObjectPtr<GdkPixbuf> pixbuf;
+        std::string window_label;
+    };
+    ResourceIds& ids_;
+    std::map<std::uint64_t, Image> images_;
+};
+
+}  // namespace plinthwick::shell
