@@ -83,9 +83,10 @@ export function useBoardData(scope: BoardScope | null) {
   const scopeRef = useRef(scope);
   scopeRef.current = scope;
 
+  /** Applies a change; `fromServer` marks positions a read just brought, which need no read again. */
   const update = useCallback(
-    (change: (current: BoardData) => BoardData) => {
-      changes.current += 1;
+    (change: (current: BoardData) => BoardData, fromServer = false) => {
+      if (!fromServer) changes.current += 1;
       setData((current) => {
         const next = change(current);
         if (key) cachedData.set(key, next);
@@ -139,7 +140,8 @@ export function useBoardData(scope: BoardScope | null) {
   );
 
   const setPositions = useCallback(
-    (states: BoardStates) => update((current) => ({ ...current, states: { ...current.states, ...states } })),
+    (states: BoardStates, fromServer = false) =>
+      update((current) => ({ ...current, states: { ...current.states, ...states } }), fromServer),
     [update],
   );
 
@@ -173,7 +175,7 @@ function useWindowRefresh(
   scope: BoardScope | null,
   inScope: (projectId: string) => boolean,
   refetch: () => Promise<void>,
-  setPositions: (states: BoardStates) => void,
+  setPositions: (states: BoardStates, fromServer?: boolean) => void,
 ) {
   const latest = useRef({ inScope, refetch, setPositions });
   latest.current = { inScope, refetch, setPositions };
@@ -191,7 +193,8 @@ function useWindowRefresh(
     };
     const onBoardState = (event: Event) => {
       const detail = (event as CustomEvent<{ projectId: string; states: BoardStates }>).detail;
-      if (detail && latest.current.inScope(detail.projectId)) latest.current.setPositions(detail.states);
+      // Positions told in this window come from the server (a read, a move's answer) or another tab.
+      if (detail && latest.current.inScope(detail.projectId)) latest.current.setPositions(detail.states, true);
     };
     const onVisible = () => {
       if (document.visibilityState === "visible") later();
