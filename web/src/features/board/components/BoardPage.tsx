@@ -13,6 +13,7 @@ import { NO_GIT_CAPABILITIES } from "../model/moveRules";
 import { useBatchActions } from "../hooks/useBatchActions";
 import { failureText, useBoardActions } from "../hooks/useBoardActions";
 import { useBoardSelection } from "../hooks/useBoardSelection";
+import { rejectTask } from "../hooks/rejectTask";
 import { useBoardStateRelay } from "../hooks/useBoardStateRelay";
 import { useBoardData, useKanbanTasks, useToday } from "../hooks/useBoardStore";
 import { useTaskFiltersParam } from "../hooks/useTaskFiltersParam";
@@ -277,7 +278,16 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
           </div>
         )}
         {selected ? (
-          <TaskSidePanel task={selected} onClose={() => select(null)} onOpenDetail={() => select(selected.id)} />
+          <TaskSidePanel
+            task={selected}
+            onClose={() => select(null)}
+            onOpenDetail={() => select(selected.id)}
+            onReject={
+              canWrite && accountId && columns.agentMap.review === selected.boardColumn
+                ? (comment) => rejectTask({ accountId, task: selected, comment, config: columns.agentMap })
+                : null
+            }
+          />
         ) : null}
       </div>
       {checklistTask && accountId ? (

@@ -4,6 +4,7 @@ import { useTranslate } from "@/platform/i18n/locale";
 import { Button } from "@/ui/kit";
 import { mergeClassNames } from "@/ui/mergeClassNames";
 import type { KanbanTask } from "../model/boardTasks";
+import { RejectDialog } from "./RejectDialog";
 
 type Tab = "agent" | "comments";
 
@@ -12,13 +13,17 @@ export function TaskSidePanel({
   task,
   onClose,
   onOpenDetail,
+  onReject,
 }: {
   task: KanbanTask;
   onClose(): void;
   onOpenDetail(): void;
+  /** Offered for a task in review to users who may write. */
+  onReject: ((comment: string) => Promise<void>) | null;
 }) {
   const t = useTranslate();
   const [tabs, setTabs] = useState<Record<string, Tab>>({});
+  const [rejecting, setRejecting] = useState(false);
   const tab = tabs[task.id] ?? "comments";
   return (
     <aside
@@ -32,6 +37,11 @@ export function TaskSidePanel({
             #{task.task_number} · {t("workspace.taskDates", { start: task.start_date, end: task.end_date })}
           </p>
         </div>
+        {onReject ? (
+          <Button size="sm" variant="destructive" onClick={() => setRejecting(true)}>
+            {t("tasks.reject")}
+          </Button>
+        ) : null}
         <Button size="sm" variant="outline" onClick={onOpenDetail}>
           {t("workspace.openDetail")}
         </Button>
@@ -68,6 +78,7 @@ export function TaskSidePanel({
           {tab === "agent" ? t("workspace.agentChatUnavailable") : t("workspace.commentsUnavailable")}
         </p>
       </div>
+      {rejecting && onReject ? <RejectDialog onReject={onReject} onClose={() => setRejecting(false)} /> : null}
     </aside>
   );
 }
