@@ -20,4 +20,4 @@ if [[ ! -x $chromium ]]; then
   exit 1
 fi
 cd "$root/web"
-node --test --test-concurrency=1 e2e/agent-turn.test.mjs e2e/git-road.test.mjs
+node --test --test-concurrency=1 e2e/agent-turn.test.mjs e2e/git-road.test.mjs e2e/git-panel.test.mjs

@@ -3,7 +3,6 @@
 // server, which forwards to the agent host's HTTP program, which runs git on
 // a real repository made here.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -11,42 +10,29 @@ import { after, before, describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
 import { startBrowser } from "./harness.mjs";
 import { serveWithAgentHost } from "./hostRoad.mjs";
+import { scratchRepository } from "./scratchRepo.mjs";
 
 const E2E_DIR = path.dirname(fileURLToPath(import.meta.url));
 
 let served;
 let browser;
 let repo;
-
-function git(...args) {
-  return execFileSync("git", args, {
-    cwd: repo,
-    encoding: "utf8",
-    env: {
-      ...process.env,
-      GIT_AUTHOR_NAME: "Ada",
-      GIT_AUTHOR_EMAIL: "ada@example.org",
-      GIT_COMMITTER_NAME: "Ada",
-      GIT_COMMITTER_EMAIL: "ada@example.org",
-      GIT_CONFIG_GLOBAL: "/dev/null",
-    },
-  }).trim();
-}
+let git;
 
 before(async () => {
-  repo = await mkdtemp(path.join(tmpdir(), "plinthwick-git-road-repo-"));
-  git("init", "-q", "-b", "main");
-  await writeFile(path.join(repo, "schema.sql"), "create table t (id int);\n-- note\n");
+  repo = await scratchRepository("plinthwick-git-road-repo-");
+  git = repo.git;
+  await writeFile(path.join(repo.dir, "schema.sql"), "create table t (id int);\n-- note\n");
   git("add", ".");
   git("commit", "-q", "-m", "First schema");
   git("checkout", "-q", "-b", "feature/notes");
-  await mkdir(path.join(repo, "docs"));
-  await writeFile(path.join(repo, "docs", "notes.md"), "# Notes\n");
+  await mkdir(path.join(repo.dir, "docs"));
+  await writeFile(path.join(repo.dir, "docs", "notes.md"), "# Notes\n");
   git("add", ".");
   git("commit", "-q", "-m", "Notes");
   git("checkout", "-q", "main");
-  await writeFile(path.join(repo, "schema.sql"), "create table t (id int);\n");
-  await writeFile(path.join(repo, "draft.txt"), "draft\n");
+  await writeFile(path.join(repo.dir, "schema.sql"), "create table t (id int);\n");
+  await writeFile(path.join(repo.dir, "draft.txt"), "draft\n");
 
   served = await serveWithAgentHost({ pageDir: path.join(E2E_DIR, "git-road"), prefix: "plinthwick-git-road-" });
   browser = await startBrowser();
@@ -55,7 +41,7 @@ before(async () => {
 after(async () => {
   await browser?.close();
   await served?.stop();
-  if (repo) await rm(repo, { recursive: true, force: true });
+  await repo?.remove();
 });
 
 async function openFor(cwd) {
@@ -71,7 +57,7 @@ async function shownJson(page, testId) {
 
 describe("git through the browser road", () => {
   it("reads the branch tree and the working snapshot of a real repository", async () => {
-    const page = await openFor(repo);
+    const page = await openFor(repo.dir);
     await page.getByTestId("tree").waitFor();
     const tree = await shownJson(page, "tree");
     assert.equal(tree.current, "main");

@@ -60,13 +60,21 @@ export async function serveWithAgentHost({ pageDir, hostSettings = {}, prefix = 
     // address serves.
     process.env.VITE_PLINTHWICK_BACKEND_URL ??= "http://127.0.0.1:9";
     process.env.VITE_PLINTHWICK_PUBLISHABLE_KEY ??= "sb_publishable_host_road_e2e";
+    // Built from the web UI's own root, so the modules that find files by
+    // their place in it (the feature dictionaries) find them here too.
     await build({
       configFile: false,
-      root: pageDir,
+      root: WEB_ROOT,
+      publicDir: false,
       logLevel: "warn",
       plugins: [react()],
       resolve: { alias: { "@": path.join(WEB_ROOT, "src") } },
-      build: { outDir: path.join(work, "dist"), emptyOutDir: true, target: "es2022" },
+      build: {
+        outDir: path.join(work, "dist"),
+        emptyOutDir: true,
+        target: "es2022",
+        rollupOptions: { input: path.join(pageDir, "index.html") },
+      },
     });
 
     const home = path.join(work, "product");
@@ -92,7 +100,7 @@ export async function serveWithAgentHost({ pageDir, hostSettings = {}, prefix = 
       /^PLINTHWICK_WEB_URL=(\S+)$/m,
     );
     started.push(web);
-    const pageUrl = (await web.ready) + "/index.html";
+    const pageUrl = `${await web.ready}/${path.relative(WEB_ROOT, pageDir).split(path.sep).join("/")}/index.html`;
     return { pageUrl, work, stop };
   } catch (failure) {
     await stop();

@@ -33,3 +33,11 @@ export { DiffStat, type DiffStatProps } from "./components/DiffStat";
 export { GitDiffDialog, type GitDiffDialogProps } from "./components/GitDiffDialog";
 export { ProjectFullAccessSwitch, type ProjectFullAccessSwitchProps } from "./components/ProjectFullAccessSwitch";
 export * from "./flows/manualMerge";
+
+// The workspace panel: the folder tree cache, its rows and its branch actions.
+export * from "./model/gitTreeCache";
+export * from "./model/workspaceRows";
+export * from "./flows/mergePermission";
+export * from "./hooks/useGitTree";
+export * from "./hooks/useBranchActions";
+export * from "./components/GitWorkspacePanel";

@@ -2,6 +2,7 @@ import { Navigate, Outlet, Route } from "react-router";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { WorkspaceBoardPage } from "@/features/board";
 import { PlaceholderPage } from "@/ui/layout/PlaceholderPage";
+import { ProjectGitPage } from "./components/ProjectGitPage";
 import { ProfileHomePage } from "./components/ProfileHomePage";
 import { UsersPage } from "./components/UsersPage";
 import { WorkspaceLayout } from "./components/WorkspaceLayout";
@@ -32,6 +33,7 @@ export const workspaceRoutes = (
       {PROJECT_TABS.map((tab) => (
         <Route key={tab} path={"/projects/:id" + tab} element={null} />
       ))}
+      <Route path="/projects/:id/git" element={<ProjectGitPage />} />
       <Route path="/code/settings" element={<Navigate to="/account/settings/agents" replace />} />
       <Route path="/users" element={<UsersPage />} />
       <Route path="/profile" element={<Outlet />}>

@@ -1,0 +1,207 @@
+import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { fakeTables, type Answer, type RecordedQuery } from "@/test/fakeBackend";
+import { FakeNativeStore, installFakeShell, type FakeShell } from "@/test/fakeShell";
+import { loadPersistentStore } from "@/platform/store/persistentStore";
+import { ConfirmDialogHost } from "@/ui/confirm";
+import type { GitBranchRow, GitTreeSnapshot } from "../api";
+
+const rpc = vi.fn(async () => ({ data: null, error: null }));
+let answerTable: (query: RecordedQuery) => Answer = () => ({ data: [], error: null });
+const tables = fakeTables((query) => answerTable(query));
+const toasts = { error: vi.fn(), warning: vi.fn(), success: vi.fn(), info: vi.fn() };
+vi.mock("@/platform/backend/client", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("@/platform/backend/client")>()),
+  backendClient: {
+    rpc: (...args: unknown[]) => rpc(...(args as [])),
+    from: (table: string) => tables.from(table),
+    auth: { getSession: async () => ({ data: { session: { user: { id: "me" } } } }) },
+  },
+}));
+vi.mock("@/features/toasts", () => ({ toast: toasts }));
+
+const { GitWorkspacePanel } = await import("./GitWorkspacePanel");
+const { setCachedGitTree } = await import("../model/gitTreeCache");
+
+function row(name: string, fields: Partial<GitBranchRow> = {}): GitBranchRow {
+  return {
+    name,
+    sha: `${name}-sha`,
+    shortSha: "abc1234",
+    subject: `Work on ${name}`,
+    date: "2026-12-01",
+    parent: "main",
+    baseCommit: "main-sha",
+    current: false,
+    merged: false,
+    local: true,
+    ahead: 0,
+    behind: 0,
+    upstream: `origin/${name}`,
+    aheadRemote: 0,
+    behindRemote: 0,
+    pushed: true,
+    ...fields,
+  };
+}
+
+const TREE: GitTreeSnapshot = {
+  defaultBranch: "main",
+  current: "main",
+  hasRemote: true,
+  branches: [
+    row("main", { parent: null, current: true }),
+    row("feature/login-t1", { ahead: 2, pushed: false }),
+    row("feature/notes", { ahead: 1, aheadRemote: 1 }),
+    row("feature/old", { merged: true }),
+    row("preview"),
+  ],
+  remoteBranches: [],
+  defaultBranchCommits: [],
+};
+
+const TASKS = [{ id: "t1", name: "Login", project_id: "p1", git_branch: "feature/login-t1", git_base_branch: "main" }];
+
+const store = new FakeNativeStore();
+store.entries.set("plinthwick-code-project-paths:me", JSON.stringify({ p1: "/repo" }));
+
+let fake: FakeShell;
+
+async function openPanel(tree: GitTreeSnapshot = TREE) {
+  // The cache lives as long as the page: each test starts from an empty one.
+  const cwd = "/repo";
+  setCachedGitTree(cwd, null);
+  fake = installFakeShell("main", store);
+  await loadPersistentStore();
+  fake.handle("git_fennick_tree", () => tree);
+  for (const command of ["git_sync_branch", "git_push_branch", "git_delete_branch", "git_create_branch"]) {
+    fake.handle(command, () => tree);
+  }
+  fake.handle("git_checkout_branch", () => null);
+  fake.handle("git_preview_branch", (args) => ({
+    tree,
+    branch: "preview",
+    source: args.branch,
+    base: "main",
+    sourceDirty: false,
+  }));
+  fake.handle("git_merge_branches", () => ({
+    ...tree,
+    mergeResult: { sourceCommit: "s", targetBranch: "main", targetCommit: "t" },
+    defaultBranch: "main",
+  }));
+  render(
+    <>
+      <ConfirmDialogHost />
+      <GitWorkspacePanel open onOpenChange={() => undefined} cwd={cwd} projectId="p1" tasks={TASKS} />
+    </>,
+  );
+  await screen.findByRole("region", { name: "Pronte da unire" });
+  return cwd;
+}
+
+function branchItem(name: string): HTMLElement {
+  return document.querySelector<HTMLElement>(`li[data-branch="${name}"]`)!;
+}
+
+function callsOf(command: string) {
+  return fake.calls.filter((call) => call.command === command).map((call) => call.args);
+}
+
+beforeEach(() => {
+  rpc.mockClear();
+  for (const spy of Object.values(toasts)) spy.mockReset();
+  answerTable = () => ({ data: [], error: null });
+});
+
+describe("GitWorkspacePanel", () => {
+  it("groups the task branches, titles them by their tasks and leaves out the main line and the trial branch", async () => {
+    await openPanel();
+    const ready = screen.getByRole("region", { name: "Pronte da unire" });
+    expect(within(ready).getByText("Login")).toBeTruthy();
+    expect(within(ready).getByText("feature/notes", { selector: "span" })).toBeTruthy();
+    expect(
+      within(screen.getByRole("region", { name: "Senza novità" })).getByText("feature/old", { selector: "span" }),
+    ).toBeTruthy();
+    expect(branchItem("main")).toBeNull();
+    expect(branchItem("preview")).toBeNull();
+    expect(within(branchItem("feature/login-t1")).getByText(/2 modifiche pronte · parte da main/)).toBeTruthy();
+  });
+
+  it.each([
+    ["Prova sul computer", "feature/notes", "git_preview_branch"],
+    ["Sincronizza", "feature/notes", "git_sync_branch"],
+    ["Salva online", "feature/login-t1", "git_push_branch"],
+    ["Checkout", "feature/notes", "git_checkout_branch"],
+  ])("%s on %s asks the host with the folder and the branch", async (label, branch, command) => {
+    const cwd = await openPanel();
+    fireEvent.click(within(branchItem(branch)).getByRole("button", { name: label }));
+    await waitFor(() => expect(callsOf(command)).toEqual([expect.objectContaining({ cwd, branch })]));
+    await waitFor(() => expect(toasts.success).toHaveBeenCalled());
+  });
+
+  it("discards a branch only after the question is confirmed", async () => {
+    const cwd = await openPanel();
+    fireEvent.click(within(branchItem("feature/notes")).getByRole("button", { name: "Scarta" }));
+    fireEvent.click(await screen.findByRole("button", { name: "Continua" }));
+    await waitFor(() => expect(callsOf("git_delete_branch")).toEqual([{ cwd, branch: "feature/notes" }]));
+  });
+
+  it("merges into the parent after the inline confirmation, deleting the source", async () => {
+    const cwd = await openPanel();
+    fireEvent.click(
+      within(branchItem("feature/login-t1")).getByRole("button", { name: "Unisci al progetto principale" }),
+    );
+    expect(screen.getByText("Unire “Login” in main?")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Sì, unisci" }));
+    await waitFor(() =>
+      expect(callsOf("git_merge_branches")).toEqual([
+        expect.objectContaining({ cwd, source: "feature/login-t1", target: "main", deleteSource: true }),
+      ]),
+    );
+  });
+
+  it("refuses a merge into the primary branch for a member who may not merge there", async () => {
+    await openPanel();
+    answerTable = (query) => ({
+      data:
+        query.table === "projects"
+          ? [{ id: "p1", git_primary_branch: "main" }]
+          : [{ project_id: "p1", role: "member", can_merge_primary: false }],
+      error: null,
+    });
+    fireEvent.click(
+      within(branchItem("feature/login-t1")).getByRole("button", { name: "Unisci al progetto principale" }),
+    );
+    fireEvent.click(screen.getByRole("button", { name: "Sì, unisci" }));
+    await waitFor(() =>
+      expect(toasts.error).toHaveBeenCalledWith("Non sei autorizzato a unire nel branch principale main"),
+    );
+    expect(callsOf("git_merge_branches")).toEqual([]);
+  });
+
+  it("shows the host's failure text and keeps the stored tree", async () => {
+    const cwd = await openPanel();
+    fake.handle("git_sync_branch", () => {
+      throw new Error("Il branch remoto è divergente");
+    });
+    fireEvent.click(within(branchItem("feature/notes")).getByRole("button", { name: "Sincronizza" }));
+    await waitFor(() => expect(toasts.error).toHaveBeenCalledWith("Il branch remoto è divergente"));
+    setCachedGitTree(cwd, TREE);
+    expect(branchItem("feature/notes")).toBeTruthy();
+  });
+
+  it("creates a branch from the chosen base", async () => {
+    const cwd = await openPanel();
+    fireEvent.change(screen.getByRole("textbox", { name: "Nome del nuovo branch" }), {
+      target: { value: " feat/nuovo " },
+    });
+    fireEvent.change(screen.getByRole("combobox", { name: "Branch di partenza" }), {
+      target: { value: "feature/notes" },
+    });
+    fireEvent.click(screen.getByRole("button", { name: "Crea branch" }));
+    await waitFor(() =>
+      expect(callsOf("git_create_branch")).toEqual([{ cwd, branch: "feat/nuovo", base: "feature/notes" }]),
+    );
+  });
+});

@@ -1,0 +1,52 @@
+import { useEffect, useState } from "react";
+import { useNavigate, useParams } from "react-router";
+import { useAuth } from "@/features/auth";
+import { projectLocalPaths } from "@/features/projects";
+import { backendClient, rowsOrThrow } from "@/platform/backend";
+import { usePersistedSetting } from "@/platform/store/persistedSetting";
+import { GitWorkspacePanel, resolveProjectGitIdentity, type GitTask } from "@/features/git";
+
+const TASK_FIELDS =
+  "id, name, project_id, task_number, status, archived_at, create_git_branch, git_branch, git_base_branch, git_base_commit, git_head_commit, git_merged_at";
+
+function useProjectTasks(projectId: string): GitTask[] {
+  const [tasks, setTasks] = useState<GitTask[]>([]);
+  useEffect(() => {
+    let current = true;
+    // Without the tasks the panel still shows the task-style branches by name.
+    const read = async () => {
+      const answer = await backendClient
+        .from("tasks")
+        .select(TASK_FIELDS)
+        .eq("project_id", projectId)
+        .is("archived_at", null);
+      if (current) setTasks(rowsOrThrow<GitTask>(answer));
+    };
+    read().catch(() => undefined);
+    return () => {
+      current = false;
+    };
+  }, [projectId]);
+  return tasks;
+}
+
+/** The project's git workspace as a page of its own: the panel open over the project, closing returns to it. */
+export function ProjectGitPage() {
+  const { id = "" } = useParams();
+  const navigate = useNavigate();
+  const { user, profile, currentAccount } = useAuth();
+  const [paths] = usePersistedSetting(projectLocalPaths, user?.id ?? null);
+  const tasks = useProjectTasks(id);
+  const gitUser = resolveProjectGitIdentity(id, profile, user ? { id: user.id, email: user.email } : null);
+  return (
+    <GitWorkspacePanel
+      open
+      onOpenChange={(open) => (open ? undefined : navigate(`/projects/${id}`))}
+      cwd={paths[id] ?? null}
+      projectId={id}
+      accountId={currentAccount?.id ?? null}
+      tasks={tasks}
+      gitUser={gitUser}
+    />
+  );
+}
