@@ -39,3 +39,31 @@ describe("release model", () => {
     expect(releaseRemoteStatusKey(undefined)).toBe("projects.releaseTagUnknown");
   });
 });
+
+describe("release wizard", () => {
+  it("jumps to publishing when the last release already stands at the preview's head", async () => {
+    const { wizardStateAfterPreview, releaseWizardStep } = await import("./releases");
+    const fresh = wizardStateAfterPreview({
+      version: "1.3.0",
+      head: "h2",
+      lastRelease: { head: "h1", tag: "v1.2.0", version: "1.2.0", published: true },
+    });
+    expect(releaseWizardStep(fresh)).toBe(2);
+    const done = wizardStateAfterPreview({
+      version: "1.3.0",
+      head: "h1",
+      lastRelease: { head: "h1", tag: "v1.2.0", version: "1.2.0", published: false },
+    });
+    expect(done).toEqual({
+      kind: "created",
+      release: { tag: "v1.2.0", version: "1.2.0", head: "h1", published: false },
+    });
+    expect(releaseWizardStep(done)).toBe(3);
+    expect(releaseWizardStep({ kind: "start" })).toBe(1);
+  });
+
+  it("finds the task numbers the notes name", async () => {
+    const { releaseNoteTaskNumbers } = await import("./releases");
+    expect(releaseNoteTaskNumbers("- Login (#12)\n- #12 again, #0, #99999999999999999 and #3")).toEqual([12, 3]);
+  });
+});

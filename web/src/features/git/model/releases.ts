@@ -47,3 +47,45 @@ export function appendReleases<T extends ReleaseEntry>(listed: readonly T[], old
   });
   return [...listed, ...added];
 }
+
+export interface ReleasePreview {
+  version: string;
+  head: string;
+  lastVersion?: string | null;
+  lastRelease?: { head: string; tag: string; version: string; published: boolean } | null;
+  notes?: string;
+  hasChanges?: boolean;
+}
+
+export interface CreatedRelease {
+  tag: string;
+  version: string;
+  head: string;
+  published: boolean;
+}
+
+/** What the wizard holds: nothing yet, a preview to review, or a created release to publish. */
+export type ReleaseWizardState =
+  { kind: "start" } | { kind: "preview"; preview: ReleasePreview } | { kind: "created"; release: CreatedRelease };
+
+/** A preview whose last release already stands at its head needs no new release: it goes to publishing. */
+export function wizardStateAfterPreview(preview: ReleasePreview): ReleaseWizardState {
+  const last = preview.lastRelease;
+  if (last && last.head === preview.head) {
+    return {
+      kind: "created",
+      release: { tag: last.tag, version: last.version, head: last.head, published: last.published },
+    };
+  }
+  return { kind: "preview", preview };
+}
+
+export function releaseWizardStep(state: ReleaseWizardState): 1 | 2 | 3 {
+  return state.kind === "created" ? 3 : state.kind === "preview" ? 2 : 1;
+}
+
+/** The task numbers written "#n" in release notes, as positive safe integers, each once. */
+export function releaseNoteTaskNumbers(notes: string): number[] {
+  const numbers = [...notes.matchAll(/#(\d+)\b/g)].map((match) => Number(match[1]));
+  return [...new Set(numbers.filter((number) => Number.isSafeInteger(number) && number > 0))];
+}
