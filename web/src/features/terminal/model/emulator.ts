@@ -1,0 +1,72 @@
+// The terminal emulator (xterm.js with its fit and link add-ons), loaded only
+// when a terminal is first shown so the rest of the UI does not carry it.
+import { isOpenableUrl, openExternalUrl } from "@/platform/shell/desktopCommands";
+
+export const TERMINAL_THEME = {
+  background: "#0f1115",
+  foreground: "#e6e6e6",
+  cursor: "#f5c451",
+  selectionBackground: "#3a4150",
+};
+
+export function emulatorOptions(readOnly: boolean) {
+  return {
+    theme: TERMINAL_THEME,
+    fontFamily: "ui-monospace, SFMono-Regular, Menlo, Consolas, monospace",
+    fontSize: 12,
+    lineHeight: 1.2,
+    scrollback: 5000,
+    cursorBlink: !readOnly,
+    disableStdin: readOnly,
+  };
+}
+
+export type Emulator = {
+  cols: number;
+  rows: number;
+  write(text: string): void;
+  focus(): void;
+  fit(): void;
+  setReadOnly(readOnly: boolean): void;
+  onInput(listener: (data: string) => void): { dispose(): void };
+  dispose(): void;
+};
+
+// Only a clicked web link is opened, and only an http(s) one.
+function openLink(_event: MouseEvent, uri: string) {
+  if (!isOpenableUrl(uri)) return;
+  openExternalUrl(uri).catch((failure: unknown) => console.error("Apertura del link non riuscita:", failure));
+}
+
+/** A live emulator shown in `host`, fitted to it. */
+export async function createEmulator(host: HTMLElement, readOnly: boolean): Promise<Emulator> {
+  const [{ Terminal }, { FitAddon }, { WebLinksAddon }] = await Promise.all([
+    import("@xterm/xterm"),
+    import("@xterm/addon-fit"),
+    import("@xterm/addon-web-links"),
+    import("@xterm/xterm/css/xterm.css"),
+  ]);
+  const terminal = new Terminal(emulatorOptions(readOnly));
+  const fit = new FitAddon();
+  terminal.loadAddon(fit);
+  terminal.loadAddon(new WebLinksAddon(openLink));
+  terminal.open(host);
+  fit.fit();
+  return {
+    get cols() {
+      return terminal.cols;
+    },
+    get rows() {
+      return terminal.rows;
+    },
+    write: (text) => terminal.write(text),
+    focus: () => terminal.focus(),
+    fit: () => fit.fit(),
+    setReadOnly: (value) => {
+      terminal.options.disableStdin = value;
+      terminal.options.cursorBlink = !value;
+    },
+    onInput: (listener) => terminal.onData(listener),
+    dispose: () => terminal.dispose(),
+  };
+}

@@ -1,0 +1,78 @@
+// One terminal session of the desktop application: open, type, resize and
+// close, with the session's output and end delivered in the order the native
+// side read them.
+import { DESKTOP_EVENTS } from "@/platform/shell/commandContract.generated";
+import { invokeDesktop, isDesktopApp, listenDesktop } from "@/platform/shell/desktop";
+
+/** Terminals run only inside the desktop application. */
+export const isTerminalAvailable = isDesktopApp;
+
+export type TerminalClientOptions = {
+  cols: number;
+  rows: number;
+  onData: (text: string) => void;
+  onExit: (code: number | null) => void;
+};
+
+export type TerminalClient = {
+  id: string;
+  write: (text: string) => Promise<void>;
+  resize: (cols: number, rows: number) => Promise<void>;
+  close: () => Promise<void>;
+};
+
+type DataPayload = { id: string; data: string };
+type ExitPayload = { id: string; code?: number | null };
+type Buffered = { kind: "data"; payload: DataPayload } | { kind: "exit"; payload: ExitPayload };
+
+export async function createTerminalClient(options: TerminalClientOptions): Promise<TerminalClient> {
+  // Events that arrive before the id is known wait here, so the shell's first
+  // output (its prompt) is never lost.
+  let id: string | null = null;
+  let buffered: Buffered[] | null = [];
+  let finished = false;
+  let unlisteners: Array<() => void> = [];
+  const stopListening = () => {
+    for (const unlisten of unlisteners) unlisten();
+    unlisteners = [];
+  };
+  const handle = (event: Buffered) => {
+    if (finished || event.payload.id !== id) return;
+    if (event.kind === "data") {
+      options.onData(event.payload.data);
+      return;
+    }
+    finished = true;
+    stopListening();
+    options.onExit(event.payload.code ?? null);
+  };
+  const receive = (event: Buffered) => {
+    if (buffered) buffered.push(event);
+    else handle(event);
+  };
+
+  unlisteners.push(
+    await listenDesktop<DataPayload>(DESKTOP_EVENTS.terminalData, ({ payload }) => receive({ kind: "data", payload })),
+    await listenDesktop<ExitPayload>(DESKTOP_EVENTS.terminalExit, ({ payload }) => receive({ kind: "exit", payload })),
+  );
+  try {
+    id = await invokeDesktop<string>("terminal_open", { cols: options.cols, rows: options.rows });
+  } catch (failure) {
+    stopListening();
+    throw failure;
+  }
+  const early = buffered;
+  buffered = null;
+  for (const event of early) handle(event);
+
+  const sessionId = id;
+  return {
+    id: sessionId,
+    write: (text) => invokeDesktop<void>("terminal_write", { id: sessionId, data: text }),
+    resize: (cols, rows) => invokeDesktop<void>("terminal_resize", { id: sessionId, cols, rows }),
+    close: () => {
+      stopListening();
+      return invokeDesktop<void>("terminal_close", { id: sessionId });
+    },
+  };
+}
