@@ -10,8 +10,9 @@ type TextModule = Record<string, Dictionary | undefined>;
 
 // The shared texts, then each feature's own, found by their place:
 // features/<area>/i18n/<language>.ts exporting a tree named after its language.
-// Texts are data: the translator imports no feature code.
-const TEXT_MODULES = import.meta.glob<TextModule>(["./texts/*.ts", "/src/features/*/i18n/{it,en,de,fr,es}.ts"], {
+// Texts are data: the translator imports no feature code. The paths are
+// relative so that a build rooted elsewhere (a test page) finds them too.
+const TEXT_MODULES = import.meta.glob<TextModule>(["./texts/*.ts", "../../features/*/i18n/{it,en,de,fr,es}.ts"], {
   eager: true,
 });
 

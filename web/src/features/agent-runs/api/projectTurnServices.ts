@@ -1,6 +1,7 @@
 import { agentRuntime, isRunAborted, updateProjectRun } from "@/features/agent-runtime";
 import { runAgentTurn } from "@/features/agents";
 import { loadProjectMcpConfig, mcpActionProtocol } from "@/features/mcp";
+import { taskPrototypesForTurn } from "@/features/prototypes";
 import { loadAvailableSkills, loadTaskComments, saveAiMessage, type AttachmentScope } from "@/features/tasks";
 import { backendClient, dataOrThrow } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
@@ -56,7 +57,7 @@ async function loadAllComments(scope: AttachmentScope): Promise<PromptComment[]>
 }
 
 export type TurnExtras = {
-  /** The prototypes linked to a task, as the creative table stores them. */
+  /** The prototypes linked to a task; the creative table's stored versions unless given. */
   prototypes?: (taskId: string) => Promise<AgentRunPrototype[]>;
 };
 
@@ -76,7 +77,7 @@ async function prepareTurn(
     scope ? (request.promptComments ?? loadAllComments(scope)) : [],
     loadProjectGitSettings(context.projectId),
     loadProjectMcpConfig(context.accountId, context.projectId),
-    task && extras.prototypes ? extras.prototypes(task.id) : [],
+    task ? (extras.prototypes ?? taskPrototypesForTurn)(task.id) : [],
   ]);
   const remote = Boolean(context.remoteRun);
   const promptContext: PromptContext | null = task
