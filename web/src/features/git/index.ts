@@ -41,3 +41,4 @@ export * from "./flows/mergePermission";
 export * from "./hooks/useGitTree";
 export * from "./hooks/useBranchActions";
 export * from "./components/GitWorkspacePanel";
+export * from "./components/ReleasesView";

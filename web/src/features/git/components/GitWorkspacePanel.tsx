@@ -1,5 +1,6 @@
 import { useEffect, useMemo, useState, type FormEvent } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
+import { isDesktopApp } from "@/platform/shell/desktop";
 import {
   Alert,
   Button,
@@ -29,6 +30,7 @@ import { useGitTree } from "../hooks/useGitTree";
 import { useBranchSnapshot } from "../flows/snapshotPolling";
 import { BranchRowCard } from "./BranchRowCard";
 import { GitDiffDialog } from "./GitDiffDialog";
+import { ReleaseHistoryView } from "./ReleasesView";
 
 /** While tasks run, the panel reads the tree again this often. */
 export const RUNNING_REFRESH_MS = 10_000;
@@ -43,6 +45,9 @@ export interface GitWorkspacePanelProps {
   tasks: readonly GitTask[];
   runningTaskIds?: readonly string[];
   gitUser?: GitUser;
+  releaseEnabled?: boolean;
+  changelogEnabled?: boolean;
+  canManageReleases?: boolean;
 }
 
 function CreateBranchForm(props: {
@@ -92,6 +97,8 @@ export function GitWorkspacePanel(props: GitWorkspacePanelProps) {
   const { tree, loading, error, refresh } = useGitTree(cwd, open);
   const actions = useBranchActions({ cwd, projectId, accountId: props.accountId, tasks, gitUser: props.gitUser });
   const [diff, setDiff] = useState<{ branch: string; base: string } | null>(null);
+  const [tab, setTab] = useState<"branches" | "releases">("branches");
+  const [releaseBusy, setReleaseBusy] = useState(false);
   const branchDiff = useBranchSnapshot(cwd, diff?.branch, diff?.base, diff !== null);
   const runningIds = useMemo(() => new Set(props.runningTaskIds ?? []), [props.runningTaskIds]);
   const runningKey = [...runningIds].sort().join(",");
@@ -113,55 +120,89 @@ export function GitWorkspacePanel(props: GitWorkspacePanelProps) {
   const localNames = (tree?.branches ?? []).map((row) => row.name).filter((name) => name !== PREVIEW_BRANCH);
 
   return (
-    <Dialog open={open} onOpenChange={props.onOpenChange}>
+    <Dialog open={open} onOpenChange={(next) => (next || !releaseBusy ? props.onOpenChange(next) : undefined)}>
       <DialogContent className="max-w-3xl">
         <DialogHeader>
           <DialogTitle>Plinthwick Tree</DialogTitle>
-          <DialogDescription>{t("workspace.treeBody")}</DialogDescription>
+          <DialogDescription>{t(tab === "releases" ? "projects.releaseHint" : "workspace.treeBody")}</DialogDescription>
+          {props.releaseEnabled ? (
+            <div role="tablist" className="flex gap-2">
+              {(["branches", "releases"] as const).map((name) => (
+                <Button
+                  key={name}
+                  role="tab"
+                  size="sm"
+                  variant={tab === name ? "default" : "outline"}
+                  aria-selected={tab === name}
+                  disabled={releaseBusy}
+                  onClick={() => setTab(name)}
+                >
+                  {t(name === "releases" ? "projects.releaseEnabled" : "projects.treeBranches")}
+                </Button>
+              ))}
+            </div>
+          ) : null}
         </DialogHeader>
         <DialogBody className="overflow-y-auto">
-          <div className="mb-3 flex justify-end">
-            <Button size="sm" variant="outline" disabled={loading || !cwd} onClick={() => void refresh()}>
-              {t("workspace.refresh")}
-            </Button>
-          </div>
-          {error ? <Alert variant="destructive">{error}</Alert> : null}
-          {!cwd ? <p>{t("workspace.connectForTree")}</p> : null}
-          {cwd && !tree && loading ? <p role="status">{t("workspace.readingTasks")}</p> : null}
-          {tree && entries.length === 0 ? <p>{t("workspace.noPlinthwickTasks")}</p> : null}
-          {TREE_STATES.map(({ group, labelKey }) => {
-            const members = entries.filter((entry) => entry.group === group);
-            if (members.length === 0) return null;
-            return (
-              <section key={group} aria-label={t(labelKey)} className="mb-4">
-                <h3 className="mb-2 text-sm font-semibold">{t(labelKey)}</h3>
-                <ul className="flex flex-col gap-2">
-                  {members.map(({ row, linked }) => (
-                    <BranchRowCard
-                      key={row.name}
-                      row={row}
-                      title={branchLabel(row, linked, defaultBranch)}
-                      linked={linked}
-                      running={linked.some((task) => runningIds.has(task.id))}
-                      parent={branchParentName(row, defaultBranch)}
-                      compareBase={compareBaseOfBranch(row, linked, defaultBranch)}
-                      defaultBranch={defaultBranch}
-                      hasRemote={tree?.hasRemote ?? false}
-                      actions={actions}
-                      onSeeChanges={(branch, base) => setDiff({ branch, base })}
-                    />
-                  ))}
-                </ul>
-              </section>
-            );
-          })}
-          {tree ? (
-            <CreateBranchForm
-              bases={localNames}
-              initialBase={defaultBranch ?? tree.current ?? localNames[0] ?? "main"}
-              onCreate={actions.create}
-            />
-          ) : null}
+          {tab === "releases" && props.releaseEnabled ? (
+            cwd && isDesktopApp() ? (
+              <ReleaseHistoryView
+                cwd={cwd}
+                gitUser={props.gitUser}
+                changelogEnabled={props.changelogEnabled ?? false}
+                canManage={props.canManageReleases ?? false}
+                onBusyChange={setReleaseBusy}
+                onChanged={() => void refresh()}
+              />
+            ) : (
+              <p>{t("projects.releaseDesktop")}</p>
+            )
+          ) : (
+            <>
+              <div className="mb-3 flex justify-end">
+                <Button size="sm" variant="outline" disabled={loading || !cwd} onClick={() => void refresh()}>
+                  {t("workspace.refresh")}
+                </Button>
+              </div>
+              {error ? <Alert variant="destructive">{error}</Alert> : null}
+              {!cwd ? <p>{t("workspace.connectForTree")}</p> : null}
+              {cwd && !tree && loading ? <p role="status">{t("workspace.readingTasks")}</p> : null}
+              {tree && entries.length === 0 ? <p>{t("workspace.noPlinthwickTasks")}</p> : null}
+              {TREE_STATES.map(({ group, labelKey }) => {
+                const members = entries.filter((entry) => entry.group === group);
+                if (members.length === 0) return null;
+                return (
+                  <section key={group} aria-label={t(labelKey)} className="mb-4">
+                    <h3 className="mb-2 text-sm font-semibold">{t(labelKey)}</h3>
+                    <ul className="flex flex-col gap-2">
+                      {members.map(({ row, linked }) => (
+                        <BranchRowCard
+                          key={row.name}
+                          row={row}
+                          title={branchLabel(row, linked, defaultBranch)}
+                          linked={linked}
+                          running={linked.some((task) => runningIds.has(task.id))}
+                          parent={branchParentName(row, defaultBranch)}
+                          compareBase={compareBaseOfBranch(row, linked, defaultBranch)}
+                          defaultBranch={defaultBranch}
+                          hasRemote={tree?.hasRemote ?? false}
+                          actions={actions}
+                          onSeeChanges={(branch, base) => setDiff({ branch, base })}
+                        />
+                      ))}
+                    </ul>
+                  </section>
+                );
+              })}
+              {tree ? (
+                <CreateBranchForm
+                  bases={localNames}
+                  initialBase={defaultBranch ?? tree.current ?? localNames[0] ?? "main"}
+                  onCreate={actions.create}
+                />
+              ) : null}
+            </>
+          )}
         </DialogBody>
         <GitDiffDialog
           open={diff !== null}

@@ -30,11 +30,37 @@ function useProjectTasks(projectId: string): GitTask[] {
   return tasks;
 }
 
+interface ProjectReleaseFlags {
+  release_enabled: boolean | null;
+  changelog_enabled: boolean | null;
+}
+
+function useReleaseFlags(projectId: string): ProjectReleaseFlags | null {
+  const [flags, setFlags] = useState<ProjectReleaseFlags | null>(null);
+  useEffect(() => {
+    let current = true;
+    const read = async () => {
+      const answer = await backendClient
+        .from("projects")
+        .select("release_enabled, changelog_enabled")
+        .eq("id", projectId)
+        .maybeSingle();
+      if (current && !answer.error) setFlags(answer.data as ProjectReleaseFlags | null);
+    };
+    read().catch(() => undefined);
+    return () => {
+      current = false;
+    };
+  }, [projectId]);
+  return flags;
+}
+
 /** The project's git workspace as a page of its own: the panel open over the project, closing returns to it. */
 export function ProjectGitPage() {
   const { id = "" } = useParams();
   const navigate = useNavigate();
-  const { user, profile, currentAccount } = useAuth();
+  const { user, profile, currentAccount, isAccountOwner } = useAuth();
+  const releases = useReleaseFlags(id);
   const [paths] = usePersistedSetting(projectLocalPaths, user?.id ?? null);
   const tasks = useProjectTasks(id);
   const gitUser = resolveProjectGitIdentity(id, profile, user ? { id: user.id, email: user.email } : null);
@@ -47,6 +73,9 @@ export function ProjectGitPage() {
       accountId={currentAccount?.id ?? null}
       tasks={tasks}
       gitUser={gitUser}
+      releaseEnabled={releases?.release_enabled === true}
+      changelogEnabled={releases?.changelog_enabled === true}
+      canManageReleases={isAccountOwner}
     />
   );
 }
