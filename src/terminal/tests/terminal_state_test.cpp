@@ -1,9 +1,13 @@
 #include "terminal/terminal_state.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <regex>
+#include <thread>
 #include <vector>
 
 #include "common/event_names.hpp"
@@ -36,8 +40,11 @@ public:
         return texts;
     }
     bool wait_output(const std::string& id, const std::string& text) {
+        return wait_until(id, [&](const std::string& output) { return output.find(text) != std::string::npos; });
+    }
+    bool wait_until(const std::string& id, const std::function<bool(const std::string&)>& done) {
         std::unique_lock lock(mutex_);
-        return arrived_.wait_for(lock, 10s, [&] { return output_locked(id).find(text) != std::string::npos; });
+        return arrived_.wait_for(lock, 10s, [&] { return done(output_locked(id)); });
     }
     std::optional<Json> wait_exit(const std::string& id) {
         std::unique_lock lock(mutex_);
@@ -125,6 +132,31 @@ TEST_F(TerminalStateTest, CloseKillsAShellThatIgnoresTheHangUp) {
     state.close(id);
     EXPECT_EQ(sink_->wait_exit(id), Json(128 + SIGKILL));
     EXPECT_EQ(state.write(id, "x"), std::unexpected(ipc::CommandError("Terminale chiuso")));
+}
+
+// The foreground job has a process group of its own (job control), which the
+// shell's hang-up does not reach when the job ignores it.
+TEST_F(TerminalStateTest, CloseKillsTheForegroundJob) {
+    auto& state = state_running(interactive_sh);
+    const auto id = open(state);
+    ASSERT_TRUE(state.write(id, "sh -c 'trap \"\" HUP; printf \"job:%d.\" $$; exec sleep 300'\r"));
+    // The typed line is echoed too: only the job's own output has digits there.
+    const std::regex printed("job:([0-9]+)\\.");
+    std::string seen;
+    std::smatch match;
+    ASSERT_TRUE(sink_->wait_until(id, [&](const std::string& output) {
+        seen = output;
+        return std::regex_search(seen, match, printed);
+    }));
+    const pid_t job = std::stoi(match[1].str());
+    state.close(id);
+    ASSERT_TRUE(sink_->wait_exit(id));
+    bool gone = false;
+    for (int attempt = 0; attempt < 200 && !gone; ++attempt) {
+        gone = kill(job, 0) != 0;
+        if (!gone) std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(gone);
 }
 
 TEST_F(TerminalStateTest, CloseAllEndsEveryShell) {
