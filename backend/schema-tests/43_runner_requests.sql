@@ -109,6 +109,22 @@ select tests.refused('alice', $$select claim_desktop_queue_task(pg_temp.kept('qu
 select is(tests.read_as('bob', $$select settle_desktop_queue_run(pg_temp.kept('queue'), 'cancelled', 'basta')::text$$), 'true',
           'the requester cancels the queue run');
 
+-- Push and tree requests are served by the one claim that moves them on.
+select is(tests.read_as('alice', $$select pg_temp.keep('push', (request_desktop_push('a1000000-0000-0000-0000-000000000001',
+  pg_temp.kept('runner'), ' feature/login ')).id) is not null$$), 'true', 'alice asks her computer to push');
+select is(tests.read_as('alice', $$select pg_temp.keep('tree', (request_desktop_tree('a1000000-0000-0000-0000-000000000001',
+  pg_temp.kept('runner'))).id) is not null$$), 'true', 'and to read the tree');
+select is(tests.read_as(who, q), expected, 'claims: ' || what)
+from (values
+  ('bob', 'a user who is not the runner cannot claim', $$select claim_desktop_push_request(pg_temp.kept('push'))::text$$, 'false'),
+  ('alice', 'the first window claims the push', $$select claim_desktop_push_request(pg_temp.kept('push'))::text$$, 'true'),
+  ('alice', 'a second window gets nothing to serve', $$select claim_desktop_push_request(pg_temp.kept('push'))::text$$, 'false'),
+  ('alice', 'the claimed push is running', $$select status || ':' || branch from desktop_push_requests where id = pg_temp.kept('push')$$, 'running:feature/login'),
+  ('alice', 'the push is settled', $$select update_desktop_push(pg_temp.kept('push'), 'completed', 'ok')::text$$, 'true'),
+  ('alice', 'a settled push is not claimed again', $$select claim_desktop_push_request(pg_temp.kept('push'))::text$$, 'false'),
+  ('alice', 'the tree is claimed once', $$select claim_desktop_tree_request(pg_temp.kept('tree'))::text || claim_desktop_tree_request(pg_temp.kept('tree'))::text$$, 'truefalse')
+) as t(who, what, q, expected);
+
 -- A released computer takes no more requests.
 select tests.allowed('alice', $$select release_desktop_runner('alice-pc')$$, 'alice releases her computer');
 select tests.refused('bob', $$select request_desktop_tree('a1000000-0000-0000-0000-000000000001', pg_temp.kept('runner'))$$,
