@@ -17,3 +17,5 @@ export * from "./model/turnMirror";
 export * from "./model/turnAttachments";
 export * from "./api/turnAttachments";
 export * from "./api/projectTurnServices";
+export * from "./model/chatChoice";
+export * from "./api/chats";
