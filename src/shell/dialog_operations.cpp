@@ -204,10 +204,10 @@ void Shell::register_dialog_operations() {
     async_operations_["dialog.message"] = [this](ShellWindow& caller, const Json& args, OperationDone done) {
         auto tracked = std::make_shared<std::uint64_t>(0);
         GtkWidget* dialog = show_message(GTK_WINDOW(caller.window), args, [this, tracked, done](auto result) {
-            forget_dialog(*tracked);
+            dialogs_.forget(*tracked);
             done(std::move(result));
         });
-        if (dialog) *tracked = track_dialog(caller, [dialog] { gtk_widget_destroy(dialog); });
+        if (dialog) *tracked = dialogs_.track(caller.label, [dialog] { gtk_widget_destroy(dialog); });
     };
     auto chooser = [this](GtkFileChooserAction action) {
         return [this, action](ShellWindow& caller, const Json& args, OperationDone done) {
@@ -215,8 +215,8 @@ void Shell::register_dialog_operations() {
                                      ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                      : action;
             PendingChooser* pending = show_chooser(GTK_WINDOW(caller.window), chosen_action, args, std::move(done));
-            auto id = track_dialog(caller, [pending] { pending->cancel(); });
-            pending->on_finish([this, id] { forget_dialog(id); });
+            auto id = dialogs_.track(caller.label, [pending] { pending->cancel(); });
+            pending->on_finish([this, id] { dialogs_.forget(id); });
         };
     };
     async_operations_["dialog.open"] = chooser(GTK_FILE_CHOOSER_ACTION_OPEN);

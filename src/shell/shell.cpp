@@ -515,7 +515,7 @@ GtkWidget* Shell::open_popup(ShellWindow& opener, const std::string& uri, WebKit
 }
 
 void Shell::window_destroyed(ShellWindow& window) {
-    cancel_dialogs(window.label);
+    dialogs_.cancel_window(window.label);
     close_trays(window.label);
     for (auto it = menus_.begin(); it != menus_.end();) {
         auto id = it++->first;
@@ -604,28 +604,6 @@ std::string Shell::current_uri(std::string_view label) const {
 
 std::shared_ptr<ipc::Channel> Shell::page_channel(const ShellWindow& window, std::uint64_t id) {
     return std::make_shared<PageChannel>(this, window.label, window.generation, id);
-}
-
-std::uint64_t Shell::track_dialog(const ShellWindow& window, std::function<void()> cancel) {
-    auto id = resource_ids_.take();
-    open_dialogs_.emplace(id, OpenDialog{window.label, std::move(cancel)});
-    return id;
-}
-
-void Shell::forget_dialog(std::uint64_t id) {
-    open_dialogs_.erase(id);
-}
-
-void Shell::cancel_dialogs(const std::string& window_label) {
-    for (auto it = open_dialogs_.begin(); it != open_dialogs_.end();) {
-        if (it->second.window_label != window_label) {
-            ++it;
-            continue;
-        }
-        auto cancel = std::move(it->second.cancel);
-        it = open_dialogs_.erase(it);
-        cancel();
-    }
 }
 
 void Shell::handle_message(ShellWindow& window, const std::string& text,

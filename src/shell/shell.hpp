@@ -19,6 +19,7 @@
 #include "ipc/dispatcher.hpp"
 #include "shell/assets.hpp"
 #include "shell/image_store.hpp"
+#include "shell/open_dialogs.hpp"
 #include "shell/resource_ids.hpp"
 #include "shell/window_config.hpp"
 
@@ -165,17 +166,6 @@ private:
     // of a shell operation; messages for a page that has since reloaded are dropped.
     std::shared_ptr<ipc::Channel> page_channel(const ShellWindow& window, std::uint64_t id);
 
-    // Dialogs open over a window, so they can be answered (cancelled) when
-    // their window goes away under them.
-    struct OpenDialog {
-        std::string window_label;
-        std::function<void()> cancel;
-    };
-    std::map<std::uint64_t, OpenDialog> open_dialogs_;
-    std::uint64_t track_dialog(const ShellWindow& window, std::function<void()> cancel);
-    void forget_dialog(std::uint64_t id);
-    void cancel_dialogs(const std::string& window_label);
-
     // Tray icons pages built (tray.*), by tray id; those of a window go with
     // it, and every one with the shell (empty label).
     void close_trays(const std::string& window_label);
@@ -221,6 +211,7 @@ private:
     std::function<GdkPixbuf*(std::uint64_t)> image_lookup() const;
     ResourceIds resource_ids_;
     ImageStore images_{resource_ids_};
+    OpenDialogs dialogs_{resource_ids_};
     // The notification centre the page operations and notify_desktop share.
     std::shared_ptr<NotificationCenter> notifications_;
 

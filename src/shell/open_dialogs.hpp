@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "shell/resource_ids.hpp"
+
+namespace plinthwick::shell {
+
+// The dialogs open over a window, so they can be answered (cancelled) when
+// their window goes away under them. Main thread only.
+class OpenDialogs {
+public:
+    explicit OpenDialogs(ResourceIds& ids) : ids_(ids) {}
+
+    std::uint64_t track(std::string window_label, std::function<void()> cancel);
+    // The dialog answered by itself.
+    void forget(std::uint64_t id) { dialogs_.erase(id); }
+    void cancel_window(std::string_view window_label);
+
+private:
+    struct Dialog {
+        std::string window_label;
+        std::function<void()> cancel;
+    };
+    ResourceIds& ids_;
+    std::map<std::uint64_t, Dialog> dialogs_;
+};
+
+}  // namespace plinthwick::shell
