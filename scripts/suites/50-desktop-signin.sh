@@ -39,7 +39,7 @@ echo "desktop sign-in: building the web UI against $PLINTHWICK_BACKEND_URL"
 
 echo "desktop sign-in: building the application in $build_dir"
 cmake -S "$root" -B "$build_dir" -G Ninja -DPLINTHWICK_WEB_DIST="$web_dist" \
-  -DPLINTHWICK_ONLY="src/common;src/ipc;src/store;src/env;src/agent;src/calls;src/desktop;src/shell;src/app" >"$work/cmake.log" ||
+  -DPLINTHWICK_ONLY="src/common;src/ipc;src/store;src/env;src/agent;src/calls;src/terminal;src/desktop;src/shell;src/app" >"$work/cmake.log" ||
   { cat "$work/cmake.log" >&2; exit 1; }
 cmake --build "$build_dir" -j4 --target plinthwick-office-test >"$work/build.log" || { tail -50 "$work/build.log" >&2; exit 1; }
 
