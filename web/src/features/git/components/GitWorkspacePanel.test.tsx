@@ -78,6 +78,11 @@ async function openPanel(tree: GitTreeSnapshot = TREE) {
     fake.handle(command, () => tree);
   }
   fake.handle("git_checkout_branch", () => null);
+  fake.handle("git_snapshot", () => ({
+    branch: "main",
+    files: [{ path: "draft.txt", status: "??" }],
+    diff: "",
+  }));
   fake.handle("git_preview_branch", (args) => ({
     tree,
     branch: "preview",
@@ -189,6 +194,13 @@ describe("GitWorkspacePanel", () => {
     await waitFor(() => expect(toasts.error).toHaveBeenCalledWith("Il branch remoto è divergente"));
     setCachedGitTree(cwd, TREE);
     expect(branchItem("feature/notes")).toBeTruthy();
+  });
+
+  it("counts the folder's uncommitted files and opens them in the diff dialog", async () => {
+    await openPanel();
+    const button = await screen.findByRole("button", { name: "File modificati 1" });
+    fireEvent.click(button);
+    expect(await screen.findByText("main · 1 file · split view")).toBeTruthy();
   });
 
   it("creates a branch from the chosen base", async () => {

@@ -27,7 +27,7 @@ import {
 } from "../model/workspaceRows";
 import { useBranchActions } from "../hooks/useBranchActions";
 import { useGitTree } from "../hooks/useGitTree";
-import { useBranchSnapshot } from "../flows/snapshotPolling";
+import { useBranchSnapshot, useGitSnapshot } from "../flows/snapshotPolling";
 import { BranchRowCard } from "./BranchRowCard";
 import { GitDiffDialog } from "./GitDiffDialog";
 import { ReleaseHistoryView } from "./ReleasesView";
@@ -100,6 +100,9 @@ export function GitWorkspacePanel(props: GitWorkspacePanelProps) {
   const [tab, setTab] = useState<"branches" | "releases">("branches");
   const [releaseBusy, setReleaseBusy] = useState(false);
   const branchDiff = useBranchSnapshot(cwd, diff?.branch, diff?.base, diff !== null);
+  const working = useGitSnapshot(cwd, open);
+  const [workingOpen, setWorkingOpen] = useState(false);
+  const changedCount = working.snapshot?.files.length ?? 0;
   const runningIds = useMemo(() => new Set(props.runningTaskIds ?? []), [props.runningTaskIds]);
   const runningKey = [...runningIds].sort().join(",");
 
@@ -159,7 +162,10 @@ export function GitWorkspacePanel(props: GitWorkspacePanelProps) {
             )
           ) : (
             <>
-              <div className="mb-3 flex justify-end">
+              <div className="mb-3 flex justify-end gap-2">
+                <Button size="sm" variant="outline" disabled={!working.snapshot} onClick={() => setWorkingOpen(true)}>
+                  {t("workspace.changedFiles")} <span className="rounded bg-muted px-1">{changedCount}</span>
+                </Button>
                 <Button size="sm" variant="outline" disabled={loading || !cwd} onClick={() => void refresh()}>
                   {t("workspace.refresh")}
                 </Button>
@@ -210,6 +216,13 @@ export function GitWorkspacePanel(props: GitWorkspacePanelProps) {
           snapshot={branchDiff.snapshot}
           loading={branchDiff.loading}
           onRefresh={() => void branchDiff.refresh({ fetchRemote: true })}
+        />
+        <GitDiffDialog
+          open={workingOpen}
+          onOpenChange={setWorkingOpen}
+          snapshot={working.snapshot}
+          loading={working.loading}
+          onRefresh={() => void working.refresh()}
         />
       </DialogContent>
     </Dialog>

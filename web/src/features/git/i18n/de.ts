@@ -78,6 +78,7 @@ export const de: TextsOf<typeof it> = {
     loginToResolve: "Melde dich an, damit der Agent die Konflikte löst",
     connectFolder: "Verbinde den lokalen Ordner des Projekts",
     // The workspace panel.
+    changedFiles: "Geänderte Dateien",
     treeMain: "Hauptprojekt",
     treeReady: "Bereit zum Zusammenführen",
     treeRunning: "In Arbeit",

@@ -75,6 +75,7 @@ export const en: TextsOf<typeof it> = {
     loginToResolve: "Sign in to have the agent resolve the conflicts",
     connectFolder: "Connect the project’s local folder",
     // The workspace panel.
+    changedFiles: "Changed files",
     treeMain: "Main project",
     treeReady: "Ready to merge",
     treeRunning: "In progress",

@@ -76,6 +76,7 @@ export const es: TextsOf<typeof it> = {
     loginToResolve: "Inicia sesión para que el agente resuelva los conflictos",
     connectFolder: "Conecta la carpeta local del proyecto",
     // The workspace panel.
+    changedFiles: "Archivos modificados",
     treeMain: "Proyecto principal",
     treeReady: "Listas para unir",
     treeRunning: "En curso",

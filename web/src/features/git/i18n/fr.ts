@@ -77,6 +77,7 @@ export const fr: TextsOf<typeof it> = {
     loginToResolve: "Connecte-toi pour faire résoudre les conflits par l’agent",
     connectFolder: "Relie le dossier local du projet",
     // The workspace panel.
+    changedFiles: "Fichiers modifiés",
     treeMain: "Projet principal",
     treeReady: "Prêtes à fusionner",
     treeRunning: "En cours",

@@ -74,6 +74,7 @@ export const it = {
     loginToResolve: "Accedi per far risolvere i conflitti all’agente",
     connectFolder: "Collega la cartella locale del progetto",
     // The workspace panel.
+    changedFiles: "File modificati",
     treeMain: "Progetto principale",
     treeReady: "Pronte da unire",
     treeRunning: "In lavorazione",
