@@ -197,7 +197,9 @@ class Run {
       const message = this.sessions.redactor.text(error?.message || ABORTED);
       this.#send(errorEvent(message));
       this.#send({ type: EVENT.done });
-      return { ok: false, error: message };
+      // A turn someone stopped says so by its code (a watchdog stop is a failure).
+      const aborted = this.#controller.signal.aborted && this.#controller.signal.reason === ABORTED;
+      return { ok: false, ...(aborted ? { code: 'aborted' } : {}), error: message };
     } finally {
       clearTimeout(this.#timer);
       for (const waiting of [...this.requests.values()]) waiting.settle(null);

@@ -245,7 +245,7 @@ describe('skills, office processes and latency', () => {
       await host.waitForEvent((event) => event.sessionKey === 't-1' && event.type === 'text_delta');
       await host.waitForEvent((event) => event.sessionKey === 'o-1' && event.type === 'text_delta');
       assert.equal(await host.call('closeOfficeProcesses'), null);
-      assert.deepEqual(await office, { ok: false, error: 'Esecuzione interrotta.' });
+      assert.deepEqual(await office, { ok: false, code: 'aborted', error: 'Esecuzione interrotta.' });
       assert.equal(host.eventsOf('t-1').filter((event) => event.type === 'error').length, 0);
       await host.call('abort', { sessionKey: 't-1' });
       await task;

@@ -97,7 +97,7 @@ describe('command-line agent adapters (fake executables)', () => {
     const worker = Number(readFileSync(pidFile, 'utf8'));
     assert.ok(isRunning(worker));
     await host.call('abort', { sessionKey: 'c-4' });
-    assert.deepEqual(await prompt, { ok: false, error: 'Esecuzione interrotta.' });
+    assert.deepEqual(await prompt, { ok: false, code: 'aborted', error: 'Esecuzione interrotta.' });
     for (let i = 0; i < 300 && isRunning(worker); i += 1) await new Promise((resolve) => setTimeout(resolve, 10));
     assert.equal(isRunning(worker), false);
   });

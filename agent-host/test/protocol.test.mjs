@@ -130,7 +130,7 @@ describe('line protocol', () => {
     assert.equal(second.error, 'Un prompt è già in corso per questa sessione.');
     assert.equal((await host.send('abort', { sessionKey: 'slow-1' })).success, true);
     const reply = await prompt;
-    assert.deepEqual(reply.result, { ok: false, error: 'Esecuzione interrotta.' });
+    assert.deepEqual(reply.result, { ok: false, code: 'aborted', error: 'Esecuzione interrotta.' });
     const events = host.eventsOf('slow-1');
     assert.equal(events.at(-2).type, 'error');
     assert.equal(events.at(-1).type, 'done');

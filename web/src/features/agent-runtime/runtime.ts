@@ -4,6 +4,7 @@ import { readPersistedSetting } from "@/platform/store/persistedSetting";
 import { persistentStore } from "@/platform/store/persistentStore";
 import { projectLocalPaths } from "@/features/projects";
 import { translate } from "@/platform/i18n/translator";
+import { desktopErrorCode } from "@/platform/shell/desktop";
 import { AgentRuntime, type RunAllowed } from "./model/agentRuntime";
 import type { ProjectRunState, RemoteRunEntry } from "./model/runState";
 
@@ -75,7 +76,7 @@ export async function runAskTurn<T>(context: AskContext, work: () => Promise<T>)
   try {
     return await work();
   } catch (failure) {
-    if (!agentRuntime.isAskStopped(projectId)) {
+    if (!agentRuntime.isAskStopped(projectId) && desktopErrorCode(failure) !== "aborted") {
       const name = agentRuntime.state(projectId).projectName || translate("common.project");
       toast.error(agentErrorMessage(failure, translate("workspace.agentErrorOn", { name })));
     }

@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell } from "@/test/fakeShell";
 import { readAgentEventStream, BLANK_LINE_RECORDS, LINE_RECORDS, postAgentHost } from "./agentHost";
 import { callDesktopOnly, callDualPath, loginAgentProvider, sendAgentPrompt } from "./bridge";
+import { desktopErrorCode } from "./desktop";
 import { AGENT_HOST_METHODS } from "./commandContract.generated";
 import { boardDragButtons, isOpenableUrl, loadComputerName, pickDirectory } from "./desktopCommands";
 
@@ -151,6 +152,9 @@ describe("the bridge in the desktop application", () => {
     await expect(sendAgentPrompt({ sessionKey: "s" }, () => undefined)).rejects.toThrow(
       "L’agente non ha completato la task",
     );
+    fake.handle("pi_prompt", () => ({ ok: false, code: "aborted", error: "Esecuzione interrotta." }));
+    const stopped = await sendAgentPrompt({ sessionKey: "s" }, () => undefined).catch((failure: unknown) => failure);
+    expect(desktopErrorCode(stopped)).toBe("aborted");
     fake.handle("pi_login", () => ({ ok: false, error: "Provider sconosciuto" }));
     await expect(loginAgentProvider("x", () => undefined, { remote: true })).rejects.toThrow("Provider sconosciuto");
     expect(fake.calls.at(-1)).toEqual({ command: "pi_login", args: { providerId: "x", remote: true } });

@@ -83,10 +83,13 @@ function forSession(sessionKey: string, onEvent: (event: AgentHostEvent) => void
 
 function rejectWhenNotOk(answer: unknown, fallbackKey: string): void {
   if (!answer || typeof answer !== "object") return;
-  const { ok, error } = answer as { ok?: unknown; error?: unknown };
+  const { ok, error, code } = answer as { ok?: unknown; error?: unknown; code?: unknown };
   if (ok !== false) return;
   const text = typeof error === "string" ? error.trim() : "";
-  throw new Error(text || translate(fallbackKey));
+  const failure = new Error(text || translate(fallbackKey));
+  // "aborted" when the user stopped the turn: callers tell a stop from a failure by it.
+  if (typeof code === "string" && code) Object.assign(failure, { code });
+  throw failure;
 }
 
 export function loginSessionKey(providerId: string, remote: boolean): string {
