@@ -171,31 +171,46 @@ describe("the project board", () => {
     await card(page, "Uno").waitFor();
   });
 
-  it("refuses a move into a merge column and leaves the card where it was", async () => {
-    await rest.rpc("save_account_column", {
+  it("refuses to start an agent's run from the run column and puts the card back", async () => {
+    const agent = await rest.rpc("create_account_agent", { p_account_id: accountId, p_draft: { name: "Robo" } });
+    const payload = {
+      name: "Robot",
+      description: null,
+      start_date: "2026-01-01",
+      end_date: "2026-01-01",
+      color: "#26314e",
+      status: "backlog",
+      progress: 0,
+      sort_order: 9,
+      parent_task_id: null,
+      code: true,
+      create_git_branch: false,
+      git_base_branch: null,
+      difficulty: "medium",
+      review_checklist: [],
+      review_notes: "",
+    };
+    await rest.rpc("create_task_atomic", {
       p_account_id: accountId,
-      p_column_id: null,
-      p_key: "rilascio",
-      p_title: "Rilascio",
-      p_description: null,
-      p_color: "#4e7a5a",
-      p_agent_role: "none",
-      p_notify: false,
-      p_on_enter_action: "merge",
-      p_merge_target_branch: "main",
-      p_merge_delete_source: false,
+      p_project_id: projectId,
+      p_task_id: null,
+      p_task_data: payload,
+      p_dependencies: [],
+      p_assignee_ids: [],
+      p_agent_ids: [agent.id],
     });
-    const merge = column(page, "rilascio");
-    await merge.waitFor();
-    // Pinned, the last column sticks to the board's right edge, beside the card's own column.
-    await merge.getByRole("button", { name: "Blocca Rilascio" }).click();
-    await merge.getByRole("button", { name: "Sblocca Rilascio" }).waitFor();
-    await page.getByTestId("board").evaluate((board) => (board.scrollLeft = 0));
-    const box = await merge.boundingBox();
-    await drag(page, card(page, "Uno"), { x: box.x + box.width / 2, y: box.y + 80 });
-    await page.locator("[data-sonner-toast]").filter({ hasText: "l’unione Git non è disponibile" }).waitFor();
-    await column(page, "da_fare").getByText("Uno").waitFor();
-    assert.equal(await merge.getByTestId("task-card").count(), 0);
-    assert.equal((await taskRow("Uno")).status, "da_fare");
+    await column(page, "backlog").getByText("Robot").waitFor();
+    // Read afresh, so the card certainly carries its agent.
+    await page.reload();
+    await column(page, "backlog").getByText("Robot").waitFor();
+    const run = await column(page, "in_corso").boundingBox();
+    await drag(page, card(page, "Robot"), { x: run.x + run.width / 2, y: run.y + 80 });
+    await page
+      .locator("[data-sonner-toast]")
+      .filter({ hasText: "le esecuzioni degli agenti non sono disponibili" })
+      .waitFor();
+    await column(page, "backlog").getByText("Robot").waitFor();
+    assert.equal(await column(page, "in_corso").getByTestId("task-card").count(), 0);
+    assert.equal((await taskRow("Robot")).status, "backlog");
   });
 });

@@ -3,13 +3,14 @@ import { useSearchParams } from "react-router";
 import { Redo2, Undo2 } from "lucide-react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { useAuth } from "@/features/auth";
+import { resolveProjectGitIdentity } from "@/features/git";
 import { toast } from "@/features/toasts";
 import { afterTaskMoved, useAccountColumns } from "@/features/tasks";
 import { Button } from "@/ui/kit";
 import { loadCoverImages, loadProfiles } from "../api";
 import { filterableOf, type KanbanTask } from "../model/boardTasks";
 import { filterTaskList, tagOptionsOf } from "../model/filters";
-import { NO_GIT_CAPABILITIES } from "../model/moveRules";
+import { NO_AGENT_RUNS } from "../model/moveRules";
 import { useBatchActions } from "../hooks/useBatchActions";
 import { failureText, useBoardActions } from "../hooks/useBoardActions";
 import { useBoardSelection } from "../hooks/useBoardSelection";
@@ -107,7 +108,7 @@ function useCovers(tasks: readonly KanbanTask[]) {
 
 function BoardPage({ scope }: { scope: BoardScope | null }) {
   const t = useTranslate();
-  const { user, currentAccount } = useAuth();
+  const { user, profile, currentAccount } = useAuth();
   const columns = useAccountColumns();
   const today = useToday();
   const store = useBoardData(scope);
@@ -121,7 +122,8 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
     data,
     update: store.update,
     columns,
-    capabilities: NO_GIT_CAPABILITIES,
+    capabilities: NO_AGENT_RUNS,
+    gitUserOf: (projectId) => resolveProjectGitIdentity(projectId, profile, user),
   });
   useBoardStateRelay();
 

@@ -27,7 +27,9 @@ import {
   type HistoryStacks,
   type ShownPosition,
 } from "../model/history";
-import { taskDependencyError } from "@/features/git";
+import { columnMoveAllowed, taskDependencyError, type GitUser } from "@/features/git";
+import { projectLocalPaths } from "@/features/projects";
+import { readPersistedSetting } from "@/platform/store/persistedSetting";
 import { batchMoveOrder, moveRefusal, planBoardMove, refusalText, type MoveCapabilities } from "../model/moveRules";
 import { familyOf } from "../model/taskFamily";
 import { archiveFamily, deleteFamily, recreateFamily, restoreFamily, runHistoryWrite } from "./boardWrites";
@@ -45,6 +47,8 @@ export interface BoardActionsArgs {
   update: (change: (current: BoardData) => BoardData) => void;
   columns: Pick<AccountColumnsValue, "columnIds" | "agentMap" | "defs">;
   capabilities: MoveCapabilities;
+  /** The author of a project's commits, for a merge on entry. */
+  gitUserOf(projectId: string): GitUser;
 }
 
 export type PendingMoves = Record<string, { column: string; index: number }>;
@@ -56,6 +60,27 @@ function columnAgentQueue(columns: BoardActionsArgs["columns"]): ColumnAgentQueu
     const title = columns.defs.find((def) => def.id === request.map.run)?.title ?? request.toColumn;
     throw new Error(translate("kanban.runUnavailable", { column: title }));
   };
+}
+
+/**
+ * The column's entry step, run before the move is written: the permission
+ * check and, for a merge column, the git feature's merge with its question.
+ */
+function entryAllowed(args: BoardActionsArgs, task: BoardTask, toColumn: string): Promise<boolean> {
+  const project = args.data.projects.find((entry) => entry.id === task.project_id);
+  return columnMoveAllowed({
+    cwd: readPersistedSetting(projectLocalPaths)[task.project_id] ?? null,
+    projectId: task.project_id,
+    accountId: args.accountId,
+    projectGitEnabled: project?.git_enabled === true,
+    conventionsEnabled: project?.git_conventions_enabled === true,
+    gitUser: args.gitUserOf(task.project_id),
+    tasks: args.data.tasks,
+    task,
+    fromColumn: task.status,
+    toColumn,
+    map: args.columns.agentMap,
+  });
 }
 
 function withTask(data: BoardData, task: BoardTask): BoardData {
@@ -156,6 +181,10 @@ export function useBoardActions(args: BoardActionsArgs) {
       };
 
       setPendingMove(taskId, { column: toColumn, index: plan.index });
+      if (changesColumn && !(await entryAllowed(latest.current, stored, toColumn))) {
+        setPendingMove(taskId, null);
+        return false;
+      }
       update((current) => ({
         ...withTask(current, optimisticTask),
         states: { ...current.states, ...renumbered(siblings, toColumn) },

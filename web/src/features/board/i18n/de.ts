@@ -50,8 +50,6 @@ export const de: TextsOf<typeof it> = {
     dependencyWait: "Einige Aufgaben warten auf eine Abhängigkeit, die noch nicht ausgeführt wurde.",
     dependencyReason: "{{reason}}",
     columnMissing: "Diese Spalte ist nicht auf dem Board.",
-    mergeUnavailable:
-      "„{{column}}“ führt den Branch der Aufgabe zusammen, aber Git-Merges sind in dieser Version nicht verfügbar: Die Aufgabe bleibt, wo sie war.",
     runUnavailable:
       "„{{column}}“ startet den Agenten der Aufgabe, aber Agentenläufe sind in dieser Version nicht verfügbar: Die Aufgabe bleibt, wo sie war.",
     temporary: "Temporär",

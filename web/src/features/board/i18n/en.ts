@@ -50,8 +50,6 @@ export const en: TextsOf<typeof it> = {
     dependencyWait: "Some tasks are waiting for a dependency that has not run yet.",
     dependencyReason: "{{reason}}",
     columnMissing: "This column is not on the board.",
-    mergeUnavailable:
-      "“{{column}}” merges the task branch, but git merging is not available in this version: the task stays where it was.",
     runUnavailable:
       "“{{column}}” starts the task’s agent, but agent runs are not available in this version: the task stays where it was.",
     temporary: "Temporary",

@@ -50,8 +50,6 @@ export const es: TextsOf<typeof it> = {
     dependencyWait: "Algunas tareas esperan una dependencia que aún no se ha ejecutado.",
     dependencyReason: "{{reason}}",
     columnMissing: "Esta columna no está en el tablero.",
-    mergeUnavailable:
-      "«{{column}}» fusiona la rama de la tarea, pero la fusión Git no está disponible en esta versión: la tarea se queda donde estaba.",
     runUnavailable:
       "«{{column}}» inicia el agente de la tarea, pero las ejecuciones de agentes no están disponibles en esta versión: la tarea se queda donde estaba.",
     temporary: "Temporal",

@@ -50,8 +50,6 @@ export const fr: TextsOf<typeof it> = {
     dependencyWait: "Certaines tâches attendent une dépendance pas encore exécutée.",
     dependencyReason: "{{reason}}",
     columnMissing: "Cette colonne n’est pas sur le tableau.",
-    mergeUnavailable:
-      "« {{column}} » fusionne la branche de la tâche, mais la fusion Git n’est pas disponible dans cette version : la tâche reste où elle était.",
     runUnavailable:
       "« {{column}} » lance l’agent de la tâche, mais les exécutions d’agents ne sont pas disponibles dans cette version : la tâche reste où elle était.",
     temporary: "Temporaire",

@@ -50,8 +50,6 @@ export const it = {
     dependencyWait: "Alcune task aspettano una dipendenza non ancora eseguita.",
     dependencyReason: "{{reason}}",
     columnMissing: "Questa colonna non è sulla board.",
-    mergeUnavailable:
-      "«{{column}}» unisce il branch del task, ma l’unione Git non è disponibile in questa versione: la task resta dov’era.",
     runUnavailable:
       "«{{column}}» avvia l’agente del task, ma le esecuzioni degli agenti non sono disponibili in questa versione: la task resta dov’era.",
     temporary: "Temporaneo",

@@ -59,12 +59,12 @@ describe("moveRefusal", () => {
     agent_ids: [],
     ...extra,
   });
-  const capabilities = { columnMerge: false, agentRuns: false };
+  const capabilities = { agentRuns: false };
   it.each([
     ["a column the board does not have", task(), "gone", "missing-column"],
     ["a move inside its own column", task(), "todo", null],
     ["a plain column", task({ status: "doing" }), "todo", null],
-    ["a merge column without the git merge", task(), "ship", "merge-needs-git"],
+    ["a merge column (its entry step is the merge's own)", task(), "ship", null],
     ["the run column without agents", task(), "doing", null],
     [
       "the run column with agents, not the user's",
@@ -83,15 +83,16 @@ describe("moveRefusal", () => {
     expect(refusal?.code ?? null).toBe(code);
   });
 
-  it("lets a merge column through once the git merge is there, and refuses with a dependency's reason", () => {
+  it("lets the run column through once agent runs are there, and refuses with a dependency's reason", () => {
+    const agentOnly = task({ assignee_ids: [], agent_ids: ["ag"] });
     expect(
       moveRefusal({
-        task: task(),
-        toColumn: "ship",
+        task: agentOnly,
+        toColumn: "doing",
         columnIds,
         config,
         userId: me,
-        capabilities: { columnMerge: true, agentRuns: true },
+        capabilities: { agentRuns: true },
       }),
     ).toBeNull();
     const waiting = task({ agent_ids: ["ag"], dependencies: ["d1"] });

@@ -1,10 +1,4 @@
-import {
-  boardDropIndex,
-  columnAction,
-  normalizeColumnKey,
-  type BoardColumnConfig,
-  type TaskRecord,
-} from "@/features/tasks";
+import { boardDropIndex, normalizeColumnKey, type BoardColumnConfig, type TaskRecord } from "@/features/tasks";
 
 /** A card as the move rules see it. */
 export type MovableTask = Pick<TaskRecord, "id" | "status" | "project_id" | "name"> & {
@@ -57,7 +51,6 @@ export function planBoardMove(args: {
 /** Why a move may not run here; each names its own text. */
 export type MoveRefusal =
   | { code: "missing-column" }
-  | { code: "merge-needs-git"; column: string }
   | { code: "run-needs-agent-host"; column: string }
   | { code: "not-assigned" }
   | { code: "dependency-wait"; reason: string };
@@ -72,15 +65,13 @@ export function isUsersTask(task: MovableTask, userId: string | null): boolean {
   return (task.agent_ids ?? []).length > 0;
 }
 
-/** What this build can do when a card enters a column that hands work to git or to an agent. */
+/** What this build can do when a card enters a column that hands work to an agent. */
 export interface MoveCapabilities {
-  /** Merging a task branch on entry (the git feature's column merge). */
-  columnMerge: boolean;
   /** Starting a task's agent run on this computer. */
   agentRuns: boolean;
 }
 
-export const NO_GIT_CAPABILITIES: MoveCapabilities = { columnMerge: false, agentRuns: false };
+export const NO_AGENT_RUNS: MoveCapabilities = { agentRuns: false };
 
 export interface MoveCheck {
   task: MovableTask;
@@ -95,15 +86,14 @@ export interface MoveCheck {
 
 /**
  * The refusal a move meets before anything is written, or null. A move
- * inside its own column is never refused.
+ * inside its own column is never refused; a merge column's entry step is
+ * the git feature's.
  */
 export function moveRefusal(check: MoveCheck): MoveRefusal | null {
   const from = normalizeColumnKey(check.task.status);
   const to = normalizeColumnKey(check.toColumn);
   if (!check.columnIds.map(normalizeColumnKey).includes(to)) return { code: "missing-column" };
   if (from === to) return null;
-  if (columnAction(check.config, to) === "merge" && !check.capabilities.columnMerge)
-    return { code: "merge-needs-git", column: to };
   const entersRun = check.config.run !== null && to === check.config.run;
   const hasAgents = (check.task.agent_ids ?? []).length > 0;
   if (entersRun && hasAgents) {
@@ -122,8 +112,6 @@ export function refusalText(
   switch (refusal.code) {
     case "missing-column":
       return ["kanban.columnMissing"];
-    case "merge-needs-git":
-      return ["kanban.mergeUnavailable", { column: columnTitle(refusal.column) }];
     case "run-needs-agent-host":
       return ["kanban.runUnavailable", { column: columnTitle(refusal.column) }];
     case "not-assigned":
