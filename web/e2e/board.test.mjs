@@ -64,6 +64,9 @@ async function eventually(check, timeoutMs = 10_000) {
 
 /** Presses a card, moves past the drag threshold in steps and releases over the point. */
 async function drag(target, from, to) {
+  // Boxes are measured once the boot splash is gone and the page's window has finished opening.
+  await target.getByTestId("app-boot-splash").waitFor({ state: "detached" });
+  await target.locator("[data-testid=page-overlay]:not([data-overlay-motion])").waitFor();
   const start = await from.boundingBox();
   await target.mouse.move(start.x + start.width / 2, start.y + start.height / 2);
   await target.mouse.down();
@@ -203,6 +206,8 @@ describe("the project board", () => {
     // Read afresh, so the card certainly carries its agent.
     await page.reload();
     await column(page, "backlog").getByText("Robot").waitFor();
+    await page.getByTestId("app-boot-splash").waitFor({ state: "detached" });
+    await page.locator("[data-testid=page-overlay]:not([data-overlay-motion])").waitFor();
     const run = await column(page, "in_corso").boundingBox();
     await drag(page, card(page, "Robot"), { x: run.x + run.width / 2, y: run.y + 80 });
     await page
