@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { AUTONOMY_RETRY_MS } from "./schedulerConstants";
+import { listAvailableProjectIds, runAutonomyTick } from "./autonomyTick";
 import { startSchedulerLoop } from "./schedulerLoop";
 import { runWorkerPass, sharedTick, type NamedWorker } from "./workerPass";
 import { holdWorkLease, type WorkLease } from "./workLease";
@@ -148,7 +149,6 @@ describe("holding a work lease", () => {
 
 describe("outside the desktop application", () => {
   it("never claims anything and lists no project folders", async () => {
-    const { listAvailableProjectIds, runAutonomyTick } = await import("./autonomyTick");
     const worker = vi.fn(async () => true);
     expect(await runAutonomyTick("a", "u", new AbortController().signal, [{ name: "w", run: worker }])).toBe(false);
     expect(worker).not.toHaveBeenCalled();
