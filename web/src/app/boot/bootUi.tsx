@@ -4,6 +4,11 @@ import { toast } from "sonner";
 import { translate } from "@/platform/i18n/translator";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { loadPersistentStore, PERSISTENT_STORAGE_ERROR_EVENT } from "@/platform/store/persistentStore";
+// The reset-link watcher must be listening before the backend client, which
+// the boot modules below create, reads a recovery link's tokens from the
+// address: it does so right after this synchronous module pass, and misses
+// nobody registered in it. A lazily loaded root would come too late.
+import "@/features/auth";
 import { startThemeController } from "@/features/theme";
 import { restoreAgentRuntime } from "@/features/agent-runtime";
 import { LoadFailurePage } from "./LoadFailurePage";
