@@ -63,7 +63,10 @@ void BM_TerminalSessionCat(benchmark::State& state) {
     const std::string file = text_file().string();
     TerminalState terminals(sink, {.home = std::filesystem::temp_directory_path(),
                                    .base_path = [] { return std::string("/usr/bin:/bin"); },
-                                   .shell = [file] { return ShellCommand{"/bin/cat", {file}}; }});
+                                   .shell =
+                                       [file] {
+                                           return ShellCommand{"/bin/cat", {file}};
+                                       }});
     for (auto _ : state) {
         if (!terminals.open({200, 50})) state.SkipWithError("open failed");
         sink->wait_end();
