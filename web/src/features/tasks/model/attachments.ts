@@ -70,3 +70,32 @@ export function isMissingObjectError(message: string): boolean {
   const text = message.toLowerCase();
   return MISSING_OBJECT_TEXTS.some((part) => text.includes(part));
 }
+
+/**
+ * The file-name part of an attachment's object name, built as the backend
+ * builds it (the registration checks the upload is at that exact name):
+ * accents decomposed, every run of characters other than letters, digits,
+ * ".", "_" and "-" made one "_", every run of two or more dots made "_", at
+ * most 249 characters, "file" when only dots are left. No "/" and no ".."
+ * can survive, so a name never reaches outside the attachment's folder.
+ */
+export function safeAttachmentName(fileName: string): string {
+  const safe = fileName
+    .replace(/^ +| +$/g, "")
+    .normalize("NFD")
+    .replace(/[^A-Za-z0-9._-]+/g, "_")
+    .replace(/\.{2,}/g, "_")
+    .slice(0, 249);
+  return /^\.*$/.test(safe) ? "file" : safe;
+}
+
+export interface AttachmentPlace {
+  accountId: string;
+  projectId: string;
+  taskId: string;
+}
+
+/** Where an attachment's bytes live in the bucket: account / project / task / attachment / safe name. */
+export function taskAttachmentPath(place: AttachmentPlace, attachmentId: string, fileName: string): string {
+  return [place.accountId, place.projectId, place.taskId, attachmentId, safeAttachmentName(fileName)].join("/");
+}
