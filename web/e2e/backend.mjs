@@ -64,6 +64,7 @@ export async function signedInRest(email, password) {
     return text ? JSON.parse(text) : null;
   };
   return {
+    headers,
     rpc: (name, args) =>
       fetch(`${url}/rest/v1/rpc/${name}`, { method: "POST", headers, body: JSON.stringify(args) }).then(answer),
     select: (table, query) => fetch(`${url}/rest/v1/${table}?${query}`, { headers }).then(answer),
@@ -82,5 +83,5 @@ export async function createWorkingUser(email, password, accountName) {
   });
   if (!created.ok) throw new Error(`creating ${email} failed: ${created.status} ${await created.text()}`);
   const rest = await signedInRest(email, password);
-  await rest.rpc("create_account", { p_name: accountName });
+  return rest.rpc("create_account", { p_name: accountName });
 }

@@ -74,8 +74,30 @@ std::expected<void, std::string> apply(Config& config, const std::string& key, c
         return set_int(config.token_rate_limit_per_5min);
     else if (key == "email_rate_limit_seconds")
         return set_int(config.email_rate_limit_seconds);
+    else if (key == "office_ai_provider")
+        config.office_ai_provider = value;
+    else if (key == "office_ai_endpoint")
+        config.office_ai_endpoint = value;
+    else if (key == "office_ai_model")
+        config.office_ai_model = value;
+    else if (key == "office_ai_api_key")
+        config.office_ai_api_key = value;
+    else if (key == "office_ai_timeout_seconds")
+        return set_int(config.office_ai_timeout_seconds);
     else
         return std::unexpected("unknown setting " + key);
+    return {};
+}
+
+std::expected<void, std::string> check_office_ai(const Config& config) {
+    const std::string& provider = config.office_ai_provider;
+    if (provider.empty() || provider == "deterministic") return {};
+    if (provider != "openai-compatible")
+        return std::unexpected("office_ai_provider must be empty, openai-compatible or deterministic: " + provider);
+    if (!config.office_ai_endpoint.starts_with("http://") && !config.office_ai_endpoint.starts_with("https://"))
+        return std::unexpected("office_ai_endpoint must be an http(s) address for the openai-compatible provider");
+    if (config.office_ai_model.empty()) return std::unexpected("office_ai_model is missing");
+    if (config.office_ai_timeout_seconds <= 0) return std::unexpected("office_ai_timeout_seconds must be positive");
     return {};
 }
 
@@ -101,6 +123,8 @@ std::expected<Config, std::string> load_config(const std::string& path) {
         if (count <= 0)
             return std::unexpected("db_pool_size, io_threads, max_connections and the time-outs must be positive");
     }
+    auto office_ai = check_office_ai(config);
+    if (!office_ai) return std::unexpected(office_ai.error());
     if (config.public_url.empty())
         config.public_url = "http://" + config.listen_host + ":" + std::to_string(config.listen_port);
     return config;

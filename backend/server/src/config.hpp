@@ -28,6 +28,15 @@ struct Config {
     bool disable_signup = false;
     int token_rate_limit_per_5min = 300;  // sign-in/refresh per client address
     int email_rate_limit_seconds = 60;    // one mail per address and kind in this window
+    // The language model behind the "office-ai" function: "" (none: the
+    // function answers that it is not configured), "openai-compatible" (the
+    // chat completions API at office_ai_endpoint, e.g. https://host/v1) or
+    // "deterministic" (offline, for tests). The key is sent, never logged.
+    std::string office_ai_provider;
+    std::string office_ai_endpoint;
+    std::string office_ai_model;
+    std::string office_ai_api_key;
+    int office_ai_timeout_seconds = 60;
 };
 
 std::expected<Config, std::string> load_config(const std::string& path);

@@ -19,12 +19,17 @@ struct FunctionsHandler::Call {
     Json body;
 };
 
-FunctionsHandler::FunctionsHandler(const Config& config, PgPool& pool) : config_(config), pool_(pool) {
-    for (const char* name : {"office-ai", "office-room-chat", "office-room-media", "call-sfu", "notify-chat-message",
-                             "analyze-project-document"}) {
+FunctionsHandler::FunctionsHandler(const Config& config, PgPool& pool)
+    : config_(config), pool_(pool), office_ai_(config, pool) {
+    for (const char* name :
+         {"office-room-chat", "office-room-media", "call-sfu", "notify-chat-message", "analyze-project-document"}) {
         functions_[name] = nullptr;
     }
     functions_["invite-account-member"] = [this](const Call& call) { return invite_account_member(call); };
+    functions_["office-ai"] = [this](const Call& call) {
+        if (call.request.method != "POST") return fail(405, "office-ai takes POST");
+        return office_ai_.handle(call.caller, call.body);
+    };
 }
 
 HttpResponse FunctionsHandler::handle(const HttpRequest& request, const std::string& subpath) const {

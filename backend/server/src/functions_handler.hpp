@@ -2,6 +2,7 @@
 
 #include "config.hpp"
 #include "http_types.hpp"
+#include "office_ai_function.hpp"
 #include "pg.hpp"
 
 #include <functional>
@@ -26,6 +27,7 @@ private:
 
     const Config& config_;
     PgPool& pool_;
+    OfficeAiFunction office_ai_;
     std::map<std::string, Function> functions_;  // an empty function: registered, not built yet
 };
 

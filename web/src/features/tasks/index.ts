@@ -16,7 +16,7 @@ export * from "./model/activityText";
 export * from "./model/approvalIssues";
 export * from "./model/keysetPage";
 export { draftReviewKey, PREREVIEW_MESSAGES_LIMIT, type DraftReviewKeyParts } from "./model/prereviewBuffer";
-export { isStaleWriteError } from "./api/taskRpc";
+export { callTaskRpc, isStaleWriteError } from "./api/taskRpc";
 export * from "./api/taskWrites";
 export * from "./api/createTask";
 export * from "./api/taskAgents";

@@ -18,6 +18,8 @@ export interface TaskCommentRow {
   project_id: string;
   task_id: string;
   author_user_id: string | null;
+  /** Set on comments written on behalf of an agent. */
+  author_agent_id?: string | null;
   content: string;
   deleted_at: string | null;
   created_at: string;

@@ -1,0 +1,198 @@
+// A task's attachments, comments and member rules in Chromium against the
+// real backend: files through storage and the attachment procedures, a
+// mention seen live in a second tab, and a member's merge rules set in the
+// members page and then enforced by the backend itself.
+import assert from "node:assert/strict";
+import { setTimeout as sleep } from "node:timers/promises";
+import { after, before, describe, it } from "node:test";
+import { backendSettings, createWorkingUser, signedInRest } from "./backend.mjs";
+import { startBrowser, startWebServer } from "./harness.mjs";
+
+let server;
+let browser;
+let alice;
+let bob;
+let place;
+
+async function eventually(read, check, label) {
+  let value;
+  for (let attempt = 0; attempt < 50; attempt += 1) {
+    value = await read();
+    if (check(value)) return value;
+    await sleep(100);
+  }
+  assert.fail(`${label}: ${JSON.stringify(value)}`);
+}
+
+async function person(tag) {
+  const email = `${tag}-${Date.now().toString(36)}@example.test`;
+  const password = `${tag}-password`;
+  const account = await createWorkingUser(email, password, `Studio ${tag}`);
+  const rest = await signedInRest(email, password);
+  return { email, password, account, rest };
+}
+
+before(async () => {
+  server = await startWebServer();
+  browser = await startBrowser();
+  alice = await person("alice");
+  bob = await person("bob");
+  const invite = await alice.rest.rpc("create_account_invite", { p_email: bob.email, p_role: "member" });
+  await bob.rest.rpc("accept_account_invite", { p_token: (Array.isArray(invite) ? invite[0] : invite).token });
+  const accountId = alice.account.id;
+  const projectId = await alice.rest.rpc("create_project", {
+    project_name: "Sito",
+    project_description: null,
+    p_expected_account_id: accountId,
+  });
+  const [bobUser] = await alice.rest.select("profiles", `select=id&email=eq.${encodeURIComponent(bob.email)}`);
+  await alice.rest.rpc("add_project_member", { p_project_id: projectId, p_user_id: bobUser.id });
+  const task = await alice.rest.rpc("create_task_atomic", {
+    p_account_id: accountId,
+    p_project_id: projectId,
+    p_task_id: null,
+    p_task_data: { name: "Home page", status: "backlog" },
+  });
+  await alice.rest.rpc("save_account_column", {
+    p_account_id: accountId,
+    p_column_id: null,
+    p_key: "rilascio",
+    p_title: "Rilascio",
+    p_description: null,
+    p_color: "#AABBCC",
+    p_agent_role: "none",
+    p_notify: false,
+    p_on_enter_action: "merge",
+    p_merge_target_branch: "main",
+    p_merge_delete_source: false,
+  });
+  place = { accountId, projectId, taskId: task.id ?? task, bobId: bobUser.id };
+  await signInAlice();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+// Alice signs in once; her session is then shared by every tab of the browser.
+async function signInAlice() {
+  const page = await browser.context.newPage();
+  await page.goto(server.url + "/login?redirect=%2Fprofile");
+  await page.locator("#email").fill(alice.email);
+  await page.locator("#password").fill(alice.password);
+  await page.locator("form").getByRole("button", { name: "Accedi" }).click();
+  await page.waitForURL(/\/profile$/);
+  await page.close();
+}
+
+async function openPage(target) {
+  const page = await browser.context.newPage();
+  await page.goto(server.url + target);
+  return page;
+}
+
+const taskPath = () => `/projects/${place.projectId}/tasks/${place.taskId}`;
+const attachments = () =>
+  alice.rest.select("task_attachments", `select=file_name,storage_path,deleted_at&task_id=eq.${place.taskId}`);
+
+async function storedText(path) {
+  const { url } = backendSettings();
+  const response = await fetch(`${url}/storage/v1/object/authenticated/task-attachments/${path}`, {
+    headers: alice.rest.headers,
+  });
+  return response.ok ? response.text() : `HTTP ${response.status}`;
+}
+
+describe("task detail", () => {
+  it("attaches, replaces and deletes a file, its name never leaving the attachment's folder", async () => {
+    const page = await openPage(taskPath());
+    await page.getByRole("tab", { name: /Allegati/ }).click();
+    await page.getByText("Nessun allegato").waitFor();
+    await page.getByTestId("attachment-picker").setInputFiles({
+      name: "../../segreto.txt",
+      mimeType: "text/plain",
+      buffer: Buffer.from("prima versione"),
+    });
+    await page.getByTestId("attachment-item").getByText("../../segreto.txt").waitFor();
+    const [stored] = await attachments();
+    const prefix = `${place.accountId}/${place.projectId}/${place.taskId}/`;
+    assert.ok(stored.storage_path.startsWith(prefix), stored.storage_path);
+    assert.match(stored.storage_path.slice(prefix.length), /^[0-9a-f-]{36}\/____segreto\.txt$/);
+    assert.equal(await storedText(stored.storage_path), "prima versione");
+
+    await page.getByTestId("attachment-replacer").setInputFiles({
+      name: "nota.txt",
+      mimeType: "text/plain",
+      buffer: Buffer.from("seconda versione"),
+    });
+    await page.getByTestId("attachment-item").getByText("nota.txt").waitFor();
+    const [replaced] = await attachments();
+    assert.equal(replaced.file_name, "nota.txt");
+    assert.equal(replaced.storage_path.split("/")[3], stored.storage_path.split("/")[3], "the same record");
+    assert.equal(await storedText(replaced.storage_path), "seconda versione");
+    assert.match(await storedText(stored.storage_path), /^HTTP 4/, "the old bytes are gone");
+
+    await page.getByRole("button", { name: "Elimina nota.txt" }).click();
+    await page.getByText("Nessun allegato").waitFor();
+    await eventually(attachments, (rows) => rows.length === 1 && rows[0].deleted_at !== null, "the record is deleted");
+    await eventually(
+      () => storedText(replaced.storage_path),
+      (text) => text.startsWith("HTTP 4"),
+      "the bytes are removed",
+    );
+    await page.close();
+  });
+
+  it("shows a comment with a mention live in a second tab", async () => {
+    const writer = await openPage(taskPath());
+    const reader = await openPage(taskPath());
+    await reader.getByRole("tab", { name: /Commenti/ }).waitFor();
+    const box = writer.getByPlaceholder("Scrivi un commento o allega una foto… Usa @ per menzionare");
+    await box.fill("Puoi controllare, @bob");
+    await writer.getByRole("option", { name: bob.email }).waitFor();
+    await box.press("Enter");
+    await box.pressSequentially("grazie");
+    await writer.getByRole("button", { name: "Commenta" }).click();
+    await reader.getByTestId("task-comment").getByText(`@${bob.email}`).waitFor();
+    await reader.getByTestId("task-comment").getByText("grazie").waitFor();
+    const mentions = await alice.rest.select("task_comment_mentions", "select=user_id");
+    assert.deepEqual(
+      mentions.map((row) => row.user_id),
+      [place.bobId],
+    );
+    await writer.close();
+    await reader.close();
+  });
+
+  it("a merge right taken away in the members page is refused by the backend", async () => {
+    const move = (column) =>
+      bob.rest.rpc("move_task_board_atomic", {
+        p_account_id: place.accountId,
+        p_task_id: place.taskId,
+        p_column_id: column,
+      });
+    await move("rilascio");
+    await move("backlog");
+
+    const page = await openPage(`/projects/${place.projectId}/members`);
+    const row = page.getByTestId("project-member").filter({ hasText: bob.email });
+    // the boxes show the stored rule: they change once the backend has taken it
+    await row.getByLabel("Rilascio").click();
+    await page.getByText("Permesso aggiornato").first().waitFor();
+    await row.getByLabel("Può fare merge nel branch principale").click();
+    await eventually(
+      () => alice.rest.select("project_members", `select=can_merge_primary&user_id=eq.${place.bobId}`),
+      (rows) => rows[0]?.can_merge_primary === false,
+      "the merge right is stored",
+    );
+
+    await assert.rejects(move("rilascio"), /Non sei autorizzato a spostare i task in questa colonna/);
+    await assert.rejects(
+      bob.rest.rpc("check_project_merge_permission", { p_project_id: place.projectId, p_target_branch: "main" }),
+      /Non sei autorizzato a fare merge nel branch principale/,
+    );
+    await move("da_fare");
+    await page.close();
+  });
+});

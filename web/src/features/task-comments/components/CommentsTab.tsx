@@ -1,0 +1,61 @@
+import { Trash2 } from "lucide-react";
+import { useTranslate } from "@/platform/i18n/locale";
+import { PageListHead } from "./PageListHead";
+import { Button } from "@/ui/kit/Button";
+import { wasEdited } from "@/features/tasks";
+import { authorLabel } from "../model/commentList";
+import type { Mentionable } from "../model/mentionSuggestions";
+import type { TaskCommentsState } from "../model/useTaskComments";
+import { CommentComposer } from "./CommentComposer";
+import { CommentText } from "./CommentText";
+
+interface CommentsTabProps {
+  state: TaskCommentsState;
+  members: Mentionable[];
+  currentUserId: string | null;
+  readOnly?: boolean;
+}
+
+export function CommentsTab({ state, members, currentUserId, readOnly = false }: CommentsTabProps) {
+  const t = useTranslate();
+  const nameOf = (userId: string) => members.find((member) => member.userId === userId)?.label;
+  return (
+    <section className="flex flex-col gap-3">
+      <PageListHead state={state} />
+      <ul className="flex flex-col gap-2">
+        {state.comments.map((comment) => (
+          <li key={comment.id} className="rounded-md border p-2" data-testid="task-comment">
+            <div className="flex items-center gap-2 text-xs text-muted-foreground">
+              <span className="font-medium text-foreground">
+                {authorLabel(comment, undefined, t("activity.member"))}
+              </span>
+              <span>{new Date(comment.created_at).toLocaleString("it-IT")}</span>
+              {wasEdited(comment) ? <span>{t("tasks.edited")}</span> : null}
+              {!readOnly && comment.author_user_id === currentUserId && !comment.author_agent_id ? (
+                <Button
+                  type="button"
+                  size="icon"
+                  variant="ghost"
+                  className="ml-auto h-6 w-6"
+                  aria-label={t("tasks.deleteComment")}
+                  onClick={() => void state.deleteComment(comment.id)}
+                >
+                  <Trash2 />
+                </Button>
+              ) : null}
+            </div>
+            <CommentText content={comment.content} nameOf={nameOf} />
+          </li>
+        ))}
+      </ul>
+      {readOnly ? null : (
+        <CommentComposer
+          members={members}
+          authorId={currentUserId}
+          sending={state.sending}
+          onSubmit={(text, photos) => state.createComment(text, photos)}
+        />
+      )}
+    </section>
+  );
+}

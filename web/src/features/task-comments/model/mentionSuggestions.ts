@@ -1,0 +1,44 @@
+import { MENTION_LIMIT, mentionMarkup } from "@/features/tasks";
+
+export const SUGGESTION_LIMIT = 8;
+
+export interface Mentionable {
+  userId: string;
+  label: string;
+}
+
+/** The "@word" being typed just before the caret, with where it starts; null when there is none. */
+export function typedMention(text: string, caret: number): { start: number; query: string } | null {
+  const match = /(^|\s)@([^\s@]*)$/.exec(text.slice(0, caret));
+  return match ? { start: caret - match[2].length - 1, query: match[2] } : null;
+}
+
+/**
+ * Up to eight people to offer for "@query": members whose label holds the
+ * query (any case), never the author, never one already mentioned, and none
+ * once twenty are mentioned.
+ */
+export function mentionSuggestions(
+  members: readonly Mentionable[],
+  query: string,
+  authorId: string | null,
+  mentioned: readonly string[],
+): Mentionable[] {
+  if (mentioned.length >= MENTION_LIMIT) return [];
+  const wanted = query.toLowerCase();
+  return members
+    .filter((member) => member.userId !== authorId && !mentioned.includes(member.userId))
+    .filter((member) => member.label.toLowerCase().includes(wanted))
+    .slice(0, SUGGESTION_LIMIT);
+}
+
+/** The text with the typed "@word" replaced by the member's mention and a space. */
+export function insertMention(
+  text: string,
+  typed: { start: number; query: string },
+  member: Mentionable,
+): { text: string; caret: number } {
+  const token = mentionMarkup(member.label, member.userId) + " ";
+  const end = typed.start + 1 + typed.query.length;
+  return { text: text.slice(0, typed.start) + token + text.slice(end), caret: typed.start + token.length };
+}

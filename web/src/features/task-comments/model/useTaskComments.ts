@@ -1,0 +1,182 @@
+import { useCallback, useEffect, useRef, useState } from "react";
+import { backendClient } from "@/platform/backend";
+import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
+import { useTranslate } from "@/platform/i18n/locale";
+import {
+  commentContentForSave,
+  commentPhotoRefusal,
+  deleteTaskComment,
+  isBlankComment,
+  loadTaskComments,
+  PHOTOS_PER_COMMENT,
+  saveTaskComment,
+  type CommentAuthor,
+  type PageCursor,
+  type TaskComment,
+  type TaskCommentRow,
+  type TaskScope,
+} from "@/features/tasks";
+import { commentFromRow, mergeComments, OPTIMISTIC_PREFIX } from "./commentList";
+
+const messageOf = (failure: unknown, fallback: string) =>
+  failure instanceof Error && failure.message ? failure.message : fallback;
+
+/** Uploads one photo as an attachment of a comment (the attachments feature does this). */
+export type PhotoUploader = (file: File, commentId: string) => Promise<unknown>;
+
+/**
+ * The comments of one task: pages of 30 from the newest, older pages on
+ * demand, kept live from the "task-comments" channel, written through the
+ * comment procedures with an optimistic copy shown at once.
+ */
+export function useTaskComments(scope: TaskScope | null, me: CommentAuthor | null, uploadPhoto: PhotoUploader) {
+  const t = useTranslate();
+  const [comments, setComments] = useState<TaskComment[]>([]);
+  const [loading, setLoading] = useState(false);
+  const [sending, setSending] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [hasMore, setHasMore] = useState(false);
+  const cursor = useRef<PageCursor | null>(null);
+  const deleted = useRef(new Set<string>());
+  const generation = useRef(0);
+  const key = scope ? `${scope.accountId}:${scope.projectId}:${scope.taskId}` : "";
+
+  const loadPage = useCallback(
+    async (older: boolean) => {
+      if (!scope) return;
+      const mine = generation.current;
+      setLoading(true);
+      try {
+        const page = await loadTaskComments(scope, older ? cursor.current : null);
+        if (mine !== generation.current) return;
+        if (older || !cursor.current) {
+          cursor.current = page.nextCursor;
+          setHasMore(page.hasMore);
+        }
+        setComments((list) => mergeComments(list, page.comments, deleted.current));
+        setError(null);
+      } catch (failure) {
+        if (mine === generation.current) setError(messageOf(failure, t("tasks.collaborationError")));
+      } finally {
+        if (mine === generation.current) setLoading(false);
+      }
+    },
+
+    [key, t],
+  );
+
+  useEffect(() => {
+    generation.current += 1;
+    deleted.current = new Set();
+    cursor.current = null;
+    setComments([]);
+    setHasMore(false);
+    void loadPage(false);
+    if (!scope) return;
+    const channel = createUniqueChannel(`task-comments:${scope.accountId}:${scope.taskId}`, backendClient)
+      .on(
+        "postgres_changes",
+        { event: "*", schema: "public", table: "task_comments", filter: `task_id=eq.${scope.taskId}` },
+        (change) => {
+          const row = (change.eventType === "DELETE" ? change.old : change.new) as TaskCommentRow;
+          if (change.eventType === "DELETE" || row.deleted_at) {
+            deleted.current.add(row.id);
+            setComments((list) => list.filter((comment) => comment.id !== row.id));
+            return;
+          }
+          if (row.account_id !== scope.accountId || row.project_id !== scope.projectId) return;
+          // A new comment from elsewhere: its author card and mentions come with a page read.
+          setComments((list) => {
+            const known = list.find((comment) => comment.id === row.id);
+            if (!known) queueMicrotask(() => void loadPage(false));
+            return mergeComments(list, [commentFromRow(row, known, [])], deleted.current);
+          });
+        },
+      )
+      .subscribe();
+    return () => void backendClient.removeChannel(channel);
+  }, [key, loadPage]);
+
+  const createComment = useCallback(
+    async (text: string, photos: File[] = []) => {
+      if (!scope || !me) return;
+      if (photos.length > PHOTOS_PER_COMMENT) throw new Error(t("tasks.maxPhotos", { count: PHOTOS_PER_COMMENT }));
+      for (const photo of photos) {
+        const refusal = commentPhotoRefusal(photo);
+        if (refusal) throw new Error(t(refusal.key, refusal.params));
+      }
+      const content = commentContentForSave(text.trim(), photos.length);
+      if (isBlankComment(content) && photos.length === 0) return;
+      const now = new Date().toISOString();
+      const optimistic: TaskComment = {
+        id: OPTIMISTIC_PREFIX + crypto.randomUUID(),
+        account_id: scope.accountId,
+        project_id: scope.projectId,
+        task_id: scope.taskId,
+        author_user_id: me.id,
+        content,
+        deleted_at: null,
+        created_at: now,
+        updated_at: now,
+        author: me,
+        mention_user_ids: [],
+      };
+      setSending(true);
+      setError(null);
+      setComments((list) => mergeComments(list, [optimistic], deleted.current));
+      let saved: TaskCommentRow | null = null;
+      try {
+        saved = await saveTaskComment(scope, content);
+        const row = saved;
+        setComments((list) =>
+          mergeComments(
+            list.filter((comment) => comment.id !== optimistic.id),
+            [commentFromRow(row, { ...optimistic, id: row.id }, [])],
+            deleted.current,
+          ),
+        );
+        for (const photo of photos) await uploadPhoto(photo, row.id);
+      } catch (failure) {
+        if (!saved) setComments((list) => list.filter((comment) => comment.id !== optimistic.id));
+        setError(messageOf(failure, t("tasks.collaborationError")));
+        throw failure;
+      } finally {
+        setSending(false);
+      }
+    },
+
+    [key, me, uploadPhoto, t],
+  );
+
+  const deleteComment = useCallback(
+    async (commentId: string) => {
+      const comment = comments.find((item) => item.id === commentId);
+      if (!scope || !comment || comment.author_user_id !== me?.id || comment.author_agent_id) return;
+      deleted.current.add(commentId);
+      setComments((list) => list.filter((item) => item.id !== commentId));
+      try {
+        await deleteTaskComment(scope, commentId);
+      } catch (failure) {
+        deleted.current.delete(commentId);
+        setComments((list) => mergeComments(list, [comment], deleted.current));
+        setError(messageOf(failure, t("tasks.collaborationError")));
+      }
+    },
+
+    [key, comments, me, t],
+  );
+
+  return {
+    comments,
+    loading,
+    sending,
+    error,
+    hasMore,
+    loadOlder: () => loadPage(true),
+    refetch: () => loadPage(false),
+    createComment,
+    deleteComment,
+  };
+}
+
+export type TaskCommentsState = ReturnType<typeof useTaskComments>;
