@@ -2,4 +2,4 @@
 export * from "./api/attachments";
 export { mergeAttachment, taskLevelAttachments } from "./model/attachmentList";
 export { useTaskAttachments, type TaskAttachmentsState } from "./model/useTaskAttachments";
-export { AttachmentsTab } from "./components/AttachmentsTab";
+export { AttachmentsTab, ImagePreview } from "./components/AttachmentsTab";

@@ -145,7 +145,8 @@ function AttachmentItem({ item, state, own }: { item: TaskAttachment; state: Tas
   );
 }
 
-function ImagePreview({ item }: { item: TaskAttachment }) {
+/** An image attachment shown inline, lazily, with a notice when it cannot be shown. */
+export function ImagePreview({ item }: { item: TaskAttachment }) {
   const t = useTranslate();
   const [url, setUrl] = useState<string | null>(null);
   const [failed, setFailed] = useState(false);

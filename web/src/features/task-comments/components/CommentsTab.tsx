@@ -3,6 +3,7 @@ import { useTranslate } from "@/platform/i18n/locale";
 import { PageListHead } from "./PageListHead";
 import { Button } from "@/ui/kit/Button";
 import { wasEdited } from "@/features/tasks";
+import { ImagePreview, type TaskAttachment } from "@/features/task-attachments";
 import { authorLabel } from "../model/commentList";
 import type { Mentionable } from "../model/mentionSuggestions";
 import type { TaskCommentsState } from "../model/useTaskComments";
@@ -12,11 +13,13 @@ import { CommentText } from "./CommentText";
 interface CommentsTabProps {
   state: TaskCommentsState;
   members: Mentionable[];
+  /** The task's attachments; a comment shows its own photos among them. */
+  attachments: readonly TaskAttachment[];
   currentUserId: string | null;
   readOnly?: boolean;
 }
 
-export function CommentsTab({ state, members, currentUserId, readOnly = false }: CommentsTabProps) {
+export function CommentsTab({ state, members, attachments, currentUserId, readOnly = false }: CommentsTabProps) {
   const t = useTranslate();
   const nameOf = (userId: string) => members.find((member) => member.userId === userId)?.label;
   return (
@@ -45,6 +48,13 @@ export function CommentsTab({ state, members, currentUserId, readOnly = false }:
               ) : null}
             </div>
             <CommentText content={comment.content} nameOf={nameOf} />
+            <div className="grid grid-cols-2 gap-2">
+              {attachments
+                .filter((photo) => photo.comment_id === comment.id)
+                .map((photo) => (
+                  <ImagePreview key={photo.id} item={photo} />
+                ))}
+            </div>
           </li>
         ))}
       </ul>

@@ -95,7 +95,13 @@ export function TaskCollaborationPanel({
       </div>
       <div role="tabpanel">
         {active === "comments" ? (
-          <CommentsTab state={comments} members={mentionable} currentUserId={currentUserId} readOnly={readOnly} />
+          <CommentsTab
+            state={comments}
+            members={mentionable}
+            attachments={attachments.attachments}
+            currentUserId={currentUserId}
+            readOnly={readOnly}
+          />
         ) : active === "attachments" ? (
           <AttachmentsTab state={attachments} currentUserId={currentUserId} readOnly={readOnly} />
         ) : (
