@@ -1,6 +1,5 @@
 export const de = {
   tasks: {
-    comments: "Kommentare",
     attachments: "Anhänge",
     history: "Verlauf",
     collaboration: "Zusammenarbeit",

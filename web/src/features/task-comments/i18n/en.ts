@@ -1,6 +1,5 @@
 export const en = {
   tasks: {
-    comments: "Comments",
     attachments: "Attachments",
     history: "History",
     collaboration: "Collaboration",

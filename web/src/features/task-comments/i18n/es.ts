@@ -1,6 +1,5 @@
 export const es = {
   tasks: {
-    comments: "Comentarios",
     attachments: "Adjuntos",
     history: "Historial",
     collaboration: "Colaboración",

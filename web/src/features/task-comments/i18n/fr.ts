@@ -1,6 +1,5 @@
 export const fr = {
   tasks: {
-    comments: "Commentaires",
     attachments: "Pièces jointes",
     history: "Historique",
     collaboration: "Collaboration",

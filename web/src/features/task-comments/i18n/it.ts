@@ -1,7 +1,6 @@
 // Texts of task comments, history and the collaboration panel.
 export const it = {
   tasks: {
-    comments: "Commenti",
     attachments: "Allegati",
     history: "History",
     collaboration: "Collaborazione",
