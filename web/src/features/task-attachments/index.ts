@@ -1,5 +1,5 @@
 // Files attached to a task or to its comments, in the "task-attachments" bucket.
-export * from "./api/attachments";
+export { attachFile, downloadAttachmentUrl, removeAttachment, replaceAttachmentFile } from "./api/attachments";
 export { mergeAttachment, taskLevelAttachments } from "./model/attachmentList";
 export { useTaskAttachments, type TaskAttachmentsState } from "./model/useTaskAttachments";
 export { AttachmentsTab, ImagePreview } from "./components/AttachmentsTab";

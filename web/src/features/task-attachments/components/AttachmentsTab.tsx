@@ -3,8 +3,13 @@ import { useEffect, useRef, useState, type DragEvent } from "react";
 import { openExternalUrl } from "@/platform/shell/desktopCommands";
 import { useTranslate } from "@/platform/i18n/locale";
 import { Button } from "@/ui/kit/Button";
-import { ATTACHMENT_PICKER_ACCEPT, ATTACHMENTS_PER_TASK, formatFileSize } from "@/features/tasks";
-import { previewAttachmentUrl, type TaskAttachment } from "../api/attachments";
+import {
+  ATTACHMENT_PICKER_ACCEPT,
+  ATTACHMENTS_PER_TASK,
+  formatFileSize,
+  signedAttachmentUrl,
+  type TaskAttachment,
+} from "@/features/tasks";
 import { taskLevelAttachments } from "../model/attachmentList";
 import type { TaskAttachmentsState } from "../model/useTaskAttachments";
 
@@ -152,7 +157,7 @@ export function ImagePreview({ item }: { item: TaskAttachment }) {
   const [failed, setFailed] = useState(false);
   useEffect(() => {
     let current = true;
-    previewAttachmentUrl(item)
+    signedAttachmentUrl(item.storage_path)
       .then((signed) => current && setUrl(signed))
       .catch(() => current && setFailed(true));
     return () => {

@@ -1,4 +1,4 @@
-import type { TaskAttachment } from "../api/attachments";
+import type { TaskAttachment, TaskAttachmentRow } from "@/features/tasks";
 
 /** Newest first, by creation time then id, as the list is read. */
 function newestFirst(a: TaskAttachment, b: TaskAttachment): number {
@@ -11,13 +11,15 @@ function newestFirst(a: TaskAttachment, b: TaskAttachment): number {
  */
 export function mergeAttachment(
   list: readonly TaskAttachment[],
-  row: TaskAttachment,
+  row: TaskAttachmentRow & { uploader?: TaskAttachment["uploader"] },
   deleted: ReadonlySet<string>,
 ): TaskAttachment[] {
   const others = list.filter((item) => item.id !== row.id);
   if (row.deleted_at || deleted.has(row.id)) return others;
   const known = list.find((item) => item.id === row.id);
-  return [...others, { ...row, uploader: row.uploader ?? known?.uploader }].sort(newestFirst);
+  const uploader = row.uploader ??
+    known?.uploader ?? { id: row.uploaded_by ?? "", email: "", full_name: null, avatar: null };
+  return [...others, { ...row, uploader }].sort(newestFirst);
 }
 
 /** Attachments of the task itself, not of its comments. */

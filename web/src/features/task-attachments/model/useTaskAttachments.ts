@@ -2,15 +2,8 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { backendClient } from "@/platform/backend";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 import { useTranslate } from "@/platform/i18n/locale";
-import { attachmentRefusal, type TaskScope } from "@/features/tasks";
-import {
-  deleteTaskAttachment,
-  listTaskAttachments,
-  replaceTaskAttachment,
-  signedAttachmentUrl,
-  uploadTaskAttachment,
-  type TaskAttachment,
-} from "../api/attachments";
+import { attachmentRefusal, loadTaskAttachments, type TaskAttachment, type TaskScope } from "@/features/tasks";
+import { attachFile, downloadAttachmentUrl, removeAttachment, replaceAttachmentFile } from "../api/attachments";
 import { mergeAttachment } from "./attachmentList";
 
 const messageOf = (failure: unknown, fallback: string) =>
@@ -36,7 +29,7 @@ export function useTaskAttachments(scope: TaskScope | null, currentUserId: strin
     const mine = ++generation.current;
     setLoading(true);
     try {
-      const rows = await listTaskAttachments(scope);
+      const rows = await loadTaskAttachments(scope);
       if (mine === generation.current) {
         setAttachments(rows.filter((row) => !deleted.current.has(row.id)));
         setError(null);
@@ -102,9 +95,9 @@ export function useTaskAttachments(scope: TaskScope | null, currentUserId: strin
       guarded(async () => {
         if (!scope) throw new Error(t("tasks.uploadError"));
         checked(file);
-        const saved = await uploadTaskAttachment(scope, file, commentId);
-        const uploader = { id: currentUserId ?? "", email: null, full_name: null, avatar: null };
-        setAttachments((list) => mergeAttachment(list, { ...saved, uploader }, deleted.current));
+        const uploader = { id: currentUserId ?? "", email: "", full_name: null, avatar: null };
+        const saved = await attachFile(scope, file, uploader, commentId);
+        setAttachments((list) => mergeAttachment(list, saved, deleted.current));
         return saved;
       }),
 
@@ -116,7 +109,7 @@ export function useTaskAttachments(scope: TaskScope | null, currentUserId: strin
       guarded(async () => {
         if (!scope) throw new Error(t("tasks.uploadError"));
         checked(file);
-        const saved = await replaceTaskAttachment(scope, attachment, file);
+        const saved = await replaceAttachmentFile(scope, attachment, file);
         setAttachments((list) => mergeAttachment(list, saved, deleted.current));
         return saved;
       }),
@@ -131,7 +124,7 @@ export function useTaskAttachments(scope: TaskScope | null, currentUserId: strin
       deleted.current.add(attachmentId);
       setAttachments((list) => list.filter((item) => item.id !== attachmentId));
       try {
-        await deleteTaskAttachment(scope, attachment);
+        await removeAttachment(scope, attachment);
       } catch (failure) {
         deleted.current.delete(attachmentId);
         setAttachments((list) => mergeAttachment(list, attachment, deleted.current));
@@ -151,7 +144,7 @@ export function useTaskAttachments(scope: TaskScope | null, currentUserId: strin
     uploadAttachment,
     replaceAttachment,
     deleteAttachment,
-    getSignedUrl: signedAttachmentUrl,
+    getSignedUrl: downloadAttachmentUrl,
     refetch,
   };
 }

@@ -1,5 +1,5 @@
 import { backendClient, dataOrThrow, fetchInChunks } from "@/platform/backend";
-import { ATTACHMENT_BUCKET, isMissingObjectError } from "../model/attachments";
+import { ATTACHMENT_BUCKET, isMissingObjectError, safeAttachmentName } from "../model/attachments";
 import { callTaskRpc } from "./taskRpc";
 
 /** A row of `task_attachments`. */
@@ -63,14 +63,9 @@ export async function loadTaskAttachments(scope: AttachmentScope): Promise<TaskA
   }));
 }
 
-/** Where an attachment's file is stored: account, project, task, attachment id and the cleaned file name. */
+/** Where an attachment's file is stored: account, project, task, attachment id and the safe file name. */
 export function attachmentStoragePath(scope: AttachmentScope, attachmentId: string, fileName: string): string {
-  const safeName = fileName
-    .trim()
-    .normalize("NFD")
-    .replace(/[^A-Za-z0-9._-]/g, "_")
-    .slice(0, 249);
-  return [scope.accountId, scope.projectId, scope.taskId, attachmentId, safeName].join("/");
+  return [scope.accountId, scope.projectId, scope.taskId, attachmentId, safeAttachmentName(fileName)].join("/");
 }
 
 export type AttachmentFacts = { attachmentId: string; fileName: string; contentType: string; byteSize: number };

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { attachmentRefusal, ATTACHMENT_MAX_BYTES, safeAttachmentName, taskAttachmentPath } from "./attachments";
+import { attachmentStoragePath } from "../api/attachments";
+import { attachmentRefusal, ATTACHMENT_MAX_BYTES, safeAttachmentName } from "./attachments";
 
 describe("attachment object names", () => {
   it.each([
@@ -16,7 +17,7 @@ describe("attachment object names", () => {
   });
 
   it("keeps the file inside the attachment's folder", () => {
-    const path = taskAttachmentPath({ accountId: "acc", projectId: "prj", taskId: "tsk" }, "att", "../../../x");
+    const path = attachmentStoragePath({ accountId: "acc", projectId: "prj", taskId: "tsk" }, "att", "../../../x");
     expect(path).toBe("acc/prj/tsk/att/______x");
     expect(path.split("/")).toHaveLength(5);
   });

@@ -88,14 +88,3 @@ export function safeAttachmentName(fileName: string): string {
     .slice(0, 249);
   return /^\.*$/.test(safe) ? "file" : safe;
 }
-
-export interface AttachmentPlace {
-  accountId: string;
-  projectId: string;
-  taskId: string;
-}
-
-/** Where an attachment's bytes live in the bucket: account / project / task / attachment / safe name. */
-export function taskAttachmentPath(place: AttachmentPlace, attachmentId: string, fileName: string): string {
-  return [place.accountId, place.projectId, place.taskId, attachmentId, safeAttachmentName(fileName)].join("/");
-}
