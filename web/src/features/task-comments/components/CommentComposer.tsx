@@ -1,4 +1,4 @@
-import { useRef, useState, type KeyboardEvent } from "react";
+import { useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { Button } from "@/ui/kit/Button";
 import { COMMENT_PHOTO_ACCEPT, mentionedUserIds } from "@/features/tasks";
@@ -22,6 +22,14 @@ export function CommentComposer({ members, authorId, sending, onSubmit }: Commen
   const [highlight, setHighlight] = useState(0);
   const [closed, setClosed] = useState(false);
   const area = useRef<HTMLTextAreaElement>(null);
+  // Where the caret goes once an inserted mention is on screen: set in the
+  // same commit, so no keystroke can land before it moves.
+  const pendingCaret = useRef<number | null>(null);
+  useLayoutEffect(() => {
+    if (pendingCaret.current === null) return;
+    area.current?.setSelectionRange(pendingCaret.current, pendingCaret.current);
+    pendingCaret.current = null;
+  }, [text]);
   const typed = closed ? null : typedMention(text, caret);
   const suggestions = typed ? mentionSuggestions(members, typed.query, authorId, mentionedUserIds(text)) : [];
 
@@ -30,7 +38,7 @@ export function CommentComposer({ members, authorId, sending, onSubmit }: Commen
     const next = insertMention(text, typed, member);
     setText(next.text);
     setCaret(next.caret);
-    requestAnimationFrame(() => area.current?.setSelectionRange(next.caret, next.caret));
+    pendingCaret.current = next.caret;
   };
   const onKeyDown = (event: KeyboardEvent) => {
     if (suggestions.length === 0) return;
