@@ -1,18 +1,11 @@
 #include "functions_handler.hpp"
 
 #include "caller_transaction.hpp"
+#include "error_catalogue.hpp"
 #include "mail_outbox.hpp"
 #include "request_auth.hpp"
 
 namespace plinthwick::backend {
-namespace {
-
-HttpResponse fail(int status, const std::string& message) {
-    return HttpResponse::json(status, {{"error", message}});
-}
-
-}  // namespace
-
 struct FunctionsHandler::Call {
     const HttpRequest& request;
     Caller caller;
@@ -27,7 +20,7 @@ FunctionsHandler::FunctionsHandler(const Config& config, PgPool& pool)
     }
     functions_["invite-account-member"] = [this](const Call& call) { return invite_account_member(call); };
     functions_["office-ai"] = [this](const Call& call) {
-        if (call.request.method != "POST") return fail(405, "office-ai takes POST");
+        if (call.request.method != "POST") return plain_error_response(405, "office-ai takes POST");
         return office_ai_.handle(call.caller, call.body);
     };
 }
@@ -36,35 +29,40 @@ HttpResponse FunctionsHandler::handle(const HttpRequest& request, const std::str
     std::string name = subpath.starts_with('/') ? subpath.substr(1) : subpath;
     name = name.substr(0, name.find('/'));
     auto found = functions_.find(name);
-    if (found == functions_.end()) return fail(404, "Function not found: " + name);
+    if (found == functions_.end()) return plain_error_response(404, "Function not found: " + name);
     auto caller = identify_caller(request, config_.jwt_secret);
-    if (!caller) return fail(401, caller.error().expired ? "JWT expired" : "Invalid JWT: " + caller.error().reason);
-    if (!found->second) return fail(501, "The edge function \"" + name + "\" is not available yet on this backend");
+    if (!caller)
+        return plain_error_response(401,
+                                    caller.error().expired ? "JWT expired" : "Invalid JWT: " + caller.error().reason);
+    if (!found->second)
+        return plain_error_response(501, "The edge function \"" + name + "\" is not available yet on this backend");
     Json body = Json::object();
     if (!request.body.empty()) {
         body = parse_wire_json(request.body);
-        if (body.is_discarded() || !body.is_object()) return fail(400, "The request body must be a JSON object");
+        if (body.is_discarded() || !body.is_object())
+            return plain_error_response(400, "The request body must be a JSON object");
     }
     try {
         return found->second({request, *caller, body});
     } catch (const Json::exception& error) {  // a body field of the wrong JSON type
-        return fail(400, std::string("Malformed request body: ") + error.what());
+        return plain_error_response(400, std::string("Malformed request body: ") + error.what());
     }
 }
 
 // Creates (or renews) the invitation as the caller, so the procedure's
 // permission checks apply, then mails the invitee its link.
 HttpResponse FunctionsHandler::invite_account_member(const Call& call) const {
-    if (call.request.method != "POST") return fail(405, "invite-account-member takes POST");
-    if (call.caller.role != "authenticated") return fail(401, "Sign in to invite members");
+    if (call.request.method != "POST") return plain_error_response(405, "invite-account-member takes POST");
+    if (call.caller.role != "authenticated") return plain_error_response(401, "Sign in to invite members");
     const Json& email = call.body.value("email", Json());
     const Json& role = call.body.value("role", Json());
     const Json& permissions = call.body.value("permissions", Json());
-    if (!email.is_string()) return fail(400, "email is required");
-    if (!role.is_null() && !role.is_string()) return fail(400, "role must be text");
-    if (!permissions.is_null() && !permissions.is_array()) return fail(400, "permissions must be a list");
+    if (!email.is_string()) return plain_error_response(400, "email is required");
+    if (!role.is_null() && !role.is_string()) return plain_error_response(400, "role must be text");
+    if (!permissions.is_null() && !permissions.is_array())
+        return plain_error_response(400, "permissions must be a list");
     auto transaction = CallerTransaction::open(pool_, {call.caller.role, call.caller.claims});
-    if (!transaction) return fail(503, transaction.error());
+    if (!transaction) return plain_error_response(503, transaction.error());
     auto results = transaction->finish(
         {{"SELECT i.token, i.email, i.expires_at, i.id, a.name FROM public.create_account_invite($1, $2, $3::jsonb) i "
           "LEFT JOIN public.accounts a ON a.id = i.account_id",
@@ -75,7 +73,7 @@ HttpResponse FunctionsHandler::invite_account_member(const Call& call) const {
         int status = error.sqlstate == "42501"                                              ? 403
                      : error.sqlstate.starts_with("P0") || error.sqlstate.starts_with("22") ? 400
                                                                                             : 500;
-        return fail(status, error.message);
+        return plain_error_response(status, error.message);
     }
     const PgResult& invite = results->front();
     std::string site = config_.site_url.empty() ? config_.public_url : config_.site_url;
@@ -85,7 +83,9 @@ HttpResponse FunctionsHandler::invite_account_member(const Call& call) const {
     auto delivered = deliver_to_outbox(
         config_.outbox_dir, {invite.value(0, 1), "You have been invited to " + account, "account_invite", link,
                              "You have been invited to join " + account + ". Follow this link to accept:"});
-    if (!delivered) return fail(500, "The invitation was saved but its mail could not be sent: " + delivered.error());
+    if (!delivered)
+        return plain_error_response(500,
+                                    "The invitation was saved but its mail could not be sent: " + delivered.error());
     return HttpResponse::json(
         200, {{"id", invite.value(0, 3)}, {"email", invite.value(0, 1)}, {"expires_at", invite.value(0, 2)}});
 }
