@@ -75,3 +75,19 @@ create function public.wire_bump(label text) returns int language sql volatile a
   $$ insert into public.wire_items (sku, label) values ('bump-' || label, label) returning qty $$;
 create function public.wire_slow(seconds float8) returns text language sql volatile as
   $$ select 'done' from pg_sleep(seconds) $$;
+
+-- A table that references itself: a boss above, the staff below.
+create table public.wire_staff (id int primary key, name text not null, boss_id int references public.wire_staff (id));
+insert into public.wire_staff values (1, 'Ada', null), (2, 'Bea', 1), (3, 'Cy', 1), (4, 'Dan', 2);
+create policy read_all on public.wire_staff for select using (true);
+
+-- A second schema the server serves (rest_schemas), chosen by profile headers.
+create schema wire_api;
+grant usage on schema wire_api to anon, authenticated, service_role;
+create table wire_api.wire_things (id int primary key, name text not null);
+grant all on wire_api.wire_things to anon, authenticated, service_role;
+insert into wire_api.wire_things values (1, 'only in wire_api');
+create table public.wire_things (id int primary key, name text not null);
+insert into public.wire_things values (1, 'in public');
+create policy read_all on public.wire_things for select using (true);
+notify pgrst, 'reload schema';

@@ -21,6 +21,24 @@ std::expected<bool, std::string> parse_bool(const std::string& key, const std::s
     return std::unexpected("setting " + key + " is not true or false: " + value);
 }
 
+// "public, api": schema names, at least one, none empty.
+std::expected<void, std::string> set_schema_list(std::vector<std::string>& schemas, const std::string& value) {
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start <= value.size()) {
+        auto end = value.find(',', start);
+        if (end == std::string::npos) end = value.size();
+        std::string name = value.substr(start, end - start);
+        name.erase(0, name.find_first_not_of(' '));
+        name.erase(name.find_last_not_of(' ') + 1);
+        if (name.empty()) return std::unexpected("rest_schemas has an empty schema name: " + value);
+        names.push_back(name);
+        start = end + 1;
+    }
+    schemas = std::move(names);
+    return {};
+}
+
 std::expected<void, std::string> apply(Config& config, const std::string& key, const std::string& value) {
     auto set_int = [&](int& field) -> std::expected<void, std::string> {
         auto number = parse_int(key, value);
@@ -84,6 +102,10 @@ std::expected<void, std::string> apply(Config& config, const std::string& key, c
         config.office_ai_api_key = value;
     else if (key == "office_ai_timeout_seconds")
         return set_int(config.office_ai_timeout_seconds);
+    else if (key == "rest_schemas")
+        return set_schema_list(config.rest_schemas, value);
+    else if (key == "rest_plan_enabled")
+        return set_bool(config.rest_plan_enabled);
     else
         return std::unexpected("unknown setting " + key);
     return {};

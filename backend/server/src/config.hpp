@@ -2,6 +2,7 @@
 
 #include <expected>
 #include <string>
+#include <vector>
 
 namespace plinthwick::backend {
 
@@ -37,6 +38,12 @@ struct Config {
     std::string office_ai_model;
     std::string office_ai_api_key;
     int office_ai_timeout_seconds = 60;
+    // The schemas /rest/v1 serves (comma-separated); the first is the one a
+    // request without Accept-Profile/Content-Profile uses.
+    std::vector<std::string> rest_schemas = {"public"};
+    // Whether Accept: application/vnd.pgrst.plan answers a request's
+    // execution plan (off by default: it shows the schema's inner workings).
+    bool rest_plan_enabled = false;
 };
 
 std::expected<Config, std::string> load_config(const std::string& path);

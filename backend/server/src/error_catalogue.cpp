@@ -135,6 +135,9 @@ RestError not_an_embed(const std::string& path) {
     return record(400, "PGRST108", "'" + path + "' is not an embedded resource in this request", std::nullopt,
                   "Verify that '" + path + "' is included in the 'select' query parameter.");
 }
+RestError media_type_unavailable(const std::string& accept) {
+    return record(406, "PGRST107", "None of these media types are available: " + accept);
+}
 RestError not_one_object(long rows) {
     return record(406, "PGRST116", "Cannot coerce the result to a single JSON object",
                   "The result contains " + std::to_string(rows) + " rows");

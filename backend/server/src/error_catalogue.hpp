@@ -55,6 +55,7 @@ RestError invalid_json();                                                       
 RestError keys_do_not_match();                                                              // PGRST102
 RestError range_not_satisfiable(long offset, long total);                                   // PGRST103
 RestError schema_not_exposed(const std::string& schema);                                    // PGRST106
+RestError media_type_unavailable(const std::string& accept);                                // PGRST107
 RestError not_an_embed(const std::string& path);                                            // PGRST108
 RestError not_one_object(long rows);                                                        // PGRST116
 RestError method_unsupported(const std::string& method);                                    // PGRST117

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         std::cerr << "plinthwick-backend: " << config.error() << "\n";
         return 1;
     }
-    SchemaCacheHolder schema(config->db_conninfo, {"public"});
+    SchemaCacheHolder schema(config->db_conninfo, config->rest_schemas);
     if (auto started = schema.start(); !started) {
         std::cerr << "plinthwick-backend: " << started.error() << "\n";
         return 1;

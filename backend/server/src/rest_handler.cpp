@@ -44,27 +44,58 @@ CallerContext rest_caller(const Caller& caller, const HttpRequest& request, cons
         {{"request.method", request.method}, {"request.path", request.path}, {"request.headers", wire_text(headers)}}};
 }
 
+// How a request's transaction ends and what it may ask for beyond rows.
+struct RunOptions {
+    bool rollback = false;      // Prefer: tx=rollback
+    bool plan_enabled = false;  // the execution plan media type is offered
+};
+
+// The EXPLAIN of `statement`, with the options the plan media type names.
+PgStatement explain_statement(PgStatement statement, const MediaChoice& media) {
+    std::string options = media.plan_json ? "FORMAT JSON" : "FORMAT TEXT";
+    for (const auto& option : media.plan_options) options += ", " + option;  // from a fixed list
+    statement.sql = "EXPLAIN (" + options + ") " + statement.sql;
+    return statement;
+}
+
+// A plan of the answer `media` stands for (for="..."), JSON when it names none we give.
+MediaChoice planned_media(const MediaChoice& media) {
+    auto inner = choose_media(media.plan_for);
+    if (!inner || inner->kind == MediaKind::plan) return MediaChoice{};
+    return *inner;
+}
+
 // Runs a plan's statement as the caller and turns the outcome into the answer.
 class PlanRun {
 public:
-    PlanRun(PgPool& pool, const SchemaCache& cache, CallerContext context)
-        : pool_(pool), cache_(cache), context_(std::move(context)) {}
+    PlanRun(PgPool& pool, const SchemaCache& cache, CallerContext context, RunOptions options)
+        : pool_(pool), cache_(cache), context_(std::move(context)), options_(options) {}
 
     HttpResponse operator()(const ReadPlan& plan) {
+        if (plan.media.kind == MediaKind::plan) {
+            ReadPlan inner = plan;
+            inner.media = planned_media(plan.media);
+            return explain(read_statement(inner, cache_), plan.media);
+        }
         auto statement = read_statement(plan, cache_);
         auto refusal = [&](const StatementOutcome& outcome) { return read_refusal(plan, outcome); };
         auto respond = [&](const StatementOutcome& outcome) { return read_response(plan, outcome); };
-        return execute(statement, plan.count, refusal, respond);
+        return execute(statement, refusal, respond);
     }
     HttpResponse operator()(const MutationPlan& plan) {
+        if (plan.media.kind == MediaKind::plan) {
+            MutationPlan inner = plan;
+            inner.media = planned_media(plan.media);
+            return explain(mutation_statement(inner, cache_), plan.media);
+        }
         auto statement = mutation_statement(plan, cache_);
         auto refusal = [&](const StatementOutcome& outcome) { return mutation_refusal(plan, outcome); };
         auto respond = [&](const StatementOutcome& outcome) { return mutation_response(plan, outcome); };
-        return execute(statement, false, refusal, respond);
+        return execute(statement, refusal, respond);
     }
     HttpResponse operator()(const ScalarCallPlan& plan) {
         auto respond = [&](const StatementOutcome& outcome) { return scalar_call_response(plan, outcome); };
-        return execute(scalar_call_statement(plan, cache_), false, nullptr, respond);
+        return execute(scalar_call_statement(plan, cache_), nullptr, respond);
     }
 
 private:
@@ -72,30 +103,51 @@ private:
 
     // Work a refusal may still undo is committed only once the outcome is
     // judged; reads, and work that nothing refuses, run and end in one round
-    // trip.
-    HttpResponse execute(const std::expected<PgStatement, RestError>& statement, bool counted, const Refusal& refusal,
+    // trip. Under tx=rollback nothing is committed at all.
+    HttpResponse execute(const std::expected<PgStatement, RestError>& statement, const Refusal& refusal,
                          const std::function<HttpResponse(const StatementOutcome&)>& respond) {
         if (!statement) return rest_error_response(statement.error());
         auto transaction = CallerTransaction::open(pool_, context_);
         if (!transaction) return rest_error_response(pgrst::pool_timeout(transaction.error()));
-        bool judged_before_commit = refusal && !context_.read_only;
-        auto results = judged_before_commit ? transaction->run({*statement}) : transaction->finish({*statement});
+        bool keep_open = options_.rollback || (refusal && !context_.read_only);
+        auto results = keep_open ? transaction->run({*statement}) : transaction->finish({*statement});
         if (!results) return rest_error_response(from_pg(results.error()));
-        StatementOutcome outcome = statement_outcome(results->front(), counted);
+        StatementOutcome outcome = statement_outcome(results->front());
         if (refusal) {
             if (auto refused = refusal(outcome)) return rest_error_response(*refused);
         }
-        if (judged_before_commit) {
+        if (options_.rollback) {
+            HttpResponse response = respond(outcome);
+            response.headers.emplace_back("Preference-Applied", "tx=rollback");
+            return response;  // the transaction is dropped, and with it the work
+        }
+        if (keep_open) {
             if (auto committed = transaction->commit(); !committed)
                 return rest_error_response(from_pg(committed.error()));
         }
         return respond(outcome);
+    }
+
+    // The execution plan is answered and the work, if ANALYZE ran it, rolled back.
+    HttpResponse explain(const std::expected<PgStatement, RestError>& statement, const MediaChoice& media) {
+        if (!options_.plan_enabled)
+            return rest_error_response(pgrst::media_type_unavailable(media_content_type(media)));
+        if (!statement) return rest_error_response(statement.error());
+        auto transaction = CallerTransaction::open(pool_, context_);
+        if (!transaction) return rest_error_response(pgrst::pool_timeout(transaction.error()));
+        auto results = transaction->run({explain_statement(*statement, media)});
+        if (!results) return rest_error_response(from_pg(results.error()));
+        const PgResult& result = results->front();
+        std::string body;
+        for (int row = 0; row < result.rows(); ++row) body += (row ? "\n" : "") + result.value(row, 0);
+        return {200, {{"Content-Type", media_content_type(media)}}, body};
     }
     RestError from_pg(const PgError& error) const { return rest_error_from_pg(error, context_.role != "anon"); }
 
     PgPool& pool_;
     const SchemaCache& cache_;
     CallerContext context_;
+    RunOptions options_;
 };
 
 }  // namespace
@@ -108,9 +160,10 @@ HttpResponse RestHandler::handle(const HttpRequest& request, const std::string& 
     auto api = read_api_request(request, subpath, *cache);
     if (!api) return rest_error_response(api.error());
     CallerContext context = rest_caller(*caller, request, *api);
+    RunOptions options{api->preferences.rollback, config_.rest_plan_enabled};
     auto plan = plan_request(std::move(*api), *cache);
     if (!plan) return rest_error_response(plan.error());
-    return std::visit(PlanRun(pool_, *cache, std::move(context)), *plan);
+    return std::visit(PlanRun(pool_, *cache, std::move(context), options), *plan);
 }
 
 }  // namespace plinthwick::backend

@@ -39,9 +39,8 @@ std::expected<std::vector<std::string>, RestError> conflict_target(const Table& 
 }
 
 std::expected<RestPlan, RestError> plan_mutation(ApiRequest& request, const Table& table) {
-    MutationPlan plan{
-        request.action,      &table, {}, {}, std::move(request.payload), std::move(request.parts), request.preferences,
-        request.wants_object};
+    MutationPlan plan{request.action,      &table,       {}, {}, std::move(request.payload), std::move(request.parts),
+                      request.preferences, request.media};
     if (plan.action == RestAction::remove) return plan;
     const Json rows = plan.action == RestAction::insert ? plan.payload : Json::array({plan.payload});
     auto columns = body_columns(table, rows, plan.parts);
@@ -91,7 +90,12 @@ std::expected<RestPlan, RestError> plan_call(ApiRequest& request, const SchemaCa
     const Function& function = **picked;
     CallPlan call{&function, {}};
     for (auto& [key, value] : request.arguments) call.arguments.push_back({&argument_named(function, key), value});
-    if (!function.returns_rows) return ScalarCallPlan{std::move(call)};
+    if (!function.returns_rows) {
+        // a scalar has no columns to write as CSV or features
+        if (request.media.kind == MediaKind::csv || request.media.kind == MediaKind::geojson)
+            return std::unexpected(pgrst::media_type_unavailable(media_content_type(request.media)));
+        return ScalarCallPlan{std::move(call)};
+    }
 
     ReadPlan plan;
     std::string type = function.return_type;
@@ -124,7 +128,7 @@ std::expected<RestPlan, RestError> plan_request(ApiRequest request, const Schema
     if (!planned) return planned;
     if (auto* read = std::get_if<ReadPlan>(&*planned)) {
         read->parts = std::move(request.parts);
-        read->wants_object = request.wants_object;
+        read->media = request.media;
         read->count = request.preferences.count;
         auto& root = read->parts.modifiers[""];
         if (request.range) {

@@ -34,9 +34,10 @@ struct ReadPlan {
     std::shared_ptr<const Table> result_shape;
     std::optional<CallPlan> call;  // rows come from this call instead of `table`
     QueryParts parts;              // the Range header folded into the root's offset and limit
-    bool wants_object = false;
+    MediaChoice media;
     bool one_row_result = false;  // a function returning one composite: an object or null
     bool count = false;
+    bool wants_object() const { return media.kind == MediaKind::object; }
 };
 
 struct MutationPlan {
@@ -47,7 +48,8 @@ struct MutationPlan {
     Json payload;                       // as the request's
     QueryParts parts;
     Preferences preferences;
-    bool wants_object = false;
+    MediaChoice media;
+    bool wants_object() const { return media.kind == MediaKind::object; }
 };
 
 // A function returning a scalar, a set of scalars or nothing.

@@ -91,6 +91,8 @@ Preferences parse_prefer(std::string_view header) {
             preferences.missing_default = true;
         } else if (item == "handling=strict") {
             preferences.strict = true;
+        } else if (item == "tx=rollback") {
+            preferences.rollback = true;
         } else if (item.starts_with("max-affected=")) {
             if (auto limit = parse_long(item.substr(13))) preferences.max_affected = limit;
         }
@@ -116,7 +118,7 @@ std::expected<ApiRequest, RestError> read_api_request(const HttpRequest& request
     ApiRequest api;
     api.read_only = request.method == "GET" || request.method == "HEAD";
     api.schema = request.header(api.read_only ? "accept-profile" : "content-profile");
-    if (api.schema.empty()) api.schema = "public";
+    if (api.schema.empty()) api.schema = cache.default_schema();
     if (!cache.exposes(api.schema)) {
         return std::unexpected(pgrst::schema_not_exposed(api.schema));
     }
@@ -124,7 +126,9 @@ std::expected<ApiRequest, RestError> read_api_request(const HttpRequest& request
     if (name.empty() || (name.find('/') != std::string::npos && !name.starts_with("rpc/"))) {
         return std::unexpected(pgrst::invalid_path());
     }
-    api.wants_object = request.header("accept").find("application/vnd.pgrst.object+json") != std::string::npos;
+    auto media = choose_media(request.header("accept"));
+    if (!media) return std::unexpected(media.error());
+    api.media = std::move(*media);
     api.preferences = parse_prefer(request.header("prefer"));
     api.range = parse_range(request.header("range"));
     auto query = parse_query(request.query);

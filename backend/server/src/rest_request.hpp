@@ -2,6 +2,7 @@
 
 #include "http_types.hpp"
 #include "error_catalogue.hpp"
+#include "rest_media.hpp"
 #include "rest_query.hpp"
 #include "schema_cache.hpp"
 
@@ -25,6 +26,7 @@ struct Preferences {
     bool missing_default = false;
     bool strict = false;
     std::optional<long> max_affected;  // honoured under handling=strict
+    bool rollback = false;             // tx=rollback: answer as if done, keep nothing
 };
 
 // The Prefer header; unknown or malformed items are ignored, as PostgREST
@@ -43,10 +45,10 @@ enum class RestAction { read, insert, update, remove, call };
 
 struct ApiRequest {
     RestAction action = RestAction::read;
-    std::string schema;         // from Accept-Profile or Content-Profile
-    std::string target;         // the table, or the function of a call
-    bool read_only = false;     // GET and HEAD change nothing
-    bool wants_object = false;  // Accept: application/vnd.pgrst.object+json
+    std::string schema;      // from Accept-Profile or Content-Profile
+    std::string target;      // the table, or the function of a call
+    bool read_only = false;  // GET and HEAD change nothing
+    MediaChoice media;       // from Accept
     Preferences preferences;
     std::optional<RangeRequest> range;
     QueryParts parts;

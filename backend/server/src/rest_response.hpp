@@ -17,11 +17,12 @@ namespace plinthwick::backend {
 struct StatementOutcome {
     std::optional<std::string> body;  // JSON text; none is JSON null
     long rows = 0;
-    std::optional<long> total;  // of a counted read
+    std::optional<long> total;     // of a counted read
+    std::optional<long> inserted;  // of an upsert: the rows that were new
 };
 
 // The outcome of a statement of rest_statements.hpp.
-StatementOutcome statement_outcome(const PgResult& result, bool counted);
+StatementOutcome statement_outcome(const PgResult& result);
 
 std::optional<RestError> read_refusal(const ReadPlan& plan, const StatementOutcome& outcome);
 std::optional<RestError> mutation_refusal(const MutationPlan& plan, const StatementOutcome& outcome);

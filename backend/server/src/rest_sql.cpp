@@ -26,7 +26,7 @@ std::vector<std::string> output_names(const Table& table, const std::vector<Sele
             for (const auto& column : table.columns) names.push_back(column.name);
         } else if (item.kind == SelectItem::Kind::column) {
             names.push_back(item.alias.empty() ? item.field.output_name() : item.alias);
-        } else if (!item.spread) {
+        } else if (!item.spread && !item.children.empty()) {
             names.push_back(item.embed_name());
         }
     }
@@ -126,7 +126,12 @@ std::expected<Relationship, RestError> SqlBuilder::relationship(const Table& par
         bool from_parent = key.from_schema == parent.schema && key.from_table == parent.name;
         bool to_parent = key.to_schema == parent.schema && key.to_table == parent.name;
         bool by_column = key.from_columns.size() == 1 && key.from_columns[0] == name;
-        if (from_parent && (key.to_table == name || key.name == name || by_column) && matches_hint(key)) {
+        // A table referencing itself has one key in two directions: named by
+        // the table it gives the rows that point here (the children), named by
+        // its column or its name the row this one points to (the parent).
+        bool self = from_parent && to_parent;
+        bool by_table_to_parent = key.to_table == name && !self;
+        if (from_parent && (by_table_to_parent || key.name == name || by_column) && matches_hint(key)) {
             const Table* target = cache_.table(key.to_schema, key.to_table);
             if (!target) continue;
             Relationship found{target, true, {}};
@@ -134,13 +139,9 @@ std::expected<Relationship, RestError> SqlBuilder::relationship(const Table& par
                 found.pairs.emplace_back(key.from_columns[i], key.to_columns[i]);
             candidates.push_back({&key, found});
         }
-        if (to_parent && (key.from_table == name || key.name == name) && matches_hint(key)) {
+        if (to_parent && (key.from_table == name || (key.name == name && !self)) && matches_hint(key)) {
             const Table* target = cache_.table(key.from_schema, key.from_table);
             if (!target) continue;
-            if (from_parent && key.from_table == name && key.to_table == name && candidates.size() &&
-                candidates.back().key == &key) {
-                continue;  // a self reference named by the table: the to-one direction is taken
-            }
             Relationship found{target, target->is_unique(key.from_columns), {}};
             for (std::size_t i = 0; i < key.to_columns.size(); ++i)
                 found.pairs.emplace_back(key.to_columns[i], key.from_columns[i]);
@@ -315,7 +316,9 @@ std::expected<std::string, RestError> SqlBuilder::select_level(const Table& tabl
                 joins.push_back("LEFT JOIN LATERAL (SELECT " + aggregate + " AS body FROM (" + *child + ") AS _x) AS " +
                                 quote_ident(child_alias) + " ON TRUE");
                 std::string body = quote_ident(child_alias) + ".body";
-                if (item.spread) {
+                if (item.children.empty()) {
+                    // an empty embed only filters (with !inner or is.null) and is not shown
+                } else if (item.spread) {
                     // the embedded row's fields become fields of this row
                     for (const auto& name : output_names(*related->target, item.children)) {
                         columns.push_back(body + " -> " + param(name) + "::text AS " + quote_ident(name));
@@ -330,7 +333,8 @@ std::expected<std::string, RestError> SqlBuilder::select_level(const Table& tabl
             }
         }
     }
-    if (columns.empty() && !count_only) columns.push_back("NULL::int AS _empty");
+    // A level that names no columns answers rows with no fields ({}), which
+    // PostgreSQL's zero-column SELECT gives as it is.
 
     visited_paths_.insert(path);
     auto modifiers = parts.modifiers.find(path);

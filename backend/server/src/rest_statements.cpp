@@ -32,8 +32,37 @@ std::string call_sql(SqlBuilder& builder, const CallPlan& call) {
     return qualified_name(call.function->schema, call.function->name) + "(" + join(arguments) + ")";
 }
 
-std::string rows_body(bool object) {
-    return object ? "(json_agg(_r) -> 0)::text" : "coalesce(json_agg(_r), '[]'::json)::text";
+// The answer's text over the rows `_r`, in the media type asked for.
+std::string rows_body(const MediaChoice& media, bool object) {
+    std::string row = media.strip_nulls ? "json_strip_nulls(row_to_json(_r))" : "_r";
+    switch (media.kind) {
+        case MediaKind::csv:
+            // a header of the first row's keys, then each row's record text
+            // without its parentheses, as the REST layer writes CSV
+            return "coalesce((SELECT string_agg(_k, ',') FROM json_object_keys(json_agg(_r) -> 0) AS _k), '') || "
+                   "chr(10) || coalesce(string_agg(substring(_r::text, 2, length(_r::text) - 2), chr(10)), '')";
+        case MediaKind::geojson:
+            return "json_build_object('type', 'FeatureCollection', 'features', "
+                   "coalesce(json_agg(ST_AsGeoJSON(_r)::json), '[]'::json))::text";
+        case MediaKind::object:
+        case MediaKind::json:
+        case MediaKind::plan:
+            break;
+    }
+    return object ? "(json_agg(" + row + ") -> 0)::text" : "coalesce(json_agg(" + row + "), '[]'::json)::text";
+}
+
+// The rows a write answers are the rows it touched: the URL's filters chose
+// them and are not applied again (an update may have changed the very column
+// filtered on).
+QueryParts representation_parts(const QueryParts& parts) {
+    QueryParts shown = parts;
+    if (auto root = shown.modifiers.find(""); root != shown.modifiers.end()) root->second.filters.clear();
+    return shown;
+}
+
+bool is_upsert(const MutationPlan& plan) {
+    return plan.action == RestAction::insert && !plan.conflict.empty();
 }
 
 std::string insert_cte(SqlBuilder& builder, const MutationPlan& plan) {
@@ -75,7 +104,8 @@ std::string insert_cte(SqlBuilder& builder, const MutationPlan& plan) {
             cte += " DO UPDATE SET " + join(assignments);
         }
     }
-    return cte + " RETURNING t0.*";
+    // xmax is 0 on a row the statement inserted, not on one it updated
+    return cte + " RETURNING t0.*" + (is_upsert(plan) ? ", (t0.xmax = 0) AS _inserted" : "");
 }
 
 std::expected<std::string, RestError> update_cte(SqlBuilder& builder, const MutationPlan& plan) {
@@ -115,9 +145,9 @@ std::expected<PgStatement, RestError> read_statement(const ReadPlan& plan, const
     }
     auto rows = builder.select(*plan.table, from, plan.parts, false);
     if (!rows) return std::unexpected(rows.error());
-    bool object = plan.wants_object || plan.one_row_result;
+    bool object = plan.wants_object() || plan.one_row_result;
     std::string sql = "SELECT m.body, m.n" + std::string(count_sql ? ", t.total" : "") + " FROM (SELECT " +
-                      rows_body(object) + " AS body, count(*) AS n FROM (" + *rows + ") AS _r) AS m";
+                      rows_body(plan.media, object) + " AS body, count(*) AS n FROM (" + *rows + ") AS _r) AS m";
     if (count_sql) sql += ", (" + *count_sql + ") AS t(total)";
     return PgStatement{sql, builder.params()};
 }
@@ -132,12 +162,21 @@ std::expected<PgStatement, RestError> mutation_statement(const MutationPlan& pla
     else
         cte = delete_cte(builder, plan);
     if (!cte) return std::unexpected(cte.error());
+    std::string with = "WITH _mut AS (" + *cte + ")";
+    std::string inserted;
+    if (is_upsert(plan)) {
+        // the rows as the table has them, without the inserted flag
+        std::vector<std::string> columns;
+        for (const auto& column : plan.table->columns) columns.push_back(quote_ident(column.name));
+        with = "WITH _written AS (" + *cte + "), _mut AS (SELECT " + join(columns) + " FROM _written)";
+        inserted = ", (SELECT count(*) FILTER (WHERE _inserted) FROM _written) AS inserted";
+    }
     if (!plan.preferences.representation)
-        return PgStatement{"WITH _mut AS (" + *cte + ") SELECT NULL, count(*) FROM _mut", builder.params()};
-    auto rows = builder.select(*plan.table, "_mut", plan.parts, false);
+        return PgStatement{with + " SELECT NULL, count(*)" + inserted + " FROM _mut", builder.params()};
+    auto rows = builder.select(*plan.table, "_mut", representation_parts(plan.parts), false);
     if (!rows) return std::unexpected(rows.error());
-    return PgStatement{"WITH _mut AS (" + *cte + ") SELECT " + rows_body(plan.wants_object) +
-                           ", (SELECT count(*) FROM _mut) FROM (" + *rows + ") AS _r",
+    return PgStatement{with + " SELECT " + rows_body(plan.media, plan.wants_object()) +
+                           ", (SELECT count(*) FROM _mut)" + inserted + " FROM (" + *rows + ") AS _r",
                        builder.params()};
 }
 

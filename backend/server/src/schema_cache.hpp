@@ -65,6 +65,8 @@ public:
     std::vector<const Function*> functions(const std::string& schema, const std::string& name) const;
     const std::vector<ForeignKey>& foreign_keys() const { return foreign_keys_; }
     bool exposes(const std::string& schema) const;
+    // The schema of a request that names none: the first one served.
+    const std::string& default_schema() const { return schemas_.front(); }
 
 private:
     std::vector<std::string> schemas_;

@@ -206,3 +206,47 @@ TEST(WireJson, RefusesNestingBeyondTheBoundAndKeepsStringsAsData) {
     EXPECT_FALSE(parse_wire_json(quoted).is_discarded());
     EXPECT_TRUE(parse_wire_json("{\"a\":").is_discarded());
 }
+
+TEST(RestAccept, ChoosesTheFirstOfferedTypeByQuality) {
+    struct Case {
+        std::string accept;
+        std::optional<MediaKind> kind;  // none: refused with 406
+        bool strip_nulls = false;
+    };
+    std::vector<Case> cases = {
+        {"", MediaKind::json},
+        {"*/*", MediaKind::json},
+        {"application/json, text/plain", MediaKind::json},
+        {"application/vnd.pgrst.object+json", MediaKind::object},
+        {"application/vnd.pgrst.object+json;nulls=stripped", MediaKind::object, true},
+        {"text/csv", MediaKind::csv},
+        {"text/html, application/json;q=0.5", MediaKind::json},
+        {"text/csv;q=0.2, application/geo+json", MediaKind::geojson},
+        {"application/json;q=0, text/csv", MediaKind::csv},
+        {"text/html", std::nullopt},
+        {"application/xml, image/png", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto choice = choose_media(c.accept);
+        if (!c.kind) {
+            ASSERT_FALSE(choice) << c.accept;
+            EXPECT_EQ(choice.error().code, "PGRST107");
+            EXPECT_EQ(choice.error().status, 406);
+            continue;
+        }
+        ASSERT_TRUE(choice) << c.accept;
+        EXPECT_EQ(choice->kind, *c.kind) << c.accept;
+        EXPECT_EQ(choice->strip_nulls, c.strip_nulls) << c.accept;
+    }
+}
+
+TEST(RestAccept, PlanOptionsComeOnlyFromTheKnownList) {
+    // the options are written into the EXPLAIN statement, so nothing else may pass
+    auto choice =
+        choose_media("application/vnd.pgrst.plan+json; for=\"text/csv\"; options=analyze|verbose|drop table x|wal");
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->kind, MediaKind::plan);
+    EXPECT_TRUE(choice->plan_json);
+    EXPECT_EQ(choice->plan_for, "text/csv");
+    EXPECT_EQ(choice->plan_options, (std::vector<std::string>{"analyze", "verbose", "wal"}));
+}
