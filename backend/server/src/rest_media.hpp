@@ -17,9 +17,9 @@ struct MediaChoice {
     MediaKind kind = MediaKind::json;
     bool strip_nulls = false;  // ;nulls=stripped on the JSON kinds
     // plan only
-    bool plan_json = false;                 // +json rather than +text
+    bool plan_json = false;                     // +json rather than +text
     std::string plan_for = "application/json";  // the media type the plan is of
-    std::vector<std::string> plan_options;  // analyze, verbose, settings, buffers, wal
+    std::vector<std::string> plan_options;      // analyze, verbose, settings, buffers, wal
 };
 
 std::expected<MediaChoice, RestError> choose_media(std::string_view accept);
