@@ -34,9 +34,7 @@ shell::GObjectPtr<GdkPixbuf> pixbuf_of(const std::vector<std::uint8_t>& rgba) {
 AppTray::AppTray(shell::Shell& shell, Actions actions)
     : shell_(shell), actions_(std::move(actions)), runtime_(desktop::animation_frames(desktop::tray_base_icon())) {}
 
-AppTray::~AppTray() {
-    if (menu_) shell::Shell::free_own_menu(menu_);
-}
+AppTray::~AppTray() = default;
 
 std::expected<void, std::string> AppTray::install() {
     menu_items_ = desktop::tray_menu_items({}, desktop::TrayLabels{});
@@ -56,7 +54,7 @@ std::expected<void, std::string> AppTray::install() {
     show_frame(0);
     tooltip_ = idle_tooltip;
     icon_->set_tooltip(tooltip_);
-    icon_->set_menu(menu_);
+    icon_->set_menu(menu_.get());
 
     try {
         std::thread([this] { animate(); }).detach();
@@ -109,9 +107,8 @@ ipc::CommandResult AppTray::set_tray_status(const Json& args) {
 
     auto menu = shell_.build_own_menu(change->menu_items, [this](const std::string& id) { handle_menu_event(id); });
     if (!menu) return std::unexpected(menu.error());
-    icon_->set_menu(*menu);
-    if (menu_) shell::Shell::free_own_menu(menu_);
-    menu_ = *menu;
+    icon_->set_menu(menu->get());
+    menu_ = std::move(*menu);
     menu_items_ = std::move(change->menu_items);
     ++menu_builds_;
     tooltip_ = std::move(change->tooltip);

@@ -55,7 +55,7 @@ private:
     Actions actions_;
     desktop::TrayRuntime runtime_;
     std::unique_ptr<shell::TrayIcon> icon_;
-    GtkWidget* menu_ = nullptr;
+    shell::HeldMenu menu_;
     Json menu_items_;
     std::string tooltip_;
     std::size_t shown_frame_ = 0;

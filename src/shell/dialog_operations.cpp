@@ -201,14 +201,14 @@ PendingChooser* show_chooser(GtkWindow* parent, GtkFileChooserAction action, con
 }  // namespace
 
 void Shell::register_dialog_operations() {
-    async_operations_["dialog.message"] = [this](ShellWindow& caller, const Json& args, OperationDone done) {
+    operations_.add_async("dialog.message", [this](ShellWindow& caller, const Json& args, OperationDone done) {
         auto tracked = std::make_shared<std::uint64_t>(0);
         GtkWidget* dialog = show_message(GTK_WINDOW(caller.window), args, [this, tracked, done](auto result) {
             dialogs_.forget(*tracked);
             done(std::move(result));
         });
         if (dialog) *tracked = dialogs_.track(caller.label, [dialog] { gtk_widget_destroy(dialog); });
-    };
+    });
     auto chooser = [this](GtkFileChooserAction action) {
         return [this, action](ShellWindow& caller, const Json& args, OperationDone done) {
             auto chosen_action = action == GTK_FILE_CHOOSER_ACTION_OPEN && args.value("directory", false)
@@ -219,8 +219,8 @@ void Shell::register_dialog_operations() {
             pending->on_finish([this, id] { dialogs_.forget(id); });
         };
     };
-    async_operations_["dialog.open"] = chooser(GTK_FILE_CHOOSER_ACTION_OPEN);
-    async_operations_["dialog.save"] = chooser(GTK_FILE_CHOOSER_ACTION_SAVE);
+    operations_.add_async("dialog.open", chooser(GTK_FILE_CHOOSER_ACTION_OPEN));
+    operations_.add_async("dialog.save", chooser(GTK_FILE_CHOOSER_ACTION_SAVE));
 }
 
 }  // namespace plinthwick::shell

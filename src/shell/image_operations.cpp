@@ -105,25 +105,22 @@ void Shell::register_image_operations() {
         if (!found) return std::unexpected(std::string("Immagine inesistente."));
         return found;
     };
-    operations_["image.new"] = [keep](ShellWindow& caller, const Json& args) -> Result {
-        return keep(caller, from_rgba(args));
-    };
-    operations_["image.fromBytes"] = [keep](ShellWindow& caller, const Json& args) -> Result {
-        return keep(caller, from_bytes(args));
-    };
-    operations_["image.fromPath"] = [keep](ShellWindow& caller, const Json& args) -> Result {
-        return keep(caller, from_path(args));
-    };
-    operations_["image.size"] = [image](ShellWindow&, const Json& args) -> Result {
+    operations_.add("image.new",
+                    [keep](ShellWindow& caller, const Json& args) -> Result { return keep(caller, from_rgba(args)); });
+    operations_.add("image.fromBytes",
+                    [keep](ShellWindow& caller, const Json& args) -> Result { return keep(caller, from_bytes(args)); });
+    operations_.add("image.fromPath",
+                    [keep](ShellWindow& caller, const Json& args) -> Result { return keep(caller, from_path(args)); });
+    operations_.add("image.size", [image](ShellWindow&, const Json& args) -> Result {
         auto pixbuf = image(args);
         if (!pixbuf) return std::unexpected(pixbuf.error());
         return Json{{"width", gdk_pixbuf_get_width(*pixbuf)}, {"height", gdk_pixbuf_get_height(*pixbuf)}};
-    };
-    operations_["image.rgba"] = [image](ShellWindow&, const Json& args) -> Result {
+    });
+    operations_.add("image.rgba", [image](ShellWindow&, const Json& args) -> Result {
         auto pixbuf = image(args);
         if (!pixbuf) return std::unexpected(pixbuf.error());
         return rgba_of(*pixbuf);
-    };
+    });
 }
 
 }  // namespace plinthwick::shell

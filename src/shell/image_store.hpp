@@ -22,8 +22,8 @@ public:
     std::uint64_t keep(GObjectPtr<GdkPixbuf> pixbuf, std::string window_label);
     // Null when there is no such image.
     GdkPixbuf* find(std::uint64_t id) const;
-    bool contains(std::uint64_t id) const { return images_.contains(id); }
-    void close(std::uint64_t id) { images_.erase(id); }
+    // False when there is no such image.
+    bool close(std::uint64_t id) { return images_.erase(id) > 0; }
     void close_window(std::string_view window_label);
     void close_all() { images_.clear(); }
 

@@ -1,9 +1,10 @@
 // Menus built by a page: its native context menu (menu.new, menu.popup), the
-// item edits that address an item by its id, resources.close, and the menu
-// bars a page menu becomes (menu.setAsAppMenu, menu.setAsWindowMenu). A chosen
-// action item is reported by its id like a click in the application menu.
+// item edits that address an item by its id, and the menu bars a page menu
+// becomes (menu.setAsAppMenu, menu.setAsWindowMenu). A chosen action item is
+// reported by its id like a click in the application menu.
 #include <algorithm>
 
+#include "shell/page_menus.hpp"
 #include "shell/shell.hpp"
 #include "shell/shell_window.hpp"
 
@@ -506,246 +507,6 @@ GtkWidget* copy_item(GtkWidget* source, const BarTarget& bar) {
     return copy;
 }
 
-}  // namespace
-
-std::expected<GtkWidget*, std::string> Shell::page_menu(const Json& args) const {
-    auto id = args.at("rid").get<std::uint64_t>();
-    auto found = menus_.find(id);
-    if (found == menus_.end() || id == main_menu_) return std::unexpected(std::string("Menu inesistente."));
-    return found->second.menu;
-}
-
-bool Shell::is_page_menu(GtkWidget* menu) const {
-    return std::ranges::any_of(menus_, [menu](const auto& entry) { return entry.second.menu == menu; });
-}
-
-std::function<GdkPixbuf*(std::uint64_t)> Shell::image_lookup() const {
-    return [this](std::uint64_t image_id) { return menu_icon(image_id); };
-}
-
-GdkPixbuf* Shell::menu_icon(std::uint64_t image_id) const {
-    return images_.find(image_id);
-}
-
-void Shell::register_menu_operations() {
-    auto new_menu = [this](ShellWindow& caller, const Json& items) -> Result {
-        auto menu = build_menu(items, page_context(delegate_, caller.view, image_lookup()));
-        if (!menu) return std::unexpected("Menu non valido: " + menu.error());
-        g_object_ref_sink(*menu);
-        gtk_widget_show_all(*menu);
-        auto id = resource_ids_.take();
-        menus_.emplace(id, PageMenu{*menu, caller.label});
-        return Json(id);
-    };
-    operations_["menu.new"] = [new_menu](ShellWindow& caller, const Json& args) -> Result {
-        return new_menu(caller, args.value("items", Json::array()));
-    };
-    operations_["menu.createDefault"] = [new_menu](ShellWindow& caller, const Json&) -> Result {
-        return new_menu(caller, default_menu_items());
-    };
-    operations_["menu.popup"] = [this](ShellWindow& caller, const Json& args) -> Result {
-        auto menu = page_menu(args);
-        if (!menu) return std::unexpected(menu.error());
-        GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(caller.view));
-        if (!window) return std::unexpected(std::string("La finestra non è visibile."));
-        GdkRectangle point{args.value("x", 0), args.value("y", 0), 1, 1};
-        gtk_menu_popup_at_rect(GTK_MENU(*menu), window, &point, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST,
-                               nullptr);
-        return Json(nullptr);
-    };
-    operations_["resources.close"] = [this](ShellWindow&, const Json& args) -> Result {
-        auto id = args.at("rid").get<std::uint64_t>();
-        if (menus_.contains(id) && id != main_menu_) {
-            close_menu(id);
-        } else if (images_.contains(id)) {
-            images_.close(id);
-        } else {
-            return std::unexpected(std::string("Risorsa inesistente."));
-        }
-        return Json(nullptr);
-    };
-    register_menu_item_operations();
-    register_menu_bar_operations();
-}
-
-void Shell::register_menu_item_operations() {
-    // Adds args.items at a position of the menu (-1: the end).
-    auto add_items = [this](ShellWindow& caller, const Json& args, int position) -> Result {
-        auto menu = page_menu(args);
-        if (!menu) return std::unexpected(menu.error());
-        auto built = build_menu(args.at("items"), page_context(delegate_, caller.view, image_lookup()));
-        if (!built) return std::unexpected("Menu non valido: " + built.error());
-        for (GtkWidget* item : children_of(*built)) {
-            // Held while it has no parent.
-            g_autoptr(GtkWidget) held = GTK_WIDGET(g_object_ref(item));
-            gtk_container_remove(GTK_CONTAINER(*built), item);
-            if (position < 0) {
-                gtk_menu_shell_append(GTK_MENU_SHELL(*menu), item);
-            } else {
-                gtk_menu_shell_insert(GTK_MENU_SHELL(*menu), item, position++);
-            }
-            gtk_widget_show_all(item);
-        }
-        gtk_widget_destroy(*built);
-        return Json(nullptr);
-    };
-    operations_["menu.append"] = [add_items](ShellWindow& caller, const Json& args) -> Result {
-        return add_items(caller, args, -1);
-    };
-    operations_["menu.prepend"] = [add_items](ShellWindow& caller, const Json& args) -> Result {
-        return add_items(caller, args, 0);
-    };
-    operations_["menu.insert"] = [add_items](ShellWindow& caller, const Json& args) -> Result {
-        auto position = args.at("position").get<int>();
-        if (position < 0) return std::unexpected(std::string("position non può essere negativa."));
-        return add_items(caller, args, position);
-    };
-    operations_["menu.items"] = [this](ShellWindow&, const Json& args) -> Result {
-        auto menu = page_menu(args);
-        if (!menu) return std::unexpected(menu.error());
-        Json items = Json::array();
-        for (GtkWidget* item : children_of(*menu)) items.push_back(describe(item));
-        return items;
-    };
-    operations_["menu.get"] = [this](ShellWindow&, const Json& args) -> Result {
-        auto menu = page_menu(args);
-        if (!menu) return std::unexpected(menu.error());
-        GtkWidget* item = find_item(*menu, args.at("id").get<std::string>());
-        return item ? describe(item) : Json(nullptr);
-    };
-    operations_["menu.removeAt"] = [this](ShellWindow&, const Json& args) -> Result {
-        auto menu = page_menu(args);
-        if (!menu) return std::unexpected(menu.error());
-        auto position = args.at("position").get<int>();
-        auto items = children_of(*menu);
-        if (position < 0 || position >= static_cast<int>(items.size())) return Json(nullptr);
-        Json removed = describe(items[position]);
-        gtk_widget_destroy(items[position]);
-        return removed;
-    };
-    // The edits of one item, found by args.id anywhere in the menu.
-    auto on_item = [this](std::function<Result(GtkWidget*, const Json&)> edit) {
-        return [this, edit](ShellWindow&, const Json& args) -> Result {
-            auto menu = page_menu(args);
-            if (!menu) return std::unexpected(menu.error());
-            auto id = args.at("id").get<std::string>();
-            GtkWidget* item = find_item(*menu, id);
-            if (!item) return std::unexpected("Voce " + id + " inesistente.");
-            return edit(item, args);
-        };
-    };
-    auto check_item = [](GtkWidget* item) -> std::expected<GtkCheckMenuItem*, std::string> {
-        if (!GTK_IS_CHECK_MENU_ITEM(item)) return std::unexpected(std::string("La voce non è una voce con spunta."));
-        return GTK_CHECK_MENU_ITEM(item);
-    };
-    operations_["menu.remove"] = on_item([](GtkWidget* item, const Json&) -> Result {
-        gtk_widget_destroy(item);
-        return Json(nullptr);
-    });
-    operations_["menu.text"] = on_item(
-        [](GtkWidget* item, const Json&) -> Result { return Json(gtk_menu_item_get_label(GTK_MENU_ITEM(item))); });
-    operations_["menu.setText"] = on_item([](GtkWidget* item, const Json& args) -> Result {
-        gtk_menu_item_set_label(GTK_MENU_ITEM(item), args.at("text").get<std::string>().c_str());
-        return Json(nullptr);
-    });
-    operations_["menu.isEnabled"] = on_item(
-        [](GtkWidget* item, const Json&) -> Result { return Json(static_cast<bool>(gtk_widget_get_sensitive(item))); });
-    operations_["menu.setEnabled"] = on_item([](GtkWidget* item, const Json& args) -> Result {
-        gtk_widget_set_sensitive(item, args.at("value").get<bool>());
-        return Json(nullptr);
-    });
-    // Shown next to the item's text; a page menu binds no key of its own.
-    operations_["menu.setAccelerator"] = on_item([](GtkWidget* item, const Json& args) -> Result {
-        auto set = set_item_accelerator(item, args.at("accelerator"));
-        if (!set) return std::unexpected(set.error());
-        return Json(nullptr);
-    });
-    operations_["menu.isChecked"] = on_item([check_item](GtkWidget* item, const Json&) -> Result {
-        auto check = check_item(item);
-        if (!check) return std::unexpected(check.error());
-        return Json(static_cast<bool>(gtk_check_menu_item_get_active(*check)));
-    });
-    operations_["menu.setChecked"] = on_item([check_item](GtkWidget* item, const Json& args) -> Result {
-        auto check = check_item(item);
-        if (!check) return std::unexpected(check.error());
-        set_checked_quietly(*check, args.at("value").get<bool>());
-        return Json(nullptr);
-    });
-    operations_["menu.setIcon"] = on_item([this](GtkWidget* item, const Json& args) -> Result {
-        if (GTK_IS_CHECK_MENU_ITEM(item))
-            return std::unexpected(std::string("Una voce con spunta non può avere un'icona."));
-        GdkPixbuf* pixbuf = nullptr;
-        if (!args.at("icon").is_null()) {
-            pixbuf = menu_icon(args.at("icon").get<std::uint64_t>());
-            if (!pixbuf) return std::unexpected(std::string("Immagine inesistente."));
-        }
-        set_item_icon(item, pixbuf);
-        return Json(nullptr);
-    });
-    // Every edit shows at once in the menu bars that show the menu.
-    for (const char* name :
-         {"menu.append", "menu.prepend", "menu.insert", "menu.remove", "menu.removeAt", "menu.setText",
-          "menu.setEnabled", "menu.setAccelerator", "menu.setChecked", "menu.setIcon"}) {
-        operations_[name] = [this, edit = operations_.at(name)](ShellWindow& caller, const Json& args) -> Result {
-            auto result = edit(caller, args);
-            if (result) refresh_menu_bars(args.at("rid").get<std::uint64_t>());
-            return result;
-        };
-    }
-}
-
-void Shell::register_menu_bar_operations() {
-    operations_["menu.setAsAppMenu"] = [this](ShellWindow&, const Json& args) -> Result {
-        auto menu = page_menu(args);
-        if (!menu) return std::unexpected(menu.error());
-        set_app_menu(args.at("rid").get<std::uint64_t>());
-        return Json(nullptr);
-    };
-    operations_["menu.setAsWindowMenu"] = [this](ShellWindow& caller, const Json& args) -> Result {
-        auto menu = page_menu(args);
-        if (!menu) return std::unexpected(menu.error());
-        ShellWindow* window = target_of(caller, args);
-        if (!window) return std::unexpected("Finestra " + args.at("label").get<std::string>() + " non trovata.");
-        window->window_menu = args.at("rid").get<std::uint64_t>();
-        refresh_menu_bar(*window);
-        return Json(nullptr);
-    };
-    // Designations of the macOS application menu; nothing to do on this desktop.
-    for (const char* name : {"menu.setAsHelpMenuForNsapp", "menu.setAsWindowsMenuForNsapp"}) {
-        operations_[name] = [this](ShellWindow&, const Json& args) -> Result {
-            auto menu = page_menu(args);
-            if (!menu) return std::unexpected(menu.error());
-            return Json(nullptr);
-        };
-    }
-}
-
-void Shell::set_app_menu(std::uint64_t id) {
-    app_menu_ = id;
-    for (auto& [label, window] : windows_) {
-        if (!window->window_menu) refresh_menu_bar(*window);
-    }
-}
-
-void Shell::refresh_menu_bar(ShellWindow& window) {
-    if (window.menu_bar) gtk_widget_destroy(std::exchange(window.menu_bar, nullptr));
-    if (gtk_widget_in_destruction(window.window)) return;
-    auto id = window.window_menu ? window.window_menu : app_menu_;
-    if (!id && window.label == "main") id = main_menu_;
-    auto found = menus_.find(id);
-    if (found == menus_.end()) return;
-    GtkWidget* menu_bar = gtk_menu_bar_new();
-    paint_opaque(menu_bar);
-    for (GtkWidget* item : children_of(found->second.menu)) {
-        gtk_menu_shell_append(GTK_MENU_SHELL(menu_bar), copy_item(item, BarTarget{window.view, window.keys}));
-    }
-    gtk_box_pack_start(GTK_BOX(window.content), menu_bar, FALSE, FALSE, 0);
-    gtk_widget_show_all(menu_bar);
-    window.menu_bar = menu_bar;
-}
-
-namespace {
-
 // A bar's entries with their submenus and the keys they are bound to.
 Json describe_tree(GtkWidget* shell) {
     Json items = Json::array();
@@ -769,50 +530,298 @@ Json describe_tree(GtkWidget* shell) {
 
 }  // namespace
 
-Json Shell::menu_bar_items(std::string_view label) const {
-    auto* window = find(label);
-    if (!window || !window->menu_bar) return nullptr;
-    return describe_tree(window->menu_bar);
+HeldMenu hold_menu(GtkWidget* menu) {
+    g_object_ref_sink(menu);
+    gtk_widget_show_all(menu);
+    return HeldMenu(menu, [](GtkWidget* held) {
+        gtk_widget_destroy(held);
+        g_object_unref(held);
+    });
 }
 
-std::expected<void, std::string> Shell::set_main_menu(const Json& items) {
-    auto menu = build_menu(
-        items, MenuContext{[this](const std::string& id) { delegate_.menu_item_chosen(id); }, nullptr, image_lookup()});
-    if (!menu) return std::unexpected("Menu non valido: " + menu.error());
-    g_object_ref_sink(*menu);
-    gtk_widget_show_all(*menu);
-    auto id = resource_ids_.take();
-    menus_.emplace(id, PageMenu{*menu, ""});
-    auto previous = std::exchange(main_menu_, id);
-    if (auto* main = find("main")) refresh_menu_bar(*main);
-    if (previous) close_menu(previous);
-    return {};
+std::uint64_t PageMenus::keep(HeldMenu menu, std::string window_label) {
+    auto id = ids_.take();
+    menus_.emplace(id, PageMenu{std::move(menu), std::move(window_label)});
+    return id;
 }
 
-std::expected<GtkWidget*, std::string> Shell::build_own_menu(const Json& items,
-                                                             std::function<void(const std::string& id)> chosen) {
-    auto menu = build_menu(items, MenuContext{std::move(chosen), nullptr, image_lookup()});
-    if (!menu) return std::unexpected("Menu non valido: " + menu.error());
-    g_object_ref_sink(*menu);
-    gtk_widget_show_all(*menu);
-    return *menu;
+HeldMenu PageMenus::find(std::uint64_t id) const {
+    auto found = menus_.find(id);
+    if (found == menus_.end() || id == main_menu_) return nullptr;
+    return found->second.menu;
 }
 
-void Shell::free_own_menu(GtkWidget* menu) {
-    gtk_widget_destroy(menu);
-    g_object_unref(menu);
+std::expected<GtkWidget*, std::string> PageMenus::page_menu(const Json& args) const {
+    auto menu = find(args.at("rid").get<std::uint64_t>());
+    if (!menu) return std::unexpected(std::string("Menu inesistente."));
+    return menu.get();
 }
 
-void Shell::refresh_menu_bars(std::uint64_t id) {
+ShellWindow* PageMenus::window(std::string_view label) const {
+    auto found = windows_.find(label);
+    return found == windows_.end() ? nullptr : found->second.get();
+}
+
+std::function<GdkPixbuf*(std::uint64_t)> PageMenus::image_lookup() const {
+    return [this](std::uint64_t image_id) { return images_.find(image_id); };
+}
+
+void PageMenus::register_operations(OperationTable& operations) {
+    auto new_menu = [this](ShellWindow& caller, const Json& items) -> Result {
+        auto menu = build_menu(items, page_context(delegate_, caller.view, image_lookup()));
+        if (!menu) return std::unexpected("Menu non valido: " + menu.error());
+        return Json(keep(hold_menu(*menu), caller.label));
+    };
+    operations.add("menu.new", [new_menu](ShellWindow& caller, const Json& args) -> Result {
+        return new_menu(caller, args.value("items", Json::array()));
+    });
+    operations.add("menu.createDefault", [new_menu](ShellWindow& caller, const Json&) -> Result {
+        return new_menu(caller, default_menu_items());
+    });
+    operations.add("menu.popup", [this](ShellWindow& caller, const Json& args) -> Result {
+        auto menu = page_menu(args);
+        if (!menu) return std::unexpected(menu.error());
+        GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(caller.view));
+        if (!window) return std::unexpected(std::string("La finestra non è visibile."));
+        GdkRectangle point{args.value("x", 0), args.value("y", 0), 1, 1};
+        gtk_menu_popup_at_rect(GTK_MENU(*menu), window, &point, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST,
+                               nullptr);
+        return Json(nullptr);
+    });
+    register_item_operations(operations);
+    register_bar_operations(operations);
+}
+
+void PageMenus::register_item_operations(OperationTable& operations) {
+    // Adds args.items at a position of the menu (-1: the end).
+    auto add_items = [this](ShellWindow& caller, const Json& args, int position) -> Result {
+        auto menu = page_menu(args);
+        if (!menu) return std::unexpected(menu.error());
+        auto built = build_menu(args.at("items"), page_context(delegate_, caller.view, image_lookup()));
+        if (!built) return std::unexpected("Menu non valido: " + built.error());
+        for (GtkWidget* item : children_of(*built)) {
+            // Held while it has no parent.
+            g_autoptr(GtkWidget) held = GTK_WIDGET(g_object_ref(item));
+            gtk_container_remove(GTK_CONTAINER(*built), item);
+            if (position < 0) {
+                gtk_menu_shell_append(GTK_MENU_SHELL(*menu), item);
+            } else {
+                gtk_menu_shell_insert(GTK_MENU_SHELL(*menu), item, position++);
+            }
+            gtk_widget_show_all(item);
+        }
+        gtk_widget_destroy(*built);
+        return Json(nullptr);
+    };
+    operations.add("menu.append", [add_items](ShellWindow& caller, const Json& args) -> Result {
+        return add_items(caller, args, -1);
+    });
+    operations.add("menu.prepend",
+                   [add_items](ShellWindow& caller, const Json& args) -> Result { return add_items(caller, args, 0); });
+    operations.add("menu.insert", [add_items](ShellWindow& caller, const Json& args) -> Result {
+        auto position = args.at("position").get<int>();
+        if (position < 0) return std::unexpected(std::string("position non può essere negativa."));
+        return add_items(caller, args, position);
+    });
+    operations.add("menu.items", [this](ShellWindow&, const Json& args) -> Result {
+        auto menu = page_menu(args);
+        if (!menu) return std::unexpected(menu.error());
+        Json items = Json::array();
+        for (GtkWidget* item : children_of(*menu)) items.push_back(describe(item));
+        return items;
+    });
+    operations.add("menu.get", [this](ShellWindow&, const Json& args) -> Result {
+        auto menu = page_menu(args);
+        if (!menu) return std::unexpected(menu.error());
+        GtkWidget* item = find_item(*menu, args.at("id").get<std::string>());
+        return item ? describe(item) : Json(nullptr);
+    });
+    operations.add("menu.removeAt", [this](ShellWindow&, const Json& args) -> Result {
+        auto menu = page_menu(args);
+        if (!menu) return std::unexpected(menu.error());
+        auto position = args.at("position").get<int>();
+        auto items = children_of(*menu);
+        if (position < 0 || position >= static_cast<int>(items.size())) return Json(nullptr);
+        Json removed = describe(items[position]);
+        gtk_widget_destroy(items[position]);
+        return removed;
+    });
+    // The edits of one item, found by args.id anywhere in the menu.
+    auto on_item = [this](std::function<Result(GtkWidget*, const Json&)> edit) {
+        return [this, edit](ShellWindow&, const Json& args) -> Result {
+            auto menu = page_menu(args);
+            if (!menu) return std::unexpected(menu.error());
+            auto id = args.at("id").get<std::string>();
+            GtkWidget* item = find_item(*menu, id);
+            if (!item) return std::unexpected("Voce " + id + " inesistente.");
+            return edit(item, args);
+        };
+    };
+    auto check_item = [](GtkWidget* item) -> std::expected<GtkCheckMenuItem*, std::string> {
+        if (!GTK_IS_CHECK_MENU_ITEM(item)) return std::unexpected(std::string("La voce non è una voce con spunta."));
+        return GTK_CHECK_MENU_ITEM(item);
+    };
+    operations.add("menu.remove", on_item([](GtkWidget* item, const Json&) -> Result {
+                       gtk_widget_destroy(item);
+                       return Json(nullptr);
+                   }));
+    operations.add("menu.text", on_item([](GtkWidget* item, const Json&) -> Result {
+                       return Json(gtk_menu_item_get_label(GTK_MENU_ITEM(item)));
+                   }));
+    operations.add("menu.setText", on_item([](GtkWidget* item, const Json& args) -> Result {
+                       gtk_menu_item_set_label(GTK_MENU_ITEM(item), args.at("text").get<std::string>().c_str());
+                       return Json(nullptr);
+                   }));
+    operations.add("menu.isEnabled", on_item([](GtkWidget* item, const Json&) -> Result {
+                       return Json(static_cast<bool>(gtk_widget_get_sensitive(item)));
+                   }));
+    operations.add("menu.setEnabled", on_item([](GtkWidget* item, const Json& args) -> Result {
+                       gtk_widget_set_sensitive(item, args.at("value").get<bool>());
+                       return Json(nullptr);
+                   }));
+    // Shown next to the item's text; a page menu binds no key of its own.
+    operations.add("menu.setAccelerator", on_item([](GtkWidget* item, const Json& args) -> Result {
+                       auto set = set_item_accelerator(item, args.at("accelerator"));
+                       if (!set) return std::unexpected(set.error());
+                       return Json(nullptr);
+                   }));
+    operations.add("menu.isChecked", on_item([check_item](GtkWidget* item, const Json&) -> Result {
+                       auto check = check_item(item);
+                       if (!check) return std::unexpected(check.error());
+                       return Json(static_cast<bool>(gtk_check_menu_item_get_active(*check)));
+                   }));
+    operations.add("menu.setChecked", on_item([check_item](GtkWidget* item, const Json& args) -> Result {
+                       auto check = check_item(item);
+                       if (!check) return std::unexpected(check.error());
+                       set_checked_quietly(*check, args.at("value").get<bool>());
+                       return Json(nullptr);
+                   }));
+    operations.add("menu.setIcon", on_item([this](GtkWidget* item, const Json& args) -> Result {
+                       if (GTK_IS_CHECK_MENU_ITEM(item))
+                           return std::unexpected(std::string("Una voce con spunta non può avere un'icona."));
+                       GdkPixbuf* pixbuf = nullptr;
+                       if (!args.at("icon").is_null()) {
+                           pixbuf = images_.find(args.at("icon").get<std::uint64_t>());
+                           if (!pixbuf) return std::unexpected(std::string("Immagine inesistente."));
+                       }
+                       set_item_icon(item, pixbuf);
+                       return Json(nullptr);
+                   }));
+    // Every edit shows at once in the menu bars that show the menu.
+    for (const char* name :
+         {"menu.append", "menu.prepend", "menu.insert", "menu.remove", "menu.removeAt", "menu.setText",
+          "menu.setEnabled", "menu.setAccelerator", "menu.setChecked", "menu.setIcon"}) {
+        operations.add(name, [this, edit = *operations.find(name)](ShellWindow& caller, const Json& args) -> Result {
+            auto result = edit(caller, args);
+            if (result) refresh_menu_bars(args.at("rid").get<std::uint64_t>());
+            return result;
+        });
+    }
+}
+
+void PageMenus::register_bar_operations(OperationTable& operations) {
+    operations.add("menu.setAsAppMenu", [this](ShellWindow&, const Json& args) -> Result {
+        auto menu = page_menu(args);
+        if (!menu) return std::unexpected(menu.error());
+        set_app_menu(args.at("rid").get<std::uint64_t>());
+        return Json(nullptr);
+    });
+    operations.add("menu.setAsWindowMenu", [this](ShellWindow& caller, const Json& args) -> Result {
+        auto menu = page_menu(args);
+        if (!menu) return std::unexpected(menu.error());
+        ShellWindow* window = args.contains("label") && args["label"].is_string()
+                                  ? this->window(args["label"].get<std::string>())
+                                  : &caller;
+        if (!window) return std::unexpected("Finestra " + args.at("label").get<std::string>() + " non trovata.");
+        window->window_menu = args.at("rid").get<std::uint64_t>();
+        refresh_menu_bar(*window);
+        return Json(nullptr);
+    });
+    // Designations of the macOS application menu; nothing to do on this desktop.
+    for (const char* name : {"menu.setAsHelpMenuForNsapp", "menu.setAsWindowsMenuForNsapp"}) {
+        operations.add(name, [this](ShellWindow&, const Json& args) -> Result {
+            auto menu = page_menu(args);
+            if (!menu) return std::unexpected(menu.error());
+            return Json(nullptr);
+        });
+    }
+}
+
+void PageMenus::set_app_menu(std::uint64_t id) {
+    app_menu_ = id;
+    for (auto& [label, window] : windows_) {
+        if (!window->window_menu) refresh_menu_bar(*window);
+    }
+}
+
+void PageMenus::refresh_menu_bar(ShellWindow& window) {
+    if (window.menu_bar) gtk_widget_destroy(std::exchange(window.menu_bar, nullptr));
+    if (gtk_widget_in_destruction(window.window)) return;
+    auto id = window.window_menu ? window.window_menu : app_menu_;
+    if (!id && window.label == "main") id = main_menu_;
+    auto found = menus_.find(id);
+    if (found == menus_.end()) return;
+    GtkWidget* menu_bar = gtk_menu_bar_new();
+    paint_opaque(menu_bar);
+    for (GtkWidget* item : children_of(found->second.menu.get())) {
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu_bar), copy_item(item, BarTarget{window.view, window.keys}));
+    }
+    gtk_box_pack_start(GTK_BOX(window.content), menu_bar, FALSE, FALSE, 0);
+    gtk_widget_show_all(menu_bar);
+    window.menu_bar = menu_bar;
+}
+
+void PageMenus::refresh_menu_bars(std::uint64_t id) {
     for (auto& [label, window] : windows_) {
         if ((window->window_menu ? window->window_menu : app_menu_) == id) refresh_menu_bar(*window);
     }
 }
 
-void Shell::close_menu(std::uint64_t id) {
+Json PageMenus::bar_items(const ShellWindow& window) const {
+    if (!window.menu_bar) return nullptr;
+    return describe_tree(window.menu_bar);
+}
+
+std::expected<void, std::string> PageMenus::set_main_menu(const Json& items) {
+    auto menu = build_menu(
+        items, MenuContext{[this](const std::string& id) { delegate_.menu_item_chosen(id); }, nullptr, image_lookup()});
+    if (!menu) return std::unexpected("Menu non valido: " + menu.error());
+    auto id = keep(hold_menu(*menu), "");
+    auto previous = std::exchange(main_menu_, id);
+    if (auto* main = window("main")) refresh_menu_bar(*main);
+    if (previous) drop(previous);
+    return {};
+}
+
+std::expected<HeldMenu, std::string> PageMenus::build_own_menu(
+    const Json& items, std::function<void(const std::string& id)> chosen) const {
+    auto menu = build_menu(items, MenuContext{std::move(chosen), nullptr, image_lookup()});
+    if (!menu) return std::unexpected("Menu non valido: " + menu.error());
+    return hold_menu(*menu);
+}
+
+bool PageMenus::close(std::uint64_t id) {
+    if (!find(id)) return false;
+    drop(id);
+    return true;
+}
+
+void PageMenus::close_window(std::string_view window_label) {
+    for (auto it = menus_.begin(); it != menus_.end();) {
+        auto id = it++->first;
+        if (menus_.at(id).window_label == window_label) drop(id);
+    }
+}
+
+void PageMenus::close_all() {
+    while (!menus_.empty()) drop(menus_.begin()->first);
+}
+
+void PageMenus::drop(std::uint64_t id) {
     auto found = menus_.find(id);
     if (found == menus_.end()) return;
-    GtkWidget* menu = found->second.menu;
+    // A tray showing it holds it on; it is destroyed with the last holder.
+    HeldMenu menu = std::move(found->second.menu);
     menus_.erase(found);
     for (auto& [label, window] : windows_) {
         if (window->window_menu != id) continue;
@@ -820,10 +829,7 @@ void Shell::close_menu(std::uint64_t id) {
         refresh_menu_bar(*window);
     }
     if (app_menu_ == id) set_app_menu(0);
-    gtk_menu_popdown(GTK_MENU(menu));
-    // A tray keeps showing it; the tray lets it go when it no longer does.
-    if (!tray_shows_menu(menu)) gtk_widget_destroy(menu);
-    g_object_unref(menu);
+    gtk_menu_popdown(GTK_MENU(menu.get()));
 }
 
 }  // namespace plinthwick::shell

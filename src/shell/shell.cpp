@@ -367,8 +367,8 @@ Shell::Shell(const AppPaths& paths, const AssetTable& assets, ShellDelegate& del
 }
 
 Shell::~Shell() {
-    close_trays("");
-    while (!menus_.empty()) close_menu(menus_.begin()->first);
+    trays_.close_all();
+    menus_.close_all();
     images_.close_all();
     while (!windows_.empty()) gtk_widget_destroy(windows_.begin()->second->window);
     g_object_unref(context_);
@@ -466,7 +466,7 @@ std::expected<ShellWindow*, std::string> Shell::build_window(const WindowConfig&
 
     windows_.emplace(config.label, std::move(owned));
     // The menu bar, for every window with a page of its own.
-    if (!related) refresh_menu_bar(*window);
+    if (!related) menus_.refresh_menu_bar(*window);
     gtk_widget_show(GTK_WIDGET(window->view));
     if (!related) webkit_web_view_load_uri(window->view, config.url.c_str());
     if (config.visible && !related) gtk_widget_show(window->window);
@@ -516,11 +516,8 @@ GtkWidget* Shell::open_popup(ShellWindow& opener, const std::string& uri, WebKit
 
 void Shell::window_destroyed(ShellWindow& window) {
     dialogs_.cancel_window(window.label);
-    close_trays(window.label);
-    for (auto it = menus_.begin(); it != menus_.end();) {
-        auto id = it++->first;
-        if (menus_.at(id).window_label == window.label) close_menu(id);
-    }
+    trays_.close_window(window.label);
+    menus_.close_window(window.label);
     images_.close_window(window.label);
     g_signal_handlers_disconnect_by_data(window.view, &window);
     if (window.ucm) {
@@ -714,7 +711,7 @@ std::vector<std::string> Shell::unbuilt_operations() const {
     std::vector<std::string> unbuilt;
     for (const auto& capability : capabilities()) {
         if (capability.facility == "path") continue;  // every path operation is one function
-        if (operations_.contains(capability.operation) || async_operations_.contains(capability.operation)) continue;
+        if (operations_.contains(capability.operation)) continue;
         unbuilt.push_back(capability.operation);
     }
     return unbuilt;
@@ -741,13 +738,13 @@ ShellWindow* Shell::target_of(ShellWindow& caller, const Json& args) {
 void Shell::run_operation(ShellWindow& caller, const std::string& name, const Json& args, OperationDone done) {
     // Unknown and refused names get their rejection from the synchronous path.
     const Capability* capability = find_capability(name);
-    auto asynchronous = async_operations_.find(name);
-    if (!capability || !is_granted(*capability, caller.label) || asynchronous == async_operations_.end()) {
+    const auto* asynchronous = operations_.find_async(name);
+    if (!capability || !is_granted(*capability, caller.label) || !asynchronous) {
         done(run_sync_operation(caller, name, args));
         return;
     }
     try {
-        asynchronous->second(caller, args, done);
+        (*asynchronous)(caller, args, done);
     } catch (const std::exception& error) {
         done(std::unexpected("Argomenti non validi per " + name + ": " + error.what()));
     }
@@ -768,11 +765,9 @@ Shell::OperationResult Shell::run_sync_operation(ShellWindow& caller, const std:
         if (capability->facility == "path") {
             if (auto result = run_path_operation(name, args, paths_)) return *result;
         }
-        auto operation = operations_.find(name);
-        if (operation == operations_.end()) {
-            return std::unexpected("L'operazione " + name + " non è ancora disponibile.");
-        }
-        return operation->second(caller, args);
+        const auto* operation = operations_.find(name);
+        if (!operation) return std::unexpected("L'operazione " + name + " non è ancora disponibile.");
+        return (*operation)(caller, args);
     } catch (const std::exception& error) {
         return std::unexpected("Argomenti non validi per " + name + ": " + error.what());
     }
@@ -782,62 +777,83 @@ Shell::OperationResult Shell::run_sync_operation(ShellWindow& caller, const std:
 // happen on this desktop, so a listener is never called and there is
 // nothing to keep: registering answers the listener's channel id.
 void Shell::register_app_listener_operations() {
-    operations_["app.registerListener"] = [](ShellWindow&, const Json& args) -> std::expected<Json, std::string> {
+    operations_.add("app.registerListener", [](ShellWindow&, const Json& args) -> std::expected<Json, std::string> {
         args.at("event").get<std::string>();
         return Json(args.at("handler").at(std::string(ipc::channel_key)).get<std::uint64_t>());
-    };
-    operations_["app.removeListener"] = [](ShellWindow&, const Json& args) -> std::expected<Json, std::string> {
+    });
+    operations_.add("app.removeListener", [](ShellWindow&, const Json& args) -> std::expected<Json, std::string> {
         args.at("event").get<std::string>();
         args.at("channelId").get<std::uint64_t>();
         return Json(nullptr);
-    };
+    });
 }
 
 void Shell::register_operations() {
-    operations_["app.name"] = [](ShellWindow&, const Json&) -> std::expected<Json, std::string> {
-        return Json(product::name);
-    };
-    operations_["app.version"] = [](ShellWindow&, const Json&) -> std::expected<Json, std::string> {
+    operations_.add("app.name",
+                    [](ShellWindow&, const Json&) -> std::expected<Json, std::string> { return Json(product::name); });
+    operations_.add("app.version", [](ShellWindow&, const Json&) -> std::expected<Json, std::string> {
         return Json(product::version);
-    };
-    operations_["app.identifier"] = [](ShellWindow&, const Json&) -> std::expected<Json, std::string> {
+    });
+    operations_.add("app.identifier", [](ShellWindow&, const Json&) -> std::expected<Json, std::string> {
         return Json(product::identifier);
-    };
-    operations_["app.shellVersion"] = [](ShellWindow&, const Json&) -> std::expected<Json, std::string> {
+    });
+    operations_.add("app.shellVersion", [](ShellWindow&, const Json&) -> std::expected<Json, std::string> {
         return Json(product::version);
-    };
-    operations_["app.bundleType"] = [](ShellWindow&, const Json&) -> std::expected<Json, std::string> {
-        return Json("deb");
-    };
-    operations_["app.supportsMultipleWindows"] = [](ShellWindow&, const Json&) -> std::expected<Json, std::string> {
-        return Json(true);
-    };
+    });
+    operations_.add("app.bundleType",
+                    [](ShellWindow&, const Json&) -> std::expected<Json, std::string> { return Json("deb"); });
+    operations_.add("app.supportsMultipleWindows",
+                    [](ShellWindow&, const Json&) -> std::expected<Json, std::string> { return Json(true); });
     register_app_listener_operations();
-    operations_["event.listen"] = [](ShellWindow& caller, const Json& args) -> std::expected<Json, std::string> {
+    operations_.add("event.listen", [](ShellWindow& caller, const Json& args) -> std::expected<Json, std::string> {
         caller.listening.insert(args.at("event").get<std::string>());
         return Json(nullptr);
-    };
-    operations_["event.unlisten"] = [](ShellWindow& caller, const Json& args) -> std::expected<Json, std::string> {
+    });
+    operations_.add("event.unlisten", [](ShellWindow& caller, const Json& args) -> std::expected<Json, std::string> {
         caller.listening.erase(args.at("event").get<std::string>());
         return Json(nullptr);
-    };
-    operations_["event.emit"] = [this](ShellWindow& caller, const Json& args) -> std::expected<Json, std::string> {
+    });
+    operations_.add("event.emit", [this](ShellWindow& caller, const Json& args) -> std::expected<Json, std::string> {
         deliver("", args.at("event").get<std::string>(), dump(args.value("payload", Json())), caller.label);
         return Json(nullptr);
-    };
-    operations_["event.emitTo"] = [this](ShellWindow& caller, const Json& args) -> std::expected<Json, std::string> {
+    });
+    operations_.add("event.emitTo", [this](ShellWindow& caller, const Json& args) -> std::expected<Json, std::string> {
         auto target = args.at("label").get<std::string>();
         if (!target.empty()) {
             deliver(target, args.at("event").get<std::string>(), dump(args.value("payload", Json())), caller.label);
         }
         return Json(nullptr);
-    };
+    });
     register_window_operations();
-    register_menu_operations();
+    menus_.register_operations(operations_);
     register_dialog_operations();
     register_image_operations();
     register_notification_operations();
-    register_tray_operations();
+    trays_.register_operations(operations_);
+    register_resource_operations();
+}
+
+// A page closes its menus and images alike by their resource ids.
+void Shell::register_resource_operations() {
+    operations_.add("resources.close", [this](ShellWindow&, const Json& args) -> std::expected<Json, std::string> {
+        auto id = args.at("rid").get<std::uint64_t>();
+        if (!menus_.close(id) && !images_.close(id)) return std::unexpected(std::string("Risorsa inesistente."));
+        return Json(nullptr);
+    });
+}
+
+Json Shell::menu_bar_items(std::string_view label) const {
+    auto* window = find(label);
+    return window ? menus_.bar_items(*window) : Json(nullptr);
+}
+
+std::expected<void, std::string> Shell::set_main_menu(const Json& items) {
+    return menus_.set_main_menu(items);
+}
+
+std::expected<HeldMenu, std::string> Shell::build_own_menu(const Json& items,
+                                                           std::function<void(const std::string& id)> chosen) {
+    return menus_.build_own_menu(items, std::move(chosen));
 }
 
 }  // namespace plinthwick::shell

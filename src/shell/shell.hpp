@@ -20,6 +20,9 @@
 #include "shell/assets.hpp"
 #include "shell/image_store.hpp"
 #include "shell/open_dialogs.hpp"
+#include "shell/operation_table.hpp"
+#include "shell/page_menus.hpp"
+#include "shell/page_trays.hpp"
 #include "shell/resource_ids.hpp"
 #include "shell/window_config.hpp"
 
@@ -100,11 +103,9 @@ public:
     // chosen action item goes to the delegate, as a page menu's does. When the
     // items are refused the bar in place stays.
     std::expected<void, std::string> set_main_menu(const Json& items);
-    // A menu whose chosen action items go to `chosen` (a tray's). The caller
-    // owns it and lets it go with free_own_menu.
-    std::expected<GtkWidget*, std::string> build_own_menu(const Json& items,
-                                                          std::function<void(const std::string& id)> chosen);
-    static void free_own_menu(GtkWidget* menu);
+    // A menu whose chosen action items go to `chosen` (a tray's), held by the caller.
+    std::expected<HeldMenu, std::string> build_own_menu(const Json& items,
+                                                        std::function<void(const std::string& id)> chosen);
 
     // A desktop notification of the application's own, which no page hears
     // of. Fails at once when no notification service answers; `clicked` gets
@@ -142,11 +143,8 @@ public:
                          const std::string& message_json);
 
 private:
-    using Operation = std::function<std::expected<Json, std::string>(ShellWindow& caller, const Json& args)>;
     using OperationResult = std::expected<Json, ipc::CommandError>;
-    using OperationDone = std::function<void(OperationResult)>;
-    // An operation that answers later (a dialog), never blocking the main loop.
-    using AsyncOperation = std::function<void(ShellWindow& caller, const Json& args, OperationDone done)>;
+    using OperationDone = OperationTable::Done;
 
     ShellWindow* find(std::string_view label) const;
     ShellWindow* target_of(ShellWindow& caller, const Json& args);
@@ -156,62 +154,26 @@ private:
     void register_operations();
     void register_app_listener_operations();
     void register_window_operations();
-    void register_menu_operations();
     void register_dialog_operations();
     void register_image_operations();
     void register_notification_operations();
-    void register_tray_operations();
+    void register_resource_operations();
 
     // A channel to the page of `window` for the channel argument {"__plinthwickChannel": id}
     // of a shell operation; messages for a page that has since reloaded are dropped.
     std::shared_ptr<ipc::Channel> page_channel(const ShellWindow& window, std::uint64_t id);
 
-    // Tray icons pages built (tray.*), by tray id; those of a window go with
-    // it, and every one with the shell (empty label).
-    void close_trays(const std::string& window_label);
-    // Defined with the tray operations; shared so this header needs no tray type.
-    struct PageTray;
-    std::map<std::string, std::shared_ptr<PageTray>, std::less<>> trays_;
-    std::uint64_t next_tray_serial_ = 1;
-    std::expected<PageTray*, std::string> page_tray(const Json& args) const;
-    // A menu shown by a tray outlives its resource until no tray shows it.
-    bool tray_shows_menu(GtkWidget* menu) const;
-    void set_tray_menu(PageTray& tray, GtkWidget* menu);
-
     AppPaths paths_;
     const AssetTable& assets_;
     ShellDelegate& delegate_;
     WebKitWebContext* context_ = nullptr;
-    std::map<std::string, std::unique_ptr<ShellWindow>, std::less<>> windows_;
-    std::map<std::string, Operation, std::less<>> operations_;
-    std::map<std::string, AsyncOperation, std::less<>> async_operations_;
-    // Menus pages built, by resource id: the GtkMenu (referenced) and the
-    // label of the window whose page built it (they go with the window).
-    struct PageMenu {
-        GtkWidget* menu;
-        std::string window_label;
-    };
-    std::map<std::uint64_t, PageMenu> menus_;
-    void close_menu(std::uint64_t id);
-    std::expected<GtkWidget*, std::string> page_menu(const Json& args) const;
-    bool is_page_menu(GtkWidget* menu) const;
-    void register_menu_item_operations();
-    void register_menu_bar_operations();
-    // The menu every window shows as its menu bar (0: none) unless the window
-    // has one of its own; windows built later get it too.
-    std::uint64_t app_menu_ = 0;
-    // The main window's own bar (set_main_menu), under the page menus: a page's
-    // window or application menu takes its place while there is one.
-    std::uint64_t main_menu_ = 0;
-    void set_app_menu(std::uint64_t id);
-    // Rebuilds the window's bar from the menu it shows; after every change of that menu.
-    void refresh_menu_bar(ShellWindow& window);
-    void refresh_menu_bars(std::uint64_t id);
-    GdkPixbuf* menu_icon(std::uint64_t image_id) const;
-    std::function<GdkPixbuf*(std::uint64_t)> image_lookup() const;
+    WindowMap windows_;
+    OperationTable operations_;
     ResourceIds resource_ids_;
     ImageStore images_{resource_ids_};
     OpenDialogs dialogs_{resource_ids_};
+    PageMenus menus_{windows_, delegate_, images_, resource_ids_};
+    PageTrays trays_{images_, menus_};
     // The notification centre the page operations and notify_desktop share.
     std::shared_ptr<NotificationCenter> notifications_;
 

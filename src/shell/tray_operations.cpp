@@ -1,23 +1,36 @@
 // Tray icons built by a page (tray.*): one TrayIcon each, by tray id, going
 // with the window whose page built it. Their menus are page menus, so a click
 // on an item goes where any page menu's clicks go.
-#include <algorithm>
 #include <optional>
 
-#include "shell/shell.hpp"
+#include "shell/page_trays.hpp"
 #include "shell/shell_window.hpp"
 #include "shell/tray_icon.hpp"
 
 namespace plinthwick::shell {
 
-struct Shell::PageTray {
-    PageTray(std::string tray_id, std::string label, std::uint64_t serial)
+struct PageTrays::Tray {
+    Tray(std::string tray_id, std::string label, std::uint64_t serial)
         : id(std::move(tray_id)),
           window_label(std::move(label)),
           icon("plinthwick-page-tray-" + std::to_string(serial)) {}
+    // The icon lets its menu go before the menu may be destroyed.
+    ~Tray() {
+        icon.set_menu(nullptr);
+        menu.reset();
+    }
+    Tray(const Tray&) = delete;
+    Tray& operator=(const Tray&) = delete;
+
+    void show_menu(HeldMenu shown) {
+        icon.set_menu(shown.get());
+        // The one shown before is destroyed here when nobody else holds it.
+        menu = std::move(shown);
+    }
 
     std::string id;
     std::string window_label;
+    HeldMenu menu;
     TrayIcon icon;
     // Kept and read back: on this desktop the host decides what a click on the icon does.
     bool show_menu_on_left_click = true;
@@ -38,50 +51,39 @@ Json text_or_null(const std::optional<std::string>& text) {
 
 }  // namespace
 
-std::expected<Shell::PageTray*, std::string> Shell::page_tray(const Json& args) const {
+PageTrays::PageTrays(const ImageStore& images, const PageMenus& menus) : images_(images), menus_(menus) {}
+
+PageTrays::~PageTrays() = default;
+
+std::expected<PageTrays::Tray*, std::string> PageTrays::tray_of(const Json& args) const {
     auto id = args.at("id").get<std::string>();
     auto found = trays_.find(id);
     if (found == trays_.end()) return std::unexpected("Tray " + id + " inesistente.");
     return found->second.get();
 }
 
-bool Shell::tray_shows_menu(GtkWidget* menu) const {
-    return std::ranges::any_of(trays_, [menu](const auto& entry) { return entry.second->icon.menu() == menu; });
+std::expected<GdkPixbuf*, std::string> PageTrays::image(const Json& value) const {
+    if (value.is_null()) return nullptr;
+    GdkPixbuf* found = images_.find(value.get<std::uint64_t>());
+    if (!found) return std::unexpected(std::string("Immagine inesistente."));
+    return found;
 }
 
-void Shell::set_tray_menu(PageTray& tray, GtkWidget* menu) {
-    GtkWidget* shown = tray.icon.menu();
-    if (shown == menu) return;
-    // Held past the tray letting it go.
-    g_autoptr(GtkWidget) previous = shown ? GTK_WIDGET(g_object_ref(shown)) : nullptr;
-    tray.icon.set_menu(menu);
-    if (!previous) return;
-    // The page closed it while the tray showed it: nobody shows it now.
-    if (!is_page_menu(previous) && !tray_shows_menu(previous)) gtk_widget_destroy(previous);
+std::expected<HeldMenu, std::string> PageTrays::menu(const Json& value) const {
+    if (value.is_null()) return nullptr;
+    HeldMenu found = menus_.find(value.get<std::uint64_t>());
+    if (!found) return std::unexpected(std::string("Menu inesistente."));
+    return found;
 }
 
-void Shell::register_tray_operations() {
-    auto image = [this](const Json& value) -> std::expected<GdkPixbuf*, std::string> {
-        if (value.is_null()) return nullptr;
-        GdkPixbuf* found = images_.find(value.get<std::uint64_t>());
-        if (!found) return std::unexpected(std::string("Immagine inesistente."));
-        return found;
-    };
-    auto menu = [this](const Json& value) -> std::expected<GtkWidget*, std::string> {
-        if (value.is_null()) return nullptr;
-        auto found = menus_.find(value.get<std::uint64_t>());
-        if (found == menus_.end() || found->first == main_menu_)
-            return std::unexpected(std::string("Menu inesistente."));
-        return found->second.menu;
-    };
-    auto free_id = [this]() {
-        std::string id;
-        for (std::uint64_t n = trays_.size() + 1; id.empty() || trays_.contains(id); ++n)
-            id = "tray-" + std::to_string(n);
-        return id;
-    };
+std::string PageTrays::free_id() const {
+    std::string id;
+    for (std::uint64_t n = trays_.size() + 1; id.empty() || trays_.contains(id); ++n) id = "tray-" + std::to_string(n);
+    return id;
+}
 
-    operations_["tray.new"] = [this, image, menu, free_id](ShellWindow& caller, const Json& args) -> Result {
+void PageTrays::register_operations(OperationTable& operations) {
+    operations.add("tray.new", [this](ShellWindow& caller, const Json& args) -> Result {
         auto id = optional_text(args, "id").value_or("");
         if (!id.empty() && trays_.contains(id)) return std::unexpected("Il tray " + id + " esiste già.");
         if (id.empty()) id = free_id();
@@ -89,7 +91,7 @@ void Shell::register_tray_operations() {
         if (!icon) return std::unexpected(icon.error());
         auto shown_menu = menu(args.value("menu", Json()));
         if (!shown_menu) return std::unexpected(shown_menu.error());
-        auto tray = std::make_shared<PageTray>(id, caller.label, next_tray_serial_++);
+        auto tray = std::make_unique<Tray>(id, caller.label, next_serial_++);
         if (auto folder = optional_text(args, "tempDirPath")) {
             if (auto chosen = tray->icon.set_icon_folder(*folder); !chosen) return std::unexpected(chosen.error());
         }
@@ -101,14 +103,14 @@ void Shell::register_tray_operations() {
             if (auto set = tray->icon.set_icon(*icon, as_template); !set) return std::unexpected(set.error());
         }
         tray->show_menu_on_left_click = args.value("showMenuOnLeftClick", true);
-        set_tray_menu(*tray, *shown_menu);
+        tray->show_menu(std::move(*shown_menu));
         trays_.emplace(id, std::move(tray));
         return Json(id);
-    };
-    operations_["tray.getById"] = [this](ShellWindow&, const Json& args) -> Result {
+    });
+    operations.add("tray.getById", [this](ShellWindow&, const Json& args) -> Result {
         auto found = trays_.find(args.at("id").get<std::string>());
         if (found == trays_.end()) return Json(nullptr);
-        const PageTray& tray = *found->second;
+        const Tray& tray = *found->second;
         const auto& icon_path = tray.icon.icon_path();
         const auto& folder = tray.icon.icon_folder();
         return Json{{"id", tray.id},
@@ -121,79 +123,77 @@ void Shell::register_tray_operations() {
                     {"iconAsTemplate", tray.icon.icon_as_template()},
                     {"showMenuOnLeftClick", tray.show_menu_on_left_click},
                     {"tempDirPath", folder ? Json(folder->string()) : Json(nullptr)}};
-    };
-    operations_["tray.removeById"] = [this](ShellWindow&, const Json& args) -> Result {
+    });
+    operations.add("tray.removeById", [this](ShellWindow&, const Json& args) -> Result {
         auto found = trays_.find(args.at("id").get<std::string>());
         if (found == trays_.end()) return Json(nullptr);
-        auto tray = std::move(found->second);
         trays_.erase(found);
-        set_tray_menu(*tray, nullptr);
         return Json(nullptr);
-    };
+    });
 
-    // The setters: {id, ...} on a tray of any window, answering null.
-    auto on_tray = [this](std::function<std::expected<void, std::string>(PageTray&, const Json&)> change) {
+    register_setters(operations);
+}
+
+// The setters: {id, ...} on a tray of any window, answering null.
+void PageTrays::register_setters(OperationTable& operations) {
+    auto on_tray = [this](std::function<std::expected<void, std::string>(Tray&, const Json&)> change) {
         return [this, change](ShellWindow&, const Json& args) -> Result {
-            auto tray = page_tray(args);
+            auto tray = tray_of(args);
             if (!tray) return std::unexpected(tray.error());
             if (auto changed = change(**tray, args); !changed) return std::unexpected(changed.error());
             return Json(nullptr);
         };
     };
-    auto set_icon = [image](PageTray& tray, const Json& value, bool as_template) -> std::expected<void, std::string> {
+    auto set_icon = [this](Tray& tray, const Json& value, bool as_template) -> std::expected<void, std::string> {
         auto icon = image(value);
         if (!icon) return std::unexpected(icon.error());
         return tray.icon.set_icon(*icon, as_template);
     };
-    operations_["tray.setIcon"] = on_tray([set_icon](PageTray& tray, const Json& args) {
-        return set_icon(tray, args.at("icon"), tray.icon.icon_as_template());
-    });
-    operations_["tray.setIconWithAsTemplate"] = on_tray([set_icon](PageTray& tray, const Json& args) {
-        return set_icon(tray, args.at("icon"), args.at("asTemplate").get<bool>());
-    });
-    operations_["tray.setIconAsTemplate"] =
-        on_tray([](PageTray& tray, const Json& args) -> std::expected<void, std::string> {
-            tray.icon.set_icon_as_template(args.at("asTemplate").get<bool>());
-            return {};
-        });
-    operations_["tray.setMenu"] =
-        on_tray([this, menu](PageTray& tray, const Json& args) -> std::expected<void, std::string> {
-            auto shown_menu = menu(args.at("menu"));
-            if (!shown_menu) return std::unexpected(shown_menu.error());
-            set_tray_menu(tray, *shown_menu);
-            return {};
-        });
-    operations_["tray.setTooltip"] = on_tray([](PageTray& tray, const Json& args) -> std::expected<void, std::string> {
-        tray.icon.set_tooltip(optional_text(args, "tooltip"));
-        return {};
-    });
-    operations_["tray.setTitle"] = on_tray([](PageTray& tray, const Json& args) -> std::expected<void, std::string> {
-        tray.icon.set_title(optional_text(args, "title"));
-        return {};
-    });
-    operations_["tray.setVisible"] = on_tray([](PageTray& tray, const Json& args) -> std::expected<void, std::string> {
-        tray.icon.set_visible(args.at("visible").get<bool>());
-        return {};
-    });
-    operations_["tray.setTempDirPath"] = on_tray(
-        [](PageTray& tray, const Json& args) { return tray.icon.set_icon_folder(args.at("path").get<std::string>()); });
-    operations_["tray.setShowMenuOnLeftClick"] =
-        on_tray([](PageTray& tray, const Json& args) -> std::expected<void, std::string> {
-            tray.show_menu_on_left_click = args.at("onLeft").get<bool>();
-            return {};
-        });
+    operations.add("tray.setIcon", on_tray([set_icon](Tray& tray, const Json& args) {
+                       return set_icon(tray, args.at("icon"), tray.icon.icon_as_template());
+                   }));
+    operations.add("tray.setIconWithAsTemplate", on_tray([set_icon](Tray& tray, const Json& args) {
+                       return set_icon(tray, args.at("icon"), args.at("asTemplate").get<bool>());
+                   }));
+    operations.add("tray.setIconAsTemplate",
+                   on_tray([](Tray& tray, const Json& args) -> std::expected<void, std::string> {
+                       tray.icon.set_icon_as_template(args.at("asTemplate").get<bool>());
+                       return {};
+                   }));
+    operations.add("tray.setMenu", on_tray([this](Tray& tray, const Json& args) -> std::expected<void, std::string> {
+                       auto shown_menu = menu(args.at("menu"));
+                       if (!shown_menu) return std::unexpected(shown_menu.error());
+                       tray.show_menu(std::move(*shown_menu));
+                       return {};
+                   }));
+    operations.add("tray.setTooltip", on_tray([](Tray& tray, const Json& args) -> std::expected<void, std::string> {
+                       tray.icon.set_tooltip(optional_text(args, "tooltip"));
+                       return {};
+                   }));
+    operations.add("tray.setTitle", on_tray([](Tray& tray, const Json& args) -> std::expected<void, std::string> {
+                       tray.icon.set_title(optional_text(args, "title"));
+                       return {};
+                   }));
+    operations.add("tray.setVisible", on_tray([](Tray& tray, const Json& args) -> std::expected<void, std::string> {
+                       tray.icon.set_visible(args.at("visible").get<bool>());
+                       return {};
+                   }));
+    operations.add("tray.setTempDirPath", on_tray([](Tray& tray, const Json& args) {
+                       return tray.icon.set_icon_folder(args.at("path").get<std::string>());
+                   }));
+    operations.add("tray.setShowMenuOnLeftClick",
+                   on_tray([](Tray& tray, const Json& args) -> std::expected<void, std::string> {
+                       tray.show_menu_on_left_click = args.at("onLeft").get<bool>();
+                       return {};
+                   }));
 }
 
-void Shell::close_trays(const std::string& window_label) {
-    for (auto it = trays_.begin(); it != trays_.end();) {
-        if (!window_label.empty() && it->second->window_label != window_label) {
-            ++it;
-            continue;
-        }
-        auto tray = std::move(it->second);
-        it = trays_.erase(it);
-        set_tray_menu(*tray, nullptr);
-    }
+void PageTrays::close_window(std::string_view window_label) {
+    std::erase_if(trays_, [&](const auto& entry) { return entry.second->window_label == window_label; });
+}
+
+void PageTrays::close_all() {
+    trays_.clear();
 }
 
 }  // namespace plinthwick::shell

@@ -103,11 +103,11 @@ bool valid_label(const std::string& label) {
 void Shell::register_window_operations() {
     // Operations on one window: the caller, or the window args.label names.
     auto on_window = [this](const char* name, std::function<Result(ShellWindow&, const Json&)> body) {
-        operations_[name] = [this, body = std::move(body)](ShellWindow& caller, const Json& args) -> Result {
+        operations_.add(name, [this, body = std::move(body)](ShellWindow& caller, const Json& args) -> Result {
             ShellWindow* target = target_of(caller, args);
             if (!target) return std::unexpected("Finestra " + args.value("label", std::string()) + " non trovata.");
             return body(*target, args);
-        };
+        });
     };
     auto query = [&](const char* name, std::function<Json(ShellWindow&)> read) {
         on_window(name, [read = std::move(read)](ShellWindow& window, const Json&) -> Result { return read(window); });
@@ -119,7 +119,8 @@ void Shell::register_window_operations() {
         });
     };
 
-    operations_["window.getAllWindows"] = [this](ShellWindow&, const Json&) -> Result { return Json(window_labels()); };
+    operations_.add("window.getAllWindows",
+                    [this](ShellWindow&, const Json&) -> Result { return Json(window_labels()); });
     query("window.title", [](ShellWindow& w) { return Json(gtk_window_get_title(gtk_window_of(w)) ?: ""); });
     query("window.isVisible", [](ShellWindow& w) { return Json(static_cast<bool>(gtk_widget_get_visible(w.window))); });
     query("window.isFocused",
@@ -256,12 +257,12 @@ void Shell::register_window_operations() {
         return Json(nullptr);
     });
     // Android activities and iOS scenes have no counterpart on this desktop.
-    operations_["window.activityName"] = [](ShellWindow&, const Json&) -> Result {
+    operations_.add("window.activityName", [](ShellWindow&, const Json&) -> Result {
         return std::unexpected(std::string("Operazione window.activityName disponibile solo su Android."));
-    };
-    operations_["window.sceneIdentifier"] = [](ShellWindow&, const Json&) -> Result {
+    });
+    operations_.add("window.sceneIdentifier", [](ShellWindow&, const Json&) -> Result {
         return std::unexpected(std::string("Operazione window.sceneIdentifier disponibile solo su iOS."));
-    };
+    });
     change("window.setAlwaysOnTop", [](ShellWindow& w, const Json& a) {
         w.always_on_top = a.at("value").get<bool>();
         gtk_window_set_keep_above(gtk_window_of(w), w.always_on_top);
@@ -281,7 +282,7 @@ void Shell::register_window_operations() {
         }
     });
 
-    operations_["webview.getAll"] = [this](ShellWindow&, const Json&) -> Result { return Json(window_labels()); };
+    operations_.add("webview.getAll", [this](ShellWindow&, const Json&) -> Result { return Json(window_labels()); });
     query("webview.size", [](ShellWindow& w) {
         return size_json(gtk_widget_get_allocated_width(GTK_WIDGET(w.view)),
                          gtk_widget_get_allocated_height(GTK_WIDGET(w.view)));
@@ -299,7 +300,7 @@ void Shell::register_window_operations() {
             webkit_web_inspector_show(inspector);
         }
     });
-    operations_["webview.create"] = [this](ShellWindow&, const Json& args) -> Result {
+    operations_.add("webview.create", [this](ShellWindow&, const Json& args) -> Result {
         WindowConfig config;
         config.label = args.at("label").get<std::string>();
         if (!valid_label(config.label)) return std::unexpected("Etichetta di finestra non valida: " + config.label);
@@ -327,7 +328,7 @@ void Shell::register_window_operations() {
         auto created = create_window(config);
         if (!created) return std::unexpected(created.error());
         return Json(nullptr);
-    };
+    });
 }
 
 }  // namespace plinthwick::shell

@@ -239,6 +239,10 @@ TEST_F(TrayTest, IconsGoToAPrivateFolderAndTraysGoWithTheirWindow) {
     EXPECT_EQ(call("tray.getById", "{id: 'board'}"), Json(nullptr));
     EXPECT_NE(call("tray.getById", "{id: 'kept'}"), Json(nullptr));
     EXPECT_EQ(files_in(folder).size(), 1u);
+    // The window's menu and image went with it, the tray's hold on the menu too.
+    for (const auto& rid : {board_menu, board_image}) {
+        EXPECT_EQ(rejection(shell + "('resources.close', {rid: " + rid.dump() + "})"), "Risorsa inesistente.");
+    }
 }
 
 TEST_F(TrayTest, GroupsOfWindowsKeepTheirTrayRights) {
