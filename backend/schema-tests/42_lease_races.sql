@@ -37,6 +37,15 @@ select tap.dblink_exec('setup', $fixture$
   values ('c5000000-0000-0000-0000-000000000001', tests.uid('racer1'), 'pc', array['c1000000-0000-0000-0000-000000000001'::uuid],
           array[tests.account('Gara')], now());
   insert into desktop_run_grants (owner_id, grantee_id) values (tests.uid('racer1'), tests.uid('racer2'));
+  -- nobody's task: no person assigned, an agent to run it
+  insert into tasks (id, account_id, project_id, task_number, name, status)
+  values ('c3000000-0000-0000-0000-000000000002', tests.account('Gara'), 'c1000000-0000-0000-0000-000000000001', 2,
+          'Di tutti', 'da_fare');
+  insert into task_agent_assignees values ('c3000000-0000-0000-0000-000000000002', 'c2000000-0000-0000-0000-000000000001');
+  insert into desktop_queue_runs (id, account_id, runner_id, user_id, requested_by, project_ids)
+  select ('c6000000-0000-0000-0000-00000000000' || n)::uuid, tests.account('Gara'), 'c5000000-0000-0000-0000-000000000001',
+         tests.uid('racer1'), tests.uid('racer2'), array['c1000000-0000-0000-0000-000000000001'::uuid]
+  from generate_series(1, 2) as n;
 $fixture$);
 
 -- One race: p_first runs p_sql and holds its transaction open, p_second runs
@@ -103,6 +112,36 @@ insert into outcome select 'agent run', pg_temp.race('racer2', 'racer1',
 select isnt((select results[1] from outcome where name = 'agent run'), null, 'one agent run request is accepted');
 select is((select count(*)::int from tap.dblink('setup', $$select id from agent_run_requests
            where task_id = 'c3000000-0000-0000-0000-000000000001'$$) as t(id uuid)), 1, 'and only one exists');
+
+-- A task nobody is assigned to runs for whoever starts it: two computers
+-- starting it at once, only one takes it.
+insert into outcome select 'unassigned task', pg_temp.race('racer1', 'racer2',
+  $$select office_claim_manual_task_execution('c3000000-0000-0000-0000-000000000002')::text$$);
+select isnt((select results[1] from outcome where name = 'unassigned task'), null, 'one computer takes the unassigned task');
+select is((select results[3] from outcome where name = 'unassigned task'), 'true', 'the other waits for it to commit');
+select is((select results[2] from outcome where name = 'unassigned task'), null, 'and is refused');
+select is((select count(*)::int from tap.dblink('setup', $$select task_id from office_task_reviews
+           where task_id = 'c3000000-0000-0000-0000-000000000002' and execution_state = 'running'$$) as t(id uuid)), 1,
+          'one execution is running');
+
+-- The requester's time-out and the runner's late answer meet on one queue
+-- run: whichever commits first settles it, the other is told it did not.
+insert into outcome select 'time-out first', pg_temp.race('racer2', 'racer1',
+  $$select settle_desktop_queue_run('c6000000-0000-0000-0000-000000000001', case when auth.uid() = tests.uid('racer2')
+      then 'failed' else 'accepted' end, null)::text$$);
+select is((select results[1:2] from outcome where name = 'time-out first'), array['true', 'false'],
+          'the time-out settles the run and the late accept is ignored');
+select is((select status from tap.dblink('setup', $$select status from desktop_queue_runs
+           where id = 'c6000000-0000-0000-0000-000000000001'$$) as t(status text)), 'failed', 'the run stays failed');
+select tests.refused('racer1', $$select claim_desktop_queue_task('c6000000-0000-0000-0000-000000000001',
+  'c3000000-0000-0000-0000-000000000001')$$, 'AG016', 'L''esecuzione della coda è già conclusa.',
+  'the late runner takes no task of it');
+
+insert into outcome select 'accept first', pg_temp.race('racer1', 'racer2',
+  $$select settle_desktop_queue_run('c6000000-0000-0000-0000-000000000002', case when auth.uid() = tests.uid('racer2')
+      then 'failed' else 'accepted' end, null)::text$$);
+select is((select results[1:2] from outcome where name = 'accept first'), array['true', 'false'],
+          'an accept in time stands against a time-out');
 
 select tap.dblink_exec('setup', $cleanup$
   delete from accounts where id = tests.account('Gara');
