@@ -22,12 +22,12 @@ describe("dependencyTasks", () => {
     expect(dependencyTasks(dependent, [parent, ...subtasks, dependent])).toEqual(["s1", "s2", "s3"]);
   });
 
-  it("skips the dependent task's own subtree", () => {
+  it("keeps a dependency on the task's own parent or grandparent whole", () => {
     const own = task("s3", { parent_task_id: "p", dependencies: ["p"] });
-    const child = task("c", { parent_task_id: "s3" });
-    const grandchildOfOther = task("g", { parent_task_id: "s1" });
-    const tasks = [parent, subtasks[0], subtasks[1], own, child, grandchildOfOther];
-    expect(dependencyTasks(own, tasks)).toEqual(["s1", "g", "s2"]);
+    const child = task("c", { parent_task_id: "s3", dependencies: ["p", "s3"] });
+    const tasks = [parent, subtasks[0], subtasks[1], own, child];
+    expect(dependencyTasks(own, tasks)).toEqual(["p"]);
+    expect(dependencyTasks(child, tasks)).toEqual(["p", "s3"]);
   });
 
   it("keeps the task itself, unknown ids and leaf tasks as they are", () => {
@@ -38,7 +38,7 @@ describe("dependencyTasks", () => {
   it("survives a parent cycle", () => {
     const a = task("a", { parent_task_id: "b", dependencies: ["b"] });
     const b = task("b", { parent_task_id: "a" });
-    expect(dependencyTasks(a, [a, b])).toEqual([]);
+    expect(dependencyTasks(a, [a, b])).toEqual(["b"]);
   });
 });
 

@@ -34,14 +34,24 @@ function subtreeOf(rootId: string, children: Map<string, GitTask[]>): Set<string
   return subtree;
 }
 
+/** The task and its parents up the chain, stopping at a cycle or a missing parent. */
+function ancestorsOf(task: GitTask, byId: Map<string, GitTask>): Set<string> {
+  const ancestors = new Set<string>([task.id]);
+  for (let parent = task.parent_task_id; parent && !ancestors.has(parent); parent = byId.get(parent)?.parent_task_id) {
+    ancestors.add(parent);
+  }
+  return ancestors;
+}
+
 /**
  * The task's dependencies with every parent task replaced by its unarchived
  * descendants; the task's own subtree is never its own dependency. A
- * dependency on the task's own parent expands too: kept whole it would wait
- * for the task itself.
+ * dependency on one of the task's own ancestors stays whole: expanded, it
+ * would hold the task's own siblings instead of the ancestor's column.
  */
 export function dependencyTasks(task: GitTask, tasks: readonly GitTask[]): string[] {
   const byId = new Map(tasks.map((entry) => [entry.id, entry]));
+  const ancestors = ancestorsOf(task, byId);
   const children = childrenByParent(tasks);
   const parents = new Set(
     tasks.filter((entry) => !entry.archived_at && entry.parent_task_id).map((e) => e.parent_task_id),
@@ -57,7 +67,7 @@ export function dependencyTasks(task: GitTask, tasks: readonly GitTask[]): strin
     }
   };
   for (const id of ownDependencies(task)) {
-    const keepsItself = id === task.id || !byId.has(id) || !parents.has(id);
+    const keepsItself = ancestors.has(id) || !byId.has(id) || !parents.has(id);
     if (keepsItself) result.add(id);
     else addDescendants(id, new Set([id]));
   }
