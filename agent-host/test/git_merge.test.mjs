@@ -172,6 +172,29 @@ describe('merging branches', () => {
     assert.ok(!outcome.branches.some((/** @type {{ name: string }} */ row) => row.name === 'feature/f'));
   });
 
+  it('deletes the remote source once the remote target holds it, and only then', async () => {
+    const f = await fixture();
+    const remoteBranches = () => f.git(['for-each-ref', '--format=%(refname:short)', 'refs/heads/'], f.bare);
+    for (const branch of ['feature/kept', 'feature/gone']) {
+      await f.branchWith(branch, { [`${branch.slice(8)}.txt`]: 'x\n' });
+      await f.git(['push', '-q', 'origin', branch]);
+    }
+    const unpublished = await merge(f, { cwd: f.repo, source: 'feature/kept', target: 'main', deleteSource: true });
+    assert.deepEqual(unpublished.operationWarnings, [
+      'Il branch feature/kept resta su origin finché main non vi è pubblicato.',
+    ]);
+    const published = await merge(f, {
+      cwd: f.repo,
+      source: 'feature/gone',
+      target: 'main',
+      deleteSource: true,
+      pushTarget: true,
+    });
+    assert.deepEqual(published.operationWarnings, []);
+    assert.deepEqual((await remoteBranches()).split('\n').sort(), ['feature/kept', 'main']);
+    assert.equal(await f.git(['branch', '--list', 'feature/gone']), '');
+  });
+
   it('merges into and deletes branches whose worktree folder was removed by hand', async () => {
     const f = await fixture({ remote: false });
     const tip = await f.branchWith('feature/lost', { 'l.txt': 'l\n' });

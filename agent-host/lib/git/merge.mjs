@@ -3,7 +3,7 @@ import { operationMode } from './identity.mjs';
 import { advanceBranch, branchHead, headHoldingCommit, isAncestor, pushRefspecs, shortId } from './plumbing.mjs';
 import { checkedBranchName, checkedCommitId, checkedFolder, GitInputError } from './refs.mjs';
 import { changedFileCount, operationError, primaryRemote, refCommit, repositoryRoot, resolveBranch } from './repo.mjs';
-import { gitOutput, runGit } from './run.mjs';
+import { gitOutput, NETWORK_TIMEOUT_MS, runGit } from './run.mjs';
 import { readGitTree } from './tree.mjs';
 import { listWorktrees } from './worktrees.mjs';
 
@@ -124,7 +124,7 @@ export async function mergedCommit(
  * out when that worktree is clean. What cannot go becomes a warning: the
  * merge itself is done.
  */
-async function deleteMergedSource(
+async function deleteLocalSource(
   /** @type {string} */ cwd,
   /** @type {string} */ source,
   /** @type {string} */ mergedInto,
@@ -147,6 +147,44 @@ async function deleteMergedSource(
   }
   await runGit(cwd, [...mode.prefix, 'branch', '-D', '--', source]);
   return [];
+}
+
+/**
+ * Removes the remote's copy of the merged source once the remote's target
+ * holds all of it (so the remote never loses work), and only if it still is
+ * the commit seen here (a push from elsewhere meanwhile keeps it).
+ */
+async function deleteRemoteSource(
+  /** @type {string} */ cwd,
+  /** @type {{ source: string, target: string }} */ { source, target },
+  /** @type {import('./plumbing.mjs').GitMode} */ mode,
+) {
+  const remote = await primaryRemote(cwd);
+  const pushed = remote ? await refCommit(cwd, `refs/remotes/${remote}/${source}`) : null;
+  if (!remote || !pushed) return [];
+  const remoteTarget = await refCommit(cwd, `refs/remotes/${remote}/${target}`);
+  if (!remoteTarget || !(await isAncestor(cwd, pushed, remoteTarget))) {
+    return [`Il branch ${source} resta su ${remote} finché ${target} non vi è pubblicato.`];
+  }
+  const lease = `--force-with-lease=refs/heads/${source}:${pushed}`;
+  const deleted = await runGit(
+    cwd,
+    [...mode.prefix, 'push', '--porcelain', lease, '--', remote, `:refs/heads/${source}`],
+    { timeoutMs: NETWORK_TIMEOUT_MS, env: mode.env, allowFailure: true },
+  );
+  if (deleted.code === 0) return [];
+  const reason = (deleted.stderr || deleted.stdout).trim();
+  return [`Il branch ${source} non è stato cancellato da ${remote}: ${reason}`];
+}
+
+/** The merged source goes: locally, then from the remote unless the local copy had to stay. */
+async function deleteMergedSource(
+  /** @type {string} */ cwd,
+  /** @type {{ source: string, target: string, mergedInto: string }} */ merge,
+  /** @type {import('./plumbing.mjs').GitMode} */ mode,
+) {
+  const warnings = await deleteLocalSource(cwd, merge.source, merge.mergedInto, mode);
+  return warnings.length > 0 ? warnings : deleteRemoteSource(cwd, merge, mode);
 }
 
 async function pushMergedTarget(
@@ -222,9 +260,12 @@ export async function mergeBranches(params) {
       operationWarnings.push(`Unione riuscita, ma CHANGELOG.md non è stato aggiornato: ${error.message}`);
     }
   }
-  if (params.deleteSource === true)
-    operationWarnings.push(...(await deleteMergedSource(cwd, source, finalCommit, mode)));
-  if (params.pushTarget === true) operationWarnings.push(...(await pushMergedTarget(cwd, target, mode)));
+  // the target is published first: the remote's source goes only once the remote's target holds it
+  const pushWarnings = params.pushTarget === true ? await pushMergedTarget(cwd, target, mode) : [];
+  if (params.deleteSource === true) {
+    operationWarnings.push(...(await deleteMergedSource(cwd, { source, target, mergedInto: finalCommit }, mode)));
+  }
+  operationWarnings.push(...pushWarnings);
 
   const tree = await readGitTree(cwd);
   return {

@@ -32,9 +32,14 @@ function folderProjects(paths: Record<string, string>) {
   window.localStorage.setItem("plinthwick-code-project-paths:me", JSON.stringify(paths));
 }
 
-/** Project id -> the delivery head its plans recorded (absent: none). */
-function recordedHeads(heads: Record<string, string | null>) {
+/** Project id -> the delivery head its plans recorded (absent: none); `refusing` projects deny the merge. */
+function recordedHeads(heads: Record<string, string | null>, refusing: string[] = []) {
   rpc.mockImplementation(async (name: string, args: { p_project_id: string }) => {
+    if (name === "check_project_merge_permission") {
+      return refusing.includes(args.p_project_id)
+        ? { data: null, error: { message: "Non sei autorizzato a fare merge nel branch principale.", code: "42501" } }
+        : { data: null, error: null };
+    }
     expect(name).toBe("project_merge_source_head");
     return { data: heads[args.p_project_id] ?? null, error: null };
   });
@@ -84,6 +89,7 @@ describe("merge wrapper", () => {
         isolated: false,
       },
     ]);
+    expect(rpc).toHaveBeenCalledWith("check_project_merge_permission", { p_project_id: "p1", p_target_branch: "main" });
     expect(rpc).toHaveBeenCalledWith("project_merge_source_head", {
       p_project_id: "p1",
       p_source: "feature/x",
@@ -116,6 +122,14 @@ describe("merge wrapper", () => {
       "no project on the folder",
       () => folderProjects({ p1: "/elsewhere" }),
       "Progetto non disponibile per verificare i permessi di merge",
+    ],
+    [
+      "a project whose member rules refuse the merge",
+      () => {
+        folderProjects({ p1: "/work/site", p2: "/work/site" });
+        recordedHeads({}, ["p2"]);
+      },
+      "Non sei autorizzato a fare merge nel branch principale.",
     ],
     [
       "projects recording different heads",

@@ -6,14 +6,16 @@ import { loadPersistentStore } from "@/platform/store/persistentStore";
 import { ConfirmDialogHost } from "@/ui/confirm";
 import type { GitBranchRow, GitTreeSnapshot } from "../api";
 
-const rpc = vi.fn(async () => ({ data: null, error: null }));
+type RpcAnswer = { data: unknown; error: { message: string; code: string } | null };
+const answeredRpc = async (..._args: unknown[]): Promise<RpcAnswer> => ({ data: null, error: null });
+const rpc = vi.fn(answeredRpc);
 let answerTable: (query: RecordedQuery) => Answer = () => ({ data: [], error: null });
 const tables = fakeTables((query) => answerTable(query));
 const toasts = { error: vi.fn(), warning: vi.fn(), success: vi.fn(), info: vi.fn() };
 vi.mock("@/platform/backend/client", async (importOriginal) => ({
   ...(await importOriginal<typeof import("@/platform/backend/client")>()),
   backendClient: {
-    rpc: (...args: unknown[]) => rpc(...(args as [])),
+    rpc: (...args: unknown[]) => rpc(...args),
     from: (table: string) => tables.from(table),
     auth: { getSession: async () => ({ data: { session: { user: { id: "me" } } } }) },
   },
@@ -114,7 +116,8 @@ function callsOf(command: string) {
 }
 
 beforeEach(() => {
-  rpc.mockClear();
+  rpc.mockReset();
+  rpc.mockImplementation(answeredRpc);
   for (const spy of Object.values(toasts)) spy.mockReset();
   answerTable = () => ({ data: [], error: null });
 });
@@ -168,19 +171,18 @@ describe("GitWorkspacePanel", () => {
 
   it("refuses a merge into the primary branch for a member who may not merge there", async () => {
     await openPanel();
-    answerTable = (query) => ({
-      data:
-        query.table === "projects"
-          ? [{ id: "p1", git_primary_branch: "main" }]
-          : [{ project_id: "p1", role: "member", can_merge_primary: false }],
-      error: null,
-    });
+    const refusal = "Non sei autorizzato a fare merge nel branch principale.";
+    rpc.mockImplementation(async (...args: unknown[]) =>
+      args[0] === "check_project_merge_permission"
+        ? { data: null, error: { message: refusal, code: "42501" } }
+        : { data: null, error: null },
+    );
     fireEvent.click(
       within(branchItem("feature/login-t1")).getByRole("button", { name: "Unisci al progetto principale" }),
     );
     fireEvent.click(screen.getByRole("button", { name: "Sì, unisci" }));
     await waitFor(() =>
-      expect(toasts.error).toHaveBeenCalledWith("Non sei autorizzato a unire nel branch principale main"),
+      expect(toasts.error).toHaveBeenCalledWith("Non sei autorizzato a fare merge nel branch principale."),
     );
     expect(callsOf("git_merge_branches")).toEqual([]);
   });

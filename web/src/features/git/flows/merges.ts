@@ -16,7 +16,7 @@ import { conflictComment } from "../model/conflicts";
 import type { GitTask } from "../model/gitTask";
 import { describeBranchTasks, findTasksOnBranch, uniqueTasksOnBranch } from "./branchTasks";
 import { folderProjectIds, loadChangelogBranch, loadChangelogTasks, signedInUserId } from "./folderProjects";
-import { requirePrimaryMergeAllowed } from "./mergePermission";
+import { requireMergeAllowed } from "./mergePermission";
 import { recordTaskGitMerge, type TaskGitMerge } from "./taskGitRecords";
 
 export interface MergeOptions {
@@ -54,7 +54,7 @@ export async function mergeGitBranches(
   target: string,
   options: MergeOptions = {},
 ): Promise<MergeOutcome> {
-  await requirePrimaryMergeAllowed(cwd, target);
+  await requireMergeAllowed(cwd, target);
   const head = await loadMergeSourceHead(cwd, source, target);
   const changelogBranch = await loadChangelogBranch(cwd);
   const changelogTasks = changelogBranch && isSameBranch(target, changelogBranch) ? await loadChangelogTasks(cwd) : [];
