@@ -42,3 +42,4 @@ export * from "./hooks/useGitTree";
 export * from "./hooks/useBranchActions";
 export * from "./components/GitWorkspacePanel";
 export * from "./components/ReleasesView";
+export * from "./components/ReleaseNotes";

@@ -48,6 +48,8 @@ export interface GitWorkspacePanelProps {
   releaseEnabled?: boolean;
   changelogEnabled?: boolean;
   canManageReleases?: boolean;
+  /** Opens a task that release notes name. */
+  onOpenTask?: (task: { id: string }) => void;
 }
 
 function CreateBranchForm(props: {
@@ -156,6 +158,9 @@ export function GitWorkspacePanel(props: GitWorkspacePanelProps) {
                 canManage={props.canManageReleases ?? false}
                 onBusyChange={setReleaseBusy}
                 onChanged={() => void refresh()}
+                tasks={tasks}
+                projectId={projectId}
+                onOpenTask={props.onOpenTask}
               />
             ) : (
               <p>{t("projects.releaseDesktop")}</p>

@@ -68,7 +68,8 @@ describe("releases view", () => {
     expect(await screen.findByText("Tag presente solo in locale")).toBeTruthy();
     expect(screen.getByText("3 commit")).toBeTruthy();
     expect(screen.getByText("File modificati (1)")).toBeTruthy();
-    expect(screen.getByText(/### Added/).textContent).not.toContain("plinthwick:changelog");
+    expect(screen.getByRole("heading", { name: "Novità" })).toBeTruthy();
+    expect(screen.getByTestId("release-notes").textContent).not.toContain("plinthwick:changelog");
     fireEvent.click(screen.getByRole("button", { name: "Pubblica tag su origin" }));
     expect(await screen.findByText("Tag pubblicato su origin")).toBeTruthy();
     expect(releaseCalls()).toContainEqual({ action: "pushTag", version: "1.0.0", expectedHead: "aaaaaaaa1111" });

@@ -7,13 +7,8 @@ import { Alert, Button, Input } from "@/ui/kit";
 import type { GitUser } from "../api";
 import { runProjectRelease } from "../flows/releases";
 import { errorText } from "../model/errorText";
-import {
-  appendReleases,
-  isValidReleaseVersion,
-  releaseRemoteStatusKey,
-  withoutChangelogMarkers,
-  type ReleaseEntry,
-} from "../model/releases";
+import { ReleaseNotes, type ReleaseNoteTask } from "./ReleaseNotes";
+import { appendReleases, isValidReleaseVersion, releaseRemoteStatusKey, type ReleaseEntry } from "../model/releases";
 
 interface Release extends ReleaseEntry {
   version: string;
@@ -52,18 +47,15 @@ export interface ReleasesViewProps {
   canManage: boolean;
   onBusyChange?: (busy: boolean) => void;
   onChanged?: () => void;
+  /** The project's tasks the notes may name; others they name are read from the backend. */
+  tasks?: readonly ReleaseNoteTask[];
+  projectId?: string | null;
+  onOpenTask?: (task: ReleaseNoteTask) => void;
 }
 
 function shownDate(date: string | undefined): string {
   const parsed = date ? new Date(date) : null;
   return parsed && !Number.isNaN(parsed.getTime()) ? parsed.toLocaleDateString() : "";
-}
-
-export function ReleaseNotes({ notes }: { notes: string }) {
-  const t = useTranslate();
-  const text = withoutChangelogMarkers(notes).trim();
-  if (!text) return <p className="text-sm text-muted-foreground">{t("projects.releaseNoNotes")}</p>;
-  return <pre className="whitespace-pre-wrap rounded-md bg-muted p-2 text-xs">{text}</pre>;
 }
 
 function FailureWithRetry(props: { text: string; retryKey: string; onRetry: () => void }) {
@@ -157,7 +149,12 @@ function ReleaseDetailsView(props: ReleasesViewProps & { version: string }) {
         />
       ) : null}
       <h4 className="font-medium">{t("projects.releaseIncludes")}</h4>
-      <ReleaseNotes notes={details.notes} />
+      <ReleaseNotes
+        notes={details.notes}
+        tasks={props.tasks}
+        projectId={props.projectId}
+        onOpenTask={props.onOpenTask}
+      />
       <h4 className="font-medium">{t("projects.releaseFiles", { count: details.files.length })}</h4>
       <ul className="font-mono text-xs">
         {details.files.map((file) => (
@@ -232,7 +229,12 @@ export function NewReleaseWizard(props: ReleasesViewProps) {
           <p className="text-xs text-muted-foreground">
             {t("projects.releaseVersionHint", { version: preview.lastVersion ?? "—" })}
           </p>
-          <ReleaseNotes notes={preview.notes} />
+          <ReleaseNotes
+            notes={preview.notes}
+            tasks={props.tasks}
+            projectId={props.projectId}
+            onOpenTask={props.onOpenTask}
+          />
           {!preview.hasChanges ? <p>{t("projects.releaseEmpty")}</p> : null}
           <p className="text-xs text-muted-foreground">
             {t(props.changelogEnabled ? "projects.releaseCreateChangelogHint" : "projects.releaseCreateTagHint")}

@@ -76,6 +76,7 @@ export function ProjectGitPage() {
       releaseEnabled={releases?.release_enabled === true}
       changelogEnabled={releases?.changelog_enabled === true}
       canManageReleases={isAccountOwner}
+      onOpenTask={(task) => navigate(`/projects/${id}/tasks/${task.id}`)}
     />
   );
 }
