@@ -11,6 +11,7 @@ import { AppToaster, TOAST_POSITION } from "@/features/toasts";
 import { TooltipProvider } from "@/ui/kit/Tooltip";
 import { EnvironmentGate } from "@/features/workspace";
 import { useAgentRuntimeResume, useBoardWindowRuntimeSync } from "@/features/agent-runtime";
+import { DesktopRunnerServiceHost } from "@/features/runner-service";
 
 setCurrentLocale(resolveLocale());
 
@@ -36,6 +37,7 @@ function RootBody() {
         <AuthProvider>
           <SignedInLocale>
             <DesktopMenus />
+            <DesktopRunnerServiceHost />
             <TooltipProvider>
               <AppRoutes />
               <AppToaster position={TOAST_POSITION} />

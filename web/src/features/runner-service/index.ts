@@ -1,0 +1,35 @@
+// The desktop runner service and the requests it serves: remote agent runs,
+// merges, pushes and branch trees, and the secret scan a teammate's branch
+// passes before it leaves this computer.
+export { startDesktopRunnerService, type RunnerServiceHandle } from "./service/runnerService";
+export { DesktopRunnerServiceHost } from "./service/DesktopRunnerServiceHost";
+export { activeRunner, isThisDevice, subscribeActiveRunner, type ActiveRunner } from "./service/activeRunner";
+export {
+  registerQueueRunHandler,
+  type QueueRunHandler,
+  type QueueRunRow,
+  type QueueRunServing,
+} from "./service/queueRuns";
+export {
+  registerRemoteTaskRun,
+  type RemoteRunContext,
+  type RemoteRunInfo,
+  type RemoteTaskRun,
+  type RemoteTaskRunInput,
+  type RemoteTaskRunOutcome,
+} from "./serve/remoteAgentRun";
+export { takePushOutcomeMessage } from "./serve/remoteRunPush";
+export {
+  sendRemoteAgentRun,
+  watchAgentRunRequest,
+  type RemoteRunRequesterContext,
+  type RemoteRunSettled,
+  type RemoteRunTarget,
+} from "./remote/sendRemoteAgentRun";
+export { findingsLabel, scanBranchForSecrets, type SecretFinding } from "./secrets/secretScan";
+export {
+  isFinalRunStatus,
+  parseAgentRunRequest,
+  type AgentRunRequest,
+  type RequestStatus,
+} from "./requests/requestRows";
