@@ -2,3 +2,4 @@
 export { AuthProvider, useAuth } from "./components/AuthProvider";
 export { WorkspaceGuard } from "./components/Guards";
 export { authRoutes } from "./routes";
+export { offlineProjects, type OfflineProject } from "./settings";
