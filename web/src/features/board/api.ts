@@ -117,7 +117,9 @@ export async function loadProjectsBoardStates(projectIds: readonly string[]): Pr
   for (const row of rows) {
     const position = { column_id: row.column_id, sort_order: row.sort_order };
     states[row.task_id] = position;
-    byProject.set(row.project_id, { ...(byProject.get(row.project_id) ?? {}), [row.task_id]: position });
+    const projectStates = byProject.get(row.project_id) ?? {};
+    projectStates[row.task_id] = position;
+    byProject.set(row.project_id, projectStates);
   }
   for (const [projectId, projectStates] of byProject) setLocalBoardStates(projectId, projectStates);
   return states;

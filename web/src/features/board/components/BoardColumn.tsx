@@ -1,4 +1,4 @@
-import { useState, type CSSProperties, type MouseEvent, type ReactNode } from "react";
+import { memo, useMemo, useState, type CSSProperties, type MouseEvent, type ReactNode } from "react";
 import { Info, Pin, PinOff, Plus } from "lucide-react";
 import { useLocale, useTranslate } from "@/platform/i18n/locale";
 import { Button, Input } from "@/ui/kit";
@@ -9,6 +9,14 @@ import { columnRows } from "../model/columnRows";
 import { BOARD_COLUMN_WIDTH, type FrozenPlacement } from "../model/frozenColumns";
 import { ColumnCards } from "./ColumnCards";
 
+/** What a column's controls do, one object for every column of a board. */
+export interface ColumnHandlers {
+  onHeaderMenu(column: string, event: MouseEvent<HTMLElement>): void;
+  onToggleFrozen(column: string): void;
+  onToggleAll(ids: string[]): void;
+  onCreate(column: string, name: string): Promise<unknown>;
+}
+
 export interface BoardColumnProps {
   def: ColumnDefinition;
   cards: KanbanTask[];
@@ -17,13 +25,11 @@ export interface BoardColumnProps {
   placeholderAt: number | null;
   placeholderHeight: number;
   canWrite: boolean;
+  canCreate: boolean;
   multiSelect: boolean;
   selectedIds: readonly string[];
   overdueOnly: boolean;
-  onToggleFrozen(): void;
-  onHeaderMenu?(event: MouseEvent<HTMLElement>): void;
-  onToggleAll(ids: string[]): void;
-  onCreate: ((name: string) => Promise<unknown>) | null;
+  handlers: ColumnHandlers;
   renderCard(task: KanbanTask, index: number): ReactNode;
 }
 
@@ -53,13 +59,16 @@ function stickyStyle(frozen: FrozenPlacement | null): CSSProperties {
 }
 
 /** One column: its header, its cards grouped by the period of their last update, and its footer. */
-export function BoardColumn(props: BoardColumnProps) {
+export const BoardColumn = memo(function BoardColumn(props: BoardColumnProps) {
   const t = useTranslate();
   const { locale } = useLocale();
-  const { def, cards } = props;
-  const rows = columnRows(cards, props.today, props.placeholderAt);
-  const ids = cards.map((card) => card.id);
-  const allSelected = ids.length > 0 && ids.every((id) => props.selectedIds.includes(id));
+  const { def, cards, handlers } = props;
+  const rows = useMemo(
+    () => columnRows(cards, props.today, props.placeholderAt),
+    [cards, props.today, props.placeholderAt],
+  );
+  const ids = useMemo(() => cards.map((card) => card.id), [cards]);
+  const allSelected = props.multiSelect && ids.length > 0 && ids.every((id) => props.selectedIds.includes(id));
   return (
     <section
       data-board-column={def.id}
@@ -74,7 +83,10 @@ export function BoardColumn(props: BoardColumnProps) {
         ...stickyStyle(props.frozen),
       }}
     >
-      <header className="flex items-center gap-2 px-3 py-2" onContextMenu={props.onHeaderMenu}>
+      <header
+        className="flex items-center gap-2 px-3 py-2"
+        onContextMenu={(event) => handlers.onHeaderMenu(def.id, event)}
+      >
         <span className="size-2.5 shrink-0 rounded-full" style={{ background: def.color }} aria-hidden />
         <h3 className="truncate text-sm font-semibold">{def.title}</h3>
         {def.description ? (
@@ -86,7 +98,7 @@ export function BoardColumn(props: BoardColumnProps) {
           {cards.length}
         </span>
         {props.multiSelect && ids.length > 0 ? (
-          <button type="button" className="text-xs underline" onClick={() => props.onToggleAll(ids)}>
+          <button type="button" className="text-xs underline" onClick={() => handlers.onToggleAll(ids)}>
             {allSelected ? t("kanban.deselectAll") : t("kanban.selectAll")}
           </button>
         ) : null}
@@ -95,7 +107,7 @@ export function BoardColumn(props: BoardColumnProps) {
           className="text-muted-foreground hover:text-foreground"
           aria-label={t(props.frozen ? "kanban.unfreezeColumn" : "kanban.freezeColumn", { name: def.title })}
           aria-pressed={props.frozen !== null}
-          onClick={props.onToggleFrozen}
+          onClick={() => handlers.onToggleFrozen(def.id)}
         >
           {props.frozen ? <PinOff className="size-3.5" /> : <Pin className="size-3.5" />}
         </button>
@@ -125,10 +137,10 @@ export function BoardColumn(props: BoardColumnProps) {
           }}
         </ColumnCards>
       )}
-      {props.onCreate ? <QuickCreate onCreate={props.onCreate} /> : null}
+      {props.canWrite && props.canCreate ? <QuickCreate onCreate={(name) => handlers.onCreate(def.id, name)} /> : null}
     </section>
   );
-}
+});
 
 function EmptyColumn({ canWrite, overdueOnly }: { canWrite: boolean; overdueOnly: boolean }) {
   const t = useTranslate();

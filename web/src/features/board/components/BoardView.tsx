@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useRef, useState, type MouseEvent, type WheelEvent } from "react";
+import { useCallback, useMemo, useRef, useState, type WheelEvent } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
 import {
   AWAITING_APPROVAL_COLUMN,
@@ -18,8 +18,8 @@ import { isUsersTask } from "../model/moveRules";
 import { frozenBoardColumns } from "../settings";
 import { useCardDrag, type DropTarget } from "../hooks/useCardDrag";
 import { useCompactMode } from "../hooks/useCompactMode";
-import { BoardColumn } from "./BoardColumn";
-import { TaskCard } from "./TaskCard";
+import { BoardColumn, type ColumnHandlers } from "./BoardColumn";
+import { TaskCard, type CardHandlers } from "./TaskCard";
 
 export interface BoardViewProps {
   tasks: KanbanTask[];
@@ -56,6 +56,8 @@ export function BoardView(props: BoardViewProps) {
   const [frozen, setFrozen] = usePersistedSetting(frozenBoardColumns);
   const compact = useCompactMode(board);
   const [optimistic, setOptimistic] = useState<Record<string, DropTarget>>({});
+  const latest = useRef(props);
+  latest.current = props;
 
   const visible = useMemo(
     () =>
@@ -64,11 +66,10 @@ export function BoardView(props: BoardViewProps) {
   );
   const { columns, byColumn } = useMemo(() => groupTasksByColumn(visible, props.columnIds), [visible, props.columnIds]);
   const approval = byColumn[AWAITING_APPROVAL_COLUMN] ?? [];
-  const boardColumns = columns.filter((key) => key !== AWAITING_APPROVAL_COLUMN);
+  const boardColumns = useMemo(() => columns.filter((key) => key !== AWAITING_APPROVAL_COLUMN), [columns]);
   const placements = useMemo(() => frozenPlacements(boardColumns, frozen), [boardColumns, frozen]);
+  const shownByColumn = useMemo(() => withOptimistic(byColumn, visible, optimistic), [byColumn, visible, optimistic]);
 
-  const latest = useRef(props);
-  latest.current = props;
   const onDrop = useCallback(
     (taskId: string, target: DropTarget, fromColumn: string) => {
       const own = byColumn[fromColumn]?.findIndex((task) => task.id === taskId) ?? -1;
@@ -84,7 +85,7 @@ export function BoardView(props: BoardViewProps) {
     },
     [byColumn, visible],
   );
-  const { drag, pressCard, wasDragging } = useCardDrag(board, {
+  const { drag, copyRef, pressCard, wasDragging } = useCardDrag(board, {
     enabled: props.canWrite && !props.multiSelect,
     isPending: (taskId) => props.pendingIds.has(taskId) || taskId in optimistic,
     onDrop,
@@ -92,6 +93,43 @@ export function BoardView(props: BoardViewProps) {
 
   const menu = useNativeContextMenu<MenuContext>();
   const menuActions = useMenuActions(menu.menu?.context ?? null, props, boardColumns, frozen, setFrozen);
+  const columnsRef = useRef(byColumn);
+  columnsRef.current = byColumn;
+  const frozenRef = useRef(frozen);
+  frozenRef.current = frozen;
+
+  const handlers = useMemo<CardHandlers>(
+    () => ({
+      onPointerDown: (task, event) => pressCard(task.id, task.boardColumn, event),
+      onClick: (task, event) => {
+        if (wasDragging()) return;
+        const current = latest.current;
+        if (current.multiSelect || isSelectModifier(event)) {
+          const ids = (columnsRef.current[task.boardColumn] ?? []).map((entry) => entry.id);
+          current.onToggleTaskSelected(task.id, ids, event.shiftKey);
+        } else current.onSelectTask(task.id);
+      },
+      onDoubleClick: (task, event) => {
+        if (wasDragging() || latest.current.multiSelect || isSelectModifier(event)) return;
+        latest.current.onEditTask(task.id);
+      },
+      onContextMenu: (task, event) => menu.triggerProps({ kind: "card", task }).onContextMenu(event),
+      onOpenChecklist: (taskId) => latest.current.onOpenChecklist(taskId),
+    }),
+    [pressCard, wasDragging, menu.triggerProps],
+  );
+  const columnHandlers = useMemo<ColumnHandlers>(
+    () => ({
+      onHeaderMenu: (column, event) => menu.triggerProps({ kind: "column", column }).onContextMenu(event),
+      onToggleFrozen: (column) => {
+        const current = frozenRef.current;
+        setFrozen(current.includes(column) ? current.filter((entry) => entry !== column) : [...current, column]);
+      },
+      onToggleAll: (ids) => latest.current.onToggleColumnSelected(ids),
+      onCreate: (column, name) => latest.current.onCreate?.(column, name) ?? Promise.resolve(),
+    }),
+    [menu.triggerProps, setFrozen],
+  );
 
   const onWheel = (event: WheelEvent<HTMLDivElement>) => {
     const element = board.current;
@@ -101,65 +139,58 @@ export function BoardView(props: BoardViewProps) {
     if (sideways) element.scrollLeft += sideways;
   };
 
-  const dragTarget = drag?.target ?? null;
-  const renderCard = (task: KanbanTask, index: number) => {
-    const parent = task.parent_task_id ? props.catalog.get(task.parent_task_id) : undefined;
-    const parentColumn = parent ? props.defs.find((def) => def.id === normalizeColumnKey(parent.status)) : undefined;
-    const people = task.assignee_ids.map((id) => props.names.get(id) ?? "?");
-    const inQueue = columnAgentRole(props.config, task.status) === "queue";
-    return (
-      <TaskCard
-        task={task}
-        index={index}
-        columnColor={props.defs.find((def) => def.id === task.boardColumn)?.color ?? "#8d93a1"}
-        showProject={props.showProject}
-        mini={compact}
-        overdue={overdueDays(task, props.config, props.today)}
-        parentLine={
-          parent
-            ? `${parentColumn ? t("kanban.parentContext", { column: parentColumn.title }) : t("kanban.parentContextPlain")}: ${parent.name}`
-            : null
-        }
-        cover={props.covers[task.id] ?? null}
-        assigneeNames={people}
-        selected={!props.multiSelect && props.selectedTaskId === task.id}
-        multiSelected={props.multiSelect && props.selectedIds.includes(task.id)}
-        canWrite={props.canWrite}
-        canVerify={props.canWrite && columnAgentRole(props.config, task.status) === "review"}
-        queueInactive={props.userId !== null && inQueue && !isUsersTask(task, props.userId)}
-        hidden={drag?.taskId === task.id}
-        onPointerDown={(event) => pressCard(task.id, task.boardColumn, event)}
-        onClick={(event: MouseEvent<HTMLElement>) => {
-          if (wasDragging()) return;
-          if (props.multiSelect || isSelectModifier(event)) {
-            const ids = (byColumn[task.boardColumn] ?? []).map((entry) => entry.id);
-            props.onToggleTaskSelected(task.id, ids, event.shiftKey);
-          } else props.onSelectTask(task.id);
-        }}
-        onDoubleClick={(event) => {
-          if (wasDragging() || props.multiSelect || isSelectModifier(event)) return;
-          props.onEditTask(task.id);
-        }}
-        onContextMenu={menu.triggerProps({ kind: "card", task }).onContextMenu}
-        onOpenChecklist={() => props.onOpenChecklist(task.id)}
-      />
-    );
-  };
-
-  const cardsOf = (key: string) => {
-    const cards = byColumn[key] ?? [];
-    const moved = Object.entries(optimistic);
-    if (moved.length === 0) return cards;
-    // A dropped card shows at its target until its move ends.
-    const away = new Set(moved.map(([id]) => id));
-    const kept = cards.filter((card) => !away.has(card.id));
-    for (const [id, target] of moved) {
-      if (target.column !== key) continue;
-      const card = visible.find((task) => task.id === id);
-      if (card) kept.splice(Math.min(target.index, kept.length), 0, { ...card, boardColumn: key });
-    }
-    return kept;
-  };
+  const draggedId = drag?.taskId ?? null;
+  const { catalog, defs, config, today, userId, canWrite, multiSelect, selectedIds, selectedTaskId } = props;
+  const { showProject, covers, names } = props;
+  const renderCard = useCallback(
+    (task: KanbanTask, index: number) => {
+      const parent = task.parent_task_id ? catalog.get(task.parent_task_id) : undefined;
+      const parentColumn = parent ? defs.find((def) => def.id === normalizeColumnKey(parent.status)) : undefined;
+      const role = columnAgentRole(config, task.status);
+      return (
+        <TaskCard
+          task={task}
+          index={index}
+          columnColor={defs.find((def) => def.id === task.boardColumn)?.color ?? "#8d93a1"}
+          showProject={showProject}
+          mini={compact}
+          overdue={overdueDays(task, config, today)}
+          parentLine={
+            parent
+              ? `${parentColumn ? t("kanban.parentContext", { column: parentColumn.title }) : t("kanban.parentContextPlain")}: ${parent.name}`
+              : null
+          }
+          cover={covers[task.id] ?? null}
+          names={names}
+          selected={!multiSelect && selectedTaskId === task.id}
+          multiSelected={multiSelect && selectedIds.includes(task.id)}
+          canWrite={canWrite}
+          canVerify={canWrite && role === "review"}
+          queueInactive={userId !== null && role === "queue" && !isUsersTask(task, userId)}
+          hidden={draggedId === task.id}
+          handlers={handlers}
+        />
+      );
+    },
+    [
+      catalog,
+      defs,
+      config,
+      today,
+      userId,
+      canWrite,
+      multiSelect,
+      selectedIds,
+      selectedTaskId,
+      showProject,
+      covers,
+      names,
+      compact,
+      draggedId,
+      handlers,
+      t,
+    ],
+  );
 
   return (
     <div
@@ -181,21 +212,17 @@ export function BoardView(props: BoardViewProps) {
             <BoardColumn
               key={key}
               def={def}
-              cards={cardsOf(key)}
+              cards={shownByColumn[key] ?? NO_CARDS}
               today={props.today}
               frozen={placements[key] ?? null}
-              placeholderAt={dragTarget && dragTarget.column === key ? dragTarget.index : null}
+              placeholderAt={drag?.target && drag.target.column === key ? drag.target.index : null}
               placeholderHeight={drag?.height ?? 0}
               canWrite={props.canWrite}
+              canCreate={props.onCreate !== null}
               multiSelect={props.multiSelect}
-              selectedIds={props.selectedIds}
+              selectedIds={props.multiSelect ? props.selectedIds : NO_IDS}
               overdueOnly={props.overdueOnly}
-              onHeaderMenu={menu.triggerProps({ kind: "column", column: key }).onContextMenu}
-              onToggleFrozen={() =>
-                setFrozen(frozen.includes(key) ? frozen.filter((entry) => entry !== key) : [...frozen, key])
-              }
-              onToggleAll={props.onToggleColumnSelected}
-              onCreate={props.onCreate ? (name) => props.onCreate!(key, name) : null}
+              handlers={columnHandlers}
               renderCard={renderCard}
             />
           );
@@ -203,10 +230,11 @@ export function BoardView(props: BoardViewProps) {
       </div>
       {drag ? (
         <div
+          ref={copyRef}
           aria-hidden
           data-testid="drag-copy"
-          className="pointer-events-none fixed z-50 rounded-lg border bg-card p-3 text-sm shadow-xl"
-          style={{ left: drag.x - drag.offsetX, top: drag.y - drag.offsetY, width: drag.width, height: drag.height }}
+          className="pointer-events-none fixed left-0 top-0 z-50 rounded-lg border bg-card p-3 text-sm shadow-xl will-change-transform"
+          style={{ width: drag.width, height: drag.height }}
         >
           {visible.find((task) => task.id === drag.taskId)?.name}
         </div>
@@ -214,6 +242,35 @@ export function BoardView(props: BoardViewProps) {
       <NativeContextMenuHost menu={menu.menu} actions={menuActions} onClose={menu.close} />
     </div>
   );
+}
+
+const NO_CARDS: KanbanTask[] = [];
+const NO_IDS: string[] = [];
+
+/** The cards of each column with the dropped ones shown at their targets until their moves end. */
+function withOptimistic(
+  byColumn: Record<string, KanbanTask[]>,
+  visible: readonly KanbanTask[],
+  optimistic: Record<string, DropTarget>,
+): Record<string, KanbanTask[]> {
+  const moved = Object.entries(optimistic);
+  if (moved.length === 0) return byColumn;
+  const away = new Set(moved.map(([id]) => id));
+  const shown: Record<string, KanbanTask[]> = {};
+  for (const [key, cards] of Object.entries(byColumn)) {
+    const arriving = moved.filter(([, target]) => target.column === key);
+    if (arriving.length === 0 && !cards.some((card) => away.has(card.id))) {
+      shown[key] = cards;
+      continue;
+    }
+    const kept = cards.filter((card) => !away.has(card.id));
+    for (const [id, target] of arriving) {
+      const card = visible.find((task) => task.id === id);
+      if (card) kept.splice(Math.min(target.index, kept.length), 0, { ...card, boardColumn: key });
+    }
+    shown[key] = kept;
+  }
+  return shown;
 }
 
 function ApprovalColumn({ cards, onOpen }: { cards: KanbanTask[]; onOpen(taskId: string): void }) {

@@ -6,6 +6,15 @@ import { ChecklistControl } from "./ChecklistControl";
 
 const VISIBLE_ASSIGNEES = 4;
 
+/** What a card does on the pointer: one object for every card of a board, so cards redraw only when they change. */
+export interface CardHandlers {
+  onPointerDown(task: KanbanTask, event: PointerEvent<HTMLElement>): void;
+  onClick(task: KanbanTask, event: MouseEvent<HTMLElement>): void;
+  onDoubleClick(task: KanbanTask, event: MouseEvent<HTMLElement>): void;
+  onContextMenu(task: KanbanTask, event: MouseEvent<HTMLElement>): void;
+  onOpenChecklist(taskId: string): void;
+}
+
 export interface TaskCardProps {
   task: KanbanTask;
   index: number;
@@ -15,24 +24,20 @@ export interface TaskCardProps {
   overdue: number;
   parentLine: string | null;
   cover: string | null;
-  assigneeNames: string[];
+  names: ReadonlyMap<string, string>;
   selected: boolean;
   multiSelected: boolean;
   canWrite: boolean;
   canVerify: boolean;
   queueInactive: boolean;
   hidden: boolean;
-  onPointerDown(event: PointerEvent<HTMLElement>): void;
-  onClick(event: MouseEvent<HTMLElement>): void;
-  onDoubleClick(event: MouseEvent<HTMLElement>): void;
-  onContextMenu?(event: MouseEvent<HTMLElement>): void;
-  onOpenChecklist(): void;
+  handlers: CardHandlers;
 }
 
 /** One task on the board. */
 export const TaskCard = memo(function TaskCard(props: TaskCardProps) {
   const t = useTranslate();
-  const { task } = props;
+  const { task, handlers } = props;
   const tagAccent = task.tags[0]?.color;
   return (
     <article
@@ -42,10 +47,10 @@ export const TaskCard = memo(function TaskCard(props: TaskCardProps) {
       aria-selected={props.selected || props.multiSelected}
       title={props.queueInactive ? t("kanban.notAssignedQueue") : undefined}
       hidden={props.hidden}
-      onPointerDown={props.onPointerDown}
-      onClick={props.onClick}
-      onDoubleClick={props.onDoubleClick}
-      onContextMenu={props.onContextMenu}
+      onPointerDown={(event) => handlers.onPointerDown(task, event)}
+      onClick={(event) => handlers.onClick(task, event)}
+      onDoubleClick={(event) => handlers.onDoubleClick(task, event)}
+      onContextMenu={(event) => handlers.onContextMenu(task, event)}
       className={mergeClassNames(
         "select-none rounded-lg border bg-card p-3 text-sm shadow-sm transition-shadow hover:shadow-md",
         props.overdue > 0 && "border-l-[3px] border-l-destructive",
@@ -62,9 +67,11 @@ export const TaskCard = memo(function TaskCard(props: TaskCardProps) {
     >
       {props.mini ? <MiniBody {...props} /> : <FullBody {...props} />}
       {!props.mini && task.review_checklist && task.review_checklist.length > 0 ? (
-        <ChecklistControl task={task} canVerify={props.canVerify} onOpen={props.onOpenChecklist} />
+        <ChecklistControl task={task} canVerify={props.canVerify} onOpen={() => handlers.onOpenChecklist(task.id)} />
       ) : null}
-      {!props.mini && props.assigneeNames.length > 0 ? <Assignees names={props.assigneeNames} /> : null}
+      {!props.mini && task.assignee_ids.length > 0 ? (
+        <Assignees names={task.assignee_ids.map((id) => props.names.get(id) ?? "?")} />
+      ) : null}
     </article>
   );
 });

@@ -17,7 +17,7 @@ import {
   type BoardProject,
   type BoardTask,
 } from "../api";
-import { applyTaskRow, kanbanTasksOf, type KanbanTask } from "../model/boardTasks";
+import { applyTaskRow, kanbanTasksOf, type KanbanReuse, type KanbanTask } from "../model/boardTasks";
 import { REALTIME_DEBOUNCE_MS, useTaskRealtimeSync, type BoardScope } from "./useTaskRealtimeSync";
 
 export const PROJECTS_CHANGED_EVENT = "plinthwick-projects-changed";
@@ -213,10 +213,15 @@ function useWindowRefresh(
   }, [active]);
 }
 
-/** The cards of the day with their project's name and colour. */
+/** The cards of the day with their project's name and colour; unchanged cards keep their objects. */
 export function useKanbanTasks(data: BoardData, today: string): KanbanTask[] {
+  const reuse = useRef<KanbanReuse>(new Map());
   return useMemo(() => {
     const projects = new Map(data.projects.map((project) => [project.id, project]));
-    return kanbanTasksOf(data.tasks, data.states, projects, today);
+    const next: KanbanReuse = new Map();
+    const cards = kanbanTasksOf(data.tasks, data.states, projects, today, reuse.current);
+    for (const card of cards) next.set(card.id, reuse.current.get(card.id)!);
+    reuse.current = next;
+    return cards;
   }, [data, today]);
 }

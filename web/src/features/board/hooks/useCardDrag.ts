@@ -10,11 +10,10 @@ export interface DropTarget {
   index: number;
 }
 
+/** A drag under way. The pointer's place is not part of it: the floating copy follows it without a redraw. */
 export interface DragState {
   taskId: string;
   fromColumn: string;
-  x: number;
-  y: number;
   offsetX: number;
   offsetY: number;
   width: number;
@@ -22,7 +21,10 @@ export interface DragState {
   target: DropTarget | null;
 }
 
-type Press = Omit<DragState, "target" | "x" | "y"> & { startX: number; startY: number; pointerId: number };
+type Press = Omit<DragState, "target"> & { startX: number; startY: number; pointerId: number };
+
+const sameTarget = (a: DropTarget | null, b: DropTarget | null) =>
+  a === b || (a !== null && b !== null && a.column === b.column && a.index === b.index);
 
 /**
  * Where a card dropped at the pointer lands: the first card of the column
@@ -72,11 +74,17 @@ export interface CardDragOptions {
   onDrop(taskId: string, target: DropTarget, fromColumn: string): void;
 }
 
-/** Pointer drag of cards: starts after 6 px, follows the pointer, ends on release, cancels on blur. */
+/**
+ * Pointer drag of cards: starts after 6 px, follows the pointer, ends on
+ * release, cancels on blur. The board redraws only when the drop target
+ * changes; `copy` is the floating copy's element, moved directly.
+ */
 export function useCardDrag(board: React.RefObject<HTMLElement | null>, options: CardDragOptions) {
   const [drag, setDrag] = useState<DragState | null>(null);
   const press = useRef<Press | null>(null);
   const dragRef = useRef<DragState | null>(null);
+  const pointer = useRef({ x: 0, y: 0 });
+  const copy = useRef<HTMLDivElement | null>(null);
   const justDropped = useRef(false);
   const latest = useRef(options);
   latest.current = options;
@@ -102,11 +110,15 @@ export function useCardDrag(board: React.RefObject<HTMLElement | null>, options:
         if (Math.hypot(event.clientX - start.startX, event.clientY - start.startY) < DRAG_START_DISTANCE) return;
         document.documentElement.classList.add(DRAGGING_CLASS);
         window.getSelection()?.removeAllRanges();
-        current = { ...start, x: event.clientX, y: event.clientY, target: null };
+        const { taskId, fromColumn, offsetX, offsetY, width, height } = start;
+        current = { taskId, fromColumn, offsetX, offsetY, width, height, target: null };
       }
+      pointer.current = { x: event.clientX, y: event.clientY };
+      placeCopy(copy.current, pointer.current, current);
       const element = board.current;
       const target = element ? dropTargetAt(element, event.clientX, event.clientY, current) : null;
-      dragRef.current = { ...current, x: event.clientX, y: event.clientY, target };
+      if (dragRef.current === current && sameTarget(current.target, target)) return;
+      dragRef.current = { ...current, target };
       setDrag(dragRef.current);
     };
     const onUp = (event: PointerEvent) => {
@@ -125,6 +137,12 @@ export function useCardDrag(board: React.RefObject<HTMLElement | null>, options:
       document.documentElement.classList.remove(DRAGGING_CLASS);
     };
   }, [board, finish]);
+
+  /** To put on the floating copy: it starts at the pointer and then follows it. */
+  const copyRef = useCallback((element: HTMLDivElement | null) => {
+    copy.current = element;
+    if (dragRef.current) placeCopy(element, pointer.current, dragRef.current);
+  }, []);
 
   /** To spread on a card: a press may become a drag. */
   const pressCard = useCallback((taskId: string, column: string, event: ReactPointerEvent<HTMLElement>) => {
@@ -148,5 +166,13 @@ export function useCardDrag(board: React.RefObject<HTMLElement | null>, options:
   /** True right after a drag ended, so the click that follows it is not a selection. */
   const wasDragging = useCallback(() => justDropped.current, []);
 
-  return { drag, pressCard, wasDragging };
+  return { drag, copyRef, pressCard, wasDragging };
+}
+
+function placeCopy(
+  element: HTMLElement | null,
+  at: { x: number; y: number },
+  drag: Pick<DragState, "offsetX" | "offsetY">,
+) {
+  if (element) element.style.transform = `translate(${at.x - drag.offsetX}px, ${at.y - drag.offsetY}px)`;
 }

@@ -27,11 +27,16 @@ export function kanbanTasksOf(
   states: BoardStates,
   projects: ReadonlyMap<string, BoardProject>,
   today: string,
+  reuse: KanbanReuse = new Map(),
 ): KanbanTask[] {
   return tasksStartedBy(tasks, today).map((task) => {
-    const position = getTaskBoardPosition(task, states[task.id]);
+    const state = states[task.id];
     const project = projects.get(task.project_id);
-    return {
+    const known = reuse.get(task.id);
+    // An unchanged card keeps its object, so the board redraws only the cards that changed.
+    if (known && known.task === task && known.state === state && known.project === project) return known.card;
+    const position = getTaskBoardPosition(task, state);
+    const card: KanbanTask = {
       ...task,
       boardColumn: position.column,
       boardSortOrder: position.sortOrder,
@@ -39,8 +44,16 @@ export function kanbanTasksOf(
       projectColor: TASK_COLORS[projectColorIndex(task.project_id)],
       projectAppearance: { icon: project?.icon ?? "folder", logo_path: project?.logo_path ?? null },
     };
+    reuse.set(task.id, { task, state, project, card });
+    return card;
   });
 }
+
+/** The cards made last time, by task id, with what they were made of. */
+export type KanbanReuse = Map<
+  string,
+  { task: BoardTask; state: BoardStates[string] | undefined; project: BoardProject | undefined; card: KanbanTask }
+>;
 
 export function groupKanban(tasks: readonly KanbanTask[], columnIds: readonly string[]) {
   return groupTasksByColumn(tasks, columnIds);
