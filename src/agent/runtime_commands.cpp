@@ -64,11 +64,21 @@ ipc::CommandResult pi_set_node_path(env::StatusProbe& probe, PiState& state, con
     return ipc::CommandValue{env::node_runtime_record(probe.fresh(), places)};
 }
 
+ipc::CommandResult desktop_env_install(env::ToolInstaller& installer, PiState& state, const Json& args) {
+    std::string tool = optional_text(args, "tool").value_or("");
+    auto result = installer.install(tool);
+    if (!result) return std::unexpected(result.error());
+    // A Node.js step that succeeded chose a runtime: the hosts restart under it.
+    if (tool.starts_with("node-") && result->at("error").is_null()) state.stop_host();
+    return ipc::CommandValue{std::move(*result)};
+}
+
 ipc::CommandResult desktop_cpu_arch(const Json&) {
     return ipc::CommandValue{Json(env::build_cpu_arch())};
 }
 
-void bind_runtime_commands(ipc::CommandTable& table, env::StatusProbe& probe, PiState& state) {
+void bind_runtime_commands(ipc::CommandTable& table, env::StatusProbe& probe, env::ToolInstaller& installer,
+                           PiState& state) {
     using ipc::CommandCall;
     table.bind("desktop_env_status", [&probe](const CommandCall& c) { return desktop_env_status(probe, c.args); });
     table.bind("pi_node_status", [&probe](const CommandCall& c) { return pi_node_status(probe, c.args); });
@@ -76,6 +86,8 @@ void bind_runtime_commands(ipc::CommandTable& table, env::StatusProbe& probe, Pi
                [&probe, &state](const CommandCall& c) { return desktop_env_choose_node(probe, state, c.args); });
     table.bind("pi_set_node_path",
                [&probe, &state](const CommandCall& c) { return pi_set_node_path(probe, state, c.args); });
+    table.bind("desktop_env_install",
+               [&installer, &state](const CommandCall& c) { return desktop_env_install(installer, state, c.args); });
     table.bind("desktop_cpu_arch", [](const CommandCall& c) { return desktop_cpu_arch(c.args); });
 }
 

@@ -2,6 +2,7 @@
 
 #include "agent/pi_state.hpp"
 #include "env/env_status.hpp"
+#include "env/tool_install.hpp"
 #include "ipc/command_table.hpp"
 
 namespace plinthwick::agent {
@@ -20,10 +21,15 @@ ipc::CommandResult pi_node_status(env::StatusProbe& probe, const Json& args);
 // {path?}: blank goes back to the application's own runtime; otherwise the
 // normalised path must be an existing file ("File non trovato: <path>").
 ipc::CommandResult pi_set_node_path(env::StatusProbe& probe, PiState& state, const Json& args);
+// {tool}: installs or starts one tool, streaming "desktop-env-log" events;
+// answers {status, pending, error}, rejecting only while another install runs.
+ipc::CommandResult desktop_env_install(env::ToolInstaller& installer, PiState& state, const Json& args);
 // No arguments (synchronous); the architecture this build runs on.
 ipc::CommandResult desktop_cpu_arch(const Json& args);
 
-// Binds the commands above; `probe` and `state` must outlive the table's use.
-void bind_runtime_commands(ipc::CommandTable& table, env::StatusProbe& probe, PiState& state);
+// Binds the commands above; `probe`, `installer` and `state` must outlive the
+// table's use.
+void bind_runtime_commands(ipc::CommandTable& table, env::StatusProbe& probe, env::ToolInstaller& installer,
+                           PiState& state);
 
 }  // namespace plinthwick::agent

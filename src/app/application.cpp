@@ -38,6 +38,7 @@ void Application::register_managed_state() {
     pi_state_ = std::make_unique<agent::PiState>(std::move(places), *shell_);
     hooks_.quit_agent_hosts = [this] { pi_state_->quit_hosts(); };
     env_probe_ = std::make_unique<env::StatusProbe>(pi_state_->places());
+    tool_installer_ = std::make_unique<env::ToolInstaller>(*shell_, *env_probe_);
     media_consent_ = std::make_unique<shell::MediaConsent>(pi_state_->places().product_dir / "media-consent.json");
     shell_->set_media_consent(media_consent_.get());
 
@@ -63,7 +64,7 @@ void Application::bind_commands() {
     desktop::bind_desktop_commands(commands_, std::make_shared<shell::FolderDialog>(), input_state_);
     native_calls_->bind_commands(commands_);
     agent::bind_agent_commands(commands_, *pi_state_);
-    agent::bind_runtime_commands(commands_, *env_probe_, *pi_state_);
+    agent::bind_runtime_commands(commands_, *env_probe_, *tool_installer_, *pi_state_);
     bind_menu_commands(commands_, *shell_);
     tray_->bind_commands(commands_);
     bind_notify_commands(commands_, *shell_, [this] { restore_main_desktop_window(); });

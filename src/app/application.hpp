@@ -12,6 +12,7 @@
 #include "common/app_paths.hpp"
 #include "desktop/board_drag_buttons.hpp"
 #include "env/env_status.hpp"
+#include "env/tool_install.hpp"
 #include "ipc/command_table.hpp"
 #include "ipc/dispatcher.hpp"
 #include "ipc/task_runtime.hpp"
@@ -85,6 +86,7 @@ private:
     // Managed state, in its registration order.
     std::unique_ptr<agent::PiState> pi_state_;
     std::unique_ptr<env::StatusProbe> env_probe_;
+    std::unique_ptr<env::ToolInstaller> tool_installer_;
     std::unique_ptr<shell::MediaConsent> media_consent_;
     std::unique_ptr<calls::NativeCalls> native_calls_;
     std::unique_ptr<terminal::TerminalState> terminals_;

@@ -24,6 +24,8 @@ inline constexpr std::string_view persistent_storage_changed = "persistent-stora
 inline constexpr std::string_view terminal_data = "terminal-data";
 // A terminal session's shell ended.
 inline constexpr std::string_view terminal_exit = "terminal-exit";
+// A progress line of a tool installation: {tool, line}.
+inline constexpr std::string_view desktop_env_log = "desktop-env-log";
 
 struct EventName {
     std::string_view constant;  // as the TypeScript module names it
@@ -39,6 +41,7 @@ inline constexpr std::array all = {
     EventName{"persistentStorageChanged", persistent_storage_changed},
     EventName{"terminalData", terminal_data},
     EventName{"terminalExit", terminal_exit},
+    EventName{"desktopEnvLog", desktop_env_log},
 };
 
 }  // namespace plinthwick::events

@@ -36,6 +36,7 @@ Child& Child::operator=(Child&& other) noexcept {
         leads_group_ = other.leads_group_;
         reaped_ = other.reaped_;
         exit_code_ = other.exit_code_;
+        ended_by_signal_ = other.ended_by_signal_;
         other.pid_ = -1;
         other.reaped_ = true;
     }
@@ -62,9 +63,26 @@ std::expected<std::optional<int>, std::string> Child::try_wait() {
     pid_t result = ::waitpid(pid_, &status, WNOHANG);
     if (result < 0) return std::unexpected(std::string{std::strerror(errno)});
     if (result == 0) return std::optional<int>{};
-    reaped_ = true;
-    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    record_exit(status);
     return exit_code_;
+}
+
+std::expected<int, std::string> Child::wait() {
+    if (reaped_) return exit_code_.value_or(0);
+    int status = 0;
+    pid_t result;
+    do {
+        result = ::waitpid(pid_, &status, 0);
+    } while (result < 0 && errno == EINTR);
+    if (result < 0) return std::unexpected(std::string{std::strerror(errno)});
+    record_exit(status);
+    return *exit_code_;
+}
+
+void Child::record_exit(int status) {
+    reaped_ = true;
+    ended_by_signal_ = !WIFEXITED(status);
+    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 namespace {
@@ -297,15 +315,8 @@ std::optional<std::string> command_stdout(const std::string& program, const std:
     auto child = spawn(options);
     if (!child) return std::nullopt;
     std::string bytes = read_to_end(child->out.get());
-    int status = 0;
-    pid_t waited;
-    do {
-        waited = ::waitpid(child->pid(), &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    (void)child->try_wait();
-    if (waited != child->pid() || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return std::nullopt;
-    }
+    auto code = child->wait();
+    if (!code || *code != 0 || child->ended_by_signal()) return std::nullopt;
     std::string text = unicode::trim_ascii_space(unicode::replace_invalid_utf8(bytes));
     if (text.empty()) return std::nullopt;
     return text;

@@ -60,6 +60,10 @@ public:
     std::expected<bool, std::string> has_exited() const;
     // Reaps the child if it has exited; its exit code (128 + signal when killed).
     std::expected<std::optional<int>, std::string> try_wait();
+    // Blocks until the child exits and reaps it; its exit code as above.
+    std::expected<int, std::string> wait();
+    // Once reaped: whether a signal ended it.
+    bool ended_by_signal() const { return ended_by_signal_; }
 
     Fd in;
     Fd out;
@@ -71,6 +75,9 @@ private:
     bool leads_group_ = false;
     bool reaped_ = false;
     std::optional<int> exit_code_;
+    bool ended_by_signal_ = false;
+
+    void record_exit(int status);
 };
 
 // Starts the child; an error is the system's description of the failure.

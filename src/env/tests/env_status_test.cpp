@@ -6,7 +6,7 @@
 
 #include "env/env_status.hpp"
 #include "env/node_config.hpp"
-#include "scratch_dir.hpp"
+#include "probe_scratch.hpp"
 
 using namespace plinthwick;
 using namespace plinthwick::env;
@@ -19,23 +19,7 @@ std::string script(const std::string& body) {
     return "#!/bin/sh\n" + body + "\n";
 }
 
-// A scratch home, product folder and PATH folder; nothing from the real
-// machine is searched unless a test asks for it.
-struct ProbeFixture {
-    test_support::ScratchDir dir;
-
-    Places places() const {
-        return Places{dir.path() / "home", dir.path() / "home/.plinthwick", std::nullopt, dir.path() / "repo"};
-    }
-    ProbeInputs inputs() const {
-        ProbeInputs inputs;
-        inputs.home = dir.path() / "home";
-        inputs.inherited_path = (dir.path() / "bin").string();
-        inputs.docker_socket = dir.path() / "docker.sock";
-        inputs.node_detection =
-            DetectionInputs{inputs.home, dir.path() / "nvm", inputs.inherited_path, places().private_runtime_dir()};
-        return inputs;
-    }
+struct ProbeFixture : test_support::ProbeScratch {
     fs::path tool(const std::string& name, const std::string& body) const {
         return dir.write("bin/" + name, script(body), true);
     }

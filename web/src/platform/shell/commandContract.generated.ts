@@ -473,6 +473,7 @@ export const DESKTOP_EVENTS = {
   persistentStorageChanged: "persistent-storage-changed",
   terminalData: "terminal-data",
   terminalExit: "terminal-exit",
+  desktopEnvLog: "desktop-env-log",
 } as const;
 
 export type DesktopEventName = (typeof DESKTOP_EVENTS)[keyof typeof DESKTOP_EVENTS];
