@@ -1,4 +1,4 @@
-import { readdir, readFile, realpath, stat } from 'node:fs/promises';
+import { mkdir, readdir, readFile, realpath, stat, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 
 import { sleep, throwIfAborted } from '../abort.mjs';
@@ -10,7 +10,7 @@ import { EVENT } from '../events.mjs';
 //
 // A turn: {"match": text found in the message (absent: any), "steps": [...]}.
 // Steps: {"say": text} {"think": text} {"activity": label}
-//        {"tool": "list_files" | "read_file", "args": {...}}
+//        {"tool": "list_files" | "read_file" | "write_file", "args": {...}}
 //        {"ask": request} {"sleep": ms} {"fail": text} {"final": text}
 // Texts may use {{answer.action}}, {{answers.<id>}} and {{content.<name>}} from
 // the latest answer to an "ask".
@@ -106,7 +106,7 @@ async function runScript(script, input, turn) {
   return { text, usage: { inputTokens: message.length, outputTokens: text.length } };
 }
 
-const TOOLS = { list_files: listFiles, read_file: readTextFile };
+const TOOLS = { list_files: listFiles, read_file: readTextFile, write_file: writeTextFile };
 
 async function runTool(step, toolCallId, cwd, turn) {
   const toolName = step.tool;
@@ -143,6 +143,20 @@ async function insideFolder(cwd, relative = '.') {
     throw new Error('Percorso fuori dalla cartella del run.');
   }
   return target;
+}
+
+// The file need not exist yet: its folder is made inside the run's folder
+// and checked there before anything is written.
+async function writeTextFile(cwd, args) {
+  const root = await insideFolder(cwd);
+  const target = path.resolve(root, String(args.path ?? ''));
+  if (!target.startsWith(root + path.sep)) throw new Error('Percorso fuori dalla cartella del run.');
+  const relativeFolder = path.relative(root, path.dirname(target));
+  await mkdir(path.dirname(target), { recursive: true });
+  const folder = await insideFolder(root, relativeFolder || '.');
+  const file = path.join(folder, path.basename(target));
+  await writeFile(file, String(args.content ?? ''));
+  return `Scritto ${path.relative(root, file)}`;
 }
 
 async function listFiles(cwd, args) {

@@ -33,3 +33,4 @@ export {
   type AgentRunRequest,
   type RequestStatus,
 } from "./requests/requestRows";
+export { useRemoteGitTree, useRemotePush, TREE_POLL_MS, PUSH_POLL_MS } from "./hooks/useRemoteGit";

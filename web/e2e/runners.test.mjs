@@ -1,0 +1,212 @@
+// Two desktop runners against one real backend: each is a browser profile
+// of its own (its own device id and runner) on the browser road, with its
+// own clone of a shared bare remote. B grants A; A sends a task run to B;
+// B runs it with the scripted agent in its own worktree and pushes the
+// branch; A sees the run settle and fetches the branch. A branch with a
+// planted private key is kept on B by the secret scan, and a teammate
+// without a grant is refused by the backend.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { chmod, mkdtemp, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { after, before, describe, it } from "node:test";
+import { fileURLToPath } from "node:url";
+import { createWorkingUser, signedInRest } from "./backend.mjs";
+import { startBrowser } from "./harness.mjs";
+import { serveWithAgentHost } from "./hostRoad.mjs";
+import { scratchRepository } from "./scratchRepo.mjs";
+
+const E2E_DIR = path.dirname(fileURLToPath(import.meta.url));
+const KEY_LINE = ["-----BEGIN", "RSA", "PRIVATE", "KEY-----"].join(" ");
+
+const SCRIPT = {
+  defaultProvider: "scripted",
+  scripted: {
+    turns: [
+      {
+        match: "scrivi le note",
+        steps: [
+          { tool: "write_file", args: { path: "notes.txt", content: "scritto da B\n" } },
+          { final: "Note scritte." },
+        ],
+      },
+      {
+        match: "scrivi la chiave",
+        steps: [
+          { tool: "write_file", args: { path: "deploy/settings.txt", content: `host=example\n${KEY_LINE}\n` } },
+          { final: "Chiave scritta." },
+        ],
+      },
+    ],
+  },
+};
+
+let served;
+let remote;
+let stubs;
+const computers = {};
+let place;
+
+async function person(tag) {
+  const email = `${tag}-${Date.now().toString(36)}@example.test`;
+  const password = `${tag}-password`;
+  const account = await createWorkingUser(email, password, `Studio ${tag}`);
+  const rest = await signedInRest(email, password);
+  const [profile] = await rest.select("profiles", `select=id&email=eq.${encodeURIComponent(email)}`);
+  return { email, password, account, rest, id: profile.id };
+}
+
+function clone(into, who) {
+  execFileSync("git", ["clone", "-q", remote, into]);
+  execFileSync("git", ["config", "user.name", who], { cwd: into });
+  execFileSync("git", ["config", "user.email", `${who}@example.test`], { cwd: into });
+}
+
+async function openComputer(who, folder) {
+  const browser = await startBrowser();
+  const page = await browser.context.newPage();
+  const params = new URLSearchParams({
+    email: who.email,
+    password: who.password,
+    project: place.projectId,
+    folder,
+    account: place.accountId,
+  });
+  await page.goto(`${served.pageUrl}?${params}`);
+  await page.getByTestId("runner-id").filter({ hasText: /\S/ }).waitFor({ timeout: 30_000 });
+  return { browser, page, runnerId: await page.getByTestId("runner-id").innerText() };
+}
+
+async function newTask(name) {
+  const task = await place.b.rest.rpc("create_task_atomic", {
+    p_account_id: place.accountId,
+    p_project_id: place.projectId,
+    p_task_id: null,
+    p_task_data: { name, status: "backlog" },
+  });
+  return task.id ?? task;
+}
+
+async function sendFromA(taskId, message) {
+  const { page } = computers.a;
+  await page.getByLabel("runner").fill(computers.b.runnerId);
+  await page.getByLabel("task").fill(taskId);
+  await page.getByLabel("agent").fill(place.agentId);
+  await page.getByLabel("message").fill(message);
+  await page.getByRole("button", { name: "Invia" }).click();
+  await page
+    .getByTestId("remote-status")
+    .filter({ hasText: /^(done|failed|cancelled|refused)$/ })
+    .waitFor({ timeout: 90_000 });
+  return {
+    status: await page.getByTestId("remote-status").innerText(),
+    message: await page.getByTestId("remote-message").innerText(),
+    branch: await page.getByTestId("remote-branch").innerText(),
+  };
+}
+
+before(async () => {
+  // This computer has no Docker daemon; a teammate's run needs the
+  // container kind, so the agent host finds a docker that answers "info".
+  stubs = await mkdtemp(path.join(tmpdir(), "plinthwick-runners-bin-"));
+  await writeFile(path.join(stubs, "docker"), '#!/bin/sh\n[ "$1" = info ] && echo 27.0.0 && exit 0\nexit 1\n');
+  await chmod(path.join(stubs, "docker"), 0o755);
+  process.env.PATH = `${stubs}:${process.env.PATH}`;
+
+  const origin = await scratchRepository("plinthwick-runners-origin-");
+  await writeFile(path.join(origin.dir, "README.md"), "Sito\n");
+  origin.git("add", ".");
+  origin.git("commit", "-q", "-m", "Inizio");
+  remote = `${origin.dir}.git`;
+  execFileSync("git", ["clone", "-q", "--bare", origin.dir, remote]);
+  await origin.remove();
+
+  const a = await person("ada");
+  const b = await person("bea");
+  const c = await person("ciro");
+  const accountId = b.account.id;
+  for (const who of [a, c]) {
+    const invite = await b.rest.rpc("create_account_invite", { p_email: who.email, p_role: "member" });
+    await who.rest.rpc("accept_account_invite", { p_token: (Array.isArray(invite) ? invite[0] : invite).token });
+    await who.rest.rpc("switch_account", { p_account_id: accountId });
+  }
+  const projectId = await b.rest.rpc("create_project", {
+    project_name: "Sito",
+    project_description: null,
+    p_expected_account_id: accountId,
+  });
+  for (const who of [a, c]) await b.rest.rpc("add_project_member", { p_project_id: projectId, p_user_id: who.id });
+  const agent = await b.rest.rpc("create_account_agent", {
+    p_account_id: accountId,
+    p_draft: { name: "Costruttore", provider: "scripted", model: "scripted" },
+  });
+  place = { a, b, c, accountId, projectId, agentId: agent.id };
+  // B lets A (only A) send work to B's computers.
+  await fetch(`${process.env.PLINTHWICK_BACKEND_URL}/rest/v1/desktop_run_grants`, {
+    method: "POST",
+    headers: b.rest.headers,
+    body: JSON.stringify({ owner_id: b.id, grantee_id: a.id }),
+  }).then((response) => assert.equal(response.status, 201, "B grants A"));
+
+  served = await serveWithAgentHost({
+    pageDir: path.join(E2E_DIR, "runners"),
+    hostSettings: SCRIPT,
+    prefix: "plinthwick-runners-",
+  });
+  for (const who of ["a", "b"]) clone(path.join(served.work, who), who);
+  computers.a = await openComputer(a, path.join(served.work, "a"));
+  computers.b = await openComputer(b, path.join(served.work, "b"));
+});
+
+after(async () => {
+  for (const computer of Object.values(computers)) await computer.browser?.close();
+  await served?.stop();
+  if (remote) await rm(remote, { recursive: true, force: true });
+  if (stubs) await rm(stubs, { recursive: true, force: true });
+});
+
+describe("remote runs between two desktop runners", () => {
+  it("registers each browser profile as a runner of its own", () => {
+    assert.match(computers.a.runnerId, /^[0-9a-f-]{36}$/);
+    assert.match(computers.b.runnerId, /^[0-9a-f-]{36}$/);
+    assert.notEqual(computers.a.runnerId, computers.b.runnerId);
+  });
+
+  it("runs A's task on B, pushes its branch and brings it to A", async () => {
+    const taskId = await newTask("Note");
+    const outcome = await sendFromA(taskId, "scrivi le note");
+    assert.equal(outcome.status, "done", outcome.message);
+    assert.match(outcome.message, /^Branch `[^`]+` pushato su origin/);
+    assert.ok(outcome.branch, "A fetched the pushed branch");
+    const gitA = (...args) => execFileSync("git", args, { cwd: path.join(served.work, "a"), encoding: "utf8" }).trim();
+    assert.equal(gitA("show", `${outcome.branch}:notes.txt`), "scritto da B");
+    const onRemote = execFileSync("git", ["--git-dir", remote, "branch", "--list", outcome.branch], {
+      encoding: "utf8",
+    });
+    assert.match(onRemote, new RegExp(outcome.branch.replace(/[/.]/g, "\\$&")));
+  });
+
+  it("keeps a branch with a planted private key on B and names the file and line", async () => {
+    const taskId = await newTask("Chiave");
+    const outcome = await sendFromA(taskId, "scrivi la chiave");
+    assert.equal(outcome.status, "done", outcome.message);
+    assert.match(outcome.message, /Push bloccato: .*deploy\/settings\.txt:2 \(chiave privata\)/);
+    assert.equal(outcome.branch, "");
+    const branches = execFileSync("git", ["--git-dir", remote, "branch"], { encoding: "utf8" });
+    assert.equal(branches.split("\n").filter((line) => line.trim()).length, 2, branches);
+  });
+
+  it("refuses a teammate without a grant in the backend", async () => {
+    const taskId = await newTask("Senza permesso");
+    await assert.rejects(
+      place.c.rest.rpc("request_agent_run", {
+        p_task_id: taskId,
+        p_agent_id: place.agentId,
+        p_runner_id: computers.b.runnerId,
+        p_message: "scrivi le note",
+      }),
+      /Non hai il permesso di usare questo computer/,
+    );
+  });
+});

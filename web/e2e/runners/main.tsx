@@ -1,0 +1,133 @@
+// A page that serves as one desktop runner of a signed-in user through the
+// browser road (?email=&password=&project=&folder=&account=), for the
+// end-to-end test of remote runs between two runners: it registers with the
+// runner service, runs remote requests as task runs in its own worktrees
+// with the scripted agent, and sends a task to another runner on demand.
+import { useEffect, useState, type FormEvent } from "react";
+import { createRoot } from "react-dom/client";
+import { runAgentTurn } from "@/features/agents";
+import { createTaskGitAdapter, runTaskWithGit, type GitTask } from "@/features/git";
+import { desktopRunnerSharing, projectLocalPaths } from "@/features/projects";
+import {
+  registerRemoteTaskRun,
+  sendRemoteAgentRun,
+  startDesktopRunnerService,
+  subscribeActiveRunner,
+} from "@/features/runner-service";
+import { backendClient } from "@/platform/backend";
+import { writePersistedSetting } from "@/platform/store/persistedSetting";
+
+const query = new URLSearchParams(window.location.search);
+const place = {
+  email: query.get("email") ?? "",
+  password: query.get("password") ?? "",
+  projectId: query.get("project") ?? "",
+  folder: query.get("folder") ?? "",
+  accountId: query.get("account") ?? "",
+};
+
+registerRemoteTaskRun(async (input) => {
+  const { context, task } = input;
+  const chat: string[] = [input.notice];
+  const services = {
+    saveAgentComment: async () => undefined,
+    postAssistantMessage: async (text: string) => void chat.push(text),
+  };
+  const turn = (cwd: string) =>
+    runAgentTurn({
+      sessionKey: `remote-${context.remoteRun.requestId}`,
+      message: input.message,
+      cwd,
+      provider: "scripted",
+      model: "scripted",
+      mode: "agent",
+      taskId: task.id,
+    });
+  const adapter = createTaskGitAdapter({
+    context: { ...context, remoteRun: context.remoteRun },
+    task: task as unknown as GitTask,
+    dependencySources: [],
+    services: {
+      ...services,
+      runAgentTurn: async (location) => void (await turn(location.cwd)),
+      wasAborted: () => input.signal.aborted,
+      pushRemoteRunBranch: (folder, branch) => input.pushBranch(folder, branch, services),
+    },
+  });
+  await runTaskWithGit({
+    ...adapter,
+    enabled: true,
+    conventionsEnabled: false,
+    cwd: context.localPath,
+    task: task as unknown as GitTask,
+    work: async (location) => void (await turn(location.cwd)),
+  });
+  return "done";
+});
+
+function RunnerPage() {
+  const [userId, setUserId] = useState<string | null>(null);
+  const [runnerId, setRunnerId] = useState("");
+  const [target, setTarget] = useState({ runner: "", task: "", agent: "", message: "" });
+  const [outcome, setOutcome] = useState({ status: "", message: "", branch: "" });
+
+  useEffect(() => {
+    void backendClient.auth.signInWithPassword({ email: place.email, password: place.password }).then(({ data }) => {
+      const id = data.user?.id ?? null;
+      if (!id) return;
+      writePersistedSetting(projectLocalPaths, { [place.projectId]: place.folder }, id);
+      writePersistedSetting(desktopRunnerSharing, [place.accountId], id);
+      setUserId(id);
+    });
+  }, []);
+
+  useEffect(() => {
+    if (!userId) return;
+    const unsubscribe = subscribeActiveRunner((runner) => setRunnerId(runner?.runnerId ?? ""));
+    const service = startDesktopRunnerService(userId);
+    return () => {
+      unsubscribe();
+      void service.stop();
+    };
+  }, [userId]);
+
+  const send = async (event: FormEvent) => {
+    event.preventDefault();
+    if (!userId) return;
+    setOutcome({ status: "sent", message: "", branch: "" });
+    const created = await sendRemoteAgentRun(
+      { userId, projectId: place.projectId, projectGitEnabled: true, localPath: place.folder },
+      { id: target.task, name: "Task remota" },
+      target.message,
+      { id: target.runner, label: "Computer di B" },
+      target.agent,
+      (change) => setOutcome({ status: change.status, message: change.message ?? "", branch: change.branch ?? "" }),
+    );
+    if (!created) setOutcome({ status: "refused", message: "", branch: "" });
+  };
+
+  const field = (name: keyof typeof target) => (
+    <label>
+      {name}
+      <input value={target[name]} onChange={(event) => setTarget({ ...target, [name]: event.target.value })} />
+    </label>
+  );
+
+  return (
+    <main>
+      <p data-testid="runner-id">{runnerId}</p>
+      <form onSubmit={send}>
+        {field("runner")}
+        {field("task")}
+        {field("agent")}
+        {field("message")}
+        <button type="submit">Invia</button>
+      </form>
+      <p data-testid="remote-status">{outcome.status}</p>
+      <p data-testid="remote-message">{outcome.message}</p>
+      <p data-testid="remote-branch">{outcome.branch}</p>
+    </main>
+  );
+}
+
+createRoot(document.getElementById("root")!).render(<RunnerPage />);

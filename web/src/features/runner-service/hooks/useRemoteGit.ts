@@ -1,0 +1,186 @@
+// A browser's road to git: one of the user's own computers reads the
+// project's branch tree or pushes a branch for it, through request rows the
+// page polls until the computer answers.
+import { useCallback, useEffect, useRef, useState } from "react";
+import { useAuth } from "@/features/auth";
+import type { GitTreeSnapshot } from "@/features/git";
+import { loadOwnDesktopRunners, onlineRunners, type OwnDesktopRunner } from "@/features/runners";
+import { toast } from "@/features/toasts";
+import { backendClient } from "@/platform/backend";
+import { translate } from "@/platform/i18n/translator";
+import { requestDesktopPush, requestDesktopTree } from "../requests/requestCalls";
+import { requestStatusOf } from "../requests/requestRows";
+import { REQUEST_STALE_MS } from "../requests/watchRequest";
+
+export const TREE_POLL_MS = 1_000;
+export const PUSH_POLL_MS = 2_000;
+const TREE_GIVE_UP_MS = 180_000;
+const PUSH_GIVE_UP_MS = 300_000;
+const RUNNERS_REFRESH_MS = 15_000;
+
+type PolledRow = { status: unknown; result_message?: unknown; updated_at?: unknown; snapshot?: unknown };
+
+function readRow(table: string, id: string, columns: string) {
+  return backendClient.from(table).select(columns).eq("id", id).maybeSingle();
+}
+
+function silentFor(row: PolledRow): number {
+  const updated = Date.parse(typeof row.updated_at === "string" ? row.updated_at : "");
+  return Number.isFinite(updated) ? Date.now() - updated : 0;
+}
+
+function textOf(value: unknown): string {
+  return typeof value === "string" ? value.trim() : "";
+}
+
+function failureText(failure: unknown): string {
+  return failure instanceof Error ? failure.message.trim() : "";
+}
+
+/** The user's own online runners that have the project. */
+function useOwnRunnersFor(projectId: string, enabled: boolean) {
+  const { user } = useAuth();
+  const userId = user?.id ?? null;
+  const [runners, setRunners] = useState<OwnDesktopRunner[]>([]);
+  const [loading, setLoading] = useState(false);
+  useEffect(() => {
+    if (!enabled || !userId) return;
+    let live = true;
+    const load = () => {
+      setLoading(true);
+      loadOwnDesktopRunners(userId)
+        .then((rows) => live && setRunners(onlineRunners(rows).filter((row) => row.project_ids.includes(projectId))))
+        .catch(() => undefined)
+        .finally(() => live && setLoading(false));
+    };
+    load();
+    const timer = setInterval(load, RUNNERS_REFRESH_MS);
+    return () => {
+      live = false;
+      clearInterval(timer);
+    };
+  }, [enabled, userId, projectId]);
+  return { runners: enabled && userId ? runners : [], loading };
+}
+
+/** The project's branch tree as one of the user's computers reads it. */
+export function useRemoteGitTree(projectId: string, enabled: boolean) {
+  const { runners, loading: runnersLoading } = useOwnRunnersFor(projectId, enabled);
+  const [chosen, setChosen] = useState<string | null>(null);
+  const runnerId =
+    runners.length === 1 ? runners[0].id : runners.some((runner) => runner.id === chosen) ? chosen : null;
+  const [state, setState] = useState<{ tree: GitTreeSnapshot | null; loading: boolean; error: string | null }>({
+    tree: null,
+    loading: false,
+    error: null,
+  });
+  const generation = useRef(0);
+  const running = useRef(false);
+
+  const refresh = useCallback(async () => {
+    if (!enabled || !projectId || !runnerId || running.current) return;
+    running.current = true;
+    const mine = ++generation.current;
+    const current = () => generation.current === mine;
+    const begun = Date.now();
+    setState((previous) => ({ ...previous, loading: true, error: null }));
+    const fail = (error: string) => current() && setState((previous) => ({ ...previous, loading: false, error }));
+    try {
+      const id = await requestDesktopTree(runnerId, projectId);
+      for (;;) {
+        if (!current()) return;
+        const { data, error } = await readRow(
+          "desktop_tree_requests",
+          id,
+          "status, snapshot, result_message, updated_at",
+        );
+        if (error) return fail(error.message);
+        if (!data) return fail(translate("runnerService.treeGone"));
+        const row = data as unknown as PolledRow;
+        const status = requestStatusOf(row.status);
+        if (status === "failed") return fail(textOf(row.result_message) || translate("runnerService.treeFailed"));
+        if (status === "done") {
+          const snapshot = row.snapshot as GitTreeSnapshot | null;
+          if (!snapshot || typeof snapshot !== "object" || !Array.isArray(snapshot.branches)) {
+            return fail(translate("runnerService.treeInvalid"));
+          }
+          if (current()) setState({ tree: snapshot, loading: false, error: null });
+          return;
+        }
+        if (silentFor(row) > REQUEST_STALE_MS || Date.now() - begun > TREE_GIVE_UP_MS) {
+          return fail(translate("runnerService.treeNoAnswer"));
+        }
+        await new Promise((resolve) => setTimeout(resolve, TREE_POLL_MS));
+      }
+    } catch (failure) {
+      fail(failureText(failure) || translate("runnerService.treeFailed"));
+    } finally {
+      running.current = false;
+    }
+  }, [enabled, projectId, runnerId]);
+
+  useEffect(() => {
+    void refresh();
+    // Leaving the panel, or another project or runner, ends the polling.
+    return () => void generation.current++;
+  }, [refresh]);
+
+  return { ...state, refresh, runners, runnersLoading, runnerId, selectRunner: setChosen };
+}
+
+/** Pushes a branch from one of the user's computers. */
+export function useRemotePush(projectId: string, onPushed?: () => void) {
+  const [busy, setBusy] = useState(false);
+  const [message, setMessage] = useState<string | null>(null);
+  const mounted = useRef(true);
+  useEffect(() => {
+    mounted.current = true;
+    return () => void (mounted.current = false);
+  }, []);
+
+  const push = useCallback(
+    async (runnerId: string, branch: string) => {
+      if (busy) return;
+      setBusy(true);
+      setMessage(translate("runnerService.pushRequesting"));
+      const end = (text: string, ok: boolean) => {
+        if (!mounted.current) return;
+        setMessage(text);
+        setBusy(false);
+        if (ok) toast.success(text);
+        else toast.error(text);
+      };
+      let id: string;
+      try {
+        id = await requestDesktopPush(runnerId, projectId, branch);
+      } catch (failure) {
+        return end(failureText(failure) || translate("runnerService.pushRequestFailed"), false);
+      }
+      const begun = Date.now();
+      while (mounted.current) {
+        const { data, error } = await readRow("desktop_push_requests", id, "status, result_message, updated_at");
+        if (error) return end(error.message || translate("runnerService.pushReadFailed"), false);
+        if (!data) return end(translate("runnerService.pushGone"), false);
+        const row = data as unknown as PolledRow;
+        const status = requestStatusOf(row.status);
+        if (status === "done" || status === "failed") {
+          const ok = status === "done";
+          end(
+            textOf(row.result_message) || translate(ok ? "runnerService.pushCompleted" : "runnerService.pushFailed"),
+            ok,
+          );
+          if (ok) onPushed?.();
+          return;
+        }
+        if (silentFor(row) > REQUEST_STALE_MS || Date.now() - begun > PUSH_GIVE_UP_MS) {
+          return end(translate("runnerService.pushNoAnswer"), false);
+        }
+        setMessage(translate(status === "running" ? "runnerService.pushRunning" : "runnerService.pushWaiting"));
+        await new Promise((resolve) => setTimeout(resolve, PUSH_POLL_MS));
+      }
+    },
+    [busy, projectId, onPushed],
+  );
+
+  return { busy, message, push };
+}
