@@ -19,3 +19,6 @@ export * from "./api/turnAttachments";
 export * from "./api/projectTurnServices";
 export * from "./model/chatChoice";
 export * from "./api/chats";
+export * from "./model/learningContext";
+export * from "./api/learningContext";
+export * from "./api/taskExecution";

@@ -22,6 +22,9 @@ import { buildTaskContext } from "../model/taskContext";
 import { buildTurnMessage } from "../model/turnMessage";
 import { turnMirrorPatch } from "../model/turnMirror";
 import type { TurnAttachments } from "../model/turnAttachments";
+import { learningContextPrompt, learningQuery } from "../model/learningContext";
+import { loadProjectLearningContext } from "./learningContext";
+import { withTaskExecution } from "./taskExecution";
 import { loadTurnAttachments } from "./turnAttachments";
 
 const LEARNING_ERROR_LIMIT = 1000;
@@ -71,13 +74,15 @@ async function prepareTurn(
 ): Promise<PreparedTurn> {
   const task = request.task;
   const scope = task ? { accountId: context.accountId, projectId: context.projectId, taskId: task.id } : null;
-  const [skills, files, comments, git, mcp, prototypes] = await Promise.all([
+  const [skills, files, comments, git, mcp, prototypes, lessons] = await Promise.all([
     context.userId ? loadAvailableSkills(context.accountId, context.userId, context.projectId) : [],
     scope ? loadTurnAttachments(scope) : NO_ATTACHMENTS,
     scope ? (request.promptComments ?? loadAllComments(scope)) : [],
     loadProjectGitSettings(context.projectId),
     loadProjectMcpConfig(context.accountId, context.projectId),
     task ? (extras.prototypes ?? taskPrototypesForTurn)(task.id) : [],
+    // Lessons only help; a turn runs without them when they cannot be read.
+    loadProjectLearningContext(context.projectId, learningQuery(request.message, task)).catch(() => []),
   ]);
   const remote = Boolean(context.remoteRun);
   const promptContext: PromptContext | null = task
@@ -122,6 +127,7 @@ async function prepareTurn(
     cwd: folder,
     systemPrompt: assembleSystemPrompt({
       rules,
+      lessons: learningContextPrompt(lessons),
       provider: request.provider,
       model: request.model,
       mcpProtocol: mcpActionProtocol(mcp.specs),
@@ -143,7 +149,12 @@ async function prepareTurn(
     accountId: context.accountId,
     projectId: context.projectId,
   });
-  return { purpose: turnPurpose(task?.id, request.mode), input, mcpSpecs: mcp.specs, lessons: [] };
+  return {
+    purpose: turnPurpose(task?.id, request.mode),
+    input,
+    mcpSpecs: mcp.specs,
+    lessons: lessons.map(({ id, revision, title }) => ({ id, revision, title })),
+  };
 }
 
 async function startLearningRun(run: Parameters<ProjectTurnServices["startLearningRun"]>[0]): Promise<string | null> {
@@ -193,7 +204,12 @@ export function projectTurnServices(
     prepare: (runContext, request, folder) => prepareTurn(runContext, request, folder, extras),
     startLearningRun,
     finishLearningRun,
-    sendTurn: (_purpose, input, onEvent) => runAgentTurn(input, onEvent),
+    sendTurn: (purpose, input, onEvent) => {
+      const turn = () => runAgentTurn(input, onEvent);
+      if (!target.taskId) return turn();
+      const isAborted = () => isRunAborted(context.projectId, target.taskId ?? undefined);
+      return withTaskExecution({ taskId: target.taskId, operation: purpose, isAborted }, turn);
+    },
     mirror: (view) =>
       updateProjectRun(context.projectId, turnMirrorPatch(agentRuntime.state(context.projectId), target, view)),
     isAborted: () => isRunAborted(context.projectId, target.taskId ?? undefined),
