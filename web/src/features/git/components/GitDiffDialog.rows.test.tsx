@@ -1,5 +1,5 @@
-import { render } from "@testing-library/react";
-import { describe, expect, it } from "vitest";
+import { act, render } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
 import { GitDiffDialog } from "./GitDiffDialog";
 
 // Each row of a file's table as [old number, old text, new number, new text].
@@ -75,5 +75,51 @@ describe("the diff dialog's split rows", () => {
       />,
     );
     expect(tableOf(path)).toEqual(rows);
+  });
+});
+
+describe("a long diff", () => {
+  it("draws its first lines at once and the rest as each part comes near the view", () => {
+    const watched: Array<{ notify: (entries: Partial<IntersectionObserverEntry>[]) => void; targets: Element[] }> = [];
+    vi.stubGlobal(
+      "IntersectionObserver",
+      class {
+        targets: Element[] = [];
+        constructor(callback: (entries: Partial<IntersectionObserverEntry>[]) => void) {
+          watched.push({ notify: callback, targets: this.targets });
+        }
+        observe(target: Element) {
+          this.targets.push(target);
+        }
+        disconnect() {}
+      },
+    );
+    const lines = Array.from({ length: 1000 }, (_, index) => ` line ${index + 1}`);
+    const diff = [
+      "diff --git a/long.txt b/long.txt",
+      "--- a/long.txt",
+      "+++ b/long.txt",
+      "@@ -1,1000 +1,1000 @@",
+      ...lines,
+    ];
+    render(
+      <GitDiffDialog
+        open
+        onOpenChange={() => undefined}
+        snapshot={{ branch: "feature/x", base: "main", files: [], diff: diff.join("\n") }}
+        loading={false}
+      />,
+    );
+    const drawn = () => tableOf("long.txt").length;
+    expect(drawn()).toBeGreaterThan(100);
+    expect(drawn()).toBeLessThan(1000);
+    act(() => {
+      for (const observer of [...watched]) {
+        observer.notify(observer.targets.map((target) => ({ isIntersecting: true, target })));
+      }
+    });
+    expect(tableOf("long.txt").at(-1)).toEqual(["1000", "line 1000", "1000", "line 1000"]);
+    expect(drawn()).toBe(1000);
+    vi.unstubAllGlobals();
   });
 });

@@ -1,11 +1,11 @@
 import { Loader2 } from "lucide-react";
-import { useEffect, useMemo, useRef, useState } from "react";
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { Button, Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "@/ui/kit";
 import { mergeClassNames } from "@/ui/mergeClassNames";
 import type { GitImagePair, GitImageSide, GitSnapshot } from "../api";
 import { fileChangeKind, type FileChangeKind } from "../model/diffStat";
-import { parseUnifiedDiff, type DiffCell, type DiffFile } from "../model/unifiedDiff";
+import { parseUnifiedDiff, type DiffCell, type DiffFile, type DiffRow } from "../model/unifiedDiff";
 
 export interface GitDiffDialogProps {
   open: boolean;
@@ -76,7 +76,99 @@ function ImageSide({ side }: { side: GitImageSide | undefined }) {
   return <img src={side.src} alt="" className="max-h-64 max-w-full object-contain" onError={() => setFailed(true)} />;
 }
 
-function FileBody({ file, image }: { file: ListedFile; image: GitImagePair | undefined }) {
+/** A table line of a file's diff: a hunk's header or one of its rows. */
+type DiffLine = { header: string } | { row: DiffRow };
+
+interface DiffChunkLines {
+  /** The place of the chunk's first line in the file. */
+  start: number;
+  /** Drawn in the first frame: among the first lines of the whole dialog. */
+  eager: boolean;
+  lines: DiffLine[];
+}
+
+/**
+ * Lines are drawn a chunk at a time, once the chunk comes near the visible
+ * part of the list: a long diff then opens as fast as a short one. The
+ * dialog's first lines are drawn at once, so what opens on screen is there
+ * in the first frame.
+ */
+const CHUNK_LINES = 120;
+const EAGER_LINES = 240;
+const LINE_HEIGHT_PX = 16;
+const NEAR_MARGIN = "1200px 0px";
+
+function diffLineCount(file: DiffFile | null): number {
+  return file ? file.hunks.reduce((count, hunk) => count + 1 + hunk.rows.length, 0) : 0;
+}
+
+/** The chunks of a file whose first line is the dialog's line `offset`. */
+function diffChunks(file: DiffFile, offset: number): DiffChunkLines[] {
+  const lines: DiffLine[] = file.hunks.flatMap((hunk) => [
+    { header: hunk.header },
+    ...hunk.rows.map((row) => ({ row })),
+  ]);
+  const chunks: DiffChunkLines[] = [];
+  for (let start = 0; start < lines.length; start += CHUNK_LINES) {
+    chunks.push({ start, eager: offset + start < EAGER_LINES, lines: lines.slice(start, start + CHUNK_LINES) });
+  }
+  return chunks;
+}
+
+/** The scrolling list the chunks watch for coming into view. */
+const ScrollRootContext = createContext<HTMLElement | null>(null);
+
+/** True once the element has come near the scroll root (at once where nothing can watch). */
+function useNearView(element: HTMLElement | null, eager: boolean): boolean {
+  const root = useContext(ScrollRootContext);
+  const [near, setNear] = useState(eager || typeof IntersectionObserver === "undefined");
+  useEffect(() => {
+    if (near || !element || !root) return;
+    const observer = new IntersectionObserver(
+      (entries) => {
+        if (entries.some((entry) => entry.isIntersecting)) setNear(true);
+      },
+      { root, rootMargin: NEAR_MARGIN },
+    );
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, [near, element, root]);
+  return near;
+}
+
+function DiffChunk({ chunk }: { chunk: DiffChunkLines }) {
+  const [element, setElement] = useState<HTMLTableSectionElement | null>(null);
+  const near = useNearView(element, chunk.eager);
+  if (!near) {
+    return (
+      <tbody ref={setElement}>
+        <tr style={{ height: chunk.lines.length * LINE_HEIGHT_PX }}>
+          <td colSpan={2} />
+        </tr>
+      </tbody>
+    );
+  }
+  return (
+    <tbody>
+      {chunk.lines.map((line, index) =>
+        "header" in line ? (
+          <tr key={index}>
+            <td colSpan={2} className="bg-muted px-2 py-1 font-mono text-xs text-muted-foreground">
+              {line.header}
+            </td>
+          </tr>
+        ) : (
+          <tr key={index}>
+            <DiffCellView cell={line.row.left} />
+            <DiffCellView cell={line.row.right} />
+          </tr>
+        ),
+      )}
+    </tbody>
+  );
+}
+
+function FileBody({ file, image, offset }: { file: ListedFile; image: GitImagePair | undefined; offset: number }) {
   const t = useTranslate();
   if (image) {
     return (
@@ -92,20 +184,8 @@ function FileBody({ file, image }: { file: ListedFile; image: GitImagePair | und
   if (file.parsed.hunks.length === 0) return note("workspace.noHunkUntracked");
   return (
     <table className="w-full table-fixed border-collapse">
-      {file.parsed.hunks.map((hunk, index) => (
-        <tbody key={index}>
-          <tr>
-            <td colSpan={2} className="bg-muted px-2 py-1 font-mono text-xs text-muted-foreground">
-              {hunk.header}
-            </td>
-          </tr>
-          {hunk.rows.map((row, rowIndex) => (
-            <tr key={rowIndex}>
-              <DiffCellView cell={row.left} />
-              <DiffCellView cell={row.right} />
-            </tr>
-          ))}
-        </tbody>
+      {diffChunks(file.parsed, offset).map((chunk) => (
+        <DiffChunk key={chunk.start} chunk={chunk} />
       ))}
     </table>
   );
@@ -118,6 +198,19 @@ export function GitDiffDialog({ open, onOpenChange, snapshot, loading, onRefresh
   const [selected, setSelected] = useState<string | null>(null);
   const [showImages, setShowImages] = useState(false);
   const scrollArea = useRef<HTMLDivElement | null>(null);
+  const [scrollRoot, setScrollRoot] = useState<HTMLDivElement | null>(null);
+  const attachScrollArea = useCallback((element: HTMLDivElement | null) => {
+    scrollArea.current = element;
+    setScrollRoot(element);
+  }, []);
+  const offsets = useMemo(() => {
+    let lines = 0;
+    return files.map((file) => {
+      const offset = lines;
+      lines += diffLineCount(file.parsed);
+      return offset;
+    });
+  }, [files]);
   const sections = useRef(new Map<string, HTMLElement>());
   const clickedAt = useRef(0);
   const scrolledOnce = useRef(false);
@@ -220,29 +313,35 @@ export function GitDiffDialog({ open, onOpenChange, snapshot, loading, onRefresh
                   </button>
                 ))}
               </nav>
-              <div ref={scrollArea} className="min-w-0 flex-1 overflow-y-auto">
+              <div ref={attachScrollArea} className="min-w-0 flex-1 overflow-y-auto">
                 <div className="sticky top-0 z-20 grid grid-cols-2 bg-card text-xs font-medium">
                   <span>{t("workspace.original")}</span>
                   <span>{t("workspace.modifiedFile")}</span>
                 </div>
-                {files.map((file) => (
-                  <section
-                    key={file.path}
-                    data-path={file.path}
-                    ref={(element) => {
-                      if (element) sections.current.set(file.path, element);
-                      else sections.current.delete(file.path);
-                    }}
-                    className="border-b border-border"
-                  >
-                    <header className="sticky top-5 z-10 flex gap-2 bg-card px-2 py-1 text-xs">
-                      <span className={KIND_LOOK[file.kind].className}>{KIND_LOOK[file.kind].letter}</span>
-                      <span className="truncate font-mono">{file.path}</span>
-                      <span className="text-muted-foreground">{t(KIND_LOOK[file.kind].label)}</span>
-                    </header>
-                    <FileBody file={file} image={showImages ? snapshot?.images?.[file.path] : undefined} />
-                  </section>
-                ))}
+                <ScrollRootContext.Provider value={scrollRoot}>
+                  {files.map((file, index) => (
+                    <section
+                      key={file.path}
+                      data-path={file.path}
+                      ref={(element) => {
+                        if (element) sections.current.set(file.path, element);
+                        else sections.current.delete(file.path);
+                      }}
+                      className="border-b border-border"
+                    >
+                      <header className="sticky top-5 z-10 flex gap-2 bg-card px-2 py-1 text-xs">
+                        <span className={KIND_LOOK[file.kind].className}>{KIND_LOOK[file.kind].letter}</span>
+                        <span className="truncate font-mono">{file.path}</span>
+                        <span className="text-muted-foreground">{t(KIND_LOOK[file.kind].label)}</span>
+                      </header>
+                      <FileBody
+                        file={file}
+                        image={showImages ? snapshot?.images?.[file.path] : undefined}
+                        offset={offsets[index]}
+                      />
+                    </section>
+                  ))}
+                </ScrollRootContext.Provider>
               </div>
             </>
           )}
