@@ -4,3 +4,18 @@ export * from "./model/agentChoice";
 export * from "./model/taskModels";
 export * from "./model/runnerPicker";
 export * from "./model/runRules";
+export * from "./model/taskRun";
+export * from "./model/projectQueue";
+export * from "./model/queueRunWatch";
+export { applyStatusColumnAgent, queueStatusColumnAgent, type ColumnAgentStep } from "./api/columnEntry";
+export { abortTaskRun, interruptProjectQueue, taskRunDeps } from "./api/runServices";
+export { startQueueOnRunner, type QueueRunner } from "./api/queueRunRequest";
+export {
+  backendQueueRunWatch,
+  claimManualTaskExecution,
+  requestDesktopQueueRun,
+  settleDesktopQueueRun,
+} from "./api/runBackend";
+
+/** Whether cards entering the run column can start their run in this window. */
+export { canRunAgentsLocally as canStartAgentRuns } from "@/platform/shell/desktop";

@@ -198,8 +198,10 @@ export class AgentRuntime {
     this.#wakeIdleWaiters(projectId);
   }
 
-  clearAborted(projectId: string): void {
-    this.#aborted.delete(projectId);
+  /** Clears the project's abort flag, or with a task only that task's mark. */
+  clearAborted(projectId: string, taskId?: string): void {
+    if (taskId) this.#abortedTasks.get(projectId)?.delete(taskId);
+    else this.#aborted.delete(projectId);
   }
 
   isRunAborted(projectId: string, taskId?: string): boolean {

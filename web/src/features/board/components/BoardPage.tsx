@@ -10,7 +10,7 @@ import { Button } from "@/ui/kit";
 import { loadCoverImages, loadProfiles } from "../api";
 import { filterableOf, type KanbanTask } from "../model/boardTasks";
 import { filterTaskList, tagOptionsOf } from "../model/filters";
-import { NO_AGENT_RUNS } from "../model/moveRules";
+import { canStartAgentRuns } from "@/features/task-runs";
 import { useBatchActions } from "../hooks/useBatchActions";
 import { failureText, useBoardActions } from "../hooks/useBoardActions";
 import { useBoardSelection } from "../hooks/useBoardSelection";
@@ -122,7 +122,7 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
     data,
     update: store.update,
     columns,
-    capabilities: NO_AGENT_RUNS,
+    capabilities: { agentRuns: canStartAgentRuns() },
     gitUserOf: (projectId) => resolveProjectGitIdentity(projectId, profile, user),
   });
   useBoardStateRelay();

@@ -1,6 +1,7 @@
 import { useCallback, useRef, useState } from "react";
 import { translate } from "@/platform/i18n/translator";
 import { toast } from "@/features/toasts";
+import { queueStatusColumnAgent } from "@/features/task-runs";
 import {
   createTask,
   groupTasksByColumn,
@@ -53,13 +54,9 @@ export interface BoardActionsArgs {
 
 export type PendingMoves = Record<string, { column: string; index: number }>;
 
-/** Hands a card entering a column to that column's agent work, which this build cannot start. */
-function columnAgentQueue(columns: BoardActionsArgs["columns"]): ColumnAgentQueue {
-  return async (request) => {
-    if (request.map.run === null || normalizeColumnKey(request.toColumn) !== request.map.run) return;
-    const title = columns.defs.find((def) => def.id === request.map.run)?.title ?? request.toColumn;
-    throw new Error(translate("kanban.runUnavailable", { column: title }));
-  };
+/** Hands a card that changed column to the agent runs: entering the run column starts one, leaving it stops it. */
+function columnAgentQueue(): ColumnAgentQueue {
+  return (request) => queueStatusColumnAgent(request);
 }
 
 /**
@@ -207,6 +204,17 @@ export function useBoardActions(args: BoardActionsArgs) {
           ...withTask(current, afterTask),
           states: { ...current.states, ...returned },
         }));
+        if (changesColumn) {
+          void queueStatusColumnAgent({
+            accountId,
+            projectId: task.project_id,
+            taskId,
+            fromColumn: stored.status,
+            toColumn: result.board.column_id,
+            map: columns.agentMap,
+            userId,
+          });
+        }
         const entry = boardMoveEntry({ beforeTask, afterTask, movedIds: siblings, known, shown, returned });
         if (entry.kind === "board-move" && moveChangedSomething(entry)) record(entry);
         return true;
@@ -273,7 +281,7 @@ export function useBoardActions(args: BoardActionsArgs) {
           git_base_branch: baseBranch,
         },
         assigneeIds: userId ? [userId] : [],
-        queueColumnAgent: columnAgentQueue(columns),
+        queueColumnAgent: columnAgentQueue(),
       });
       const created: BoardTask = {
         ...saved,

@@ -13,7 +13,7 @@ export type RuleTask = {
   classification?: unknown;
   assignee_ids?: readonly string[] | null;
   agent_ids?: readonly string[] | null;
-  agents?: readonly unknown[] | null;
+  agents?: readonly { id: string }[] | null;
 };
 
 export type RunColumns = Pick<BoardColumnConfig, "queue" | "run" | "review" | "done" | "error">;

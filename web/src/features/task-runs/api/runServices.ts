@@ -1,0 +1,330 @@
+import {
+  projectTurnServices,
+  runAgentWork,
+  sequenceTurnRunner,
+  taskChatOf,
+  type AgentTurnEntry,
+  type ProjectRunContext,
+  type WatchedComment,
+} from "@/features/agent-runs";
+import {
+  addFinishNotice,
+  agentRuntime,
+  isRunAborted,
+  isTaskRunning,
+  markTaskFinished,
+  markTaskRunning,
+  registerProjectContext,
+  showFinishNotices,
+  updateProjectRun,
+  waitForProjectIdle,
+  withProjectLock,
+  withTaskLock,
+} from "@/features/agent-runtime";
+import {
+  abortAgentSession,
+  loadAgentCatalog,
+  loadAgentUserModels,
+  loadAccountAgents,
+  saveAgentUserModel,
+} from "@/features/agents";
+import {
+  createTaskGitAdapter,
+  gitSnapshot,
+  runTaskWithGit,
+  taskDependencyBranches,
+  taskDependencyError,
+  type GitTask,
+} from "@/features/git";
+import {
+  createAiChat,
+  emitTasksChanged,
+  loadProjectAiChats,
+  loadTaskComments,
+  saveAgentTaskComment,
+  saveAiMessage,
+} from "@/features/tasks";
+import { toast } from "@/features/toasts";
+import { backendClient, dataOrThrow } from "@/platform/backend";
+import { translate } from "@/platform/i18n/translator";
+import { canRunAgentsLocally } from "@/platform/shell/desktop";
+import { resolveAgentTurns, type ChoiceContext } from "../model/agentChoice";
+import type { QueueDeps } from "../model/projectQueue";
+import { currentRunnerPicker } from "../model/runnerPicker";
+import { todayText } from "../model/runRules";
+import { setTaskModelChoice, taskModelChoice } from "../model/taskModels";
+import type { ProjectBoard, RunTaskRecord, TaskRunContext, TaskRunDeps } from "../model/taskRun";
+import {
+  claimManualTaskExecution,
+  loadProjectBoard,
+  moveTaskInColumn,
+  notifyAgentTaskFinished,
+  pinTaskRunner,
+  postRunFailureComment,
+  recordAgentRunTime,
+} from "./runBackend";
+
+type GitSettings = { enabled: boolean; conventionsEnabled: boolean };
+
+async function loadGitSettings(projectId: string): Promise<GitSettings> {
+  const row = dataOrThrow(
+    await backendClient
+      .from("projects")
+      .select("git_enabled, git_conventions_enabled")
+      .eq("id", projectId)
+      .single<{ git_enabled: unknown; git_conventions_enabled: unknown }>(),
+  );
+  return { enabled: row.git_enabled === true, conventionsEnabled: row.git_conventions_enabled === true };
+}
+
+async function taskChatId(context: TaskRunContext, task: RunTaskRecord): Promise<string> {
+  const chat = taskChatOf(await loadProjectAiChats(context.projectId), task.id);
+  if (chat) return chat.id;
+  const created = await createAiChat({
+    accountId: context.accountId,
+    projectId: context.projectId,
+    title: task.name,
+    kind: "task",
+    taskId: task.id,
+  });
+  return created.id;
+}
+
+function turnContext(context: TaskRunContext): ProjectRunContext {
+  return {
+    accountId: context.accountId,
+    userId: context.userId,
+    projectId: context.projectId,
+    projectName: context.projectName,
+    projectDescription: context.projectDescription,
+    localPath: context.localPath ?? null,
+    sender: null,
+    remoteRun: context.remoteRun ? { requester: null } : null,
+  };
+}
+
+async function watchedComments(context: TaskRunContext, taskId: string): Promise<WatchedComment[]> {
+  const page = await loadTaskComments({ accountId: context.accountId, projectId: context.projectId, taskId });
+  return page.comments.map((comment) => ({
+    id: comment.id,
+    content: comment.content,
+    updated_at: comment.updated_at ?? null,
+    author_agent_id: comment.author_agent_id ?? null,
+  }));
+}
+
+/** The agents at work in the task's worktree, with comment re-runs and the git flow around them. */
+async function workInWorktree(
+  context: TaskRunContext,
+  task: RunTaskRecord,
+  turns: AgentTurnEntry[],
+  message: string,
+  board: ProjectBoard,
+): Promise<void> {
+  const git = await loadGitSettings(context.projectId);
+  const chatId = await taskChatId(context, task);
+  const runContext = turnContext(context);
+  const services = projectTurnServices(runContext, { taskId: task.id, mode: "agent" });
+  const isAborted = () => isRunAborted(context.projectId, task.id);
+  const scope = { accountId: context.accountId, projectId: context.projectId, taskId: task.id };
+  const firstAgent = turns.find((turn) => turn.id)?.id ?? null;
+  const gitTask = task as unknown as GitTask;
+  const adapter = createTaskGitAdapter({
+    context: {
+      accountId: context.accountId,
+      projectId: context.projectId,
+      projectName: context.projectName,
+      localPath: context.localPath ?? null,
+      gitUser: context.gitUser,
+      remoteRun: context.remoteRun ?? null,
+    },
+    task: gitTask,
+    dependencySources: taskDependencyBranches(gitTask, board.tasks as unknown as GitTask[], board.config),
+    services: {
+      runAgentTurn: async (location, instruction) => {
+        await sequenceTurnRunner(
+          runContext,
+          { sessionKey: chatId, requestMessage: instruction, task: task as never, mode: "agent", cwd: location.cwd },
+          services,
+        )({
+          entry: turns[0],
+          index: 0,
+          cliConversationId: `${chatId}:agent:${turns[0].id ?? "turn-1"}`,
+          message: instruction,
+          recordsUserMessage: true,
+        });
+      },
+      wasAborted: isAborted,
+      saveAgentComment: async (text) => {
+        if (firstAgent) await saveAgentTaskComment(scope, firstAgent, text);
+      },
+      postAssistantMessage: async (text, metadata) => {
+        await saveAiMessage({ chatId, role: "assistant", content: text, metadata: metadata ? { ...metadata } : null });
+      },
+      agentChatId: chatId,
+    },
+  });
+  await runTaskWithGit({
+    ...adapter,
+    enabled: git.enabled,
+    conventionsEnabled: git.conventionsEnabled,
+    cwd: context.localPath,
+    task: gitTask,
+    work: async (location) => {
+      const cwd = location.cwd || context.localPath || null;
+      await runAgentWork(
+        {
+          chatId,
+          message,
+          mode: "agent",
+          cwd,
+          gitEnabled: git.enabled,
+          turns,
+          loadComments: () => watchedComments(context, task.id),
+        },
+        {
+          snapshot: gitSnapshot,
+          runTurn: sequenceTurnRunner(
+            runContext,
+            { sessionKey: chatId, requestMessage: message, task: task as never, mode: "agent", cwd },
+            services,
+          ),
+          isAborted,
+        },
+      );
+    },
+  });
+}
+
+function choiceContext(context: TaskRunContext): Omit<ChoiceContext, "agents"> {
+  const user = context.userId;
+  return {
+    userId: user,
+    projectId: context.projectId,
+    fallbackModel: context.fallbackModel ?? null,
+    isolatedRemote: context.remoteRun?.isolated === true,
+    loadCatalog: () => loadAgentCatalog().catch(() => null),
+    loadPersonalChoices: (agents, userId) => loadAgentUserModels(agents, userId),
+    savePersonalChoice: (agentId, userId, choice) => saveAgentUserModel(agentId, userId, choice),
+    // Runs on teammates' computers are chosen once the runner list is served here.
+    runnerCandidates: async () => [],
+    pick: currentRunnerPicker(),
+    taskModel: (taskId) => taskModelChoice(taskId, null, user),
+    setTaskModel: (taskId, choice) => setTaskModelChoice(taskId, choice, user),
+  };
+}
+
+async function notifyFinished(context: TaskRunContext, task: RunTaskRecord, column: string, board: ProjectBoard) {
+  if (!board.config.notifyByKey[column]) return;
+  await addFinishNotice({
+    projectId: context.projectId,
+    projectName: context.projectName,
+    accountId: context.accountId,
+    taskId: task.id,
+    taskName: task.name,
+  });
+  await showFinishNotices();
+  await notifyAgentTaskFinished(context, task, null).catch(() => undefined);
+}
+
+/** The run's reach in this window: the backend, the agent host and the page's runtime state. */
+export function taskRunDeps(): QueueDeps {
+  const deps: TaskRunDeps = {
+    canRunLocally: canRunAgentsLocally,
+    today: () => todayText(),
+    now: () => Date.now(),
+    showError: (text) => toast.error(text),
+    loadBoard: (context) => loadProjectBoard(context),
+    dependencyBlocker: async (task, board) =>
+      taskDependencyError(task as unknown as GitTask, board.tasks as unknown as GitTask[], board.config),
+    choose: async (context, task, options) =>
+      resolveAgentTurns(
+        { ...choiceContext(context), agents: await loadAccountAgents(context.accountId) },
+        task,
+        options,
+      ),
+    sendRemote: async (context) => {
+      throw new Error(translate("workspace.remoteRunUnavailable", { name: context.projectName }));
+    },
+    claimExecution: (context, taskId, onLost) =>
+      claimManualTaskExecution(taskId, onLost, () => emitTasksChanged(context.projectId)),
+    pinRunner: (context, taskId) =>
+      context.remoteRun
+        ? context.desktopRunnerId
+          ? pinTaskRunner(taskId, context.desktopRunnerId)
+          : Promise.resolve()
+        : pinTaskRunner(taskId, null),
+    moveTask: async (context, taskId, column, place) =>
+      moveTaskInColumn(context, await loadProjectBoard(context), taskId, column, place),
+    work: workInWorktree,
+    notifyFinished,
+    recordAgentTime: async (context, taskId, elapsedMs) => {
+      if (!Number.isFinite(elapsedMs) || elapsedMs <= 0) return;
+      try {
+        await recordAgentRunTime(context.accountId, taskId, Math.round(elapsedMs));
+        emitTasksChanged(context.projectId);
+      } catch (failure) {
+        const message = failure instanceof Error ? failure.message : "";
+        toast.error(
+          message
+            ? `${context.projectName}: ${message}`
+            : translate("workspace.agentTimeFailed", { name: context.projectName }),
+        );
+      }
+    },
+    postFailureComment: async (context, task, agentId, message) => {
+      if (agentId) await postRunFailureComment(context, task.id, agentId, message);
+    },
+    setActivity: (context, text) => updateProjectRun(context.projectId, { activity: [text] }),
+    runtime: {
+      isTaskRunning,
+      isAborted: (projectId, taskId) => isRunAborted(projectId, taskId),
+      abort: (projectId, taskId) => void abortTaskRun(projectId, taskId),
+      clearAbort: (projectId, taskId) => agentRuntime.clearAborted(projectId, taskId),
+      markRunning: markTaskRunning,
+      markFinished: markTaskFinished,
+      registerContext: (context) => registerProjectContext(context),
+      withTaskLock,
+    },
+  };
+  return {
+    ...deps,
+    queue: {
+      isRunning: (projectId) => agentRuntime.state(projectId).queueRunning,
+      isProjectAborted: (projectId) => isRunAborted(projectId),
+      start: (context) => {
+        agentRuntime.clearAborted(context.projectId);
+        updateProjectRun(context.projectId, { busy: true, queueRunning: true, queuedTaskIds: [] });
+      },
+      publishQueued: (projectId, taskIds) => updateProjectRun(projectId, { queuedTaskIds: taskIds }),
+      runningTaskIds: (projectId) => agentRuntime.state(projectId).runningTaskIds,
+      waitForIdle: waitForProjectIdle,
+      withProjectLock,
+      stop: (projectId) => agentRuntime.stopQueueState(projectId),
+    },
+    startInstruction: (task) => task.description?.trim() || task.name,
+  };
+}
+
+/** Stops one task's run on this computer: its abort mark and its agent session. */
+export async function abortTaskRun(projectId: string, taskId: string): Promise<void> {
+  if (!isTaskRunning(projectId, taskId)) return;
+  agentRuntime.markAborted(projectId, taskId);
+  const state = agentRuntime.state(projectId);
+  const sessionKey = state.sessionKeyByTaskId[taskId] ?? (state.runningTaskId === taskId ? state.sessionKey : null);
+  if (sessionKey) await abortAgentSession(sessionKey).catch(() => undefined);
+}
+
+/** Stops the project's queue: the running task is stopped, the next ones stay in the queue column. */
+export async function interruptProjectQueue(projectId: string): Promise<void> {
+  const state = agentRuntime.state(projectId);
+  const wasAborted = isRunAborted(projectId);
+  agentRuntime.markAborted(projectId);
+  const keys = [state.sessionKey, ...Object.values(state.sessionKeyByTaskId)].filter((key): key is string =>
+    Boolean(key),
+  );
+  await Promise.all(keys.map((key) => abortAgentSession(key).catch(() => undefined)));
+  if (state.queueRunning && !wasAborted) {
+    toast.error(translate("workspace.queueInterrupted", { name: state.projectName || translate("common.project") }));
+  }
+}
