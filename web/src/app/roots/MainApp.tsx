@@ -12,6 +12,7 @@ import { TooltipProvider } from "@/ui/kit/Tooltip";
 import { EnvironmentGate } from "@/features/workspace";
 import { useAgentRuntimeResume, useBoardWindowRuntimeSync } from "@/features/agent-runtime";
 import { DesktopRunnerServiceHost } from "@/features/runner-service";
+import { TaskQueueRunHost } from "@/features/task-runs";
 
 setCurrentLocale(resolveLocale());
 
@@ -38,6 +39,7 @@ function RootBody() {
           <SignedInLocale>
             <DesktopMenus />
             <DesktopRunnerServiceHost />
+            <TaskQueueRunHost />
             <TooltipProvider>
               <AppRoutes />
               <AppToaster position={TOAST_POSITION} />

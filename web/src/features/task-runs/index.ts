@@ -19,3 +19,5 @@ export {
 
 /** Whether cards entering the run column can start their run in this window. */
 export { canRunAgentsLocally as canStartAgentRuns } from "@/platform/shell/desktop";
+export * from "./model/queueRunServe";
+export { TaskQueueRunHost, runClaimedQueueTask } from "./api/queueRunHost";

@@ -46,6 +46,12 @@ export const de: TextsOf<typeof it> = {
     runFailed: "Ausführung fehlgeschlagen",
     updateFailed: "Die Anfrage konnte nicht aktualisiert werden",
   },
+  desktop: {
+    queueNoLocalFolder: "Auf diesem Computer gibt es keinen Ordner der Projekte in der Warteschlange.",
+    queueAlreadyBusy: "Der Agent arbeitet auf diesem Computer bereits.",
+    queueWithoutFolder: "Ohne Ordner: {{names}}",
+    queueAlreadyRunningList: "Läuft bereits: {{names}}",
+  },
   agentModels: {
     loadFailed: "Die Agenten und die persönlichen Einstellungen konnten nicht geladen werden",
     waitingForModel:

@@ -42,6 +42,12 @@ export const en: TextsOf<typeof it> = {
     runFailed: "Run failed",
     updateFailed: "Could not update the request",
   },
+  desktop: {
+    queueNoLocalFolder: "This computer has no folder for the queued projects.",
+    queueAlreadyBusy: "The agent is already working on this computer.",
+    queueWithoutFolder: "Without folder: {{names}}",
+    queueAlreadyRunningList: "Already running: {{names}}",
+  },
   agentModels: {
     loadFailed: "Could not load the agents and the personal settings",
     waitingForModel:

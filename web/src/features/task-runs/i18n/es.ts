@@ -43,6 +43,12 @@ export const es: TextsOf<typeof it> = {
     runFailed: "Ejecución fallida",
     updateFailed: "No se pudo actualizar la solicitud",
   },
+  desktop: {
+    queueNoLocalFolder: "Este ordenador no tiene la carpeta de los proyectos en cola.",
+    queueAlreadyBusy: "El agente ya está trabajando en este ordenador.",
+    queueWithoutFolder: "Sin carpeta: {{names}}",
+    queueAlreadyRunningList: "Ya en ejecución: {{names}}",
+  },
   agentModels: {
     loadFailed: "No se pudieron cargar los agentes y los ajustes personales",
     waitingForModel:

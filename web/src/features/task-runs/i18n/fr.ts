@@ -44,6 +44,12 @@ export const fr: TextsOf<typeof it> = {
     runFailed: "Exécution échouée",
     updateFailed: "Impossible de mettre à jour la demande",
   },
+  desktop: {
+    queueNoLocalFolder: "Cet ordinateur n’a pas le dossier des projets en file.",
+    queueAlreadyBusy: "L’agent travaille déjà sur cet ordinateur.",
+    queueWithoutFolder: "Sans dossier : {{names}}",
+    queueAlreadyRunningList: "Déjà en cours : {{names}}",
+  },
   agentModels: {
     loadFailed: "Impossible de charger les agents et les réglages personnels",
     waitingForModel:

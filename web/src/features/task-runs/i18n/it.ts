@@ -42,6 +42,12 @@ export const it = {
     runFailed: "Esecuzione non riuscita",
     updateFailed: "Impossibile aggiornare la richiesta",
   },
+  desktop: {
+    queueNoLocalFolder: "Su questo computer non c’è la cartella dei progetti in coda.",
+    queueAlreadyBusy: "L’agente è già al lavoro su questo computer.",
+    queueWithoutFolder: "Senza cartella: {{names}}",
+    queueAlreadyRunningList: "Già in esecuzione: {{names}}",
+  },
   agentModels: {
     loadFailed: "Impossibile caricare gli agenti e le configurazioni personali",
     waitingForModel:

@@ -1,0 +1,105 @@
+import { useEffect } from "react";
+import { agentRuntime } from "@/features/agent-runtime";
+import { registerQueueRunHandler, watchAgentRunRequest, type QueueRunHandler } from "@/features/runner-service";
+import { backendClient, dataOrThrow } from "@/platform/backend";
+import { translate } from "@/platform/i18n/translator";
+import { startProjectQueue } from "../model/projectQueue";
+import { parseDesktopQueueRun, serveDesktopQueueRun, type QueueProject } from "../model/queueRunServe";
+import type { RunOutcome, RunTaskRecord, TaskRunContext } from "../model/taskRun";
+import { EXECUTION_HEARTBEAT_MS, settleDesktopQueueRun } from "./runBackend";
+import { abortTaskRun, interruptProjectQueue, taskRunDeps } from "./runServices";
+
+async function rpc<T>(name: string, args: Record<string, unknown>): Promise<T> {
+  const { data, error } = await backendClient.rpc(name, args);
+  if (error) throw new Error(error.message);
+  return data as T;
+}
+
+async function loadQueueProjects(ids: string[]): Promise<QueueProject[]> {
+  return dataOrThrow(
+    await backendClient.from("projects").select("id, name, git_primary_branch").in("id", ids).returns<QueueProject[]>(),
+  );
+}
+
+/**
+ * One task of a queue run, claimed as its own agent run request so that the
+ * requester can follow and cancel it: a cancel aborts the local run, and
+ * the request is settled with the run's outcome unless it was cancelled.
+ */
+export async function runClaimedQueueTask(
+  context: TaskRunContext,
+  task: RunTaskRecord,
+  work: (requestId: string) => Promise<RunOutcome>,
+): Promise<RunOutcome> {
+  const claimed = await rpc<{ id?: unknown } | null>("claim_desktop_queue_task", {
+    p_queue_run_id: context.desktopQueueRunId,
+    p_task_id: task.id,
+  });
+  const requestId = typeof claimed?.id === "string" ? claimed.id : "";
+  if (!requestId) throw new Error(translate("taskRuns.remoteTaskFailed"));
+  let cancelled = false;
+  const stopWatch = watchAgentRunRequest(requestId, (change) => {
+    if (change.status === "cancelled" || change.status === "failed") {
+      cancelled = true;
+      void abortTaskRun(context.projectId, task.id);
+    }
+  });
+  const keepAlive = setInterval(() => {
+    rpc("touch_agent_run_request", { p_request_id: requestId }).catch(() => undefined);
+  }, EXECUTION_HEARTBEAT_MS);
+  const settle = (status: "completed" | "failed", message: string | null) =>
+    rpc("settle_agent_run_request", { p_request_id: requestId, p_status: status, p_message: message });
+  try {
+    const outcome = await work(requestId);
+    if (!cancelled) await settle(outcome === "done" ? "completed" : "failed", null);
+    return outcome;
+  } catch (failure) {
+    if (!cancelled) {
+      const message = (failure instanceof Error && failure.message) || translate("taskRuns.runFailed");
+      await settle("failed", message).catch(() => undefined);
+    }
+    throw failure;
+  } finally {
+    clearInterval(keepAlive);
+    stopWatch();
+  }
+}
+
+const serveQueueRun: QueueRunHandler = async (row, serving) => {
+  const run = parseDesktopQueueRun(row as unknown as Record<string, unknown>);
+  if (!run) return;
+  if (serving.refused) {
+    await settleDesktopQueueRun(run.id, "failed", serving.refused).catch(() => undefined);
+    return;
+  }
+  const deps = { ...taskRunDeps(), runClaimed: runClaimedQueueTask };
+  const started: string[] = [];
+  try {
+    await serveDesktopQueueRun({
+      run,
+      activeRunnerId: serving.runnerId,
+      userId: serving.userId,
+      requesterName: serving.requesterName,
+      gitUser: null,
+      loadProjects: loadQueueProjects,
+      localPathFor: serving.localPathFor,
+      isBusy: (projectId) => agentRuntime.isProjectBusy(projectId),
+      startQueue: async (context) => {
+        started.push(context.projectId);
+        // The queues run on after the answer; each shows its own errors.
+        void startProjectQueue(context, { interactive: false }, deps);
+      },
+      settle: settleDesktopQueueRun,
+    });
+  } catch (failure) {
+    const message = (failure instanceof Error && failure.message) || translate("queue.startFailed");
+    await settleDesktopQueueRun(run.id, "failed", message).catch(() => undefined);
+  }
+  return () => started.forEach((projectId) => void interruptProjectQueue(projectId));
+};
+
+/** Serves the queue runs teammates send to this computer while mounted. */
+export function TaskQueueRunHost(): null {
+  useEffect(() => registerQueueRunHandler(serveQueueRun), []);
+  return null;
+}
