@@ -3,6 +3,14 @@ import type { it } from "./it";
 
 export const de: TextsOf<typeof it> = {
   autonomy: {
+    preparationChanged:
+      "Anforderungen oder Regeln haben sich während der Vorbereitung geändert: Checkliste nicht übernommen.",
+    preparationFailed: "Vorbereitung nicht abgeschlossen.",
+    mcpCliRequired:
+      "Richte eine CLI mit MCP-Unterstützung ein und schließe die Anmeldung unter Plinthwick Office › Anbieter ab.",
+    modelUnavailable: "Das gewählte Modell ist in der lokalen CLI nicht verfügbar.",
+    localCliRequired: "Öffne Plinthwick auf deinem Computer, um die lokale CLI zu nutzen.",
+    invalidAnswer: "Die Antwort des Agenten ist kein gültiges JSON.",
     unavailable: "Autonome Aktionen sind nicht verfügbar.",
     noErrorDetails: "Fehler ohne Details.",
     phaseNotCompleted: " nicht abgeschlossen.",

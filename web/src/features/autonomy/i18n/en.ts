@@ -3,6 +3,12 @@ import type { it } from "./it";
 
 export const en: TextsOf<typeof it> = {
   autonomy: {
+    preparationChanged: "Requirements or rules changed during preparation: checklist not applied.",
+    preparationFailed: "Preparation not completed.",
+    mcpCliRequired: "Set up a CLI with MCP support and finish signing in under Plinthwick Office › Providers.",
+    modelUnavailable: "The selected model is not available in the local CLI.",
+    localCliRequired: "Open Plinthwick on your computer to use the local CLI.",
+    invalidAnswer: "The agent's answer is not valid JSON.",
     unavailable: "Autonomous actions are not available.",
     noErrorDetails: "Error without details.",
     phaseNotCompleted: " not completed.",

@@ -3,6 +3,12 @@ import type { it } from "./it";
 
 export const es: TextsOf<typeof it> = {
   autonomy: {
+    preparationChanged: "Requisitos o reglas cambiados durante la preparación: checklist no aplicada.",
+    preparationFailed: "Preparación no completada.",
+    mcpCliRequired: "Configura una CLI compatible con MCP y completa el acceso en Plinthwick Office › Proveedores.",
+    modelUnavailable: "El modelo seleccionado no está disponible en la CLI local.",
+    localCliRequired: "Abre Plinthwick en tu ordenador para usar la CLI local.",
+    invalidAnswer: "La respuesta del agente no es un JSON válido.",
     unavailable: "Las acciones autónomas no están disponibles.",
     noErrorDetails: "Error sin detalles.",
     phaseNotCompleted: " no completada.",

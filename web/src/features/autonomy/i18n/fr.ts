@@ -3,6 +3,12 @@ import type { it } from "./it";
 
 export const fr: TextsOf<typeof it> = {
   autonomy: {
+    preparationChanged: "Exigences ou règles modifiées pendant la préparation : checklist non appliquée.",
+    preparationFailed: "Préparation non terminée.",
+    mcpCliRequired: "Configure une CLI compatible MCP et termine la connexion dans Plinthwick Office › Fournisseurs.",
+    modelUnavailable: "Le modèle choisi n’est pas disponible dans la CLI locale.",
+    localCliRequired: "Ouvre Plinthwick sur ton ordinateur pour utiliser la CLI locale.",
+    invalidAnswer: "La réponse de l’agent n’est pas un JSON valide.",
     unavailable: "Les actions autonomes ne sont pas disponibles.",
     noErrorDetails: "Erreur sans détails.",
     phaseNotCompleted: " non terminée.",

@@ -1,4 +1,5 @@
 import { translate } from "@/platform/i18n/translator";
+import { runPendingTaskPreparation } from "../workers/taskPreparation";
 import type { AutonomyWorker, NamedWorker } from "./workerPass";
 
 // A worker whose module is not part of this build: it throws, so the
@@ -12,7 +13,7 @@ function notBuiltYet(name: string): AutonomyWorker {
 /** The workers in the order every tick tries them. */
 export const AUTONOMY_WORKERS: readonly NamedWorker[] = [
   { name: "project-plan-worker", run: notBuiltYet("project-plan-worker") },
-  { name: "office-task-preparation", run: notBuiltYet("office-task-preparation") },
+  { name: "office-task-preparation", run: (context) => runPendingTaskPreparation(context) },
   { name: "office-task-orchestration", run: notBuiltYet("office-task-orchestration") },
   { name: "office_autonomy_claim", run: notBuiltYet("office_autonomy_claim") },
   { name: "office-task-review", run: notBuiltYet("office-task-review") },

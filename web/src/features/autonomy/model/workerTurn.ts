@@ -1,0 +1,51 @@
+import { z } from "zod";
+import { runAgentTurn, type AgentTurnInput } from "@/features/agents";
+import { translate } from "@/platform/i18n/translator";
+import type { AgentRuntime } from "./personaRuntime";
+
+export type WorkerTurn = {
+  sessionKey: string;
+  runtime: AgentRuntime;
+  accountId: string;
+  projectId: string;
+  mode: "ask" | "agent";
+  instructions: string;
+  schema: z.ZodType;
+  data: unknown;
+};
+
+/** The input every worker's turn carries: no git, no remote run, no MCP servers, the answer's JSON Schema. */
+export function workerTurnInput(turn: WorkerTurn): AgentTurnInput {
+  return {
+    sessionKey: turn.sessionKey,
+    provider: turn.runtime.provider,
+    model: turn.runtime.model,
+    agentId: turn.runtime.agentId,
+    accountId: turn.accountId,
+    projectId: turn.projectId,
+    mode: turn.mode,
+    officeChat: true,
+    isolation: "light",
+    gitEnabled: false,
+    remote: false,
+    mcpServers: [],
+    systemPrompt: turn.instructions,
+    outputSchema: z.toJSONSchema(turn.schema),
+    message: JSON.stringify(turn.data),
+  };
+}
+
+/** The worker's answer: the agent's final text read as JSON and held to the worker's schema. */
+export function parseWorkerAnswer<T>(text: string, schema: z.ZodType<T>): T {
+  let value: unknown;
+  try {
+    value = JSON.parse(text.trim());
+  } catch {
+    throw new Error(translate("autonomy.invalidAnswer"));
+  }
+  return schema.parse(value);
+}
+
+export async function runWorkerTurn<T>(turn: WorkerTurn & { schema: z.ZodType<T> }, send = runAgentTurn): Promise<T> {
+  return parseWorkerAnswer(await send(workerTurnInput(turn)), turn.schema);
+}
