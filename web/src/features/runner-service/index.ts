@@ -34,3 +34,4 @@ export {
   type RequestStatus,
 } from "./requests/requestRows";
 export { useRemoteGitTree, useRemotePush, TREE_POLL_MS, PUSH_POLL_MS } from "./hooks/useRemoteGit";
+export { delegateColumnMerge, watchDesktopMerge } from "./remote/delegateColumnMerge";

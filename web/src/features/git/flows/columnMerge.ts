@@ -133,17 +133,60 @@ export function isMergeMove(fromColumn: string | null, toColumn: string, columns
   return to !== "" && to !== normalizeColumnKey(fromColumn) && columns.actionByKey[to] === "merge";
 }
 
+/** A column merge handed to a desktop runner, for a page that cannot merge itself. */
+export interface DelegatedMergeRequest {
+  task: GitTask;
+  accountId: string;
+  projectId: string;
+  column: string;
+  columns: BoardColumnConfig;
+  settings: { targetBranch: string | null; deleteSource: boolean };
+  onConflict?: (conflict: MergeConflictRef) => Promise<unknown>;
+}
+
+export type DelegatedMergeRoad = (request: DelegatedMergeRequest) => Promise<MergeJobResult>;
+
+// The runner service supplies the road; git knows nothing of runners.
+let delegatedMergeRoad: DelegatedMergeRoad | null = null;
+
+export function setDelegatedMergeRoad(road: DelegatedMergeRoad | null): void {
+  delegatedMergeRoad = road;
+}
+
+async function delegatedMerge(
+  params: ColumnMergeParams,
+  settings: { targetBranch: string | null; deleteSource: boolean },
+): Promise<MergeJobResult> {
+  if (!delegatedMergeRoad) {
+    const message = translate("workspace.delegatedMergeUnavailable");
+    toast.error(message);
+    return { outcome: "failed", message };
+  }
+  const result = await delegatedMergeRoad({
+    task: params.task,
+    accountId: params.accountId ?? "",
+    projectId: params.projectId,
+    column: params.toColumn,
+    columns: params.map,
+    settings,
+    onConflict: params.onConflict,
+  });
+  if (result.outcome === "merged" && settings.deleteSource) markTaskMerged(params.task.id);
+  if (result.outcome === "failed" && result.resolveConflict) {
+    toastMergeConflict(
+      result.message || translate("workspace.mergeFailed", { source: "", target: "" }),
+      result.resolveConflict,
+    );
+  }
+  return result;
+}
+
 /** The merge of a confirmed column move, as the queue runs it. */
 export async function columnMergeRunner(
   params: ColumnMergeParams,
   settings: { targetBranch: string | null; deleteSource: boolean },
 ): Promise<MergeJobResult> {
-  if (!isDesktopApp()) {
-    // The delegated road needs a teammate's desktop runner to accept merge requests.
-    const message = translate("workspace.delegatedMergeUnavailable");
-    toast.error(message);
-    return { outcome: "failed", message };
-  }
+  if (!isDesktopApp()) return delegatedMerge(params, settings);
   const cwd = trimmedOrNull(params.cwd);
   if (!cwd) {
     const message = translate("projects.localPathRequired");

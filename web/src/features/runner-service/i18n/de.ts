@@ -23,6 +23,12 @@ export const de: TextsOf<typeof it> = {
       "Der Branch `{{branch}}` ist auf origin, aber ich konnte ihn nicht von diesem Computer löschen: {{error}}",
   },
   runnerService: {
+    noComputerForProject:
+      "Kein verbundener Computer hat dieses Projekt eingerichtet. Öffne es in Plinthwick Office auf dem PC mit dem Ordner.",
+    thatComputer: "Dieser Computer",
+    runnerOfflineBlocked: "{{name}} ist aus. Ich habe die Aufgabe auf blockiert gesetzt.",
+    mergingOnComputer: "Führe den Branch auf {{name}} zusammen…",
+    mergeFailedOnComputer: "Der Branch konnte auf {{name}} nicht zusammengeführt werden",
     requestFailed: "Die Anfrage konnte nicht gesendet werden",
     updateFailed: "Die Anfrage konnte nicht aktualisiert werden",
     loadRunsFailed: "Die entfernten Ausführungen konnten nicht gelesen werden",

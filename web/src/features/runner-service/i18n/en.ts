@@ -22,6 +22,12 @@ export const en: TextsOf<typeof it> = {
     remoteLocalDropFailed: "Branch `{{branch}}` is on origin, but I could not delete it from this computer: {{error}}",
   },
   runnerService: {
+    noComputerForProject:
+      "No connected computer has this project set up. Open it in Plinthwick Office on the PC that has the folder.",
+    thatComputer: "That computer",
+    runnerOfflineBlocked: "{{name}} is off. I put the task in blocked.",
+    mergingOnComputer: "Merging the branch on {{name}}…",
+    mergeFailedOnComputer: "Could not merge the branch on {{name}}",
     requestFailed: "Could not send the request",
     updateFailed: "Could not update the request",
     loadRunsFailed: "Could not read the remote runs",

@@ -22,6 +22,12 @@ export const es: TextsOf<typeof it> = {
     remoteLocalDropFailed: "La rama `{{branch}}` está en origin, pero no pude borrarla de este equipo: {{error}}",
   },
   runnerService: {
+    noComputerForProject:
+      "Ningún equipo conectado tiene este proyecto configurado. Ábrelo en Plinthwick Office en el PC que tiene la carpeta.",
+    thatComputer: "Ese equipo",
+    runnerOfflineBlocked: "{{name}} está apagado. He puesto la tarea en bloqueada.",
+    mergingOnComputer: "Uno la rama en {{name}}…",
+    mergeFailedOnComputer: "No se pudo unir la rama en {{name}}",
     requestFailed: "No se pudo enviar la solicitud",
     updateFailed: "No se pudo actualizar la solicitud",
     loadRunsFailed: "No se pudieron leer las ejecuciones remotas",

@@ -23,6 +23,12 @@ export const fr: TextsOf<typeof it> = {
       "La branche `{{branch}}` est sur origin, mais je n’ai pas pu la supprimer de cet ordinateur : {{error}}",
   },
   runnerService: {
+    noComputerForProject:
+      "Aucun ordinateur connecté n’a ce projet configuré. Ouvrez-le dans Plinthwick Office sur le PC qui a le dossier.",
+    thatComputer: "Cet ordinateur",
+    runnerOfflineBlocked: "{{name}} est éteint. J’ai mis la tâche en bloqué.",
+    mergingOnComputer: "Je fusionne la branche sur {{name}}…",
+    mergeFailedOnComputer: "Impossible de fusionner la branche sur {{name}}",
     requestFailed: "Impossible d’envoyer la demande",
     updateFailed: "Impossible de mettre à jour la demande",
     loadRunsFailed: "Impossible de lire les exécutions à distance",

@@ -21,6 +21,12 @@ export const it = {
       "Il branch `{{branch}}` è su origin, ma non sono riuscito a cancellarlo da questo computer: {{error}}",
   },
   runnerService: {
+    noComputerForProject:
+      "Nessun computer connesso ha questo progetto configurato. Aprilo in Plinthwick Office sul PC dove c’è la cartella.",
+    thatComputer: "Quel computer",
+    runnerOfflineBlocked: "{{name}} è spento. Ho messo la task in blocked.",
+    mergingOnComputer: "Unisco il branch su {{name}}…",
+    mergeFailedOnComputer: "Impossibile unire il branch su {{name}}",
     requestFailed: "Impossibile inviare la richiesta",
     updateFailed: "Impossibile aggiornare la richiesta",
     loadRunsFailed: "Impossibile leggere le esecuzioni remote",

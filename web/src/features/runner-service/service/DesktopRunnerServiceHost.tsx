@@ -1,12 +1,21 @@
 import { useEffect } from "react";
 import { useAuth } from "@/features/auth";
+import { setDelegatedMergeRoad } from "@/features/git";
 import { isDesktopApp } from "@/platform/shell/desktop";
+import { delegateColumnMerge } from "../remote/delegateColumnMerge";
 import { startDesktopRunnerService } from "./runnerService";
 
-/** Serves this computer as a runner of the signed-in user, inside the desktop application; renders nothing. */
+/**
+ * Serves this computer as a runner of the signed-in user inside the desktop
+ * application, and gives every page the road to merge on a runner; renders nothing.
+ */
 export function DesktopRunnerServiceHost() {
   const { user } = useAuth();
   const userId = user?.id ?? null;
+  useEffect(() => {
+    setDelegatedMergeRoad(delegateColumnMerge);
+    return () => setDelegatedMergeRoad(null);
+  }, []);
   useEffect(() => {
     if (!userId || !isDesktopApp()) return;
     const service = startDesktopRunnerService(userId);

@@ -1,0 +1,128 @@
+// A column merge this page cannot do itself (a browser, or the work lies
+// on another computer) goes to a desktop runner that has the project: the
+// one that last worked on the task when it is online, else one of the
+// user's own, else one of a teammate who granted the user.
+import {
+  decodeDesktopMergeMessage,
+  isSameBranch,
+  type DelegatedMergeRequest,
+  type MergeJobResult,
+} from "@/features/git";
+import {
+  loadDesktopRunners,
+  loadRunGrantOwners,
+  loadTaskDesktopRunner,
+  mayUseRunnerOf,
+  type DesktopRunnerEntry,
+} from "@/features/runners";
+import { moveTaskOnBoard } from "@/features/tasks";
+import { toast } from "@/features/toasts";
+import { backendClient } from "@/platform/backend";
+import { translate } from "@/platform/i18n/translator";
+import { requestDesktopMerge } from "../requests/requestCalls";
+import { watchRequestRow, type RequestChange } from "../requests/watchRequest";
+
+export const MERGE_POLL_MS = 2_000;
+
+export function watchDesktopMerge(requestId: string, onChange: (change: RequestChange) => void): () => void {
+  return watchRequestRow(
+    {
+      table: "desktop_merge_requests",
+      channel: "desktop-merge:",
+      requestId,
+      pollMs: MERGE_POLL_MS,
+      failStaleRpc: "fail_stale_desktop_merge_request",
+      repeatRunning: true,
+    },
+    onChange,
+  );
+}
+
+function waitForMerge(requestId: string): Promise<RequestChange> {
+  return new Promise((resolve) => {
+    watchDesktopMerge(requestId, (change) => {
+      if (change.status === "done" || change.status === "failed" || change.status === "cancelled") resolve(change);
+    });
+  });
+}
+
+function failed(message: string): MergeJobResult {
+  toast.error(message);
+  return { outcome: "failed", message };
+}
+
+async function candidates(accountId: string, projectId: string, userId: string): Promise<DesktopRunnerEntry[]> {
+  const granted = await loadRunGrantOwners(userId).catch(() => []);
+  const runners = await loadDesktopRunners({ accountId, includeOwnUserId: userId, grantedOwnerIds: granted });
+  return runners.filter(
+    (runner) => runner.project_ids.includes(projectId) && mayUseRunnerOf(runner.user_id, userId, granted),
+  );
+}
+
+function choose(runners: DesktopRunnerEntry[], userId: string): DesktopRunnerEntry | null {
+  const own = runners.filter((runner) => runner.user_id === userId);
+  return (own.length > 0 ? own : runners)[0] ?? null;
+}
+
+/** The delegated road of a column merge: a merge request to a runner, waited on until it settles. */
+export async function delegateColumnMerge(request: DelegatedMergeRequest): Promise<MergeJobResult> {
+  const accountId = request.accountId.trim();
+  const projectId = (request.projectId || request.task.project_id || "").trim();
+  const { data } = await backendClient.auth.getSession();
+  const userId = data.session?.user.id ?? "";
+  if (!accountId || !projectId || !userId) return failed(translate("runnerService.noComputerForProject"));
+  let runners: DesktopRunnerEntry[];
+  try {
+    runners = await candidates(accountId, projectId, userId);
+  } catch (failure) {
+    return failed(failure instanceof Error ? failure.message : translate("runnerService.noComputerForProject"));
+  }
+  const pinned = await loadTaskDesktopRunner(request.task.id);
+  const runner = pinned ? runners.find((entry) => entry.id === pinned) : choose(runners, userId);
+  if (pinned && !runner) {
+    const name = translate("runnerService.thatComputer");
+    const message = translate("runnerService.runnerOfflineBlocked", { name });
+    const errorColumn = request.columns.error;
+    if (!errorColumn) return failed(message);
+    try {
+      await moveTaskOnBoard({
+        accountId,
+        projectId,
+        taskId: request.task.id,
+        toColumn: errorColumn,
+        sortOrder: 0,
+        siblingIds: null,
+      });
+    } catch (failure) {
+      return failed(failure instanceof Error ? failure.message : message);
+    }
+    toast.error(message);
+    return { outcome: "blocked", message };
+  }
+  if (!runner) return failed(translate("runnerService.noComputerForProject"));
+  const toastId = toast.loading(translate("runnerService.mergingOnComputer", { name: runner.label }));
+  try {
+    const requestId = await requestDesktopMerge({
+      runnerId: runner.id,
+      taskId: request.task.id,
+      column: request.column,
+      settings: request.settings,
+    });
+    const change = await waitForMerge(requestId);
+    toast.dismiss(toastId);
+    if (change.status === "done") {
+      if (change.message) toast.success(change.message);
+      return { outcome: "merged", message: change.message };
+    }
+    const decoded = decodeDesktopMergeMessage(change.message ?? "");
+    const text = decoded.text || translate("runnerService.mergeFailedOnComputer", { name: runner.label });
+    const conflict = decoded.conflict;
+    const resolvable = conflict && request.onConflict && isSameBranch(conflict.target, request.task.git_base_branch);
+    const resolveConflict = resolvable ? () => request.onConflict!(conflict) : null;
+    return { outcome: "failed", message: text, resolveConflict };
+  } catch (failure) {
+    toast.dismiss(toastId);
+    const text = failure instanceof Error ? failure.message.trim() : "";
+    return failed(text || translate("runnerService.mergeFailedOnComputer", { name: runner.label }));
+  }
+}
