@@ -4,7 +4,9 @@
 // `scripts/backend up` prints, service key included; `npm run build` with
 // that backend first):
 //   first render: from opening the project board to its cards on screen;
-//   drag frames: the time between frames while a card is dragged across;
+//   drag frames: the time between frames while a card is dragged across (at
+//   most the display's rate, 16.7 ms at 60 Hz) and the work of each frame,
+//   from a pointer move to the end of the frame that shows it;
 //   live update: from a move written by another client to the card shown
 //   in its new column in an open board, p99 over 100 moves.
 import { startBrowser, startWebServer } from "../e2e/harness.mjs";
@@ -135,6 +137,24 @@ async function dragFrames(page, seeded) {
   const target = await page.locator(`[data-board-column="${seeded.columns[3]}"]`).boundingBox();
   await page.evaluate(() => {
     window.__frames = [];
+    // The work of a drag frame: from the pointer's move to the end of the frame that shows it
+    // (a message posted from the frame's animation callback runs once that frame is drawn).
+    window.__work = [];
+    const channel = new MessageChannel();
+    let movedAt = null;
+    channel.port1.onmessage = (event) => window.__work.push(performance.now() - event.data);
+    window.addEventListener(
+      "pointermove",
+      () => {
+        if (movedAt !== null) return;
+        movedAt = performance.now();
+        requestAnimationFrame(() => {
+          channel.port2.postMessage(movedAt);
+          movedAt = null;
+        });
+      },
+      { capture: true },
+    );
     let last = performance.now();
     const tick = (now) => {
       window.__frames.push(now - last);
@@ -154,7 +174,7 @@ async function dragFrames(page, seeded) {
   }
   const frames = await page.evaluate(() => {
     window.__stopFrames = true;
-    return window.__frames.slice(2);
+    return { intervals: window.__frames.slice(2), work: window.__work.slice(1) };
   });
   await page.keyboard.press("Escape");
   await page.evaluate(() => window.dispatchEvent(new Event("blur")));
@@ -203,7 +223,9 @@ async function main() {
     await page.bringToFront();
     await page.goto(`${server.url}/projects/${seeded.projectId}`);
     await page.locator("[data-card-id]").first().waitFor({ timeout: 60_000 });
-    console.log(`drag frames: ${summary(await dragFrames(page, seeded))}`);
+    const frames = await dragFrames(page, seeded);
+    console.log(`drag frames, between frames: ${summary(frames.intervals)}`);
+    console.log(`drag frames, work from a move to its frame drawn: ${summary(frames.work)}`);
     console.log(`live update: ${summary(await liveUpdates(page, seeded))} over ${MOVES} moves`);
   } finally {
     await browser.close();

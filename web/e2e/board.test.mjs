@@ -1,10 +1,11 @@
 // The board against the real local backend: cards created, dragged across
 // and within columns (stored, and seen live by a second tab), a batch
-// archived and brought back, a filter in the URL and a refused move.
+// archived and brought back, a filter in the URL, a refused move and the
+// selected task's panel with its comments and its agent's chat.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { startBrowser, startWebServer } from "./harness.mjs";
-import { createWorkingUser, signedInRest } from "./backend.mjs";
+import { backendSettings, createWorkingUser, signedInRest } from "./backend.mjs";
 
 const run = Date.now().toString(36);
 const owner = { email: `board-${run}@example.test`, password: "board-password-1" };
@@ -39,6 +40,17 @@ async function taskRow(name) {
     `select=id,status,archived_at,task_number&project_id=eq.${projectId}&name=eq.${encodeURIComponent(name)}`,
   );
   return row;
+}
+
+async function insertRow(table, row) {
+  const response = await fetch(`${backendSettings().url}/rest/v1/${table}`, {
+    method: "POST",
+    headers: { ...rest.headers, Prefer: "return=representation" },
+    body: JSON.stringify(row),
+  });
+  const text = await response.text();
+  assert.ok(response.ok, `${table}: ${response.status} ${text}`);
+  return JSON.parse(text)[0];
 }
 
 async function boardOrder(key) {
@@ -172,6 +184,51 @@ describe("the project board", () => {
     await page.getByLabel("Cerca attività").fill("");
     await eventually(async () => assert.equal(new URL(page.url()).searchParams.has("q"), false));
     await card(page, "Uno").waitFor();
+  });
+
+  it("shows the selected task's comments, or its agent's chat when the agent has spoken", async () => {
+    const uno = await taskRow("Uno");
+    const chat = await insertRow("ai_chats", {
+      account_id: accountId,
+      project_id: projectId,
+      task_id: uno.id,
+      title: "Uno",
+      kind: "task",
+    });
+    await insertRow("ai_messages", { chat_id: chat.id, role: "user", content: "Inizia dal modulo di stampa" });
+    await insertRow("ai_messages", {
+      chat_id: chat.id,
+      role: "assistant",
+      content: "Fatto: il modulo stampa in A4.",
+      metadata: { agent_name: "Robo" },
+    });
+
+    await card(page, "Tre").click();
+    const panel = page.getByTestId("task-side-panel");
+    // The panel's own tabs; the comments panel inside has a tab row of its own.
+    const tabs = panel.getByRole("tablist").first();
+    await tabs.getByRole("tab", { name: "Commenti", selected: true }).waitFor();
+    await panel.getByPlaceholder(/Scrivi un commento/).fill("Serve una revisione");
+    await panel.getByRole("button", { name: "Commenta" }).click();
+    await panel.locator("span").getByText("Serve una revisione", { exact: true }).first().waitFor();
+    const tre = await taskRow("Tre");
+    await eventually(async () =>
+      assert.deepEqual(
+        (await rest.select("task_comments", `select=content&task_id=eq.${tre.id}`)).map((row) => row.content),
+        ["Serve una revisione"],
+      ),
+    );
+
+    await card(page, "Uno").click();
+    await tabs.getByRole("tab", { name: "Agente AI", selected: true }).waitFor();
+    await panel.getByText("Fatto: il modulo stampa in A4.").waitFor();
+    await panel.getByText("Inizia dal modulo di stampa").waitFor();
+    // A tab picked for a task stays picked for it.
+    await tabs.getByRole("tab", { name: "Commenti" }).click();
+    await card(page, "Tre").click();
+    await card(page, "Uno").click();
+    await tabs.getByRole("tab", { name: "Commenti", selected: true }).waitFor();
+    await panel.getByRole("button", { name: "Chiudi dettaglio task" }).click();
   });
 
   it("refuses to start an agent's run from the run column and puts the card back", async () => {

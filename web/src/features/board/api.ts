@@ -1,6 +1,6 @@
 // The board's reads: the account's projects, their open tasks with the
 // people, agents, tags and dependencies the cards show, and their positions.
-import { backendClient, dataOrThrow, fetchAllPages, fetchInChunks } from "@/platform/backend";
+import { backendClient, dataOrThrow, fetchAllPages, fetchInChunks, type ReadResult } from "@/platform/backend";
 import { setLocalBoardStates, type BoardStates, type TaskRecord } from "@/features/tasks";
 
 export interface BoardProject {
@@ -77,23 +77,45 @@ export async function loadProject(projectId: string): Promise<BoardProject | nul
   );
 }
 
-/** The open tasks of the projects, 200 projects and 1,000 rows at a time. */
+const TASK_PAGE_SIZE = 500;
+
+/** The open tasks of the projects, 200 projects at a time, each slice's pages read at once. */
 export async function loadProjectsTasks(projectIds: readonly string[]): Promise<BoardTask[]> {
-  const rows = dataOrThrow(
-    await fetchInChunks<JoinedTaskRow>(projectIds, (slice) =>
-      fetchAllPages<JoinedTaskRow>((from, to) =>
-        backendClient
-          .from("tasks")
-          .select(TASK_SELECT)
-          .in("project_id", slice)
-          .is("archived_at", null)
-          .order("id")
-          .range(from, to)
-          .returns<JoinedTaskRow[]>(),
-      ),
-    ),
-  );
+  const rows = dataOrThrow(await fetchInChunks<JoinedTaskRow>(projectIds, readOpenTasks));
   return rows.map(boardTaskOf);
+}
+
+const openTasksOf = (slice: string[]) =>
+  backendClient.from("tasks").select(TASK_SELECT).in("project_id", slice).is("archived_at", null).order("id");
+
+/**
+ * Counted first, then every page asked for together: a long board waits
+ * for one page's time, not for each page in turn. Rows added since the
+ * count are read on after the last page when it came back full.
+ */
+async function readOpenTasks(slice: string[]): Promise<ReadResult<JoinedTaskRow>> {
+  const counted = await backendClient
+    .from("tasks")
+    .select("id", { count: "exact", head: true })
+    .in("project_id", slice)
+    .is("archived_at", null);
+  const readPage = (from: number, to: number) => openTasksOf(slice).range(from, to).returns<JoinedTaskRow[]>();
+  if (counted.error || typeof counted.count !== "number") return fetchAllPages(readPage, TASK_PAGE_SIZE);
+  const pages = Math.max(Math.ceil(counted.count / TASK_PAGE_SIZE), 1);
+  const answers = await Promise.all(
+    Array.from({ length: pages }, (_, page) => readPage(page * TASK_PAGE_SIZE, (page + 1) * TASK_PAGE_SIZE - 1)),
+  );
+  const rows: JoinedTaskRow[] = [];
+  for (const { data, error } of answers) {
+    if (error) return { data: null, error };
+    rows.push(...(data ?? []));
+  }
+  if ((answers[pages - 1].data ?? []).length < TASK_PAGE_SIZE) return { data: rows, error: null };
+  const later = await fetchAllPages(
+    (from, to) => readPage(pages * TASK_PAGE_SIZE + from, pages * TASK_PAGE_SIZE + to),
+    TASK_PAGE_SIZE,
+  );
+  return later.error ? later : { data: [...rows, ...later.data], error: null };
 }
 
 type StateRow = { task_id: string; project_id: string; column_id: string; sort_order: number };

@@ -10,3 +10,4 @@ export * from "./model/cardFacts";
 export { frozenBoardColumns } from "./settings";
 export { useTaskFiltersParam } from "./hooks/useTaskFiltersParam";
 export { ProjectBoardPage, WorkspaceBoardPage } from "./components/BoardPage";
+export { askDeleteBranches, confirmTaskDelete } from "./hooks/gitCleanup";

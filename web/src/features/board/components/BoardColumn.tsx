@@ -15,6 +15,8 @@ export interface ColumnHandlers {
   onToggleFrozen(column: string): void;
   onToggleAll(ids: string[]): void;
   onCreate(column: string, name: string): Promise<unknown>;
+  /** The column whose footer form is open (the header's menu can open it), or none. */
+  onCreating(column: string | null): void;
 }
 
 export interface BoardColumnProps {
@@ -26,6 +28,7 @@ export interface BoardColumnProps {
   placeholderHeight: number;
   canWrite: boolean;
   canCreate: boolean;
+  creating: boolean;
   multiSelect: boolean;
   selectedIds: readonly string[];
   overdueOnly: boolean;
@@ -137,7 +140,13 @@ export const BoardColumn = memo(function BoardColumn(props: BoardColumnProps) {
           }}
         </ColumnCards>
       )}
-      {props.canWrite && props.canCreate ? <QuickCreate onCreate={(name) => handlers.onCreate(def.id, name)} /> : null}
+      {props.canWrite && props.canCreate ? (
+        <QuickCreate
+          open={props.creating}
+          onOpen={(open) => handlers.onCreating(open ? def.id : null)}
+          onCreate={(name) => handlers.onCreate(def.id, name)}
+        />
+      ) : null}
     </section>
   );
 });
@@ -159,9 +168,16 @@ function EmptyColumn({ canWrite, overdueOnly }: { canWrite: boolean; overdueOnly
 }
 
 /** The footer's "Aggiungi": a name, and the task is created in this column. */
-function QuickCreate({ onCreate }: { onCreate: (name: string) => Promise<unknown> }) {
+function QuickCreate({
+  open,
+  onOpen: setOpen,
+  onCreate,
+}: {
+  open: boolean;
+  onOpen(open: boolean): void;
+  onCreate: (name: string) => Promise<unknown>;
+}) {
   const t = useTranslate();
-  const [open, setOpen] = useState(false);
   const [name, setName] = useState("");
   const [busy, setBusy] = useState(false);
   if (!open)

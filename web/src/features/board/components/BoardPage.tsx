@@ -6,11 +6,13 @@ import { useAuth } from "@/features/auth";
 import { resolveProjectGitIdentity } from "@/features/git";
 import { toast } from "@/features/toasts";
 import { afterTaskMoved, useAccountColumns } from "@/features/tasks";
+import { useAgentRuntime } from "@/features/agent-runtime";
 import { Button } from "@/ui/kit";
 import { loadCoverImages, loadProfiles } from "../api";
 import { filterableOf, type KanbanTask } from "../model/boardTasks";
 import { filterTaskList, tagOptionsOf } from "../model/filters";
 import { canStartAgentRuns } from "@/features/task-runs";
+import { boardRunFacts } from "../model/runFacts";
 import { useBatchActions } from "../hooks/useBatchActions";
 import { failureText, useBoardActions } from "../hooks/useBoardActions";
 import { useBoardSelection } from "../hooks/useBoardSelection";
@@ -18,6 +20,7 @@ import { rejectTask } from "../hooks/rejectTask";
 import { useBoardStateRelay } from "../hooks/useBoardStateRelay";
 import { useBoardData, useKanbanTasks, useToday } from "../hooks/useBoardStore";
 import { useTaskFiltersParam } from "../hooks/useTaskFiltersParam";
+import { useTaskRemoval } from "../hooks/useTaskRemoval";
 import type { BoardScope } from "../hooks/useTaskRealtimeSync";
 import { BatchToolbar } from "./BatchToolbar";
 import { BoardFilterBar } from "./BoardFilterBar";
@@ -126,6 +129,8 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
     gitUserOf: (projectId) => resolveProjectGitIdentity(projectId, profile, user),
   });
   useBoardStateRelay();
+  const runtime = useAgentRuntime();
+  const runs = useMemo(() => boardRunFacts(runtime.projects), [runtime.projects]);
 
   const kanban = useKanbanTasks(data, today);
   const [filters, setFilters] = useTaskFiltersParam();
@@ -161,6 +166,16 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
     restoreArchivedTask: actions.restoreArchivedTask,
     deleteTask: actions.deleteTask,
     undoDelete: actions.undoDelete,
+  });
+
+  const removal = useTaskRemoval({
+    tasks: data.tasks,
+    projects: data.projects,
+    archiveTask: actions.archiveTask,
+    restoreArchivedTask: actions.restoreArchivedTask,
+    deleteTask: actions.deleteTask,
+    undoDelete: actions.undoDelete,
+    onGone: () => select(null),
   });
 
   const projectForCreate =
@@ -276,14 +291,24 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
               onToggleColumnSelected={selection.toggleColumnSelected}
               onCreate={onCreate}
               onOpenChecklist={setChecklistTaskId}
+              runs={runs}
             />
           </div>
         )}
-        {selected ? (
+        {selected && accountId ? (
           <TaskSidePanel
             task={selected}
+            accountId={accountId}
+            me={
+              profile
+                ? { id: profile.id, email: profile.email, full_name: profile.full_name, avatar: profile.avatar }
+                : null
+            }
+            agentActive={runs.running.has(selected.id)}
             onClose={() => select(null)}
             onOpenDetail={() => select(selected.id)}
+            onArchive={canWrite ? () => void removal.archive(selected) : null}
+            onDelete={canWrite ? () => void removal.remove(selected) : null}
             onReject={
               canWrite && accountId && columns.agentMap.review === selected.boardColumn
                 ? (comment) => rejectTask({ accountId, task: selected, comment, config: columns.agentMap })

@@ -20,6 +20,9 @@ import { useCardDrag, type DropTarget } from "../hooks/useCardDrag";
 import { useCompactMode } from "../hooks/useCompactMode";
 import { BoardColumn, type ColumnHandlers } from "./BoardColumn";
 import { TaskCard, type CardHandlers } from "./TaskCard";
+import { TickerContext } from "./CardRunState";
+import { createSecondTicker } from "../model/ticker";
+import type { BoardRunFacts } from "../model/runFacts";
 
 export interface BoardViewProps {
   tasks: KanbanTask[];
@@ -45,6 +48,7 @@ export interface BoardViewProps {
   onToggleColumnSelected(ids: string[]): void;
   onCreate: ((column: string, name: string) => Promise<unknown>) | null;
   onOpenChecklist(taskId: string): void;
+  runs: BoardRunFacts;
 }
 
 type MenuContext = { kind: "card"; task: KanbanTask } | { kind: "column"; column: string };
@@ -56,6 +60,7 @@ export function BoardView(props: BoardViewProps) {
   const [frozen, setFrozen] = usePersistedSetting(frozenBoardColumns);
   const compact = useCompactMode(board);
   const [optimistic, setOptimistic] = useState<Record<string, DropTarget>>({});
+  const [creating, setCreating] = useState<string | null>(null);
   const latest = useRef(props);
   latest.current = props;
 
@@ -92,7 +97,7 @@ export function BoardView(props: BoardViewProps) {
   });
 
   const menu = useNativeContextMenu<MenuContext>();
-  const menuActions = useMenuActions(menu.menu?.context ?? null, props, boardColumns, frozen, setFrozen);
+  const menuActions = useMenuActions(menu.menu?.context ?? null, props, boardColumns, frozen, setFrozen, setCreating);
   const columnsRef = useRef(byColumn);
   columnsRef.current = byColumn;
   const frozenRef = useRef(frozen);
@@ -127,6 +132,7 @@ export function BoardView(props: BoardViewProps) {
       },
       onToggleAll: (ids) => latest.current.onToggleColumnSelected(ids),
       onCreate: (column, name) => latest.current.onCreate?.(column, name) ?? Promise.resolve(),
+      onCreating: setCreating,
     }),
     [menu.triggerProps, setFrozen],
   );
@@ -141,7 +147,7 @@ export function BoardView(props: BoardViewProps) {
 
   const draggedId = drag?.taskId ?? null;
   const { catalog, defs, config, today, userId, canWrite, multiSelect, selectedIds, selectedTaskId } = props;
-  const { showProject, covers, names } = props;
+  const { showProject, covers, names, runs } = props;
   const renderCard = useCallback(
     (task: KanbanTask, index: number) => {
       const parent = task.parent_task_id ? catalog.get(task.parent_task_id) : undefined;
@@ -168,6 +174,10 @@ export function BoardView(props: BoardViewProps) {
           canVerify={canWrite && role === "review"}
           queueInactive={userId !== null && role === "queue" && !isUsersTask(task, userId)}
           hidden={draggedId === task.id}
+          running={runs.running.has(task.id)}
+          queued={runs.queued.has(task.id)}
+          startedAt={runs.startedAt[task.id] ?? null}
+          reasoning={runs.reasoning[task.id]}
           handlers={handlers}
         />
       );
@@ -188,59 +198,64 @@ export function BoardView(props: BoardViewProps) {
       compact,
       draggedId,
       handlers,
+      runs,
       t,
     ],
   );
 
+  const [ticker] = useState(createSecondTicker);
   return (
-    <div
-      ref={board}
-      data-testid="board"
-      className="relative flex h-full min-h-0 overflow-x-auto pb-2"
-      onWheel={onWheel}
-      style={{ gap: BOARD_COLUMN_GAP }}
-    >
+    <TickerContext.Provider value={ticker}>
       <div
-        className="flex min-h-0"
-        style={{ gap: BOARD_COLUMN_GAP, minWidth: boardTrackWidth(boardColumns.length + (approval.length ? 1 : 0)) }}
+        ref={board}
+        data-testid="board"
+        className="relative flex h-full min-h-0 overflow-x-auto pb-2"
+        onWheel={onWheel}
+        style={{ gap: BOARD_COLUMN_GAP }}
       >
-        {approval.length > 0 ? <ApprovalColumn cards={approval} onOpen={props.onEditTask} /> : null}
-        {boardColumns.map((key) => {
-          const def = props.defs.find((entry) => entry.id === key);
-          if (!def) return null;
-          return (
-            <BoardColumn
-              key={key}
-              def={def}
-              cards={shownByColumn[key] ?? NO_CARDS}
-              today={props.today}
-              frozen={placements[key] ?? null}
-              placeholderAt={drag?.target && drag.target.column === key ? drag.target.index : null}
-              placeholderHeight={drag?.height ?? 0}
-              canWrite={props.canWrite}
-              canCreate={props.onCreate !== null}
-              multiSelect={props.multiSelect}
-              selectedIds={props.multiSelect ? props.selectedIds : NO_IDS}
-              overdueOnly={props.overdueOnly}
-              handlers={columnHandlers}
-              renderCard={renderCard}
-            />
-          );
-        })}
-      </div>
-      {drag ? (
         <div
-          ref={copyRef}
-          aria-hidden
-          data-testid="drag-copy"
-          className="pointer-events-none fixed left-0 top-0 z-50 rounded-lg border bg-card p-3 text-sm shadow-xl will-change-transform"
-          style={{ width: drag.width, height: drag.height }}
+          className="flex min-h-0"
+          style={{ gap: BOARD_COLUMN_GAP, minWidth: boardTrackWidth(boardColumns.length + (approval.length ? 1 : 0)) }}
         >
-          {visible.find((task) => task.id === drag.taskId)?.name}
+          {approval.length > 0 ? <ApprovalColumn cards={approval} onOpen={props.onEditTask} /> : null}
+          {boardColumns.map((key) => {
+            const def = props.defs.find((entry) => entry.id === key);
+            if (!def) return null;
+            return (
+              <BoardColumn
+                key={key}
+                def={def}
+                cards={shownByColumn[key] ?? NO_CARDS}
+                today={props.today}
+                frozen={placements[key] ?? null}
+                placeholderAt={drag?.target && drag.target.column === key ? drag.target.index : null}
+                placeholderHeight={drag?.height ?? 0}
+                canWrite={props.canWrite}
+                canCreate={props.onCreate !== null}
+                creating={creating === key}
+                multiSelect={props.multiSelect}
+                selectedIds={props.multiSelect ? props.selectedIds : NO_IDS}
+                overdueOnly={props.overdueOnly}
+                handlers={columnHandlers}
+                renderCard={renderCard}
+              />
+            );
+          })}
         </div>
-      ) : null}
-      <NativeContextMenuHost menu={menu.menu} actions={menuActions} onClose={menu.close} />
-    </div>
+        {drag ? (
+          <div
+            ref={copyRef}
+            aria-hidden
+            data-testid="drag-copy"
+            className="pointer-events-none fixed left-0 top-0 z-50 rounded-lg border bg-card p-3 text-sm shadow-xl will-change-transform"
+            style={{ width: drag.width, height: drag.height }}
+          >
+            {visible.find((task) => task.id === drag.taskId)?.name}
+          </div>
+        ) : null}
+        <NativeContextMenuHost menu={menu.menu} actions={menuActions} onClose={menu.close} />
+      </div>
+    </TickerContext.Provider>
   );
 }
 
@@ -309,13 +324,19 @@ function useMenuActions(
   columns: string[],
   frozen: string[],
   setFrozen: (keys: string[]) => void,
+  openCreate: (column: string) => void,
 ): ContextMenuAction[] {
   const t = useTranslate();
   if (!context) return [];
   if (context.kind === "column") {
     const title = props.defs.find((def) => def.id === context.column)?.title ?? context.column;
     const isFrozen = frozen.includes(context.column);
+    const add: ContextMenuAction[] =
+      props.canWrite && props.onCreate
+        ? [{ id: "add", label: t("common.add"), onSelect: () => openCreate(context.column) }]
+        : [];
     return [
+      ...add,
       {
         id: "freeze",
         label: t(isFrozen ? "kanban.unfreezeColumn" : "kanban.freezeColumn", { name: title }),

@@ -2,7 +2,9 @@ import { memo, type MouseEvent, type PointerEvent } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { mergeClassNames } from "@/ui/mergeClassNames";
 import type { KanbanTask } from "../model/boardTasks";
+import type { ActivityStep } from "@/features/agents";
 import { ChecklistControl } from "./ChecklistControl";
+import { ElapsedTime, RunningIndicator } from "./CardRunState";
 
 const VISIBLE_ASSIGNEES = 4;
 
@@ -31,6 +33,10 @@ export interface TaskCardProps {
   canVerify: boolean;
   queueInactive: boolean;
   hidden: boolean;
+  running: boolean;
+  queued: boolean;
+  startedAt: number | null;
+  reasoning: readonly ActivityStep[] | undefined;
   handlers: CardHandlers;
 }
 
@@ -69,9 +75,7 @@ export const TaskCard = memo(function TaskCard(props: TaskCardProps) {
       {!props.mini && task.review_checklist && task.review_checklist.length > 0 ? (
         <ChecklistControl task={task} canVerify={props.canVerify} onOpen={() => handlers.onOpenChecklist(task.id)} />
       ) : null}
-      {!props.mini && task.assignee_ids.length > 0 ? (
-        <Assignees names={task.assignee_ids.map((id) => props.names.get(id) ?? "?")} />
-      ) : null}
+      {!props.mini ? <CardFooter {...props} /> : null}
     </article>
   );
 });
@@ -136,12 +140,35 @@ function FullBody(props: TaskCardProps) {
   );
 }
 
+/** Assignees on the left; queue badge, running time and the run's indicator on the right. */
+function CardFooter(props: TaskCardProps) {
+  const t = useTranslate();
+  const { task } = props;
+  const hasAssignees = task.assignee_ids.length > 0;
+  const elapsed = props.running || (typeof task.agent_run_ms === "number" && task.agent_run_ms > 0);
+  if (!hasAssignees && !props.queued && !props.running && !elapsed) return null;
+  return (
+    <div className="mt-2 flex items-center gap-2">
+      {hasAssignees ? <Assignees names={task.assignee_ids.map((id) => props.names.get(id) ?? "?")} /> : null}
+      <div className="ml-auto flex items-center gap-2">
+        {props.queued && !props.running ? (
+          <span className="rounded-full bg-secondary px-2 py-0.5 text-xs">{t("kanban.queued")}</span>
+        ) : null}
+        {elapsed ? (
+          <ElapsedTime storedMs={task.agent_run_ms} startedAt={props.running ? props.startedAt : null} />
+        ) : null}
+        {props.running ? <RunningIndicator reasoning={props.reasoning} /> : null}
+      </div>
+    </div>
+  );
+}
+
 function Assignees({ names }: { names: string[] }) {
   const t = useTranslate();
   const shown = names.slice(0, VISIBLE_ASSIGNEES);
   const rest = names.slice(VISIBLE_ASSIGNEES);
   return (
-    <div className="mt-2 flex items-center -space-x-1">
+    <div className="flex items-center -space-x-1">
       {shown.map((name, index) => (
         <span
           key={`${name}-${index}`}

@@ -1,9 +1,13 @@
 import { useState } from "react";
-import { X } from "lucide-react";
+import { Archive, Trash2, X } from "lucide-react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { Button } from "@/ui/kit";
 import { mergeClassNames } from "@/ui/mergeClassNames";
+import { TaskCollaborationPanel } from "@/features/task-comments";
+import type { CommentAuthor } from "@/features/tasks";
 import type { KanbanTask } from "../model/boardTasks";
+import { useTaskAgentChat } from "../hooks/useTaskAgentChat";
+import { AgentTranscript } from "./AgentTranscript";
 import { RejectDialog } from "./RejectDialog";
 
 type Tab = "agent" | "comments";
@@ -11,20 +15,33 @@ type Tab = "agent" | "comments";
 /** The selected task beside the board: its name, dates and its agent chat and comments tabs. */
 export function TaskSidePanel({
   task,
+  accountId,
+  me,
+  agentActive,
   onClose,
   onOpenDetail,
+  onArchive,
+  onDelete,
   onReject,
 }: {
   task: KanbanTask;
+  accountId: string;
+  me: CommentAuthor | null;
+  /** The task's agent works now: its chat is shown first. */
+  agentActive: boolean;
   onClose(): void;
   onOpenDetail(): void;
+  onArchive: (() => void) | null;
+  onDelete: (() => void) | null;
   /** Offered for a task in review to users who may write. */
   onReject: ((comment: string) => Promise<void>) | null;
 }) {
   const t = useTranslate();
   const [tabs, setTabs] = useState<Record<string, Tab>>({});
   const [rejecting, setRejecting] = useState(false);
-  const tab = tabs[task.id] ?? "comments";
+  const chat = useTaskAgentChat(task.project_id, task.id);
+  // The chat comes first while the agent works or has spoken; a tab the user picked stays picked.
+  const tab = tabs[task.id] ?? (agentActive || chat.messages.length > 0 ? "agent" : "comments");
   return (
     <aside
       data-testid="task-side-panel"
@@ -40,6 +57,16 @@ export function TaskSidePanel({
         {onReject ? (
           <Button size="sm" variant="destructive" onClick={() => setRejecting(true)}>
             {t("tasks.reject")}
+          </Button>
+        ) : null}
+        {onArchive ? (
+          <Button size="icon" variant="ghost" className="size-8" aria-label={t("tasks.archive")} onClick={onArchive}>
+            <Archive />
+          </Button>
+        ) : null}
+        {onDelete ? (
+          <Button size="icon" variant="ghost" className="size-8" aria-label={t("tasks.delete")} onClick={onDelete}>
+            <Trash2 />
           </Button>
         ) : null}
         <Button size="sm" variant="outline" onClick={onOpenDetail}>
@@ -72,11 +99,16 @@ export function TaskSidePanel({
           </button>
         ))}
       </div>
-      <div className="flex-1 overflow-y-auto p-3 text-sm">
-        {task.description ? <p className="mb-3 whitespace-pre-wrap">{task.description}</p> : null}
-        <p className="text-muted-foreground">
-          {tab === "agent" ? t("workspace.agentChatUnavailable") : t("workspace.commentsUnavailable")}
-        </p>
+      <div className="min-h-0 flex-1 overflow-y-auto p-3 text-sm" role="tabpanel">
+        {tab === "agent" ? (
+          <AgentTranscript chat={chat} />
+        ) : (
+          <TaskCollaborationPanel
+            scope={{ accountId, projectId: task.project_id, taskId: task.id }}
+            me={me}
+            tabs={["comments"]}
+          />
+        )}
       </div>
       {rejecting && onReject ? <RejectDialog onReject={onReject} onClose={() => setRejecting(false)} /> : null}
     </aside>

@@ -9,6 +9,7 @@ import { projectLocalPaths } from "@/features/projects";
 import { cleanupTaskWorktree, gitDeleteBranch, loadGitTreeSnapshot, taskBranchName } from "@/features/git";
 import type { BoardProject, BoardTask } from "../api";
 import { hasGitWork, plannedCleanup, type FolderCleanup } from "../model/branchCleanup";
+import { familyOf } from "../model/taskFamily";
 
 /** Asks once about all the branches; no branch asks nothing and answers no. */
 export function askDeleteBranches(branches: readonly string[]): Promise<boolean> {
@@ -61,4 +62,31 @@ export async function runCleanup(plan: readonly FolderCleanup[]): Promise<void> 
   const branches = [...new Set(plan.flatMap((entry) => entry.branches))];
   if (!(await askDeleteBranches(branches))) return;
   for (const entry of plan) for (const branch of entry.branches) await gitDeleteBranch(entry.folder, branch);
+}
+
+/**
+ * The question before deleting one task (and its subtasks). When its work
+ * lives in a git folder of this computer the question says that the
+ * worktree's uncommitted changes go; once agreed, the worktrees are removed
+ * and the deletable branches offered. Answers whether to delete.
+ */
+export async function confirmTaskDelete(
+  task: BoardTask,
+  tasks: readonly BoardTask[],
+  projects: readonly BoardProject[],
+): Promise<boolean> {
+  const family = familyOf(task, tasks);
+  const plan = await cleanupPlan([family], projects);
+  const children = family.length - 1;
+  const question =
+    children > 0
+      ? translate("tasks.deleteConfirmWithChildren", { name: task.name, count: children })
+      : translate("tasks.deleteConfirm", { name: task.name });
+  const agreed = await askConfirmation(
+    plan.length > 0 ? `${question}\n\n${translate("tasks.deleteGitDirty")}` : question,
+    { title: translate("gantt.deleteTask"), confirmLabel: translate("common.delete"), destructive: true },
+  );
+  if (!agreed) return false;
+  await runCleanup(plan);
+  return true;
 }

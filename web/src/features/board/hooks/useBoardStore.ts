@@ -42,13 +42,24 @@ function scopeKey(scope: BoardScope | null): string | null {
 }
 
 async function loadScope(scope: BoardScope): Promise<BoardData> {
-  const projects =
-    scope.kind === "account"
-      ? await loadAccountProjects(scope.accountId)
-      : [await loadProject(scope.projectId)].filter((project): project is BoardProject => project !== null);
-  const ids = projects.map((project) => project.id);
-  const [tasks, states] = await Promise.all([loadProjectsTasks(ids), loadProjectsBoardStates(ids)]);
-  const cached = Object.assign({}, ...ids.map((id) => cachedBoardStates(id))) as BoardStates;
+  // A project's board knows its project: its row, tasks and positions are read together.
+  const ids = scope.kind === "project" ? [scope.projectId] : null;
+  const [projects, tasks, states] =
+    ids === null
+      ? await loadAccountProjects(scope.accountId).then(async (found) => {
+          const projectIds = found.map((project) => project.id);
+          const [tasks, states] = await Promise.all([
+            loadProjectsTasks(projectIds),
+            loadProjectsBoardStates(projectIds),
+          ]);
+          return [found, tasks, states] as const;
+        })
+      : await Promise.all([
+          loadProject(ids[0]).then((project) => (project ? [project] : [])),
+          loadProjectsTasks(ids),
+          loadProjectsBoardStates(ids),
+        ]);
+  const cached = Object.assign({}, ...projects.map((project) => cachedBoardStates(project.id))) as BoardStates;
   return { projects, tasks, states: { ...cached, ...states } };
 }
 

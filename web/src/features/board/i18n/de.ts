@@ -59,6 +59,7 @@ export const de: TextsOf<typeof it> = {
     running: "Läuft",
     runningFiles: "Läuft, {{files}} Dateien",
     runningDiff: "Läuft, {{files}} Dateien, +{{additions}} −{{deletions}}",
+    reasoning: "Überlegungen",
     noReasoning: "Noch keine Überlegungen.",
     notAssignedQueue: "Nicht dir zugewiesen: Die Warteschlange führt sie nicht aus",
     assigneeOnline: "Zugewiesen: {{name}}, online",
@@ -164,8 +165,7 @@ export const de: TextsOf<typeof it> = {
     openDetail: "Details öffnen",
     closeDetail: "Aufgabendetails schließen",
     boardSwitch: "Board",
-    agentChatUnavailable: "Der Chat mit dem Agenten der Aufgabe ist in dieser Version noch nicht verfügbar.",
-    commentsUnavailable: "Aufgabenkommentare sind in dieser Version noch nicht verfügbar.",
+    agentChatEmpty: "Noch keine Nachrichten des Agenten zu dieser Aufgabe.",
     taskDates: "{{start}} – {{end}}",
   },
   errors: {

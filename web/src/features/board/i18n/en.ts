@@ -59,6 +59,7 @@ export const en: TextsOf<typeof it> = {
     running: "Running",
     runningFiles: "Running, {{files}} files",
     runningDiff: "Running, {{files}} files, +{{additions}} −{{deletions}}",
+    reasoning: "Reasoning",
     noReasoning: "No reasoning yet.",
     notAssignedQueue: "Not assigned to you: the queue will not run it",
     assigneeOnline: "Assignee: {{name}}, online",
@@ -164,8 +165,7 @@ export const en: TextsOf<typeof it> = {
     openDetail: "Open detail",
     closeDetail: "Close task detail",
     boardSwitch: "Board",
-    agentChatUnavailable: "The chat with the task’s agent is not available in this version yet.",
-    commentsUnavailable: "Task comments are not available in this version yet.",
+    agentChatEmpty: "No messages from the agent for this task yet.",
     taskDates: "{{start}} – {{end}}",
   },
   errors: {

@@ -59,6 +59,7 @@ export const es: TextsOf<typeof it> = {
     running: "En ejecución",
     runningFiles: "En ejecución, {{files}} archivos",
     runningDiff: "En ejecución, {{files}} archivos, +{{additions}} −{{deletions}}",
+    reasoning: "Razonamiento",
     noReasoning: "Aún no hay razonamiento.",
     notAssignedQueue: "No asignada a ti: la cola no la ejecutará",
     assigneeOnline: "Asignado: {{name}}, en línea",
@@ -164,8 +165,7 @@ export const es: TextsOf<typeof it> = {
     openDetail: "Abrir detalle",
     closeDetail: "Cerrar detalle de la tarea",
     boardSwitch: "Tablero",
-    agentChatUnavailable: "El chat con el agente de la tarea aún no está disponible en esta versión.",
-    commentsUnavailable: "Los comentarios de las tareas aún no están disponibles en esta versión.",
+    agentChatEmpty: "Todavía no hay mensajes del agente para esta tarea.",
     taskDates: "{{start}} – {{end}}",
   },
   errors: {

@@ -59,6 +59,7 @@ export const fr: TextsOf<typeof it> = {
     running: "En cours d’exécution",
     runningFiles: "En cours d’exécution, {{files}} fichiers",
     runningDiff: "En cours d’exécution, {{files}} fichiers, +{{additions}} −{{deletions}}",
+    reasoning: "Raisonnement",
     noReasoning: "Pas encore de raisonnement.",
     notAssignedQueue: "Pas assignée à vous : la file ne l’exécutera pas",
     assigneeOnline: "Assigné : {{name}}, en ligne",
@@ -164,8 +165,7 @@ export const fr: TextsOf<typeof it> = {
     openDetail: "Ouvrir le détail",
     closeDetail: "Fermer le détail de la tâche",
     boardSwitch: "Tableau",
-    agentChatUnavailable: "La discussion avec l’agent de la tâche n’est pas encore disponible dans cette version.",
-    commentsUnavailable: "Les commentaires des tâches ne sont pas encore disponibles dans cette version.",
+    agentChatEmpty: "Aucun message de l’agent pour cette tâche pour l’instant.",
     taskDates: "{{start}} – {{end}}",
   },
   errors: {

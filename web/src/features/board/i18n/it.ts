@@ -59,6 +59,7 @@ export const it = {
     running: "In esecuzione",
     runningFiles: "In esecuzione, {{files}} file",
     runningDiff: "In esecuzione, {{files}} file, +{{additions}} −{{deletions}}",
+    reasoning: "Ragionamento",
     noReasoning: "Nessun ragionamento ancora.",
     notAssignedQueue: "Non assegnata a te: la coda non la eseguirà",
     assigneeOnline: "Assegnatario: {{name}}, online",
@@ -167,8 +168,7 @@ export const it = {
     openDetail: "Apri dettaglio",
     closeDetail: "Chiudi dettaglio task",
     boardSwitch: "Board",
-    agentChatUnavailable: "La chat con l’agente del task non è ancora disponibile in questa versione.",
-    commentsUnavailable: "I commenti del task non sono ancora disponibili in questa versione.",
+    agentChatEmpty: "Nessun messaggio dell’agente per questo task.",
     taskDates: "{{start}} – {{end}}",
   },
   errors: {

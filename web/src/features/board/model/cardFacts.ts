@@ -17,20 +17,6 @@ export function overdueDays(
   return Number.isFinite(late) && late > 0 ? late : 0;
 }
 
-/** Running time as cards show it: 12s, 4m 5s, 4m, 2h 7m, 2h. */
-export function formatElapsed(ms: number): string {
-  const seconds = Math.max(Math.floor(ms / 1000), 0);
-  if (seconds < 60) return `${seconds}s`;
-  if (seconds < 3600) {
-    const minutes = Math.floor(seconds / 60);
-    const rest = seconds % 60;
-    return rest ? `${minutes}m ${rest}s` : `${minutes}m`;
-  }
-  const hours = Math.floor(seconds / 3600);
-  const minutes = Math.floor((seconds % 3600) / 60);
-  return minutes ? `${hours}h ${minutes}m` : `${hours}h`;
-}
-
 export type UpdatePeriod =
   | { kind: "today" }
   | { kind: "yesterday" }
