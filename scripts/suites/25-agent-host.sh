@@ -2,10 +2,11 @@
 # The agent host program's type check, lint and format check, then its own
 # tests (node --test), against the real Node.js and the fake coding-agent
 # executables under agent-host/test/fixtures; then
-# one agent turn, git reads, the git panel, a task's checked agent work and a
-# sandboxed prototype through the browser road: test pages built here, served by
-# the web UI's server program, forwarding "/__pi" to agent-host/http.mjs with
-# the built-in scripted agent, in Debian's Chromium.
+# one agent turn, git reads, the git panel, a task's checked agent work, a
+# sandboxed prototype and a task run across a page reload through the browser
+# road: test pages built here, served by the web UI's server program,
+# forwarding "/__pi" to agent-host/http.mjs with the built-in scripted agent,
+# in Debian's Chromium.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$root/agent-host"
@@ -21,4 +22,4 @@ if [[ ! -x $chromium ]]; then
   exit 1
 fi
 cd "$root/web"
-node --test --test-concurrency=1 e2e/agent-turn.test.mjs e2e/git-road.test.mjs e2e/git-panel.test.mjs e2e/task-turn.test.mjs e2e/prototype-frame.test.mjs
+node --test --test-concurrency=1 e2e/agent-turn.test.mjs e2e/git-road.test.mjs e2e/git-panel.test.mjs e2e/task-turn.test.mjs e2e/prototype-frame.test.mjs e2e/run-reload.test.mjs
