@@ -22,15 +22,6 @@ export const de: TextsOf<typeof it> = {
     mustBeAuthenticated: "Du musst angemeldet sein.",
     invalidAvatar: "Ungültiger Avatar.",
   },
-  desktop: {
-    envCheckSlow: "Die Umgebungsprüfung ist zu langsam.",
-    envCheckFailed: "Die lokale Umgebung konnte nicht geprüft werden.",
-    gitNotInstalled: "Git ist nicht installiert.",
-    gitInstallHint: "Installiere Git über die Paketverwaltung des Systems.",
-    setupTitle: "Einrichtung der Umgebung",
-    setupNotAvailableYet:
-      "Die geführte Einrichtung von Git, Node.js und Docker ist in dieser Version noch nicht verfügbar. Du kannst fortfahren und den Arbeitsbereich nutzen.",
-  },
   www: { legal: { backHome: "Zurück zur Startseite" } },
   calendar: { heading: "Kalender" },
   auth: {

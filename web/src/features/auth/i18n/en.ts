@@ -22,15 +22,6 @@ export const en: TextsOf<typeof it> = {
     mustBeAuthenticated: "You need to be signed in.",
     invalidAvatar: "Invalid avatar.",
   },
-  desktop: {
-    envCheckSlow: "The environment check is too slow.",
-    envCheckFailed: "Could not check the local environment.",
-    gitNotInstalled: "Git is not installed.",
-    gitInstallHint: "Install Git from your system's package manager.",
-    setupTitle: "Environment setup",
-    setupNotAvailableYet:
-      "The guided setup of Git, Node.js and Docker is not available in this version yet. You can continue and use the workspace.",
-  },
   www: { legal: { backHome: "Back to home" } },
   calendar: { heading: "Calendar" },
   auth: {

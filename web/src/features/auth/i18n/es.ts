@@ -22,15 +22,6 @@ export const es: TextsOf<typeof it> = {
     mustBeAuthenticated: "Debes haber iniciado sesión.",
     invalidAvatar: "Avatar no válido.",
   },
-  desktop: {
-    envCheckSlow: "La comprobación del entorno es demasiado lenta.",
-    envCheckFailed: "No se pudo comprobar el entorno local.",
-    gitNotInstalled: "Git no está instalado.",
-    gitInstallHint: "Instala Git con el gestor de paquetes del sistema.",
-    setupTitle: "Configuración del entorno",
-    setupNotAvailableYet:
-      "La configuración guiada de Git, Node.js y Docker aún no está disponible en esta versión. Puedes continuar y usar el espacio de trabajo.",
-  },
   www: { legal: { backHome: "Volver al inicio" } },
   calendar: { heading: "Calendario" },
   auth: {

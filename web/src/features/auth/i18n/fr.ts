@@ -22,15 +22,6 @@ export const fr: TextsOf<typeof it> = {
     mustBeAuthenticated: "Tu dois être connecté.",
     invalidAvatar: "Avatar non valide.",
   },
-  desktop: {
-    envCheckSlow: "La vérification de l’environnement est trop lente.",
-    envCheckFailed: "Impossible de vérifier l’environnement local.",
-    gitNotInstalled: "Git n’est pas installé.",
-    gitInstallHint: "Installe Git avec le gestionnaire de paquets du système.",
-    setupTitle: "Configuration de l’environnement",
-    setupNotAvailableYet:
-      "La configuration guidée de Git, Node.js et Docker n’est pas encore disponible dans cette version. Tu peux continuer et utiliser l’espace de travail.",
-  },
   www: { legal: { backHome: "Retour à l’accueil" } },
   calendar: { heading: "Calendrier" },
   auth: {

@@ -20,15 +20,6 @@ export const it = {
     mustBeAuthenticated: "Devi aver effettuato l’accesso.",
     invalidAvatar: "Avatar non valido.",
   },
-  desktop: {
-    envCheckSlow: "Verifica ambiente troppo lenta.",
-    envCheckFailed: "Impossibile verificare l’ambiente locale.",
-    gitNotInstalled: "Git non è installato.",
-    gitInstallHint: "Installa Git dal gestore di pacchetti del sistema.",
-    setupTitle: "Configurazione dell’ambiente",
-    setupNotAvailableYet:
-      "La configurazione guidata di Git, Node.js e Docker non è ancora disponibile in questa versione. Puoi continuare e usare lo spazio di lavoro.",
-  },
   www: { legal: { backHome: "Torna alla home" } },
   calendar: { heading: "Calendario" },
   auth: {

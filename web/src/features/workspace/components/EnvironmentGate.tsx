@@ -2,8 +2,8 @@ import { useEffect, useState, type ReactNode } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { PageLoadingFallback } from "@/ui/layout/BootScreen";
 import { isDesktopApp } from "@/platform/shell/desktop";
-import { Button } from "@/ui/kit/Button";
-import { loadDesktopEnvStatus, needsDesktopSetup, type DesktopEnvStatus } from "../model/desktopEnv";
+import { loadDesktopEnvStatus, needsSetupWizard, type DesktopEnvStatus } from "@/features/environment";
+import { DesktopSetupWizard } from "@/features/setup-wizard";
 
 type GateState = "skip" | "boot" | "setup" | "ready";
 
@@ -20,7 +20,7 @@ export function EnvironmentGate({ children }: { children: ReactNode }) {
       (loaded) => {
         if (!mounted) return;
         setStatus(loaded);
-        setState(needsDesktopSetup(loaded) ? "setup" : "ready");
+        setState(needsSetupWizard(loaded) ? "setup" : "ready");
       },
       () => mounted && setState("setup"),
     );
@@ -32,33 +32,4 @@ export function EnvironmentGate({ children }: { children: ReactNode }) {
   if (state === "boot") return <PageLoadingFallback label={t("auth.envCheck")} />;
   if (state === "setup") return <DesktopSetupWizard initialStatus={status} onReady={() => setState("ready")} />;
   return <>{children}</>;
-}
-
-/**
- * The guided set-up of git, Node.js and Docker is not available in this
- * build yet: this screen shows what the check found and lets the user go on.
- */
-function DesktopSetupWizard({
-  initialStatus,
-  onReady,
-}: {
-  initialStatus: DesktopEnvStatus | null;
-  onReady: () => void;
-}) {
-  const t = useTranslate();
-  const reason = initialStatus?.node.error ?? initialStatus?.git.error ?? null;
-  return (
-    <main className="mx-auto flex min-h-dvh max-w-xl flex-col justify-center gap-4 px-6" data-testid="desktop-setup">
-      <h1 className="text-2xl font-semibold">{t("desktop.setupTitle")}</h1>
-      <p className="text-sm text-muted-foreground">{t("desktop.setupNotAvailableYet")}</p>
-      {reason ? (
-        <p role="status" className="rounded-lg bg-muted px-3 py-2 text-sm">
-          {reason}
-        </p>
-      ) : null}
-      <Button className="self-start" onClick={onReady}>
-        {t("common.continue")}
-      </Button>
-    </main>
-  );
 }

@@ -1,6 +1,12 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell } from "@/test/fakeShell";
-import { loadDesktopEnvStatus, needsDesktopSetup, SETUP_FLAGS, type DesktopEnvStatus } from "./desktopEnv";
+import {
+  installEnvTool,
+  loadDesktopEnvStatus,
+  needsSetupWizard,
+  SETUP_FLAGS,
+  type DesktopEnvStatus,
+} from "./desktopEnv";
 
 const READY: DesktopEnvStatus = {
   ready: true,
@@ -51,6 +57,31 @@ describe("setup needed", () => {
     ["everything done", READY, [SETUP_FLAGS.permissionsSeen, SETUP_FLAGS.agentsSeen], false],
   ])("%s", (_, status, flags, expected) => {
     setFlags(...flags);
-    expect(needsDesktopSetup(status as DesktopEnvStatus)).toBe(expected);
+    expect(needsSetupWizard(status as DesktopEnvStatus)).toBe(expected);
+  });
+});
+
+describe("tool installation", () => {
+  it("passes trimmed non-empty lines of any tool while the install runs, then stops listening", async () => {
+    const shell = installFakeShell("main");
+    const result = { status: READY, pending: false, error: null };
+    shell.handle("desktop_env_install", (args) => {
+      expect(args).toEqual({ tool: "git" });
+      for (const line of ["  a  ", "   ", "b"]) shell.deliver("desktop-env-log", { tool: "docker", line });
+      return result;
+    });
+    const lines: string[] = [];
+    expect(await installEnvTool("git", (line) => lines.push(line))).toEqual(result);
+    expect(lines).toEqual(["a", "b"]);
+    expect(shell.listenerCount("desktop-env-log")).toBe(0);
+  });
+
+  it("rejects with the refusal text and still stops listening", async () => {
+    const shell = installFakeShell("main");
+    shell.handle("desktop_env_install", () => {
+      throw new Error("Installazione già in corso.");
+    });
+    await expect(installEnvTool("docker", () => undefined)).rejects.toThrow("Installazione già in corso.");
+    expect(shell.listenerCount("desktop-env-log")).toBe(0);
   });
 });
