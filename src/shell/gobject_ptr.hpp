@@ -1,7 +1,8 @@
 #pragma once
 
 // Ownership of one GObject reference kept beyond a scope (a member, a
-// pending answer). Within a scope g_autoptr serves.
+// pending answer), and of one reference of a type with a release function of
+// its own (a boxed type, a list of texts). Within a scope g_autoptr serves.
 #include <glib-object.h>
 
 #include <memory>
@@ -20,5 +21,16 @@ template <typename T>
 GObjectPtr<T> adopt(T* object) {
     return GObjectPtr<T>(object);
 }
+
+template <auto release>
+struct ReleaseWith {
+    template <typename T>
+    void operator()(T* object) const {
+        release(object);
+    }
+};
+
+template <typename T, auto release>
+using OwnedPtr = std::unique_ptr<T, ReleaseWith<release>>;
 
 }  // namespace plinthwick::shell

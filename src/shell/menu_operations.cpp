@@ -136,6 +136,12 @@ constexpr const char* predefined_key = "plinthwick-item-predefined";
 // Where an "About" item keeps the details of its panel (JSON text).
 constexpr const char* about_key = "plinthwick-item-about";
 
+// Keeps a copy of `text` (or nothing, for null) on the widget under `key`;
+// the widget frees it as it goes.
+void keep_text(GtkWidget* widget, const char* key, const char* text) {
+    g_object_set_data_full(G_OBJECT(widget), key, g_strdup(text), g_free);
+}
+
 Json about_of(GtkWidget* widget) {
     auto* text = static_cast<const char*>(g_object_get_data(G_OBJECT(widget), about_key));
     return text ? Json::parse(text, nullptr, false) : Json::object();
@@ -238,10 +244,8 @@ std::expected<GtkWidget*, std::string> build_predefined(const Json& item, const 
     if (predefined == predefined_items().end()) return std::unexpected("voce predefinita sconosciuta: " + kind);
     auto text = item.value("text", std::string(predefined->second.label));
     GtkWidget* widget = gtk_menu_item_new_with_label(text.c_str());
-    g_object_set_data_full(G_OBJECT(widget), predefined_key, g_strdup(kind.c_str()), g_free);
-    if (item.contains("about")) {
-        g_object_set_data_full(G_OBJECT(widget), about_key, g_strdup(item.at("about").dump().c_str()), g_free);
-    }
+    keep_text(widget, predefined_key, kind.c_str());
+    if (item.contains("about")) keep_text(widget, about_key, item.at("about").dump().c_str());
     connect_predefined(widget, context.view, kind);
     return widget;
 }
@@ -277,8 +281,7 @@ std::expected<GtkWidget*, std::string> build_item(const Json& item, const MenuCo
         }
     }
     if (item.contains("id")) {
-        g_object_set_data_full(G_OBJECT(widget), item_id_key, g_strdup(item.at("id").get<std::string>().c_str()),
-                               g_free);
+        keep_text(widget, item_id_key, item.at("id").get<std::string>().c_str());
     }
     if (item.contains("items")) {
         auto submenu = build_menu(item.at("items"), context);
@@ -395,7 +398,7 @@ std::expected<void, std::string> set_item_accelerator(GtkWidget* item, const Jso
     auto accelerator = parse_accelerator(text.get<std::string>());
     if (!accelerator) return std::unexpected(accelerator.error());
     gtk_accel_label_set_accel(label, accelerator->first, accelerator->second);
-    g_object_set_data_full(G_OBJECT(item), accelerator_key, g_strdup(text.get<std::string>().c_str()), g_free);
+    keep_text(item, accelerator_key, text.get<std::string>().c_str());
     return {};
 }
 
@@ -451,12 +454,12 @@ void forward_clicks(GtkWidget* copy, GtkWidget* source) {
 // (a click in any bar, the context menu, a tray, menu.setChecked), until the
 // copy is destroyed (its bar rebuilt or gone).
 struct FollowedCheck {
-    GtkWidget* source;
+    GObjectPtr<GtkWidget> source;
     gulong handler;
 };
 
 void follow_check(GtkWidget* copy, GtkWidget* source) {
-    auto* followed = new FollowedCheck{GTK_WIDGET(g_object_ref(source)), 0};
+    auto* followed = new FollowedCheck{adopt(GTK_WIDGET(g_object_ref(source))), 0};
     followed->handler =
         g_signal_connect(source, "toggled", G_CALLBACK(+[](GtkCheckMenuItem* item, gpointer copied) {
                              set_checked_quietly(GTK_CHECK_MENU_ITEM(copied), gtk_check_menu_item_get_active(item));
@@ -465,13 +468,12 @@ void follow_check(GtkWidget* copy, GtkWidget* source) {
     g_signal_connect_data(
         copy, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
             auto* check = static_cast<FollowedCheck*>(data);
-            if (check->handler) g_signal_handler_disconnect(check->source, std::exchange(check->handler, 0));
+            if (check->handler) g_signal_handler_disconnect(check->source.get(), std::exchange(check->handler, 0));
         }),
         followed,
         +[](gpointer data, GClosure*) {
             auto* check = static_cast<FollowedCheck*>(data);
-            if (check->handler) g_signal_handler_disconnect(check->source, check->handler);
-            g_object_unref(check->source);
+            if (check->handler) g_signal_handler_disconnect(check->source.get(), check->handler);
             delete check;
         },
         GConnectFlags(0));
@@ -491,15 +493,12 @@ GtkWidget* copy_item(GtkWidget* source, const BarTarget& bar) {
         if (GdkPixbuf* icon = item_icon(source)) set_item_icon(copy, icon);
     }
     gtk_widget_set_sensitive(copy, gtk_widget_get_sensitive(source));
-    if (auto id = id_of(source); !id.empty())
-        g_object_set_data_full(G_OBJECT(copy), item_id_key, g_strdup(id.c_str()), g_free);
+    if (auto id = id_of(source); !id.empty()) keep_text(copy, item_id_key, id.c_str());
     copy_accelerator(source, copy, bar.keys);
     if (GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(source))) {
         gtk_menu_item_set_submenu(GTK_MENU_ITEM(copy), copy_submenu(submenu, bar));
     } else if (auto* kind = static_cast<const char*>(g_object_get_data(G_OBJECT(source), predefined_key))) {
-        g_object_set_data_full(G_OBJECT(copy), about_key,
-                               g_strdup(static_cast<const char*>(g_object_get_data(G_OBJECT(source), about_key))),
-                               g_free);
+        keep_text(copy, about_key, static_cast<const char*>(g_object_get_data(G_OBJECT(source), about_key)));
         connect_predefined(copy, bar.view, kind);
     } else {
         forward_clicks(copy, source);

@@ -56,11 +56,19 @@ void on_action(NotifyNotification* handle, char* action, gpointer data) {
     }
 }
 
+// Let go of on a later turn of the main loop, whichever thread drops the last
+// holder: a handle can be let go from inside one of its own signals, and never
+// by the worker (its signals run on the main loop).
+std::shared_ptr<NotifyNotification> hold(NotifyNotification* handle) {
+    return std::shared_ptr<NotifyNotification>(
+        handle, [](NotifyNotification* held) { post_to_main([held] { g_object_unref(held); }); });
+}
+
 // A new handle whose "closed" signal reaches `target`.
-NotifyNotification* new_handle(const std::string& title, const SignalTarget& target) {
-    NotifyNotification* handle = notify_notification_new(title.c_str(), nullptr, nullptr);
+std::shared_ptr<NotifyNotification> new_handle(const std::string& title, const SignalTarget& target) {
+    auto handle = hold(notify_notification_new(title.c_str(), nullptr, nullptr));
     g_signal_connect_data(
-        handle, "closed", G_CALLBACK(on_closed), new SignalTarget(target),
+        handle.get(), "closed", G_CALLBACK(on_closed), new SignalTarget(target),
         +[](gpointer data, GClosure*) { free_target(data); }, static_cast<GConnectFlags>(0));
     return handle;
 }
@@ -94,22 +102,19 @@ struct DueTarget {
     std::int64_t id;
 };
 
-// Dropped on a later turn of the main loop: a handle can be let go from inside
-// one of its own signals, and never by the worker (its signals run on the main loop).
-void release(NotifyNotification* handle) {
-    post_to_main([handle] { g_object_unref(handle); });
-}
-
 int urgency_of(int importance) {
     if (importance <= 2) return NOTIFY_URGENCY_LOW;
     return importance == 3 ? NOTIFY_URGENCY_NORMAL : NOTIFY_URGENCY_CRITICAL;
 }
 
+void free_texts(GList* list) {
+    g_list_free_full(list, g_free);
+}
+
 std::vector<std::string> server_capabilities() {
     std::vector<std::string> capabilities;
-    GList* list = notify_get_server_caps();
-    for (GList* item = list; item; item = item->next) capabilities.emplace_back(static_cast<char*>(item->data));
-    g_list_free_full(list, g_free);
+    OwnedPtr<GList, free_texts> list(notify_get_server_caps());
+    for (GList* item = list.get(); item; item = item->next) capabilities.emplace_back(static_cast<char*>(item->data));
     return capabilities;
 }
 
@@ -182,8 +187,6 @@ NotificationCenter::~NotificationCenter() {
     for (const auto& [id, entry] : pending_) {
         if (entry.source) g_source_remove(entry.source);
     }
-    for (const auto& [id, entry] : posted_) release(entry.handle);
-    for (const auto& [id, entry] : native_) release(entry.handle);
     // Tasks already queued still run; they reach the center only through weak references.
     g_thread_pool_free(worker_, FALSE, FALSE);
 }
@@ -286,23 +289,20 @@ void NotificationCenter::post(std::int64_t id, Json described, Delivery delivery
         return;
     }
     SignalTarget target{weak_from_this(), id, described};
-    NotifyNotification* handle = new_handle(delivery.title, target);
+    auto handle = new_handle(delivery.title, target);
     // One still shown with this id is replaced on the daemon, in place.
-    NotifyNotification* replaced = nullptr;
+    Handle replaced;
     if (auto found = posted_.find(id); found != posted_.end()) {
-        replaced = static_cast<NotifyNotification*>(g_object_ref(found->second.handle));
+        replaced = found->second.handle;
         forget(id);
     }
     posted_[id] = Posted{described, handle, false};
-    g_object_ref(handle);
     run_on_worker(
         [handle, replaced, delivery = std::move(delivery), target = std::move(target), done = std::move(done)] {
-            Result result = show_on_daemon(handle, replaced, delivery, target);
-            if (replaced) release(replaced);
+            Result result = show_on_daemon(handle.get(), replaced.get(), delivery, target);
             post_to_main([handle, target, result, done] {
                 if (auto center = target.center.lock())
-                    center->shown(target.id, handle, target.described, result, done);
-                g_object_unref(handle);
+                    center->shown(target.id, handle.get(), target.described, result, done);
             });
         });
 }
@@ -310,7 +310,7 @@ void NotificationCenter::post(std::int64_t id, Json described, Delivery delivery
 void NotificationCenter::shown(std::int64_t id, NotifyNotification* handle, const Json& described, const Result& result,
                                Done done) {
     auto found = posted_.find(id);
-    if (found != posted_.end() && found->second.handle == handle) {
+    if (found != posted_.end() && found->second.handle.get() == handle) {
         // The daemon may have closed it already (its signal came before this answer).
         if (!result || notify_notification_get_closed_reason(handle) != -1) {
             forget(id);
@@ -324,14 +324,12 @@ void NotificationCenter::shown(std::int64_t id, NotifyNotification* handle, cons
 
 void NotificationCenter::forget(std::int64_t id) {
     auto found = posted_.find(id);
-    if (found == posted_.end()) return;
-    release(found->second.handle);
-    posted_.erase(found);
+    if (found != posted_.end()) posted_.erase(found);
 }
 
 void NotificationCenter::closed(std::int64_t id, NotifyNotification* handle) {
     auto found = posted_.find(id);
-    if (found != posted_.end() && found->second.handle == handle) forget(id);
+    if (found != posted_.end() && found->second.handle.get() == handle) forget(id);
 }
 
 void NotificationCenter::action_invoked(std::int64_t id, NotifyNotification* handle, const Json& notification,
@@ -340,8 +338,8 @@ void NotificationCenter::action_invoked(std::int64_t id, NotifyNotification* han
          {{"actionId", action_key == click_action ? std::string("tap") : action_key}, {"notification", notification}});
     // A notification is done with once acted on (it is not "resident"); not every daemon removes it itself.
     auto found = posted_.find(id);
-    if (found == posted_.end() || found->second.handle != handle) return;
-    std::vector<NotifyNotification*> closing{static_cast<NotifyNotification*>(g_object_ref(handle))};
+    if (found == posted_.end() || found->second.handle.get() != handle) return;
+    std::vector<Handle> closing{found->second.handle};
     forget(id);
     close_on_daemon(std::move(closing), [id](const Result& result) {
         if (!result) log::warn("shell", "Notification " + std::to_string(id) + ": " + result.error());
@@ -359,14 +357,12 @@ Result NotificationCenter::post_native(const std::string& title, const std::stri
     if (!href.empty()) delivery.actions.emplace_back(click_action, "Apri");
     auto id = next_native_++;
     SignalTarget target{weak_from_this(), id, Json(nullptr), true};
-    NotifyNotification* handle = new_handle(title, target);
+    auto handle = new_handle(title, target);
     native_[id] = Native{handle, href, std::move(clicked)};
-    g_object_ref(handle);
     run_on_worker([handle, delivery = std::move(delivery), target = std::move(target)] {
-        Result result = show_on_daemon(handle, nullptr, delivery, target);
+        Result result = show_on_daemon(handle.get(), nullptr, delivery, target);
         post_to_main([handle, target, result] {
-            if (auto center = target.center.lock()) center->native_shown(target.id, handle, result);
-            g_object_unref(handle);
+            if (auto center = target.center.lock()) center->native_shown(target.id, handle.get(), result);
         });
     });
     return Json(nullptr);
@@ -380,8 +376,7 @@ void NotificationCenter::native_shown(std::int64_t id, NotifyNotification* handl
 
 void NotificationCenter::forget_native(std::int64_t id, NotifyNotification* handle) {
     auto found = native_.find(id);
-    if (found == native_.end() || found->second.handle != handle) return;
-    release(found->second.handle);
+    if (found == native_.end() || found->second.handle.get() != handle) return;
     native_.erase(found);
 }
 
@@ -391,7 +386,7 @@ void NotificationCenter::native_closed(std::int64_t id, NotifyNotification* hand
 
 void NotificationCenter::native_action(std::int64_t id, NotifyNotification* handle, const std::string& action_key) {
     auto found = native_.find(id);
-    if (found == native_.end() || found->second.handle != handle) return;
+    if (found == native_.end() || found->second.handle.get() != handle) return;
     Native entry = std::move(found->second);
     native_.erase(found);
     // Done with once clicked; the entry's reference goes with the close.
@@ -416,29 +411,28 @@ void NotificationCenter::remove_active(const Json& args, Done done) {
     } else {
         for (const auto& [id, entry] : posted_) ids.push_back(id);
     }
-    std::vector<NotifyNotification*> closing;
+    std::vector<Handle> closing;
     for (auto id : ids) {
         auto found = posted_.find(id);
         if (found == posted_.end()) continue;
-        closing.push_back(static_cast<NotifyNotification*>(g_object_ref(found->second.handle)));
+        closing.push_back(found->second.handle);
         forget(id);
     }
     close_on_daemon(std::move(closing), std::move(done));
 }
 
-void NotificationCenter::close_on_daemon(std::vector<NotifyNotification*> closing, Done done) {
+void NotificationCenter::close_on_daemon(std::vector<Handle> closing, Done done) {
     if (closing.empty()) {
         done(Json(nullptr));
         return;
     }
     run_on_worker([closing, center = weak_from_this(), done = std::move(done)] {
         std::string failure;
-        for (auto* handle : closing) {
+        for (const auto& handle : closing) {
             g_autoptr(GError) error = nullptr;
-            if (!notify_notification_close(handle, &error) && failure.empty()) {
+            if (!notify_notification_close(handle.get(), &error) && failure.empty()) {
                 failure = error ? error->message : "nessun servizio di notifica";
             }
-            release(handle);
         }
         post_to_main([center, failure, done] {
             if (!center.lock()) return;

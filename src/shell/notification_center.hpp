@@ -96,9 +96,11 @@ private:
         WallClock::time_point at;
         unsigned source = 0;
     };
+    // One reference to a notification; it goes on a later turn of the main loop.
+    using Handle = std::shared_ptr<NotifyNotification>;
     struct Posted {
         Json described;
-        NotifyNotification* handle = nullptr;
+        Handle handle;
         bool shown = false;
     };
     struct Channel {
@@ -106,7 +108,7 @@ private:
         int urgency = -1;
     };
     struct Native {
-        NotifyNotification* handle = nullptr;
+        Handle handle;
         std::string href;
         Clicked clicked;
     };
@@ -132,7 +134,7 @@ private:
     void native_shown(std::int64_t id, NotifyNotification* handle, const Result& result);
     void forget_native(std::int64_t id, NotifyNotification* handle);
     // Closes them on the daemon; they were forgotten already.
-    void close_on_daemon(std::vector<NotifyNotification*> handles, Done done);
+    void close_on_daemon(std::vector<Handle> handles, Done done);
     void send(std::string_view event, const Json& message);
     void run_on_worker(std::function<void()> task);
 

@@ -41,27 +41,18 @@ bool on_main_thread() {
     return std::this_thread::get_id() == main_thread_id;
 }
 
-// One page message awaiting its answer. The answer and every reference it
-// holds are dealt with on the main thread; a message nobody answered still
-// settles the page's promise.
+// One page message awaiting its answer; a message nobody answered still
+// settles the page's promise. Goes on the main thread (hold_pending).
 class PendingReply {
 public:
     PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
-        : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+        : context_(adopt(JSC_CONTEXT(g_object_ref(context)))), reply_(webkit_script_message_reply_ref(reply)) {}
+    PendingReply(const PendingReply&) = delete;
+    PendingReply& operator=(const PendingReply&) = delete;
 
     ~PendingReply() {
-        auto* reply = reply_;
-        auto* context = context_;
-        bool answered = answered_;
-        auto finish = [reply, context, answered] {
-            if (!answered) webkit_script_message_reply_return_error_message(reply, "Nessuna risposta dal programma.");
-            webkit_script_message_reply_unref(reply);
-            g_object_unref(context);
-        };
-        if (on_main_thread()) {
-            finish();
-        } else {
-            post_to_main(finish);
+        if (!answered_) {
+            webkit_script_message_reply_return_error_message(reply_.get(), "Nessuna risposta dal programma.");
         }
     }
 
@@ -80,15 +71,29 @@ public:
         } else {
             envelope = dump(Json{{"value", std::get<Json>(*result)}});
         }
-        g_autoptr(JSCValue) value = jsc_value_new_string(context_, envelope.c_str());
-        webkit_script_message_reply_return_value(reply_, value);
+        g_autoptr(JSCValue) value = jsc_value_new_string(context_.get(), envelope.c_str());
+        webkit_script_message_reply_return_value(reply_.get(), value);
     }
 
 private:
-    WebKitScriptMessageReply* reply_;
-    JSCContext* context_;
+    // Declared first, so the context goes after the reply.
+    GObjectPtr<JSCContext> context_;
+    OwnedPtr<WebKitScriptMessageReply, webkit_script_message_reply_unref> reply_;
     bool answered_ = false;
 };
+
+// The last holder of a page message's answer may be a worker thread (with
+// the command's result); the answer and its references are only touched on
+// the main thread, so it is handed back there to go.
+std::shared_ptr<PendingReply> hold_pending(WebKitScriptMessageReply* reply, JSCContext* context) {
+    return std::shared_ptr<PendingReply>(new PendingReply(reply, context), [](PendingReply* pending) {
+        if (on_main_thread()) {
+            delete pending;
+        } else {
+            post_to_main([pending] { delete pending; });
+        }
+    });
+}
 
 class PageChannel final : public ipc::Channel {
 public:
@@ -157,7 +162,7 @@ gboolean on_message(WebKitUserContentManager* ucm, JSCValue* value, WebKitScript
         webkit_script_message_reply_return_error_message(reply, "Origine non autorizzata.");
         return TRUE;
     }
-    auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+    auto pending = hold_pending(reply, jsc_value_get_context(value));
     sender->shell->handle_message(*sender, std::string(message->call), [pending](ipc::CommandResult result) {
         if (on_main_thread()) {
             pending->answer(result);
@@ -328,8 +333,9 @@ void make_transparent(GtkWidget* window, WebKitWebView* view) {
     webkit_web_view_set_background_color(view, &clear);
 }
 
-WebKitUserContentManager* bridge_content_manager(std::string_view label, std::optional<std::string_view> popup_label) {
-    auto* ucm = webkit_user_content_manager_new();
+GObjectPtr<WebKitUserContentManager> bridge_content_manager(std::string_view label,
+                                                            std::optional<std::string_view> popup_label) {
+    auto ucm = adopt(webkit_user_content_manager_new());
     auto page_api = page_api_script(label, popup_label);
     g_autoptr(WebKitUserScript) api =
         webkit_user_script_new(page_api.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -338,8 +344,8 @@ WebKitUserContentManager* bridge_content_manager(std::string_view label, std::op
     g_autoptr(WebKitUserScript) world =
         webkit_user_script_new_for_world(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, bridge_world, nullptr, nullptr);
-    webkit_user_content_manager_add_script(ucm, api);
-    webkit_user_content_manager_add_script(ucm, world);
+    webkit_user_content_manager_add_script(ucm.get(), api);
+    webkit_user_content_manager_add_script(ucm.get(), world);
     return ucm;
 }
 
@@ -356,11 +362,11 @@ Shell::Shell(const AppPaths& paths, const AssetTable& assets, ShellDelegate& del
     auto cache_dir = (paths.data_dir / "webview-cache").string();
     g_autoptr(WebKitWebsiteDataManager) manager = webkit_website_data_manager_new(
         "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
-    context_ = webkit_web_context_new_with_website_data_manager(manager);
+    context_ = adopt(webkit_web_context_new_with_website_data_manager(manager));
     std::string scheme(app_scheme);
-    webkit_web_context_register_uri_scheme(context_, scheme.c_str(), serve_request, const_cast<AssetTable*>(&assets_),
-                                           nullptr);
-    auto* security = webkit_web_context_get_security_manager(context_);
+    webkit_web_context_register_uri_scheme(context_.get(), scheme.c_str(), serve_request,
+                                           const_cast<AssetTable*>(&assets_), nullptr);
+    auto* security = webkit_web_context_get_security_manager(context_.get());
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
     register_operations();
@@ -371,7 +377,6 @@ Shell::~Shell() {
     menus_.close_all();
     images_.close_all();
     while (!windows_.empty()) gtk_widget_destroy(windows_.begin()->second->window);
-    g_object_unref(context_);
 }
 
 ShellWindow* Shell::window_with_token(std::string_view token) const {
@@ -409,17 +414,18 @@ std::expected<ShellWindow*, std::string> Shell::build_window(const WindowConfig&
         window->ucm = bridge_content_manager(config.label, opens_popups(config.label)
                                                                ? std::optional<std::string_view>(call_camera_label)
                                                                : std::nullopt);
-        g_signal_connect(window->ucm, (std::string("script-message-with-reply-received::") + bridge_handler).c_str(),
+        g_signal_connect(window->ucm.get(),
+                         (std::string("script-message-with-reply-received::") + bridge_handler).c_str(),
                          G_CALLBACK(on_message), window);
-        webkit_user_content_manager_register_script_message_handler_with_reply(window->ucm, bridge_handler,
+        webkit_user_content_manager_register_script_message_handler_with_reply(window->ucm.get(), bridge_handler,
                                                                                bridge_world);
         g_autoptr(WebKitSettings) settings = webkit_settings_new();
         webkit_settings_set_enable_developer_extras(settings, TRUE);
         webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
         if (mock_capture_) webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
         window->view =
-            WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
-                                         window->ucm, "settings", settings, nullptr));
+            WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "user-content-manager",
+                                         window->ucm.get(), "settings", settings, nullptr));
     }
     g_signal_connect(window->view, "decide-policy", G_CALLBACK(on_decide_policy), window);
     g_signal_connect(window->view, "load-changed", G_CALLBACK(on_load_changed), window);
@@ -450,9 +456,9 @@ std::expected<ShellWindow*, std::string> Shell::build_window(const WindowConfig&
     }
     if (window->hints) gtk_window_set_geometry_hints(gtk_window, nullptr, &window->geometry, window->hints);
     if (config.transparent) make_transparent(window->window, window->view);
-    window->keys = gtk_accel_group_new();
-    gtk_window_add_accel_group(gtk_window, window->keys);
-    g_object_unref(window->keys);
+    g_autoptr(GtkAccelGroup) keys = gtk_accel_group_new();
+    gtk_window_add_accel_group(gtk_window, keys);
+    window->keys = keys;
     window->content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_box_pack_end(GTK_BOX(window->content), GTK_WIDGET(window->view), TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window->window), window->content);
@@ -521,8 +527,8 @@ void Shell::window_destroyed(ShellWindow& window) {
     images_.close_window(window.label);
     g_signal_handlers_disconnect_by_data(window.view, &window);
     if (window.ucm) {
-        g_signal_handlers_disconnect_by_data(window.ucm, &window);
-        g_object_unref(window.ucm);
+        g_signal_handlers_disconnect_by_data(window.ucm.get(), &window);
+        window.ucm.reset();
     }
     auto found = windows_.find(window.label);
     if (found != windows_.end() && found->second.get() == &window) windows_.erase(found);

@@ -166,7 +166,7 @@ private:
     AppPaths paths_;
     const AssetTable& assets_;
     ShellDelegate& delegate_;
-    WebKitWebContext* context_ = nullptr;
+    GObjectPtr<WebKitWebContext> context_;
     WindowMap windows_;
     OperationTable operations_;
     ResourceIds resource_ids_;

@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+#include "shell/gobject_ptr.hpp"
+
 namespace plinthwick::shell {
 
 class Shell;
@@ -27,7 +29,7 @@ struct ShellWindow {
     // The keys the window's menu bar binds (held by the window).
     GtkAccelGroup* keys = nullptr;
     // Null for a pop-up, which shares its opener's (WebKit gives it no other).
-    WebKitUserContentManager* ucm = nullptr;
+    GObjectPtr<WebKitUserContentManager> ucm;
     // Handed to the view's bridge world alone and carried by each of its
     // messages, so those of a pop-up are told from its opener's.
     std::string token;
