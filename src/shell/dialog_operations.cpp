@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "shell/gobject_ptr.hpp"
-#include "shell/shell.hpp"
+#include "shell/open_dialogs.hpp"
 #include "shell/shell_window.hpp"
 
 namespace plinthwick::shell {
@@ -200,27 +200,27 @@ PendingChooser* show_chooser(GtkWindow* parent, GtkFileChooserAction action, con
 
 }  // namespace
 
-void Shell::register_dialog_operations() {
-    operations_.add_async("dialog.message", [this](ShellWindow& caller, const Json& args, OperationDone done) {
+void OpenDialogs::register_operations(OperationTable& operations) {
+    operations.add_async("dialog.message", [this](ShellWindow& caller, const Json& args, OperationTable::Done done) {
         auto tracked = std::make_shared<std::uint64_t>(0);
         GtkWidget* dialog = show_message(GTK_WINDOW(caller.window), args, [this, tracked, done](auto result) {
-            dialogs_.forget(*tracked);
+            forget(*tracked);
             done(std::move(result));
         });
-        if (dialog) *tracked = dialogs_.track(caller.label, [dialog] { gtk_widget_destroy(dialog); });
+        if (dialog) *tracked = track(caller.label, [dialog] { gtk_widget_destroy(dialog); });
     });
     auto chooser = [this](GtkFileChooserAction action) {
-        return [this, action](ShellWindow& caller, const Json& args, OperationDone done) {
+        return [this, action](ShellWindow& caller, const Json& args, OperationTable::Done done) {
             auto chosen_action = action == GTK_FILE_CHOOSER_ACTION_OPEN && args.value("directory", false)
                                      ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                      : action;
             PendingChooser* pending = show_chooser(GTK_WINDOW(caller.window), chosen_action, args, std::move(done));
-            auto id = dialogs_.track(caller.label, [pending] { pending->cancel(); });
-            pending->on_finish([this, id] { dialogs_.forget(id); });
+            auto id = track(caller.label, [pending] { pending->cancel(); });
+            pending->on_finish([this, id] { forget(id); });
         };
     };
-    operations_.add_async("dialog.open", chooser(GTK_FILE_CHOOSER_ACTION_OPEN));
-    operations_.add_async("dialog.save", chooser(GTK_FILE_CHOOSER_ACTION_SAVE));
+    operations.add_async("dialog.open", chooser(GTK_FILE_CHOOSER_ACTION_OPEN));
+    operations.add_async("dialog.save", chooser(GTK_FILE_CHOOSER_ACTION_SAVE));
 }
 
 }  // namespace plinthwick::shell

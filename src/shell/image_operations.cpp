@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "shell/shell.hpp"
+#include "shell/image_store.hpp"
 #include "shell/shell_window.hpp"
 
 namespace plinthwick::shell {
@@ -95,28 +95,28 @@ Json rgba_of(GdkPixbuf* pixbuf) {
 
 }  // namespace
 
-void Shell::register_image_operations() {
+void ImageStore::register_operations(OperationTable& operations) {
     auto keep = [this](ShellWindow& caller, std::expected<GdkPixbuf*, std::string> pixbuf) -> Result {
         if (!pixbuf) return std::unexpected(pixbuf.error());
-        return Json(images_.keep(adopt(*pixbuf), caller.label));
+        return Json(this->keep(adopt(*pixbuf), caller.label));
     };
     auto image = [this](const Json& args) -> std::expected<GdkPixbuf*, std::string> {
-        GdkPixbuf* found = images_.find(args.at("rid").get<std::uint64_t>());
+        GdkPixbuf* found = find(args.at("rid").get<std::uint64_t>());
         if (!found) return std::unexpected(std::string("Immagine inesistente."));
         return found;
     };
-    operations_.add("image.new",
-                    [keep](ShellWindow& caller, const Json& args) -> Result { return keep(caller, from_rgba(args)); });
-    operations_.add("image.fromBytes",
-                    [keep](ShellWindow& caller, const Json& args) -> Result { return keep(caller, from_bytes(args)); });
-    operations_.add("image.fromPath",
-                    [keep](ShellWindow& caller, const Json& args) -> Result { return keep(caller, from_path(args)); });
-    operations_.add("image.size", [image](ShellWindow&, const Json& args) -> Result {
+    operations.add("image.new",
+                   [keep](ShellWindow& caller, const Json& args) -> Result { return keep(caller, from_rgba(args)); });
+    operations.add("image.fromBytes",
+                   [keep](ShellWindow& caller, const Json& args) -> Result { return keep(caller, from_bytes(args)); });
+    operations.add("image.fromPath",
+                   [keep](ShellWindow& caller, const Json& args) -> Result { return keep(caller, from_path(args)); });
+    operations.add("image.size", [image](ShellWindow&, const Json& args) -> Result {
         auto pixbuf = image(args);
         if (!pixbuf) return std::unexpected(pixbuf.error());
         return Json{{"width", gdk_pixbuf_get_width(*pixbuf)}, {"height", gdk_pixbuf_get_height(*pixbuf)}};
     });
-    operations_.add("image.rgba", [image](ShellWindow&, const Json& args) -> Result {
+    operations.add("image.rgba", [image](ShellWindow&, const Json& args) -> Result {
         auto pixbuf = image(args);
         if (!pixbuf) return std::unexpected(pixbuf.error());
         return rgba_of(*pixbuf);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "shell/gobject_ptr.hpp"
+#include "shell/operation_table.hpp"
 #include "shell/resource_ids.hpp"
 
 typedef struct _GdkPixbuf GdkPixbuf;
@@ -18,6 +19,9 @@ namespace plinthwick::shell {
 class ImageStore {
 public:
     explicit ImageStore(ResourceIds& ids) : ids_(ids) {}
+
+    // image.*: a page's images built from pixels, encoded bytes or a file.
+    void register_operations(OperationTable& operations);
 
     std::uint64_t keep(GObjectPtr<GdkPixbuf> pixbuf, std::string window_label);
     // Null when there is no such image.

@@ -21,6 +21,7 @@
 #include "common/json.hpp"
 #include "ipc/dispatcher.hpp"
 #include "shell/notification_request.hpp"
+#include "shell/operation_table.hpp"
 
 typedef struct _NotifyNotification NotifyNotification;
 typedef struct _GThreadPool GThreadPool;
@@ -37,6 +38,11 @@ public:
     ~NotificationCenter();
     NotificationCenter(const NotificationCenter&) = delete;
     NotificationCenter& operator=(const NotificationCenter&) = delete;
+
+    // A channel to the page of a window for a listener's channel id.
+    using PageChannelOpener = std::function<std::shared_ptr<ipc::Channel>(const ShellWindow&, std::uint64_t)>;
+    // notification.*: the operations pages reach the centre by (it must be held by a shared_ptr).
+    void register_operations(OperationTable& operations, PageChannelOpener open_channel);
 
     // Posts now, or keeps it pending until its schedule; `done` once the
     // daemon took it (or it is pending).

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell/operation_table.hpp"
 #include "shell/resource_ids.hpp"
 
 namespace plinthwick::shell {
@@ -15,6 +16,9 @@ namespace plinthwick::shell {
 class OpenDialogs {
 public:
     explicit OpenDialogs(ResourceIds& ids) : ids_(ids) {}
+
+    // dialog.message, dialog.open and dialog.save, modal to the calling window.
+    void register_operations(OperationTable& operations);
 
     std::uint64_t track(std::string window_label, std::function<void()> cancel);
     // The dialog answered by itself.

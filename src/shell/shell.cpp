@@ -13,6 +13,7 @@
 #include "ipc/errors.hpp"
 #include "shell/capabilities.hpp"
 #include "shell/media_access.hpp"
+#include "shell/notification_center.hpp"
 #include "shell/shell_window.hpp"
 #include "shell/origin.hpp"
 #include "shell/page_bridge.hpp"
@@ -832,9 +833,11 @@ void Shell::register_operations() {
     });
     register_window_operations();
     menus_.register_operations(operations_);
-    register_dialog_operations();
-    register_image_operations();
-    register_notification_operations();
+    dialogs_.register_operations(operations_);
+    images_.register_operations(operations_);
+    notifications_ = std::make_shared<NotificationCenter>([this](std::string_view label) { return has_window(label); });
+    notifications_->register_operations(
+        operations_, [this](const ShellWindow& window, std::uint64_t id) { return page_channel(window, id); });
     trays_.register_operations(operations_);
     register_resource_operations();
 }
@@ -846,6 +849,14 @@ void Shell::register_resource_operations() {
         if (!menus_.close(id) && !images_.close(id)) return std::unexpected(std::string("Risorsa inesistente."));
         return Json(nullptr);
     });
+}
+
+std::expected<void, std::string> Shell::notify_desktop(const std::string& title, const std::string& body,
+                                                       const std::string& href,
+                                                       std::function<void(const std::string& href)> clicked) {
+    auto posted = notifications_->post_native(title, body, href, std::move(clicked));
+    if (!posted) return std::unexpected(posted.error());
+    return {};
 }
 
 Json Shell::menu_bar_items(std::string_view label) const {

@@ -154,9 +154,6 @@ private:
     void register_operations();
     void register_app_listener_operations();
     void register_window_operations();
-    void register_dialog_operations();
-    void register_image_operations();
-    void register_notification_operations();
     void register_resource_operations();
 
     // A channel to the page of `window` for the channel argument {"__plinthwickChannel": id}
