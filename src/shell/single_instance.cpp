@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <thread>
 
 namespace plinthwick::shell {
@@ -54,20 +55,24 @@ void set_timeouts(int fd, std::chrono::milliseconds timeout) {
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
 }
 
-std::expected<int, std::string> listen_on(const std::filesystem::path& path) {
+std::expected<Fd, std::string> listen_on(const std::filesystem::path& path) {
     auto address = socket_address(path);
     if (!address) return std::unexpected(address.error());
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return std::unexpected(system_error("socket"));
+    Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd.valid()) return std::unexpected(system_error("socket"));
     // Holding the lock means any socket file left here is stale.
     ::unlink(path.c_str());
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&*address), sizeof *address) != 0 || ::chmod(path.c_str(), 0600) != 0 ||
-        ::listen(fd, 16) != 0) {
-        auto error = system_error("Impossibile ascoltare su " + path.string());
-        ::close(fd);
-        return std::unexpected(error);
+    if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&*address), sizeof *address) != 0 ||
+        ::chmod(path.c_str(), 0600) != 0 || ::listen(fd.get(), 16) != 0) {
+        return std::unexpected(system_error("Impossibile ascoltare su " + path.string()));
     }
     return fd;
+}
+
+// One short message read whole into `text` (zero-terminated): true when something came.
+bool read_message(int fd, std::span<char> text) {
+    auto got = read_some(fd, text.first(text.size() - 1));
+    return got && *got > 0;
 }
 
 // The running instance may hold the lock a moment before its socket listens.
@@ -76,18 +81,17 @@ std::expected<void, std::string> hand_over(const std::filesystem::path& path) {
     if (!address) return std::unexpected(address.error());
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (true) {
-        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) return std::unexpected(system_error("socket"));
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&*address), sizeof *address) == 0) {
-            set_timeouts(fd, std::chrono::seconds(5));
+        Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (!fd.valid()) return std::unexpected(system_error("socket"));
+        if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&*address), sizeof *address) == 0) {
+            set_timeouts(fd.get(), std::chrono::seconds(5));
             char answer[8] = {};
-            bool acknowledged = ::write(fd, restore_request, std::strlen(restore_request)) > 0 &&
-                                ::read(fd, answer, sizeof answer - 1) > 0 && std::strcmp(answer, acknowledgement) == 0;
-            ::close(fd);
+            bool acknowledged = send_all(fd.get(), restore_request) && read_message(fd.get(), answer) &&
+                                std::strcmp(answer, acknowledgement) == 0;
             if (acknowledged) return {};
             return std::unexpected("L'istanza in esecuzione non ha risposto.");
         }
-        ::close(fd);
+        fd.reset();
         if (std::chrono::steady_clock::now() > deadline) {
             return std::unexpected(system_error("Impossibile raggiungere l'istanza in esecuzione"));
         }
@@ -111,55 +115,44 @@ std::expected<SingleInstance, std::string> SingleInstance::acquire(const std::fi
     if (auto made = ensure_private_dir(dir); !made) return std::unexpected(made.error());
     auto lock_path = dir / lock_name;
     auto socket_path = dir / socket_name;
-    int lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lock_fd < 0) return std::unexpected(system_error("Impossibile aprire " + lock_path.string()));
-    if (::flock(lock_fd, LOCK_EX | LOCK_NB) == 0) {
+    Fd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (!lock.valid()) return std::unexpected(system_error("Impossibile aprire " + lock_path.string()));
+    if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) {
         auto listening = listen_on(socket_path);
-        if (!listening) {
-            ::close(lock_fd);
-            return std::unexpected(listening.error());
-        }
-        return SingleInstance(Role::Primary, lock_fd, *listening, socket_path);
+        if (!listening) return std::unexpected(listening.error());
+        return SingleInstance(Role::Primary, std::move(lock), std::move(*listening), socket_path);
     }
-    ::close(lock_fd);
     if (errno != EWOULDBLOCK) return std::unexpected(system_error("flock"));
+    lock.reset();
     if (auto handed = hand_over(socket_path); !handed) return std::unexpected(handed.error());
-    return SingleInstance(Role::HandedOver, -1, -1, {});
+    return SingleInstance(Role::HandedOver, Fd(), Fd(), {});
 }
 
-SingleInstance::SingleInstance(Role role, int lock_fd, int listen_fd, std::filesystem::path socket_path)
-    : role_(role), lock_fd_(lock_fd), listen_fd_(listen_fd), socket_path_(std::move(socket_path)) {}
-
-SingleInstance::SingleInstance(SingleInstance&& other) noexcept
-    : role_(other.role_),
-      lock_fd_(other.lock_fd_),
-      listen_fd_(other.listen_fd_),
-      socket_path_(std::move(other.socket_path_)) {
-    other.lock_fd_ = -1;
-    other.listen_fd_ = -1;
-}
+SingleInstance::SingleInstance(Role role, Fd lock, Fd listen, std::filesystem::path socket_path)
+    : role_(role), lock_(std::move(lock)), listen_(std::move(listen)), socket_path_(std::move(socket_path)) {}
 
 SingleInstance::~SingleInstance() {
-    if (listen_fd_ >= 0) {
-        ::close(listen_fd_);
+    // The socket goes before the lock: whoever takes the lock next finds no live socket.
+    if (listen_.valid()) {
+        listen_.reset();
         ::unlink(socket_path_.c_str());
     }
-    if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 
 void SingleInstance::serve_one(const std::function<void()>& on_restore) {
-    int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) return;
+    Fd connection(::accept4(listen_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (!connection.valid()) return;
+    const int fd = connection.get();
     ucred peer{};
     socklen_t length = sizeof peer;
     bool same_user = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::getuid();
     set_timeouts(fd, std::chrono::milliseconds(500));
     char request[16] = {};
-    if (same_user && ::read(fd, request, sizeof request - 1) > 0 && std::strcmp(request, restore_request) == 0) {
+    if (same_user && read_message(fd, request) && std::strcmp(request, restore_request) == 0) {
         on_restore();
-        [[maybe_unused]] auto written = ::write(fd, acknowledgement, std::strlen(acknowledgement));
+        // The later launch may have given up waiting; nothing is left to do then.
+        [[maybe_unused]] auto sent = send_all(fd, acknowledgement);
     }
-    ::close(fd);
 }
 
 }  // namespace plinthwick::shell

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "common/fd_io.hpp"
+
 namespace plinthwick::shell {
 
 // One running instance per user. The first process takes an flock'd lock
@@ -24,23 +26,23 @@ public:
     // running instance acknowledged the restore request.
     static std::expected<SingleInstance, std::string> acquire(const std::filesystem::path& dir);
 
-    SingleInstance(SingleInstance&& other) noexcept;
+    SingleInstance(SingleInstance&& other) noexcept = default;
     SingleInstance& operator=(SingleInstance&&) = delete;
     ~SingleInstance();
 
     Role role() const { return role_; }
     // Readable when a later launch is knocking (Primary only).
-    int listen_fd() const { return listen_fd_; }
+    int listen_fd() const { return listen_.get(); }
     // Serves one waiting connection: a restore request from a process of the
     // same user calls `on_restore`; anything else is ignored.
     void serve_one(const std::function<void()>& on_restore);
 
 private:
-    SingleInstance(Role role, int lock_fd, int listen_fd, std::filesystem::path socket_path);
+    SingleInstance(Role role, Fd lock, Fd listen, std::filesystem::path socket_path);
 
     Role role_;
-    int lock_fd_;
-    int listen_fd_;
+    Fd lock_;
+    Fd listen_;
     std::filesystem::path socket_path_;
 };
 
