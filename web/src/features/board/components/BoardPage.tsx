@@ -20,12 +20,14 @@ import { rejectTask } from "../hooks/rejectTask";
 import { useBoardStateRelay } from "../hooks/useBoardStateRelay";
 import { useBoardData, useKanbanTasks, useToday } from "../hooks/useBoardStore";
 import { useTaskFiltersParam } from "../hooks/useTaskFiltersParam";
+import { useNarrowScreen } from "../hooks/useNarrowScreen";
 import { useTaskRemoval } from "../hooks/useTaskRemoval";
 import type { BoardScope } from "../hooks/useTaskRealtimeSync";
 import { BatchToolbar } from "./BatchToolbar";
 import { BoardFilterBar } from "./BoardFilterBar";
 import { BoardView } from "./BoardView";
 import { ChecklistDialog } from "./ChecklistDialog";
+import { SegmentTabs } from "./SegmentTabs";
 import { TaskSidePanel } from "./TaskSidePanel";
 
 /** The workspace board: every project of the account in one set of columns. */
@@ -191,6 +193,12 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
   const title =
     scope?.kind === "project" ? (data.projects[0]?.name ?? t("kanban.projectTitle")) : t("kanban.globalTitle");
   const selected = selectedId ? shown.find((task) => task.id === selectedId) : undefined;
+  const narrow = useNarrowScreen();
+  const [narrowView, setNarrowView] = useState<"board" | "panel">("panel");
+  // A card picked on a narrow screen shows its panel.
+  useEffect(() => {
+    if (selectedId) setNarrowView("panel");
+  }, [selectedId]);
   const checklistTask = checklistTaskId ? kanban.find((task) => task.id === checklistTaskId) : undefined;
   const loading = store.loading || columns.loading;
   const pendingIds = useMemo(() => new Set(Object.keys(actions.pending)), [actions.pending]);
@@ -258,8 +266,19 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
           {t("kanban.loadFailed")}: {store.error}
         </p>
       ) : null}
+      {selected && narrow ? (
+        <SegmentTabs<"board" | "panel">
+          className="self-start rounded-md border p-0.5"
+          options={[
+            { value: "board", label: t("workspace.boardSwitch") },
+            { value: "panel", label: t("workspace.agentAi") },
+          ]}
+          value={narrowView}
+          onChange={setNarrowView}
+        />
+      ) : null}
       <div className="flex min-h-0 flex-1 gap-3">
-        {loading ? (
+        {selected && narrow && narrowView === "panel" ? null : loading ? (
           <p className="text-sm text-muted-foreground" data-testid="board-loading">
             {t("common.loading")}
           </p>
@@ -295,7 +314,7 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
             />
           </div>
         )}
-        {selected && accountId ? (
+        {selected && accountId && !(narrow && narrowView === "board") ? (
           <TaskSidePanel
             task={selected}
             accountId={accountId}

@@ -1,4 +1,4 @@
-import { memo, type MouseEvent, type PointerEvent } from "react";
+import { memo, useState, type MouseEvent, type PointerEvent } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { mergeClassNames } from "@/ui/mergeClassNames";
 import type { KanbanTask } from "../model/boardTasks";
@@ -97,9 +97,7 @@ function FullBody(props: TaskCardProps) {
   const { task } = props;
   return (
     <>
-      {props.cover ? (
-        <img src={props.cover} alt="" className="mb-2 max-h-[176px] w-full rounded-md object-cover" draggable={false} />
-      ) : null}
+      {props.cover ? <CoverImage src={props.cover} /> : null}
       <div className="mb-1 flex items-center gap-1 text-xs text-muted-foreground">
         <span data-drag-handle>#{task.task_number}</span>
         {task.tags.slice(0, 3).map((tag) => (
@@ -137,6 +135,27 @@ function FullBody(props: TaskCardProps) {
         </p>
       ) : null}
     </>
+  );
+}
+
+/** The task's first image; one that cannot be shown says so, with the reason as its tooltip. */
+function CoverImage({ src }: { src: string }) {
+  const t = useTranslate();
+  const [failure, setFailure] = useState<string | null>(null);
+  if (failure !== null)
+    return (
+      <p className="mb-2 rounded-md bg-secondary p-2 text-center text-xs text-muted-foreground" title={failure}>
+        {t("kanban.previewUnavailable")}
+      </p>
+    );
+  return (
+    <img
+      src={src}
+      alt=""
+      className="mb-2 max-h-[176px] w-full rounded-md object-cover"
+      draggable={false}
+      onError={() => setFailure(t("kanban.previewLoadFailed"))}
+    />
   );
 }
 

@@ -2,13 +2,13 @@ import { useState } from "react";
 import { Archive, Trash2, X } from "lucide-react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { Button } from "@/ui/kit";
-import { mergeClassNames } from "@/ui/mergeClassNames";
 import { TaskCollaborationPanel } from "@/features/task-comments";
 import type { CommentAuthor } from "@/features/tasks";
 import type { KanbanTask } from "../model/boardTasks";
 import { useTaskAgentChat } from "../hooks/useTaskAgentChat";
 import { AgentTranscript } from "./AgentTranscript";
 import { RejectDialog } from "./RejectDialog";
+import { SegmentTabs } from "./SegmentTabs";
 
 type Tab = "agent" | "comments";
 
@@ -45,7 +45,7 @@ export function TaskSidePanel({
   return (
     <aside
       data-testid="task-side-panel"
-      className="flex w-[420px] shrink-0 flex-col rounded-xl border bg-card xl:w-[460px]"
+      className="flex w-[420px] shrink-0 flex-col rounded-xl border bg-card max-lg:w-full max-lg:flex-1 xl:w-[460px]"
     >
       <header className="flex items-start gap-2 border-b p-3">
         <div className="min-w-0 flex-1">
@@ -82,23 +82,15 @@ export function TaskSidePanel({
           <X />
         </Button>
       </header>
-      <div role="tablist" className="flex gap-1 border-b px-3 py-2 text-sm">
-        {(["agent", "comments"] as const).map((name) => (
-          <button
-            key={name}
-            role="tab"
-            type="button"
-            aria-selected={tab === name}
-            onClick={() => setTabs((current) => ({ ...current, [task.id]: name }))}
-            className={mergeClassNames(
-              "rounded-md px-3 py-1",
-              tab === name ? "bg-secondary font-medium" : "hover:bg-accent",
-            )}
-          >
-            {name === "agent" ? t("workspace.agentAi") : t("tasks.comments")}
-          </button>
-        ))}
-      </div>
+      <SegmentTabs<Tab>
+        className="border-b px-3 py-2"
+        options={[
+          { value: "agent", label: t("workspace.agentAi") },
+          { value: "comments", label: t("tasks.comments") },
+        ]}
+        value={tab}
+        onChange={(picked) => setTabs((current) => ({ ...current, [task.id]: picked }))}
+      />
       <div className="min-h-0 flex-1 overflow-y-auto p-3 text-sm" role="tabpanel">
         {tab === "agent" ? (
           <AgentTranscript chat={chat} />

@@ -66,6 +66,7 @@ export const de: TextsOf<typeof it> = {
     moreAssignees: "+{{count}}",
     creativeTable: "Kreativtisch",
     previewUnavailable: "Vorschau nicht verfügbar",
+    previewLoadFailed: "Das Bild wurde nicht geladen.",
     newTaskName: "Name der neuen Aufgabe",
     emptyBoardTitle: "Keine Aufgaben im Projekt",
     emptyBoardHint: "Lege die erste Aufgabe an, um zu beginnen.",

@@ -66,6 +66,7 @@ export const en: TextsOf<typeof it> = {
     moreAssignees: "+{{count}}",
     creativeTable: "Creative table",
     previewUnavailable: "Preview not available",
+    previewLoadFailed: "The image did not load.",
     newTaskName: "Name of the new task",
     emptyBoardTitle: "No tasks in the project",
     emptyBoardHint: "Create the first task to get started.",

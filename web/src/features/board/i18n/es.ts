@@ -66,6 +66,7 @@ export const es: TextsOf<typeof it> = {
     moreAssignees: "+{{count}}",
     creativeTable: "Mesa creativa",
     previewUnavailable: "Vista previa no disponible",
+    previewLoadFailed: "La imagen no se cargó.",
     newTaskName: "Nombre de la nueva tarea",
     emptyBoardTitle: "No hay tareas en el proyecto",
     emptyBoardHint: "Crea la primera tarea para empezar.",

@@ -66,6 +66,7 @@ export const fr: TextsOf<typeof it> = {
     moreAssignees: "+{{count}}",
     creativeTable: "Table créative",
     previewUnavailable: "Aperçu indisponible",
+    previewLoadFailed: "L’image ne s’est pas chargée.",
     newTaskName: "Nom de la nouvelle tâche",
     emptyBoardTitle: "Aucune tâche dans le projet",
     emptyBoardHint: "Créez la première tâche pour commencer.",

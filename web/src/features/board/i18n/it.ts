@@ -66,6 +66,7 @@ export const it = {
     moreAssignees: "+{{count}}",
     creativeTable: "Tavolo creativo",
     previewUnavailable: "Anteprima non disponibile",
+    previewLoadFailed: "L’immagine non si è caricata.",
     newTaskName: "Nome della nuova attività",
     emptyBoardTitle: "Nessuna attività nel progetto",
     emptyBoardHint: "Crea la prima attività per iniziare.",

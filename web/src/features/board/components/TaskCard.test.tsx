@@ -1,0 +1,103 @@
+import { render, screen, within } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
+import { LocaleProvider } from "@/platform/i18n/locale";
+import type { KanbanTask } from "../model/boardTasks";
+import { TaskCard, type CardHandlers, type TaskCardProps } from "./TaskCard";
+
+const handlers: CardHandlers = {
+  onPointerDown: vi.fn(),
+  onClick: vi.fn(),
+  onDoubleClick: vi.fn(),
+  onContextMenu: vi.fn(),
+  onOpenChecklist: vi.fn(),
+};
+
+const task = (fields: Partial<KanbanTask> = {}): KanbanTask =>
+  ({
+    id: "t1",
+    project_id: "p1",
+    task_number: 7,
+    name: "Stampa",
+    description: null,
+    status: "in_corso",
+    progress: 0,
+    color: "#26314e",
+    start_date: "2026-01-01",
+    end_date: "2026-12-31",
+    sort_order: 0,
+    parent_task_id: null,
+    assignee_ids: [],
+    agent_ids: [],
+    dependencies: [],
+    tags: [],
+    boardColumn: "in_corso",
+    boardSortOrder: 0,
+    projectName: "Cantiere",
+    projectColor: "#3f6d7a",
+    projectAppearance: { icon: "folder", logo_path: null },
+    ...fields,
+  }) as KanbanTask;
+
+function renderCard(props: Partial<TaskCardProps>) {
+  const all: TaskCardProps = {
+    task: task(),
+    index: 0,
+    columnColor: "#8d93a1",
+    showProject: false,
+    mini: false,
+    overdue: 0,
+    parentLine: null,
+    cover: null,
+    names: new Map(),
+    selected: false,
+    multiSelected: false,
+    canWrite: true,
+    canVerify: false,
+    queueInactive: false,
+    hidden: false,
+    running: false,
+    queued: false,
+    startedAt: null,
+    reasoning: undefined,
+    handlers,
+    ...props,
+  };
+  return render(
+    <LocaleProvider initialLocale="it">
+      <TaskCard {...all} />
+    </LocaleProvider>,
+  );
+}
+
+describe("TaskCard", () => {
+  it("shows four of five assignees and +1 naming the fifth", () => {
+    const ids = ["a", "b", "c", "d", "e"];
+    renderCard({
+      task: task({ assignee_ids: ids }),
+      names: new Map(ids.map((id) => [id, `Persona ${id.toUpperCase()}`])),
+    });
+    expect(screen.getAllByTitle(/^Persona [A-D]$/)).toHaveLength(4);
+    expect(screen.getByText("+1").getAttribute("title")).toBe("Persona E");
+  });
+
+  it.each([
+    { name: "stored and not running", fields: { agent_run_ms: 90_000 }, running: false, text: "1m 30s" },
+    { name: "never run", fields: {}, running: false, text: null },
+  ])("reads the running time of a task $name", ({ fields, running, text }) => {
+    renderCard({ task: task(fields), running });
+    if (text === null) expect(screen.queryByTestId("card-elapsed")).toBeNull();
+    else expect(screen.getByTestId("card-elapsed").textContent).toBe(text);
+  });
+
+  it("shows a running task's spinner labelled In esecuzione and no queue badge", () => {
+    renderCard({ running: true, queued: true, startedAt: Date.now() });
+    const card = screen.getByTestId("task-card");
+    expect(within(card).getByRole("button", { name: "In esecuzione" })).toBeTruthy();
+    expect(within(card).queryByText("In coda")).toBeNull();
+  });
+
+  it("shows the queue badge of a queued task", () => {
+    renderCard({ queued: true });
+    expect(screen.getByText("In coda")).toBeTruthy();
+  });
+});
