@@ -4,5 +4,4 @@ export { useTaskActivity } from "./model/useTaskActivity";
 export { mergeComments } from "./model/commentList";
 export { mentionSuggestions, insertMention, typedMention, type Mentionable } from "./model/mentionSuggestions";
 export { TaskCollaborationPanel, type CollaborationTab } from "./components/TaskCollaborationPanel";
-export { TaskCollaborationPage } from "./components/TaskCollaborationPage";
 export { commentsPromptBlock, mentionFreeText } from "./model/commentList";

@@ -2,7 +2,7 @@ import { Navigate, Outlet, Route } from "react-router";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { WorkspaceBoardPage } from "@/features/board";
 import { ProjectMembersPage } from "@/features/project-members";
-import { TaskCollaborationPage } from "@/features/task-comments";
+import { TaskDetailPage } from "@/features/task-detail";
 import { PlaceholderPage } from "@/ui/layout/PlaceholderPage";
 import { ProjectGitPage } from "./components/ProjectGitPage";
 import { ProfileHomePage } from "./components/ProfileHomePage";
@@ -36,7 +36,7 @@ export const workspaceRoutes = (
         <Route key={tab} path={"/projects/:id" + tab} element={null} />
       ))}
       <Route path="/projects/:id/git" element={<ProjectGitPage />} />
-      <Route path="/projects/:id/tasks/:taskId" element={<TaskCollaborationPage />} />
+      <Route path="/projects/:id/tasks/:taskId" element={<TaskDetailPage />} />
       <Route path="/projects/:id/members" element={<ProjectMembersPage />} />
       <Route path="/code/settings" element={<Navigate to="/account/settings/agents" replace />} />
       <Route path="/users" element={<UsersPage />} />

@@ -1,0 +1,105 @@
+// The task editor on the task's own page, in Chromium against the real
+// backend: a refused date order keeps everything unsaved; a valid save writes
+// the fields, a tag made on the spot, a dependency and the new column.
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import { createWorkingUser, signedInRest } from "./backend.mjs";
+import { startBrowser, startWebServer } from "./harness.mjs";
+
+let server;
+let browser;
+let alice;
+let place;
+
+before(async () => {
+  server = await startWebServer();
+  browser = await startBrowser();
+  const email = `editor-${Date.now().toString(36)}@example.test`;
+  const password = "editor-password";
+  const account = await createWorkingUser(email, password, "Studio editor");
+  alice = { email, password, rest: await signedInRest(email, password) };
+  const projectId = await alice.rest.rpc("create_project", {
+    project_name: "Negozio",
+    project_description: null,
+    p_expected_account_id: account.id,
+  });
+  const create = (name) =>
+    alice.rest.rpc("create_task_atomic", {
+      p_account_id: account.id,
+      p_project_id: projectId,
+      p_task_id: null,
+      p_task_data: { name, status: "backlog", start_date: "2026-03-02", end_date: "2026-03-05" },
+    });
+  const edited = await create("Carrello");
+  const other = await create("Pagamento");
+  place = { accountId: account.id, projectId, taskId: edited.id, otherId: other.id };
+
+  const page = await browser.context.newPage();
+  await page.goto(server.url + "/login?redirect=%2Fprofile");
+  await page.locator("#email").fill(email);
+  await page.locator("#password").fill(password);
+  await page.locator("form").getByRole("button", { name: "Accedi" }).click();
+  await page.waitForURL(/\/profile$/);
+  await page.close();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+const storedTask = async () =>
+  (
+    await alice.rest.select(
+      "tasks",
+      `select=name,description,status,end_date,task_tags(tags(name)),` +
+        `task_dependencies!task_dependencies_task_id_fkey(depends_on_task_id)&id=eq.${place.taskId}`,
+    )
+  )[0];
+
+describe("task editor", () => {
+  it("refuses an end before the start, then saves fields, a new tag, a dependency and the column", async () => {
+    const page = await browser.context.newPage();
+    await page.goto(`${server.url}/projects/${place.projectId}/tasks/${place.taskId}`);
+    await page.getByTestId("task-detail-heading").getByText("Carrello").waitFor();
+
+    await page.getByLabel("Nome", { exact: true }).fill("Carrello rinnovato");
+    await page.getByLabel("Descrizione", { exact: true }).fill("Riepilogo e codici sconto");
+    await page.getByLabel("Data fine").fill("2026-03-01");
+    await page.getByRole("button", { name: "Salva", exact: true }).click();
+    await page.getByText("La data fine deve essere successiva alla data inizio").waitFor();
+    assert.equal((await storedTask()).name, "Carrello", "nothing is written");
+
+    await page.getByLabel("Data fine").fill("2026-03-09");
+    const tags = page.getByRole("combobox", { name: "Tag" });
+    await tags.fill("Urgente");
+    await page.getByRole("option", { name: "Crea tag «Urgente»" }).waitFor();
+    await tags.press("Enter");
+    await page.getByTestId("task-tag-picker").getByRole("listitem").getByText("Urgente").waitFor();
+    await page.getByRole("combobox", { name: "Dipendenze" }).fill("pag");
+    await page
+      .getByTestId("dependency-picker")
+      .getByRole("option", { name: /Pagamento/ })
+      .click();
+    await page.getByRole("list", { name: "Dipendenze" }).getByText("#2 Pagamento").waitFor();
+    await page.getByLabel("Stato").selectOption("da_fare");
+    await page.getByRole("button", { name: "Salva", exact: true }).click();
+    await page.getByText("Attività aggiornata").waitFor();
+
+    const saved = await storedTask();
+    assert.equal(saved.name, "Carrello rinnovato");
+    assert.equal(saved.description, "Riepilogo e codici sconto");
+    assert.equal(saved.end_date, "2026-03-09");
+    assert.equal(saved.status, "da_fare");
+    assert.deepEqual(
+      saved.task_tags.map((row) => row.tags.name),
+      ["Urgente"],
+    );
+    assert.deepEqual(
+      saved.task_dependencies.map((row) => row.depends_on_task_id),
+      [place.otherId],
+    );
+    await page.getByTestId("task-detail-heading").getByText("Carrello rinnovato").waitFor();
+    await page.close();
+  });
+});

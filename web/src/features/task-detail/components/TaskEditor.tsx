@@ -1,0 +1,157 @@
+import { useEffect, useRef, useState, type FormEvent } from "react";
+import { useTranslate } from "@/platform/i18n/locale";
+import { translate } from "@/platform/i18n/translator";
+import { toast } from "@/features/toasts";
+import { archiveTaskAtomic, deleteTaskAtomic } from "@/features/tasks";
+import { askConfirmation } from "@/ui/confirm";
+import { Button } from "@/ui/kit";
+import type { TaskDetailData } from "../model/useTaskDetail";
+import { saveEditedTask } from "../model/saveTask";
+import { taskEditorSteps, type EditorScope } from "../model/taskEditorSteps";
+import { formValuesOf, taskFormErrors, type TaskFormErrors, type TaskFormValues } from "../model/taskForm";
+import { TaskFormFields, type TaskFormContext } from "./TaskFormFields";
+
+interface TaskEditorProps {
+  data: TaskDetailData;
+  scope: Omit<EditorScope, "task" | "project" | "projectTasks">;
+  context: Omit<TaskFormContext, "taskId" | "projectTasks" | "agents" | "gitEnabled" | "branchLocked" | "agentRunMs">;
+  onSaved(): void;
+  onGone(): void;
+}
+
+function failureText(failure: unknown): string {
+  return (failure instanceof Error && failure.message.trim()) || translate("tasks.saveError");
+}
+
+/** The base a task's branch starts from when it names none: its parent's branch, else the primary one. */
+function derivedBaseBranch(data: TaskDetailData, parentId: string | null): string | null {
+  if (!data.project.git_enabled) return null;
+  const parent = data.projectTasks.find((task) => task.id === parentId);
+  return parent?.git_branch?.trim() || data.project.git_primary_branch?.trim() || null;
+}
+
+/** The form of a stored task with its save, archive and delete. */
+export function TaskEditor({ data, scope, context, onSaved, onGone }: TaskEditorProps) {
+  const t = useTranslate();
+  const { task } = data;
+  const initial = () => formValuesOf(task, derivedBaseBranch(data, task.parent_task_id));
+  const [values, setValues] = useState<TaskFormValues>(initial);
+  const [errors, setErrors] = useState<TaskFormErrors>({});
+  const [failure, setFailure] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  const dirty = useRef(false);
+  const branchLocked = Boolean(task.git_branch?.trim());
+
+  // A newer copy of the task (saved here or elsewhere) replaces the form unless it holds unsaved edits.
+  useEffect(() => {
+    if (!dirty.current) setValues(initial());
+  }, [task.id, task.updated_at]);
+
+  const change = (patch: Partial<TaskFormValues>) => {
+    dirty.current = true;
+    setValues((current) => {
+      const next = { ...current, ...patch };
+      // A new parent moves the starting point with it, unless the task's branch already exists.
+      if ("parent_task_id" in patch && !branchLocked)
+        next.git_base_branch = derivedBaseBranch(data, next.parent_task_id);
+      return next;
+    });
+  };
+
+  const submit = async (event: FormEvent) => {
+    event.preventDefault();
+    if (busy) return;
+    const found = taskFormErrors(values);
+    setErrors(found);
+    setFailure(null);
+    if (Object.keys(found).length > 0) return;
+    setBusy(true);
+    try {
+      const steps = taskEditorSteps({ ...scope, task, project: data.project, projectTasks: data.projectTasks });
+      const outcome = await saveEditedTask(task.status, values, steps);
+      if (outcome === "saved") {
+        dirty.current = false;
+        toast.success(t("tasks.updated"));
+        onSaved();
+      }
+    } catch (caught) {
+      setFailure(failureText(caught));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const ref = { accountId: scope.accountId, projectId: data.project.id, taskId: task.id };
+  const archive = async () => {
+    try {
+      await archiveTaskAtomic(ref);
+      toast.success(t("tasks.archived"));
+      onGone();
+    } catch (caught) {
+      setFailure(failureText(caught));
+    }
+  };
+  const remove = async () => {
+    if (!(await askConfirmation(t("tasks.deleteConfirm", { name: task.name })))) return;
+    try {
+      await deleteTaskAtomic(ref);
+      onGone();
+    } catch (caught) {
+      setFailure(failureText(caught));
+    }
+  };
+
+  return (
+    <form className="flex flex-col gap-6" noValidate onSubmit={(event) => void submit(event)} aria-busy={busy}>
+      <TaskFormFields
+        values={values}
+        errors={errors}
+        change={change}
+        context={{
+          ...context,
+          taskId: task.id,
+          projectTasks: data.projectTasks,
+          agents: data.agents,
+          gitEnabled: data.project.git_enabled,
+          branchLocked,
+          agentRunMs: Number(task.agent_run_ms ?? 0),
+          disabled: context.disabled || busy,
+        }}
+      />
+      {failure ? (
+        <p role="alert" className="text-sm text-destructive">
+          {failure}
+        </p>
+      ) : null}
+      <footer className="flex flex-wrap items-center gap-2 border-t pt-4">
+        {context.disabled ? null : (
+          <>
+            <Button type="button" variant="outline" disabled={busy} onClick={() => void archive()}>
+              {t("tasks.archive")}
+            </Button>
+            <Button type="button" variant="destructive" disabled={busy} onClick={() => void remove()}>
+              {t("common.delete")}
+            </Button>
+          </>
+        )}
+        <span className="flex-1" />
+        <Button
+          type="button"
+          variant="ghost"
+          disabled={busy}
+          onClick={() => {
+            dirty.current = false;
+            setErrors({});
+            setFailure(null);
+            setValues(initial());
+          }}
+        >
+          {t("common.cancel")}
+        </Button>
+        <Button type="submit" disabled={busy || context.disabled}>
+          {busy ? t("tasks.savingDots") : t("common.save")}
+        </Button>
+      </footer>
+    </form>
+  );
+}

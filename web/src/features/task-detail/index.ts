@@ -1,0 +1,9 @@
+// The full task form, its rules and its save, and the task's own page.
+export * from "./model/taskForm";
+export { saveEditedTask, type SaveOutcome, type TaskSaveSteps } from "./model/saveTask";
+export { taskTreeOptions, dependencyOptions, type TreeOption } from "./model/taskTree";
+export { useAccountTags } from "./model/useAccountTags";
+export { ReviewChecklistField } from "./components/ReviewChecklistField";
+export { AssigneePicker, type AssignableAgent, type AssignablePerson } from "./components/AssigneePicker";
+export { TaskTagPicker } from "./components/TaskTagPicker";
+export { TaskDetailPage } from "./components/TaskDetailPage";
