@@ -59,7 +59,6 @@ export const de: TextsOf<typeof it> = {
     running: "Läuft",
     runningFiles: "Läuft, {{files}} Dateien",
     runningDiff: "Läuft, {{files}} Dateien, +{{additions}} −{{deletions}}",
-    reasoning: "Überlegungen",
     noReasoning: "Noch keine Überlegungen.",
     notAssignedQueue: "Nicht dir zugewiesen: Die Warteschlange führt sie nicht aus",
     assigneeOnline: "Zugewiesen: {{name}}, online",
@@ -150,6 +149,8 @@ export const de: TextsOf<typeof it> = {
   },
   gantt: { undo: "Rückgängig", deleteTask: "Aufgabe löschen" },
   queue: {
+    run: "Warteschlange ausführen ({{count}})",
+    stop: "Warteschlange stoppen",
     unassignedMovedBack: "Diese Aufgabe ist dir nicht zugewiesen. Ich habe sie zurückgelegt.",
     unassignedMovedBackMany: "Einige Aufgaben sind dir nicht zugewiesen. Ich habe sie zurückgelegt.",
   },
@@ -159,6 +160,8 @@ export const de: TextsOf<typeof it> = {
     openReview: "Review der Aufgabe öffnen →",
   },
   workspace: {
+    noProjectReady:
+      "Kein Projekt bereit: verbinde den lokalen Ordner oder warte, bis die laufenden Ausführungen enden.",
     taskBranchMissing: "Branch in diesem Git nicht gefunden",
     taskBranchMissingDetail: "Der Branch der Aufgabe existiert im lokalen Repository des Projekts nicht.",
     pickProject: "Wähle ein Projekt für die neue Aufgabe.",

@@ -59,7 +59,6 @@ export const en: TextsOf<typeof it> = {
     running: "Running",
     runningFiles: "Running, {{files}} files",
     runningDiff: "Running, {{files}} files, +{{additions}} −{{deletions}}",
-    reasoning: "Reasoning",
     noReasoning: "No reasoning yet.",
     notAssignedQueue: "Not assigned to you: the queue will not run it",
     assigneeOnline: "Assignee: {{name}}, online",
@@ -150,6 +149,8 @@ export const en: TextsOf<typeof it> = {
   },
   gantt: { undo: "Undo", deleteTask: "Delete task" },
   queue: {
+    run: "Run queue ({{count}})",
+    stop: "Stop queue",
     unassignedMovedBack: "This task is not assigned to you. I moved it back.",
     unassignedMovedBackMany: "Some tasks are not assigned to you. I moved them back.",
   },
@@ -159,6 +160,7 @@ export const en: TextsOf<typeof it> = {
     openReview: "Open the task’s review →",
   },
   workspace: {
+    noProjectReady: "No project ready: connect the local folder or wait for the running work to finish.",
     taskBranchMissing: "Branch not found in this git",
     taskBranchMissingDetail: "The task’s branch does not exist in the project’s local repository.",
     pickProject: "Choose a project for the new task.",

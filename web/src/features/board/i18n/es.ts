@@ -59,7 +59,6 @@ export const es: TextsOf<typeof it> = {
     running: "En ejecución",
     runningFiles: "En ejecución, {{files}} archivos",
     runningDiff: "En ejecución, {{files}} archivos, +{{additions}} −{{deletions}}",
-    reasoning: "Razonamiento",
     noReasoning: "Aún no hay razonamiento.",
     notAssignedQueue: "No asignada a ti: la cola no la ejecutará",
     assigneeOnline: "Asignado: {{name}}, en línea",
@@ -150,6 +149,8 @@ export const es: TextsOf<typeof it> = {
   },
   gantt: { undo: "Deshacer", deleteTask: "Eliminar tarea" },
   queue: {
+    run: "Ejecutar cola ({{count}})",
+    stop: "Detener cola",
     unassignedMovedBack: "Esta tarea no está asignada a ti. La he devuelto a su sitio.",
     unassignedMovedBackMany: "Algunas tareas no están asignadas a ti. Las he devuelto a su sitio.",
   },
@@ -159,6 +160,7 @@ export const es: TextsOf<typeof it> = {
     openReview: "Abrir la revisión de la tarea →",
   },
   workspace: {
+    noProjectReady: "Ningún proyecto listo: conecta la carpeta local o espera a que terminen las ejecuciones en curso.",
     taskBranchMissing: "Rama no encontrada en este Git",
     taskBranchMissingDetail: "La rama de la tarea no existe en el repositorio local del proyecto.",
     pickProject: "Elige un proyecto para la nueva tarea.",

@@ -59,7 +59,6 @@ export const fr: TextsOf<typeof it> = {
     running: "En cours d’exécution",
     runningFiles: "En cours d’exécution, {{files}} fichiers",
     runningDiff: "En cours d’exécution, {{files}} fichiers, +{{additions}} −{{deletions}}",
-    reasoning: "Raisonnement",
     noReasoning: "Pas encore de raisonnement.",
     notAssignedQueue: "Pas assignée à vous : la file ne l’exécutera pas",
     assigneeOnline: "Assigné : {{name}}, en ligne",
@@ -150,6 +149,8 @@ export const fr: TextsOf<typeof it> = {
   },
   gantt: { undo: "Annuler", deleteTask: "Supprimer la tâche" },
   queue: {
+    run: "Lancer la file ({{count}})",
+    stop: "Arrêter la file",
     unassignedMovedBack: "Cette tâche ne vous est pas assignée. Je l’ai remise à sa place.",
     unassignedMovedBackMany: "Certaines tâches ne vous sont pas assignées. Je les ai remises à leur place.",
   },
@@ -159,6 +160,7 @@ export const fr: TextsOf<typeof it> = {
     openReview: "Ouvrir la revue de la tâche →",
   },
   workspace: {
+    noProjectReady: "Aucun projet prêt : relie le dossier local ou attends la fin des exécutions en cours.",
     taskBranchMissing: "Branche introuvable dans ce Git",
     taskBranchMissingDetail: "La branche de la tâche n’existe pas dans le dépôt local du projet.",
     pickProject: "Choisissez un projet pour la nouvelle tâche.",

@@ -59,7 +59,6 @@ export const it = {
     running: "In esecuzione",
     runningFiles: "In esecuzione, {{files}} file",
     runningDiff: "In esecuzione, {{files}} file, +{{additions}} −{{deletions}}",
-    reasoning: "Ragionamento",
     noReasoning: "Nessun ragionamento ancora.",
     notAssignedQueue: "Non assegnata a te: la coda non la eseguirà",
     assigneeOnline: "Assegnatario: {{name}}, online",
@@ -153,6 +152,8 @@ export const it = {
     deleteTask: "Elimina attività",
   },
   queue: {
+    run: "Esegui coda ({{count}})",
+    stop: "Ferma coda",
     unassignedMovedBack: "Questa task non è assegnata a te. L’ho riportata indietro.",
     unassignedMovedBackMany: "Alcuni task non sono assegnati a te. Li ho riportati indietro.",
   },
@@ -162,6 +163,7 @@ export const it = {
     openReview: "Apri la revisione del task →",
   },
   workspace: {
+    noProjectReady: "Nessun progetto pronto: collega la cartella locale o attendi la fine delle esecuzioni in corso.",
     taskBranchMissing: "Branch non trovato in questo Git",
     taskBranchMissingDetail: "Il branch del task non esiste nel repository locale del progetto.",
     pickProject: "Scegli un progetto per la nuova task.",
