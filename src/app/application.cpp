@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -124,13 +126,49 @@ void Application::restore_main_desktop_window() {
     });
 }
 
+// A destroyed web view fires no page-hide, so the page never says goodbye:
+// its desktop runner would stay registered and its calls open. The page is
+// told it closes and given a moment to send its keep-alive calls, which
+// outlive it; an unanswering page does not hold the exit up.
+constexpr std::string_view page_closes_script =
+    "window.dispatchEvent(new PageTransitionEvent('pagehide', { persisted: false }));"
+    "await new Promise((resolve) => setTimeout(resolve, 300));"
+    "return true;";
+constexpr guint page_goodbye_limit_ms = 1500;
+
+void Application::tell_main_page_it_closes(std::function<void()> then) {
+    if (!shell_->has_window("main")) {
+        then();
+        return;
+    }
+    auto finish = std::make_shared<std::function<void()>>(std::move(then));
+    auto once = [finish] {
+        if (!*finish) return;
+        auto next = std::move(*finish);
+        *finish = nullptr;
+        next();
+    };
+    shell_->evaluate("main", std::string(page_closes_script),
+                     [once](const std::expected<Json, std::string>&) { once(); });
+    g_timeout_add(
+        page_goodbye_limit_ms,
+        +[](gpointer data) {
+            std::unique_ptr<std::function<void()>> call(static_cast<std::function<void()>*>(data));
+            (*call)();
+            return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(once));
+}
+
 void Application::quit_desktop_app_from_handle() {
     if (hooks_.quit_agent_hosts) hooks_.quit_agent_hosts();
     shell::post_to_main([this] {
-        auto labels = shell_->window_labels();
-        for (const auto& label : labels) shell_->hide(label);
-        for (const auto& label : shell_->window_labels()) shell_->destroy(label);
-        gtk_main_quit();
+        tell_main_page_it_closes([this] {
+            auto labels = shell_->window_labels();
+            for (const auto& label : labels) shell_->hide(label);
+            for (const auto& label : shell_->window_labels()) shell_->destroy(label);
+            gtk_main_quit();
+        });
     });
 }
 

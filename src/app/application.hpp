@@ -74,6 +74,7 @@ public:
 
 private:
     std::expected<void, std::string> build_main_window();
+    void tell_main_page_it_closes(std::function<void()> then);
     void register_managed_state();
     void bind_commands();
 

@@ -5,7 +5,9 @@
 #include <fstream>
 #include <thread>
 
+#include "common/event_sink.hpp"
 #include "desktop_fixture.hpp"
+#include "store/persistent_storage.hpp"
 
 namespace plinthwick::testing {
 namespace {
@@ -354,10 +356,28 @@ TEST_F(DesktopTest, MenuClicksReachThePagesExceptTrayItemsAndReloadDoesNotShowAg
     EXPECT_TRUE(app.wait_for_visible("main", false));
 }
 
-TEST_F(DesktopTest, QuitDestroysEveryWindowAndExitsWithZero) {
+class SilentSink : public EventSink {
+public:
+    void emit_all(std::string_view, const Json&) override {}
+    void emit_to(std::string_view, std::string_view, const Json&) override {}
+};
+
+TEST_F(DesktopTest, QuitTellsTheMainPageItClosesDestroysEveryWindowAndExitsWithZero) {
     open_window("board-9");
+    // What a page does on page-hide (a desktop runner releases itself) has
+    // to reach the native side before the window goes.
+    ASSERT_EQ(eval("addEventListener('pagehide', (event) => { if (!event.persisted) "
+                   "__PLINTHWICK_SHELL__.invoke('persistent_storage_write', { key: 'said-goodbye', value: 'yes' }); });"
+                   "return true"),
+              true);
     ASSERT_TRUE(app.request({{"op", "quit"}}));
     EXPECT_EQ(app.wait_exit(20s), 0);
+    SilentSink sink;
+    auto storage = store::PersistentStorage::install(app.dir() / "data", sink);
+    ASSERT_TRUE(storage) << storage.error();
+    auto said = (*storage)->read("said-goodbye");
+    ASSERT_TRUE(said) << said.error();
+    EXPECT_EQ(*said, std::optional<std::string>("yes"));
 }
 
 TEST(DesktopStartUpTest, StoreThatCannotBeOpenedEndsStartUpBeforeAnyWindow) {
