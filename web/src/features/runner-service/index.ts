@@ -35,3 +35,4 @@ export {
 } from "./requests/requestRows";
 export { useRemoteGitTree, useRemotePush, TREE_POLL_MS, PUSH_POLL_MS } from "./hooks/useRemoteGit";
 export { delegateColumnMerge, watchDesktopMerge } from "./remote/delegateColumnMerge";
+export { cancelRemoteRun, loadActiveAgentRunRequests, watchRemoteAgentRuns } from "./remote/remoteRunObserver";
