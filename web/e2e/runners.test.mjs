@@ -47,6 +47,7 @@ let remote;
 let stubs;
 const computers = {};
 let place;
+let firstRun;
 
 async function person(tag) {
   const email = `${tag}-${Date.now().toString(36)}@example.test`;
@@ -91,7 +92,7 @@ async function newTask(name) {
 async function sendFromA(taskId, message) {
   const { page } = computers.a;
   await page.getByLabel("runner").fill(computers.b.runnerId);
-  await page.getByLabel("task").fill(taskId);
+  await page.getByLabel("task", { exact: true }).fill(taskId);
   await page.getByLabel("agent").fill(place.agentId);
   await page.getByLabel("message").fill(message);
   await page.getByRole("button", { name: "Invia" }).click();
@@ -142,6 +143,19 @@ before(async () => {
     p_draft: { name: "Costruttore", provider: "scripted", model: "scripted" },
   });
   place = { a, b, c, accountId, projectId, agentId: agent.id };
+  await b.rest.rpc("save_account_column", {
+    p_account_id: accountId,
+    p_column_id: null,
+    p_key: "rilascio",
+    p_title: "Rilascio",
+    p_description: null,
+    p_color: "#AABBCC",
+    p_agent_role: "none",
+    p_notify: false,
+    p_on_enter_action: "merge",
+    p_merge_target_branch: "main",
+    p_merge_delete_source: false,
+  });
   // B lets A (only A) send work to B's computers.
   await fetch(`${process.env.PLINTHWICK_BACKEND_URL}/rest/v1/desktop_run_grants`, {
     method: "POST",
@@ -185,6 +199,24 @@ describe("remote runs between two desktop runners", () => {
       encoding: "utf8",
     });
     assert.match(onRemote, new RegExp(outcome.branch.replace(/[/.]/g, "\\$&")));
+    firstRun = { taskId, branch: outcome.branch };
+  });
+
+  it("merges that branch into main through a desktop runner of the user", async () => {
+    const { page } = computers.a;
+    await page.getByLabel("merge-task").fill(firstRun.taskId);
+    await page.getByRole("button", { name: "Unisci" }).click();
+    await page
+      .getByTestId("merge-outcome")
+      .filter({ hasText: /^(merged|failed|blocked|skipped)$/ })
+      .waitFor({ timeout: 60_000 });
+    assert.equal(
+      await page.getByTestId("merge-outcome").innerText(),
+      "merged",
+      await page.getByTestId("merge-message").innerText(),
+    );
+    const onMain = execFileSync("git", ["--git-dir", remote, "show", "main:notes.txt"], { encoding: "utf8" });
+    assert.equal(onMain, "scritto da B\n");
   });
 
   it("keeps a branch with a planted private key on B and names the file and line", async () => {

@@ -9,6 +9,7 @@ import { runAgentTurn } from "@/features/agents";
 import { createTaskGitAdapter, runTaskWithGit, type GitTask } from "@/features/git";
 import { desktopRunnerSharing, projectLocalPaths } from "@/features/projects";
 import {
+  delegateColumnMerge,
   registerRemoteTaskRun,
   sendRemoteAgentRun,
   startDesktopRunnerService,
@@ -70,6 +71,8 @@ function RunnerPage() {
   const [runnerId, setRunnerId] = useState("");
   const [target, setTarget] = useState({ runner: "", task: "", agent: "", message: "" });
   const [outcome, setOutcome] = useState({ status: "", message: "", branch: "" });
+  const [mergeTask, setMergeTask] = useState("");
+  const [merged, setMerged] = useState({ outcome: "", message: "" });
 
   useEffect(() => {
     void backendClient.auth.signInWithPassword({ email: place.email, password: place.password }).then(({ data }) => {
@@ -106,6 +109,23 @@ function RunnerPage() {
     if (!created) setOutcome({ status: "refused", message: "", branch: "" });
   };
 
+  const merge = async (event: FormEvent) => {
+    event.preventDefault();
+    setMerged({ outcome: "sent", message: "" });
+    const { data } = await backendClient.from("tasks").select("*").eq("id", mergeTask).maybeSingle();
+    const result = await delegateColumnMerge({
+      task: data as GitTask,
+      accountId: place.accountId,
+      projectId: place.projectId,
+      column: "rilascio",
+      columns: { queue: null, run: null, review: null, done: null, error: null } as Parameters<
+        typeof delegateColumnMerge
+      >[0]["columns"],
+      settings: { targetBranch: "main", deleteSource: false },
+    });
+    setMerged({ outcome: result.outcome, message: result.message ?? "" });
+  };
+
   const field = (name: keyof typeof target) => (
     <label>
       {name}
@@ -126,6 +146,15 @@ function RunnerPage() {
       <p data-testid="remote-status">{outcome.status}</p>
       <p data-testid="remote-message">{outcome.message}</p>
       <p data-testid="remote-branch">{outcome.branch}</p>
+      <form onSubmit={merge}>
+        <label>
+          merge-task
+          <input value={mergeTask} onChange={(event) => setMergeTask(event.target.value)} />
+        </label>
+        <button type="submit">Unisci</button>
+      </form>
+      <p data-testid="merge-outcome">{merged.outcome}</p>
+      <p data-testid="merge-message">{merged.message}</p>
     </main>
   );
 }
