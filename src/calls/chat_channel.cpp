@@ -70,10 +70,9 @@ ChatChannel::~ChatChannel() {
 
 void ChatChannel::attach(GstWebRTCDataChannel* channel, std::shared_ptr<ipc::Channel> events) {
     std::lock_guard lock(mutex_);
-    gchar* label = nullptr;
+    g_autofree gchar* label = nullptr;
     g_object_get(channel, "label", &label, nullptr);
     bool wanted = label && std::strcmp(label, kLabel) == 0 && !channel_ && !closed_;
-    g_free(label);
     if (!wanted) {
         gst_webrtc_data_channel_close(channel);
         g_object_unref(channel);
@@ -113,9 +112,8 @@ std::expected<void, std::string> ChatChannel::send(const std::string& operation,
     // GStreamer 1.22 breaks the whole SCTP association on an empty string
     // ("Could not write to resource"), so an empty message is not sent.
     if (text->empty()) return {};
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     if (!gst_webrtc_data_channel_send_string_full(channel_, text->c_str(), &error)) {
-        g_clear_error(&error);
         return std::unexpected("failed to send data, dc not open? send buffer is full ?");
     }
     return {};

@@ -13,10 +13,9 @@ std::expected<void, std::string> init_media_library() {
     static std::once_flag once;
     static std::string failure;
     std::call_once(once, [] {
-        GError* error = nullptr;
+        g_autoptr(GError) error = nullptr;
         if (!gst_init_check(nullptr, nullptr, &error)) {
             failure = error ? error->message : "GStreamer could not start";
-            g_clear_error(&error);
             return;
         }
         for (const char* name :
@@ -89,7 +88,7 @@ std::expected<StructurePtr, std::string> PromiseWait::wait(const std::atomic<boo
 
 std::optional<std::string> reply_error(const GstStructure* reply, const char* what) {
     if (!reply || !gst_structure_has_field(reply, "error")) return std::nullopt;
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     gst_structure_get(reply, "error", G_TYPE_ERROR, &error, nullptr);
     std::string type = "Internal";
     std::string message = std::string(what) + " failed";
@@ -102,7 +101,6 @@ std::optional<std::string> reply_error(const GstStructure* reply, const char* wh
         else if (error->domain == webrtc_domain && error->code == GST_WEBRTC_ERROR_SDP_SYNTAX_ERROR)
             type = "InvalidParameter";
         if (error->message && *error->message) message = error->message;
-        g_error_free(error);
     }
     return "an RtcError occurred: " + type + " - " + message;
 }

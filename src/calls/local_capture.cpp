@@ -62,15 +62,13 @@ const char* kind_of(SourceKind kind) {
 std::expected<std::unique_ptr<LocalCapture>, std::string> LocalCapture::start(const SourceSpec& spec,
                                                                               std::shared_ptr<TrackFeed> feed,
                                                                               std::function<void()> on_end) {
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     auto description = source_description(spec) + " ! appsink name=sink sync=false";
     auto pipeline = gst_parse_launch(description.c_str(), &error);
     if (!pipeline) {
         std::string text = error ? error->message : "the capture pipeline could not be built";
-        g_clear_error(&error);
         return std::unexpected("NotReadableError: " + text);
     }
-    g_clear_error(&error);
     // The device is set as a property, never spliced into the description.
     if (!spec.device.empty()) {
         ElementPtr source(gst_bin_get_by_name(GST_BIN(pipeline), "source"));

@@ -15,6 +15,7 @@
 #include "calls/media_track.hpp"
 #include "calls/sdp_text.hpp"
 #include "calls/uuid.hpp"
+#include "common/log.hpp"
 
 namespace plinthwick::calls {
 
@@ -190,9 +191,8 @@ void on_decoded_pad(GstElement* decoder, GstPad* pad, gpointer data) {
             "audioconvert ! audioresample ! audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=1 ! "
             "appsink name=sink sync=false max-buffers=4 drop=true";
     if (!description) return;
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     auto branch = gst_parse_bin_from_description(description, TRUE, &error);
-    g_clear_error(&error);
     if (!branch) return;
     ElementPtr sink(gst_bin_get_by_name(GST_BIN(branch), "sink"));
     GstAppSinkCallbacks callbacks{};
@@ -211,13 +211,11 @@ std::optional<std::string> mid_of_pad(GstPad* pad) {
     GstWebRTCRTPTransceiver* transceiver = nullptr;
     g_object_get(pad, "transceiver", &transceiver, nullptr);
     if (!transceiver) return std::nullopt;
-    gchar* mid = nullptr;
+    g_autofree gchar* mid = nullptr;
     g_object_get(transceiver, "mid", &mid, nullptr);
     gst_object_unref(transceiver);
     if (!mid) return std::nullopt;
-    std::string text = mid;
-    g_free(mid);
-    return text;
+    return std::string(mid);
 }
 
 std::string media_of_pad(GstPad* pad) {
@@ -251,11 +249,10 @@ void on_pad_added(GstElement*, GstPad* pad, gpointer data) {
 
 GstBusSyncReply on_peer_bus(GstBus*, GstMessage* message, gpointer) {
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-        GError* error = nullptr;
+        g_autoptr(GError) error = nullptr;
         gst_message_parse_error(message, &error, nullptr);
-        g_printerr("call engine: %s: %s\n", GST_OBJECT_NAME(GST_MESSAGE_SRC(message)),
-                   error ? error->message : "error");
-        g_clear_error(&error);
+        log::warn("calls",
+                  std::string(GST_OBJECT_NAME(GST_MESSAGE_SRC(message))) + ": " + (error ? error->message : "error"));
     }
     return GST_BUS_DROP;
 }
@@ -277,12 +274,9 @@ std::expected<void, std::string> configure_ice(GstElement* webrtc, const PeerSet
         g_signal_emit_by_name(ice, "add-local-ip-address", address.c_str(), &added);
     }
     // libnice would otherwise ask the router for port mappings.
-    GObject* agent = nullptr;
+    g_autoptr(GObject) agent = nullptr;
     if (g_object_class_find_property(G_OBJECT_GET_CLASS(ice), "agent")) g_object_get(ice, "agent", &agent, nullptr);
-    if (agent) {
-        g_object_set(agent, "upnp", FALSE, nullptr);
-        g_object_unref(agent);
-    }
+    if (agent) g_object_set(agent, "upnp", FALSE, nullptr);
     g_object_unref(ice);
     return {};
 }
@@ -503,9 +497,8 @@ std::expected<Sdp, std::string> NativePeer::create_local(bool offer) {
         gst_structure_get(reply->get(), offer ? "offer" : "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &description,
                           nullptr);
     if (!description) return std::unexpected(std::string("an RtcError occurred: Internal - ") + what + " failed");
-    auto text_ptr = gst_sdp_message_as_text(description->sdp);
+    g_autofree gchar* text_ptr = gst_sdp_message_as_text(description->sdp);
     std::string text = text_ptr;
-    g_free(text_ptr);
     if (offer && context.sfu_ids) {
         std::expected<std::string, std::string> rewritten;
         {
@@ -622,11 +615,10 @@ std::expected<void, std::string> NativePeer::add_sender(std::shared_ptr<TrackFee
         twcc_id = *ids.id_for(std::string(kTransportWideCcUri));
         mid_id = *ids.id_for(std::string(kMidUri));
     }
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     auto branch = gst_parse_bin_from_description(sender_description(kind).c_str(), TRUE, &error);
     if (!branch) {
         std::string text = error ? error->message : "the sender could not be built";
-        g_clear_error(&error);
         return std::unexpected("an RtcError occurred: Internal - " + text);
     }
     ElementPtr filter(gst_bin_get_by_name(GST_BIN(branch), "rtp"));
