@@ -3,6 +3,7 @@ import type { it } from "./it";
 
 export const de: TextsOf<typeof it> = {
   desktop: {
+    recheck: "Erneut prüfen",
     envCheckSlow: "Die Umgebungsprüfung ist zu langsam.",
     envCheckFailed: "Die Umgebung konnte nicht geprüft werden",
     gitNotInstalled: "Git ist nicht installiert.",

@@ -3,6 +3,7 @@ import type { it } from "./it";
 
 export const en: TextsOf<typeof it> = {
   desktop: {
+    recheck: "Check again",
     envCheckSlow: "The environment check is too slow.",
     envCheckFailed: "Could not check the environment",
     gitNotInstalled: "Git is not installed.",

@@ -3,6 +3,7 @@ import type { it } from "./it";
 
 export const es: TextsOf<typeof it> = {
   desktop: {
+    recheck: "Volver a comprobar",
     envCheckSlow: "La comprobación del entorno es demasiado lenta.",
     envCheckFailed: "No se pudo comprobar el entorno",
     gitNotInstalled: "Git no está instalado.",

@@ -3,6 +3,7 @@ import type { it } from "./it";
 
 export const fr: TextsOf<typeof it> = {
   desktop: {
+    recheck: "Vérifier à nouveau",
     envCheckSlow: "La vérification de l’environnement est trop lente.",
     envCheckFailed: "Impossible de vérifier l’environnement",
     gitNotInstalled: "Git n’est pas installé.",

@@ -1,6 +1,7 @@
 // Texts of the local environment status.
 export const it = {
   desktop: {
+    recheck: "Ricontrolla",
     envCheckSlow: "Verifica ambiente troppo lenta.",
     envCheckFailed: "Impossibile verificare l’ambiente",
     gitNotInstalled: "Git non è installato.",

@@ -1,5 +1,6 @@
 import { useState } from "react";
 import { Check } from "lucide-react";
+import { AgentRuntimesPanel } from "@/features/agent-setup";
 import { UNKNOWN_PERMISSIONS, type DesktopEnvStatus, type MediaPermissions } from "@/features/environment";
 import { useTranslate } from "@/platform/i18n/locale";
 import { Button } from "@/ui/kit/Button";
@@ -59,6 +60,7 @@ function AgentsSetupStep() {
   return (
     <section className="flex flex-col gap-3" data-testid="setup-step-agents">
       <StepHeader title={t("desktop.agentsTitle")} body={t("desktop.agentsBody")} />
+      <AgentRuntimesPanel />
       <p className="text-sm text-muted-foreground">{t("desktop.agentsLater")}</p>
     </section>
   );

@@ -14,7 +14,6 @@ export const de: TextsOf<typeof it> = {
     setupLater: "Später einrichten",
     installed: "Installiert",
     missing: "Fehlt",
-    recheck: "Erneut prüfen",
     downloadPage: "Download-Seite",
     waitingInstall: "Warte auf den Abschluss der Installation…",
     gitBody: "Git verfolgt die Änderungen der Agenten in einem eigenen Branch und Worktree je Aufgabe.",

@@ -14,7 +14,6 @@ export const en: TextsOf<typeof it> = {
     setupLater: "Set up later",
     installed: "Installed",
     missing: "Missing",
-    recheck: "Check again",
     downloadPage: "Download page",
     waitingInstall: "Waiting for the installation to finish…",
     gitBody: "Git keeps track of the agents' changes in a separate branch and worktree for each task.",

@@ -14,7 +14,6 @@ export const es: TextsOf<typeof it> = {
     setupLater: "Configurar más tarde",
     installed: "Instalado",
     missing: "Falta",
-    recheck: "Volver a comprobar",
     downloadPage: "Página de descarga",
     waitingInstall: "Esperando a que termine la instalación…",
     gitBody: "Git registra los cambios de los agentes en una rama y un worktree separados para cada tarea.",

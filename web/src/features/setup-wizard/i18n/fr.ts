@@ -14,7 +14,6 @@ export const fr: TextsOf<typeof it> = {
     setupLater: "Configurer plus tard",
     installed: "Installé",
     missing: "Manquant",
-    recheck: "Vérifier à nouveau",
     downloadPage: "Page de téléchargement",
     waitingInstall: "En attente de la fin de l’installation…",
     gitBody: "Git suit les modifications des agents dans une branche et un worktree séparés pour chaque tâche.",

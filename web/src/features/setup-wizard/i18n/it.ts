@@ -12,7 +12,6 @@ export const it = {
     setupLater: "Configura più tardi",
     installed: "Installato",
     missing: "Mancante",
-    recheck: "Ricontrolla",
     downloadPage: "Pagina di download",
     waitingInstall: "In attesa che completi l’installazione…",
     gitBody: "Git tiene traccia delle modifiche degli agenti in branch e worktree separati per ogni task.",
