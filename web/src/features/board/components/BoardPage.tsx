@@ -21,12 +21,14 @@ import { useBoardStateRelay } from "../hooks/useBoardStateRelay";
 import { useBoardData, useKanbanTasks, useToday } from "../hooks/useBoardStore";
 import { useTaskFiltersParam } from "../hooks/useTaskFiltersParam";
 import { useNarrowScreen } from "../hooks/useNarrowScreen";
+import { useQueueControls } from "../hooks/useQueueControls";
 import { useTaskRemoval } from "../hooks/useTaskRemoval";
 import type { BoardScope } from "../hooks/useTaskRealtimeSync";
 import { BatchToolbar } from "./BatchToolbar";
 import { BoardFilterBar } from "./BoardFilterBar";
 import { BoardView } from "./BoardView";
 import { ChecklistDialog } from "./ChecklistDialog";
+import { QueueControls } from "./QueueControls";
 import { SegmentTabs } from "./SegmentTabs";
 import { TaskSidePanel } from "./TaskSidePanel";
 
@@ -194,6 +196,9 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
     scope?.kind === "project" ? (data.projects[0]?.name ?? t("kanban.projectTitle")) : t("kanban.globalTitle");
   const selected = selectedId ? shown.find((task) => task.id === selectedId) : undefined;
   const narrow = useNarrowScreen();
+  // The queue runs agents on this computer; where they cannot run, the board offers no queue.
+  const localRuns = canStartAgentRuns();
+  const queue = useQueueControls({ projects: data.projects, tasks: kanban, config: columns.agentMap, today });
   const [narrowView, setNarrowView] = useState<"board" | "panel">("panel");
   // A card picked on a narrow screen shows its panel.
   useEffect(() => {
@@ -207,6 +212,15 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
     <div className="flex h-full min-h-0 flex-col gap-3 p-4" data-testid="board-page">
       <div className="flex flex-wrap items-center gap-3">
         <h1 className="text-lg font-semibold">{title}</h1>
+        {localRuns ? (
+          <QueueControls
+            running={queue.running}
+            busy={queue.busy}
+            queuedCount={queue.queuedCount}
+            onRun={() => void queue.run()}
+            onStop={() => void queue.stop()}
+          />
+        ) : null}
         <BoardFilterBar
           filters={filters}
           onChange={setFilters}

@@ -1,0 +1,93 @@
+import { useMemo, useState } from "react";
+import { translate } from "@/platform/i18n/translator";
+import { readPersistedSetting } from "@/platform/store/persistedSetting";
+import { useAuth } from "@/features/auth";
+import { resolveProjectGitIdentity } from "@/features/git";
+import { projectLocalPaths } from "@/features/projects";
+import { toast } from "@/features/toasts";
+import { useAgentRuntime } from "@/features/agent-runtime";
+import type { BoardColumnConfig } from "@/features/tasks";
+import { interruptProjectQueue, queueableAgentTasks, startProjectQueue, taskRunDeps } from "@/features/task-runs";
+import type { BoardProject } from "../api";
+import type { KanbanTask } from "../model/boardTasks";
+import { queueStartPlan, type QueueProject } from "../model/queuePlan";
+import { failureText } from "./useBoardActions";
+
+/**
+ * The queue button of a board: how many of the user's tasks the queues
+ * would take today, whether one runs, and run and stop for every project
+ * the board shows.
+ */
+export function useQueueControls(args: {
+  projects: readonly BoardProject[];
+  tasks: readonly KanbanTask[];
+  config: BoardColumnConfig;
+  today: string;
+}) {
+  const { user, profile, currentAccount } = useAuth();
+  const runtime = useAgentRuntime();
+  const [busy, setBusy] = useState(false);
+  const userId = user?.id ?? null;
+  const { projects, tasks, config, today } = args;
+
+  // Apart from the runs' state, which changes with every line an agent writes.
+  const queued = useMemo(() => queueableAgentTasks(tasks, userId, today, config), [tasks, userId, today, config]);
+  const queueProjects = useMemo<QueueProject[]>(() => {
+    const folders = readPersistedSetting(projectLocalPaths);
+    return projects.map((project) => ({
+      id: project.id,
+      name: project.name,
+      localPath: folders[project.id] ?? null,
+      queueRunning: runtime.projects[project.id]?.queueRunning === true,
+      queuedCount: queued.filter((task) => task.project_id === project.id).length,
+    }));
+  }, [projects, queued, runtime.projects]);
+
+  const running = queueProjects.some((project) => project.queueRunning);
+  const queuedCount = queueProjects.reduce((sum, project) => sum + project.queuedCount, 0);
+
+  const run = async () => {
+    if (!currentAccount || !userId || busy) return;
+    const plan = queueStartPlan(queueProjects);
+    for (const project of plan.missingFolder)
+      toast.error(`${project.name}: ${translate("projects.localPathRequired")}`);
+    if (plan.start.length === 0) {
+      if (plan.missingFolder.length === 0) toast.error(translate("workspace.noProjectReady"));
+      return;
+    }
+    setBusy(true);
+    try {
+      for (const entry of plan.start) {
+        const project = projects.find((candidate) => candidate.id === entry.id)!;
+        void startProjectQueue(
+          {
+            accountId: currentAccount.id,
+            userId,
+            projectId: project.id,
+            projectName: project.name,
+            projectDescription: null,
+            localPath: entry.localPath,
+            gitPrimaryBranch: project.git_primary_branch,
+            gitUser: resolveProjectGitIdentity(project.id, profile, user),
+            fallbackModel: null,
+          },
+          { interactive: true },
+          taskRunDeps(),
+        );
+      }
+    } catch (failure) {
+      toast.error(failureText(failure, "queue.startFailed"));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const stop = async () => {
+    const active = queueProjects.filter(
+      (project) => project.queueRunning || runtime.projects[project.id]?.busy === true,
+    );
+    for (const project of active) await interruptProjectQueue(project.id);
+  };
+
+  return { running, busy, queuedCount, run, stop };
+}
