@@ -52,8 +52,6 @@ from (values
    'AG014', 'Il computer non ha una cartella per questo progetto.'),
   ('alice', 'agent run on an unknown computer', $$select request_agent_run('a3000000-0000-0000-0000-000000000001', 'a2000000-0000-0000-0000-000000000001', gen_random_uuid(), 'vai')$$,
    'AG012', 'Computer non trovato.'),
-  ('alice', 'push without a branch', $$select request_desktop_push('a1000000-0000-0000-0000-000000000001', pg_temp.kept('runner'), ' ')$$,
-   'AG015', 'Ramo da inviare mancante.'),
   ('alice', 'queue run without projects', $$select request_desktop_queue_run(tests.account('Alfa'), '{}', pg_temp.kept('runner'))$$,
    'AG015', 'Scegli almeno un progetto da eseguire.')
 ) as t(who, what, q, code, msg);

@@ -63,5 +63,9 @@ from (values
   ('bob', 'a failed run is not failed again', $$select fail_stale_agent_run_request(pg_temp.kept('run'))::text$$, 'false')
 ) as t(who, what, q, expected);
 
+-- A push without a branch leaves the choice to the runner's checked-out branch.
+select is(tests.read_as('alice', $$select coalesce((request_desktop_push('b1000000-0000-0000-0000-000000000001',
+  pg_temp.kept('runner'), '  ')).branch, 'none')$$), 'none', 'a push request may leave the branch to the runner');
+
 select * from finish();
 rollback;
