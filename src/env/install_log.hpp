@@ -36,7 +36,6 @@ struct RunFailure {
 // "Impossibile avviare <program>: <error>", "Installazione interrotta:
 // <error>", "Installazione non riuscita (codice <n>)." (1 for a signal).
 std::expected<void, RunFailure> run_logged(const InstallLog& log, std::string_view tool,
-                                            const std::filesystem::path& program,
-                                            const std::vector<std::string>& args);
+                                           const std::filesystem::path& program, const std::vector<std::string>& args);
 
 }  // namespace plinthwick::env

@@ -141,8 +141,8 @@ std::expected<void, std::string> install_private_node(const InstallLog& log, con
     auto hash = download_archive(release_url(download, archive_file), archive);
     if (!hash) return std::unexpected(hash.error());
     if (*hash != *expected_hash) {
-        return std::unexpected(
-            std::string{"Il file scaricato non corrisponde al checksum pubblicato: Node.js non \u00e8 stato installato."});
+        return std::unexpected(std::string{
+            "Il file scaricato non corrisponde al checksum pubblicato: Node.js non \u00e8 stato installato."});
     }
     log.line(tool, "Checksum SHA-256 verificato.");
 

@@ -33,9 +33,12 @@ struct PackageManager {
 
 std::string_view label_of(SystemPackage package) {
     switch (package) {
-        case SystemPackage::git: return "Git";
-        case SystemPackage::docker: return "Docker";
-        case SystemPackage::node: return "Node.js";
+        case SystemPackage::git:
+            return "Git";
+        case SystemPackage::docker:
+            return "Docker";
+        case SystemPackage::node:
+            return "Node.js";
     }
     return "";
 }
@@ -47,8 +50,7 @@ const ManagerKind* kind_named(const std::string& file_name) {
     return nullptr;
 }
 
-std::expected<PackageManager, std::string> find_package_manager(const SystemChange& change,
-                                                                SystemPackage package) {
+std::expected<PackageManager, std::string> find_package_manager(const SystemChange& change, SystemPackage package) {
     if (const auto& configured = change.settings.package_manager) {
         const ManagerKind* kind = kind_named(configured->filename().string());
         if (!kind) return std::unexpected("Gestore di pacchetti non supportato: " + configured->string() + ".");
@@ -103,7 +105,8 @@ std::expected<void, std::string> install_system_package(const SystemChange& chan
 std::expected<void, std::string> start_docker_service(const SystemChange& change) {
     change.log.line("docker", "Avvio di Docker\u2026");
     auto systemctl = find_binary("systemctl", change.inputs);
-    if (!systemctl) return std::unexpected(std::string{"Avvio di Docker non riuscito: systemctl non \u00e8 disponibile."});
+    if (!systemctl)
+        return std::unexpected(std::string{"Avvio di Docker non riuscito: systemctl non \u00e8 disponibile."});
     auto pkexec = find_pkexec(change, "Docker");
     if (!pkexec) return std::unexpected(pkexec.error());
     auto ran = run_logged(change.log, "docker", *pkexec, {systemctl->string(), "start", "docker"});

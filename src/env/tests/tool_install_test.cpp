@@ -65,15 +65,14 @@ struct InstallFixture : test_support::ProbeScratch {
     // A fake apt-get: logs its arguments, prints padded and empty lines,
     // then exits with `code`.
     void package_manager(int code, const std::string& extra = "") const {
-        dir.write("bin/apt-get",
-                  "#!/bin/sh\necho \"apt-get $@\" >> " + calls_file().string() + "\n" + extra +
-                      "printf '  Reading package lists...  \\n\\n'\necho 'Setting up' \"$3\"\necho 'warning' >&2\nexit " +
-                      std::to_string(code) + "\n",
-                  true);
+        dir.write(
+            "bin/apt-get",
+            "#!/bin/sh\necho \"apt-get $@\" >> " + calls_file().string() + "\n" + extra +
+                "printf '  Reading package lists...  \\n\\n'\necho 'Setting up' \"$3\"\necho 'warning' >&2\nexit " +
+                std::to_string(code) + "\n",
+            true);
     }
-    void settings(const Json& values) const {
-        dir.write("home/.plinthwick/environment.json", values.dump());
-    }
+    void settings(const Json& values) const { dir.write("home/.plinthwick/environment.json", values.dump()); }
     std::expected<Json, std::string> install(std::string_view tool) {
         StatusProbe probe(places(), inputs(), 5s);
         ToolInstaller installer(sink, probe, {inputs(), dir.path() / "tmp"});
@@ -93,7 +92,11 @@ TEST(ToolInstall, RunsPackageManagerStepsThroughTheAuthorisationHelper) {
     std::vector<PackageCase> cases = {
         {"git", 0, nullptr, false, {"apt-get install -y git"}},
         {"git", 100, "Installazione non riuscita (codice 100).", false, {"apt-get install -y git"}},
-        {"git", 126, "Autorizzazione non concessa: Git non \u00e8 stato installato.", false, {"apt-get install -y git"}},
+        {"git",
+         126,
+         "Autorizzazione non concessa: Git non \u00e8 stato installato.",
+         false,
+         {"apt-get install -y git"}},
         {"docker", 0, nullptr, true, {"apt-get install -y docker.io", "start docker"}},
         {"docker-start", 0, nullptr, true, {"start docker"}},
         {"node-system", 0, nullptr, false, {"apt-get install -y nodejs"}},
@@ -131,12 +134,12 @@ TEST(ToolInstall, StreamsTrimmedLinesInOrderAndStoresTheNodeChoice) {
         if (line != "node: warning") stdout_lines.push_back(line);
     }
     fs::path bin = fixture.dir.path() / "bin";
-    EXPECT_EQ(stdout_lines, (std::vector<std::string>{
-                                "node: " + (bin / "pkexec").string() + " " + (bin / "apt-get").string() +
-                                    " install -y nodejs",
-                                "node: Reading package lists...",
-                                "node: Setting up nodejs",
-                            }));
+    EXPECT_EQ(stdout_lines,
+              (std::vector<std::string>{
+                  "node: " + (bin / "pkexec").string() + " " + (bin / "apt-get").string() + " install -y nodejs",
+                  "node: Reading package lists...",
+                  "node: Setting up nodejs",
+              }));
     EXPECT_NE(std::ranges::find(lines, "node: warning"), lines.end());
     EXPECT_EQ(read_node_config(fixture.places()).preference, "system");
 }
