@@ -3,10 +3,10 @@
 # tests (node --test), against the real Node.js and the fake coding-agent
 # executables under agent-host/test/fixtures; then
 # one agent turn, git reads, the git panel, a task's checked agent work, a
-# sandboxed prototype and a task run across a page reload through the browser
-# road: test pages built here, served by the web UI's server program,
-# forwarding "/__pi" to agent-host/http.mjs with the built-in scripted agent,
-# in Debian's Chromium.
+# sandboxed prototype, a task run across a page reload and a task's way from
+# its branch to a merge through the browser road: test pages built here,
+# served by the web UI's server program, forwarding "/__pi" to
+# agent-host/http.mjs with the built-in scripted agent, in Debian's Chromium.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$root/agent-host"
@@ -21,5 +21,16 @@ if [[ ! -x $chromium ]]; then
   echo "agent turn e2e: $chromium is missing (scripts/setup installs the chromium package)" >&2
   exit 1
 fi
+# The task's main road also records on a real local backend, started here in
+# a temporary data folder (needs the backend server built, scripts/build).
+source "$root/scripts/lib/private-backend.sh"
+data_dir="$(mktemp -d /tmp/plinthwick-agent-host-e2e.XXXXXX)"
+cleanup() {
+  private_backend_down
+  rm -rf "$data_dir"
+}
+trap cleanup EXIT
+private_backend_up "$data_dir"
+
 cd "$root/web"
-node --test --test-concurrency=1 e2e/agent-turn.test.mjs e2e/git-road.test.mjs e2e/git-panel.test.mjs e2e/task-turn.test.mjs e2e/prototype-frame.test.mjs e2e/run-reload.test.mjs
+node --test --test-concurrency=1 e2e/agent-turn.test.mjs e2e/git-road.test.mjs e2e/git-panel.test.mjs e2e/task-turn.test.mjs e2e/prototype-frame.test.mjs e2e/run-reload.test.mjs e2e/git-task-road.test.mjs
