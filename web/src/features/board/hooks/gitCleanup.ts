@@ -33,6 +33,7 @@ export function askDeleteBranches(branches: readonly string[]): Promise<boolean>
 export async function cleanupPlan(
   families: readonly (readonly BoardTask[])[],
   projects: readonly BoardProject[],
+  sparingSharedBranches = false,
 ): Promise<FolderCleanup[]> {
   if (!isDesktopApp()) return [];
   const folders = readPersistedSetting(projectLocalPaths);
@@ -51,7 +52,13 @@ export async function cleanupPlan(
     defaults.set(folder, (await loadGitTreeSnapshot(folder, { fetchRemote: false })).defaultBranch);
   const branchName = (task: { id: string; name: string; project_id: string }) =>
     taskBranchName(task.id, task.name, gitProjects.get(task.project_id)?.git_conventions_enabled === true);
-  return plannedCleanup(families, folderOf, branchName, (folder) => defaults.get(folder) ?? null);
+  return plannedCleanup(
+    families,
+    folderOf,
+    branchName,
+    (folder) => defaults.get(folder) ?? null,
+    sparingSharedBranches,
+  );
 }
 
 /** Removes the worktrees, then asks about the branches and deletes them when agreed. A failure aborts the delete. */
@@ -76,7 +83,7 @@ export async function confirmTaskDelete(
   projects: readonly BoardProject[],
 ): Promise<boolean> {
   const family = familyOf(task, tasks);
-  const plan = await cleanupPlan([family], projects);
+  const plan = await cleanupPlan([family], projects, true);
   const children = family.length - 1;
   const question =
     children > 0

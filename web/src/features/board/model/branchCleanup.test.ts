@@ -35,6 +35,13 @@ describe("git clean-up of deleted tasks", () => {
     ]);
   });
 
+  it("spares the worktree of a task on a shared branch when one task is deleted on its own", () => {
+    const family = [task("a", { create_git_branch: true }), task("a1", { git_branch: "main" })];
+    expect(plannedCleanup([family], folderOf, branchName, () => "main", true)).toEqual([
+      { folder: "/work/alfa", worktreeTaskIds: ["a"], branches: ["feature/a"] },
+    ]);
+  });
+
   it("cleans nothing for tasks without git work or without a local folder", () => {
     expect(
       plannedCleanup(

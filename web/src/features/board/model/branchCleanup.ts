@@ -37,17 +37,20 @@ export function plannedCleanup(
   folderOf: (projectId: string) => string | null,
   branchName: (task: CleanupTask) => string,
   defaultBranchOf: (folder: string) => string | null,
+  /** One task deleted on its own: a task working on a shared branch keeps its worktree. */
+  sparingSharedBranches = false,
 ): FolderCleanup[] {
   const byFolder = new Map<string, FolderCleanup>();
   for (const family of families) {
     for (const task of family) {
       const folder = folderOf(task.project_id);
       if (!folder || !hasGitWork(task)) continue;
+      const branch = taskBranchOf(task, branchName);
+      const deletable = branch !== null && mayDeleteBranch(branch, defaultBranchOf(folder));
+      if (sparingSharedBranches && branch !== null && !deletable) continue;
       const entry = byFolder.get(folder) ?? { folder, worktreeTaskIds: [], branches: [] };
       entry.worktreeTaskIds.push(task.id);
-      const branch = taskBranchOf(task, branchName);
-      if (branch && mayDeleteBranch(branch, defaultBranchOf(folder)) && !entry.branches.includes(branch))
-        entry.branches.push(branch);
+      if (deletable && !entry.branches.includes(branch)) entry.branches.push(branch);
       byFolder.set(folder, entry);
     }
   }
