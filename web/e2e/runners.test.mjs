@@ -229,6 +229,16 @@ describe("remote runs between two desktop runners", () => {
     assert.equal(branches.split("\n").filter((line) => line.trim()).length, 2, branches);
   });
 
+  it("reads the branch tree and pushes the checked-out branch for a browser through the user's own runner", async () => {
+    const { page } = computers.a;
+    await page.getByRole("button", { name: "Leggi l’albero" }).click();
+    await page.getByTestId("tree-branches").filter({ hasText: /main/ }).waitFor({ timeout: 30_000 });
+    assert.equal(await page.getByTestId("tree-error").innerText(), "");
+    await page.getByRole("button", { name: "Push del branch corrente" }).click();
+    await page.getByTestId("push-message").filter({ hasText: /\S/ }).waitFor({ timeout: 30_000 });
+    assert.equal(await page.getByTestId("push-message").innerText(), "Push di main completato");
+  });
+
   it("refuses a teammate without a grant in the backend", async () => {
     const taskId = await newTask("Senza permesso");
     await assert.rejects(

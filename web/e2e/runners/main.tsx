@@ -14,6 +14,8 @@ import {
   sendRemoteAgentRun,
   startDesktopRunnerService,
   subscribeActiveRunner,
+  useRemoteGitTree,
+  useRemotePush,
 } from "@/features/runner-service";
 import { backendClient } from "@/platform/backend";
 import { writePersistedSetting } from "@/platform/store/persistedSetting";
@@ -65,6 +67,28 @@ registerRemoteTaskRun(async (input) => {
   });
   return "done";
 });
+
+// A browser's view of the project's branches and its push, served by one of
+// the user's own computers (here: this page's own runner).
+function RemoteTree() {
+  const [enabled, setEnabled] = useState(false);
+  const tree = useRemoteGitTree(place.projectId, enabled);
+  const remotePush = useRemotePush(place.projectId);
+  return (
+    <section aria-label="Albero remoto">
+      <button type="button" onClick={() => setEnabled(true)}>
+        Leggi l’albero
+      </button>
+      <p data-testid="tree-runners">{tree.runners.length}</p>
+      <p data-testid="tree-branches">{tree.tree?.branches.map((branch) => branch.name).join(",") ?? ""}</p>
+      <p data-testid="tree-error">{tree.error ?? ""}</p>
+      <button type="button" disabled={!tree.runnerId} onClick={() => void remotePush.push(tree.runnerId!, "")}>
+        Push del branch corrente
+      </button>
+      <p data-testid="push-message">{remotePush.busy ? "" : (remotePush.message ?? "")}</p>
+    </section>
+  );
+}
 
 function RunnerPage() {
   const [userId, setUserId] = useState<string | null>(null);
@@ -155,6 +179,7 @@ function RunnerPage() {
       </form>
       <p data-testid="merge-outcome">{merged.outcome}</p>
       <p data-testid="merge-message">{merged.message}</p>
+      {userId ? <RemoteTree /> : null}
     </main>
   );
 }

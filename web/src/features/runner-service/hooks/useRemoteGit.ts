@@ -2,7 +2,6 @@
 // project's branch tree or pushes a branch for it, through request rows the
 // page polls until the computer answers.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { useAuth } from "@/features/auth";
 import type { GitTreeSnapshot } from "@/features/git";
 import { loadOwnDesktopRunners, onlineRunners, type OwnDesktopRunner } from "@/features/runners";
 import { toast } from "@/features/toasts";
@@ -37,10 +36,24 @@ function failureText(failure: unknown): string {
   return failure instanceof Error ? failure.message.trim() : "";
 }
 
+/** The signed-in user's id, as the backend client's session holds it. */
+function useSessionUserId(): string | null {
+  const [userId, setUserId] = useState<string | null>(null);
+  useEffect(() => {
+    let live = true;
+    void backendClient.auth.getSession().then(({ data }) => live && setUserId(data.session?.user.id ?? null));
+    const { data } = backendClient.auth.onAuthStateChange((_event, session) => setUserId(session?.user.id ?? null));
+    return () => {
+      live = false;
+      data.subscription.unsubscribe();
+    };
+  }, []);
+  return userId;
+}
+
 /** The user's own online runners that have the project. */
 function useOwnRunnersFor(projectId: string, enabled: boolean) {
-  const { user } = useAuth();
-  const userId = user?.id ?? null;
+  const userId = useSessionUserId();
   const [runners, setRunners] = useState<OwnDesktopRunner[]>([]);
   const [loading, setLoading] = useState(false);
   useEffect(() => {
