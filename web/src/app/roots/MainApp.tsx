@@ -7,6 +7,7 @@ import { ProfileLocaleProvider } from "@/platform/i18n/locale";
 import { setCurrentLocale } from "@/platform/i18n/translator";
 import { AppRoutes } from "@/app/routing/AppRoutes";
 import { BootScreenProvider } from "@/ui/layout/BootScreen";
+import { AgentRequestHost } from "@/features/agent-requests";
 import { AppToaster, TOAST_POSITION } from "@/features/toasts";
 import { TooltipProvider } from "@/ui/kit/Tooltip";
 import { EnvironmentGate } from "@/features/workspace";
@@ -42,6 +43,7 @@ function RootBody() {
             <TaskQueueRunHost />
             <TooltipProvider>
               <AppRoutes />
+              <AgentRequestHost />
               <AppToaster position={TOAST_POSITION} />
             </TooltipProvider>
           </SignedInLocale>
