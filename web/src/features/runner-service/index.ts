@@ -36,3 +36,4 @@ export {
 export { useRemoteGitTree, useRemotePush, TREE_POLL_MS, PUSH_POLL_MS } from "./hooks/useRemoteGit";
 export { delegateColumnMerge, watchDesktopMerge } from "./remote/delegateColumnMerge";
 export { cancelRemoteRun, loadActiveAgentRunRequests, watchRemoteAgentRuns } from "./remote/remoteRunObserver";
+export { RemoteRunnerSelect, type RemoteRunnerSelectProps } from "./components/RemoteRunnerSelect";
