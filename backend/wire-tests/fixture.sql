@@ -91,3 +91,23 @@ create table public.wire_things (id int primary key, name text not null);
 insert into public.wire_things values (1, 'in public');
 create policy read_all on public.wire_things for select using (true);
 notify pgrst, 'reload schema';
+
+-- Many-to-many through a junction whose primary key holds both keys; a view
+-- over a table, which takes part in the table's relationships; a computed
+-- field and a computed relationship (functions of a row).
+create table public.wire_shelves (id int primary key, name text not null);
+create table public.wire_shelf_books (
+  shelf_id int references public.wire_shelves (id),
+  book_id int references public.wire_books (id),
+  primary key (shelf_id, book_id)
+);
+insert into public.wire_shelves values (1, 'favourites'), (2, 'to read');
+insert into public.wire_shelf_books values (1, 1), (1, 3), (2, 4);
+create policy read_all on public.wire_shelves for select using (true);
+create policy read_all on public.wire_shelf_books for select using (true);
+create view public.wire_book_titles as select id, title, author_id from public.wire_books;
+create function public.wire_label(public.wire_books) returns text language sql stable as
+  $$ select $1.title || ' (' || $1.id || ')' $$;
+create function public.wire_best_review(public.wire_books) returns setof public.wire_reviews rows 1 language sql stable as
+  $$ select * from public.wire_reviews where book_id = $1.id order by stars desc, id limit 1 $$;
+notify pgrst, 'reload schema';

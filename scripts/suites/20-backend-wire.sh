@@ -13,7 +13,7 @@ data_dir="$(mktemp -d /tmp/plinthwick-wire.XXXXXX)"
 export PLINTHWICK_SITE_URL="http://127.0.0.1:9/site"
 # a second served schema and the execution-plan media type, for the REST cases
 export PLINTHWICK_REST_SCHEMAS="public, wire_api"
-export PLINTHWICK_REST_PLAN_ENABLED=true
+export PLINTHWICK_REST_PLAN_ENABLED=true PLINTHWICK_REST_AGGREGATES_ENABLED=true
 # the tests start a second server process of their own from this binary
 export PLINTHWICK_BACKEND_BIN="${PLINTHWICK_BACKEND_BIN:-${PLINTHWICK_BUILD_DIR:-$root/build}/backend/server/plinthwick-backend}"
 cleanup() {

@@ -106,6 +106,8 @@ std::expected<void, std::string> apply(Config& config, const std::string& key, c
         return set_schema_list(config.rest_schemas, value);
     else if (key == "rest_plan_enabled")
         return set_bool(config.rest_plan_enabled);
+    else if (key == "rest_aggregates_enabled")
+        return set_bool(config.rest_aggregates_enabled);
     else
         return std::unexpected("unknown setting " + key);
     return {};

@@ -44,6 +44,9 @@ struct Config {
     // Whether Accept: application/vnd.pgrst.plan answers a request's
     // execution plan (off by default: it shows the schema's inner workings).
     bool rest_plan_enabled = false;
+    // Whether select may use aggregate functions (sum(), count(), ...): off
+    // by default, as one such request can scan a whole table.
+    bool rest_aggregates_enabled = false;
 };
 
 std::expected<Config, std::string> load_config(const std::string& path);

@@ -38,13 +38,13 @@ RestError rest_error_from_pg(const PgError& error, bool authenticated) {
     }
     auto optional_text = [](const std::string& text) { return text.empty() ? std::nullopt : std::optional(text); };
     return {status_for_sqlstate(error.sqlstate, authenticated), error.sqlstate, error.message,
-            optional_text(error.detail), optional_text(error.hint)};
+            error.detail.empty() ? Json(nullptr) : Json(error.detail), optional_text(error.hint)};
 }
 
 HttpResponse rest_error_response(const RestError& error) {
     Json body = {{"code", error.code},
                  {"message", error.message},
-                 {"details", error.details ? Json(*error.details) : Json(nullptr)},
+                 {"details", error.details},
                  {"hint", error.hint ? Json(*error.hint) : Json(nullptr)}};
     auto response = HttpResponse::json(error.status, body);
     response.headers.emplace_back("Proxy-Status", "PostgREST; error=" + error.code);
@@ -83,7 +83,8 @@ namespace {
 
 RestError record(int status, std::string code, std::string message, std::optional<std::string> details = std::nullopt,
                  std::optional<std::string> hint = std::nullopt) {
-    return {status, std::move(code), std::move(message), std::move(details), std::move(hint)};
+    return {status, std::move(code), std::move(message), details ? Json(std::move(*details)) : Json(nullptr),
+            std::move(hint)};
 }
 
 std::string joined(const std::vector<std::string>& items) {
@@ -149,10 +150,6 @@ RestError related_order_impossible(const std::string& table, const std::string& 
     return record(400, "PGRST118", "A related order on '" + relation + "' is not possible",
                   not_to_one(table, relation));
 }
-RestError spread_impossible(const std::string& table, const std::string& relation) {
-    return record(400, "PGRST119", "A spread operation on '" + relation + "' is not possible",
-                  not_to_one(table, relation));
-}
 RestError embed_filter_refused() {
     return record(400, "PGRST120", "Only is null or not is null filters are allowed on embedded resources");
 }
@@ -175,12 +172,23 @@ RestError no_relationship(const std::string& schema, const std::string& parent, 
                       "', but no matches were found.");
 }
 RestError ambiguous_relationship(const std::string& parent, const std::string& name,
-                                 const std::vector<std::string>& keys) {
-    return record(
-        300, "PGRST201",
-        "Could not embed because more than one relationship was found for '" + parent + "' and '" + name + "'",
-        "Candidate foreign keys: " + joined(keys),
-        "Try changing '" + name + "' to one of the foreign keys above, e.g. '" + name + "!" + keys.front() + "'");
+                                 const std::vector<RelationshipCandidate>& candidates) {
+    Json details = Json::array();
+    std::string choices;
+    for (const auto& candidate : candidates) {
+        details.push_back({{"cardinality", candidate.cardinality},
+                           {"embedding", parent + " with " + name},
+                           {"relationship", candidate.relationship}});
+        choices += (choices.empty() ? "'" : ", '") + name + "!" + candidate.hint + "'";
+    }
+    RestError error =
+        record(300, "PGRST201",
+               "Could not embed because more than one relationship was found for '" + parent + "' and '" + name + "'",
+               std::nullopt,
+               "Try changing '" + name + "' to one of the following: " + choices +
+                   ". Find the desired relationship in the 'details' key.");
+    error.details = std::move(details);
+    return error;
 }
 RestError function_not_found(const std::string& schema, const std::string& name,
                              const std::vector<std::string>& arguments) {
@@ -198,8 +206,12 @@ RestError ambiguous_function(const std::string& name) {
 RestError column_not_in_cache(const std::string& table, const std::string& column) {
     return record(400, "PGRST204", "Could not find the '" + column + "' column of '" + table + "' in the schema cache");
 }
-RestError table_not_found(const std::string& schema, const std::string& name) {
-    return record(404, "PGRST205", "Could not find the table '" + schema + "." + name + "' in the schema cache");
+RestError table_not_found(const std::string& schema, const std::string& name,
+                          const std::optional<std::string>& nearest) {
+    return record(404, "PGRST205", "Could not find the table '" + schema + "." + name + "' in the schema cache",
+                  std::nullopt,
+                  nearest ? std::optional<std::string>("Perhaps you meant the table '" + schema + "." + *nearest + "'")
+                          : std::nullopt);
 }
 RestError jwt_invalid(const std::string& reason) {
     return record(401, "PGRST301", reason);

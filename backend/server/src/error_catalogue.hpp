@@ -33,7 +33,7 @@ struct RestError {
     int status = 400;
     std::string code;
     std::string message;
-    std::optional<std::string> details;
+    Json details;  // text, or a list of records (the ambiguous relationships); null when none
     std::optional<std::string> hint;
 };
 
@@ -60,22 +60,28 @@ RestError not_an_embed(const std::string& path);                                
 RestError not_one_object(long rows);                                                        // PGRST116
 RestError method_unsupported(const std::string& method);                                    // PGRST117
 RestError related_order_impossible(const std::string& table, const std::string& relation);  // PGRST118
-RestError spread_impossible(const std::string& table, const std::string& relation);         // PGRST119
 RestError embed_filter_refused();                                                           // PGRST120
 RestError aggregates_refused();                                                             // PGRST123
 RestError max_affected_exceeded(long rows);                                                 // PGRST124
 RestError invalid_path();                                                                   // PGRST125
 RestError no_relationship(const std::string& schema, const std::string& parent, const std::string& name,
                           const std::string& hint);  // PGRST200
+// One of the relationships an embed could mean, as the ambiguity error lists it.
+struct RelationshipCandidate {
+    std::string cardinality;   // many-to-one, one-to-many, one-to-one or many-to-many
+    std::string relationship;  // "<key> using <table>(<columns>) and <table>(<columns>)"
+    std::string hint;          // what follows '!' to choose it
+};
 RestError ambiguous_relationship(const std::string& parent, const std::string& name,
-                                 const std::vector<std::string>& keys);  // PGRST201
+                                 const std::vector<RelationshipCandidate>& candidates);  // PGRST201
 RestError function_not_found(const std::string& schema, const std::string& name,
                              const std::vector<std::string>& arguments);             // PGRST202
 RestError ambiguous_function(const std::string& name);                               // PGRST203
 RestError column_not_in_cache(const std::string& table, const std::string& column);  // PGRST204
-RestError table_not_found(const std::string& schema, const std::string& name);       // PGRST205
-RestError jwt_invalid(const std::string& reason);                                    // PGRST301
-RestError jwt_expired();                                                             // PGRST303
+RestError table_not_found(const std::string& schema, const std::string& name,
+                          const std::optional<std::string>& nearest = std::nullopt);  // PGRST205
+RestError jwt_invalid(const std::string& reason);                                     // PGRST301
+RestError jwt_expired();                                                              // PGRST303
 // A name the statement would use that PostgreSQL would refuse: its own 42703.
 RestError undefined_column(const std::string& name);
 

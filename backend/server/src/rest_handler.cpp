@@ -65,6 +65,13 @@ MediaChoice planned_media(const MediaChoice& media) {
     return *inner;
 }
 
+// The rows the planner expects at the top of an EXPLAIN (FORMAT JSON).
+long planned_rows(const PgResult& result) {
+    Json plan = parse_wire_json(result.value(0, 0));
+    if (!plan.is_array() || plan.empty() || !plan[0].contains("Plan")) return 0;
+    return plan[0]["Plan"].value("Plan Rows", 0L);
+}
+
 // Runs a plan's statement as the caller and turns the outcome into the answer.
 class PlanRun {
 public:
@@ -80,7 +87,16 @@ public:
         auto statement = read_statement(plan, cache_);
         auto refusal = [&](const StatementOutcome& outcome) { return read_refusal(plan, outcome); };
         auto respond = [&](const StatementOutcome& outcome) { return read_response(plan, outcome); };
-        return execute(statement, refusal, respond);
+        if (!plan.count || plan.count_method == "exact") return execute(statement, refusal, respond);
+        // the planner's estimate travels in the same round trip, ahead of the rows
+        auto estimate = planned_count_statement(plan, cache_);
+        if (!estimate) return rest_error_response(estimate.error());
+        auto settle = [&](StatementOutcome& outcome, const PgResult& plan_result) {
+            long planned = planned_rows(plan_result);
+            if (plan.count_method == "planned" || outcome.total.value_or(0) > estimated_count_threshold)
+                outcome.total = planned;
+        };
+        return execute(statement, refusal, respond, Estimate{*estimate, settle});
     }
     HttpResponse operator()(const MutationPlan& plan) {
         if (plan.media.kind == MediaKind::plan) {
@@ -94,25 +110,36 @@ public:
         return execute(statement, refusal, respond);
     }
     HttpResponse operator()(const ScalarCallPlan& plan) {
+        auto refusal = [&](const StatementOutcome& outcome) { return scalar_call_refusal(plan, outcome); };
         auto respond = [&](const StatementOutcome& outcome) { return scalar_call_response(plan, outcome); };
-        return execute(scalar_call_statement(plan, cache_), nullptr, respond);
+        return execute(scalar_call_statement(plan, cache_), refusal, respond);
     }
 
 private:
     using Refusal = std::function<std::optional<RestError>(const StatementOutcome&)>;
+    // A statement run ahead of the main one whose result settles its outcome.
+    struct Estimate {
+        PgStatement statement;
+        std::function<void(StatementOutcome&, const PgResult&)> settle;
+    };
 
     // Work a refusal may still undo is committed only once the outcome is
     // judged; reads, and work that nothing refuses, run and end in one round
     // trip. Under tx=rollback nothing is committed at all.
     HttpResponse execute(const std::expected<PgStatement, RestError>& statement, const Refusal& refusal,
-                         const std::function<HttpResponse(const StatementOutcome&)>& respond) {
+                         const std::function<HttpResponse(const StatementOutcome&)>& respond,
+                         const std::optional<Estimate>& estimate = std::nullopt) {
         if (!statement) return rest_error_response(statement.error());
         auto transaction = CallerTransaction::open(pool_, context_);
         if (!transaction) return rest_error_response(pgrst::pool_timeout(transaction.error()));
         bool keep_open = options_.rollback || (refusal && !context_.read_only);
-        auto results = keep_open ? transaction->run({*statement}) : transaction->finish({*statement});
+        std::vector<PgStatement> statements;
+        if (estimate) statements.push_back(estimate->statement);
+        statements.push_back(*statement);
+        auto results = keep_open ? transaction->run(statements) : transaction->finish(statements);
         if (!results) return rest_error_response(from_pg(results.error()));
-        StatementOutcome outcome = statement_outcome(results->front());
+        StatementOutcome outcome = statement_outcome(results->back());
+        if (estimate) estimate->settle(outcome, results->front());
         if (refusal) {
             if (auto refused = refusal(outcome)) return rest_error_response(*refused);
         }
@@ -159,6 +186,8 @@ HttpResponse RestHandler::handle(const HttpRequest& request, const std::string& 
     if (!cache) return rest_error_response(pgrst::schema_cache_unavailable());
     auto api = read_api_request(request, subpath, *cache);
     if (!api) return rest_error_response(api.error());
+    if (!config_.rest_aggregates_enabled && uses_aggregates(api->parts.select))
+        return rest_error_response(pgrst::aggregates_refused());
     CallerContext context = rest_caller(*caller, request, *api);
     RunOptions options{api->preferences.rollback, config_.rest_plan_enabled};
     auto plan = plan_request(std::move(*api), *cache);

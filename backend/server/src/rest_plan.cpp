@@ -94,7 +94,9 @@ std::expected<RestPlan, RestError> plan_call(ApiRequest& request, const SchemaCa
         // a scalar has no columns to write as CSV or features
         if (request.media.kind == MediaKind::csv || request.media.kind == MediaKind::geojson)
             return std::unexpected(pgrst::media_type_unavailable(media_content_type(request.media)));
-        return ScalarCallPlan{std::move(call)};
+        const auto& preferences = request.preferences;
+        return ScalarCallPlan{std::move(call), preferences.count,
+                              preferences.strict ? preferences.max_affected : std::nullopt};
     }
 
     ReadPlan plan;
@@ -121,7 +123,9 @@ std::expected<RestPlan, RestError> plan_request(ApiRequest request, const Schema
         planned = plan_call(request, cache);
     } else {
         const Table* table = cache.table(request.schema, request.target);
-        if (!table) return std::unexpected(pgrst::table_not_found(request.schema, request.target));
+        if (!table)
+            return std::unexpected(pgrst::table_not_found(request.schema, request.target,
+                                                          cache.nearest_table(request.schema, request.target)));
         if (request.action != RestAction::read) return plan_mutation(request, *table);
         planned = ReadPlan{table};
     }
@@ -130,6 +134,8 @@ std::expected<RestPlan, RestError> plan_request(ApiRequest request, const Schema
         read->parts = std::move(request.parts);
         read->media = request.media;
         read->count = request.preferences.count;
+        read->count_method = request.preferences.count_method;
+        if (read->call && request.preferences.strict) read->max_affected = request.preferences.max_affected;
         auto& root = read->parts.modifiers[""];
         if (request.range) {
             if (request.range->limit && !root.limit) root.limit = request.range->limit;

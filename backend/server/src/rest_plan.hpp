@@ -37,8 +37,13 @@ struct ReadPlan {
     MediaChoice media;
     bool one_row_result = false;  // a function returning one composite: an object or null
     bool count = false;
+    std::string count_method;          // exact, or planned/estimated (from the planner's estimate)
+    std::optional<long> max_affected;  // of a call under handling=strict
     bool wants_object() const { return media.kind == MediaKind::object; }
 };
+
+// Above this many rows an estimated count is the planner's estimate; up to it, exact.
+constexpr long estimated_count_threshold = 1000;
 
 struct MutationPlan {
     RestAction action = RestAction::insert;  // insert, update or remove
@@ -55,6 +60,8 @@ struct MutationPlan {
 // A function returning a scalar, a set of scalars or nothing.
 struct ScalarCallPlan {
     CallPlan call;
+    bool count = false;
+    std::optional<long> max_affected;  // under handling=strict
 };
 
 using RestPlan = std::variant<ReadPlan, MutationPlan, ScalarCallPlan>;

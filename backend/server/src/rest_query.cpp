@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 #include <functional>
+#include <set>
+#include <utility>
 
 namespace plinthwick::backend {
 namespace {
@@ -149,6 +151,15 @@ std::expected<SelectItem, RestError> select_item(Scanner& scan) {
         if (!word) return std::unexpected(word.error());
         bangs.push_back(*word);
     }
+    if (*name == "count" && bangs.empty() && !item.spread && scan.consume("()")) {
+        item.aggregate = "count";  // count() of the rows, no column
+        if (scan.consume("::")) {
+            auto type = cast_type(scan);
+            if (!type) return std::unexpected(type.error());
+            item.cast = *type;
+        }
+        return item;
+    }
     if (scan.peek() == '(' || !bangs.empty()) {
         item.kind = SelectItem::Kind::embed;
         item.relation = *name;
@@ -175,16 +186,39 @@ std::expected<SelectItem, RestError> select_item(Scanner& scan) {
     auto path = json_path(scan);
     if (!path) return std::unexpected(path.error());
     item.field.path = std::move(*path);
-    if (scan.peek() == '.' && scan.peek(1) != '.') {
-        return std::unexpected(pgrst::aggregates_refused());
-    }
     if (scan.consume("::")) {
         auto type = cast_type(scan);
         if (!type) return std::unexpected(type.error());
         item.cast = *type;
     }
+    if (scan.peek() == '.' && scan.peek(1) != '.') {
+        // column.sum(), column::type.avg(): the cast before the aggregate is of its input
+        scan.consume(".");
+        auto function = scan.identifier();
+        if (!function) return std::unexpected(function.error());
+        static const std::set<std::string> aggregates = {"sum", "avg", "max", "min", "count"};
+        if (!aggregates.contains(*function) || !scan.consume("()"))
+            return std::unexpected(scan.error("expected an aggregate: sum(), avg(), max(), min() or count()"));
+        item.aggregate = *function;
+        item.aggregate_cast = std::exchange(item.cast, "");
+        if (scan.consume("::")) {
+            auto type = cast_type(scan);
+            if (!type) return std::unexpected(type.error());
+            item.cast = *type;
+        }
+    }
     return item;
 }
+
+}  // namespace
+
+bool uses_aggregates(const std::vector<SelectItem>& items) {
+    return std::any_of(items.begin(), items.end(), [](const SelectItem& item) {
+        return !item.aggregate.empty() || uses_aggregates(item.children);
+    });
+}
+
+namespace {
 
 std::expected<std::vector<SelectItem>, RestError> select_list(Scanner& scan, bool nested) {
     std::vector<SelectItem> items;

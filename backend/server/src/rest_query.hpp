@@ -34,8 +34,11 @@ struct Field {
 struct SelectItem {
     enum class Kind { star, column, embed } kind = Kind::column;
     std::string alias;
-    Field field;
-    std::string cast;
+    Field field;       // no column for count()
+    std::string cast;  // of the value shown (of an aggregate: of its result)
+    // aggregates: sum, avg, max, min or count, over the field cast to aggregate_cast
+    std::string aggregate;
+    std::string aggregate_cast;
     // embeds
     std::string relation;
     std::string hint;
@@ -44,7 +47,15 @@ struct SelectItem {
     std::vector<SelectItem> children;
 
     std::string embed_name() const { return alias.empty() ? relation : alias; }
+    // the key of a column item in the answer
+    std::string column_name() const {
+        if (!alias.empty()) return alias;
+        return aggregate.empty() ? field.output_name() : aggregate;
+    }
 };
+
+// Whether a select list uses aggregate functions, at any level.
+bool uses_aggregates(const std::vector<SelectItem>& items);
 
 struct Condition {
     Field field;

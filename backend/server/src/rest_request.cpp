@@ -85,6 +85,7 @@ Preferences parse_prefer(std::string_view header) {
             preferences.representation = true;
         } else if (item == "count=exact" || item == "count=planned" || item == "count=estimated") {
             preferences.count = true;
+            preferences.count_method = item.substr(6);
         } else if (item.starts_with("resolution=")) {
             preferences.resolution = item.substr(11);
         } else if (item == "missing=default") {

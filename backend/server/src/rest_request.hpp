@@ -22,6 +22,7 @@ namespace plinthwick::backend {
 struct Preferences {
     bool representation = false;  // return=representation
     bool count = false;           // count=exact|planned|estimated
+    std::string count_method;     // exact, planned or estimated
     std::string resolution;       // merge-duplicates, ignore-duplicates or empty
     bool missing_default = false;
     bool strict = false;

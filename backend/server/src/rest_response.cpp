@@ -31,6 +31,12 @@ std::string content_range(long offset, long rows, std::optional<long> total) {
 
 std::optional<RestError> read_refusal(const ReadPlan& plan, const StatementOutcome& outcome) {
     if (plan.wants_object() && !plan.one_row_result && outcome.rows != 1) return pgrst::not_one_object(outcome.rows);
+    if (plan.max_affected && outcome.rows > *plan.max_affected) return pgrst::max_affected_exceeded(outcome.rows);
+    return std::nullopt;
+}
+
+std::optional<RestError> scalar_call_refusal(const ScalarCallPlan& plan, const StatementOutcome& outcome) {
+    if (plan.max_affected && outcome.rows > *plan.max_affected) return pgrst::max_affected_exceeded(outcome.rows);
     return std::nullopt;
 }
 
@@ -75,7 +81,10 @@ HttpResponse mutation_response(const MutationPlan& plan, const StatementOutcome&
 
 HttpResponse scalar_call_response(const ScalarCallPlan& plan, const StatementOutcome& outcome) {
     if (plan.call.function->returns_void) return {204, {}, ""};
-    return {200, {{"Content-Type", json_type}}, body_text(outcome)};
+    std::optional<long> total = plan.count ? std::optional<long>(outcome.rows) : std::nullopt;
+    return {200,
+            {{"Content-Type", json_type}, {"Content-Range", content_range(0, outcome.rows, total)}},
+            body_text(outcome)};
 }
 
 }  // namespace plinthwick::backend

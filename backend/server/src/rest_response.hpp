@@ -25,6 +25,7 @@ struct StatementOutcome {
 StatementOutcome statement_outcome(const PgResult& result);
 
 std::optional<RestError> read_refusal(const ReadPlan& plan, const StatementOutcome& outcome);
+std::optional<RestError> scalar_call_refusal(const ScalarCallPlan& plan, const StatementOutcome& outcome);
 std::optional<RestError> mutation_refusal(const MutationPlan& plan, const StatementOutcome& outcome);
 
 HttpResponse read_response(const ReadPlan& plan, const StatementOutcome& outcome);

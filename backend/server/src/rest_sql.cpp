@@ -25,7 +25,7 @@ std::vector<std::string> output_names(const Table& table, const std::vector<Sele
         if (item.kind == SelectItem::Kind::star) {
             for (const auto& column : table.columns) names.push_back(column.name);
         } else if (item.kind == SelectItem::Kind::column) {
-            names.push_back(item.alias.empty() ? item.field.output_name() : item.alias);
+            names.push_back(item.column_name());
         } else if (!item.spread && !item.children.empty()) {
             names.push_back(item.embed_name());
         }
@@ -94,8 +94,15 @@ std::string SqlBuilder::null_param() {
 
 std::expected<std::string, RestError> SqlBuilder::column_expression(const Table& table, const std::string& alias,
                                                                     const Field& field) {
-    if (!table.column(field.column)) return std::unexpected(pgrst::undefined_column(table.name + "." + field.column));
-    std::string expression = quote_ident(alias) + "." + quote_ident(field.column);
+    std::string expression;
+    if (table.column(field.column)) {
+        expression = quote_ident(alias) + "." + quote_ident(field.column);
+    } else if (const Function* computed = computed_field(table, field.column)) {
+        // a function of the row, used as one of its columns
+        expression = qualified_name(computed->schema, computed->name) + "(" + quote_ident(alias) + ")";
+    } else {
+        return std::unexpected(pgrst::undefined_column(table.name + "." + field.column));
+    }
     for (const auto& step : field.path) {
         expression += step.as_text ? "->>" : "->";
         if (step.is_index) {
@@ -107,22 +114,54 @@ std::expected<std::string, RestError> SqlBuilder::column_expression(const Table&
     return expression;
 }
 
+const Function* SqlBuilder::computed_field(const Table& table, const std::string& name) const {
+    for (const Function* function : cache_.row_functions(table)) {
+        if (function->name == name && !function->returns_rows && !function->returns_void) return function;
+    }
+    return nullptr;
+}
+
+namespace {
+
+std::string column_list(const std::string& table, const std::vector<std::string>& columns) {
+    return table + "(" + join(columns, ", ") + ")";
+}
+
+struct Candidate {
+    pgrst::RelationshipCandidate described;
+    Relationship relationship;
+};
+
+bool names_key(const ForeignKey& key, const std::string& hint) {
+    auto has = [&](const std::vector<std::string>& columns) {
+        return std::find(columns.begin(), columns.end(), hint) != columns.end();
+    };
+    return key.name == hint || has(key.from_columns) || has(key.to_columns);
+}
+
+bool contains_all(const std::vector<std::string>& key, const std::vector<std::string>& columns) {
+    return std::all_of(columns.begin(), columns.end(),
+                       [&](const std::string& c) { return std::find(key.begin(), key.end(), c) != key.end(); });
+}
+
+}  // namespace
+
 std::expected<Relationship, RestError> SqlBuilder::relationship(const Table& parent, const std::string& name,
                                                                 const std::string& hint) {
-    struct Candidate {
-        const ForeignKey* key;
-        Relationship relationship;
-    };
+    // A function of the parent row returning rows is the relationship its
+    // author defined: it is taken before any foreign key.
+    for (const Function* function : cache_.row_functions(parent)) {
+        if (function->name != name || !function->row_result || !hint.empty()) continue;
+        const Table* target = cache_.table(function->row_result->first, function->row_result->second);
+        if (!target) continue;
+        Relationship found{target, function->one_row};
+        found.function = function;
+        return found;
+    }
     std::vector<Candidate> candidates;
-    auto matches_hint = [&](const ForeignKey& key) {
-        if (hint.empty()) return true;
-        if (key.name == hint) return true;
-        auto has = [&](const std::vector<std::string>& columns) {
-            return std::find(columns.begin(), columns.end(), hint) != columns.end();
-        };
-        return has(key.from_columns) || has(key.to_columns);
-    };
-    for (const auto& key : cache_.foreign_keys()) {
+    auto fits = [&](const ForeignKey& key) { return hint.empty() || names_key(key, hint); };
+    const auto& keys = cache_.foreign_keys();
+    for (const auto& key : keys) {
         bool from_parent = key.from_schema == parent.schema && key.from_table == parent.name;
         bool to_parent = key.to_schema == parent.schema && key.to_table == parent.name;
         bool by_column = key.from_columns.size() == 1 && key.from_columns[0] == name;
@@ -131,32 +170,100 @@ std::expected<Relationship, RestError> SqlBuilder::relationship(const Table& par
         // its column or its name the row this one points to (the parent).
         bool self = from_parent && to_parent;
         bool by_table_to_parent = key.to_table == name && !self;
-        if (from_parent && (by_table_to_parent || key.name == name || by_column) && matches_hint(key)) {
+        if (from_parent && (by_table_to_parent || key.name == name || by_column) && fits(key)) {
             const Table* target = cache_.table(key.to_schema, key.to_table);
             if (!target) continue;
-            Relationship found{target, true, {}};
+            Relationship found{target, true};
             for (std::size_t i = 0; i < key.from_columns.size(); ++i)
                 found.pairs.emplace_back(key.from_columns[i], key.to_columns[i]);
-            candidates.push_back({&key, found});
+            bool one = parent.is_unique(key.from_columns);
+            candidates.push_back({{one ? "one-to-one" : "many-to-one",
+                                   key.name + " using " + column_list(parent.name, key.from_columns) + " and " +
+                                       column_list(target->name, key.to_columns),
+                                   key.name},
+                                  found});
         }
-        if (to_parent && (key.from_table == name || (key.name == name && !self)) && matches_hint(key)) {
+        if (to_parent && (key.from_table == name || (key.name == name && !self)) && fits(key)) {
             const Table* target = cache_.table(key.from_schema, key.from_table);
             if (!target) continue;
-            Relationship found{target, target->is_unique(key.from_columns), {}};
+            bool one = target->is_unique(key.from_columns);
+            Relationship found{target, one};
             for (std::size_t i = 0; i < key.to_columns.size(); ++i)
                 found.pairs.emplace_back(key.to_columns[i], key.from_columns[i]);
-            candidates.push_back({&key, found});
+            candidates.push_back({{one ? "one-to-one" : "one-to-many",
+                                   key.name + " using " + column_list(parent.name, key.to_columns) + " and " +
+                                       column_list(target->name, key.from_columns),
+                                   key.name},
+                                  found});
+        }
+        // Many-to-many: a junction whose primary key holds a key to the
+        // parent and a key to the table named.
+        if (to_parent && key.from_table != name) {
+            const Table* junction = cache_.table(key.from_schema, key.from_table);
+            if (!junction || junction == &parent) continue;
+            for (const auto& other : keys) {
+                if (&other == &key || other.from_schema != key.from_schema || other.from_table != key.from_table ||
+                    other.to_table != name)
+                    continue;
+                const Table* target = cache_.table(other.to_schema, other.to_table);
+                if (!target || target == junction) continue;
+                if (!contains_all(junction->primary_key, key.from_columns) ||
+                    !contains_all(junction->primary_key, other.from_columns))
+                    continue;
+                if (!hint.empty() && hint != junction->name && hint != key.name && hint != other.name) continue;
+                Relationship found{target, false};
+                found.junction = junction;
+                for (std::size_t i = 0; i < key.from_columns.size(); ++i)
+                    found.junction_to_parent.emplace_back(key.from_columns[i], key.to_columns[i]);
+                for (std::size_t i = 0; i < other.from_columns.size(); ++i)
+                    found.junction_to_target.emplace_back(other.from_columns[i], other.to_columns[i]);
+                candidates.push_back({{"many-to-many",
+                                       junction->name + " using " + key.name + column_list("", key.from_columns) +
+                                           " and " + other.name + column_list("", other.from_columns),
+                                       junction->name},
+                                      found});
+            }
         }
     }
     if (candidates.empty()) {
         return std::unexpected(pgrst::no_relationship(parent.schema, parent.name, name, hint));
     }
     if (candidates.size() > 1) {
-        std::vector<std::string> names;
-        for (const auto& candidate : candidates) names.push_back(candidate.key->name);
-        return std::unexpected(pgrst::ambiguous_relationship(parent.name, name, names));
+        std::vector<pgrst::RelationshipCandidate> described;
+        for (const auto& candidate : candidates) described.push_back(candidate.described);
+        return std::unexpected(pgrst::ambiguous_relationship(parent.name, name, described));
     }
     return candidates.front().relationship;
+}
+
+std::pair<std::string, std::vector<std::string>> SqlBuilder::related_rows(const Relationship& related,
+                                                                          const std::string& parent_alias,
+                                                                          const std::string& alias) {
+    auto column = [](const std::string& table_alias, const std::string& name) {
+        return quote_ident(table_alias) + "." + quote_ident(name);
+    };
+    if (related.function) {
+        return {
+            qualified_name(related.function->schema, related.function->name) + "(" + quote_ident(parent_alias) + ")",
+            {}};
+    }
+    std::string from = qualified_name(related.target->schema, related.target->name);
+    std::vector<std::string> conditions;
+    if (related.junction) {
+        std::string through = "j" + std::to_string(++aliases_);
+        std::vector<std::string> on;
+        for (const auto& [junction_column, parent_column] : related.junction_to_parent)
+            on.push_back(column(through, junction_column) + " = " + column(parent_alias, parent_column));
+        for (const auto& [junction_column, target_column] : related.junction_to_target)
+            on.push_back(column(through, junction_column) + " = " + column(alias, target_column));
+        conditions.push_back("EXISTS (SELECT 1 FROM " +
+                             qualified_name(related.junction->schema, related.junction->name) + " AS " +
+                             quote_ident(through) + " WHERE " + join(on, " AND ") + ")");
+        return {from, conditions};
+    }
+    for (const auto& [parent_column, target_column] : related.pairs)
+        conditions.push_back(column(alias, target_column) + " = " + column(parent_alias, parent_column));
+    return {from, conditions};
 }
 
 std::expected<std::string, RestError> SqlBuilder::condition_sql(
@@ -253,14 +360,9 @@ std::expected<std::string, RestError> SqlBuilder::order_sql(const Table& table, 
             std::string inner_alias = "o" + std::to_string(++aliases_);
             auto column = column_expression(*related->target, inner_alias, term.field);
             if (!column) return std::unexpected(column.error());
-            std::vector<std::string> on;
-            for (const auto& [parent_column, target_column] : related->pairs) {
-                on.push_back(quote_ident(inner_alias) + "." + quote_ident(target_column) + " = " + quote_ident(alias) +
-                             "." + quote_ident(parent_column));
-            }
-            expression = "(SELECT " + *column + " FROM " +
-                         qualified_name(related->target->schema, related->target->name) + " AS " +
-                         quote_ident(inner_alias) + " WHERE " + join(on, " AND ") + " LIMIT 1)";
+            auto [from, on] = related_rows(*related, alias, inner_alias);
+            expression = "(SELECT " + *column + " FROM " + from + " AS " + quote_ident(inner_alias) +
+                         (on.empty() ? "" : " WHERE " + join(on, " AND ")) + " LIMIT 1)";
         }
         expression += term.descending ? " DESC" : " ASC";
         if (term.nulls_first) expression += *term.nulls_first ? " NULLS FIRST" : " NULLS LAST";
@@ -269,21 +371,54 @@ std::expected<std::string, RestError> SqlBuilder::order_sql(const Table& table, 
     return join(parts, ", ");
 }
 
+std::expected<std::string, RestError> SqlBuilder::aggregate_expression(const Table& table, const std::string& alias,
+                                                                       const SelectItem& item) {
+    if (item.field.column.empty()) return std::string("count(*)");
+    auto expression = column_expression(table, alias, item.field);
+    if (!expression) return expression;
+    std::string input = *expression;
+    if (!item.aggregate_cast.empty()) {
+        auto type = checked_cast(item.aggregate_cast);
+        if (!type) return std::unexpected(type.error());
+        input = "(" + input + ")::" + *type;
+    }
+    return item.aggregate + "(" + input + ")";  // the name is one of a fixed list
+}
+
 std::expected<std::string, RestError> SqlBuilder::select_level(const Table& table, const std::string& from_sql,
                                                                const std::string& alias,
                                                                const std::vector<SelectItem>& items,
                                                                const std::string& path, const QueryParts& parts,
                                                                std::vector<std::string> where, bool count_only) {
+    // With an aggregate at this level the rows are grouped by every other
+    // value shown; those are named by position, and JSON values are shown as
+    // jsonb, which can be compared.
+    bool aggregating = std::any_of(items.begin(), items.end(), [](const SelectItem& item) {
+        return item.kind == SelectItem::Kind::column && !item.aggregate.empty();
+    });
     std::vector<std::string> columns;
+    std::vector<std::string> grouped;
+    auto show = [&](const std::string& expression, bool group) {
+        columns.push_back(expression);
+        if (group) grouped.push_back(std::to_string(columns.size()));
+    };
+    auto comparable = [&](const std::string& json) { return aggregating ? "(" + json + ")::jsonb" : json; };
     std::vector<std::string> joins;
     std::map<std::string, std::string> embed_aliases;
     for (const auto& item : items) {
         switch (item.kind) {
             case SelectItem::Kind::star:
-                columns.push_back(quote_ident(alias) + ".*");
+                if (!aggregating) {
+                    show(quote_ident(alias) + ".*", false);
+                } else {
+                    for (const auto& column : table.columns)
+                        show(quote_ident(alias) + "." + quote_ident(column.name) + " AS " + quote_ident(column.name),
+                             true);
+                }
                 break;
             case SelectItem::Kind::column: {
-                auto expression = column_expression(table, alias, item.field);
+                auto expression = item.aggregate.empty() ? column_expression(table, alias, item.field)
+                                                         : aggregate_expression(table, alias, item);
                 if (!expression) return std::unexpected(expression.error());
                 std::string output = *expression;
                 if (!item.cast.empty()) {
@@ -291,41 +426,42 @@ std::expected<std::string, RestError> SqlBuilder::select_level(const Table& tabl
                     if (!type) return std::unexpected(type.error());
                     output = "(" + output + ")::" + *type;
                 }
-                columns.push_back(output + " AS " +
-                                  quote_ident(item.alias.empty() ? item.field.output_name() : item.alias));
+                show(output + " AS " + quote_ident(item.column_name()), item.aggregate.empty());
                 break;
             }
             case SelectItem::Kind::embed: {
                 auto related = relationship(table, item.relation, item.hint);
                 if (!related) return std::unexpected(related.error());
-                if (item.spread && !related->to_one) {
-                    return std::unexpected(pgrst::spread_impossible(table.name, item.relation));
-                }
                 std::string child_alias = "e" + std::to_string(++aliases_);
-                std::vector<std::string> on;
-                for (const auto& [parent_column, target_column] : related->pairs) {
-                    on.push_back(quote_ident(child_alias) + "." + quote_ident(target_column) + " = " +
-                                 quote_ident(alias) + "." + quote_ident(parent_column));
-                }
+                auto [child_from, on] = related_rows(*related, alias, child_alias);
                 std::string child_path = path.empty() ? item.embed_name() : path + "." + item.embed_name();
-                auto child =
-                    select_level(*related->target, qualified_name(related->target->schema, related->target->name),
-                                 child_alias, item.children, child_path, parts, on, false);
+                auto child = select_level(*related->target, child_from, child_alias, item.children, child_path, parts,
+                                          on, false);
                 if (!child) return child;
-                std::string aggregate = related->to_one ? "row_to_json(_x)" : "json_agg(_x)";
-                joins.push_back("LEFT JOIN LATERAL (SELECT " + aggregate + " AS body FROM (" + *child + ") AS _x) AS " +
+                auto names = output_names(*related->target, item.children);
+                std::string body_sql;
+                if (item.spread && !related->to_one) {
+                    // a spread of many rows: each field becomes the list of its values
+                    std::vector<std::string> fields;
+                    for (const auto& name : names)
+                        fields.push_back(param(name) + "::text, coalesce(json_agg(_x." + quote_ident(name) +
+                                         "), '[]'::json)");
+                    body_sql = "json_build_object(" + join(fields, ", ") + ")";
+                } else {
+                    body_sql = related->to_one ? "row_to_json(_x)" : "json_agg(_x)";
+                }
+                joins.push_back("LEFT JOIN LATERAL (SELECT " + body_sql + " AS body FROM (" + *child + ") AS _x) AS " +
                                 quote_ident(child_alias) + " ON TRUE");
                 std::string body = quote_ident(child_alias) + ".body";
                 if (item.children.empty()) {
                     // an empty embed only filters (with !inner or is.null) and is not shown
                 } else if (item.spread) {
                     // the embedded row's fields become fields of this row
-                    for (const auto& name : output_names(*related->target, item.children)) {
-                        columns.push_back(body + " -> " + param(name) + "::text AS " + quote_ident(name));
-                    }
+                    for (const auto& name : names)
+                        show(comparable(body + " -> " + param(name) + "::text") + " AS " + quote_ident(name), true);
                 } else {
-                    columns.push_back((related->to_one ? body : "coalesce(" + body + ", '[]'::json)") + " AS " +
-                                      quote_ident(item.embed_name()));
+                    std::string shown = related->to_one ? body : "coalesce(" + body + ", '[]'::json)";
+                    show(comparable(shown) + " AS " + quote_ident(item.embed_name()), true);
                 }
                 if (item.inner) where.push_back(body + " IS NOT NULL");
                 embed_aliases[item.embed_name()] = child_alias;
@@ -345,10 +481,13 @@ std::expected<std::string, RestError> SqlBuilder::select_level(const Table& tabl
             where.push_back(*sql);
         }
     }
-    std::string sql = "SELECT " + (count_only ? std::string("1") : join(columns, ", ")) + " FROM " + from_sql + " AS " +
+    // a count of groups needs the grouped values
+    bool bare_count = count_only && !aggregating;
+    std::string sql = "SELECT " + (bare_count ? std::string("1") : join(columns, ", ")) + " FROM " + from_sql + " AS " +
                       quote_ident(alias);
     for (const auto& lateral : joins) sql += " " + lateral;
     if (!where.empty()) sql += " WHERE " + join(where, " AND ");
+    if (aggregating && !grouped.empty()) sql += " GROUP BY " + join(grouped, ", ");
     if (modifiers != parts.modifiers.end() && !count_only) {
         const auto& level = modifiers->second;
         if (!level.order.empty()) {

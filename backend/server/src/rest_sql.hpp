@@ -16,10 +16,17 @@ std::string qualified_name(const std::string& schema, const std::string& name);
 // PostgreSQL array literal of text elements, every element quoted.
 std::string array_literal(const std::vector<std::string>& items);
 
+// How rows of `target` relate to a parent row: by a foreign key (column
+// pairs), through a junction table (many-to-many), or by a function of the
+// parent row (a computed relationship).
 struct Relationship {
     const Table* target = nullptr;
     bool to_one = false;
     std::vector<std::pair<std::string, std::string>> pairs;  // parent column, target column
+    const Table* junction = nullptr;
+    std::vector<std::pair<std::string, std::string>> junction_to_parent;  // junction column, parent column
+    std::vector<std::pair<std::string, std::string>> junction_to_target;  // junction column, target column
+    const Function* function = nullptr;
 };
 
 // Turns a parsed query into SQL over one relation. Every identifier is
@@ -47,6 +54,8 @@ private:
                                                        const std::string& alias, const std::vector<SelectItem>& items,
                                                        const std::string& path, const QueryParts& parts,
                                                        std::vector<std::string> where, bool count_only);
+    std::expected<std::string, RestError> aggregate_expression(const Table& table, const std::string& alias,
+                                                               const SelectItem& item);
     std::expected<std::string, RestError> column_expression(const Table& table, const std::string& alias,
                                                             const Field& field);
     std::expected<std::string, RestError> condition_sql(const Table& table, const std::string& alias,
@@ -56,8 +65,14 @@ private:
                                                     const std::map<std::string, std::string>& embed_aliases);
     std::expected<std::string, RestError> order_sql(const Table& table, const std::string& alias,
                                                     const std::vector<OrderTerm>& terms);
+    const Function* computed_field(const Table& table, const std::string& name) const;
     std::expected<Relationship, RestError> relationship(const Table& parent, const std::string& name,
                                                         const std::string& hint);
+    // The rows of a relationship for the parent row `parent_alias`: what to
+    // select from and the conditions tying them to it.
+    std::pair<std::string, std::vector<std::string>> related_rows(const Relationship& related,
+                                                                  const std::string& parent_alias,
+                                                                  const std::string& alias);
 
     const SchemaCache& cache_;
     std::vector<PgParam> params_;

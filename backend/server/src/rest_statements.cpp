@@ -129,19 +129,38 @@ std::expected<std::string, RestError> delete_cte(SqlBuilder& builder, const Muta
 
 }  // namespace
 
+namespace {
+
+std::string read_source(SqlBuilder& builder, const ReadPlan& plan) {
+    if (!plan.call) return qualified_name(plan.table->schema, plan.table->name);
+    std::string from = call_sql(builder, *plan.call);
+    // A single composite that is NULL means "nothing": answer null, not an object of nulls.
+    if (plan.one_row_result) from = "(SELECT * FROM " + from + " AS _f WHERE NOT (_f IS NULL))";
+    return from;
+}
+
+}  // namespace
+
+std::expected<PgStatement, RestError> planned_count_statement(const ReadPlan& plan, const SchemaCache& cache) {
+    SqlBuilder builder(cache);
+    std::string from = read_source(builder, plan);
+    auto counted = builder.select(*plan.table, from, plan.parts, true);
+    if (!counted) return std::unexpected(counted.error());
+    return PgStatement{"EXPLAIN (FORMAT JSON) " + *counted, builder.params()};
+}
+
 std::expected<PgStatement, RestError> read_statement(const ReadPlan& plan, const SchemaCache& cache) {
     SqlBuilder builder(cache);
-    std::string from = qualified_name(plan.table->schema, plan.table->name);
-    if (plan.call) {
-        from = call_sql(builder, *plan.call);
-        // A single composite that is NULL means "nothing": answer null, not an object of nulls.
-        if (plan.one_row_result) from = "(SELECT * FROM " + from + " AS _f WHERE NOT (_f IS NULL))";
-    }
+    std::string from = read_source(builder, plan);
     std::optional<std::string> count_sql;
-    if (plan.count) {
+    if (plan.count && plan.count_method != "planned") {
         auto counted = builder.select(*plan.table, from, plan.parts, true);
         if (!counted) return std::unexpected(counted.error());
-        count_sql = "SELECT count(*) FROM (" + *counted + ") AS _c";
+        // an estimated count is exact only up to the threshold: count no further
+        std::string cap = plan.count_method == "estimated"
+                              ? " LIMIT " + builder.param(std::to_string(estimated_count_threshold + 1)) + "::bigint"
+                              : "";
+        count_sql = "SELECT count(*) FROM (" + *counted + cap + ") AS _c";
     }
     auto rows = builder.select(*plan.table, from, plan.parts, false);
     if (!rows) return std::unexpected(rows.error());

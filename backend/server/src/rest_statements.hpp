@@ -14,6 +14,8 @@ namespace plinthwick::backend {
 // total of matching rows as a third.
 
 std::expected<PgStatement, RestError> read_statement(const ReadPlan& plan, const SchemaCache& cache);
+// The planner's estimate of a read's matching rows: EXPLAIN (FORMAT JSON).
+std::expected<PgStatement, RestError> planned_count_statement(const ReadPlan& plan, const SchemaCache& cache);
 std::expected<PgStatement, RestError> mutation_statement(const MutationPlan& plan, const SchemaCache& cache);
 PgStatement scalar_call_statement(const ScalarCallPlan& plan, const SchemaCache& cache);
 

@@ -2,6 +2,8 @@
 
 #include "pg.hpp"
 
+#include <common/json.hpp>
+
 #include <atomic>
 #include <expected>
 #include <map>
@@ -54,6 +56,11 @@ struct Function {
     bool returns_rows = false;  // composite, record or table: rows with columns
     bool returns_void = false;
     std::vector<Column> result_columns;  // of a function returning rows
+    // (schema, relation) of the one row argument of a computed field or
+    // relationship, and of the relation whose rows it returns
+    std::optional<std::pair<std::string, std::string>> row_argument;
+    std::optional<std::pair<std::string, std::string>> row_result;
+    bool one_row = false;  // not a set, or a set declared ROWS 1
 };
 
 class SchemaCache {
@@ -64,6 +71,10 @@ public:
     const Table* table(const std::string& schema, const std::string& name) const;
     std::vector<const Function*> functions(const std::string& schema, const std::string& name) const;
     const std::vector<ForeignKey>& foreign_keys() const { return foreign_keys_; }
+    // Functions of one row of `table` (computed fields and relationships).
+    std::vector<const Function*> row_functions(const Table& table) const;
+    // The served table or view whose name is nearest to `name`, if any is near.
+    std::optional<std::string> nearest_table(const std::string& schema, const std::string& name) const;
     bool exposes(const std::string& schema) const;
     // The schema of a request that names none: the first one served.
     const std::string& default_schema() const { return schemas_.front(); }
@@ -74,6 +85,10 @@ private:
     std::multimap<std::pair<std::string, std::string>, Function> functions_;
     std::vector<ForeignKey> foreign_keys_;
 };
+
+// The foreign keys among served relations, views included (exposed for tests).
+std::vector<ForeignKey> served_foreign_keys(const std::vector<ForeignKey>& keys, const Json& view_columns,
+                                            const SchemaCache& cache);
 
 // Holds the current cache and reloads it when the database announces a
 // schema change (NOTIFY pgrst, 'reload schema'), so migrations are picked up

@@ -59,7 +59,7 @@ TEST(RestFilters, SplitsOperatorModifierAndValue) {
 
 TEST(RestFilters, ParsesNestedLogicTreesWithQuotedValues) {
     auto tree = parse_logic(R"x((a.eq.1,and(b.gt.2,not.or(c.lt.3,d.in.(x,"y,z"))),e.eq."q,(r)"))x", false, false);
-    ASSERT_TRUE(tree.has_value()) << tree.error().message << " " << tree.error().details.value_or("");
+    ASSERT_TRUE(tree.has_value()) << tree.error().message << " " << tree.error().details.dump();
     ASSERT_EQ(tree->children.size(), 3u);
     const auto& inner = std::get<LogicTree>(tree->children[1]);
     EXPECT_TRUE(inner.is_and);

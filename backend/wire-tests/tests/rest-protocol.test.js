@@ -114,3 +114,90 @@ test('REST profiles: the schemas the server serves, chosen per request', async (
   const refused = await db.schema('auth').from('users').select('id');
   assert.equal(refused.error.code, 'PGRST106');
 });
+
+const aggregates = [
+  ['count() alone', () => db.from('wire_reviews').select('count()'), [{ count: 4 }]],
+  ['sum, avg, max and min grouped by the other column',
+    () => db.from('wire_reviews').select('book_id,stars.sum(),stars.max(),best:stars.min()').order('book_id'),
+    [{ book_id: 1, sum: 8, max: 5, best: 3 }, { book_id: 3, sum: 4, max: 4, best: 4 }, { book_id: 4, sum: 5, max: 5, best: 5 }]],
+  ['a cast of the input and of the result', () => db.from('wire_books').select('price::int.sum()::text'), [{ sum: '48' }]],
+  ['an aggregate inside an embed', () => db.from('wire_books').select('id,wire_reviews(stars.avg())').eq('id', 1),
+    [{ id: 1, wire_reviews: [{ avg: 4 }] }]],
+  ['grouped by a spread embed column',
+    async () => {
+      const answer = await db.from('wire_books').select('price.sum(),...wire_authors!author_id(country)');
+      return { ...answer, data: answer.data?.sort((a, b) => a.country.localeCompare(b.country)) };
+    },
+    [{ sum: 9.5, country: 'AR' }, { sum: 37.5, country: 'IT' }]],
+];
+for (const [name, run, expected] of aggregates) {
+  test(`REST aggregates: ${name}`, async () => {
+    const { data, error } = await run();
+    assert.equal(error, null, JSON.stringify(error));
+    assert.deepEqual(data, expected);
+  });
+}
+
+const relations = [
+  ['many-to-many through a junction', () => db.from('wire_shelves').select('name,wire_books(id)').order('id'),
+    [{ name: 'favourites', wire_books: [{ id: 1 }, { id: 3 }] }, { name: 'to read', wire_books: [{ id: 4 }] }]],
+  ['a view embeds the table its rows come from', () => db.from('wire_book_titles').select('title,wire_authors(name)').eq('id', 4),
+    [{ title: 'Ficciones', wire_authors: { name: 'Borges' } }]],
+  ['a table embeds a view over its children', () => db.from('wire_authors').select('name,wire_book_titles(id)').eq('id', 3),
+    [{ name: 'Borges', wire_book_titles: [{ id: 4 }, { id: 5 }] }]],
+  ['a computed field, selected and filtered on', () => db.from('wire_books').select('id,wire_label').eq('wire_label', 'Ficciones (4)'),
+    [{ id: 4, wire_label: 'Ficciones (4)' }]],
+  ['a computed relationship of one row', () => db.from('wire_books').select('id,wire_best_review(stars,body)').eq('id', 1),
+    [{ id: 1, wire_best_review: { stars: 5, body: 'great' } }]],
+];
+for (const [name, run, expected] of relations) {
+  test(`REST relationships: ${name}`, async () => {
+    const { data, error } = await run();
+    assert.equal(error, null, JSON.stringify(error));
+    assert.deepEqual(data, expected);
+  });
+}
+
+test('REST counts: planned and estimated, and on functions', async () => {
+  const planned = await db.from('wire_books').select('id', { count: 'planned' }).limit(1);
+  assert.equal(planned.error, null);
+  assert.ok(Number.isInteger(planned.count) && planned.count >= 1, `planned ${planned.count}`);
+  const estimated = await db.from('wire_books').select('id', { count: 'estimated' }).limit(1);
+  assert.equal(estimated.count, 5, 'a small table is counted exactly');
+  const scalar = await db.rpc('wire_add_numbers', { a: 1 }, { count: 'exact' });
+  assert.deepEqual([scalar.data, scalar.count], [11, 1]);
+  const rows = await db.rpc('wire_books_by', { author: 1 }, { count: 'exact' });
+  assert.equal(rows.count, 2);
+});
+
+test('REST max-affected: a function answering more rows than allowed is refused', async () => {
+  const refused = await rest('rpc/wire_books_by', {
+    method: 'POST', headers: { Prefer: 'handling=strict, max-affected=1' }, body: { author: 1 },
+  });
+  assert.equal(refused.status, 400);
+  assert.equal(refused.json().code, 'PGRST124');
+  const allowed = await rest('rpc/wire_books_by', {
+    method: 'POST', headers: { Prefer: 'handling=strict, max-affected=2' }, body: { author: 1 },
+  });
+  assert.equal(allowed.status, 200);
+});
+
+test('REST errors: the records the hosted service writes', async () => {
+  const ambiguous = await db.from('wire_books').select('id,wire_authors(name)');
+  assert.equal(ambiguous.error.code, 'PGRST201');
+  assert.deepEqual(ambiguous.error.details.map((d) => [d.cardinality, d.embedding]), [
+    ['many-to-one', 'wire_books with wire_authors'], ['many-to-one', 'wire_books with wire_authors'],
+  ]);
+  assert.match(ambiguous.error.details[0].relationship, /^wire_books_(author|editor)_id_fkey using wire_books\((author|editor)_id\) and wire_authors\(id\)$/);
+  assert.match(ambiguous.error.hint, /^Try changing 'wire_authors' to one of the following: 'wire_authors!wire_books_\w+_fkey', 'wire_authors!wire_books_\w+_fkey'\. Find the desired relationship in the 'details' key\.$/);
+
+  const single = await db.from('wire_authors').select('name').single();
+  assert.deepEqual([single.error.message, single.error.details], ['Cannot coerce the result to a single JSON object', 'The result contains 4 rows']);
+
+  const missing = await db.from('wire_book').select();
+  assert.equal(missing.error.code, 'PGRST205');
+  assert.equal(missing.error.hint, "Perhaps you meant the table 'public.wire_books'");
+  const far = await db.from('zzzzzzzz').select();
+  assert.equal(far.error.hint, null);
+});
+
