@@ -133,8 +133,10 @@ TEST(RestQueryParts, HostileInputsAreRefusedOrKeptAsData) {
         {"select=))", false},
         {"select=*,*", true},
         {"select=a:b:c", false},
-        {"select=count()", true},  // an embed of "count", refused by the plan
-        {"select=id.sum()", false},
+        {"select=count()", true},     // an embed of "count", refused by the plan
+        {"select=id.sum()", true},    // an aggregate: refused later unless enabled
+        {"select=id.drop()", false},  // only the known aggregates
+        {"select=id::text;drop.sum()", false},
         {"select=\"unterminated", false},
         {"id=eq", false},
         {"id=nope.1", false},
