@@ -177,6 +177,14 @@ std::expected<SelectItem, RestError> select_item(Scanner& scan) {
         auto children = select_list(scan, true);
         scan.leave();
         if (!children) return std::unexpected(children.error());
+        for (auto& child : *children) {
+            if (child.kind == SelectItem::Kind::column && child.field.column == "count" && child.field.path.empty() &&
+                child.cast.empty() && child.aggregate.empty()) {
+                child.field.column.clear();
+                child.aggregate = "count";
+                child.embedded_count = true;
+            }
+        }
         item.children = std::move(*children);
         if (!scan.consume(")")) return std::unexpected(scan.error("expected )"));
         return item;
@@ -214,7 +222,7 @@ std::expected<SelectItem, RestError> select_item(Scanner& scan) {
 
 bool uses_aggregates(const std::vector<SelectItem>& items) {
     return std::any_of(items.begin(), items.end(), [](const SelectItem& item) {
-        return !item.aggregate.empty() || uses_aggregates(item.children);
+        return (!item.aggregate.empty() && !item.embedded_count) || uses_aggregates(item.children);
     });
 }
 

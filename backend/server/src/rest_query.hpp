@@ -39,6 +39,7 @@ struct SelectItem {
     // aggregates: sum, avg, max, min or count, over the field cast to aggregate_cast
     std::string aggregate;
     std::string aggregate_cast;
+    bool embedded_count = false;  // rel(count): the older count of an embed, always allowed
     // embeds
     std::string relation;
     std::string hint;

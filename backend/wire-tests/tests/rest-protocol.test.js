@@ -117,6 +117,8 @@ test('REST profiles: the schemas the server serves, chosen per request', async (
 
 const aggregates = [
   ['count() alone', () => db.from('wire_reviews').select('count()'), [{ count: 4 }]],
+  ['the count of an embed, in its older form', () => db.from('wire_books').select('id,wire_reviews(count)').in('id', [1, 2]).order('id'),
+    [{ id: 1, wire_reviews: [{ count: 2 }] }, { id: 2, wire_reviews: [{ count: 0 }] }]],
   ['sum, avg, max and min grouped by the other column',
     () => db.from('wire_reviews').select('book_id,stars.sum(),stars.max(),best:stars.min()').order('book_id'),
     [{ book_id: 1, sum: 8, max: 5, best: 3 }, { book_id: 3, sum: 4, max: 4, best: 4 }, { book_id: 4, sum: 5, max: 5, best: 5 }]],
