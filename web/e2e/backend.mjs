@@ -85,3 +85,13 @@ export async function createWorkingUser(email, password, accountName) {
   const rest = await signedInRest(email, password);
   return rest.rpc("create_account", { p_name: accountName });
 }
+
+/** A confirmed user with an account of their own and REST calls as them; `tag` names them. */
+export async function newPerson(tag) {
+  const email = `${tag}-${Date.now().toString(36)}@example.test`;
+  const password = `${tag}-password`;
+  const account = await createWorkingUser(email, password, `Studio ${tag}`);
+  const rest = await signedInRest(email, password);
+  const [profile] = await rest.select("profiles", `select=id&email=eq.${encodeURIComponent(email)}`);
+  return { email, password, account, rest, id: profile.id };
+}

@@ -12,7 +12,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
-import { createWorkingUser, signedInRest } from "./backend.mjs";
+import { newPerson as person } from "./backend.mjs";
 import { startBrowser } from "./harness.mjs";
 import { serveWithAgentHost } from "./hostRoad.mjs";
 import { scratchRepository } from "./scratchRepo.mjs";
@@ -48,15 +48,6 @@ let stubs;
 const computers = {};
 let place;
 let firstRun;
-
-async function person(tag) {
-  const email = `${tag}-${Date.now().toString(36)}@example.test`;
-  const password = `${tag}-password`;
-  const account = await createWorkingUser(email, password, `Studio ${tag}`);
-  const rest = await signedInRest(email, password);
-  const [profile] = await rest.select("profiles", `select=id&email=eq.${encodeURIComponent(email)}`);
-  return { email, password, account, rest, id: profile.id };
-}
 
 function clone(into, who) {
   execFileSync("git", ["clone", "-q", remote, into]);

@@ -6,6 +6,7 @@ import { backendClient, dataOrThrow } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
 import { readPersistedSetting } from "@/platform/store/persistedSetting";
 import { hasAssignedAgents, isAssignedForQueue, isEnteringRunColumn, isLeavingRunColumn } from "../model/runRules";
+import type { QueueDeps } from "../model/projectQueue";
 import { runTaskInRunColumn } from "../model/taskRun";
 import { loadProjectBoard } from "./runBackend";
 import { abortTaskRun, taskRunDeps } from "./runServices";
@@ -42,7 +43,7 @@ type ProjectRow = { name: string | null; description: string | null; git_primary
  * entering it starts the task's run on this computer when the task is the
  * user's (or nobody's and has agents).
  */
-export async function applyStatusColumnAgent(step: ColumnAgentStep): Promise<void> {
+export async function applyStatusColumnAgent(step: ColumnAgentStep, deps: QueueDeps = taskRunDeps()): Promise<void> {
   const { accountId, projectId } = step;
   if (!accountId || !projectId) return;
   const from = normalizeColumnKey(step.fromColumn);
@@ -73,7 +74,6 @@ export async function applyStatusColumnAgent(step: ColumnAgentStep): Promise<voi
     gitUser: resolveProjectGitIdentity(projectId, profile, { id: userId, email: session?.user.email ?? null }),
     localPath: readPersistedSetting(projectLocalPaths, userId)[projectId] ?? null,
   };
-  const deps = taskRunDeps();
   await runTaskInRunColumn(context, task, board.config, task.description?.trim() || task.name, deps);
 }
 

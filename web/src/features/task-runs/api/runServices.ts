@@ -43,7 +43,9 @@ import {
   loadTaskComments,
   saveAgentTaskComment,
   saveAiMessage,
+  type MessageSender,
 } from "@/features/tasks";
+import { taskPrototypesForTurn } from "@/features/prototypes";
 import { toast } from "@/features/toasts";
 import { backendClient, dataOrThrow } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
@@ -90,7 +92,26 @@ async function taskChatId(context: TaskRunContext, task: RunTaskRecord): Promise
   return created.id;
 }
 
-function turnContext(context: TaskRunContext): ProjectRunContext {
+/**
+ * The prototypes linked to the task, as context for the agent. They are
+ * read from the creative table, which not every backend serves; without
+ * them the agent still works on the task.
+ */
+function linkedPrototypes(taskId: string) {
+  return taskPrototypesForTurn(taskId).catch(() => []);
+}
+
+/** The person the run's request is recorded as: the signed-in user's profile. */
+async function senderOf(userId: string): Promise<MessageSender> {
+  const { data } = await backendClient
+    .from("profiles")
+    .select("id, full_name, email, avatar")
+    .eq("id", userId)
+    .maybeSingle<MessageSender>();
+  return data ?? { id: userId, full_name: null, email: null, avatar: null };
+}
+
+function turnContext(context: TaskRunContext, sender: MessageSender): ProjectRunContext {
   return {
     accountId: context.accountId,
     userId: context.userId,
@@ -98,7 +119,7 @@ function turnContext(context: TaskRunContext): ProjectRunContext {
     projectName: context.projectName,
     projectDescription: context.projectDescription,
     localPath: context.localPath ?? null,
-    sender: null,
+    sender,
     remoteRun: context.remoteRun ? { requester: null } : null,
   };
 }
@@ -123,8 +144,12 @@ async function workInWorktree(
 ): Promise<void> {
   const git = await loadGitSettings(context.projectId);
   const chatId = await taskChatId(context, task);
-  const runContext = turnContext(context);
-  const services = projectTurnServices(runContext, { taskId: task.id, mode: "agent" });
+  const runContext = turnContext(context, await senderOf(context.userId));
+  const services = projectTurnServices(
+    runContext,
+    { taskId: task.id, mode: "agent" },
+    { prototypes: linkedPrototypes },
+  );
   const isAborted = () => isRunAborted(context.projectId, task.id);
   const scope = { accountId: context.accountId, projectId: context.projectId, taskId: task.id };
   const firstAgent = turns.find((turn) => turn.id)?.id ?? null;
