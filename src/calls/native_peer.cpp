@@ -266,7 +266,7 @@ std::expected<void, std::string> configure_ice(GstElement* webrtc, const PeerSet
         g_signal_emit_by_name(webrtc, "add-turn-server", turn.c_str(), &added);
         if (!added) return std::unexpected("an RtcError occurred: InvalidParameter - invalid TURN server");
     }
-    GObject* ice = nullptr;
+    g_autoptr(GObject) ice = nullptr;
     g_object_get(webrtc, "ice-agent", &ice, nullptr);
     if (!ice) return {};
     for (const auto& address : settings.local_addresses) {
@@ -277,7 +277,6 @@ std::expected<void, std::string> configure_ice(GstElement* webrtc, const PeerSet
     g_autoptr(GObject) agent = nullptr;
     if (g_object_class_find_property(G_OBJECT_GET_CLASS(ice), "agent")) g_object_get(ice, "agent", &agent, nullptr);
     if (agent) g_object_set(agent, "upnp", FALSE, nullptr);
-    g_object_unref(ice);
     return {};
 }
 
