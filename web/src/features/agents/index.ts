@@ -18,3 +18,4 @@ export * from "./model/activitySteps";
 export * from "./model/chatTranscript";
 export * from "./model/tokenUsage";
 export * from "./model/elapsedTime";
+export * from "./nodeRuntime";

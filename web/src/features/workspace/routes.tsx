@@ -1,5 +1,6 @@
 import { Navigate, Outlet, Route } from "react-router";
 import { isDesktopApp } from "@/platform/shell/desktop";
+import { AgentSettingsPage } from "@/features/agent-setup";
 import { WorkspaceBoardPage } from "@/features/board";
 import { ProjectMembersPage } from "@/features/project-members";
 import { TaskDetailPage } from "@/features/task-detail";
@@ -11,8 +12,8 @@ import { WorkspaceLayout } from "./components/WorkspaceLayout";
 import { WorkspaceProviders } from "./components/WorkspaceProviders";
 
 const PROJECT_TABS = ["", "/analysis", "/plan", "/resources", "/overview", "/gantt"];
-const PROFILE_SECTIONS = ["media", "runners", "skills", "security", "agents"];
-const ACCOUNT_SETTINGS_SECTIONS = ["columns", "games", "skills", "agents", "tags", "mcp", "backup"];
+const PROFILE_SECTIONS = ["media", "runners", "skills", "security"];
+const ACCOUNT_SETTINGS_SECTIONS = ["columns", "games", "skills", "tags", "mcp", "backup"];
 
 function BoardWindowRoute() {
   return isDesktopApp() ? <WorkspaceBoardPage /> : <Navigate to="/kanban" replace />;
@@ -45,6 +46,7 @@ export const workspaceRoutes = (
         {PROFILE_SECTIONS.map((section) => (
           <Route key={section} path={section} element={<PlaceholderPage titleKey={`nav.profile_${section}`} />} />
         ))}
+        <Route path="agents" element={<AgentSettingsPage />} />
       </Route>
       <Route path="/account/settings" element={<Outlet />}>
         <Route index element={<Navigate to="columns" replace />} />
@@ -55,6 +57,7 @@ export const workspaceRoutes = (
             element={<PlaceholderPage titleKey={`nav.accountSettings_${section}`} />}
           />
         ))}
+        <Route path="agents" element={<AgentSettingsPage />} />
       </Route>
     </Route>
   </Route>

@@ -3,6 +3,9 @@ import type { it } from "./it";
 
 export const de: TextsOf<typeof it> = {
   desktop: {
+    advancedTitle: "Erweitert",
+    agentsBody: "Agenten nutzen die offiziellen CLIs der KI-Anbieter mit deinen eigenen Konten.",
+    agentsTitle: "KI-Agenten",
     guideInstall: "Installieren",
     guideInstallBody: "Installiere die CLI des KI-Anbieters im eingebauten Terminal.",
     guideLogin: "Anmelden",
@@ -33,11 +36,30 @@ export const de: TextsOf<typeof it> = {
     agentPickModel: "Standardmodell von {{name}}",
   },
   workspace: {
+    choiceSaved: "Auswahl gespeichert",
+    envReady: "Umgebung bereit ({{version}})",
+    savePathFailed: "Der Pfad konnte nicht gespeichert werden",
+    savePath: "Pfad speichern",
+    pathPlaceholder: "/usr/local/bin/node",
+    path: "Pfad",
+    inUse: "In Verwendung:",
+    detectedOnSystem: "Im System erkannt",
+    bundledInApp: "In der App enthalten",
+    nodeMissing: "Nicht gefunden",
+    localEnvBody: "Das Node.js, mit dem die Agenten auf diesem Computer laufen.",
+    localEnv: "Lokale Umgebung",
     defaultModelLabel: "Standardmodell:",
     cliNoMcp: "Diese CLI erhält die MCP-Server des Projekts nicht.",
   },
   terminal: {
     title: "Terminal",
     readOnlyHint: "Schreibgeschütztes Protokoll des fehlgeschlagenen Vorgangs.",
+  },
+  common: {
+    browse: "Durchsuchen",
+  },
+  agentModels: {
+    shareUnavailable: "Das Teilen dieses Computers mit dem Team ist in dieser Version noch nicht verfügbar.",
+    shareTitle: "Diesen Computer mit dem Team teilen",
   },
 };

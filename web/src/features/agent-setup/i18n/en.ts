@@ -3,6 +3,9 @@ import type { it } from "./it";
 
 export const en: TextsOf<typeof it> = {
   desktop: {
+    advancedTitle: "Advanced",
+    agentsBody: "Agents use the AI providers' official CLIs with your own accounts.",
+    agentsTitle: "AI agents",
     guideInstall: "Install",
     guideInstallBody: "Install the AI provider's CLI in the built-in terminal.",
     guideLogin: "Sign in",
@@ -33,11 +36,30 @@ export const en: TextsOf<typeof it> = {
     agentPickModel: "Default model of {{name}}",
   },
   workspace: {
+    choiceSaved: "Choice saved",
+    envReady: "Environment ready ({{version}})",
+    savePathFailed: "Could not save the path",
+    savePath: "Save path",
+    pathPlaceholder: "/usr/local/bin/node",
+    path: "Path",
+    inUse: "In use:",
+    detectedOnSystem: "Detected on the system",
+    bundledInApp: "Included in the app",
+    nodeMissing: "Not found",
+    localEnvBody: "The Node.js the agents run on on this computer.",
+    localEnv: "Local environment",
     defaultModelLabel: "Default model:",
     cliNoMcp: "This CLI does not receive the project's MCP servers.",
   },
   terminal: {
     title: "Terminal",
     readOnlyHint: "Read-only log of the failed operation.",
+  },
+  common: {
+    browse: "Browse",
+  },
+  agentModels: {
+    shareUnavailable: "Sharing this computer with the team is not available in this version yet.",
+    shareTitle: "Share this computer with the team",
   },
 };

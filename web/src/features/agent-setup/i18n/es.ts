@@ -3,6 +3,9 @@ import type { it } from "./it";
 
 export const es: TextsOf<typeof it> = {
   desktop: {
+    advancedTitle: "Avanzado",
+    agentsBody: "Los agentes usan las CLI oficiales de los proveedores de IA con tus propias cuentas.",
+    agentsTitle: "Agentes IA",
     guideInstall: "Instalar",
     guideInstallBody: "Instala la CLI del proveedor de IA en el terminal integrado.",
     guideLogin: "Iniciar sesión",
@@ -33,11 +36,30 @@ export const es: TextsOf<typeof it> = {
     agentPickModel: "Modelo predeterminado de {{name}}",
   },
   workspace: {
+    choiceSaved: "Elección guardada",
+    envReady: "Entorno listo ({{version}})",
+    savePathFailed: "No se pudo guardar la ruta",
+    savePath: "Guardar ruta",
+    pathPlaceholder: "/usr/local/bin/node",
+    path: "Ruta",
+    inUse: "En uso:",
+    detectedOnSystem: "Detectado en el sistema",
+    bundledInApp: "Incluido en la aplicación",
+    nodeMissing: "No encontrado",
+    localEnvBody: "El Node.js con el que los agentes funcionan en este ordenador.",
+    localEnv: "Entorno local",
     defaultModelLabel: "Modelo predeterminado:",
     cliNoMcp: "Esta CLI no recibe los servidores MCP del proyecto.",
   },
   terminal: {
     title: "Terminal",
     readOnlyHint: "Registro de solo lectura de la operación fallida.",
+  },
+  common: {
+    browse: "Examinar",
+  },
+  agentModels: {
+    shareUnavailable: "Compartir este ordenador con el equipo aún no está disponible en esta versión.",
+    shareTitle: "Compartir este ordenador con el equipo",
   },
 };

@@ -3,6 +3,9 @@ import type { it } from "./it";
 
 export const fr: TextsOf<typeof it> = {
   desktop: {
+    advancedTitle: "Avancé",
+    agentsBody: "Les agents utilisent les CLI officielles des fournisseurs d’IA avec tes propres comptes.",
+    agentsTitle: "Agents IA",
     guideInstall: "Installer",
     guideInstallBody: "Installe la CLI du fournisseur d’IA dans le terminal intégré.",
     guideLogin: "Se connecter",
@@ -33,11 +36,30 @@ export const fr: TextsOf<typeof it> = {
     agentPickModel: "Modèle par défaut de {{name}}",
   },
   workspace: {
+    choiceSaved: "Choix enregistré",
+    envReady: "Environnement prêt ({{version}})",
+    savePathFailed: "Impossible d’enregistrer le chemin",
+    savePath: "Enregistrer le chemin",
+    pathPlaceholder: "/usr/local/bin/node",
+    path: "Chemin",
+    inUse: "Utilisé :",
+    detectedOnSystem: "Détecté sur le système",
+    bundledInApp: "Inclus dans l’application",
+    nodeMissing: "Introuvable",
+    localEnvBody: "Le Node.js sur lequel les agents tournent sur cet ordinateur.",
+    localEnv: "Environnement local",
     defaultModelLabel: "Modèle par défaut :",
     cliNoMcp: "Cette CLI ne reçoit pas les serveurs MCP du projet.",
   },
   terminal: {
     title: "Terminal",
     readOnlyHint: "Journal en lecture seule de l’opération échouée.",
+  },
+  common: {
+    browse: "Parcourir",
+  },
+  agentModels: {
+    shareUnavailable: "Le partage de cet ordinateur avec l’équipe n’est pas encore disponible dans cette version.",
+    shareTitle: "Partager cet ordinateur avec l’équipe",
   },
 };

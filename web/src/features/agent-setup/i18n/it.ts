@@ -1,6 +1,9 @@
 // Texts of the agent command-line tools panel.
 export const it = {
   desktop: {
+    advancedTitle: "Avanzate",
+    agentsBody: "Gli agenti usano le CLI ufficiali dei fornitori AI con i tuoi account.",
+    agentsTitle: "Agenti AI",
     guideInstall: "Installa",
     guideInstallBody: "Installa la CLI del fornitore AI nel terminale integrato.",
     guideLogin: "Accedi",
@@ -31,11 +34,30 @@ export const it = {
     agentPickModel: "Modello predefinito di {{name}}",
   },
   workspace: {
+    choiceSaved: "Scelta salvata",
+    envReady: "Ambiente pronto ({{version}})",
+    savePathFailed: "Impossibile salvare il percorso",
+    savePath: "Salva percorso",
+    pathPlaceholder: "/usr/local/bin/node",
+    path: "Percorso",
+    inUse: "In uso:",
+    detectedOnSystem: "Rilevato sul sistema",
+    bundledInApp: "Incluso nell’app",
+    nodeMissing: "Non trovato",
+    localEnvBody: "Il Node.js con cui gli agenti girano su questo computer.",
+    localEnv: "Ambiente locale",
     defaultModelLabel: "Modello predefinito:",
     cliNoMcp: "Questa CLI non riceve i server MCP del progetto.",
   },
   terminal: {
     title: "Terminale",
     readOnlyHint: "Log in sola lettura dell’operazione non riuscita.",
+  },
+  common: {
+    browse: "Sfoglia",
+  },
+  agentModels: {
+    shareUnavailable: "La condivisione di questo computer con il team non è ancora disponibile in questa versione.",
+    shareTitle: "Condividi questo computer con il team",
   },
 };

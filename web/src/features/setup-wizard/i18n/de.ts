@@ -55,8 +55,6 @@ export const de: TextsOf<typeof it> = {
       checking: "Berechtigungen werden geprüft…",
       laterHint: "Du kannst die Berechtigungen auch später erteilen, wenn du einem Anruf beitrittst.",
     },
-    agentsTitle: "KI-Agenten",
-    agentsBody: "Agenten nutzen die offiziellen CLIs der KI-Anbieter mit deinen eigenen Konten.",
     agentsLater: "Du kannst die CLIs auch später in den Agenten-Einstellungen installieren und verbinden.",
     summary: {
       title: "Übersicht",

@@ -54,8 +54,6 @@ export const en: TextsOf<typeof it> = {
       checking: "Checking permissions…",
       laterHint: "You can also grant the permissions later, when you join a call.",
     },
-    agentsTitle: "AI agents",
-    agentsBody: "Agents use the AI providers' official CLIs with your own accounts.",
     agentsLater: "You can also install and connect the CLIs later from the agent settings.",
     summary: {
       title: "Summary",

@@ -54,8 +54,6 @@ export const es: TextsOf<typeof it> = {
       checking: "Comprobando los permisos…",
       laterHint: "También puedes conceder los permisos más tarde, al unirte a una llamada.",
     },
-    agentsTitle: "Agentes IA",
-    agentsBody: "Los agentes usan las CLI oficiales de los proveedores de IA con tus propias cuentas.",
     agentsLater: "También puedes instalar y conectar las CLI más tarde desde los ajustes de los agentes.",
     summary: {
       title: "Resumen",

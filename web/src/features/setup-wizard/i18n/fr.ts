@@ -55,8 +55,6 @@ export const fr: TextsOf<typeof it> = {
       checking: "Vérification des autorisations…",
       laterHint: "Tu peux aussi accorder les autorisations plus tard, en rejoignant un appel.",
     },
-    agentsTitle: "Agents IA",
-    agentsBody: "Les agents utilisent les CLI officielles des fournisseurs d’IA avec tes propres comptes.",
     agentsLater: "Tu peux aussi installer et connecter les CLI plus tard depuis les réglages des agents.",
     summary: {
       title: "Récapitulatif",

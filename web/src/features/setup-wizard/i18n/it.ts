@@ -52,8 +52,6 @@ export const it = {
       checking: "Controllo dei permessi…",
       laterHint: "Puoi concedere i permessi anche più tardi, quando entri in una call.",
     },
-    agentsTitle: "Agenti AI",
-    agentsBody: "Gli agenti usano le CLI ufficiali dei fornitori AI con i tuoi account.",
     agentsLater: "Puoi installare e collegare le CLI anche più tardi dalle impostazioni degli agenti.",
     summary: {
       title: "Riepilogo",
