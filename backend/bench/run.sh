@@ -20,5 +20,9 @@ insert into public.bench_rows (id, name, value) select i, 'row ' || i, i * 7 fro
 create policy read_all on public.bench_rows for select using (true);
 analyze public.bench_rows;
 SQL
-sleep 0.5  # let the server reload its schema cache
+# the server reloads its schema cache on the new table's notice; wait for it
+for _ in $(seq 100); do
+  curl -fsS -o /dev/null -H "apikey: $PLINTHWICK_PUBLISHABLE_KEY" "$PLINTHWICK_BACKEND_URL/rest/v1/bench_rows?limit=0" && break
+  sleep 0.1
+done
 "$bench" "$PLINTHWICK_BACKEND_URL" "$PLINTHWICK_PUBLISHABLE_KEY" "$PLINTHWICK_DATABASE_URL" "${1:-50}" "${2:-10}"
