@@ -6,6 +6,7 @@ import { Logins } from './login.mjs';
 import { notAvailableYet, PLANNED_METHODS, unknownMethod } from './methods.mjs';
 import { createProviders } from './providers/index.mjs';
 import { Redactor } from './redact.mjs';
+import { createRunMethods } from './runs/index.mjs';
 import { Sessions } from './sessions.mjs';
 import { loadSettings } from './settings.mjs';
 import { listGlobalSkills } from './skills.mjs';
@@ -27,6 +28,7 @@ export function createHost({ emit, writeLog = (text) => process.stderr.write(`${
   const teammatesOnly = env.FENNICK_REMOTE_RUN === '1';
   const sessions = new Sessions({ emit, providers, redactor, inactivityMs, teammatesOnly });
   const logins = new Logins({ emit, providers, redactor });
+  const projectRuns = createRunMethods({ emit: (payload) => emit(redactor.deep(payload)) });
 
   const methods = {
     ping: () => ({ pong: true }),
@@ -52,6 +54,7 @@ export function createHost({ emit, writeLog = (text) => process.stderr.write(`${
     closeOfficeProcesses: () => sessions.stopOfficeRuns(),
     recordOfficeLatency: (params) => latency.record(params.sample),
     ...createGitMethods({ env, log }),
+    ...projectRuns.methods,
   };
 
   return {
@@ -68,6 +71,7 @@ export function createHost({ emit, writeLog = (text) => process.stderr.write(`${
       params.remote === true ? `login:remote:${params.providerId}` : `login:${params.providerId}`,
     shutdown() {
       sessions.stopAll();
+      projectRuns.runs.stopAll();
       logins.cancelLogin();
     },
   };

@@ -4,11 +4,7 @@
 export const PLANNED_METHODS = [
   // office documents
   'documentWorkspace',
-  // project runs
-  'detectProjectRun',
-  'startProjectRun',
-  'stopProjectRun',
-  'getProjectRun',
+  // project runs: the plan check has no caller and no fixed list of kinds yet
   'runPlanCheck',
   // MCP servers: credentials, sign-ins and tools
   'mcpListCredentials',

@@ -11,7 +11,7 @@ const KILL_GRACE_MS = 2000;
 const GUARD = fileURLToPath(new URL('./tool_guard.mjs', import.meta.url));
 const liveGroups = new Set();
 
-function signalGroup(group, signal) {
+export function signalGroup(/** @type {number} */ group, /** @type {NodeJS.Signals} */ signal) {
   try {
     process.kill(-group, signal);
   } catch {

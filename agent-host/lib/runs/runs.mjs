@@ -1,0 +1,248 @@
+import { stat } from 'node:fs/promises';
+import path from 'node:path';
+
+import { signalGroup, spawnTool } from '../providers/tool_process.mjs';
+import { detectRunCommands } from './detect.mjs';
+import { RunError } from './errors.mjs';
+import { endGroup } from './group.mjs';
+
+// One run per project folder: the host picks the command from the folder's
+// own detected list (matched by its "display" text), starts it in a process
+// group of its own, keeps its recent output and ends the whole group on stop.
+// Every change goes out as a "project-run" event carrying the run's snapshot.
+
+export const PROJECT_RUN_EVENT = 'project-run';
+const MAX_LOG_CHUNKS = 2000;
+const STOP_GRACE_MS = 3000;
+// Output arrives in many small chunks; one event per this many milliseconds
+// carries them all.
+const OUTPUT_EVENT_MS = 100;
+
+/**
+ * @typedef {{ t: string, stream: 'stdout' | 'stderr' | 'system', text: string }} LogChunk
+ * @typedef {{ cwd: string, running: boolean, phase: string, label: string, command: string | null,
+ *   runCwd: string, taskId: string | null, error: string | null, logs: LogChunk[] }} RunSnapshot
+ */
+
+/** An absolute folder that exists. @param {unknown} cwd */
+async function checkedProjectFolder(cwd) {
+  if (typeof cwd !== 'string' || !cwd || cwd.includes('\0') || !path.isAbsolute(cwd)) {
+    throw new RunError('run-invalid-folder', `Cartella del progetto non valida: ${String(cwd)}`);
+  }
+  const info = await stat(cwd).catch(() => null);
+  if (!info?.isDirectory()) throw new RunError('run-folder-missing', `Cartella del progetto non trovata: ${cwd}`);
+  return cwd;
+}
+
+/** @param {unknown} value @param {string} name */
+function optionalText(value, name) {
+  if (value === undefined || value === null || value === '') return null;
+  if (typeof value !== 'string') throw new RunError('run-invalid-input', `"${name}" deve essere un testo.`);
+  return value;
+}
+
+/** @param {string} cwd @returns {RunSnapshot} */
+function idleSnapshot(cwd) {
+  return {
+    cwd,
+    running: false,
+    phase: 'exited',
+    label: path.basename(cwd),
+    command: null,
+    runCwd: cwd,
+    taskId: null,
+    error: null,
+    logs: [],
+  };
+}
+
+class Run {
+  /** @type {RunSnapshot} */
+  state;
+  /** @type {import('node:child_process').ChildProcess | null} */
+  child = null;
+  stopping = false;
+  /** @type {Promise<void>} */
+  exited;
+  #emit;
+  /** @type {NodeJS.Timeout | null} */
+  #outputTimer = null;
+
+  /**
+   * @param {{ cwd: string, taskId: string | null, command: import('./detect.mjs').RunCommand,
+   *   emit: (snapshot: RunSnapshot) => void }} options
+   */
+  constructor({ cwd, taskId, command, emit }) {
+    this.state = { ...idleSnapshot(cwd), phase: 'starting', command: command.display, taskId };
+    this.#emit = emit;
+    this.exited = this.#start(command);
+  }
+
+  /** @param {import('./detect.mjs').RunCommand} command */
+  #start(command) {
+    this.#log('system', `Avvio: ${command.display}`);
+    const [binary, ...args] = command.argv;
+    const child = spawnTool(binary, args, { cwd: this.state.runCwd, env: process.env });
+    this.child = child;
+    child.stdin?.end();
+    for (const stream of /** @type {const} */ (['stdout', 'stderr'])) {
+      child[stream]?.setEncoding('utf8');
+      child[stream]?.on('data', (text) => this.#output(stream, text));
+    }
+    this.#change({ running: true, phase: 'running' });
+    return new Promise((resolve) => {
+      child.once('exit', async (code, signal) => {
+        // Whatever the command left behind in its group goes with it.
+        if (child.pid) await endGroup(child.pid, STOP_GRACE_MS);
+        this.#finished(code, signal);
+        resolve(undefined);
+      });
+    });
+  }
+
+  /** @param {number | null} code @param {NodeJS.Signals | null} signal */
+  #finished(code, signal) {
+    if (this.stopping || code === 0) {
+      this.#log('system', this.stopping ? 'Esecuzione fermata.' : 'Il comando è terminato.');
+      this.#change({ running: false, phase: 'exited' });
+      return;
+    }
+    const error =
+      code === null ? `Il comando è stato interrotto (${signal}).` : `Il comando è terminato con codice ${code}.`;
+    this.#log('system', error);
+    this.#change({ running: false, phase: 'error', error });
+  }
+
+  async stop() {
+    if (!this.state.running || !this.child?.pid) return;
+    this.stopping = true;
+    this.#change({ phase: 'stopping' });
+    await endGroup(this.child.pid, STOP_GRACE_MS);
+    await this.exited;
+  }
+
+  /** @param {'stdout' | 'stderr'} stream @param {string} text */
+  #output(stream, text) {
+    this.#log(stream, text);
+    if (this.#outputTimer) return;
+    this.#outputTimer = setTimeout(() => {
+      this.#outputTimer = null;
+      this.#emit(this.snapshot());
+    }, OUTPUT_EVENT_MS);
+  }
+
+  /** @param {LogChunk['stream']} stream @param {string} text */
+  #log(stream, text) {
+    const logs = this.state.logs;
+    logs.push({ t: new Date().toISOString(), stream, text });
+    if (logs.length > MAX_LOG_CHUNKS) logs.splice(0, logs.length - MAX_LOG_CHUNKS);
+  }
+
+  /** @param {Partial<RunSnapshot>} change */
+  #change(change) {
+    Object.assign(this.state, change);
+    this.#emit(this.snapshot());
+  }
+
+  /** @returns {RunSnapshot} */
+  snapshot() {
+    return { ...this.state, logs: [...this.state.logs] };
+  }
+}
+
+export class ProjectRuns {
+  /** @type {Map<string, Run>} */
+  #runs = new Map();
+  /** @type {Map<string, Promise<unknown>>} */
+  #queues = new Map();
+  #emit;
+
+  /** @param {{ emit: (payload: { type: string, run: RunSnapshot }) => void }} options */
+  constructor({ emit }) {
+    this.#emit = (/** @type {RunSnapshot} */ run) => emit({ type: PROJECT_RUN_EVENT, run });
+  }
+
+  /** Work on one folder happens one request at a time, in order. @template T @param {string} cwd @param {() => Promise<T>} work @returns {Promise<T>} */
+  #serialised(cwd, work) {
+    const previous = this.#queues.get(cwd) ?? Promise.resolve();
+    const next = previous.then(work, work);
+    const tail = next.catch(() => {});
+    this.#queues.set(cwd, tail);
+    tail.then(() => {
+      if (this.#queues.get(cwd) === tail) this.#queues.delete(cwd);
+    });
+    return next;
+  }
+
+  /** @param {{ cwd: unknown }} params */
+  async detect({ cwd }) {
+    const folder = await checkedProjectFolder(cwd);
+    const commands = (await detectRunCommands(folder)).map(({ display, kind, file }) => ({ display, kind, file }));
+    return {
+      commands,
+      command: commands[0] ?? null,
+      error: commands.length ? null : 'Nessun comando di avvio trovato nel progetto.',
+    };
+  }
+
+  /** @param {{ cwd: unknown, taskId?: unknown, forceRestart?: unknown, command?: unknown }} params */
+  async start(params) {
+    const folder = await checkedProjectFolder(params.cwd);
+    const wanted = optionalText(params.command, 'command');
+    const taskId = optionalText(params.taskId, 'taskId');
+    return this.#serialised(folder, async () => {
+      const current = this.#runs.get(folder);
+      if (current?.state.running && params.forceRestart !== true) return current.snapshot();
+      const command = await this.#chosenCommand(folder, wanted);
+      await current?.stop();
+      const run = new Run({ cwd: folder, taskId, command, emit: this.#emit });
+      this.#runs.set(folder, run);
+      return run.snapshot();
+    });
+  }
+
+  /**
+   * The detected command whose "display" text is `wanted`, or the suggested
+   * one when none is asked for. Text that is not on the list never runs.
+   * @param {string} folder @param {string | null} wanted
+   */
+  async #chosenCommand(folder, wanted) {
+    const commands = await detectRunCommands(folder);
+    if (!commands.length) throw new RunError('run-no-command', 'Nessun comando di avvio trovato nel progetto.');
+    if (wanted === null) return commands[0];
+    const command = commands.find((candidate) => candidate.display === wanted);
+    if (!command) {
+      throw new RunError('run-command-unknown', `Il comando non è tra quelli trovati nel progetto: ${wanted}`);
+    }
+    return command;
+  }
+
+  /** @param {{ cwd: unknown }} params */
+  async stop({ cwd }) {
+    const folder = await checkedProjectFolder(cwd);
+    return this.#serialised(folder, async () => {
+      const run = this.#runs.get(folder);
+      if (!run) return idleSnapshot(folder);
+      await run.stop();
+      return run.snapshot();
+    });
+  }
+
+  /** @param {{ cwd: unknown }} params */
+  async get({ cwd }) {
+    const folder = await checkedProjectFolder(cwd);
+    return this.#runs.get(folder)?.snapshot() ?? idleSnapshot(folder);
+  }
+
+  /** The snapshots of the runs going now. */
+  running() {
+    return [...this.#runs.values()].filter((run) => run.state.running).map((run) => run.snapshot());
+  }
+
+  /** On the host's way out: every run's group ends with it. */
+  stopAll() {
+    for (const run of this.#runs.values()) {
+      if (run.state.running && run.child?.pid) signalGroup(run.child.pid, 'SIGTERM');
+    }
+  }
+}
