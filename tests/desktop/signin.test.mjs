@@ -38,7 +38,11 @@ function required(name) {
 
 const byTestId = (id) => `document.querySelector('[data-testid="${id}"]')`;
 
-/** Past the local environment screen, which the desktop window shows before anything else until it is dismissed. */
+/**
+ * Walks the setup wizard the desktop window shows before anything else on a
+ * first start: Continue on every step, choosing the computer's Node.js on the
+ * Node step (Continue stays disabled until a runtime is chosen and ready).
+ */
 async function passEnvironmentScreen(control) {
   const shown = await control.waitFor(
     `if (document.querySelector('#email')) return 'login';
@@ -49,9 +53,26 @@ async function passEnvironmentScreen(control) {
     { timeoutMs: 30_000 },
   );
   if (shown !== "setup") return shown;
-  const text = await control.eval(`return ${byTestId("desktop-setup")}.innerText.replace(/\\s+/g, ' ')`);
-  await control.eval(`${byTestId("desktop-setup")}.querySelector('button').click();`);
-  return `setup (${text})`;
+  const steps = [];
+  for (let attempt = 0; attempt < 60; attempt += 1) {
+    const step = await control.eval(`
+      const wizard = ${byTestId("desktop-setup")};
+      if (!wizard) return null;
+      const footer = [...wizard.querySelectorAll('footer button')];
+      const next = footer[footer.length - 1];
+      const current = wizard.querySelector('[aria-current="step"]')?.textContent ?? '';
+      if (!next || next.disabled) {
+        const system = ${byTestId("setup-step-node")}?.querySelectorAll('[role="radio"]')[1];
+        if (system && system.getAttribute('aria-checked') !== 'true' && !system.disabled) system.click();
+        return current + ' (waiting)';
+      }
+      next.click();
+      return current;`);
+    if (step === null) return `setup (${steps.join(" > ")})`;
+    if (steps.at(-1) !== step) steps.push(step);
+    await new Promise((resolve) => setTimeout(resolve, 250));
+  }
+  throw new Error(`the setup wizard did not finish: ${steps.join(" > ")}`);
 }
 
 /** Types into the login form as a user would (React sees ordinary input events) and presses "Accedi". */
