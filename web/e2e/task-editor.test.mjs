@@ -1,6 +1,7 @@
 // The task editor on the task's own page, in Chromium against the real
 // backend: a refused date order keeps everything unsaved; a valid save writes
-// the fields, a tag made on the spot, a dependency and the new column.
+// the fields, a tag made on the spot, a dependency and the new column; the
+// new task dialog on the project's board creates a task with its file.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { createWorkingUser, signedInRest } from "./backend.mjs";
@@ -100,6 +101,42 @@ describe("task editor", () => {
       [place.otherId],
     );
     await page.getByTestId("task-detail-heading").getByText("Carrello rinnovato").waitFor();
+    await page.close();
+  });
+
+  it("creates a task through the new task dialog, with its attachment", async () => {
+    const page = await browser.context.newPage();
+    await page.goto(`${server.url}/projects/${place.projectId}`);
+    await page.getByRole("button", { name: "Nuova attività" }).click();
+    const dialog = page.getByRole("dialog", { name: "Nuova attività" });
+    await dialog.getByLabel("Titolo").fill("Spedizioni");
+    await dialog.getByLabel("Descrizione", { exact: true }).fill("Costi per zona");
+    await dialog.getByRole("button", { name: "Aggiungi controllo" }).click();
+    await dialog.getByLabel("Controllo 1", { exact: true }).fill("Tariffe per tre zone");
+    await dialog.getByTestId("new-task-attachment-picker").setInputFiles({
+      name: "tariffe.txt",
+      mimeType: "text/plain",
+      buffer: Buffer.from("nord 5, centro 6, sud 7"),
+    });
+    await dialog.getByTestId("pending-attachments").getByText("tariffe.txt").waitFor();
+    await dialog.getByRole("button", { name: "Crea", exact: true }).click();
+    await dialog.waitFor({ state: "detached" });
+
+    const [created] = await alice.rest.select(
+      "tasks",
+      `select=id,description,review_checklist&name=eq.Spedizioni&project_id=eq.${place.projectId}`,
+    );
+    assert.equal(created.description, "Costi per zona");
+    assert.deepEqual(
+      created.review_checklist.map((item) => item.text),
+      ["Tariffe per tre zone"],
+    );
+    assert.deepEqual(
+      (await alice.rest.select("task_attachments", `select=file_name&task_id=eq.${created.id}`)).map(
+        (row) => row.file_name,
+      ),
+      ["tariffe.txt"],
+    );
     await page.close();
   });
 });

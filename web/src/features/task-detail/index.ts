@@ -7,3 +7,9 @@ export { ReviewChecklistField } from "./components/ReviewChecklistField";
 export { AssigneePicker, type AssignableAgent, type AssignablePerson } from "./components/AssigneePicker";
 export { TaskTagPicker } from "./components/TaskTagPicker";
 export { TaskDetailPage } from "./components/TaskDetailPage";
+export {
+  loadDetailProject,
+  loadProjectTaskOptions,
+  type DetailProject,
+  type ProjectTaskOption,
+} from "./api/taskDetail";

@@ -7,6 +7,7 @@ import { resolveProjectGitIdentity } from "@/features/git";
 import { toast } from "@/features/toasts";
 import { afterTaskMoved, useAccountColumns } from "@/features/tasks";
 import { useAgentRuntime } from "@/features/agent-runtime";
+import { NewTaskButton } from "@/features/new-task";
 import { Button } from "@/ui/kit";
 import { loadCoverImages, loadProfiles } from "../api";
 import { filterableOf, type KanbanTask } from "../model/boardTasks";
@@ -235,6 +236,12 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
           onOverdueOnly={setOverdueOnly}
         />
         <div className="ml-auto flex items-center gap-1">
+          {canWrite ? (
+            <NewTaskButton
+              projectId={scope?.kind === "project" ? scope.projectId : null}
+              projects={scope?.kind === "account" ? data.projects : undefined}
+            />
+          ) : null}
           <Button
             size="icon"
             variant="ghost"
