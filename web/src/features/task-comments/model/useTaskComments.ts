@@ -11,12 +11,12 @@ import {
   PHOTOS_PER_COMMENT,
   saveTaskComment,
   type CommentAuthor,
-  type PageCursor,
   type TaskComment,
   type TaskCommentRow,
   type TaskScope,
 } from "@/features/tasks";
 import { commentFromRow, mergeComments, OPTIMISTIC_PREFIX } from "./commentList";
+import { useTaskPages } from "./useTaskPages";
 
 const messageOf = (failure: unknown, fallback: string) =>
   failure instanceof Error && failure.message ? failure.message : fallback;
@@ -31,47 +31,26 @@ export type PhotoUploader = (file: File, commentId: string) => Promise<unknown>;
  */
 export function useTaskComments(scope: TaskScope | null, me: CommentAuthor | null, uploadPhoto: PhotoUploader) {
   const t = useTranslate();
-  const [comments, setComments] = useState<TaskComment[]>([]);
-  const [loading, setLoading] = useState(false);
-  const [sending, setSending] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const [hasMore, setHasMore] = useState(false);
-  const cursor = useRef<PageCursor | null>(null);
   const deleted = useRef(new Set<string>());
-  const generation = useRef(0);
+  const pages = useTaskPages<TaskComment>(
+    scope,
+    {
+      load: async (current, cursor) => {
+        const page = await loadTaskComments(current, cursor);
+        return { items: page.comments, nextCursor: page.nextCursor, hasMore: page.hasMore };
+      },
+      merge: (list, incoming) => mergeComments(list, incoming, deleted.current),
+      failureText: t("tasks.collaborationError"),
+    },
+    () => {
+      deleted.current = new Set();
+    },
+  );
+  const { items: comments, setItems: setComments, setError, loadPage } = pages;
+  const [sending, setSending] = useState(false);
   const key = scope ? `${scope.accountId}:${scope.projectId}:${scope.taskId}` : "";
 
-  const loadPage = useCallback(
-    async (older: boolean) => {
-      if (!scope) return;
-      const mine = generation.current;
-      setLoading(true);
-      try {
-        const page = await loadTaskComments(scope, older ? cursor.current : null);
-        if (mine !== generation.current) return;
-        if (older || !cursor.current) {
-          cursor.current = page.nextCursor;
-          setHasMore(page.hasMore);
-        }
-        setComments((list) => mergeComments(list, page.comments, deleted.current));
-        setError(null);
-      } catch (failure) {
-        if (mine === generation.current) setError(messageOf(failure, t("tasks.collaborationError")));
-      } finally {
-        if (mine === generation.current) setLoading(false);
-      }
-    },
-
-    [key, t],
-  );
-
   useEffect(() => {
-    generation.current += 1;
-    deleted.current = new Set();
-    cursor.current = null;
-    setComments([]);
-    setHasMore(false);
-    void loadPage(false);
     if (!scope) return;
     const channel = createUniqueChannel(`task-comments:${scope.accountId}:${scope.taskId}`, backendClient)
       .on(
@@ -95,7 +74,7 @@ export function useTaskComments(scope: TaskScope | null, me: CommentAuthor | nul
       )
       .subscribe();
     return () => void backendClient.removeChannel(channel);
-  }, [key, loadPage]);
+  }, [key, loadPage, setComments]);
 
   const createComment = useCallback(
     async (text: string, photos: File[] = []) => {
@@ -168,10 +147,10 @@ export function useTaskComments(scope: TaskScope | null, me: CommentAuthor | nul
 
   return {
     comments,
-    loading,
+    loading: pages.loading,
     sending,
-    error,
-    hasMore,
+    error: pages.error,
+    hasMore: pages.hasMore,
     loadOlder: () => loadPage(true),
     refetch: () => loadPage(false),
     createComment,
