@@ -214,11 +214,15 @@ describe('project runs', () => {
     await until(() => latest()?.running === false);
     assert.deepEqual([latest()?.phase, latest()?.error], ['error', 'Il comando è terminato con codice 2.']);
 
+    const replacedAt = events.length;
     await runs.start({ cwd: dir, command: 'npm run dev', forceRestart: true });
     await until(() => latest()?.running === false);
     const ended = /** @type {import('../lib/runs/runs.mjs').RunSnapshot} */ (latest());
     assert.deepEqual([ended.phase, ended.error], ['exited', null]);
     assert.match(output(ended), /hello from dev/);
+    // The replaced run's late output must not bring it back on the page.
+    const since = events.slice(replacedAt).map((event) => event.run.command);
+    assert.deepEqual([...new Set(since)], ['npm run dev']);
   });
 
   it('keeps a going run unless asked to restart, and starts the suggested command by default', async () => {

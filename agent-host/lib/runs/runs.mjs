@@ -63,7 +63,8 @@ class Run {
   child = null;
   stopping = false;
   /** @type {Promise<void>} */
-  exited;
+  exited = Promise.resolve();
+  #command;
   #emit;
   /** @type {NodeJS.Timeout | null} */
   #outputTimer = null;
@@ -75,11 +76,15 @@ class Run {
   constructor({ cwd, taskId, command, emit }) {
     this.state = { ...idleSnapshot(cwd), phase: 'starting', command: command.display, taskId };
     this.#emit = emit;
-    this.exited = this.#start(command);
+    this.#command = command;
+  }
+
+  start() {
+    this.exited = this.#spawned(this.#command);
   }
 
   /** @param {import('./detect.mjs').RunCommand} command */
-  #start(command) {
+  #spawned(command) {
     this.#log('system', `Avvio: ${command.display}`);
     const [binary, ...args] = command.argv;
     const child = spawnTool(binary, args, { cwd: this.state.runCwd, env: process.env });
@@ -140,6 +145,9 @@ class Run {
 
   /** @param {Partial<RunSnapshot>} change */
   #change(change) {
+    // This event carries all output so far: a pending output event would only repeat it.
+    if (this.#outputTimer) clearTimeout(this.#outputTimer);
+    this.#outputTimer = null;
     Object.assign(this.state, change);
     this.#emit(this.snapshot());
   }
@@ -195,8 +203,14 @@ export class ProjectRuns {
       if (current?.state.running && params.forceRestart !== true) return current.snapshot();
       const command = await this.#chosenCommand(folder, wanted);
       await current?.stop();
-      const run = new Run({ cwd: folder, taskId, command, emit: this.#emit });
+      // Only the folder's current run speaks: late output of a replaced run
+      // must not make the page show that one again.
+      const emit = (/** @type {RunSnapshot} */ snapshot) => {
+        if (this.#runs.get(folder) === run) this.#emit(snapshot);
+      };
+      const run = new Run({ cwd: folder, taskId, command, emit });
       this.#runs.set(folder, run);
+      run.start();
       return run.snapshot();
     });
   }
