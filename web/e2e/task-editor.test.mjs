@@ -1,7 +1,8 @@
 // The task editor on the task's own page, in Chromium against the real
 // backend: a refused date order keeps everything unsaved; a valid save writes
 // the fields, a tag made on the spot, a dependency and the new column; the
-// new task dialog on the project's board creates a task with its file.
+// new task dialog on the project's board creates a task with its file; an
+// own comment is edited in place.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { createWorkingUser, signedInRest } from "./backend.mjs";
@@ -136,6 +137,27 @@ describe("task editor", () => {
         (row) => row.file_name,
       ),
       ["tariffe.txt"],
+    );
+    await page.close();
+  });
+
+  it("edits an own comment in place", async () => {
+    const page = await browser.context.newPage();
+    await page.goto(`${server.url}/projects/${place.projectId}/tasks/${place.taskId}`);
+    const box = page.getByPlaceholder("Scrivi un commento o allega una foto… Usa @ per menzionare");
+    await box.fill("Prima stesura");
+    await page.getByRole("button", { name: "Commenta" }).click();
+    // the task has no other comment
+    const comment = page.getByTestId("task-comment");
+    await comment.getByText("Prima stesura").waitFor();
+    await comment.getByRole("button", { name: "Modifica commento" }).click();
+    await comment.getByRole("textbox", { name: "Modifica commento" }).fill("Seconda stesura");
+    await comment.getByRole("button", { name: "Salva", exact: true }).click();
+    await comment.getByText("Seconda stesura").waitFor();
+    const rows = await alice.rest.select("task_comments", `select=content&task_id=eq.${place.taskId}`);
+    assert.deepEqual(
+      rows.map((row) => row.content),
+      ["Seconda stesura"],
     );
     await page.close();
   });

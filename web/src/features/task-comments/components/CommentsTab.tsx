@@ -1,7 +1,9 @@
-import { Trash2 } from "lucide-react";
+import { useState } from "react";
+import { Pencil, Trash2 } from "lucide-react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { PageListHead } from "./PageListHead";
 import { Button } from "@/ui/kit/Button";
+import { Textarea } from "@/ui/kit";
 import { wasEdited, type TaskAttachment } from "@/features/tasks";
 import { ImagePreview } from "@/features/task-attachments";
 import { authorLabel } from "../model/commentList";
@@ -22,6 +24,17 @@ interface CommentsTabProps {
 export function CommentsTab({ state, members, attachments, currentUserId, readOnly = false }: CommentsTabProps) {
   const t = useTranslate();
   const nameOf = (userId: string) => members.find((member) => member.userId === userId)?.label;
+  const [editing, setEditing] = useState<{ id: string; text: string } | null>(null);
+  const photosOf = (commentId: string) => attachments.filter((photo) => photo.comment_id === commentId);
+  const saveEdit = async () => {
+    if (!editing) return;
+    try {
+      await state.editComment(editing.id, editing.text, photosOf(editing.id).length);
+      setEditing(null);
+    } catch {
+      // the state shows the failure; the draft stays open
+    }
+  };
   return (
     <section className="flex flex-col gap-3">
       <PageListHead state={state} />
@@ -35,25 +48,52 @@ export function CommentsTab({ state, members, attachments, currentUserId, readOn
               <span>{new Date(comment.created_at).toLocaleString("it-IT")}</span>
               {wasEdited(comment) ? <span>{t("tasks.edited")}</span> : null}
               {!readOnly && comment.author_user_id === currentUserId && !comment.author_agent_id ? (
-                <Button
-                  type="button"
-                  size="icon"
-                  variant="ghost"
-                  className="ml-auto h-6 w-6"
-                  aria-label={t("tasks.deleteComment")}
-                  onClick={() => void state.deleteComment(comment.id)}
-                >
-                  <Trash2 />
-                </Button>
+                <span className="ml-auto flex">
+                  {(
+                    [
+                      ["tasks.editComment", Pencil, () => setEditing({ id: comment.id, text: comment.content })],
+                      ["tasks.deleteComment", Trash2, () => void state.deleteComment(comment.id)],
+                    ] as const
+                  ).map(([label, Icon, act]) => (
+                    <Button
+                      key={label}
+                      type="button"
+                      size="icon"
+                      variant="ghost"
+                      className="h-6 w-6"
+                      aria-label={t(label)}
+                      onClick={act}
+                    >
+                      <Icon />
+                    </Button>
+                  ))}
+                </span>
               ) : null}
             </div>
-            <CommentText content={comment.content} nameOf={nameOf} />
+            {editing?.id === comment.id ? (
+              <div className="flex flex-col gap-1">
+                <Textarea
+                  aria-label={t("tasks.editComment")}
+                  maxLength={5000}
+                  value={editing.text}
+                  onChange={(event) => setEditing({ id: comment.id, text: event.target.value })}
+                />
+                <div className="flex justify-end gap-1">
+                  <Button type="button" size="sm" variant="ghost" onClick={() => setEditing(null)}>
+                    {t("common.cancel")}
+                  </Button>
+                  <Button type="button" size="sm" onClick={() => void saveEdit()}>
+                    {t("common.save")}
+                  </Button>
+                </div>
+              </div>
+            ) : (
+              <CommentText content={comment.content} nameOf={nameOf} />
+            )}
             <div className="grid grid-cols-2 gap-2">
-              {attachments
-                .filter((photo) => photo.comment_id === comment.id)
-                .map((photo) => (
-                  <ImagePreview key={photo.id} item={photo} />
-                ))}
+              {photosOf(comment.id).map((photo) => (
+                <ImagePreview key={photo.id} item={photo} />
+              ))}
             </div>
           </li>
         ))}

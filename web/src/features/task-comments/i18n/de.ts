@@ -10,6 +10,7 @@ export const de = {
     maxPhotos: "Du kannst höchstens {{count}} Fotos pro Kommentar anhängen.",
     edited: "(bearbeitet)",
     deleteComment: "Kommentar löschen",
+    editComment: "Kommentar bearbeiten",
     loadOlder: "Frühere laden",
     collaborationError: "Fehler bei der Zusammenarbeit",
     activityError: "Fehler im Verlauf",

@@ -10,6 +10,7 @@ export const en = {
     maxPhotos: "You can attach at most {{count}} photos per comment.",
     edited: "(edited)",
     deleteComment: "Delete comment",
+    editComment: "Edit comment",
     loadOlder: "Load earlier",
     collaborationError: "Error during collaboration",
     activityError: "Activity error",

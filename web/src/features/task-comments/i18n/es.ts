@@ -10,6 +10,7 @@ export const es = {
     maxPhotos: "Puedes adjuntar como máximo {{count}} fotos por comentario.",
     edited: "(editado)",
     deleteComment: "Eliminar comentario",
+    editComment: "Editar comentario",
     loadOlder: "Cargar anteriores",
     collaborationError: "Error durante la colaboración",
     activityError: "Error de actividad",

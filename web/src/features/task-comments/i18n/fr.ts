@@ -10,6 +10,7 @@ export const fr = {
     maxPhotos: "Vous pouvez joindre au maximum {{count}} photos par commentaire.",
     edited: "(modifié)",
     deleteComment: "Supprimer le commentaire",
+    editComment: "Modifier le commentaire",
     loadOlder: "Charger les précédents",
     collaborationError: "Erreur pendant la collaboration",
     activityError: "Erreur d’activité",

@@ -11,6 +11,7 @@ export const it = {
     maxPhotos: "Puoi allegare al massimo {{count}} foto per commento.",
     edited: "(modificato)",
     deleteComment: "Elimina commento",
+    editComment: "Modifica commento",
     loadOlder: "Carica precedenti",
     collaborationError: "Errore durante la collaborazione",
     activityError: "Errore attività",

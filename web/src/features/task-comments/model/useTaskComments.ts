@@ -127,6 +127,29 @@ export function useTaskComments(scope: TaskScope | null, me: CommentAuthor | nul
     [key, me, uploadPhoto, t],
   );
 
+  /** Own comments only; the comment shows the new text at once and gets the old one back if the save fails. */
+  const editComment = useCallback(
+    async (commentId: string, text: string, photoCount: number) => {
+      const previous = comments.find((item) => item.id === commentId);
+      if (!scope || !previous || previous.author_user_id !== me?.id || previous.author_agent_id) return;
+      const content = commentContentForSave(text.trim(), photoCount);
+      if (isBlankComment(content) && photoCount === 0) return;
+      const edited: TaskComment = { ...previous, content, updated_at: new Date().toISOString() };
+      setComments((list) => list.map((item) => (item.id === commentId ? edited : item)));
+      try {
+        const row = await saveTaskComment(scope, content, commentId);
+        setComments((list) => list.map((item) => (item.id === commentId ? commentFromRow(row, previous, []) : item)));
+      } catch (failure) {
+        // Put the old text back only while nothing newer replaced the edit.
+        setComments((list) => list.map((item) => (item.id === commentId && item === edited ? previous : item)));
+        setError(messageOf(failure, t("tasks.collaborationError")));
+        throw failure;
+      }
+    },
+
+    [key, comments, me, t],
+  );
+
   const deleteComment = useCallback(
     async (commentId: string) => {
       const comment = comments.find((item) => item.id === commentId);
@@ -154,6 +177,7 @@ export function useTaskComments(scope: TaskScope | null, me: CommentAuthor | nul
     loadOlder: () => loadPage(true),
     refetch: () => loadPage(false),
     createComment,
+    editComment,
     deleteComment,
   };
 }
