@@ -208,6 +208,8 @@ describe("remote runs between two desktop runners", () => {
     );
     const onMain = execFileSync("git", ["--git-dir", remote, "show", "main:notes.txt"], { encoding: "utf8" });
     assert.equal(onMain, "scritto da B\n");
+    // The run pinned the task to B, so B merged and pushed; A's clone catches up.
+    execFileSync("git", ["pull", "-q", "--ff-only", "origin", "main"], { cwd: path.join(served.work, "a") });
   });
 
   it("keeps a branch with a planted private key on B and names the file and line", async () => {

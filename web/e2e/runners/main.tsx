@@ -5,8 +5,7 @@
 // with the scripted agent, and sends a task to another runner on demand.
 import { useEffect, useState, type FormEvent } from "react";
 import { createRoot } from "react-dom/client";
-import { runAgentTurn } from "@/features/agents";
-import { createTaskGitAdapter, runTaskWithGit, type GitTask } from "@/features/git";
+import type { GitTask } from "@/features/git";
 import { desktopRunnerSharing, projectLocalPaths } from "@/features/projects";
 import {
   delegateColumnMerge,
@@ -17,6 +16,7 @@ import {
   useRemoteGitTree,
   useRemotePush,
 } from "@/features/runner-service";
+import { remoteTaskRun, taskRunDeps } from "@/features/task-runs";
 import { backendClient } from "@/platform/backend";
 import { writePersistedSetting } from "@/platform/store/persistedSetting";
 
@@ -29,44 +29,26 @@ const place = {
   accountId: query.get("account") ?? "",
 };
 
-registerRemoteTaskRun(async (input) => {
-  const { context, task } = input;
-  const chat: string[] = [input.notice];
-  const services = {
-    saveAgentComment: async () => undefined,
-    postAssistantMessage: async (text: string) => void chat.push(text),
-  };
-  const turn = (cwd: string) =>
-    runAgentTurn({
-      sessionKey: `remote-${context.remoteRun.requestId}`,
-      message: input.message,
-      cwd,
-      provider: "scripted",
-      model: "scripted",
-      mode: "agent",
-      taskId: task.id,
-    });
-  const adapter = createTaskGitAdapter({
-    context: { ...context, remoteRun: context.remoteRun },
-    task: task as unknown as GitTask,
-    dependencySources: [],
-    services: {
-      ...services,
-      runAgentTurn: async (location) => void (await turn(location.cwd)),
-      wasAborted: () => input.signal.aborted,
-      pushRemoteRunBranch: (folder, branch) => input.pushBranch(folder, branch, services),
-    },
-  });
-  await runTaskWithGit({
-    ...adapter,
-    enabled: true,
-    conventionsEnabled: false,
-    cwd: context.localPath,
-    task: task as unknown as GitTask,
-    work: async (location) => void (await turn(location.cwd)),
-  });
-  return "done";
-});
+// The real remote task run, with the scripted agent: the catalogue of this
+// road lists no provider.
+registerRemoteTaskRun(
+  remoteTaskRun(() => ({
+    ...taskRunDeps(),
+    choose: async (_context, _task, options) => ({
+      kind: "local",
+      turns: [
+        {
+          id: options.agentId ?? null,
+          name: "Costruttore",
+          provider: "scripted",
+          model: "scripted",
+          skillBodies: [],
+          capabilityProfile: {},
+        },
+      ],
+    }),
+  })),
+);
 
 // A browser's view of the project's branches and its push, served by one of
 // the user's own computers (here: this page's own runner).

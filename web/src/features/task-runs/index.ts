@@ -21,3 +21,4 @@ export {
 export { canRunAgentsLocally as canStartAgentRuns } from "@/platform/shell/desktop";
 export * from "./model/queueRunServe";
 export { TaskQueueRunHost, runClaimedQueueTask } from "./api/queueRunHost";
+export { remoteTaskRun } from "./api/remoteTaskRun";

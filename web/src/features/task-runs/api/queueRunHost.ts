@@ -1,12 +1,18 @@
 import { useEffect } from "react";
 import { agentRuntime } from "@/features/agent-runtime";
-import { registerQueueRunHandler, watchAgentRunRequest, type QueueRunHandler } from "@/features/runner-service";
+import {
+  registerQueueRunHandler,
+  registerRemoteTaskRun,
+  watchAgentRunRequest,
+  type QueueRunHandler,
+} from "@/features/runner-service";
 import { backendClient, dataOrThrow } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
 import { startProjectQueue } from "../model/projectQueue";
 import { parseDesktopQueueRun, serveDesktopQueueRun, type QueueProject } from "../model/queueRunServe";
 import type { RunOutcome, RunTaskRecord, TaskRunContext } from "../model/taskRun";
 import { EXECUTION_HEARTBEAT_MS, settleDesktopQueueRun } from "./runBackend";
+import { remoteTaskRun } from "./remoteTaskRun";
 import { abortTaskRun, interruptProjectQueue, taskRunDeps } from "./runServices";
 
 async function rpc<T>(name: string, args: Record<string, unknown>): Promise<T> {
@@ -98,8 +104,9 @@ const serveQueueRun: QueueRunHandler = async (row, serving) => {
   return () => started.forEach((projectId) => void interruptProjectQueue(projectId));
 };
 
-/** Serves the queue runs teammates send to this computer while mounted. */
+/** Serves the queue runs and the task runs teammates send to this computer while mounted. */
 export function TaskQueueRunHost(): null {
   useEffect(() => registerQueueRunHandler(serveQueueRun), []);
+  useEffect(() => registerRemoteTaskRun(remoteTaskRun()), []);
   return null;
 }

@@ -134,13 +134,26 @@ async function watchedComments(context: TaskRunContext, taskId: string): Promise
   }));
 }
 
+/** What a run's git finish posts: the agent's task comment and its chat message. */
+export type RunNotes = {
+  saveAgentComment: (text: string) => Promise<void>;
+  postAssistantMessage: (text: string, metadata?: object) => Promise<void>;
+};
+
+/** What a teammate's request adds to the work: its notice in the task chat and the push of the branch. */
+export type RemoteWork = {
+  notice: string;
+  pushBranch: (folder: string, branch: string, notes: RunNotes) => Promise<void>;
+};
+
 /** The agents at work in the task's worktree, with comment re-runs and the git flow around them. */
-async function workInWorktree(
+export async function workInWorktree(
   context: TaskRunContext,
   task: RunTaskRecord,
   turns: AgentTurnEntry[],
   message: string,
   board: ProjectBoard,
+  remote?: RemoteWork,
 ): Promise<void> {
   const git = await loadGitSettings(context.projectId);
   const chatId = await taskChatId(context, task);
@@ -154,6 +167,15 @@ async function workInWorktree(
   const scope = { accountId: context.accountId, projectId: context.projectId, taskId: task.id };
   const firstAgent = turns.find((turn) => turn.id)?.id ?? null;
   const gitTask = task as unknown as GitTask;
+  const notes: RunNotes = {
+    saveAgentComment: async (text) => {
+      if (firstAgent) await saveAgentTaskComment(scope, firstAgent, text);
+    },
+    postAssistantMessage: async (text, metadata) => {
+      await saveAiMessage({ chatId, role: "assistant", content: text, metadata: metadata ? { ...metadata } : null });
+    },
+  };
+  if (remote) await notes.postAssistantMessage(remote.notice);
   const adapter = createTaskGitAdapter({
     context: {
       accountId: context.accountId,
@@ -180,12 +202,8 @@ async function workInWorktree(
         });
       },
       wasAborted: isAborted,
-      saveAgentComment: async (text) => {
-        if (firstAgent) await saveAgentTaskComment(scope, firstAgent, text);
-      },
-      postAssistantMessage: async (text, metadata) => {
-        await saveAiMessage({ chatId, role: "assistant", content: text, metadata: metadata ? { ...metadata } : null });
-      },
+      ...notes,
+      pushRemoteRunBranch: remote ? (folder, branch) => remote.pushBranch(folder, branch, notes) : undefined,
       agentChatId: chatId,
     },
   });
