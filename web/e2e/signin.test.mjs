@@ -87,7 +87,7 @@ describe("sign-in to the workspace", () => {
     await waitForPath(page, "/account/settings/columns");
     await page.goto(server.url + "/code/settings");
     await waitForPath(page, "/account/settings/agents");
-    await page.getByRole("heading", { name: "Agenti locali" }).waitFor();
+    await page.getByRole("heading", { name: "Agenti AI" }).waitFor();
   });
 
   it("signs out every window of the origin at once", async () => {

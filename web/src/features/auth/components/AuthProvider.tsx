@@ -37,6 +37,10 @@ export function AuthProvider({ children }: { children: ReactNode }) {
   const [accountsLoading, setAccountsLoading] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const accountsLoadedOnce = useRef(false);
+  // Counts this window's own changes of the profile (an account joined or
+  // switched to): a profile read that started before one of them answers the
+  // older row and must not replace the newer one.
+  const profileChanges = useRef(0);
   const userId = user?.id ?? null;
 
   useSessionFollower({ setSession, setUser, setProfile, setAccounts, setLoading });
@@ -87,6 +91,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     setAccounts,
     setAccountsLoading,
     accountsLoadedOnce,
+    profileChanges,
     fetchAccounts,
     ensureCurrentAccount,
   });
@@ -178,12 +183,14 @@ export function AuthProvider({ children }: { children: ReactNode }) {
   const switchAccount = useCallback(async (accountId: string) => {
     await closeOfficeProcesses();
     await callOfficeRpc("switch_account", { p_account_id: accountId });
+    profileChanges.current += 1;
     setProfile((previous) => (previous ? { ...previous, current_account_id: accountId } : previous));
   }, []);
 
   const joinAccount = useCallback(
     async (procedure: string, args: Record<string, unknown>) => {
       const account = await callOfficeRpc<MyAccount>(procedure, args);
+      profileChanges.current += 1;
       setProfile((previous) => (previous ? { ...previous, current_account_id: account.id } : previous));
       await loadAccounts();
       return account;
@@ -320,6 +327,7 @@ function useProfileLoader(state: {
   setAccounts: Setter<MyAccount[]>;
   setAccountsLoading: Setter<boolean>;
   accountsLoadedOnce: { current: boolean };
+  profileChanges: { current: number };
   fetchAccounts: () => Promise<MyAccount[]>;
   ensureCurrentAccount: (profile: Profile | null, list: MyAccount[]) => Promise<void>;
 }) {
@@ -329,6 +337,7 @@ function useProfileLoader(state: {
     setAccounts,
     setAccountsLoading,
     accountsLoadedOnce,
+    profileChanges,
     fetchAccounts,
     ensureCurrentAccount,
   } = state;
@@ -357,6 +366,8 @@ function useProfileLoader(state: {
     };
 
     const load = async () => {
+      const changesAtStart = profileChanges.current;
+      const outdated = () => profileChanges.current !== changesAtStart;
       const loaded = await settleWithin(loadOwnProfile(userId), timeLimit()).catch(() => null);
       if (cancelled) return;
       if (!loaded) {
@@ -364,7 +375,7 @@ function useProfileLoader(state: {
         return;
       }
       if (!isProfileApproved(loaded)) return signOutUnapproved();
-      setProfile(loaded);
+      if (!outdated()) setProfile(loaded);
       const silent = accountsLoadedOnce.current || !isOnline();
       if (!silent) setAccountsLoading(true);
       try {
@@ -372,9 +383,11 @@ function useProfileLoader(state: {
         accountsLoadedOnce.current = true;
         if (cancelled) return;
         setAccounts(list);
-        await ensureCurrentAccount(loaded, list);
+        // an account joined meanwhile is the current one already
+        if (!outdated()) await ensureCurrentAccount(loaded, list);
+        const changesBeforeAgain = profileChanges.current;
         const again = await loadOwnProfile(userId);
-        if (!cancelled && again) setProfile(again);
+        if (!cancelled && again && profileChanges.current === changesBeforeAgain) setProfile(again);
       } catch (failure) {
         console.error("Errore caricamento account:", messageOf(failure));
         if (!cancelled && !own) setAccounts([]);
@@ -402,7 +415,16 @@ function useProfileLoader(state: {
       cancelled = true;
       void backendClient.removeChannel(channel);
     };
-  }, [userId, setProfile, setAccounts, setAccountsLoading, accountsLoadedOnce, fetchAccounts, ensureCurrentAccount]);
+  }, [
+    userId,
+    setProfile,
+    setAccounts,
+    setAccountsLoading,
+    accountsLoadedOnce,
+    profileChanges,
+    fetchAccounts,
+    ensureCurrentAccount,
+  ]);
 }
 
 /** Keeps the account list fresh while a user is signed in. */
