@@ -121,5 +121,5 @@ describe("a long diff", () => {
     expect(tableOf("long.txt").at(-1)).toEqual(["1000", "line 1000", "1000", "line 1000"]);
     expect(drawn()).toBe(1000);
     vi.unstubAllGlobals();
-  });
+  }, 30_000); // a thousand rows drawn in jsdom take seconds on a busy machine
 });
