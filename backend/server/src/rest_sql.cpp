@@ -200,16 +200,15 @@ std::expected<Relationship, RestError> SqlBuilder::relationship(const Table& par
         // parent and a key to the table named.
         if (to_parent && key.from_table != name) {
             const Table* junction = cache_.table(key.from_schema, key.from_table);
-            if (!junction || junction == &parent) continue;
+            // most tables pointing here hold the key outside their primary key: no junction
+            if (!junction || junction == &parent || !contains_all(junction->primary_key, key.from_columns)) continue;
             for (const auto& other : keys) {
                 if (&other == &key || other.from_schema != key.from_schema || other.from_table != key.from_table ||
                     other.to_table != name)
                     continue;
                 const Table* target = cache_.table(other.to_schema, other.to_table);
                 if (!target || target == junction) continue;
-                if (!contains_all(junction->primary_key, key.from_columns) ||
-                    !contains_all(junction->primary_key, other.from_columns))
-                    continue;
+                if (!contains_all(junction->primary_key, other.from_columns)) continue;
                 if (!hint.empty() && hint != junction->name && hint != key.name && hint != other.name) continue;
                 Relationship found{target, false};
                 found.junction = junction;

@@ -212,7 +212,8 @@ std::expected<std::shared_ptr<const SchemaCache>, std::string> SchemaCache::load
             function.args.push_back({args[i]["name"], args[i]["type"], has_default,
                                      args[i]["array"].is_boolean() && args[i]["array"].get<bool>()});
         }
-        cache->functions_.emplace(std::pair{function.schema, function.name}, std::move(function));
+        auto placed = cache->functions_.emplace(std::pair{function.schema, function.name}, std::move(function));
+        if (placed->second.row_argument) cache->row_functions_[*placed->second.row_argument].push_back(&placed->second);
     }
     return cache;
 }
@@ -229,13 +230,10 @@ std::vector<const Function*> SchemaCache::functions(const std::string& schema, c
     return out;
 }
 
-std::vector<const Function*> SchemaCache::row_functions(const Table& table) const {
-    std::vector<const Function*> out;
-    for (const auto& [key, function] : functions_) {
-        if (function.row_argument && *function.row_argument == std::pair{table.schema, table.name})
-            out.push_back(&function);
-    }
-    return out;
+const std::vector<const Function*>& SchemaCache::row_functions(const Table& table) const {
+    static const std::vector<const Function*> none;
+    auto found = row_functions_.find({table.schema, table.name});
+    return found == row_functions_.end() ? none : found->second;
 }
 
 namespace {

@@ -72,7 +72,7 @@ public:
     std::vector<const Function*> functions(const std::string& schema, const std::string& name) const;
     const std::vector<ForeignKey>& foreign_keys() const { return foreign_keys_; }
     // Functions of one row of `table` (computed fields and relationships).
-    std::vector<const Function*> row_functions(const Table& table) const;
+    const std::vector<const Function*>& row_functions(const Table& table) const;
     // The served table or view whose name is nearest to `name`, if any is near.
     std::optional<std::string> nearest_table(const std::string& schema, const std::string& name) const;
     bool exposes(const std::string& schema) const;
@@ -83,6 +83,8 @@ private:
     std::vector<std::string> schemas_;
     std::map<std::pair<std::string, std::string>, Table> tables_;
     std::multimap<std::pair<std::string, std::string>, Function> functions_;
+    // functions of one row, by the (schema, relation) of that row; looked up per embed
+    std::map<std::pair<std::string, std::string>, std::vector<const Function*>> row_functions_;
     std::vector<ForeignKey> foreign_keys_;
 };
 
