@@ -4,6 +4,7 @@ import { RemoteCredentials } from './credentials.mjs';
 import { LatencyLog } from './latency.mjs';
 import { Logins } from './login.mjs';
 import { notAvailableYet, PLANNED_METHODS, unknownMethod } from './methods.mjs';
+import { createOfficeImageMethods } from './office_images.mjs';
 import { createProviders } from './providers/index.mjs';
 import { Redactor } from './redact.mjs';
 import { createRunMethods } from './runs/index.mjs';
@@ -55,6 +56,7 @@ export function createHost({ emit, writeLog = (text) => process.stderr.write(`${
     recordOfficeLatency: (params) => latency.record(params.sample),
     ...createGitMethods({ env, log }),
     ...projectRuns.methods,
+    ...createOfficeImageMethods({ env }),
   };
 
   return {

@@ -15,12 +15,6 @@ export const PLANNED_METHODS = [
   'mcpForgetServerCredentials',
   'mcpListTools',
   'mcpCall',
-  // office images
-  'prepareOfficeRoomImage',
-  'prepareOfficeCharacterPhoto',
-  'readOfficeCharacterPhoto',
-  'removeOfficeCharacterPhoto',
-  'readOfficeRoomImage',
 ];
 
 export function notAvailableYet(method) {

@@ -54,7 +54,7 @@ HostKind road_kind(PiState& state, const HostForward& forward, const Json& reque
 
 void bind_agent_commands(ipc::CommandTable& table, PiState& state) {
     for (const auto& forward : host_forwards()) {
-        if (forward.road != HostRoad::local && forward.road != HostRoad::session) continue;
+        if (forward.road == HostRoad::own_body) continue;
         table.bind(forward.command, [&state, &forward](const ipc::CommandCall& call) {
             Json request = host_request(forward, call.args);
             HostKind kind = road_kind(state, forward, request);

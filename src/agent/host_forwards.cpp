@@ -10,7 +10,6 @@ namespace {
 constexpr auto local = HostRoad::local;
 constexpr auto session = HostRoad::session;
 constexpr auto own_body = HostRoad::own_body;
-constexpr auto browser_only = HostRoad::browser_only;
 constexpr bool desktop_only = false;
 constexpr bool both_roads = true;
 
@@ -43,6 +42,11 @@ const std::vector<HostForward>& table() {
         {"pi_close_office_processes", "closeOfficeProcesses", {}, local, desktop_only},
         {"pi_record_office_latency", "recordOfficeLatency", {"sample"}, local, desktop_only},
         {"pi_document_workspace", "documentWorkspace", {"input"}, local, desktop_only},
+        {"pi_prepare_office_room_image", "prepareOfficeRoomImage", {}, local, desktop_only},
+        {"pi_prepare_office_character_photo", "prepareOfficeCharacterPhoto", {"src"}, local, desktop_only},
+        {"pi_read_office_character_photo", "readOfficeCharacterPhoto", {"imageId"}, local, desktop_only},
+        {"pi_remove_office_character_photo", "removeOfficeCharacterPhoto", {"imageId"}, local, desktop_only},
+        {"pi_read_office_room_image", "readOfficeRoomImage", {"imageId", "singleImage"}, local, desktop_only},
         // sessions
         {"pi_prompt", "prompt", {"input"}, own_body, both_roads},
         {"pi_abort", "abort", {"sessionKey"}, session, both_roads},
@@ -98,10 +102,15 @@ const std::vector<HostForward>& table() {
           "authorName", "authorEmail"},
          local,
          both_roads},
-        {"detect_project_run", "detectProjectRun", {}, browser_only, both_roads},
-        {"start_project_run", "startProjectRun", {}, browser_only, both_roads},
-        {"stop_project_run", "stopProjectRun", {}, browser_only, both_roads},
-        {"get_project_run", "getProjectRun", {}, browser_only, both_roads},
+        {"detect_project_run", "detectProjectRun", {"cwd"}, local, both_roads},
+        {"start_project_run",
+         "startProjectRun",
+         {"cwd", "taskId", flag("forceRestart"), "command", flag("previewReady")},
+         local,
+         both_roads},
+        {"stop_project_run", "stopProjectRun", {"cwd"}, local, both_roads},
+        {"get_project_run", "getProjectRun", {"cwd"}, local, both_roads},
+        {"run_plan_check", "runPlanCheck", {"cwd", "kind", "command", "sessionKey"}, local, desktop_only},
     };
     return forwards;
 }

@@ -21,9 +21,6 @@ enum class HostRoad {
     // The desktop's body builds the request itself (session_commands.hpp);
     // only the method name is taken from here.
     own_body,
-    // Served only on the browser road for now: the desktop command has a
-    // native body of its own, not built yet.
-    browser_only,
 };
 
 // What a key carries when the call left it out or gave null; a given value

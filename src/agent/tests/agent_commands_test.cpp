@@ -77,6 +77,46 @@ TEST(AgentCommands, ForwardTheDocumentedRequests) {
         {"document input null",
          run("pi_document_workspace", {{"input", nullptr}}),
          {{"method", "documentWorkspace"}, {"input", nullptr}}},
+        {"run detection", run("detect_project_run", {{"cwd", "/p"}}), {{"method", "detectProjectRun"}, {"cwd", "/p"}}},
+        {"run start with only the folder",
+         run("start_project_run", {{"cwd", "/p"}}),
+         {{"method", "startProjectRun"},
+          {"cwd", "/p"},
+          {"taskId", nullptr},
+          {"forceRestart", false},
+          {"command", nullptr},
+          {"previewReady", false}}},
+        {"run start, extra keys dropped",
+         run("start_project_run", {{"cwd", "/p"},
+                                   {"taskId", "t1"},
+                                   {"forceRestart", true},
+                                   {"command", "npm run dev"},
+                                   {"previewReady", true},
+                                   {"shell", "rm -rf /"}}),
+         {{"method", "startProjectRun"},
+          {"cwd", "/p"},
+          {"taskId", "t1"},
+          {"forceRestart", true},
+          {"command", "npm run dev"},
+          {"previewReady", true}}},
+        {"run stop", run("stop_project_run", {{"cwd", "/p"}}), {{"method", "stopProjectRun"}, {"cwd", "/p"}}},
+        {"run read", run("get_project_run", {{"cwd", "/p"}}), {{"method", "getProjectRun"}, {"cwd", "/p"}}},
+        {"plan check",
+         run("run_plan_check", {{"cwd", "/p"}, {"kind", "test"}, {"command", "npm test"}, {"sessionKey", "s"}}),
+         {{"method", "runPlanCheck"}, {"cwd", "/p"}, {"kind", "test"}, {"command", "npm test"}, {"sessionKey", "s"}}},
+        {"room image", run("pi_prepare_office_room_image", none), {{"method", "prepareOfficeRoomImage"}}},
+        {"character photo",
+         run("pi_prepare_office_character_photo", {{"src", "data:image/png;base64,AA=="}}),
+         {{"method", "prepareOfficeCharacterPhoto"}, {"src", "data:image/png;base64,AA=="}}},
+        {"character photo read",
+         run("pi_read_office_character_photo", {{"imageId", "i1"}}),
+         {{"method", "readOfficeCharacterPhoto"}, {"imageId", "i1"}}},
+        {"character photo removal",
+         run("pi_remove_office_character_photo", {{"imageId", "i1"}}),
+         {{"method", "removeOfficeCharacterPhoto"}, {"imageId", "i1"}}},
+        {"room image read",
+         run("pi_read_office_room_image", {{"imageId", "r1"}, {"singleImage", true}}),
+         {{"method", "readOfficeRoomImage"}, {"imageId", "r1"}, {"singleImage", true}}},
     };
     for (const auto& c : cases) EXPECT_EQ(sent_request(c.result), c.expected) << c.name;
 }
@@ -99,6 +139,11 @@ TEST(AgentCommands, ReachTheRealHost) {
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600);
 
+    std::string folder = fixture.places().product_dir.string();
+    Json project_run = answer(run("get_project_run", {{"cwd", folder}}));
+    EXPECT_EQ(project_run["cwd"], folder);
+    EXPECT_EQ(project_run["running"], false);
+
     auto failed = run("pi_set_default_model", {{"providerId", "nobody"}, {"modelId", "x"}});
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error(), "Agente sconosciuto: nobody");
@@ -120,7 +165,6 @@ TEST(AgentCommands, ForwardsMatchTheDeclaredCommands) {
     PiState state(fixture.places(), fixture.sink());
     bind_agent_commands(commands, state);
     for (const auto& forward : host_forwards()) {
-        bool native = forward.road != HostRoad::browser_only;
-        EXPECT_EQ(static_cast<bool>(commands.find(forward.command)->body), native) << forward.command;
+        EXPECT_TRUE(static_cast<bool>(commands.find(forward.command)->body)) << forward.command;
     }
 }
