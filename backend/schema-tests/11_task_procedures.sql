@@ -187,12 +187,12 @@ select tests.act_as_operator();
 select is(tests.read_as('bob', $$select get_task_approval(pg_temp.task('Primo'))->>'approval_required'$$), 'true',
           'a member''s task needs approval once the policy is on');
 select tests.allowed('bob', $$select review_task_approval(pg_temp.task('Primo'), 'request', 1, 'pronto', null)$$, 'bob asks for approval');
-select tests.refused('bob', $$select review_task_approval(pg_temp.task('Primo'), 'approve', 2, '', null)$$,
+select tests.refused('bob', $$select review_task_approval(pg_temp.task('Primo'), 'approve', 1, '', null)$$,
   'TA003', 'Non sei tra gli approvatori di questo task.', 'bob cannot approve his own request');
-select tests.refused('alice', $$select review_task_approval(pg_temp.task('Primo'), 'approve', 1, '', null)$$,
-  'TA001', 'Lo stato dell''approvazione è cambiato. Ricarica e riprova.', 'a decision on the version before the request');
-select tests.allowed('alice', $$select review_task_approval(pg_temp.task('Primo'), 'approve', 2, 'ok', null)$$, 'alice approves');
-select is((select status || ' ' || version || ' ' || approved_version from task_approval_states), 'approved 3 3',
+select tests.refused('alice', $$select review_task_approval(pg_temp.task('Primo'), 'approve', 2, '', null)$$,
+  'TA001', 'Lo stato dell''approvazione è cambiato. Ricarica e riprova.', 'a decision on a version the task never had');
+select tests.allowed('alice', $$select review_task_approval(pg_temp.task('Primo'), 'approve', 1, 'ok', null)$$, 'alice approves');
+select is((select status || ' ' || version || ' ' || approved_version from task_approval_states), 'approved 1 1',
           'the approved version is the current one');
 select is((select count(*) from notifications where type = 'task_approval_requested' and recipient_user_id = tests.uid('alice')),
           1::bigint, 'the approver was told');

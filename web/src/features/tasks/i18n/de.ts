@@ -85,6 +85,10 @@ export const de = {
     approvalActionInvalid: "Ungültige Freigabeaktion.",
     notAnApprover: "Du gehörst nicht zu den freigebenden Personen dieser Aufgabe.",
     approvalNotRequired: "Die Aufgabe erfordert keine Freigabe.",
+    approvalBeforeColumn: "Die Aufgabe muss freigegeben sein, bevor sie in diese Spalte darf.",
+    changesNoteRequired: "Beschreibe die gewünschten Änderungen.",
+    reviewerUnavailable: "Agent im Projekt nicht verfügbar.",
+    aiReviewIncomplete: "Die KI-Bewertung ist unvollständig oder nennt keine Belege aus dem Code.",
   },
   errors: {
     accountUnavailable: "Konto nicht verfügbar. Lade neu und versuche es erneut.",

@@ -83,6 +83,10 @@ export const en = {
     approvalActionInvalid: "Invalid approval action.",
     notAnApprover: "You are not one of this task's approvers.",
     approvalNotRequired: "The task does not require approval.",
+    approvalBeforeColumn: "The task must be approved before it can enter this column.",
+    changesNoteRequired: "Describe the changes you request.",
+    reviewerUnavailable: "Agent not available in the project.",
+    aiReviewIncomplete: "The AI review is incomplete or cites no evidence from the code.",
   },
   errors: {
     accountUnavailable: "Account not available. Reload and try again.",

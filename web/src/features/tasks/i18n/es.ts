@@ -83,6 +83,10 @@ export const es = {
     approvalActionInvalid: "Acción de aprobación no válida.",
     notAnApprover: "No estás entre los aprobadores de esta tarea.",
     approvalNotRequired: "La tarea no requiere aprobación.",
+    approvalBeforeColumn: "La tarea debe aprobarse antes de entrar en esta columna.",
+    changesNoteRequired: "Indica los cambios solicitados.",
+    reviewerUnavailable: "Agente no disponible en el proyecto.",
+    aiReviewIncomplete: "La opinión de la IA está incompleta o no cita pruebas del código.",
   },
   errors: {
     accountUnavailable: "Cuenta no disponible. Recarga e inténtalo de nuevo.",

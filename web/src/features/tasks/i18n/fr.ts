@@ -84,6 +84,10 @@ export const fr = {
     approvalActionInvalid: "Action d’approbation non valide.",
     notAnApprover: "Vous ne faites pas partie des approbateurs de cette tâche.",
     approvalNotRequired: "La tâche ne nécessite pas d’approbation.",
+    approvalBeforeColumn: "La tâche doit être approuvée avant d’entrer dans cette colonne.",
+    changesNoteRequired: "Indiquez les modifications demandées.",
+    reviewerUnavailable: "Agent non disponible dans le projet.",
+    aiReviewIncomplete: "L’avis de l’IA est incomplet ou ne cite aucune preuve tirée du code.",
   },
   errors: {
     accountUnavailable: "Compte non disponible. Rechargez et réessayez.",

@@ -84,6 +84,10 @@ export const it = {
     approvalActionInvalid: "Azione di approvazione non valida.",
     notAnApprover: "Non sei tra gli approvatori di questo task.",
     approvalNotRequired: "Il task non richiede approvazione.",
+    approvalBeforeColumn: "Il task deve essere approvato prima di entrare in questa colonna.",
+    changesNoteRequired: "Indica le modifiche richieste.",
+    reviewerUnavailable: "Agente non disponibile nel progetto.",
+    aiReviewIncomplete: "Il parere AI è incompleto o privo di evidenze dal codice.",
   },
   errors: {
     accountUnavailable: "Account non disponibile. Ricarica e riprova.",

@@ -24,6 +24,10 @@ export const TASK_ERROR_KEYS: Readonly<Record<string, string>> = {
   TA002: "taskErrors.approvalActionInvalid",
   TA003: "taskErrors.notAnApprover",
   TA004: "taskErrors.approvalNotRequired",
+  TA005: "taskErrors.approvalBeforeColumn",
+  TA006: "taskErrors.changesNoteRequired",
+  TA007: "taskErrors.reviewerUnavailable",
+  TA008: "taskErrors.aiReviewIncomplete",
 };
 
 /** Guarded writes refused because someone changed the record first: reload, then act again. */
