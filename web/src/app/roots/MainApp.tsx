@@ -13,7 +13,7 @@ import { TooltipProvider } from "@/ui/kit/Tooltip";
 import { EnvironmentGate } from "@/features/workspace";
 import { useAgentRuntimeResume, useBoardWindowRuntimeSync } from "@/features/agent-runtime";
 import { DesktopRunnerServiceHost } from "@/features/runner-service";
-import { TaskQueueRunHost } from "@/features/task-runs";
+import { RunnerPickerHost, TaskQueueRunHost } from "@/features/task-runs";
 
 setCurrentLocale(resolveLocale());
 
@@ -44,6 +44,7 @@ function RootBody() {
             <TooltipProvider>
               <AppRoutes />
               <AgentRequestHost />
+              <RunnerPickerHost />
               <AppToaster position={TOAST_POSITION} />
             </TooltipProvider>
           </SignedInLocale>

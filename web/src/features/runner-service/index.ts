@@ -35,5 +35,6 @@ export {
 } from "./requests/requestRows";
 export { useRemoteGitTree, useRemotePush, TREE_POLL_MS, PUSH_POLL_MS } from "./hooks/useRemoteGit";
 export { delegateColumnMerge, watchDesktopMerge } from "./remote/delegateColumnMerge";
+export { findRunnerCandidates, type CandidateContext } from "./remote/runnerCandidates";
 export { cancelRemoteRun, loadActiveAgentRunRequests, watchRemoteAgentRuns } from "./remote/remoteRunObserver";
 export { RemoteRunnerSelect, type RemoteRunnerSelectProps } from "./components/RemoteRunnerSelect";

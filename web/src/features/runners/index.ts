@@ -3,3 +3,5 @@
 export * from "./model/device";
 export * from "./model/runners";
 export * from "./api/runners";
+export * from "./model/candidates";
+export { useDesktopRunners, RUNNER_RECHECK_MS, type LiveRunner } from "./hooks/useDesktopRunners";

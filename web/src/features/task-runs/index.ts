@@ -22,3 +22,8 @@ export { canRunAgentsLocally as canStartAgentRuns } from "@/platform/shell/deskt
 export * from "./model/queueRunServe";
 export { TaskQueueRunHost, runClaimedQueueTask } from "./api/queueRunHost";
 export { remoteTaskRun } from "./api/remoteTaskRun";
+export { RunnerPickerHost } from "./components/RunnerPickerHost";
+export { ProviderModelSelect, type ProviderModelSelectProps } from "./components/ProviderModelSelect";
+export { pickerView, type PickerView } from "./model/pickerView";
+export { loadRunCatalog } from "./api/runServices";
+export { remoteRunCatalog } from "./model/runCatalog";

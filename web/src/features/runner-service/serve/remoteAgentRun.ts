@@ -39,6 +39,8 @@ export interface RemoteTaskRunInput {
   /** Posted in the task's AI chat before the run starts. */
   notice: string;
   signal: AbortSignal;
+  /** The run tells why it did not finish, so the requester reads the reason and not a generic text. */
+  reportFailure: (reason: string) => void;
   /** To be called by the run's git finish with the branch it committed. */
   pushBranch: (
     folder: string,
@@ -62,7 +64,7 @@ export function registerRemoteTaskRun(run: RemoteTaskRun): () => void {
   };
 }
 
-export type RemoteRunResult = { outcome: RemoteTaskRunOutcome; summary: string | null };
+export type RemoteRunResult = { outcome: RemoteTaskRunOutcome; summary: string | null; reason: string | null };
 
 async function loadTask(taskId: string): Promise<RemoteTaskRunInput["task"] | null> {
   const { data, error } = await backendClient.from("tasks").select("*").eq("id", taskId).maybeSingle();
@@ -89,6 +91,7 @@ export async function serveRemoteAgentRun(
   if (busy()) throw alreadyRunning();
   const run = registeredTaskRun;
   if (!run) throw new Error(translate("runnerService.noTaskRun"));
+  let reason: string | null = null;
   const input: RemoteTaskRunInput = {
     context: { ...context, remoteRun },
     task,
@@ -99,6 +102,9 @@ export async function serveRemoteAgentRun(
       requester: options.requesterName,
     }),
     signal: options.signal,
+    reportFailure: (text) => {
+      reason = text.trim() || reason;
+    },
     pushBranch: (folder, branch, services) =>
       pushRemoteRunBranch(
         {
@@ -114,5 +120,5 @@ export async function serveRemoteAgentRun(
       ),
   };
   const outcome = await withTaskLock(context.projectId, task.id, () => run(input));
-  return { outcome, summary: takePushOutcomeMessage(request.id) };
+  return { outcome, summary: takePushOutcomeMessage(request.id), reason };
 }

@@ -283,7 +283,7 @@ export function startDesktopRunnerService(userId: string): RunnerServiceHandle {
       if (result.outcome === "done") await settleRun(request.id, "done", result.summary);
       else {
         const fallback = result.outcome === "skipped" ? "agentModels.remoteSkipped" : "agentModels.remoteFailedShort";
-        await settleRun(request.id, "failed", result.summary ?? translate(fallback));
+        await settleRun(request.id, "failed", result.summary ?? result.reason ?? translate(fallback));
       }
     } catch (failure) {
       await settleRun(request.id, "failed", errorText(failure, "agentModels.remoteFailedShort"));

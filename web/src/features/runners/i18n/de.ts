@@ -9,4 +9,7 @@ export const de: TextsOf<typeof it> = {
     loadOwnFailed: "Die aktiven Computer konnten nicht gelesen werden",
     loadSharedFailed: "Die geteilten Computer konnten nicht gelesen werden",
   },
+  agentModels: {
+    yourComputer: "Dein Computer",
+  },
 };

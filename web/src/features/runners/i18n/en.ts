@@ -9,4 +9,7 @@ export const en: TextsOf<typeof it> = {
     loadOwnFailed: "Could not read the active computers",
     loadSharedFailed: "Could not read the shared computers",
   },
+  agentModels: {
+    yourComputer: "Your computer",
+  },
 };

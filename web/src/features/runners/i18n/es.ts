@@ -9,4 +9,7 @@ export const es: TextsOf<typeof it> = {
     loadOwnFailed: "No se pudieron leer los equipos activos",
     loadSharedFailed: "No se pudieron leer los equipos compartidos",
   },
+  agentModels: {
+    yourComputer: "Tu ordenador",
+  },
 };

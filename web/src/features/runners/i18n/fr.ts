@@ -9,4 +9,7 @@ export const fr: TextsOf<typeof it> = {
     loadOwnFailed: "Impossible de lire les ordinateurs actifs",
     loadSharedFailed: "Impossible de lire les ordinateurs partagés",
   },
+  agentModels: {
+    yourComputer: "Ton ordinateur",
+  },
 };

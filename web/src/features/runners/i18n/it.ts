@@ -7,4 +7,7 @@ export const it = {
     loadOwnFailed: "Impossibile leggere i computer attivi",
     loadSharedFailed: "Impossibile leggere i computer condivisi",
   },
+  agentModels: {
+    yourComputer: "Il tuo computer",
+  },
 };

@@ -23,6 +23,10 @@ export function remoteTaskRun(baseDeps: () => QueueDeps = taskRunDeps): RemoteTa
     const base = baseDeps();
     const deps: TaskRunDeps = {
       ...base,
+      showError: (text) => {
+        input.reportFailure(text);
+        base.showError(text);
+      },
       work: (runContext, task, turns, message, board) =>
         workInWorktree(runContext, task, turns, message, board, {
           notice: input.notice,

@@ -26,8 +26,12 @@ import {
   loadAgentCatalog,
   loadAgentUserModels,
   loadAccountAgents,
+  loadRemoteCredentialsStatus,
   saveAgentUserModel,
+  type AgentCatalog,
 } from "@/features/agents";
+import { findRunnerCandidates, sendRemoteAgentRun } from "@/features/runner-service";
+import { loadTaskDesktopRunner } from "@/features/runners";
 import {
   createTaskGitAdapter,
   gitSnapshot,
@@ -50,7 +54,9 @@ import { toast } from "@/features/toasts";
 import { backendClient, dataOrThrow } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
 import { canRunAgentsLocally } from "@/platform/shell/desktop";
-import { resolveAgentTurns, type ChoiceContext } from "../model/agentChoice";
+import { resolveAgentTurns, type ChoiceAgent, type ChoiceContext, type ChoiceResult } from "../model/agentChoice";
+import { handTaskToRunner } from "../model/remoteHandOff";
+import { remoteRunCatalog } from "../model/runCatalog";
 import type { QueueDeps } from "../model/projectQueue";
 import { currentRunnerPicker } from "../model/runnerPicker";
 import { todayText } from "../model/runRules";
@@ -239,6 +245,53 @@ export async function workInWorktree(
   });
 }
 
+/**
+ * The catalogue a run chooses its models from: for a teammate's isolated
+ * run only the providers this computer keeps remote credentials for, else
+ * this computer's own. Null when it cannot be read.
+ */
+export async function loadRunCatalog(context: Pick<TaskRunContext, "remoteRun">): Promise<AgentCatalog | null> {
+  try {
+    const local = await loadAgentCatalog();
+    if (context.remoteRun?.isolated !== true) return local;
+    const status = await loadRemoteCredentialsStatus();
+    return remoteRunCatalog(local, status.providers ?? []);
+  } catch {
+    return null;
+  }
+}
+
+async function runnersFor(context: TaskRunContext, agents: readonly ChoiceAgent[], taskProvider: string | null) {
+  return findRunnerCandidates(
+    { accountId: context.accountId, userId: context.userId, projectId: context.projectId },
+    agents,
+    { taskProvider },
+  );
+}
+
+/** Sends the task to the chosen computer and follows it until it settles. */
+async function sendToRunner(
+  context: TaskRunContext,
+  task: RunTaskRecord,
+  choice: Extract<ChoiceResult, { kind: "remote" }>,
+  message: string,
+): Promise<void> {
+  const git = await loadGitSettings(context.projectId).catch(() => ({ enabled: false }));
+  const runner = choice.runner as { id: string; label: string; ownerName?: unknown };
+  await sendRemoteAgentRun(
+    {
+      userId: context.userId,
+      projectId: context.projectId,
+      projectGitEnabled: git.enabled,
+      localPath: context.localPath,
+    },
+    { id: task.id, name: task.name },
+    message,
+    { id: runner.id, label: runner.label, ownerName: typeof runner.ownerName === "string" ? runner.ownerName : null },
+    choice.agentId,
+  );
+}
+
 function choiceContext(context: TaskRunContext): Omit<ChoiceContext, "agents"> {
   const user = context.userId;
   return {
@@ -246,11 +299,11 @@ function choiceContext(context: TaskRunContext): Omit<ChoiceContext, "agents"> {
     projectId: context.projectId,
     fallbackModel: context.fallbackModel ?? null,
     isolatedRemote: context.remoteRun?.isolated === true,
-    loadCatalog: () => loadAgentCatalog().catch(() => null),
+    loadCatalog: () => loadRunCatalog(context),
     loadPersonalChoices: (agents, userId) => loadAgentUserModels(agents, userId),
     savePersonalChoice: (agentId, userId, choice) => saveAgentUserModel(agentId, userId, choice),
-    // Runs on teammates' computers are chosen once the runner list is served here.
-    runnerCandidates: async () => [],
+    runnerCandidates: async (agent, provider) =>
+      (await runnersFor(context, agent ? [agent] : [], agent ? null : provider)).runners,
     pick: currentRunnerPicker(),
     taskModel: (taskId) => taskModelChoice(taskId, null, user),
     setTaskModel: (taskId, choice) => setTaskModelChoice(taskId, choice, user),
@@ -286,9 +339,17 @@ export function taskRunDeps(): QueueDeps {
         task,
         options,
       ),
-    sendRemote: async (context) => {
-      throw new Error(translate("workspace.remoteRunUnavailable", { name: context.projectName }));
-    },
+    sendRemote: sendToRunner,
+    handOff: (context, task, message) =>
+      handTaskToRunner(context, task, message, {
+        agents: (runContext) => loadAccountAgents(runContext.accountId),
+        taskProvider: (runContext, taskId) => taskModelChoice(taskId, null, runContext.userId)?.provider ?? null,
+        pinnedRunner: loadTaskDesktopRunner,
+        candidates: runnersFor,
+        pick: currentRunnerPicker(),
+        send: sendToRunner,
+        showError: (text) => toast.error(text),
+      }),
     claimExecution: (context, taskId, onLost) =>
       claimManualTaskExecution(taskId, onLost, () => emitTasksChanged(context.projectId)),
     pinRunner: (context, taskId) =>

@@ -33,8 +33,6 @@ export const de: TextsOf<typeof it> = {
     selectTaskModel: "{{name}}: wähle ein Modell für diese Aufgabe",
     agentDidNotFinish: "{{name}}: der Agent hat die Aufgabe nicht abgeschlossen",
     agentTimeFailed: "{{name}}: die Agentenzeit konnte nicht erfasst werden",
-    remoteRunUnavailable:
-      "{{name}}: die Ausführung auf einem anderen Computer ist in dieser Version noch nicht verfügbar.",
   },
   taskRuns: {
     claimLost: "Die Übernahme der Aufgabe ging vor dem Abschluss verloren.",
@@ -53,6 +51,48 @@ export const de: TextsOf<typeof it> = {
     queueAlreadyRunningList: "Läuft bereits: {{names}}",
   },
   agentModels: {
+    dialogTitleWhere: "Wo führe ich {{name}} aus?",
+    dialogTitle: "Wie führe ich {{name}} aus?",
+    theTask: "die Aufgabe",
+    promptPinnedOffline:
+      "Der Computer, der diese Aufgabe begonnen hat, ist ausgeschaltet. Wähle einen anderen verbundenen Computer, um weiterzumachen.",
+    promptNoRuntime:
+      "Von hier läuft nichts: Wähle einen der verbundenen Computer. Deinen siehst du, wenn Plinthwick Office geöffnet ist; die der Kollegen, wenn sie sie geteilt haben.",
+    promptPinnedOfflineEmpty:
+      "Der Computer, der diese Aufgabe begonnen hat, ist ausgeschaltet, und gerade ist kein anderer Computer verbunden.",
+    promptNoRuntimeNoProvider: "Von hier läuft nichts, und kein verbundener Computer hat {{provider}} eingerichtet.",
+    promptNoRuntimeEmpty:
+      "Von hier läuft nichts, und gerade ist kein Computer verbunden. Öffne Plinthwick Office auf deinem PC oder bitte einen Kollegen, seinen zu teilen.",
+    promptProviderMissing:
+      "{{name}} verwendet {{model}}, aber dieser Anbieter ist auf diesem Computer nicht eingerichtet.",
+    promptUnconfigured: "{{name}} hat noch kein Standardmodell.",
+    runSummary:
+      "Wähle das Modell für diese Ausführung von {{name}}. Du kannst die Wahl als persönliche Einstellung speichern.",
+    dialogBody:
+      "Wähle das Modell, mit dem {{name}} auf diesem Computer arbeitet. Der Standard des Kontos bleibt für die anderen gleich.",
+    connectedComputers: "Verbundene Computer",
+    runOnTeammate: "Auf dem Computer eines Kollegen ausführen",
+    runOnTeammateHint:
+      "Die Aufgabe läuft mit den Zugangsdaten und dem Repository des Kollegen, der die Aktivität in seiner App sieht.",
+    noRunnersWithProvider:
+      "Niemand hat {{provider}} auf einem eingeschalteten Computer eingerichtet: richte es in Plinthwick Office › Anbieter ein oder bitte einen Kollegen darum.",
+    localExecution: "Auf diesem Computer",
+    yourModel: "Dein Modell",
+    yourModelHint: "Nur die auf diesem Computer angemeldeten Anbieter.",
+    noProvidersHere:
+      "Auf diesem Computer ist kein Anbieter angemeldet. Richte einen in Plinthwick Office › Anbieter ein.",
+    runtimeUnavailable:
+      "Der Agentendienst ist auf diesem Computer nicht verfügbar. Öffne Plinthwick Office auf dem Desktop und richte einen Anbieter in Plinthwick Office › Anbieter ein.",
+    remember: "Als meine Einstellung für {{name}} speichern",
+    runHereAction: "Hier ausführen",
+    providerAndModel: "Anbieter und Modell",
+    provider: "Anbieter",
+    model: "Modell",
+    chooseProvider: "Anbieter wählen",
+    chooseModel: "Modell wählen",
+    differentFromDifficulty: "Du verwendest ein anderes Modell als das der Schwierigkeit.",
+    difficultyDefault: "Ohne gewähltes Modell wird das der Schwierigkeit (oder der Standard) verwendet.",
+    useDifficultyModel: "Modell der Schwierigkeit verwenden",
     loadFailed: "Die Agenten und die persönlichen Einstellungen konnten nicht geladen werden",
     waitingForModel:
       "{{name}} wartet: das Modell {{model}} ist nicht verfügbar. Stelle einen Anbieter und ein Modell ein, bevor du es erneut versuchst.",

@@ -30,7 +30,6 @@ export const en: TextsOf<typeof it> = {
     selectTaskModel: "{{name}}: select a model for this task",
     agentDidNotFinish: "{{name}}: the agent did not complete the task",
     agentTimeFailed: "{{name}}: could not record the agent time",
-    remoteRunUnavailable: "{{name}}: running on another computer is not available in this version yet.",
   },
   taskRuns: {
     claimLost: "The task's claim was lost before it finished.",
@@ -49,6 +48,44 @@ export const en: TextsOf<typeof it> = {
     queueAlreadyRunningList: "Already running: {{names}}",
   },
   agentModels: {
+    dialogTitleWhere: "Where do I run {{name}}?",
+    dialogTitle: "How do I run {{name}}?",
+    theTask: "the task",
+    promptPinnedOffline: "The computer that started this task is off. Choose another connected computer to go on.",
+    promptNoRuntime:
+      "Nothing runs from here: choose one of the connected computers. You see yours when Plinthwick Office is open; your colleagues' when they shared them.",
+    promptPinnedOfflineEmpty:
+      "The computer that started this task is off and no other computer is connected right now.",
+    promptNoRuntimeNoProvider: "Nothing runs from here and no connected computer has {{provider}} set up.",
+    promptNoRuntimeEmpty:
+      "Nothing runs from here and no computer is connected right now. Open Plinthwick Office on your PC, or ask a colleague to share theirs.",
+    promptProviderMissing: "{{name}} uses {{model}}, but that provider is not set up on this computer.",
+    promptUnconfigured: "{{name}} has no default model yet.",
+    runSummary: "Choose the model for this run of {{name}}. You can save the choice as your personal setting.",
+    dialogBody:
+      "Choose the model {{name}} works with on this computer. The account's default stays the same for the others.",
+    connectedComputers: "Connected computers",
+    runOnTeammate: "Run on a colleague's computer",
+    runOnTeammateHint:
+      "The task runs with the colleague's credentials and repository; they see the activity in their app.",
+    noRunnersWithProvider:
+      "Nobody has {{provider}} set up on a computer that is on: set it up in Plinthwick Office › Providers or ask a colleague to do it.",
+    localExecution: "On this computer",
+    yourModel: "Your model",
+    yourModelHint: "Only the providers signed in on this computer.",
+    noProvidersHere: "No provider is signed in on this computer. Set one up in Plinthwick Office › Providers.",
+    runtimeUnavailable:
+      "The agent service is not available on this computer. Open Plinthwick Office on the desktop and set up a provider in Plinthwick Office › Providers.",
+    remember: "Save as my setting for {{name}}",
+    runHereAction: "Run here",
+    providerAndModel: "Provider and model",
+    provider: "Provider",
+    model: "Model",
+    chooseProvider: "Choose provider",
+    chooseModel: "Choose model",
+    differentFromDifficulty: "You are using a model other than the difficulty's.",
+    difficultyDefault: "Without a chosen model, the difficulty's (or the default) is used.",
+    useDifficultyModel: "Use the difficulty's model",
     loadFailed: "Could not load the agents and the personal settings",
     waitingForModel:
       "{{name}} is waiting: the model {{model}} is not available. Set a provider and a model before trying again.",

@@ -31,7 +31,6 @@ export const es: TextsOf<typeof it> = {
     selectTaskModel: "{{name}}: elige un modelo para esta tarea",
     agentDidNotFinish: "{{name}}: el agente no ha completado la tarea",
     agentTimeFailed: "{{name}}: no se pudo registrar el tiempo del agente",
-    remoteRunUnavailable: "{{name}}: la ejecución en otro ordenador aún no está disponible en esta versión.",
   },
   taskRuns: {
     claimLost: "Se perdió la asignación de la tarea antes de terminar.",
@@ -50,6 +49,48 @@ export const es: TextsOf<typeof it> = {
     queueAlreadyRunningList: "Ya en ejecución: {{names}}",
   },
   agentModels: {
+    dialogTitleWhere: "¿Dónde ejecuto {{name}}?",
+    dialogTitle: "¿Cómo ejecuto {{name}}?",
+    theTask: "la tarea",
+    promptPinnedOffline:
+      "El ordenador que empezó esta tarea está apagado. Elige otro ordenador conectado para continuar.",
+    promptNoRuntime:
+      "Desde aquí no se ejecuta nada: elige uno de los ordenadores conectados. El tuyo lo ves si Plinthwick Office está abierto; los de tus compañeros si los han compartido.",
+    promptPinnedOfflineEmpty:
+      "El ordenador que empezó esta tarea está apagado y ahora mismo no hay ningún otro ordenador conectado.",
+    promptNoRuntimeNoProvider:
+      "Desde aquí no se ejecuta nada y ningún ordenador conectado tiene {{provider}} configurado.",
+    promptNoRuntimeEmpty:
+      "Desde aquí no se ejecuta nada y ahora mismo no hay ningún ordenador conectado. Abre Plinthwick Office en tu PC, o pide a un compañero que comparta el suyo.",
+    promptProviderMissing: "{{name}} usa {{model}}, pero ese proveedor no está configurado en este ordenador.",
+    promptUnconfigured: "{{name}} aún no tiene un modelo predeterminado.",
+    runSummary:
+      "Elige el modelo para esta ejecución de {{name}}. Puedes guardar la elección como configuración personal.",
+    dialogBody:
+      "Elige el modelo con el que {{name}} trabaja en este ordenador. El predeterminado de la cuenta no cambia para los demás.",
+    connectedComputers: "Ordenadores conectados",
+    runOnTeammate: "Ejecutar en el ordenador de un compañero",
+    runOnTeammateHint:
+      "La tarea se ejecuta con las credenciales y el repositorio del compañero, que ve la actividad en su app.",
+    noRunnersWithProvider:
+      "Nadie tiene {{provider}} configurado en un ordenador encendido: configúralo en Plinthwick Office › Proveedores o pide a un compañero que lo haga.",
+    localExecution: "En este ordenador",
+    yourModel: "Tu modelo",
+    yourModelHint: "Solo los proveedores autenticados en este ordenador.",
+    noProvidersHere:
+      "Ningún proveedor autenticado en este ordenador. Configura uno en Plinthwick Office › Proveedores.",
+    runtimeUnavailable:
+      "El servicio de agentes no está disponible en este ordenador. Abre Plinthwick Office en el escritorio y configura un proveedor en Plinthwick Office › Proveedores.",
+    remember: "Guardar como mi configuración para {{name}}",
+    runHereAction: "Ejecutar aquí",
+    providerAndModel: "Proveedor y modelo",
+    provider: "Proveedor",
+    model: "Modelo",
+    chooseProvider: "Elegir proveedor",
+    chooseModel: "Elegir modelo",
+    differentFromDifficulty: "Estás usando un modelo distinto del de la dificultad.",
+    difficultyDefault: "Si no eliges un modelo, se usa el de la dificultad (o el predeterminado).",
+    useDifficultyModel: "Usar el modelo de la dificultad",
     loadFailed: "No se pudieron cargar los agentes y los ajustes personales",
     waitingForModel:
       "{{name}} está esperando: el modelo {{model}} no está disponible. Configura un proveedor y un modelo antes de volver a intentarlo.",

@@ -31,8 +31,6 @@ export const fr: TextsOf<typeof it> = {
     selectTaskModel: "{{name}} : choisis un modèle pour cette tâche",
     agentDidNotFinish: "{{name}} : l’agent n’a pas terminé la tâche",
     agentTimeFailed: "{{name}} : impossible d’enregistrer le temps de l’agent",
-    remoteRunUnavailable:
-      "{{name}} : l’exécution sur un autre ordinateur n’est pas encore disponible dans cette version.",
   },
   taskRuns: {
     claimLost: "La prise en charge de la tâche a été perdue avant la fin.",
@@ -51,6 +49,47 @@ export const fr: TextsOf<typeof it> = {
     queueAlreadyRunningList: "Déjà en cours : {{names}}",
   },
   agentModels: {
+    dialogTitleWhere: "Où j’exécute {{name}} ?",
+    dialogTitle: "Comment j’exécute {{name}} ?",
+    theTask: "la tâche",
+    promptPinnedOffline:
+      "L’ordinateur qui a commencé cette tâche est éteint. Choisis un autre ordinateur connecté pour continuer.",
+    promptNoRuntime:
+      "Rien ne tourne d’ici : choisis l’un des ordinateurs connectés. Tu vois le tien si Plinthwick Office est ouvert ; ceux des collègues s’ils les ont partagés.",
+    promptPinnedOfflineEmpty:
+      "L’ordinateur qui a commencé cette tâche est éteint et aucun autre ordinateur n’est connecté pour l’instant.",
+    promptNoRuntimeNoProvider: "Rien ne tourne d’ici et aucun ordinateur connecté n’a {{provider}} configuré.",
+    promptNoRuntimeEmpty:
+      "Rien ne tourne d’ici et aucun ordinateur n’est connecté pour l’instant. Ouvre Plinthwick Office sur ton PC, ou demande à un collègue de partager le sien.",
+    promptProviderMissing: "{{name}} utilise {{model}}, mais ce fournisseur n’est pas configuré sur cet ordinateur.",
+    promptUnconfigured: "{{name}} n’a pas encore de modèle par défaut.",
+    runSummary:
+      "Choisis le modèle pour cette exécution de {{name}}. Tu peux enregistrer le choix comme configuration personnelle.",
+    dialogBody:
+      "Choisis le modèle avec lequel {{name}} travaille sur cet ordinateur. Le défaut du compte reste inchangé pour les autres.",
+    connectedComputers: "Ordinateurs connectés",
+    runOnTeammate: "Exécuter sur l’ordinateur d’un collègue",
+    runOnTeammateHint:
+      "La tâche tourne avec les identifiants et le dépôt du collègue, qui voit l’activité dans son app.",
+    noRunnersWithProvider:
+      "Personne n’a {{provider}} configuré sur un ordinateur allumé : configure-le dans Plinthwick Office › Fournisseurs ou demande à un collègue de le faire.",
+    localExecution: "Sur cet ordinateur",
+    yourModel: "Ton modèle",
+    yourModelHint: "Seulement les fournisseurs authentifiés sur cet ordinateur.",
+    noProvidersHere:
+      "Aucun fournisseur authentifié sur cet ordinateur. Configures-en un dans Plinthwick Office › Fournisseurs.",
+    runtimeUnavailable:
+      "Le service des agents n’est pas disponible sur cet ordinateur. Ouvre Plinthwick Office sur le bureau et configure un fournisseur dans Plinthwick Office › Fournisseurs.",
+    remember: "Enregistrer comme ma configuration pour {{name}}",
+    runHereAction: "Exécuter ici",
+    providerAndModel: "Fournisseur et modèle",
+    provider: "Fournisseur",
+    model: "Modèle",
+    chooseProvider: "Choisir le fournisseur",
+    chooseModel: "Choisir le modèle",
+    differentFromDifficulty: "Tu utilises un modèle différent de celui de la difficulté.",
+    difficultyDefault: "Sans modèle choisi, on utilise celui de la difficulté (ou celui par défaut).",
+    useDifficultyModel: "Utiliser le modèle de la difficulté",
     loadFailed: "Impossible de charger les agents et les réglages personnels",
     waitingForModel:
       "{{name}} attend : le modèle {{model}} n’est pas disponible. Configure un fournisseur et un modèle avant de réessayer.",

@@ -30,7 +30,6 @@ export const it = {
     selectTaskModel: "{{name}}: seleziona un modello per questa task",
     agentDidNotFinish: "{{name}}: l’agente non ha completato la task",
     agentTimeFailed: "{{name}}: impossibile registrare il tempo agente",
-    remoteRunUnavailable: "{{name}}: l’esecuzione su un altro computer non è ancora disponibile in questa versione.",
   },
   taskRuns: {
     claimLost: "Presa in carico del task persa prima del completamento.",
@@ -49,6 +48,46 @@ export const it = {
     queueAlreadyRunningList: "Già in esecuzione: {{names}}",
   },
   agentModels: {
+    dialogTitleWhere: "Dove eseguo {{name}}?",
+    dialogTitle: "Come eseguo {{name}}?",
+    theTask: "la task",
+    promptPinnedOffline:
+      "Il computer che ha iniziato questa task è spento. Scegli un altro computer connesso per continuare.",
+    promptNoRuntime:
+      "Da qui non gira nulla: scegli uno dei computer connessi. Il tuo lo vedi se Plinthwick Office è aperto; quelli dei colleghi se li hanno condivisi.",
+    promptPinnedOfflineEmpty:
+      "Il computer che ha iniziato questa task è spento e al momento nessun altro computer è connesso.",
+    promptNoRuntimeNoProvider: "Da qui non gira nulla e nessun computer connesso ha {{provider}} configurato.",
+    promptNoRuntimeEmpty:
+      "Da qui non gira nulla e al momento nessun computer è connesso. Apri Plinthwick Office sul tuo PC, o chiedi a un collega di condividere il suo.",
+    promptProviderMissing: "{{name}} usa {{model}}, ma quel provider non è configurato su questo computer.",
+    promptUnconfigured: "{{name}} non ha ancora un modello predefinito.",
+    runSummary:
+      "Scegli il modello per questa esecuzione di {{name}}. Puoi salvare la scelta come configurazione personale.",
+    dialogBody:
+      "Scegli il modello con cui {{name}} lavora su questo computer. Il default dell’account resta invariato per gli altri.",
+    connectedComputers: "Computer connessi",
+    runOnTeammate: "Esegui sul computer di un collega",
+    runOnTeammateHint:
+      "La task gira con le credenziali e il repository del collega, che vede l’attività nella sua app.",
+    noRunnersWithProvider:
+      "Nessuno ha {{provider}} configurato su un computer acceso: configuralo in Plinthwick Office › Provider o chiedi a un collega di farlo.",
+    localExecution: "Su questo computer",
+    yourModel: "Il tuo modello",
+    yourModelHint: "Solo i provider autenticati su questo computer.",
+    noProvidersHere: "Nessun provider autenticato su questo computer. Configurane uno in Plinthwick Office › Provider.",
+    runtimeUnavailable:
+      "Il servizio degli agenti non è disponibile su questo computer. Apri Plinthwick Office sul desktop e configura un provider in Plinthwick Office › Provider.",
+    remember: "Salva come mia configurazione per {{name}}",
+    runHereAction: "Esegui qui",
+    providerAndModel: "Provider e modello",
+    provider: "Provider",
+    model: "Modello",
+    chooseProvider: "Scegli provider",
+    chooseModel: "Scegli modello",
+    differentFromDifficulty: "Stai usando un modello diverso da quello della difficoltà.",
+    difficultyDefault: "Se non scegli un modello, si usa quello della difficoltà (o il predefinito).",
+    useDifficultyModel: "Usa il modello della difficoltà",
     loadFailed: "Impossibile caricare gli agenti e le configurazioni personali",
     waitingForModel:
       "{{name}} è in attesa: il modello {{model}} non è disponibile. Configura un provider e un modello prima di riprovare.",

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import type { AgentCatalog, ModelChoice } from "@/features/agents";
+import type { ModelChoice } from "@/features/agents";
 import {
   agentChoiceHint,
   resolveAgentTurns,
@@ -9,28 +9,9 @@ import {
   type PickerAnswer,
   type PickerRequest,
 } from "./agentChoice";
+import { testCatalog } from "./catalogFixture";
 
-const catalog: AgentCatalog = {
-  available: true,
-  defaultProvider: "codex",
-  defaultModel: "gpt",
-  providers: [
-    {
-      id: "codex",
-      name: "Codex",
-      authenticated: true,
-      auth: {},
-      models: [{ id: "gpt", name: "GPT", providerId: "codex" }],
-    },
-    {
-      id: "gemini",
-      name: "Gemini",
-      authenticated: false,
-      auth: {},
-      models: [{ id: "pro", name: "Pro", providerId: "gemini", available: false }],
-    },
-  ],
-};
+const catalog = testCatalog;
 
 const A1 = "00000000-0000-4000-8000-0000000000a1";
 const A2 = "00000000-0000-4000-8000-0000000000a2";

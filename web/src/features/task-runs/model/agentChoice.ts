@@ -68,7 +68,8 @@ export type ChoiceContext = {
   loadCatalog: () => Promise<AgentCatalog | null>;
   loadPersonalChoices: (agents: readonly ChoiceAgent[], userId: string) => Promise<Record<string, ModelChoice>>;
   savePersonalChoice: (agentId: string, userId: string, choice: ModelChoice) => Promise<void>;
-  runnerCandidates: (providerId: string) => Promise<RunnerCandidate[]>;
+  /** The computers that could run this agent (or, without one, this provider) instead. */
+  runnerCandidates: (agent: ChoiceAgent | null, providerId: string) => Promise<RunnerCandidate[]>;
   pick: ((request: PickerRequest) => Promise<PickerAnswer>) | null;
   taskModel: (taskId: string) => ModelChoice | null;
   setTaskModel: (taskId: string, choice: ModelChoice) => void;
@@ -172,7 +173,7 @@ async function pickForAgent(
 ): Promise<ModelChoice | Exclude<ChoiceResult, { kind: "local" }>> {
   const provider = completeChoice(personal)?.provider ?? agent.provider?.trim() ?? "";
   const allowRemote = options.allowRemote !== false;
-  const runners = allowRemote && provider ? await context.runnerCandidates(provider) : [];
+  const runners = allowRemote && provider ? await context.runnerCandidates(agent, provider) : [];
   const answer = await context.pick!({
     agent: {
       id: agent.id,
@@ -266,7 +267,7 @@ export async function resolveFallbackTurn(
     initial: model,
     reason: "provider-missing",
     catalog,
-    runners: await context.runnerCandidates(model.provider),
+    runners: await context.runnerCandidates(null, model.provider),
     provider: model.provider,
   });
   if (!answer) return { kind: "cancelled" };

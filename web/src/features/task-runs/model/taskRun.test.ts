@@ -62,6 +62,7 @@ function harness(
     },
     choose: async (): Promise<ChoiceResult> => ({ kind: "local", turns: [turn] }),
     sendRemote: async () => undefined,
+    handOff: async () => false,
     claimExecution: async () => ({ finish }),
     pinRunner: async () => undefined,
     moveTask: async (_context, id, column) => {

@@ -59,7 +59,10 @@ export type TaskRunDeps = {
     context: TaskRunContext,
     task: RunTaskRecord,
     choice: Extract<ChoiceResult, { kind: "remote" }>,
+    message: string,
   ) => Promise<void>;
+  /** Where no agent runs here: the user picks another computer; answers whether the task was sent. */
+  handOff: (context: TaskRunContext, task: RunTaskRecord, message: string) => Promise<boolean>;
   claimExecution: (context: TaskRunContext, taskId: string, onLost: () => void) => Promise<ManualClaim | null>;
   pinRunner: (context: TaskRunContext, taskId: string) => Promise<void>;
   moveTask: (context: TaskRunContext, taskId: string, column: string, place: "top" | "end") => Promise<void>;
@@ -170,7 +173,7 @@ export async function runTask(
     return "skipped";
   }
   if (choice.kind === "remote") {
-    await deps.sendRemote(context, task, choice);
+    await deps.sendRemote(context, task, choice, message);
     return "remote";
   }
   if (deps.runtime.isAborted(context.projectId, task.id)) return "failed";
@@ -275,8 +278,11 @@ export async function runTaskAgent(
     return "skipped";
   }
   if (!deps.canRunLocally()) {
-    deps.showError(translate("workspace.agentsDesktop"));
-    return "skipped";
+    if (options.interactive === false || options.allowRemote === false) {
+      deps.showError(translate("workspace.agentsDesktop"));
+      return "skipped";
+    }
+    return (await deps.handOff(context, task, message)) ? "remote" : "skipped";
   }
   deps.runtime.registerContext(context);
   try {
