@@ -2,6 +2,9 @@ import { Catalog } from './catalog.mjs';
 import { createGitMethods } from './git/index.mjs';
 import { RemoteCredentials } from './credentials.mjs';
 import { LatencyLog } from './latency.mjs';
+import { McpApprovals } from './mcp/approvals.mjs';
+import { McpCredentials } from './mcp/credentials.mjs';
+import { McpServers } from './mcp/servers.mjs';
 import { Logins } from './login.mjs';
 import { notAvailableYet, PLANNED_METHODS, unknownMethod } from './methods.mjs';
 import { createOfficeImageMethods } from './office_images.mjs';
@@ -27,7 +30,9 @@ export function createHost({ emit, writeLog = (text) => process.stderr.write(`${
   const inactivityMs = Number(settings.watchdog?.inactivityMs) || undefined;
   // The application starts the host for teammates' runs with this flag.
   const teammatesOnly = env.FENNICK_REMOTE_RUN === '1';
-  const sessions = new Sessions({ emit, providers, redactor, inactivityMs, teammatesOnly });
+  const mcpCredentials = new McpCredentials({ env, redactor });
+  const mcp = new McpServers({ env, credentials: mcpCredentials, approvals: new McpApprovals({ env }) });
+  const sessions = new Sessions({ emit, providers, redactor, mcp, inactivityMs, teammatesOnly });
   const logins = new Logins({ emit, providers, redactor });
   const projectRuns = createRunMethods({ emit: (payload) => emit(redactor.deep(payload)) });
 
@@ -54,6 +59,13 @@ export function createHost({ emit, writeLog = (text) => process.stderr.write(`${
     remoteCredentialsStatus: () => credentials.status(providers),
     closeOfficeProcesses: () => sessions.stopOfficeRuns(),
     recordOfficeLatency: (params) => latency.record(params.sample),
+    mcpListCredentials: (params) => mcpCredentials.list(params),
+    mcpSetCredential: (params) => mcpCredentials.set(params),
+    mcpDeleteCredential: (params) => mcpCredentials.delete(params),
+    mcpListOAuth: () => mcpCredentials.signedIn(),
+    mcpForgetServerCredentials: (params) => mcpCredentials.forgetServer(params),
+    mcpListTools: (params) => mcp.listTools(params),
+    mcpCall: (params) => mcp.call(params),
     ...createGitMethods({ env, log }),
     ...projectRuns.methods,
     ...createOfficeImageMethods({ env }),

@@ -6,15 +6,8 @@ export const PLANNED_METHODS = [
   'documentWorkspace',
   // project runs: the plan check has no caller and no fixed list of kinds yet
   'runPlanCheck',
-  // MCP servers: credentials, sign-ins and tools
-  'mcpListCredentials',
-  'mcpSetCredential',
-  'mcpDeleteCredential',
-  'mcpListOAuth',
+  // MCP servers: the sign-in through the browser
   'mcpLogin',
-  'mcpForgetServerCredentials',
-  'mcpListTools',
-  'mcpCall',
 ];
 
 export function notAvailableYet(method) {

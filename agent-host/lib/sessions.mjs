@@ -1,5 +1,6 @@
 import { AbortedError } from './abort.mjs';
 import { errorEvent, EVENT } from './events.mjs';
+import { RunMcpServers } from './mcp/run_servers.mjs';
 
 // Agent sessions: one running prompt per session key, its questions to the
 // user, its abort, and the outcome kept for a later waitPrompt.
@@ -23,8 +24,9 @@ export class Sessions {
   #outcomes = new Map();
   #nextRequest = 1;
 
-  constructor({ emit, providers, redactor, inactivityMs = DEFAULT_INACTIVITY_MS, teammatesOnly = false }) {
+  constructor({ emit, providers, redactor, mcp, inactivityMs = DEFAULT_INACTIVITY_MS, teammatesOnly = false }) {
     this.teammatesOnly = teammatesOnly;
+    this.mcp = mcp;
     this.emit = emit;
     this.providers = providers;
     this.redactor = redactor;
@@ -185,6 +187,12 @@ class Run {
       ask: (request) => this.#ask(request),
       // For anything the provider hands on to a model: no secret goes in a prompt.
       redact: (text) => this.sessions.redactor.text(text),
+      mcp: new RunMcpServers({
+        servers: this.sessions.mcp,
+        input,
+        ask: (request) => this.#ask(request),
+        forTeammate: this.forTeammate,
+      }),
     };
     try {
       const { text = '', usage } = (await provider.run(input, turn)) ?? {};
@@ -201,6 +209,7 @@ class Run {
       const aborted = this.#controller.signal.aborted && this.#controller.signal.reason === ABORTED;
       return { ok: false, ...(aborted ? { code: 'aborted' } : {}), error: message };
     } finally {
+      turn.mcp.closeAll();
       clearTimeout(this.#timer);
       for (const waiting of [...this.requests.values()]) waiting.settle(null);
     }

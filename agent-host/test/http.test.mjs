@@ -24,8 +24,11 @@ describe('HTTP road at /__pi', () => {
   it('answers plain methods as JSON and failures as text', async () => {
     const ok = await post({ method: 'ping' });
     assert.deepEqual([ok.status, await ok.json()], [200, { pong: true }]);
-    const failed = await post({ method: 'mcpCall' });
-    assert.deepEqual([failed.status, await failed.text()], [500, 'Metodo dell’agente non ancora disponibile: mcpCall']);
+    const failed = await post({ method: 'mcpLogin' });
+    assert.deepEqual(
+      [failed.status, await failed.text()],
+      [500, 'Metodo dell’agente non ancora disponibile: mcpLogin'],
+    );
   });
 
   it('streams a prompt as data records of its session', async () => {

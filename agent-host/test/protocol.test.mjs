@@ -44,7 +44,7 @@ describe('line protocol', () => {
 
   const cases = [
     { name: 'unknown method', method: 'noSuchMethod', error: 'Metodo dell’agente sconosciuto: noSuchMethod' },
-    ...['documentWorkspace', 'runPlanCheck', 'mcpCall', 'mcpListCredentials'].map((method) => ({
+    ...['documentWorkspace', 'runPlanCheck', 'mcpLogin'].map((method) => ({
       name: `${method}, not built yet`,
       method,
       error: `Metodo dell’agente non ancora disponibile: ${method}`,

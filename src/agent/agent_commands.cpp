@@ -1,5 +1,8 @@
 #include "agent/agent_commands.hpp"
 
+#include <expected>
+#include <string>
+
 #include "agent/command_reply.hpp"
 #include "agent/host_forwards.hpp"
 #include "agent/session_commands.hpp"
@@ -44,6 +47,16 @@ Json host_request(const HostForward& forward, const Json& args) {
     return request;
 }
 
+// The call's "input" as the request itself, or the refusal naming the command.
+std::expected<Json, std::string> input_request(const HostForward& forward, const Json& args) {
+    auto found = args.find("input");
+    Json input = found == args.end() || found->is_null() ? Json::object() : *found;
+    if (!input.is_object())
+        return std::unexpected("L\u2019input di " + std::string(forward.command) + " deve essere un oggetto.");
+    input["method"] = forward.method;
+    return input;
+}
+
 HostKind road_kind(PiState& state, const HostForward& forward, const Json& request) {
     if (forward.road != HostRoad::session) return HostKind::local;
     const Json& key = request["sessionKey"];
@@ -54,11 +67,19 @@ HostKind road_kind(PiState& state, const HostForward& forward, const Json& reque
 
 void bind_agent_commands(ipc::CommandTable& table, PiState& state) {
     for (const auto& forward : host_forwards()) {
-        if (forward.road == HostRoad::own_body) continue;
+        if (forward.road == HostRoad::own_body || forward.road == HostRoad::input_object) continue;
         table.bind(forward.command, [&state, &forward](const ipc::CommandCall& call) {
             Json request = host_request(forward, call.args);
             HostKind kind = road_kind(state, forward, request);
             return answered(state.rpc_async_to(std::move(request), kind));
+        });
+    }
+    for (const auto& forward : host_forwards()) {
+        if (forward.road != HostRoad::input_object) continue;
+        table.bind(forward.command, [&state, &forward](const ipc::CommandCall& call) -> ipc::CommandResult {
+            auto request = input_request(forward, call.args);
+            if (!request) return std::unexpected(request.error());
+            return answered(state.rpc_async_to(std::move(*request), HostKind::local));
         });
     }
     table.bind("pi_prompt", [&state](const ipc::CommandCall& call) { return pi_prompt(state, call.args); });

@@ -10,6 +10,7 @@ namespace {
 constexpr auto local = HostRoad::local;
 constexpr auto session = HostRoad::session;
 constexpr auto own_body = HostRoad::own_body;
+constexpr auto input_object = HostRoad::input_object;
 constexpr bool desktop_only = false;
 constexpr bool both_roads = true;
 
@@ -111,6 +112,23 @@ const std::vector<HostForward>& table() {
         {"stop_project_run", "stopProjectRun", {"cwd"}, local, both_roads},
         {"get_project_run", "getProjectRun", {"cwd"}, local, both_roads},
         {"run_plan_check", "runPlanCheck", {"cwd", "kind", "command", "sessionKey"}, local, desktop_only},
+        // MCP servers: what they need on this computer, kept by the host
+        {"mcp_list_credentials", "mcpListCredentials", {"accountId", "projectId"}, local, desktop_only},
+        {"mcp_set_credential",
+         "mcpSetCredential",
+         {"accountId", "serverId", "projectId", "key", "secret"},
+         local,
+         desktop_only},
+        {"mcp_delete_credential",
+         "mcpDeleteCredential",
+         {"accountId", "serverId", "projectId", "key"},
+         local,
+         desktop_only},
+        {"mcp_list_oauth", "mcpListOAuth", {}, local, desktop_only},
+        {"mcp_login", "mcpLogin", {}, input_object, desktop_only},
+        {"mcp_forget_server_credentials", "mcpForgetServerCredentials", {"serverId"}, local, desktop_only},
+        {"mcp_list_tools", "mcpListTools", {"cwd", "servers", "accountId", "projectId"}, local, desktop_only},
+        {"mcp_call", "mcpCall", {}, input_object, desktop_only},
     };
     return forwards;
 }

@@ -21,6 +21,10 @@ enum class HostRoad {
     // The desktop's body builds the request itself (session_commands.hpp);
     // only the method name is taken from here.
     own_body,
+    // The call's "input" object is the request, with "method" set (an
+    // "method" it holds is replaced); null stands for an empty object, any
+    // other value is refused and nothing is sent.
+    input_object,
 };
 
 // What a key carries when the call left it out or gave null; a given value

@@ -5,7 +5,8 @@ import { createScriptedProvider } from './scripted.mjs';
 //   id, name, kind ("builtin" | "cli"), installed(), models(), authentication(),
 //   cli() -> the command-line tool's record or null, logout()
 //   run(input, turn) -> {text, usage?}: turn.emit(event), turn.ask(request) -> answer,
-//     turn.redact(text) (for prompt text), turn.signal, turn.forTeammate (a teammate's run:
+//     turn.redact(text) (for prompt text), turn.mcp.client(id or slug) (a started MCP server of
+//     the run), turn.signal, turn.forTeammate (a teammate's run:
 //     never on this computer owner's own logins)
 //   login(flow): flow.emit(event), flow.nextInput(), flow.onInput(listener), flow.signal, flow.remote
 export function createProviders({ settings, log, env = process.env, credentials, defaultProvider = () => null }) {

@@ -12,6 +12,9 @@ import { EVENT } from '../events.mjs';
 // Steps: {"say": text} {"think": text} {"activity": label}
 //        {"tool": "list_files" | "read_file" | "write_file", "args": {...}}
 //        {"ask": request} {"sleep": ms} {"fail": text} {"final": text}
+//        {"mcp": {"server": id or slug, "tool": name, "args": {...}}} (a tool
+//        of one of the run's MCP servers; its text result is available as
+//        {{mcp.text}})
 // Texts may use {{answer.action}}, {{answers.<id>}} and {{content.<name>}} from
 // the latest answer to an "ask".
 
@@ -54,7 +57,9 @@ function fillTemplate(text, lastAnswer) {
           ? answer.answers?.[key]
           : head === 'content'
             ? answer.content?.[key]
-            : undefined;
+            : head === 'mcp'
+              ? answer.mcp?.[key]
+              : undefined;
     return value === undefined || value === null ? '' : String(value);
   });
 }
@@ -92,6 +97,9 @@ async function runScript(script, input, turn) {
     } else if ('tool' in step) {
       toolCount += 1;
       await runTool(step, `tool-${toolCount}`, input.cwd, turn);
+    } else if ('mcp' in step) {
+      toolCount += 1;
+      lastAnswer = { ...(lastAnswer ?? {}), mcp: await runMcpTool(step.mcp, `tool-${toolCount}`, turn) };
     } else if ('ask' in step) {
       lastAnswer = await turn.ask(step.ask);
     } else if ('sleep' in step) {
@@ -108,30 +116,44 @@ async function runScript(script, input, turn) {
 
 const TOOLS = { list_files: listFiles, read_file: readTextFile, write_file: writeTextFile };
 
-async function runTool(step, toolCallId, cwd, turn) {
-  const toolName = step.tool;
-  const args = step.args ?? {};
+// One tool call as the events show it: its start, then its end with the
+// result, or the failure's text as an error result.
+async function reportTool(turn, toolCallId, toolName, args, perform) {
   turn.emit({ type: EVENT.toolExecutionStart, toolCallId, toolName, args });
-  let result;
-  let isError = false;
+  let outcome;
   try {
+    outcome = await perform();
+  } catch (error) {
+    outcome = { result: error.message, isError: true };
+  }
+  turn.emit({ type: EVENT.toolExecutionEnd, toolCallId, toolName, args, ...outcome, label: toolName, detail: null });
+  return outcome;
+}
+
+function runTool(step, toolCallId, cwd, turn) {
+  const toolName = step.tool;
+  return reportTool(turn, toolCallId, toolName, step.args ?? {}, async () => {
     const tool = TOOLS[toolName];
     if (!tool) throw new Error(`Strumento sconosciuto: ${toolName}`);
-    result = await tool(cwd, args);
-  } catch (error) {
-    isError = true;
-    result = error.message;
-  }
-  turn.emit({
-    type: EVENT.toolExecutionEnd,
-    toolCallId,
-    toolName,
-    args,
-    isError,
-    result,
-    label: toolName,
-    detail: null,
+    return { result: await tool(cwd, step.args ?? {}), isError: false };
   });
+}
+
+// A tool of one of the run's MCP servers, reported like any other tool.
+async function runMcpTool(call, toolCallId, turn) {
+  const toolName = `mcp:${call?.server}/${call?.tool}`;
+  const { result, isError } = await reportTool(turn, toolCallId, toolName, call?.args ?? {}, async () => {
+    const client = await turn.mcp.client(String(call?.server ?? ''));
+    const answer = await client.callTool(String(call?.tool ?? ''), call?.args ?? {});
+    return { result: answer, isError: answer?.isError === true };
+  });
+  const text = Array.isArray(result?.content)
+    ? result.content
+        .filter((part) => part?.type === 'text')
+        .map((part) => part.text)
+        .join('\n')
+    : String(result ?? '');
+  return { text, isError: String(isError) };
 }
 
 // Tools may only look inside the run's folder.

@@ -117,6 +117,21 @@ TEST(AgentCommands, ForwardTheDocumentedRequests) {
         {"room image read",
          run("pi_read_office_room_image", {{"imageId", "r1"}, {"singleImage", true}}),
          {{"method", "readOfficeRoomImage"}, {"imageId", "r1"}, {"singleImage", true}}},
+        {"credential without project",
+         run("mcp_set_credential", {{"accountId", "a"}, {"serverId", "s"}, {"key", "K"}, {"secret", "v"}}),
+         {{"method", "mcpSetCredential"},
+          {"accountId", "a"},
+          {"serverId", "s"},
+          {"projectId", nullptr},
+          {"key", "K"},
+          {"secret", "v"}}},
+        {"tools with servers as they came",
+         run("mcp_list_tools", {{"cwd", "/p"}, {"servers", sample}, {"accountId", "a"}}),
+         {{"method", "mcpListTools"}, {"cwd", "/p"}, {"servers", sample}, {"accountId", "a"}, {"projectId", nullptr}}},
+        {"login input with its method replaced",
+         run("mcp_login", {{"input", {{"server", {{"id", "s"}}}, {"method", "other"}}}}),
+         {{"method", "mcpLogin"}, {"server", {{"id", "s"}}}}},
+        {"call input null", run("mcp_call", {{"input", nullptr}}), {{"method", "mcpCall"}}},
     };
     for (const auto& c : cases) EXPECT_EQ(sent_request(c.result), c.expected) << c.name;
 }
@@ -147,6 +162,32 @@ TEST(AgentCommands, ReachTheRealHost) {
     auto failed = run("pi_set_default_model", {{"providerId", "nobody"}, {"modelId", "x"}});
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error(), "Agente sconosciuto: nobody");
+}
+
+TEST(AgentCommands, RefuseAnInputThatIsNotAnObject) {
+    HostFixture fixture;
+    fixture.use_stand_in_host(test_support::stand_in_host);
+    PiState state(fixture.places(), fixture.sink());
+    AgentCommands run(state);
+    auto refused = run("mcp_call", {{"input", Json::array({1})}});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "L\u2019input di mcp_call deve essere un oggetto.");
+}
+
+TEST(AgentCommands, KeepMcpSecretsInTheHost) {
+    HostFixture fixture;
+    PiState state(fixture.places(), fixture.sink());
+    AgentCommands run(state);
+    ASSERT_TRUE(run("mcp_set_credential",
+                    {{"accountId", "a"}, {"serverId", "s"}, {"key", "API_KEY"}, {"secret", "mcp-secret-value-1"}}));
+    Json listed = answer(run("mcp_list_credentials", {{"accountId", "a"}}));
+    ASSERT_EQ(listed["credentials"].size(), 1U) << listed.dump();
+    EXPECT_EQ(listed["credentials"][0]["key"], "API_KEY");
+    EXPECT_EQ(listed.dump().find("mcp-secret-value-1"), std::string::npos);
+    struct stat info {};
+    auto file = fixture.places().product_dir / "pi" / "mcp-credentials.json";
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600);
 }
 
 // The forward table and the command table are written apart: each forward

@@ -6,3 +6,4 @@ export * from "./model/commandLine";
 export * from "./model/presets";
 export * from "./model/actionBlock";
 export * from "./api";
+export * from "./credentials";
