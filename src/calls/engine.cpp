@@ -16,8 +16,9 @@ Engine::Engine(std::shared_ptr<EventSink> events, EngineOptions options)
 std::expected<void, std::string> Engine::runtime() {
     std::lock_guard lock(runtime_mutex_);
     if (audio_) return {};
-    if (auto started = init_media_library(); !started)
-        return std::unexpected("native-media-runtime: " + started.error());
+    auto started = init_media_library(runtime_failed_);
+    runtime_failed_ = !started;
+    if (!started) return std::unexpected("native-media-runtime: " + started.error());
     audio_ = std::make_shared<AudioDevices>();
     return {};
 }

@@ -73,6 +73,7 @@ private:
 
     mutable std::mutex runtime_mutex_;
     std::shared_ptr<AudioDevices> audio_;  // present once the runtime exists
+    bool runtime_failed_ = false;          // the last start failed
 
     mutable std::mutex tracks_mutex_;
     std::map<std::string, std::unique_ptr<MediaTrack>> tracks_;

@@ -9,27 +9,21 @@
 
 namespace plinthwick::calls {
 
-std::expected<void, std::string> init_media_library() {
-    static std::once_flag once;
-    static std::string failure;
-    std::call_once(once, [] {
-        g_autoptr(GError) error = nullptr;
-        if (!gst_init_check(nullptr, nullptr, &error)) {
-            failure = error ? error->message : "GStreamer could not start";
-            return;
-        }
-        for (const char* name :
-             {"webrtcbin", "nicesrc", "dtlssrtpenc", "sctpenc", "appsrc", "appsink", "vp8enc", "rtpvp8pay", "opusenc",
-              "rtpopuspay", "decodebin", "videoconvert", "audioconvert", "audioresample"}) {
-            auto factory = gst_element_factory_find(name);
-            if (!factory) {
-                failure = std::string("missing media element ") + name;
-                return;
-            }
-            gst_object_unref(factory);
-        }
-    });
-    if (!failure.empty()) return std::unexpected(failure);
+const std::vector<std::string_view> kCallElements = {
+    "webrtcbin", "nicesrc", "dtlssrtpenc", "sctpenc",   "appsrc",       "appsink",      "vp8enc",
+    "rtpvp8pay", "opusenc", "rtpopuspay",  "decodebin", "videoconvert", "audioconvert", "audioresample"};
+
+std::expected<void, std::string> init_media_library(bool rescan_plugins,
+                                                    const std::vector<std::string_view>& required) {
+    g_autoptr(GError) error = nullptr;
+    if (!gst_init_check(nullptr, nullptr, &error))
+        return std::unexpected(error ? error->message : "GStreamer could not start");
+    if (rescan_plugins) gst_update_registry();
+    for (auto name : required) {
+        auto factory = gst_element_factory_find(std::string(name).c_str());
+        if (!factory) return std::unexpected("missing media element " + std::string(name));
+        gst_object_unref(factory);
+    }
     return {};
 }
 

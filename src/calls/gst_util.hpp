@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // Small owners for GStreamer references and a promise wait that gives up
 // when the peer it serves is closed.
@@ -26,9 +28,14 @@ struct StructureFree {
 };
 using StructurePtr = std::unique_ptr<GstStructure, StructureFree>;
 
-// Loads the media library once per process and checks that every element the
-// engine builds is there.
-std::expected<void, std::string> init_media_library();
+// The elements every call needs.
+extern const std::vector<std::string_view> kCallElements;
+
+// Loads the media library and checks that every element in `required` is
+// there. Nothing is kept of a failure; a caller trying again after one asks
+// for a rescan of the plugins, so a plugin installed meanwhile is found.
+std::expected<void, std::string> init_media_library(bool rescan_plugins,
+                                                    const std::vector<std::string_view>& required = kCallElements);
 
 // Makes an element or says which one is missing.
 std::expected<GstElement*, std::string> make_element(const char* factory, const char* name = nullptr);

@@ -54,21 +54,23 @@ ipc::CommandResult NativeCalls::native_peer_close(const Json& args) {
     return null_result();
 }
 
-ipc::CommandResult NativeCalls::native_peer_sdp(const Json& args) {
+void NativeCalls::native_peer_sdp(const Json& args, ipc::Reply reply) {
     auto peer = engine_->peer(args.at("id").get<std::string>());
-    if (!peer) return std::unexpected(peer.error());
-    auto result = (*peer)->sdp(args.at("operation").get<std::string>(), value_or_null(args, "sdp"),
-                               args.at("gather").get<bool>());
-    if (!result) return std::unexpected(result.error());
-    return ipc::CommandValue(*result);
+    if (!peer) return reply(std::unexpected(peer.error()));
+    (*peer)->sdp(args.at("operation").get<std::string>(), value_or_null(args, "sdp"), args.at("gather").get<bool>(),
+                 [reply = std::move(reply)](std::expected<Json, std::string> result) {
+                     if (!result) return reply(std::unexpected(result.error()));
+                     reply(ipc::CommandValue(std::move(*result)));
+                 });
 }
 
-ipc::CommandResult NativeCalls::native_peer_ice(const Json& args) {
+void NativeCalls::native_peer_ice(const Json& args, ipc::Reply reply) {
     auto peer = engine_->peer(args.at("id").get<std::string>());
-    if (!peer) return std::unexpected(peer.error());
+    if (!peer) return reply(std::unexpected(peer.error()));
     auto candidate = candidate_from_json(args.at("candidate"));
-    if (!candidate) return std::unexpected(candidate.error());
-    return null_or_error((*peer)->add_remote_candidate(*candidate));
+    if (!candidate) return reply(std::unexpected(candidate.error()));
+    (*peer)->add_remote_candidate(std::move(*candidate),
+                                  [reply = std::move(reply)](auto added) { reply(null_or_error(added)); });
 }
 
 ipc::CommandResult NativeCalls::native_peer_data(const Json& args) {
@@ -96,8 +98,15 @@ void NativeCalls::bind_commands(ipc::CommandTable& table) {
     table.bind("native_calls_reset", [this](const CommandCall& c) { return native_calls_reset(c.args); });
     table.bind("native_peer_open", [this](const CommandCall& c) { return native_peer_open(c.args, c.channel); });
     table.bind("native_peer_close", [this](const CommandCall& c) { return native_peer_close(c.args); });
-    table.bind("native_peer_sdp", [this](const CommandCall& c) { return native_peer_sdp(c.args); });
-    table.bind("native_peer_ice", [this](const CommandCall& c) { return native_peer_ice(c.args); });
+    // A body that hands its reply on and answers once the peer has run it.
+    auto answered_later = [this](void (NativeCalls::*method)(const Json&, ipc::Reply)) {
+        return [this, method](const CommandCall& c) {
+            (this->*method)(c.args, c.take_reply());
+            return null_result();
+        };
+    };
+    table.bind("native_peer_sdp", answered_later(&NativeCalls::native_peer_sdp));
+    table.bind("native_peer_ice", answered_later(&NativeCalls::native_peer_ice));
     table.bind("native_peer_data", [this](const CommandCall& c) { return native_peer_data(c.args); });
     table.bind("native_media_enabled", [this](const CommandCall& c) { return native_media_enabled(c.args); });
     table.bind("native_media_stop", [this](const CommandCall& c) { return native_media_stop(c.args); });

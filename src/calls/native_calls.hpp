@@ -25,8 +25,10 @@ public:
     ipc::CommandResult native_calls_reset(const Json& args);
     ipc::CommandResult native_peer_open(const Json& args, std::shared_ptr<ipc::Channel> events);
     ipc::CommandResult native_peer_close(const Json& args);
-    ipc::CommandResult native_peer_sdp(const Json& args);
-    ipc::CommandResult native_peer_ice(const Json& args);
+    // These answer through `reply` once the peer's earlier operations and
+    // their own have run.
+    void native_peer_sdp(const Json& args, ipc::Reply reply);
+    void native_peer_ice(const Json& args, ipc::Reply reply);
     ipc::CommandResult native_peer_data(const Json& args);
     ipc::CommandResult native_media_enabled(const Json& args);
     ipc::CommandResult native_media_stop(const Json& args);

@@ -54,9 +54,8 @@ struct NativePeer::Context {
     mutable std::mutex candidates_mutex;
     std::vector<Candidate> candidates;
 
-    // Serialises announcing a received track, from the remote description
-    // or from the first packet, whichever comes first.
-    std::mutex announce_mutex;
+    // Also serialises announcing a received track, from the remote
+    // description or from the first packet, whichever comes first.
     std::mutex remote_mutex;
     std::map<std::string, std::optional<std::string>> remote_tracks;  // track id -> mid
     std::map<std::string, ReceivedTrack> received_by_mid;
@@ -347,19 +346,21 @@ std::expected<GstWebRTCSessionDescription*, std::string> description_from_text(G
 
 ReceivedTrack NativePeer::Context::announce(const std::optional<std::string>& mid, const std::string& kind,
                                             const std::optional<std::string>& track_id) {
-    std::lock_guard announcing(announce_mutex);
-    if (mid) {
-        std::lock_guard lock(remote_mutex);
-        if (auto found = received_by_mid.find(*mid); found != received_by_mid.end()) return found->second;
-    }
-    ReceivedTrack received{peer_id + ":" + track_id.value_or(random_uuid()), std::make_shared<TrackFeed>(kind)};
-    auto engine_ref = engine.lock();
-    if (!engine_ref || closed) return received;
-    auto record = std::make_unique<MediaTrack>();
-    record->feed = received.feed;
-    auto info = engine_ref->register_track(received.id, std::move(record));
+    Json info;
+    ReceivedTrack received;
     {
+        // Registered under the table lock and after a fresh look at the
+        // closed flag: closing empties this table under the same lock, so a
+        // track is either swept by it or never registered.
         std::lock_guard lock(remote_mutex);
+        if (mid)
+            if (auto found = received_by_mid.find(*mid); found != received_by_mid.end()) return found->second;
+        received = ReceivedTrack{peer_id + ":" + track_id.value_or(random_uuid()), std::make_shared<TrackFeed>(kind)};
+        auto engine_ref = engine.lock();
+        if (!engine_ref || closed) return received;
+        auto record = std::make_unique<MediaTrack>();
+        record->feed = received.feed;
+        info = engine_ref->register_track(received.id, std::move(record));
         remote_tracks[received.id] = mid;
         if (mid) received_by_mid[*mid] = received;
     }
@@ -435,8 +436,30 @@ void NativePeer::close() {
     context.lease.reset();
 }
 
-std::expected<Json, std::string> NativePeer::sdp(const std::string& operation, const Json& sdp_argument, bool gather) {
-    std::lock_guard operation_lock(operation_lock_);
+void NativePeer::queue_operation(std::function<void()> operation) {
+    operations_.post(std::move(operation));
+}
+
+void NativePeer::sdp(std::string operation, Json sdp_argument, bool gather, Done<Json> done) {
+    queue_operation([self = shared_from_this(), operation = std::move(operation),
+                     sdp_argument = std::move(sdp_argument), gather,
+                     done = std::move(done)] { done(self->run_sdp(operation, sdp_argument, gather)); });
+}
+
+void NativePeer::add_remote_candidate(Candidate candidate, Done<void> done) {
+    queue_operation([self = shared_from_this(), candidate = std::move(candidate), done = std::move(done)] {
+        done(self->run_add_remote_candidate(candidate));
+    });
+}
+
+void NativePeer::add_sender(std::shared_ptr<TrackFeed> feed, bool send_only, Done<void> done) {
+    queue_operation([self = shared_from_this(), feed = std::move(feed), send_only, done = std::move(done)] {
+        done(self->run_add_sender(feed, send_only));
+    });
+}
+
+std::expected<Json, std::string> NativePeer::run_sdp(const std::string& operation, const Json& sdp_argument,
+                                                     bool gather) {
     if (context_->closed) return std::unexpected("native-peer-closed");
     if (operation == "remote") {
         if (sdp_argument.is_null()) return std::unexpected("missing-sdp");
@@ -476,7 +499,9 @@ std::expected<void, std::string> NativePeer::apply_remote(const Json& sdp_argume
     context_->has_remote_description = true;
     auto queued = std::move(context_->queued_remote_candidates);
     context_->queued_remote_candidates.clear();
-    for (const auto& candidate : queued) add_to_library(candidate);
+    for (const auto& candidate : queued)
+        if (auto added = add_to_library(candidate); !added)
+            log::warn("calls", "remote candidate left out: " + added.error());
     for (const auto& section : media_sections(remote->sdp))
         if (section.far_side_sends) context_->announce(section.mid, section.kind, section.track_id);
     return {};
@@ -562,27 +587,42 @@ std::vector<Candidate> NativePeer::local_candidates() const {
     return context_->candidates;
 }
 
-std::expected<void, std::string> NativePeer::add_remote_candidate(const Candidate& candidate) {
-    std::lock_guard operation_lock(operation_lock_);
+std::expected<void, std::string> NativePeer::run_add_remote_candidate(const Candidate& candidate) {
     if (auto checked = check_candidate_syntax(candidate.candidate); !checked) return std::unexpected(checked.error());
     // Held back until the remote description says which line is which.
-    if (!context_->has_remote_description)
+    if (!context_->has_remote_description) {
         context_->queued_remote_candidates.push_back(candidate);
-    else
-        add_to_library(candidate);
-    return {};
+        return {};
+    }
+    return add_to_library(candidate);
 }
 
-void NativePeer::add_to_library(const Candidate& candidate) {
-    guint index = static_cast<guint>(std::max(candidate.sdp_mline_index.value_or(0), 0));
+// The media section a remote candidate belongs to: the one its mid names, or
+// else the one at its index; none when the remote description has no such
+// section, which the library would drop without a word.
+std::optional<guint> NativePeer::remote_section_of(const Candidate& candidate) const {
+    std::lock_guard lock(context_->mids_mutex);
+    const auto& mids = context_->remote_mids;
     if (candidate.sdp_mid && !candidate.sdp_mid->empty()) {
-        std::lock_guard lock(context_->mids_mutex);
-        for (std::size_t i = 0; i < context_->remote_mids.size(); ++i)
-            if (context_->remote_mids[i] == *candidate.sdp_mid) index = static_cast<guint>(i);
+        for (std::size_t i = 0; i < mids.size(); ++i)
+            if (mids[i] == *candidate.sdp_mid) return static_cast<guint>(i);
+        return std::nullopt;
     }
+    auto index = candidate.sdp_mline_index.value_or(0);
+    if (index < 0 || static_cast<std::size_t>(index) >= mids.size()) return std::nullopt;
+    return static_cast<guint>(index);
+}
+
+std::expected<void, std::string> NativePeer::add_to_library(const Candidate& candidate) {
+    auto index = remote_section_of(candidate);
+    if (!index)
+        return std::unexpected(
+            "an RtcError occurred: InvalidParameter - the candidate names no media section of the remote "
+            "description");
     std::string_view text = candidate.candidate;
     if (text.starts_with("a=")) text.remove_prefix(2);
-    g_signal_emit_by_name(context_->webrtc, "add-ice-candidate", index, std::string(text).c_str());
+    g_signal_emit_by_name(context_->webrtc, "add-ice-candidate", *index, std::string(text).c_str());
+    return {};
 }
 
 std::expected<void, std::string> NativePeer::open_chat() {
@@ -600,8 +640,7 @@ std::expected<void, std::string> NativePeer::send_chat(const std::string& operat
     return context_->chat.send(operation, text);
 }
 
-std::expected<void, std::string> NativePeer::add_sender(std::shared_ptr<TrackFeed> feed, bool send_only) {
-    std::lock_guard operation_lock(operation_lock_);
+std::expected<void, std::string> NativePeer::run_add_sender(std::shared_ptr<TrackFeed> feed, bool send_only) {
     auto& context = *context_;
     if (context.closed) return std::unexpected("native-peer-closed");
     const auto& kind = feed->kind();

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <expected>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include "calls/audio_devices.hpp"
 #include "calls/records.hpp"
 #include "calls/sfu_extensions.hpp"
+#include "calls/task_queue.hpp"
 #include "calls/track_feed.hpp"
 #include "common/json.hpp"
 #include "ipc/command_body.hpp"
@@ -31,10 +33,16 @@ struct PeerSettings {
     std::vector<std::string> local_addresses;
 };
 
+// How an operation of a peer reports its end, on the peer's operation thread.
+template <typename T>
+using Done = std::function<void(std::expected<T, std::string>)>;
+
 // One WebRTC peer connection (a webrtcbin in a pipeline of its own) and what
-// the page needs of it. Commands run on the caller's thread; the library's
-// callbacks run on its threads and only ever report.
-class NativePeer {
+// the page needs of it. The negotiating operations run one at a time, in the
+// order they were asked for, on the peer's own operation thread, so their
+// waits (gathering, a sender's first caps) hold no caller's thread; the
+// library's callbacks run on its threads and only ever report.
+class NativePeer : public std::enable_shared_from_this<NativePeer> {
 public:
     static std::expected<std::shared_ptr<NativePeer>, std::string> open(const std::shared_ptr<Engine>& engine,
                                                                         const PeerSettings& settings,
@@ -49,9 +57,10 @@ public:
     // peer received are gone from the engine.
     void close();
 
-    // native_peer_sdp and native_peer_ice, under the operation lock.
-    std::expected<Json, std::string> sdp(const std::string& operation, const Json& sdp_argument, bool gather);
-    std::expected<void, std::string> add_remote_candidate(const Candidate& candidate);
+    // native_peer_sdp and native_peer_ice, queued behind the operations
+    // asked for before them.
+    void sdp(std::string operation, Json sdp_argument, bool gather, Done<Json> done);
+    void add_remote_candidate(Candidate candidate, Done<void> done);
 
     // native_peer_data's two halves.
     std::expected<void, std::string> open_chat();
@@ -59,7 +68,7 @@ public:
 
     // Adds a media line sending the track's samples, encoded as VP8 or Opus
     // (send-only, or send-and-receive). Media slots are built on this.
-    std::expected<void, std::string> add_sender(std::shared_ptr<TrackFeed> feed, bool send_only);
+    void add_sender(std::shared_ptr<TrackFeed> feed, bool send_only, Done<void> done);
 
     std::vector<Candidate> local_candidates() const;
 
@@ -67,14 +76,20 @@ public:
 
 private:
     explicit NativePeer(std::shared_ptr<Context> context);
+    // Runs `operation` on the operation thread after those queued before it.
+    void queue_operation(std::function<void()> operation);
+    std::expected<Json, std::string> run_sdp(const std::string& operation, const Json& sdp_argument, bool gather);
+    std::expected<void, std::string> run_add_remote_candidate(const Candidate& candidate);
+    std::expected<void, std::string> run_add_sender(std::shared_ptr<TrackFeed> feed, bool send_only);
     std::expected<void, std::string> apply_remote(const Json& sdp_argument);
     std::expected<Sdp, std::string> create_local(bool offer);
     std::expected<void, std::string> gather_candidates();
     void wait_for_sender_caps();
-    void add_to_library(const Candidate& candidate);
+    std::optional<guint> remote_section_of(const Candidate& candidate) const;
+    std::expected<void, std::string> add_to_library(const Candidate& candidate);
 
     std::shared_ptr<Context> context_;
-    std::mutex operation_lock_;
+    TaskQueue operations_;
 };
 
 }  // namespace plinthwick::calls

@@ -33,6 +33,10 @@ public:
     virtual void send(const Json& message) = 0;
 };
 
+// Called exactly once per call, from whichever thread finished it; the shell's
+// implementation carries the answer to the page on the main thread.
+using Reply = std::function<void(CommandResult)>;
+
 struct CommandCall {
     // The argument object, already checked against the command's declared
     // arguments: every required key is present with its declared type, and an
@@ -42,6 +46,10 @@ struct CommandCall {
     std::string_view window_label;
     // Set when the command declares a channel argument.
     std::shared_ptr<Channel> channel;
+    // For a body that finishes its work elsewhere rather than holding its
+    // worker through a wait: it takes the reply and answers through it later;
+    // once taken, the value the body returns is not sent.
+    std::function<Reply()> take_reply;
 };
 
 // Runs on the thread the command's mode says: the main thread (S), the async

@@ -23,20 +23,30 @@ std::shared_ptr<Channel> channel_argument(const CommandSpec& spec, const Invoke&
 
 // Reads the arguments and runs the body. Exceptions never leave a body call:
 // a body that throws answers like a failed task.
-CommandResult run_command(const Command& command, const Invoke& invoke) {
+CommandResult run_command(const Command& command, const Invoke& invoke, std::function<Reply()> take_reply) {
     const auto& spec = command.spec;
     if (auto read = read_arguments(spec, invoke.args); !read) {
         return std::unexpected(CommandError(ErrorCode::invalid_arguments, read.error()));
     }
     if (!command.body) return std::unexpected(CommandError(ErrorCode::not_available, not_available_yet(spec.name)));
     try {
-        CommandCall call{invoke.args, invoke.window_label, channel_argument(spec, invoke)};
+        CommandCall call{invoke.args, invoke.window_label, channel_argument(spec, invoke), std::move(take_reply)};
         return command.body(call);
     } catch (const std::exception& error) {
         return std::unexpected(task_failed(spec.name, error.what()));
     } catch (...) {
         return std::unexpected(task_failed(spec.name, "errore sconosciuto"));
     }
+}
+
+// Answers with the body's result unless the body took the reply to answer later.
+void run_and_reply(const Command& command, const Invoke& invoke) {
+    bool taken = false;
+    auto result = run_command(command, invoke, [&] {
+        taken = true;
+        return invoke.reply;
+    });
+    if (!taken) invoke.reply(std::move(result));
 }
 
 }  // namespace
@@ -56,14 +66,13 @@ bool Dispatcher::dispatch(Invoke invoke) {
 
     switch (command->spec.mode) {
         case Mode::Sync:
-            invoke.reply(run_command(*command, invoke));
+            run_and_reply(*command, invoke);
             break;
         case Mode::Async:
-            runtime_.spawn([command, invoke = std::move(invoke)] { invoke.reply(run_command(*command, invoke)); });
+            runtime_.spawn([command, invoke = std::move(invoke)] { run_and_reply(*command, invoke); });
             break;
         case Mode::AsyncBlocking:
-            runtime_.spawn_blocking(
-                [command, invoke = std::move(invoke)] { invoke.reply(run_command(*command, invoke)); });
+            runtime_.spawn_blocking([command, invoke = std::move(invoke)] { run_and_reply(*command, invoke); });
             break;
     }
     return true;

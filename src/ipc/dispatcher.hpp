@@ -12,10 +12,6 @@
 
 namespace plinthwick::ipc {
 
-// Called exactly once per call, from whichever thread finished it; the shell's
-// implementation carries the answer to the page on the main thread.
-using Reply = std::function<void(CommandResult)>;
-
 // Makes the channel object a page passed as an argument ({"__plinthwickChannel": id}).
 using ChannelFactory = std::function<std::shared_ptr<Channel>(std::uint64_t id)>;
 

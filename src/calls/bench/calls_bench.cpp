@@ -28,7 +28,7 @@ double cpu_seconds() {
 }
 
 Json sdp(NativeCalls& calls, const std::string& id, const std::string& operation, Json remote = nullptr) {
-    auto result = calls.native_peer_sdp({{"id", id}, {"operation", operation}, {"sdp", remote}, {"gather", true}});
+    auto result = testing::peer_sdp(calls, {{"id", id}, {"operation", operation}, {"sdp", remote}, {"gather", true}});
     if (!result) {
         std::fprintf(stderr, "%s: %s\n", operation.c_str(), result.error().message.c_str());
         std::exit(1);
@@ -48,7 +48,7 @@ double connect_pair(NativeCalls& calls, bool with_media) {
     auto started = Clock::now();
     calls.native_peer_open({{"id", "a"}, {"iceServers", Json::array()}}, a_events);
     calls.native_peer_open({{"id", "b"}, {"iceServers", Json::array()}}, b_events);
-    for (const auto& id : tracks) (void)(*calls.engine()->peer("a"))->add_sender(*calls.engine()->track(id), true);
+    for (const auto& id : tracks) (void)testing::sender_added(**calls.engine()->peer("a"), *calls.engine()->track(id));
     if (!with_media) calls.native_peer_data({{"id", "a"}, {"operation", "open"}});
     auto offer = sdp(calls, "a", "offer");
     sdp(calls, "b", "remote", offer);

@@ -4,6 +4,7 @@
 #include <regex>
 #include <thread>
 
+#include "calls/gst_util.hpp"
 #include "calls/pending_capture.hpp"
 #include "test_support.hpp"
 
@@ -36,10 +37,16 @@ TEST_F(EngineTest, ResetOnAnEmptyEngineAnswersNullTwice) {
     EXPECT_FALSE(calls.engine()->has_runtime());
 }
 
+TEST(MediaLibraryTest, AFailedStartIsNotKept) {
+    EXPECT_EQ(init_media_library(false, {"webrtcbin", "no-such-element"}).error(),
+              "missing media element no-such-element");
+    EXPECT_TRUE(init_media_library(true));
+}
+
 TEST_F(EngineTest, PeerLookupErrors) {
     Json sdp_args{{"id", "nobody"}, {"operation", "offer"}, {"gather", false}};
-    EXPECT_EQ(error_of(calls.native_peer_sdp(sdp_args)), "native-peer-closed");
-    EXPECT_EQ(error_of(calls.native_peer_ice({{"id", "nobody"}, {"candidate", {{"candidate", "x"}}}})),
+    EXPECT_EQ(error_of(testing::peer_sdp(calls, sdp_args)), "native-peer-closed");
+    EXPECT_EQ(error_of(testing::peer_ice(calls, {{"id", "nobody"}, {"candidate", {{"candidate", "x"}}}})),
               "native-peer-closed");
     EXPECT_EQ(error_of(calls.native_peer_data({{"id", "nobody"}, {"operation", "open"}})), "native-peer-missing");
     EXPECT_EQ(value_of(calls.native_peer_close({{"id", "nobody"}})), Json(nullptr));
@@ -49,7 +56,7 @@ TEST_F(EngineTest, PeerLookupErrors) {
     EXPECT_EQ(value_of(calls.native_peer_close({{"id", "p"}})), Json(nullptr));
     EXPECT_EQ(value_of(calls.native_peer_close({{"id", "p"}})), Json(nullptr));
     sdp_args["id"] = "p";
-    EXPECT_EQ(error_of(calls.native_peer_sdp(sdp_args)), "native-peer-closed");
+    EXPECT_EQ(error_of(testing::peer_sdp(calls, sdp_args)), "native-peer-closed");
     EXPECT_TRUE(open("p"));
     EXPECT_TRUE(events->messages().empty());
 }
@@ -84,9 +91,9 @@ TEST_F(EngineTest, SdpArgumentErrors) {
          }) {
         Json full = args;
         full["id"] = "p";
-        EXPECT_EQ(error_of(calls.native_peer_sdp(full)), error) << args.dump();
+        EXPECT_EQ(error_of(testing::peer_sdp(calls, full)), error) << args.dump();
     }
-    EXPECT_EQ(error_of(calls.native_peer_ice({{"id", "p"}, {"candidate", {{"candidate", "junk"}}}})),
+    EXPECT_EQ(error_of(testing::peer_ice(calls, {{"id", "p"}, {"candidate", {{"candidate", "junk"}}}})),
               "Failed to parse sdp: junk - Expect line: candidate:<candidate-str>");
 }
 
@@ -161,7 +168,7 @@ TEST_F(EngineTest, ResetClosesPeersAndEndsTracks) {
     calls.close_all();
     EXPECT_TRUE(calls.engine()->track_ids().empty());
     EXPECT_EQ(devices->playout_users(), 0u);
-    EXPECT_EQ(error_of(calls.native_peer_sdp({{"id", "p"}, {"operation", "offer"}, {"gather", false}})),
+    EXPECT_EQ(error_of(testing::peer_sdp(calls, {{"id", "p"}, {"operation", "offer"}, {"gather", false}})),
               "native-peer-closed");
     EXPECT_TRUE(calls.engine()->has_runtime());
     EXPECT_TRUE(open("p"));

@@ -37,7 +37,7 @@ protected:
 
     Json sdp(const std::string& id, const std::string& operation, bool gather, Json remote = nullptr) {
         auto result =
-            calls.native_peer_sdp({{"id", id}, {"operation", operation}, {"sdp", remote}, {"gather", gather}});
+            testing::peer_sdp(calls, {{"id", id}, {"operation", operation}, {"sdp", remote}, {"gather", gather}});
         EXPECT_TRUE(result) << operation << ": " << (result ? "" : result.error());
         return result ? testing::value_of(result) : Json();
     }
@@ -74,7 +74,7 @@ TEST_F(JanusSfu, PublishesAudioAndVideoAndASubscriberReceivesThem) {
     for (auto kind : {SourceKind::TestVideo, SourceKind::TestAudio}) {
         auto info = calls.engine()->open_local_track(SourceSpec{kind});
         ASSERT_TRUE(info) << info.error();
-        ASSERT_TRUE((*calls.engine()->peer("pub"))->add_sender(*calls.engine()->track((*info)["id"]), true));
+        ASSERT_TRUE(testing::sender_added(**calls.engine()->peer("pub"), *calls.engine()->track((*info)["id"])));
     }
     auto offer = sdp("pub", "offer", true);
     auto offer_text = offer["sdp"].get<std::string>();

@@ -22,7 +22,7 @@ protected:
         ASSERT_TRUE(calls.native_peer_data({{"id", "p"}, {"operation", "open"}}));
     }
     ipc::CommandResult offer_with_candidates() {
-        return calls.native_peer_sdp({{"id", "p"}, {"operation", "offer"}, {"gather", true}});
+        return testing::peer_sdp(calls, {{"id", "p"}, {"operation", "offer"}, {"gather", true}});
     }
 };
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
+#include "ipc/dispatcher.hpp"
 #include "test_support.hpp"
 
 namespace plinthwick::calls {
@@ -29,7 +31,7 @@ protected:
 
     Json sdp(const std::string& id, const std::string& operation, bool gather, Json remote = nullptr) {
         auto result =
-            calls.native_peer_sdp({{"id", id}, {"operation", operation}, {"sdp", remote}, {"gather", gather}});
+            testing::peer_sdp(calls, {{"id", id}, {"operation", operation}, {"sdp", remote}, {"gather", gather}});
         EXPECT_TRUE(result) << operation << ": " << (result ? "" : result.error());
         return result ? value_of(result) : Json();
     }
@@ -39,7 +41,7 @@ protected:
         ASSERT_TRUE(info) << info.error();
         auto feed = calls.engine()->track((*info)["id"]);
         ASSERT_TRUE(feed);
-        ASSERT_TRUE((*calls.engine()->peer("a"))->add_sender(*feed, true));
+        ASSERT_TRUE(testing::sender_added(**calls.engine()->peer("a"), *feed));
     }
     void send_test_media_from_a() {
         send_from_a(SourceKind::TestVideo);
@@ -69,7 +71,7 @@ TEST_F(TwoPeers, NegotiateConnectReceiveChatCloseAndReset) {
     for (const auto& message : a_events->messages()) {
         if (message["type"] != "ice") continue;
         EXPECT_TRUE(message["candidate"]["sdpMid"].is_string());
-        ASSERT_TRUE(calls.native_peer_ice({{"id", "b"}, {"candidate", message["candidate"]}}));
+        ASSERT_TRUE(testing::peer_ice(calls, {{"id", "b"}, {"candidate", message["candidate"]}}));
     }
     EXPECT_EQ(sdp("b", "remote", false, offer), Json(nullptr));
 
@@ -122,7 +124,7 @@ TEST_F(TwoPeers, NegotiateConnectReceiveChatCloseAndReset) {
 
     calls.native_calls_reset(Json::object());
     EXPECT_TRUE(calls.engine()->track_ids().empty());
-    EXPECT_EQ(calls.native_peer_sdp({{"id", "a"}, {"operation", "offer"}, {"gather", false}}).error(),
+    EXPECT_EQ(testing::peer_sdp(calls, {{"id", "a"}, {"operation", "offer"}, {"gather", false}}).error(),
               "native-peer-closed");
 }
 
@@ -140,10 +142,20 @@ TEST_F(TwoPeers, RemoteCandidateByMidOnlyAndGatherEndsEarly) {
         Json candidate{{"candidate", message["candidate"]["candidate"]},
                        {"sdpMid", message["candidate"]["sdpMid"]},
                        {"sdpMLineIndex", nullptr}};
-        ASSERT_TRUE(calls.native_peer_ice({{"id", "a"}, {"candidate", candidate}}));
+        ASSERT_TRUE(testing::peer_ice(calls, {{"id", "a"}, {"candidate", candidate}}));
     }
     EXPECT_TRUE(a_events->wait_for_type("connection", "connected"));
     EXPECT_TRUE(b_events->wait_for_type("dataState", "open"));
+
+    // A candidate for a media section the remote description does not have
+    // is refused, not silently dropped.
+    const std::string text = "candidate:1 1 udp 1 127.0.0.1 9 typ host";
+    for (const auto& candidate : {Json{{"candidate", text}, {"sdpMid", "nope"}, {"sdpMLineIndex", 0}},
+                                  Json{{"candidate", text}, {"sdpMLineIndex", 7}}})
+        EXPECT_EQ(testing::peer_ice(calls, {{"id", "a"}, {"candidate", candidate}}).error(),
+                  "an RtcError occurred: InvalidParameter - the candidate names no media section of the remote "
+                  "description")
+            << candidate.dump();
 }
 
 TEST_F(TwoPeers, AReofferAnnouncesOnlyTheNewLine) {
@@ -164,6 +176,57 @@ TEST_F(TwoPeers, AReofferAnnouncesOnlyTheNewLine) {
     auto audio = calls.engine()->track(tracks[1]["track"]["id"]);
     ASSERT_TRUE(audio);
     EXPECT_TRUE(eventually([&] { return (*audio)->samples_published() >= 5; }));
+}
+
+// The peer commands as the page reaches them: through the dispatcher, on the
+// async runtime's few workers.
+TEST(PeerOperations, WaitingOperationsHoldNoAsyncWorker) {
+    NativeCalls calls{Engine::create(std::make_shared<RecordingSink>(), EngineOptions{{"127.0.0.1"}})};
+    auto table = ipc::CommandTable::standard();
+    calls.bind_commands(table);
+    ipc::TaskRuntime runtime(4);
+    ipc::Dispatcher dispatcher(table, runtime);
+    for (const char* id : {"slow", "other"})
+        ASSERT_TRUE(calls.native_peer_open({{"id", id}, {"iceServers", Json::array()}, {"dataOnly", true}},
+                                           std::make_shared<RecordingChannel>()));
+    // A sender whose track never yields a frame keeps the offer in its wait
+    // for the sender's caps (3 s).
+    ASSERT_TRUE(testing::sender_added(**calls.engine()->peer("slow"), std::make_shared<TrackFeed>("video")));
+
+    std::mutex mutex;
+    std::vector<std::string> order;
+    auto record = [&](std::string label) {
+        return [&, label](ipc::CommandResult) {
+            std::lock_guard lock(mutex);
+            order.push_back(label);
+        };
+    };
+    auto invoke = [&](const std::string& command, Json args, std::string label) {
+        ASSERT_TRUE(dispatcher.dispatch(ipc::Invoke{command, std::move(args), "main", nullptr, record(label)}));
+    };
+    auto answered = [&](const std::string& label) {
+        std::lock_guard lock(mutex);
+        return std::ranges::find(order, label) != order.end();
+    };
+    // Queued at once, so the candidates below certainly come after it.
+    calls.native_peer_sdp({{"id", "slow"}, {"operation", "offer"}, {"gather", false}}, record("offer"));
+    const Json candidate{{"candidate", "candidate:1 1 udp 1 127.0.0.1 9 typ host"}, {"sdpMid", "video0"}};
+    for (int i = 0; i < 50; ++i) invoke("native_peer_ice", {{"id", "slow"}, {"candidate", candidate}}, "ice");
+
+    auto started = std::chrono::steady_clock::now();
+    invoke("native_peer_ice", {{"id", "other"}, {"candidate", {{"candidate", "junk"}}}}, "unrelated");
+    ASSERT_TRUE(eventually([&] { return answered("unrelated"); }, std::chrono::seconds(2)));
+    // Far below the 3 s the offer waits; the bound only allows for a loaded machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+    EXPECT_FALSE(answered("offer")) << "the offer was still waiting";
+
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard lock(mutex);
+        return order.size() == 52;
+    }));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(order[0], "unrelated");
+    EXPECT_EQ(order[1], "offer") << "the peer's operations ran in the order asked";
 }
 
 }  // namespace

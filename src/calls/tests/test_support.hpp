@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -85,6 +86,31 @@ private:
     std::condition_variable arrived_;
     std::vector<std::pair<std::string, Json>> events_;
 };
+
+// Runs a command that answers through its reply, and waits for the answer.
+inline ipc::CommandResult awaited(const std::function<void(ipc::Reply)>& start) {
+    auto answer = std::make_shared<std::promise<ipc::CommandResult>>();
+    auto future = answer->get_future();
+    start([answer](ipc::CommandResult result) { answer->set_value(std::move(result)); });
+    return future.get();
+}
+
+inline ipc::CommandResult peer_sdp(NativeCalls& calls, const Json& args) {
+    return awaited([&](ipc::Reply reply) { calls.native_peer_sdp(args, std::move(reply)); });
+}
+
+inline ipc::CommandResult peer_ice(NativeCalls& calls, const Json& args) {
+    return awaited([&](ipc::Reply reply) { calls.native_peer_ice(args, std::move(reply)); });
+}
+
+// Adds a sender and waits until the peer has run that operation.
+inline std::expected<void, std::string> sender_added(NativePeer& peer, std::shared_ptr<TrackFeed> feed,
+                                                     bool send_only = true) {
+    auto done = std::make_shared<std::promise<std::expected<void, std::string>>>();
+    auto future = done->get_future();
+    peer.add_sender(std::move(feed), send_only, [done](auto added) { done->set_value(added); });
+    return future.get();
+}
 
 inline Json value_of(const ipc::CommandResult& result) {
     return std::get<Json>(*result);

@@ -134,6 +134,22 @@ TEST_F(DispatcherTest, ThrowingBodyAnswersOnceWithAnErrorText) {
     EXPECT_EQ(probe.replies, 1);
 }
 
+TEST_F(DispatcherTest, ABodyThatTakesItsReplyAnswersLaterAndOnlyOnce) {
+    std::promise<Reply> handed_on;
+    table.bind("native_peer_ice", [&](const CommandCall& call) -> CommandResult {
+        handed_on.set_value(call.take_reply());
+        return Json("not sent");
+    });
+    ReplyProbe probe;
+    ASSERT_TRUE(call("native_peer_ice", Json{{"id", "p"}, {"candidate", {{"candidate", "c"}}}}, probe));
+    auto reply = handed_on.get_future().get();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(probe.replies, 0) << "the body's own value is not sent";
+    std::thread([reply] { reply(Json("later")); }).join();
+    EXPECT_EQ(std::get<Json>(*probe.wait()), "later");
+    EXPECT_EQ(probe.replies, 1);
+}
+
 TEST_F(DispatcherTest, SystemPickerQuestionIsAnsweredWithoutReadingArguments) {
     ReplyProbe probe;
     ASSERT_TRUE(call("native_screen_uses_system_picker", Json{{"anything", 1}}, probe));
