@@ -63,3 +63,25 @@ export async function startBrowser() {
     },
   };
 }
+
+/** Reads until `check` accepts the value (five seconds at most); fails naming `label` and the last value. */
+export async function eventually(read, check, label) {
+  let value;
+  for (let attempt = 0; attempt < 50; attempt += 1) {
+    value = await read();
+    if (check(value)) return value;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error(`${label}: ${JSON.stringify(value)}`);
+}
+
+/** Signs the person in on the login page once; the session then serves every tab of the browser. */
+export async function signInOnce(browser, serverUrl, { email, password }) {
+  const page = await browser.context.newPage();
+  await page.goto(serverUrl + "/login?redirect=%2Fprofile");
+  await page.locator("#email").fill(email);
+  await page.locator("#password").fill(password);
+  await page.locator("form").getByRole("button", { name: "Accedi" }).click();
+  await page.waitForURL(/\/profile$/);
+  await page.close();
+}

@@ -3,26 +3,15 @@
 // mention seen live in a second tab, and a member's merge rules set in the
 // members page and then enforced by the backend itself.
 import assert from "node:assert/strict";
-import { setTimeout as sleep } from "node:timers/promises";
 import { after, before, describe, it } from "node:test";
 import { backendSettings, createWorkingUser, signedInRest } from "./backend.mjs";
-import { startBrowser, startWebServer } from "./harness.mjs";
+import { eventually, signInOnce, startBrowser, startWebServer } from "./harness.mjs";
 
 let server;
 let browser;
 let alice;
 let bob;
 let place;
-
-async function eventually(read, check, label) {
-  let value;
-  for (let attempt = 0; attempt < 50; attempt += 1) {
-    value = await read();
-    if (check(value)) return value;
-    await sleep(100);
-  }
-  assert.fail(`${label}: ${JSON.stringify(value)}`);
-}
 
 async function person(tag) {
   const email = `${tag}-${Date.now().toString(36)}@example.test`;
@@ -67,24 +56,13 @@ before(async () => {
     p_merge_delete_source: false,
   });
   place = { accountId, projectId, taskId: task.id ?? task, bobId: bobUser.id };
-  await signInAlice();
+  await signInOnce(browser, server.url, alice);
 });
 
 after(async () => {
   await browser?.close();
   await server?.stop();
 });
-
-// Alice signs in once; her session is then shared by every tab of the browser.
-async function signInAlice() {
-  const page = await browser.context.newPage();
-  await page.goto(server.url + "/login?redirect=%2Fprofile");
-  await page.locator("#email").fill(alice.email);
-  await page.locator("#password").fill(alice.password);
-  await page.locator("form").getByRole("button", { name: "Accedi" }).click();
-  await page.waitForURL(/\/profile$/);
-  await page.close();
-}
 
 async function openPage(target) {
   const page = await browser.context.newPage();

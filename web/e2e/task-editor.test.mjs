@@ -6,7 +6,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { createWorkingUser, signedInRest } from "./backend.mjs";
-import { startBrowser, startWebServer } from "./harness.mjs";
+import { signInOnce, startBrowser, startWebServer } from "./harness.mjs";
 
 let server;
 let browser;
@@ -36,13 +36,7 @@ before(async () => {
   const other = await create("Pagamento");
   place = { accountId: account.id, projectId, taskId: edited.id, otherId: other.id };
 
-  const page = await browser.context.newPage();
-  await page.goto(server.url + "/login?redirect=%2Fprofile");
-  await page.locator("#email").fill(email);
-  await page.locator("#password").fill(password);
-  await page.locator("form").getByRole("button", { name: "Accedi" }).click();
-  await page.waitForURL(/\/profile$/);
-  await page.close();
+  await signInOnce(browser, server.url, { email, password });
 });
 
 after(async () => {

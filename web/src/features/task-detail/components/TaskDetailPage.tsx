@@ -1,4 +1,4 @@
-import { useCallback, useMemo } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { useNavigate, useParams } from "react-router";
 import { useTranslate } from "@/platform/i18n/locale";
 import { translate } from "@/platform/i18n/translator";
@@ -6,6 +6,13 @@ import { useAuth } from "@/features/auth";
 import { resolveProjectGitIdentity } from "@/features/git";
 import { useProjectMembers } from "@/features/project-members";
 import { TaskCollaborationPanel } from "@/features/task-comments";
+import {
+  ApprovalPanel,
+  approvalIsOn,
+  submitLabelKey,
+  useTaskApprovalPanel,
+  waitsForApproval,
+} from "@/features/task-approvals";
 import { columnTitle, useAccountColumns } from "@/features/tasks";
 import { useAccountTags } from "../model/useAccountTags";
 import { useTaskDetail } from "../model/useTaskDetail";
@@ -31,6 +38,13 @@ function TaskDetail({ projectId, taskId }: { projectId: string; taskId: string }
   const members = useProjectMembers(projectId, userId);
   const tags = useAccountTags(accountId);
   const { loaded, reload } = useTaskDetail(accountId, projectId, taskId);
+  const approval = useTaskApprovalPanel({ taskId, projectId, userId, canWrite: true });
+  const [chosenTab, setChosenTab] = useState<EditorTab | null>(null);
+  // A new version of the content (saved elsewhere) comes into the form too.
+  const contentVersion = approval.load.state === "ready" ? approval.load.approval.state?.version : undefined;
+  useEffect(() => {
+    if (contentVersion !== undefined) reload();
+  }, [contentVersion, reload]);
   const titleOf = useCallback(
     (key: string) => {
       const found = columnTitle(key, columns.defs);
@@ -57,6 +71,9 @@ function TaskDetail({ projectId, taskId }: { projectId: string; taskId: string }
       </p>
     );
   const { data } = loaded;
+  const ready = approval.load.state === "ready" ? approval.load.approval : null;
+  const approvalMode = ready !== null && waitsForApproval(ready);
+  const tab: EditorTab | null = ready && approvalIsOn(ready) ? (chosenTab ?? (approvalMode ? "review" : "task")) : null;
   const me = {
     id: user.id,
     email: profile?.email ?? user.email ?? null,
@@ -67,12 +84,16 @@ function TaskDetail({ projectId, taskId }: { projectId: string; taskId: string }
     <div className="mx-auto grid w-full max-w-6xl gap-6 p-4 lg:grid-cols-[minmax(0,3fr)_minmax(0,2fr)]">
       <div className="flex flex-col gap-4">
         <header>
-          <h1 className="text-lg font-semibold">{t("tasks.editTask")}</h1>
+          <h1 className="text-lg font-semibold">{t(approvalMode ? "taskApproval.reviewTitle" : "tasks.editTask")}</h1>
           <p className="text-sm text-muted-foreground" data-testid="task-detail-heading">
             {data.task.task_number ? `#${data.task.task_number} · ` : ""}
             {data.task.name}
           </p>
         </header>
+        {tab ? <EditorTabs tab={tab} onChange={setChosenTab} /> : null}
+        {tab === "review" ? (
+          <ApprovalPanel panel={approval} userId={userId} people={people} onShowTask={() => setChosenTab("task")} />
+        ) : null}
         <TaskEditor
           data={data}
           scope={{
@@ -80,7 +101,7 @@ function TaskDetail({ projectId, taskId }: { projectId: string; taskId: string }
             config: columns.agentMap,
             columns: columns.defs,
             gitUser: resolveProjectGitIdentity(projectId, profile, user),
-            submitApproval: async () => undefined,
+            submitApproval: approval.submit,
           }}
           context={{
             columns: columns.defs,
@@ -88,16 +109,58 @@ function TaskDetail({ projectId, taskId }: { projectId: string; taskId: string }
             people,
             tags: tags.tags,
             createTag: tags.addTag,
-            statusLocked: false,
+            statusLocked: approvalMode,
             disabled: false,
           }}
           onSaved={reload}
           onGone={() => void navigate(`/projects/${projectId}`)}
+          submitLabel={t(submitLabelKey(approval.action))}
+          fieldsHidden={tab === "review"}
+          footerNote={tab === "review" ? t("taskApproval.reviewFooter") : undefined}
+          onApprovalFailed={() => setChosenTab("review")}
         />
       </div>
       <aside className="flex flex-col gap-2">
         <TaskCollaborationPanel scope={{ accountId, projectId, taskId }} me={me} columnTitle={titleOf} />
       </aside>
+    </div>
+  );
+}
+
+type EditorTab = "review" | "task";
+const EDITOR_TABS: readonly EditorTab[] = ["review", "task"];
+
+/** The review and task tabs of a task under approval: Home, End and the arrows move between them. */
+function EditorTabs({ tab, onChange }: { tab: EditorTab; onChange(tab: EditorTab): void }) {
+  const t = useTranslate();
+  const buttons = useRef<Array<HTMLButtonElement | null>>([]);
+  const onKeyDown = (event: KeyboardEvent) => {
+    const index = EDITOR_TABS.indexOf(tab);
+    const next = { ArrowRight: index + 1, ArrowLeft: index - 1, Home: 0, End: EDITOR_TABS.length - 1 }[event.key];
+    if (next === undefined) return;
+    event.preventDefault();
+    const wrapped = (next + EDITOR_TABS.length) % EDITOR_TABS.length;
+    onChange(EDITOR_TABS[wrapped]);
+    buttons.current[wrapped]?.focus();
+  };
+  return (
+    <div role="tablist" className="flex gap-2 border-b" onKeyDown={onKeyDown}>
+      {EDITOR_TABS.map((name, index) => (
+        <button
+          key={name}
+          ref={(element) => {
+            buttons.current[index] = element;
+          }}
+          type="button"
+          role="tab"
+          aria-selected={name === tab}
+          tabIndex={name === tab ? 0 : -1}
+          className={name === tab ? "border-b-2 border-primary px-2 py-1 font-medium" : "px-2 py-1"}
+          onClick={() => onChange(name)}
+        >
+          {t(name === "review" ? "taskApproval.reviewTab" : "taskApproval.taskTab")}
+        </button>
+      ))}
     </div>
   );
 }

@@ -17,6 +17,14 @@ interface TaskEditorProps {
   context: Omit<TaskFormContext, "taskId" | "projectTasks" | "agents" | "gitEnabled" | "branchLocked" | "agentRunMs">;
   onSaved(): void;
   onGone(): void;
+  /** The main button's text: the approval decision it also sends, or a plain save. */
+  submitLabel?: string;
+  /** On the review tab the form stays mounted (its edits kept) but out of sight. */
+  fieldsHidden?: boolean;
+  /** Shown in the footer instead of the task's own actions (the review tab's note). */
+  footerNote?: string;
+  /** A failed approval step: the editor's host shows the review tab. */
+  onApprovalFailed?(): void;
 }
 
 function failureText(failure: unknown): string {
@@ -31,7 +39,8 @@ function derivedBaseBranch(data: TaskDetailData, parentId: string | null): strin
 }
 
 /** The form of a stored task with its save, archive and delete. */
-export function TaskEditor({ data, scope, context, onSaved, onGone }: TaskEditorProps) {
+export function TaskEditor(props: TaskEditorProps) {
+  const { data, scope, context, onSaved, onGone } = props;
   const t = useTranslate();
   const { task } = data;
   const initial = () => formValuesOf(task, derivedBaseBranch(data, task.parent_task_id));
@@ -67,7 +76,23 @@ export function TaskEditor({ data, scope, context, onSaved, onGone }: TaskEditor
     if (Object.keys(found).length > 0) return;
     setBusy(true);
     try {
-      const steps = taskEditorSteps({ ...scope, task, project: data.project, projectTasks: data.projectTasks });
+      const steps = taskEditorSteps({
+        ...scope,
+        task,
+        project: data.project,
+        projectTasks: data.projectTasks,
+        submitApproval: async () => {
+          try {
+            await scope.submitApproval();
+          } catch (failed) {
+            props.onApprovalFailed?.();
+            throw failed;
+          }
+        },
+      });
+      // An untouched form writes nothing back: it could only put back an
+      // older copy over a change someone made meanwhile.
+      if (!dirty.current) steps.saveFields = async () => undefined;
       const outcome = await saveEditedTask(task.status, values, steps);
       if (outcome === "saved") {
         dirty.current = false;
@@ -103,28 +128,31 @@ export function TaskEditor({ data, scope, context, onSaved, onGone }: TaskEditor
 
   return (
     <form className="flex flex-col gap-6" noValidate onSubmit={(event) => void submit(event)} aria-busy={busy}>
-      <TaskFormFields
-        values={values}
-        errors={errors}
-        change={change}
-        context={{
-          ...context,
-          taskId: task.id,
-          projectTasks: data.projectTasks,
-          agents: data.agents,
-          gitEnabled: data.project.git_enabled,
-          branchLocked,
-          agentRunMs: Number(task.agent_run_ms ?? 0),
-          disabled: context.disabled || busy,
-        }}
-      />
+      <div className={props.fieldsHidden ? "hidden" : "contents"}>
+        <TaskFormFields
+          values={values}
+          errors={errors}
+          change={change}
+          context={{
+            ...context,
+            taskId: task.id,
+            projectTasks: data.projectTasks,
+            agents: data.agents,
+            gitEnabled: data.project.git_enabled,
+            branchLocked,
+            agentRunMs: Number(task.agent_run_ms ?? 0),
+            disabled: context.disabled || busy,
+          }}
+        />
+      </div>
       {failure ? (
         <p role="alert" className="text-sm text-destructive">
           {failure}
         </p>
       ) : null}
       <footer className="flex flex-wrap items-center gap-2 border-t pt-4">
-        {context.disabled ? null : (
+        {props.footerNote ? <p className="text-sm text-muted-foreground">{props.footerNote}</p> : null}
+        {context.disabled || props.footerNote ? null : (
           <>
             <Button type="button" variant="outline" disabled={busy} onClick={() => void archive()}>
               {t("tasks.archive")}
@@ -149,7 +177,7 @@ export function TaskEditor({ data, scope, context, onSaved, onGone }: TaskEditor
           {t("common.cancel")}
         </Button>
         <Button type="submit" disabled={busy || context.disabled}>
-          {busy ? t("tasks.savingDots") : t("common.save")}
+          {busy ? t("tasks.savingDots") : (props.submitLabel ?? t("common.save"))}
         </Button>
       </footer>
     </form>

@@ -10,16 +10,44 @@ const ids = z
   .nullish()
   .transform((value) => value ?? []);
 
+const APPROVAL_ACTIONS = [
+  "request",
+  "approve",
+  "changes",
+  "confirm",
+  "assign",
+  "content_changed",
+  "ai_review",
+] as const;
+
+const approvalEventSchema = z.looseObject({
+  id: z.string(),
+  created_at: z.string(),
+  actor_id: z.string().nullable(),
+  action: z.enum(APPROVAL_ACTIONS),
+  version: z.number().int(),
+  note: z.string().nullable(),
+});
+
 const approvalSchema = z.looseObject({
   approval_required: z.boolean().nullish(),
-  policy: z.looseObject({ enabled: z.boolean(), backlog_column: z.string().nullish(), approver_ids: ids }).nullable(),
+  policy: z
+    .looseObject({
+      enabled: z.boolean(),
+      backlog_column: z.string().nullish(),
+      approver_ids: ids,
+      ai_reviewer_id: z.string().nullish(),
+    })
+    .nullable(),
   state: z
     .looseObject({
       approval_required: z.boolean().nullish(),
       version: z.number().int().positive(),
-      status: z.string(),
+      status: z.enum(["draft", "pending", "changes_requested", "approved", "verification_required"]),
       approved_version: z.number().int().nullable(),
       approver_ids: ids,
+      note: z.string().nullish(),
+      ai_review: z.record(z.string(), z.unknown()).nullish(),
     })
     .nullable(),
   task: z.looseObject({
@@ -29,9 +57,15 @@ const approvalSchema = z.looseObject({
     name: z.string(),
   }),
   project: z.looseObject({ id: z.string(), account_id: z.string() }),
+  events: z
+    .array(approvalEventSchema)
+    .nullish()
+    .transform((value) => value ?? []),
 });
 
 export type TaskApproval = z.infer<typeof approvalSchema>;
+export type ApprovalEvent = z.infer<typeof approvalEventSchema>;
+export type ApprovalStatus = NonNullable<TaskApproval["state"]>["status"];
 export type ApprovalRequestOutcome = "not_required" | "pending" | "approved" | "requested";
 
 export async function readTaskApproval(taskId: string): Promise<TaskApproval> {
@@ -40,14 +74,14 @@ export async function readTaskApproval(taskId: string): Promise<TaskApproval> {
   return parsed.data;
 }
 
-const DEFAULT_BACKLOG_COLUMN = "awaiting_approval";
+export const DEFAULT_BACKLOG_COLUMN = "awaiting_approval";
 
 /**
  * Sends the task for approval when its project asks for it and it is ready:
  * in the backlog column, with a description and criteria, and with someone
  * to approve it. Answers what the approval stands at.
  */
-export async function loadTaskApproval(taskId: string): Promise<ApprovalRequestOutcome> {
+export async function requestTaskApproval(taskId: string): Promise<ApprovalRequestOutcome> {
   const approval = await readTaskApproval(taskId);
   const { policy, state, task } = approval;
   if (!policy?.enabled || approval.approval_required === false || state?.approval_required === false) {
@@ -86,7 +120,7 @@ export async function requestApprovalAfterCreate(task: {
 }): Promise<string | null> {
   if (taskApprovalIssues(task).length > 0) return null;
   try {
-    await loadTaskApproval(task.id);
+    await requestTaskApproval(task.id);
     return null;
   } catch (failure) {
     const reason =

@@ -248,7 +248,7 @@ describe("board moves", () => {
   });
 });
 
-describe("loadTaskApproval", () => {
+describe("requestTaskApproval", () => {
   const ready = {
     approval_required: true,
     policy: { enabled: true, backlog_column: "awaiting_approval", approver_ids: ["boss"] },
@@ -264,7 +264,7 @@ describe("loadTaskApproval", () => {
     [{ state: { version: 2, status: "approved", approved_version: 2, approver_ids: [] } }, "approved"],
   ])("answers %j without a request", async (change, outcome) => {
     rpcAnswers({ get_task_approval: { ...ready, ...change } });
-    await expect(tasks.loadTaskApproval("t1")).resolves.toBe(outcome);
+    await expect(tasks.requestTaskApproval("t1")).resolves.toBe(outcome);
     expect(rpc).toHaveBeenCalledTimes(1);
   });
 
@@ -284,12 +284,12 @@ describe("loadTaskApproval", () => {
     [{ task: null }, "Impossibile leggere la revisione del task. Riprova prima di inviare la richiesta."],
   ])("refuses %j", async (change, text) => {
     rpcAnswers({ get_task_approval: { ...ready, ...change } });
-    await expect(tasks.loadTaskApproval("t1")).rejects.toThrow(text);
+    await expect(tasks.requestTaskApproval("t1")).rejects.toThrow(text);
   });
 
   it("requests approval at the state's version, or 1 without a state", async () => {
     rpcAnswers({ get_task_approval: ready, review_task_approval: null });
-    await expect(tasks.loadTaskApproval("t1")).resolves.toBe("requested");
+    await expect(tasks.requestTaskApproval("t1")).resolves.toBe("requested");
     expect(rpc).toHaveBeenLastCalledWith("review_task_approval", {
       p_task_id: "t1",
       p_action: "request",

@@ -1,0 +1,7 @@
+// Approvals of tasks: the approval panel of the task editor, the AI review
+// of a task or draft, and the approval badges of the board.
+export * from "./model/aiReport";
+export * from "./model/panelAction";
+export * from "./model/useTaskApprovalPanel";
+export * from "./api/approvalWrites";
+export { ApprovalPanel, type ApprovalPerson } from "./components/ApprovalPanel";
