@@ -14,6 +14,7 @@ import { EnvironmentGate } from "@/features/workspace";
 import { useAgentRuntimeResume, useBoardWindowRuntimeSync } from "@/features/agent-runtime";
 import { DesktopRunnerServiceHost } from "@/features/runner-service";
 import { RunnerPickerHost, TaskQueueRunHost } from "@/features/task-runs";
+import { RunAppHost } from "@/features/run-app";
 
 setCurrentLocale(resolveLocale());
 
@@ -27,6 +28,11 @@ function SignedInLocale({ children }: { children: React.ReactNode }) {
       {children}
     </ProfileLocaleProvider>
   );
+}
+
+function SignedInRunApp() {
+  const { user } = useAuth();
+  return <RunAppHost userId={user?.id ?? null} />;
 }
 
 function RootBody() {
@@ -45,6 +51,7 @@ function RootBody() {
               <AppRoutes />
               <AgentRequestHost />
               <RunnerPickerHost />
+              <SignedInRunApp />
               <AppToaster position={TOAST_POSITION} />
             </TooltipProvider>
           </SignedInLocale>

@@ -29,6 +29,7 @@ import { BatchToolbar } from "./BatchToolbar";
 import { BoardFilterBar } from "./BoardFilterBar";
 import { BoardView } from "./BoardView";
 import { ChecklistDialog } from "./ChecklistDialog";
+import { ProjectRunButton } from "./ProjectRunButton";
 import { QueueControls } from "./QueueControls";
 import { SegmentTabs } from "./SegmentTabs";
 import { TaskSidePanel } from "./TaskSidePanel";
@@ -236,6 +237,7 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
           onOverdueOnly={setOverdueOnly}
         />
         <div className="ml-auto flex items-center gap-1">
+          {scope?.kind === "project" && data.projects[0] ? <ProjectRunButton project={data.projects[0]} /> : null}
           {canWrite ? (
             <NewTaskButton
               projectId={scope?.kind === "project" ? scope.projectId : null}

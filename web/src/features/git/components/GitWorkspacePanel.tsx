@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState, type FormEvent } from "react";
+import { useEffect, useMemo, useState, type FormEvent, type ReactNode } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import {
@@ -50,6 +50,8 @@ export interface GitWorkspacePanelProps {
   canManageReleases?: boolean;
   /** Opens a task that release notes name. */
   onOpenTask?: (task: { id: string }) => void;
+  /** The control that runs the project's own application on the folder's default branch. */
+  runButton?: (defaultBranch: string | null) => ReactNode;
 }
 
 function CreateBranchForm(props: {
@@ -168,6 +170,7 @@ export function GitWorkspacePanel(props: GitWorkspacePanelProps) {
           ) : (
             <>
               <div className="mb-3 flex justify-end gap-2">
+                {props.runButton?.(defaultBranch || null)}
                 <Button size="sm" variant="outline" disabled={!working.snapshot} onClick={() => setWorkingOpen(true)}>
                   {t("workspace.changedFiles")} <span className="rounded bg-muted px-1">{changedCount}</span>
                 </Button>

@@ -5,6 +5,7 @@ import { projectLocalPaths } from "@/features/projects";
 import { backendClient, rowsOrThrow } from "@/platform/backend";
 import { usePersistedSetting } from "@/platform/store/persistedSetting";
 import { GitWorkspacePanel, resolveProjectGitIdentity, type GitTask } from "@/features/git";
+import { TaskRunAppButton } from "@/features/run-app";
 
 const TASK_FIELDS =
   "id, name, project_id, task_number, status, archived_at, create_git_branch, git_branch, git_base_branch, git_base_commit, git_head_commit, git_merged_at";
@@ -77,6 +78,9 @@ export function ProjectGitPage() {
       changelogEnabled={releases?.changelog_enabled === true}
       canManageReleases={isAccountOwner}
       onOpenTask={(task) => navigate(`/projects/${id}/tasks/${task.id}`)}
+      runButton={(defaultBranch) => (
+        <TaskRunAppButton cwd={paths[id] ?? null} branch={defaultBranch} gitUser={gitUser} variant="full" />
+      )}
     />
   );
 }

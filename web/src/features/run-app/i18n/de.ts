@@ -1,0 +1,41 @@
+import type { TextsOf } from "@/platform/i18n/dictionaries";
+import type { it } from "./it";
+
+export const de: TextsOf<typeof it> = {
+  workspace: {
+    runApp: "Run",
+    runAppRestore: "Ausführung wiederherstellen",
+    runAppTitle: "Anwendung ausführen",
+    branch: "Branch",
+    runAppSessions: "Laufende Projekte",
+    runAppStarting: "Start",
+    runAppInstalling: "Installation",
+    runAppRunning: "Läuft",
+    runAppStopping: "Wird beendet",
+    runAppStopped: "Beendet",
+    runAppError: "Fehler",
+    runAppMinimize: "Minimieren",
+    stopApp: "Stopp",
+    restartApp: "Neu starten",
+    runAppDetecting: "Startbefehle werden gesucht…",
+    runAppPreparingPreview: "Vorschau wird vorbereitet…",
+    runAppLogs: "Ausführungsprotokoll",
+    runAppWaiting: "Warte auf das Protokoll…",
+    runAppChooseCommand: "Startbefehl wählen",
+    runAppChooseHint: "Vor dem Start wird die Vorschau des Task-Branches vorbereitet.",
+    runAppOtherScripts: "Weitere Skripte",
+    runAppSuggested: "Empfohlen",
+    runAppAddFavorite: "{{command}} zu den Favoriten hinzufügen",
+    runAppRemoveFavorite: "{{command}} aus den Favoriten entfernen",
+    runAppDock: "{{name}} läuft",
+    runAppDockRestore: "{{name}} wiederherstellen",
+    runAppNoCommands: "Kein Startbefehl gefunden.",
+    runAppFailed: "Die Anwendung konnte nicht gestartet werden.",
+    runAppPreviewFailed: "Die Vorschau konnte nicht vorbereitet werden.",
+    runAppPreviewNotCheckedOut:
+      "Die Vorschau wurde vorbereitet, aber nicht geöffnet: Speichere die lokalen Änderungen und versuche es erneut.",
+    runAppReleaseNeedsBranch: "Die Ausführung des Releases braucht den Branch des Plans.",
+    runAppBranchMerged: "Der Branch {{branch}} wurde zusammengeführt. Starte den Branch {{target}}.",
+    stopAppFailed: "Die Anwendung konnte nicht beendet werden.",
+  },
+};

@@ -1,0 +1,41 @@
+import type { TextsOf } from "@/platform/i18n/dictionaries";
+import type { it } from "./it";
+
+export const es: TextsOf<typeof it> = {
+  workspace: {
+    runApp: "Run",
+    runAppRestore: "Restaurar ejecución",
+    runAppTitle: "Ejecución de la aplicación",
+    branch: "Rama",
+    runAppSessions: "Proyectos en ejecución",
+    runAppStarting: "Inicio",
+    runAppInstalling: "Instalación",
+    runAppRunning: "En ejecución",
+    runAppStopping: "Deteniendo",
+    runAppStopped: "Terminado",
+    runAppError: "Error",
+    runAppMinimize: "Minimizar",
+    stopApp: "Stop",
+    restartApp: "Reiniciar",
+    runAppDetecting: "Buscando comandos de inicio…",
+    runAppPreparingPreview: "Preparando la vista previa…",
+    runAppLogs: "Registro de ejecución",
+    runAppWaiting: "Esperando el registro…",
+    runAppChooseCommand: "Elige el comando de inicio",
+    runAppChooseHint: "Antes del inicio se prepara la vista previa de la rama de la tarea.",
+    runAppOtherScripts: "Otros scripts",
+    runAppSuggested: "Recomendado",
+    runAppAddFavorite: "Añadir {{command}} a favoritos",
+    runAppRemoveFavorite: "Quitar {{command}} de favoritos",
+    runAppDock: "{{name}} en ejecución",
+    runAppDockRestore: "Restaurar {{name}}",
+    runAppNoCommands: "No se encontró ningún comando de inicio.",
+    runAppFailed: "No se pudo iniciar la aplicación.",
+    runAppPreviewFailed: "No se pudo preparar la vista previa.",
+    runAppPreviewNotCheckedOut:
+      "La vista previa se preparó pero no se abrió: guarda los cambios locales e inténtalo de nuevo.",
+    runAppReleaseNeedsBranch: "Ejecutar la versión requiere la rama del plan.",
+    runAppBranchMerged: "La rama {{branch}} se ha fusionado. Inicio la rama {{target}}.",
+    stopAppFailed: "No se pudo detener la aplicación.",
+  },
+};

@@ -1,0 +1,41 @@
+import type { TextsOf } from "@/platform/i18n/dictionaries";
+import type { it } from "./it";
+
+export const fr: TextsOf<typeof it> = {
+  workspace: {
+    runApp: "Run",
+    runAppRestore: "Restaurer l’exécution",
+    runAppTitle: "Exécution de l’application",
+    branch: "Branche",
+    runAppSessions: "Projets en cours d’exécution",
+    runAppStarting: "Démarrage",
+    runAppInstalling: "Installation",
+    runAppRunning: "En cours",
+    runAppStopping: "Arrêt",
+    runAppStopped: "Terminé",
+    runAppError: "Erreur",
+    runAppMinimize: "Réduire",
+    stopApp: "Stop",
+    restartApp: "Redémarrer",
+    runAppDetecting: "Recherche des commandes de démarrage…",
+    runAppPreparingPreview: "Préparation de l’aperçu…",
+    runAppLogs: "Journal d’exécution",
+    runAppWaiting: "En attente du journal…",
+    runAppChooseCommand: "Choisissez la commande de démarrage",
+    runAppChooseHint: "L’aperçu de la branche de la tâche est préparé avant le démarrage.",
+    runAppOtherScripts: "Autres scripts",
+    runAppSuggested: "Recommandé",
+    runAppAddFavorite: "Ajouter {{command}} aux favoris",
+    runAppRemoveFavorite: "Retirer {{command}} des favoris",
+    runAppDock: "{{name}} en cours",
+    runAppDockRestore: "Restaurer {{name}}",
+    runAppNoCommands: "Aucune commande de démarrage trouvée.",
+    runAppFailed: "Impossible de démarrer l’application.",
+    runAppPreviewFailed: "Impossible de préparer l’aperçu.",
+    runAppPreviewNotCheckedOut:
+      "L’aperçu a été préparé mais pas ouvert : enregistrez vos modifications locales et réessayez.",
+    runAppReleaseNeedsBranch: "L’exécution de la version nécessite la branche du plan.",
+    runAppBranchMerged: "La branche {{branch}} a été fusionnée. Démarrage de la branche {{target}}.",
+    stopAppFailed: "Impossible d’arrêter l’application.",
+  },
+};

@@ -1,0 +1,29 @@
+// The run app: the project's own application started, watched and stopped
+// on this computer, for the main line or a task's branch.
+export * from "./api";
+export { RUN_FAVORITES_SETTING, type RunFavorites } from "./model/favorites";
+export { cleanRunLogText, splitRunLogLinks } from "./model/runLog";
+export {
+  applyRunSnapshot,
+  isRunSessionActive,
+  runAppStore,
+  RUN_POLL_INTERVAL_MS,
+  type RunAppState,
+  type RunRequest,
+  type RunSession,
+} from "./model/runAppStore";
+export { isProtectedRunBranch, prepareRunPreview, projectsUsingFolder } from "./flows/preview";
+export {
+  chooseRunCommand,
+  closeRunOverlay,
+  minimizeRunOverlay,
+  openRunOverlay,
+  restartRunApp,
+  startRunApp,
+  stopRunApp,
+  type RunAppInput,
+} from "./flows/runApp";
+export { pollRunSessions, subscribeRunApp } from "./flows/polling";
+export { useRunApp } from "./hooks";
+export { TaskRunAppButton, type TaskRunAppButtonProps } from "./components/TaskRunAppButton";
+export { RunAppHost } from "./components/RunAppHost";
