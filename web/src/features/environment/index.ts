@@ -2,3 +2,4 @@
 // installer, the Node.js runtime choice and the media permissions.
 export * from "./model/desktopEnv";
 export * from "./model/mediaPermissions";
+export * from "./model/mediaErrors";

@@ -10,4 +10,13 @@ export const de: TextsOf<typeof it> = {
     gitInstallHint: "Installiere Git, um Branches und Worktrees der Aufgaben zu nutzen.",
     chooseNode: "Wähle, welches Node.js verwendet wird.",
   },
+  users: {
+    videoCallDevicesDenied: "Zugriff auf Mikrofon oder Kamera verweigert",
+    videoCallDevicesMissing: "Mikrofon oder Kamera nicht verfügbar",
+    videoCallDevicesUnreadable:
+      "Mikrofon oder Kamera können nicht gestartet werden. Prüfe, ob sie von anderen Anwendungen belegt sind, und kontrolliere die Systemeinstellungen.",
+    videoCallConstraintsFailed: "Die Kamera unterstützt die angeforderten Aufnahmeeinstellungen nicht.",
+    videoCallCaptureFailed:
+      "Mikrofon oder Kamera konnten nicht gestartet werden. Versuche es erneut, nachdem du Geräte und Berechtigungen geprüft hast.",
+  },
 };

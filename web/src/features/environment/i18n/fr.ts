@@ -10,4 +10,13 @@ export const fr: TextsOf<typeof it> = {
     gitInstallHint: "Installe Git pour utiliser les branches et worktrees des tâches.",
     chooseNode: "Choisis quel Node.js utiliser.",
   },
+  users: {
+    videoCallDevicesDenied: "Autorisation du micro ou de la caméra refusée",
+    videoCallDevicesMissing: "Micro ou caméra indisponibles",
+    videoCallDevicesUnreadable:
+      "Impossible de démarrer le micro ou la caméra. Vérifiez qu’ils ne sont pas utilisés par d’autres applications et contrôlez les réglages du système.",
+    videoCallConstraintsFailed: "La caméra ne prend pas en charge les réglages de capture demandés.",
+    videoCallCaptureFailed:
+      "Impossible de démarrer le micro ou la caméra. Réessayez après avoir vérifié les appareils et les autorisations.",
+  },
 };

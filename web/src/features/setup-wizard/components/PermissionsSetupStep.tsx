@@ -27,12 +27,14 @@ function toneOf(state: MediaPermissionState): BadgeTone {
 function PermissionCard({
   kind,
   state,
+  errorKey,
   active,
   busy,
   onAllow,
 }: {
   kind: MediaKind;
   state: MediaPermissionState;
+  errorKey: string | undefined;
   active: boolean;
   busy: boolean;
   onAllow: () => void;
@@ -59,6 +61,11 @@ function PermissionCard({
         </Button>
       ) : null}
       {blocked ? <p className="text-xs text-muted-foreground">{t("desktop.permission.settingsHint")}</p> : null}
+      {errorKey ? (
+        <p role="alert" className="text-xs text-destructive">
+          {t(errorKey)}
+        </p>
+      ) : null}
     </div>
   );
 }
@@ -74,11 +81,17 @@ export function PermissionsSetupStep({
   const t = useTranslate();
   const [permissions, setPermissions] = useState<MediaPermissions | null>(null);
   const [busy, setBusy] = useState(true);
+  const [loadError, setLoadError] = useState<string | null>(null);
+  const [errorKeys, setErrorKeys] = useState<Partial<Record<MediaKind, string>>>({});
 
   const reload = async () => {
     setBusy(true);
+    setErrorKeys({});
     try {
       setPermissions(await loadMediaPermissions());
+      setLoadError(null);
+    } catch (failure) {
+      setLoadError(failure instanceof Error ? failure.message : String(failure));
     } finally {
       setBusy(false);
     }
@@ -95,8 +108,11 @@ export function PermissionsSetupStep({
   const allow = async (kind: MediaKind) => {
     setBusy(true);
     try {
-      const state = await requestMediaPermission(kind);
-      setPermissions((current) => (current ? { ...current, [kind]: state } : current));
+      const { status, errorKey } = await requestMediaPermission(kind);
+      setPermissions((current) => (current ? { ...current, [kind]: status } : current));
+      setErrorKeys((current) => ({ ...current, [kind]: errorKey }));
+    } catch (failure) {
+      setLoadError(failure instanceof Error ? failure.message : String(failure));
     } finally {
       setBusy(false);
     }
@@ -105,6 +121,7 @@ export function PermissionsSetupStep({
   return (
     <section className="flex flex-col gap-3" data-testid="setup-step-permissions">
       <StepHeader title={t("desktop.permissionsTitle")} body={t("desktop.permissionsBody")} />
+      {loadError ? <p role="alert">{loadError}</p> : null}
       {!permissions ? (
         <p className="text-sm text-muted-foreground">{t("desktop.permission.checking")}</p>
       ) : (
@@ -113,6 +130,7 @@ export function PermissionsSetupStep({
             key={kind}
             kind={kind}
             state={permissions[kind]}
+            errorKey={errorKeys[kind]}
             active={activePermissionKind(permissions) === kind}
             busy={busy}
             onAllow={() => void allow(kind)}

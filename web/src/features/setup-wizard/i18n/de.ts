@@ -51,7 +51,8 @@ export const de: TextsOf<typeof it> = {
       allowMicrophone: "Mikrofon erlauben",
       allowCamera: "Kamera erlauben",
       allowScreen: "Bildschirm erlauben",
-      settingsHint: "Zum Ändern öffne die Datenschutzeinstellungen des Systems.",
+      settingsHint:
+        "Prüfe die Berechtigungen in den Datenschutzeinstellungen des Systems und klicke dann auf Erneut prüfen.",
       checking: "Berechtigungen werden geprüft…",
       laterHint: "Du kannst die Berechtigungen auch später erteilen, wenn du einem Anruf beitrittst.",
     },

@@ -50,7 +50,7 @@ export const es: TextsOf<typeof it> = {
       allowMicrophone: "Permitir micrófono",
       allowCamera: "Permitir cámara",
       allowScreen: "Permitir pantalla",
-      settingsHint: "Para cambiarlo, abre los ajustes de privacidad del sistema.",
+      settingsHint: "Revisa los permisos en los ajustes de privacidad del sistema y luego pulsa Volver a comprobar.",
       checking: "Comprobando los permisos…",
       laterHint: "También puedes conceder los permisos más tarde, al unirte a una llamada.",
     },

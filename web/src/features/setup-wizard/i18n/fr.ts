@@ -51,7 +51,8 @@ export const fr: TextsOf<typeof it> = {
       allowMicrophone: "Autoriser le micro",
       allowCamera: "Autoriser la caméra",
       allowScreen: "Autoriser l’écran",
-      settingsHint: "Pour le modifier, ouvre les réglages de confidentialité du système.",
+      settingsHint:
+        "Vérifiez les autorisations dans les réglages de confidentialité du système, puis cliquez sur Vérifier à nouveau.",
       checking: "Vérification des autorisations…",
       laterHint: "Tu peux aussi accorder les autorisations plus tard, en rejoignant un appel.",
     },

@@ -48,7 +48,7 @@ export const it = {
       allowMicrophone: "Consenti microfono",
       allowCamera: "Consenti videocamera",
       allowScreen: "Consenti schermo",
-      settingsHint: "Per cambiarlo apri le impostazioni di privacy del sistema.",
+      settingsHint: "Verifica i permessi nelle impostazioni di privacy del sistema, poi premi Ricontrolla.",
       checking: "Controllo dei permessi…",
       laterHint: "Puoi concedere i permessi anche più tardi, quando entri in una call.",
     },
