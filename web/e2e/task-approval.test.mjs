@@ -74,6 +74,10 @@ const approvalState = async () => {
 describe("task approval", () => {
   it("waits for the approver, who asks for changes and then approves the new version", async () => {
     assert.equal(await approvalState(), "pending v1 awaiting_approval");
+    const board = await browser.context.newPage();
+    await board.goto(`${server.url}/projects/${place.projectId}`);
+    const badge = board.getByTestId("task-card-approval");
+    await badge.getByText("In attesa di approvazione · v1").waitFor();
     const page = await browser.context.newPage();
     await page.goto(`${server.url}/projects/${place.projectId}/tasks/${place.taskId}`);
     const panel = page.getByTestId("approval-panel");
@@ -109,6 +113,9 @@ describe("task approval", () => {
     await panel.getByLabel(/Approva questa versione/).check();
     await page.getByRole("button", { name: "Salva e approva" }).click();
     await eventually(approvalState, (value) => value === "approved v2 da_fare", "approved and sent to the queue");
+    // The open board drops the badge of the approved task on its own.
+    await badge.waitFor({ state: "detached" });
+    await board.close();
     const history = await eventually(
       async () => (await alice.rest.rpc("get_task_approval", { p_task_id: place.taskId })).events.map((e) => e.action),
       (actions) => actions.length === 5,

@@ -5,3 +5,5 @@ export * from "./model/panelAction";
 export * from "./model/useTaskApprovalPanel";
 export * from "./api/approvalWrites";
 export { ApprovalPanel, type ApprovalPerson } from "./components/ApprovalPanel";
+export { useTaskApprovals } from "./model/useTaskApprovals";
+export { ApprovalBadge } from "./components/ApprovalBadge";

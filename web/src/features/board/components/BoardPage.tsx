@@ -13,6 +13,7 @@ import { loadCoverImages, loadProfiles } from "../api";
 import { filterableOf, type KanbanTask } from "../model/boardTasks";
 import { filterTaskList, tagOptionsOf } from "../model/filters";
 import { canStartAgentRuns } from "@/features/task-runs";
+import { useTaskApprovals } from "@/features/task-approvals";
 import { boardRunFacts } from "../model/runFacts";
 import { useBatchActions } from "../hooks/useBatchActions";
 import { failureText, useBoardActions } from "../hooks/useBoardActions";
@@ -153,6 +154,7 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
   );
   const catalog = useMemo(() => new Map(kanban.map((task) => [task.id, task])), [kanban]);
   const { selectedId, select } = useSelectedTask(shown, !store.loading);
+  const approvals = useTaskApprovals(shown);
   const selection = useBoardSelection(useMemo(() => shown.map((task) => task.id), [shown]));
   const [checklistTaskId, setChecklistTaskId] = useState<string | null>(null);
   const names = useNames(shown);
@@ -319,6 +321,7 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
               userId={userId}
               canWrite={canWrite}
               showProject={scope?.kind === "account"}
+              approvals={approvals}
               overdueOnly={overdueOnly}
               selectedTaskId={selectedId}
               multiSelect={selection.multiSelectActive}

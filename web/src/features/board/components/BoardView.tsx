@@ -9,6 +9,7 @@ import {
   type ColumnDefinition,
 } from "@/features/tasks";
 import { NativeContextMenuHost, useNativeContextMenu, type ContextMenuAction } from "@/features/desktop-menus";
+import { ApprovalBadge } from "@/features/task-approvals";
 import { usePersistedSetting } from "@/platform/store/persistedSetting";
 import type { KanbanTask } from "../model/boardTasks";
 import { overdueDays } from "../model/cardFacts";
@@ -34,6 +35,8 @@ export interface BoardViewProps {
   userId: string | null;
   canWrite: boolean;
   showProject: boolean;
+  /** The approval badge state of the tasks that have one. */
+  approvals?: ReadonlyMap<string, { status: string; version: number }>;
   overdueOnly: boolean;
   selectedTaskId: string | null;
   multiSelect: boolean;
@@ -147,7 +150,7 @@ export function BoardView(props: BoardViewProps) {
 
   const draggedId = drag?.taskId ?? null;
   const { catalog, defs, config, today, userId, canWrite, multiSelect, selectedIds, selectedTaskId } = props;
-  const { showProject, covers, names, runs } = props;
+  const { showProject, covers, names, runs, approvals } = props;
   const renderCard = useCallback(
     (task: KanbanTask, index: number) => {
       const parent = task.parent_task_id ? catalog.get(task.parent_task_id) : undefined;
@@ -161,6 +164,7 @@ export function BoardView(props: BoardViewProps) {
           showProject={showProject}
           mini={compact}
           overdue={overdueDays(task, config, today)}
+          approval={approvals?.get(task.id)}
           parentLine={
             parent
               ? `${parentColumn ? t("kanban.parentContext", { column: parentColumn.title }) : t("kanban.parentContextPlain")}: ${parent.name}`
@@ -199,6 +203,7 @@ export function BoardView(props: BoardViewProps) {
       draggedId,
       handlers,
       runs,
+      approvals,
       t,
     ],
   );
@@ -217,7 +222,9 @@ export function BoardView(props: BoardViewProps) {
           className="flex min-h-0"
           style={{ gap: BOARD_COLUMN_GAP, minWidth: boardTrackWidth(boardColumns.length + (approval.length ? 1 : 0)) }}
         >
-          {approval.length > 0 ? <ApprovalColumn cards={approval} onOpen={props.onEditTask} /> : null}
+          {approval.length > 0 ? (
+            <ApprovalColumn cards={approval} approvals={props.approvals} onOpen={props.onEditTask} />
+          ) : null}
           {boardColumns.map((key) => {
             const def = props.defs.find((entry) => entry.id === key);
             if (!def) return null;
@@ -288,7 +295,7 @@ function withOptimistic(
   return shown;
 }
 
-function ApprovalColumn({ cards, onOpen }: { cards: KanbanTask[]; onOpen(taskId: string): void }) {
+function ApprovalColumn({ cards, approvals, onOpen }: ApprovalColumnProps) {
   const t = useTranslate();
   return (
     <section
@@ -309,12 +316,19 @@ function ApprovalColumn({ cards, onOpen }: { cards: KanbanTask[]; onOpen(taskId:
             onClick={() => onOpen(task.id)}
           >
             <span className="block font-medium">{task.name}</span>
+            <ApprovalBadge approval={approvals?.get(task.id)} />
             <span className="text-xs text-primary">{t("taskApproval.openReview")}</span>
           </button>
         ))}
       </div>
     </section>
   );
+}
+
+interface ApprovalColumnProps {
+  cards: KanbanTask[];
+  approvals: BoardViewProps["approvals"];
+  onOpen(taskId: string): void;
 }
 
 /** The native context menu's entries of a card or a column header. */

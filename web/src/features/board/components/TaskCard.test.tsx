@@ -100,4 +100,15 @@ describe("TaskCard", () => {
     renderCard({ queued: true });
     expect(screen.getByText("In coda")).toBeTruthy();
   });
+
+  it.each([
+    { status: "pending", text: "In attesa di approvazione · v2" },
+    { status: "prereview_running", text: "In corso di prerevisione · v2" },
+    { status: "approved", text: null },
+  ])("shows the approval badge of a $status task", ({ status, text }) => {
+    renderCard({ approval: { status, version: 2 } });
+    const badge = screen.queryByTestId("task-card-approval");
+    if (text === null) expect(badge).toBeNull();
+    else expect(badge?.textContent).toBe(text);
+  });
 });

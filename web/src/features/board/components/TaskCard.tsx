@@ -3,6 +3,7 @@ import { useTranslate } from "@/platform/i18n/locale";
 import { mergeClassNames } from "@/ui/mergeClassNames";
 import type { KanbanTask } from "../model/boardTasks";
 import type { ActivityStep } from "@/features/agents";
+import { ApprovalBadge } from "@/features/task-approvals";
 import { ChecklistControl } from "./ChecklistControl";
 import { ElapsedTime, RunningIndicator } from "./CardRunState";
 
@@ -24,6 +25,7 @@ export interface TaskCardProps {
   showProject: boolean;
   mini: boolean;
   overdue: number;
+  approval?: { status: string; version: number };
   parentLine: string | null;
   cover: string | null;
   names: ReadonlyMap<string, string>;
@@ -134,6 +136,7 @@ function FullBody(props: TaskCardProps) {
           {props.overdue === 1 ? t("kanban.overdueDay") : t("kanban.overdueDays", { days: props.overdue })}
         </p>
       ) : null}
+      <ApprovalBadge approval={props.approval} />
     </>
   );
 }
