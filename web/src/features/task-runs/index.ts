@@ -26,4 +26,5 @@ export { RunnerPickerHost } from "./components/RunnerPickerHost";
 export { ProviderModelSelect, type ProviderModelSelectProps } from "./components/ProviderModelSelect";
 export { pickerView, type PickerView } from "./model/pickerView";
 export { loadRunCatalog } from "./api/runServices";
+export { loadProjectBoard } from "./api/runBackend";
 export { remoteRunCatalog } from "./model/runCatalog";

@@ -22,5 +22,23 @@ export const de: TextsOf<typeof it> = {
     reviewLeaseLost: "Die Übernahme der Prüfung ging verloren.",
     learningLeaseLost: "Die Übernahme des Gedächtnisses ging verloren.",
     officeJobLost: "Der Auftrag ist nicht mehr aktiv.",
+    noExecutor: "Keine zugewiesene ausführende Instanz verfügbar.",
+    invalidAssignment: "Tobbin hat einen nicht zugewiesenen Agenten oder den Tester gewählt, oder der Auftrag fehlt.",
+    executorNotDone:
+      "Der Ausführende hat die Aufgabe nicht abgeschlossen. Der Versuch wird nicht wiederholt, ohne das Ergebnis zu prüfen.",
+    orchestrationFailed: "Koordination der Aufgabe nicht abgeschlossen.",
+    assignmentHeading: "Auftrag von Tobbin:",
+    humanDecisions: "Menschliche Entscheidungen, die auf das Ergebnis anzuwenden sind (chronologisch):",
+    localFolderRequired: "Lege den lokalen Ordner des Projekts fest, bevor Agenten selbstständig arbeiten.",
+    taskUnavailable: "Die Aufgabe ist nicht mehr zugänglich.",
+    checklistRequired: "Autopilot muss die Checkliste vorbereiten, bevor die Agenten starten.",
+    testerRequired: "Autopilot muss die Vorbereitung abschließen und den Tester verknüpfen, bevor die Agenten starten.",
+    chooseExecutor: "Wähle den der Aufgabe zugewiesenen Ausführenden.",
+    dependencyRefMissing: "Git-Referenz der Abhängigkeit nicht verfügbar: {{ref}}",
+    actionDone: "Die Ausführung der Agenten ist beendet. Das Ergebnis folgt dem Prüfablauf des Projekts.",
+    actionNotDone:
+      "Ausführung nicht abgeschlossen. Prüfe Konfiguration, Fragen und Ergebnisse in der Aufgabe, bevor du fortfährst.",
+    actionInterrupted: "Ausführung unterbrochen.",
+    autonomousPhase: "Selbstständige Ausführung der Aufgabe",
   },
 };

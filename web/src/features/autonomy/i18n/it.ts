@@ -18,5 +18,23 @@ export const it = {
     reviewLeaseLost: "Claim della verifica perso.",
     learningLeaseLost: "Claim della memoria perso.",
     officeJobLost: "Il lavoro non è più attivo.",
+    noExecutor: "Nessun responsabile dell’esecuzione assegnato disponibile.",
+    invalidAssignment: "Tobbin ha scelto un agente non assegnato o il tester, o manca un incarico.",
+    executorNotDone:
+      "L’esecutore non ha completato il task. Il tentativo non verrà ripetuto senza verificare il risultato.",
+    orchestrationFailed: "Coordinamento del task non completato.",
+    assignmentHeading: "Incarico di Tobbin:",
+    humanDecisions: "Decisioni umane da applicare al risultato (ordine cronologico):",
+    localFolderRequired: "Configura la cartella locale del progetto prima di eseguire gli agenti in autonomia.",
+    taskUnavailable: "Attività non più accessibile.",
+    checklistRequired: "Autopilot deve preparare la checklist prima di avviare gli agenti.",
+    testerRequired: "Autopilot deve completare la preparazione e collegare il tester prima di avviare gli agenti.",
+    chooseExecutor: "Scegli il responsabile dell’esecuzione assegnato al task.",
+    dependencyRefMissing: "Riferimento Git della dipendenza non disponibile: {{ref}}",
+    actionDone: "Esecuzione degli agenti terminata. Il risultato segue il flusso di revisione del progetto.",
+    actionNotDone:
+      "Esecuzione non completata. Controlla configurazione, domande e risultati nel task prima di riprendere.",
+    actionInterrupted: "Esecuzione interrotta.",
+    autonomousPhase: "Esecuzione autonoma del task",
   },
 };

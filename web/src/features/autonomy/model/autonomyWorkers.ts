@@ -1,4 +1,6 @@
 import { translate } from "@/platform/i18n/translator";
+import { runAutonomyActionClaim } from "../workers/autonomyAction";
+import { runPendingTaskExecution } from "../workers/taskOrchestration";
 import { runPendingTaskPreparation } from "../workers/taskPreparation";
 import type { AutonomyWorker, NamedWorker } from "./workerPass";
 
@@ -14,8 +16,11 @@ function notBuiltYet(name: string): AutonomyWorker {
 export const AUTONOMY_WORKERS: readonly NamedWorker[] = [
   { name: "project-plan-worker", run: notBuiltYet("project-plan-worker") },
   { name: "office-task-preparation", run: (context) => runPendingTaskPreparation(context) },
-  { name: "office-task-orchestration", run: notBuiltYet("office-task-orchestration") },
-  { name: "office_autonomy_claim", run: notBuiltYet("office_autonomy_claim") },
+  { name: "office-task-orchestration", run: (context) => runPendingTaskExecution(context) },
+  { name: "office_autonomy_claim", run: (context) => runAutonomyActionClaim(context, "office_autonomy_claim") },
   { name: "office-task-review", run: notBuiltYet("office-task-review") },
-  { name: "office_autonomy_claim_created_task", run: notBuiltYet("office_autonomy_claim_created_task") },
+  {
+    name: "office_autonomy_claim_created_task",
+    run: (context) => runAutonomyActionClaim(context, "office_autonomy_claim_created_task"),
+  },
 ];
