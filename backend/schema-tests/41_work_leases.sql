@@ -212,6 +212,14 @@ select is((select count(*)::int from task_agent_assignees ta join tasks t on t.i
           'with its agent');
 select is(tests.read_as('alice', $$select office_autonomy_claim_created_task(tests.account('Alfa')) -> 'action' ->> 'instruction'$$),
           'Preparalo', 'and its delegation is claimed by the created-task runner');
+-- Its run is recorded in run_status; settling that run settles the action,
+-- so the lapsed lease time of a finished run never hands it out again.
+select is(tests.read_as('alice', $$with c as (update office_autonomy_actions set run_status = 'completed', result = '"ok"'
+  where execution = 'created_task' and run_status = 'running' returning status) select string_agg(status, ',') from c$$),
+  'completed', 'settling the created task''s run settles the action');
+update office_autonomy_actions set claimed_at = now() - interval '1 day' where execution = 'created_task';
+select is(tests.read_as('alice', $$select office_autonomy_claim_created_task(tests.account('Alfa'))::text$$), null,
+          'and a finished run is not claimed again');
 select is(tests.read_as('alice', $$select result ->> 'status' from office_brain_action_results
   where message_id = 'a5000000-0000-0000-0000-000000000001' and action_index = 0$$), 'applied', 'the result is recorded');
 
