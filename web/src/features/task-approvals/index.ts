@@ -7,3 +7,6 @@ export * from "./api/approvalWrites";
 export { ApprovalPanel, type ApprovalPerson } from "./components/ApprovalPanel";
 export { useTaskApprovals } from "./model/useTaskApprovals";
 export { ApprovalBadge } from "./components/ApprovalBadge";
+export * from "./api/analyzeTask";
+export { AiReviewView, type ReviewControls } from "./components/AiReviewView";
+export { TaskAiReview } from "./components/TaskAiReview";

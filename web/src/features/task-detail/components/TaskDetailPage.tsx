@@ -10,6 +10,7 @@ import {
   ApprovalPanel,
   approvalIsOn,
   submitLabelKey,
+  TaskAiReview,
   useTaskApprovalPanel,
   waitsForApproval,
 } from "@/features/task-approvals";
@@ -92,7 +93,24 @@ function TaskDetail({ projectId, taskId }: { projectId: string; taskId: string }
         </header>
         {tab ? <EditorTabs tab={tab} onChange={setChosenTab} /> : null}
         {tab === "review" ? (
-          <ApprovalPanel panel={approval} userId={userId} people={people} onShowTask={() => setChosenTab("task")} />
+          <ApprovalPanel
+            panel={approval}
+            userId={userId}
+            people={people}
+            onShowTask={() => setChosenTab("task")}
+            aiReview={
+              ready ? (
+                <TaskAiReview
+                  approval={ready}
+                  taskId={taskId}
+                  userId={userId}
+                  accountId={accountId}
+                  canWrite
+                  onSaved={() => void approval.reload()}
+                />
+              ) : null
+            }
+          />
         ) : null}
         <TaskEditor
           data={data}
