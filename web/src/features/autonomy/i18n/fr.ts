@@ -38,5 +38,20 @@ export const fr: TextsOf<typeof it> = {
       "Exécution non terminée. Vérifiez la configuration, les questions et les résultats dans la tâche avant de reprendre.",
     actionInterrupted: "Exécution interrompue.",
     autonomousPhase: "Exécution autonome de la tâche",
+    reviewFolderRequired: "Configurez le dossier local du projet pour le testeur.",
+    testerUnavailable: "L’agent testeur n’est plus disponible.",
+    testerModelRequired: "Configurez un modèle local disponible pour l’agent testeur.",
+    reviewNeedsCommit: "La branche ou le commit du résultat à vérifier manque.",
+    reviewWorktreeNotReady: "Le worktree de la tâche n’est pas prêt pour la vérification.",
+    reviewWorktreeDirty: "Le worktree doit être propre et correspondre au commit de la tâche en Review.",
+    reviewWorktreeChanged: "Le commit ou les fichiers du worktree ont changé pendant les tests.",
+    reviewUnobserved:
+      "Le testeur déclare des contrôles réussis sans opération de vérification observée dans l’espace de travail.",
+    reviewChanged: "La tâche ou la checklist a changé pendant les tests : le rapport n’a pas été appliqué.",
+    reviewFailed: "Vérification non terminée.",
+    eachCriterionOnce: "Le testeur doit vérifier chaque critère une seule fois.",
+    partialNotPassed:
+      "Un critère avec une couverture partielle ou des vérifications manquantes ne peut pas être réussi.",
+    migrationOnce: "Indiquez chaque migration manuelle une seule fois.",
   },
 };

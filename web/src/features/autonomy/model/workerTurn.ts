@@ -1,5 +1,5 @@
 import { z } from "zod";
-import { runAgentTurn, type AgentTurnInput } from "@/features/agents";
+import { runAgentTurn, type AgentEvent, type AgentTurnInput } from "@/features/agents";
 import { translate } from "@/platform/i18n/translator";
 import type { AgentRuntime } from "./personaRuntime";
 
@@ -12,6 +12,9 @@ export type WorkerTurn = {
   instructions: string;
   schema: z.ZodType;
   data: unknown;
+  /** An agent-mode turn's folder and the agent's own settings. */
+  workspace?: { cwd: string; capabilityProfile: unknown; qualityReview: unknown; skillBodies: unknown[] };
+  onEvent?: (event: AgentEvent) => void;
 };
 
 /** The input every worker's turn carries: no git, no remote run, no MCP servers, the answer's JSON Schema. */
@@ -32,6 +35,7 @@ export function workerTurnInput(turn: WorkerTurn): AgentTurnInput {
     systemPrompt: turn.instructions,
     outputSchema: z.toJSONSchema(turn.schema),
     message: JSON.stringify(turn.data),
+    ...(turn.workspace ?? {}),
   };
 }
 
@@ -46,6 +50,11 @@ export function parseWorkerAnswer<T>(text: string, schema: z.ZodType<T>): T {
   return schema.parse(value);
 }
 
+/** The agent's final text of a worker turn, for a worker that checks the answer itself. */
+export function runAgentTurnText(turn: WorkerTurn, send = runAgentTurn): Promise<string> {
+  return send(workerTurnInput(turn), turn.onEvent);
+}
+
 export async function runWorkerTurn<T>(turn: WorkerTurn & { schema: z.ZodType<T> }, send = runAgentTurn): Promise<T> {
-  return parseWorkerAnswer(await send(workerTurnInput(turn)), turn.schema);
+  return parseWorkerAnswer(await runAgentTurnText(turn, send), turn.schema);
 }
