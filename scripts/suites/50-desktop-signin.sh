@@ -13,12 +13,12 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build_dir="${PLINTHWICK_DESKTOP_E2E_BUILD_DIR:-$root/build-desktop-e2e}"
-web_dist="$build_dir/web-dist"
 # The test build: the shipped program plus its test control socket.
 app="$build_dir/app/plinthwick-office-test"
 
 work="$(mktemp -d /tmp/plinthwick-desktop-e2e.XXXXXX)"
 source "$root/scripts/lib/private-backend.sh"
+source "$root/scripts/lib/desktop-test-app.sh"
 cleanup() {
   local status=$?
   private_backend_down
@@ -32,16 +32,7 @@ trap cleanup EXIT
 
 private_backend_up "$work/backend"
 
-echo "desktop sign-in: building the web UI against $PLINTHWICK_BACKEND_URL"
-(cd "$root/web" &&
-  VITE_PLINTHWICK_BACKEND_URL="$PLINTHWICK_BACKEND_URL" VITE_PLINTHWICK_PUBLISHABLE_KEY="$PLINTHWICK_PUBLISHABLE_KEY" \
-    npx --no-install vite build --logLevel warn --outDir "$web_dist" --emptyOutDir)
-
-echo "desktop sign-in: building the application in $build_dir"
-cmake -S "$root" -B "$build_dir" -G Ninja -DPLINTHWICK_WEB_DIST="$web_dist" \
-  -DPLINTHWICK_ONLY="src/common;src/ipc;src/store;src/env;src/agent;src/calls;src/terminal;src/desktop;src/shell;src/app" >"$work/cmake.log" ||
-  { cat "$work/cmake.log" >&2; exit 1; }
-cmake --build "$build_dir" -j4 --target plinthwick-office-test >"$work/build.log" || { tail -50 "$work/build.log" >&2; exit 1; }
+build_desktop_test_app "$build_dir" "$PLINTHWICK_BACKEND_URL" "$PLINTHWICK_PUBLISHABLE_KEY" "$work"
 
 export PLINTHWICK_DESKTOP_APP="$app" PLINTHWICK_DESKTOP_WORK="$work/app"
 # The control socket is made only in a folder no other user may enter.

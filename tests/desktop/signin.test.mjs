@@ -11,6 +11,7 @@ import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { createWorkingUser } from "../../web/e2e/backend.mjs";
 import { launchApp } from "./app.mjs";
+import { byTestId, passEnvironmentScreen } from "./setup.mjs";
 import { saveScreen } from "./screenshot.mjs";
 
 const run = Date.now().toString(36);
@@ -34,45 +35,6 @@ function required(name) {
   const value = process.env[name];
   if (!value) throw new Error(`${name} must be set`);
   return value;
-}
-
-const byTestId = (id) => `document.querySelector('[data-testid="${id}"]')`;
-
-/**
- * Walks the setup wizard the desktop window shows before anything else on a
- * first start: Continue on every step, choosing the computer's Node.js on the
- * Node step (Continue stays disabled until a runtime is chosen and ready).
- */
-async function passEnvironmentScreen(control) {
-  const shown = await control.waitFor(
-    `if (document.querySelector('#email')) return 'login';
-     if (${byTestId("desktop-setup")}) return 'setup';
-     if (${byTestId("current-account")}) return 'workspace';
-     return null;`,
-    "the login form or the environment screen",
-    { timeoutMs: 30_000 },
-  );
-  if (shown !== "setup") return shown;
-  const steps = [];
-  for (let attempt = 0; attempt < 60; attempt += 1) {
-    const step = await control.eval(`
-      const wizard = ${byTestId("desktop-setup")};
-      if (!wizard) return null;
-      const footer = [...wizard.querySelectorAll('footer button')];
-      const next = footer[footer.length - 1];
-      const current = wizard.querySelector('[aria-current="step"]')?.textContent ?? '';
-      if (!next || next.disabled) {
-        const system = ${byTestId("setup-step-node")}?.querySelectorAll('[role="radio"]')[1];
-        if (system && system.getAttribute('aria-checked') !== 'true' && !system.disabled) system.click();
-        return current + ' (waiting)';
-      }
-      next.click();
-      return current;`);
-    if (step === null) return `setup (${steps.join(" > ")})`;
-    if (steps.at(-1) !== step) steps.push(step);
-    await new Promise((resolve) => setTimeout(resolve, 250));
-  }
-  throw new Error(`the setup wizard did not finish: ${steps.join(" > ")}`);
 }
 
 /** Types into the login form as a user would (React sees ordinary input events) and presses "Accedi". */
