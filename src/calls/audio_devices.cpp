@@ -52,6 +52,17 @@ unsigned AudioDevices::recording_users() const {
     return recording_users_;
 }
 
+Json AudioDevices::diagnostics() const {
+    std::lock_guard lock(mutex_);
+    // A direction is enabled and initialised exactly while it has users.
+    return Json{{"active", recording_users_ + playout_users_ > 0},
+                {"owners", recording_users_ + playout_users_},
+                {"recordingEnabled", recording_users_ > 0},
+                {"recordingInitialized", recording_users_ > 0},
+                {"playoutEnabled", playout_users_ > 0},
+                {"playoutInitialized", playout_users_ > 0}};
+}
+
 unsigned AudioDevices::playout_users() const {
     std::lock_guard lock(mutex_);
     return playout_users_;

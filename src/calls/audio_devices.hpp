@@ -5,6 +5,8 @@
 #include <mutex>
 #include <string>
 
+#include "common/json.hpp"
+
 namespace plinthwick::calls {
 
 // Counted use of the machine's audio devices, one count per direction.
@@ -28,6 +30,8 @@ public:
 
     unsigned recording_users() const;
     unsigned playout_users() const;
+    // The diagnostics' audio device object.
+    Json diagnostics() const;
 
 private:
     void release(bool playout);

@@ -182,6 +182,22 @@ std::shared_ptr<NativePeer> Engine::find_peer(const std::string& id) const {
     return found == peers_.end() ? nullptr : found->second;
 }
 
+std::expected<Json, std::string> Engine::diagnostics() const {
+    std::map<std::string, std::shared_ptr<NativePeer>> snapshot;
+    {
+        std::lock_guard lock(peers_mutex_);
+        snapshot = peers_;
+    }
+    Json peers = Json::array();
+    for (const auto& [id, peer] : snapshot) {
+        auto report = peer->diagnostics(id);
+        if (!report) return std::unexpected(report.error());
+        peers.push_back(std::move(*report));
+    }
+    std::lock_guard lock(runtime_mutex_);
+    return Json{{"audio", audio_ ? audio_->diagnostics() : Json(nullptr)}, {"peers", std::move(peers)}};
+}
+
 void Engine::close_all() {
     {
         std::lock_guard lock(pending_mutex_);

@@ -64,6 +64,10 @@ public:
 
     void close_all();
 
+    // The engine's state for support: the audio devices (null before the
+    // media library was started, which this never does) and every peer.
+    std::expected<Json, std::string> diagnostics() const;
+
 private:
     Engine(std::shared_ptr<EventSink> events, EngineOptions options);
     void on_capture_ended(const std::string& id, const StopFlag& flag);

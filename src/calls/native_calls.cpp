@@ -25,6 +25,26 @@ std::optional<std::string> optional_text(const Json& args, const char* key) {
     return found->get<std::string>();
 }
 
+// A list of strings; absent and null read as empty.
+std::vector<std::string> texts(const Json& args, const char* key) {
+    auto found = args.find(key);
+    if (found == args.end() || !found->is_array()) return {};
+    return found->get<std::vector<std::string>>();
+}
+
+// Carries a peer operation's outcome to the page: null, or its error text.
+Done<void> answer_null(ipc::Reply reply) {
+    return [reply = std::move(reply)](std::expected<void, std::string> outcome) { reply(null_or_error(outcome)); };
+}
+
+// Carries a peer operation's answer to the page: its value, or its error text.
+Done<Json> answer_value(ipc::Reply reply) {
+    return [reply = std::move(reply)](std::expected<Json, std::string> outcome) {
+        if (!outcome) return reply(std::unexpected(outcome.error()));
+        reply(ipc::CommandValue(std::move(*outcome)));
+    };
+}
+
 const Json& value_or_null(const Json& args, const char* key) {
     static const Json null_value;
     auto found = args.find(key);
@@ -58,10 +78,7 @@ void NativeCalls::native_peer_sdp(const Json& args, ipc::Reply reply) {
     auto peer = engine_->peer(args.at("id").get<std::string>());
     if (!peer) return reply(std::unexpected(peer.error()));
     (*peer)->sdp(args.at("operation").get<std::string>(), value_or_null(args, "sdp"), args.at("gather").get<bool>(),
-                 [reply = std::move(reply)](std::expected<Json, std::string> result) {
-                     if (!result) return reply(std::unexpected(result.error()));
-                     reply(ipc::CommandValue(std::move(*result)));
-                 });
+                 answer_value(std::move(reply)));
 }
 
 void NativeCalls::native_peer_ice(const Json& args, ipc::Reply reply) {
@@ -71,6 +88,64 @@ void NativeCalls::native_peer_ice(const Json& args, ipc::Reply reply) {
     if (!candidate) return reply(std::unexpected(candidate.error()));
     (*peer)->add_remote_candidate(std::move(*candidate),
                                   [reply = std::move(reply)](auto added) { reply(null_or_error(added)); });
+}
+
+void NativeCalls::native_peer_slots(const Json& args, ipc::Reply reply) {
+    auto peer = engine_->peer(args.at("id").get<std::string>());
+    if (!peer) return reply(std::unexpected(peer.error()));
+    std::vector<Slot> slots;
+    for (const auto& entry : args.at("slots")) {
+        auto slot = slot_from_json(entry);
+        if (!slot) return reply(std::unexpected(slot.error()));
+        slots.push_back(std::move(*slot));
+    }
+    (*peer)->declare_slots(std::move(slots), args.at("sendOnly").get<bool>(), answer_null(std::move(reply)));
+}
+
+void NativeCalls::native_peer_replace(const Json& args, ipc::Reply reply) {
+    auto peer = engine_->peer(args.at("id").get<std::string>());
+    if (!peer) return reply(std::unexpected(peer.error()));
+    (*peer)->replace_track(args.at("slot").get<std::string>(), optional_text(args, "trackId"),
+                           answer_null(std::move(reply)));
+}
+
+void NativeCalls::native_peer_bitrate(const Json& args, ipc::Reply reply) {
+    auto peer = engine_->peer(args.at("id").get<std::string>());
+    if (!peer) return reply(std::unexpected(peer.error()));
+    (*peer)->cap_bitrate(args.at("slot").get<std::string>(), args.at("maxBitrate").get<std::uint64_t>(),
+                         args.at("degradation").get<std::string>(), answer_null(std::move(reply)));
+}
+
+void NativeCalls::native_peer_stop_slots(const Json& args, ipc::Reply reply) {
+    auto peer = engine_->peer(args.at("id").get<std::string>());
+    if (!peer) return reply(std::unexpected(peer.error()));
+    (*peer)->stop_slots(texts(args, "slots"), texts(args, "mids"), answer_value(std::move(reply)));
+}
+
+void NativeCalls::native_peer_wait_outbound(const Json& args, ipc::Reply reply) {
+    auto peer = engine_->peer(args.at("id").get<std::string>());
+    if (!peer) return reply(std::unexpected(peer.error()));
+    (*peer)->wait_outbound(texts(args, "slots"), answer_null(std::move(reply)));
+}
+
+ipc::CommandResult NativeCalls::native_peer_mids(const Json& args) {
+    auto peer = engine_->peer(args.at("id").get<std::string>());
+    if (!peer) return std::unexpected(peer.error());
+    return ipc::CommandValue((*peer)->mids());
+}
+
+ipc::CommandResult NativeCalls::native_peer_relayed(const Json& args) {
+    auto peer = engine_->peer(args.at("id").get<std::string>());
+    if (!peer) return std::unexpected(peer.error());
+    auto relayed = (*peer)->relayed();
+    if (!relayed) return std::unexpected(relayed.error());
+    return ipc::CommandValue(Json(*relayed));
+}
+
+ipc::CommandResult NativeCalls::native_calls_diagnostics(const Json&) {
+    auto report = engine_->diagnostics();
+    if (!report) return std::unexpected(report.error());
+    return ipc::CommandValue(std::move(*report));
 }
 
 ipc::CommandResult NativeCalls::native_peer_data(const Json& args) {
@@ -107,6 +182,14 @@ void NativeCalls::bind_commands(ipc::CommandTable& table) {
     };
     table.bind("native_peer_sdp", answered_later(&NativeCalls::native_peer_sdp));
     table.bind("native_peer_ice", answered_later(&NativeCalls::native_peer_ice));
+    table.bind("native_peer_slots", answered_later(&NativeCalls::native_peer_slots));
+    table.bind("native_peer_replace", answered_later(&NativeCalls::native_peer_replace));
+    table.bind("native_peer_bitrate", answered_later(&NativeCalls::native_peer_bitrate));
+    table.bind("native_peer_stop_slots", answered_later(&NativeCalls::native_peer_stop_slots));
+    table.bind("native_peer_wait_outbound", answered_later(&NativeCalls::native_peer_wait_outbound));
+    table.bind("native_peer_mids", [this](const CommandCall& c) { return native_peer_mids(c.args); });
+    table.bind("native_peer_relayed", [this](const CommandCall& c) { return native_peer_relayed(c.args); });
+    table.bind("native_calls_diagnostics", [this](const CommandCall& c) { return native_calls_diagnostics(c.args); });
     table.bind("native_peer_data", [this](const CommandCall& c) { return native_peer_data(c.args); });
     table.bind("native_media_enabled", [this](const CommandCall& c) { return native_media_enabled(c.args); });
     table.bind("native_media_stop", [this](const CommandCall& c) { return native_media_stop(c.args); });

@@ -29,6 +29,14 @@ public:
     // their own have run.
     void native_peer_sdp(const Json& args, ipc::Reply reply);
     void native_peer_ice(const Json& args, ipc::Reply reply);
+    void native_peer_slots(const Json& args, ipc::Reply reply);
+    void native_peer_replace(const Json& args, ipc::Reply reply);
+    void native_peer_bitrate(const Json& args, ipc::Reply reply);
+    void native_peer_stop_slots(const Json& args, ipc::Reply reply);
+    void native_peer_wait_outbound(const Json& args, ipc::Reply reply);
+    ipc::CommandResult native_peer_mids(const Json& args);
+    ipc::CommandResult native_peer_relayed(const Json& args);
+    ipc::CommandResult native_calls_diagnostics(const Json& args);
     ipc::CommandResult native_peer_data(const Json& args);
     ipc::CommandResult native_media_enabled(const Json& args);
     ipc::CommandResult native_media_stop(const Json& args);

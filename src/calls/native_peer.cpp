@@ -5,7 +5,10 @@
 #include <gst/sdp/sdp.h>
 #include <gst/webrtc/webrtc.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <set>
 #include <thread>
 
 #include "calls/chat_channel.hpp"
@@ -13,6 +16,7 @@
 #include "calls/gst_util.hpp"
 #include "calls/ice_servers.hpp"
 #include "calls/media_track.hpp"
+#include "calls/peer_stats.hpp"
 #include "calls/sdp_text.hpp"
 #include "calls/uuid.hpp"
 #include "common/log.hpp"
@@ -29,11 +33,84 @@ struct ReceivedTrack {
     std::shared_ptr<TrackFeed> feed;
 };
 
-struct SenderBranch {
-    std::shared_ptr<TrackFeed> feed;
-    int subscription = 0;
-    GstPad* webrtc_pad = nullptr;  // owned by webrtcbin
+// Feeds a sender's appsrc from a track: timestamps are the sending
+// pipeline's own, so the track's are dropped.
+struct SenderInput {
+    GstElement* source;
+    GstCaps* caps = nullptr;
+    explicit SenderInput(GstElement* element) : source(GST_ELEMENT(gst_object_ref(element))) {}
+    ~SenderInput() {
+        if (caps) gst_caps_unref(caps);
+        gst_object_unref(source);
+    }
+    void push(GstSample* sample) {
+        auto sample_caps = gst_sample_get_caps(sample);
+        auto buffer = gst_sample_get_buffer(sample);
+        if (!sample_caps || !buffer) return;
+        if (!caps || !gst_caps_is_equal(caps, sample_caps)) {
+            gst_caps_replace(&caps, sample_caps);
+            gst_app_src_set_caps(GST_APP_SRC(source), caps);
+        }
+        auto copy = gst_buffer_copy(buffer);
+        GST_BUFFER_PTS(copy) = GST_CLOCK_TIME_NONE;
+        GST_BUFFER_DTS(copy) = GST_CLOCK_TIME_NONE;
+        gst_app_src_push_buffer(GST_APP_SRC(source), copy);
+    }
 };
+
+// One media line this peer sends: a fixed encoder and payloader in front of
+// a webrtcbin sink pad, fed from whichever track the line carries now.
+struct SenderBranch {
+    std::shared_ptr<SenderInput> input;
+    std::shared_ptr<TrackFeed> feed;
+    std::string track_id;
+    bool empty_track = false;  // a stand-in that never yields media
+    int subscription = 0;
+    GstPad* webrtc_pad = nullptr;                    // owned by webrtcbin
+    GstElement* encoder = nullptr;                   // owned by the pipeline
+    GstWebRTCRTPTransceiver* transceiver = nullptr;  // owned by webrtcbin
+    bool stopped = false;
+
+    void carry(std::shared_ptr<TrackFeed> next, std::string next_id, bool next_empty) {
+        if (feed) feed->unsubscribe(subscription);
+        feed = std::move(next);
+        track_id = std::move(next_id);
+        empty_track = next_empty;
+        subscription = feed->subscribe([input = input](GstSample* sample) { input->push(sample); });
+    }
+    void stop() {
+        if (stopped) return;
+        stopped = true;
+        feed->unsubscribe(subscription);
+    }
+};
+using BranchRef = std::shared_ptr<SenderBranch>;
+
+constexpr auto kOutboundPoll = std::chrono::milliseconds(25);
+constexpr auto kOutboundLimit = std::chrono::seconds(10);
+
+void for_each_transceiver(GstElement* webrtc, const std::function<void(GstWebRTCRTPTransceiver*)>& visit) {
+    GArray* transceivers = nullptr;
+    g_signal_emit_by_name(webrtc, "get-transceivers", &transceivers);
+    if (!transceivers) return;
+    for (guint i = 0; i < transceivers->len; ++i) visit(g_array_index(transceivers, GstWebRTCRTPTransceiver*, i));
+    g_array_unref(transceivers);
+}
+
+const char* direction_name(GstWebRTCRTPTransceiverDirection direction) {
+    switch (direction) {
+        case GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV:
+            return "Some(SendRecv)";
+        case GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY:
+            return "Some(SendOnly)";
+        case GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_RECVONLY:
+            return "Some(RecvOnly)";
+        case GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_INACTIVE:
+            return "Some(Inactive)";
+        default:
+            return "None";
+    }
+}
 
 // webrtcbin writes a line's SSRC (which the SFU routes by) only once caps
 // have reached its sink pad, i.e. after the first encoded frame.
@@ -73,8 +150,14 @@ struct NativePeer::Context {
     std::mutex sfu_mutex;
     std::optional<SfuExtensionIds> sfu_ids;
 
-    std::mutex senders_mutex;
-    std::vector<SenderBranch> senders;
+    // The sender table and the lines behind it. webrtcbin 1.22 cannot stop
+    // a transceiver: a stopped line is no longer fed and never used again.
+    mutable std::mutex senders_mutex;
+    std::vector<BranchRef> senders;          // in the order the lines were made
+    std::map<std::string, BranchRef> slots;  // slot name -> line
+    std::set<GstWebRTCRTPTransceiver*> stopped_lines;
+    BranchRef line_carrying(const std::string& track_id) const;
+    std::optional<guint> unclaimed_remote_line(const std::string& kind) const;
 
     std::mutex lease_mutex;
     std::unique_ptr<AudioLease> lease;
@@ -279,31 +362,6 @@ std::expected<void, std::string> configure_ice(GstElement* webrtc, const PeerSet
     return {};
 }
 
-// Feeds a sender's appsrc from a track: timestamps are the sending
-// pipeline's own, so the track's are dropped.
-struct SenderInput {
-    GstElement* source;
-    GstCaps* caps = nullptr;
-    explicit SenderInput(GstElement* element) : source(GST_ELEMENT(gst_object_ref(element))) {}
-    ~SenderInput() {
-        if (caps) gst_caps_unref(caps);
-        gst_object_unref(source);
-    }
-    void push(GstSample* sample) {
-        auto sample_caps = gst_sample_get_caps(sample);
-        auto buffer = gst_sample_get_buffer(sample);
-        if (!sample_caps || !buffer) return;
-        if (!caps || !gst_caps_is_equal(caps, sample_caps)) {
-            gst_caps_replace(&caps, sample_caps);
-            gst_app_src_set_caps(GST_APP_SRC(source), caps);
-        }
-        auto copy = gst_buffer_copy(buffer);
-        GST_BUFFER_PTS(copy) = GST_CLOCK_TIME_NONE;
-        GST_BUFFER_DTS(copy) = GST_CLOCK_TIME_NONE;
-        gst_app_src_push_buffer(GST_APP_SRC(source), copy);
-    }
-};
-
 constexpr const char* kSourceHead =
     "appsrc name=source is-live=true format=time do-timestamp=true max-buffers=4 leaky-type=downstream ! ";
 
@@ -311,11 +369,11 @@ std::string sender_description(const std::string& kind) {
     if (kind == "video")
         return std::string(kSourceHead) +
                "videoconvert ! queue max-size-buffers=2 leaky=downstream ! "
-               "vp8enc deadline=1 cpu-used=8 end-usage=cbr target-bitrate=1200000 "
+               "vp8enc name=encoder deadline=1 cpu-used=8 end-usage=cbr target-bitrate=1200000 "
                "keyframe-max-dist=120 ! rtpvp8pay pt=96 mtu=1200 ! capsfilter name=rtp";
     return std::string(kSourceHead) +
            "audioconvert ! audioresample ! queue max-size-buffers=4 leaky=downstream ! "
-           "opusenc bitrate=48000 ! rtpopuspay pt=111 mtu=1200 ! capsfilter name=rtp";
+           "opusenc name=encoder bitrate=48000 ! rtpopuspay pt=111 mtu=1200 ! capsfilter name=rtp";
 }
 
 GstCaps* sender_caps(const std::string& kind, std::uint8_t twcc_id, std::uint8_t mid_id) {
@@ -420,8 +478,9 @@ void NativePeer::close() {
     context.chat.close();
     {
         std::lock_guard lock(context.senders_mutex);
-        for (auto& sender : context.senders) sender.feed->unsubscribe(sender.subscription);
+        for (auto& sender : context.senders) sender->stop();
         context.senders.clear();
+        context.slots.clear();
     }
     gst_element_set_state(context.pipeline, GST_STATE_NULL);
     std::map<std::string, std::optional<std::string>> received;
@@ -452,9 +511,31 @@ void NativePeer::add_remote_candidate(Candidate candidate, Done<void> done) {
     });
 }
 
-void NativePeer::add_sender(std::shared_ptr<TrackFeed> feed, bool send_only, Done<void> done) {
-    queue_operation([self = shared_from_this(), feed = std::move(feed), send_only, done = std::move(done)] {
-        done(self->run_add_sender(feed, send_only));
+void NativePeer::declare_slots(std::vector<Slot> slots, bool send_only, Done<void> done) {
+    queue_operation([self = shared_from_this(), slots = std::move(slots), send_only, done = std::move(done)] {
+        done(self->closed() ? std::unexpected("native-peer-closed") : self->run_declare_slots(slots, send_only));
+    });
+}
+
+void NativePeer::replace_track(std::string slot, std::optional<std::string> track_id, Done<void> done) {
+    queue_operation([self = shared_from_this(), slot = std::move(slot), track_id = std::move(track_id),
+                     done = std::move(done)] { done(self->run_replace_track(slot, track_id)); });
+}
+
+void NativePeer::cap_bitrate(std::string slot, std::uint64_t max_bitrate, std::string degradation, Done<void> done) {
+    queue_operation([self = shared_from_this(), slot = std::move(slot), max_bitrate,
+                     degradation = std::move(degradation),
+                     done = std::move(done)] { done(self->run_cap_bitrate(slot, max_bitrate, degradation)); });
+}
+
+void NativePeer::stop_slots(std::vector<std::string> slots, std::vector<std::string> mids, Done<Json> done) {
+    queue_operation([self = shared_from_this(), slots = std::move(slots), mids = std::move(mids),
+                     done = std::move(done)] { done(self->run_stop_slots(slots, mids)); });
+}
+
+void NativePeer::wait_outbound(std::vector<std::string> slots, Done<void> done) {
+    queue_operation([self = shared_from_this(), slots = std::move(slots), done = std::move(done)] {
+        done(self->run_wait_outbound(slots));
     });
 }
 
@@ -560,7 +641,7 @@ void NativePeer::wait_for_sender_caps() {
     auto all_have_caps = [&] {
         std::lock_guard lock(context_->senders_mutex);
         for (const auto& sender : context_->senders)
-            if (!gst_pad_has_current_caps(sender.webrtc_pad)) return false;
+            if (!sender->stopped && !sender->empty_track && !gst_pad_has_current_caps(sender->webrtc_pad)) return false;
         return true;
     };
     while (!all_have_caps() && !context_->closed && std::chrono::steady_clock::now() < deadline)
@@ -640,10 +721,44 @@ std::expected<void, std::string> NativePeer::send_chat(const std::string& operat
     return context_->chat.send(operation, text);
 }
 
-std::expected<void, std::string> NativePeer::run_add_sender(std::shared_ptr<TrackFeed> feed, bool send_only) {
+std::expected<NativePeer::ChosenTrack, std::string> NativePeer::choose_track(const std::optional<std::string>& track_id,
+                                                                             const std::string& kind) const {
+    auto engine = context_->engine.lock();
+    if (!engine) return std::unexpected("native-peer-closed");
+    if (track_id) {
+        auto feed = engine->track(*track_id);
+        if (!feed) return std::unexpected(feed.error());
+        return ChosenTrack{*feed, *track_id, false};
+    }
+    if (kind != "audio" && kind != "video") return std::unexpected("invalid-media-kind");
+    if (auto started = engine->runtime(); !started) return std::unexpected(started.error());
+    // The empty track: disabled and never fed, it keeps a line negotiated
+    // without sending anyone's media.
+    auto feed = std::make_shared<TrackFeed>(kind);
+    feed->set_enabled(false);
+    return ChosenTrack{std::move(feed), random_uuid(), true};
+}
+
+// Under the senders lock. A transceiver a remote offer made for `kind` that no line of ours sends on
+// yet: add-track takes such a line over rather than adding one.
+std::optional<guint> NativePeer::Context::unclaimed_remote_line(const std::string& kind) const {
+    auto wanted = kind == "video" ? GST_WEBRTC_KIND_VIDEO : GST_WEBRTC_KIND_AUDIO;
+    std::optional<guint> found;
+    for_each_transceiver(webrtc, [&](GstWebRTCRTPTransceiver* transceiver) {
+        if (found || stopped_lines.contains(transceiver)) return;
+        for (const auto& sender : senders)
+            if (sender->transceiver == transceiver) return;
+        GstWebRTCKind line_kind{};
+        guint mline = G_MAXUINT;
+        g_object_get(transceiver, "kind", &line_kind, "mlineindex", &mline, nullptr);
+        if (line_kind == wanted && mline != G_MAXUINT) found = mline;
+    });
+    return found;
+}
+
+std::expected<void, std::string> NativePeer::add_line(const std::string& slot, ChosenTrack track, bool send_only) {
     auto& context = *context_;
-    if (context.closed) return std::unexpected("native-peer-closed");
-    const auto& kind = feed->kind();
+    const auto& kind = track.feed->kind();
     std::uint8_t twcc_id = 0, mid_id = 0;
     {
         // An SFU peer keeps its ids for life; any other peer uses the same fixed ones.
@@ -654,28 +769,39 @@ std::expected<void, std::string> NativePeer::run_add_sender(std::shared_ptr<Trac
         mid_id = *ids.id_for(std::string(kMidUri));
     }
     g_autoptr(GError) error = nullptr;
-    auto branch = gst_parse_bin_from_description(sender_description(kind).c_str(), TRUE, &error);
-    if (!branch) {
+    auto bin = gst_parse_bin_from_description(sender_description(kind).c_str(), TRUE, &error);
+    if (!bin) {
         std::string text = error ? error->message : "the sender could not be built";
         return std::unexpected("an RtcError occurred: Internal - " + text);
     }
-    ElementPtr filter(gst_bin_get_by_name(GST_BIN(branch), "rtp"));
+    ElementPtr filter(gst_bin_get_by_name(GST_BIN(bin), "rtp"));
     auto caps = sender_caps(kind, twcc_id, mid_id);
     g_object_set(filter.get(), "caps", caps, nullptr);
     gst_caps_unref(caps);
-    gst_bin_add(GST_BIN(context.pipeline), branch);
-    auto sink_pad = gst_element_request_pad_simple(context.webrtc, "sink_%u");
-    auto branch_pad = gst_element_get_static_pad(branch, "src");
-    auto linked = gst_pad_link(branch_pad, sink_pad);
-    gst_object_unref(branch_pad);
-    GstWebRTCRTPTransceiver* transceiver = nullptr;
-    g_object_get(sink_pad, "transceiver", &transceiver, nullptr);
-    if (transceiver) {
+    std::optional<guint> remote_line;
+    if (!send_only) {
+        std::lock_guard lock(context.senders_mutex);
+        remote_line = context.unclaimed_remote_line(kind);
+    }
+    auto pad_name = remote_line ? "sink_" + std::to_string(*remote_line) : std::string("sink_%u");
+    gst_bin_add(GST_BIN(context.pipeline), bin);
+    auto sink_pad = gst_element_request_pad_simple(context.webrtc, pad_name.c_str());
+    if (!sink_pad) {
+        gst_bin_remove(GST_BIN(context.pipeline), bin);
+        return std::unexpected("an RtcError occurred: InvalidState - no media line could be added");
+    }
+    auto bin_pad = gst_element_get_static_pad(bin, "src");
+    auto linked = gst_pad_link(bin_pad, sink_pad);
+    gst_object_unref(bin_pad);
+    auto branch = std::make_shared<SenderBranch>();
+    g_object_get(sink_pad, "transceiver", &branch->transceiver, nullptr);
+    if (branch->transceiver) {
         g_object_set(
-            transceiver, "direction",
+            branch->transceiver, "direction",
             send_only ? GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY : GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV,
             nullptr);
-        gst_object_unref(transceiver);
+        // webrtcbin keeps the transceiver as long as the peer.
+        gst_object_unref(branch->transceiver);
     }
     // Every track the peer sends belongs to one stream named after the peer.
     if (g_object_class_find_property(G_OBJECT_GET_CLASS(sink_pad), "msid"))
@@ -683,14 +809,242 @@ std::expected<void, std::string> NativePeer::run_add_sender(std::shared_ptr<Trac
     gst_object_unref(sink_pad);
     if (linked != GST_PAD_LINK_OK)
         return std::unexpected("an RtcError occurred: Internal - the sender could not be linked");
-    GstPad* webrtc_pad = sink_pad;
-    gst_element_sync_state_with_parent(branch);
-    ElementPtr source(gst_bin_get_by_name(GST_BIN(branch), "source"));
-    auto input = std::make_shared<SenderInput>(source.get());
-    auto subscription = feed->subscribe([input](GstSample* sample) { input->push(sample); });
+    branch->webrtc_pad = sink_pad;
+    branch->encoder = gst_bin_get_by_name(GST_BIN(bin), "encoder");
+    if (branch->encoder) gst_object_unref(branch->encoder);  // the bin keeps it
+    gst_element_sync_state_with_parent(bin);
+    ElementPtr source(gst_bin_get_by_name(GST_BIN(bin), "source"));
+    branch->input = std::make_shared<SenderInput>(source.get());
+    branch->carry(std::move(track.feed), std::move(track.id), track.empty);
     std::lock_guard lock(context.senders_mutex);
-    context.senders.push_back(SenderBranch{std::move(feed), subscription, webrtc_pad});
+    context.senders.push_back(branch);
+    context.slots[slot] = std::move(branch);
     return {};
+}
+
+std::expected<void, std::string> NativePeer::run_declare_slots(const std::vector<Slot>& slots, bool send_only) {
+    for (const auto& slot : slots) {
+        {
+            std::lock_guard lock(context_->senders_mutex);
+            if (context_->slots.contains(slot.slot)) continue;
+        }
+        auto track = choose_track(slot.track_id, slot.kind);
+        if (!track) return std::unexpected(track.error());
+        if (auto added = add_line(slot.slot, std::move(*track), send_only); !added) return added;
+    }
+    return {};
+}
+
+std::expected<void, std::string> NativePeer::run_replace_track(const std::string& slot,
+                                                               const std::optional<std::string>& track_id) {
+    std::optional<ChosenTrack> given;
+    if (track_id) {
+        auto track = choose_track(track_id, {});
+        if (!track) return std::unexpected(track.error());
+        given = std::move(*track);
+    }
+    std::lock_guard lock(context_->senders_mutex);
+    auto found = context_->slots.find(slot);
+    if (found == context_->slots.end()) return std::unexpected("missing-media-sender");
+    auto& branch = *found->second;
+    if (!given) {
+        // No track: the line stays, carrying an empty track of its kind.
+        auto track = choose_track(std::nullopt, branch.feed->kind());
+        if (!track) return std::unexpected(track.error());
+        given = std::move(*track);
+    }
+    // The encoder in front of the line takes one kind of media.
+    if (given->feed->kind() != branch.feed->kind())
+        return std::unexpected("an RtcError occurred: InvalidParameter - the track is of another kind than its sender");
+    branch.carry(std::move(given->feed), std::move(given->id), given->empty);
+    return {};
+}
+
+std::expected<void, std::string> NativePeer::run_cap_bitrate(const std::string& slot, std::uint64_t max_bitrate,
+                                                             const std::string& degradation) {
+    std::lock_guard lock(context_->senders_mutex);
+    auto found = context_->slots.find(slot);
+    if (found == context_->slots.end() || !found->second->encoder) return {};
+    auto encoder = found->second->encoder;
+    if (found->second->feed->kind() == "video") {
+        auto bitrate = static_cast<gint>(std::clamp<std::uint64_t>(max_bitrate, 1, G_MAXINT));
+        // Keeping the frame rate, or balancing, lets the encoder lower the
+        // resolution under a tight cap; keeping the resolution does not.
+        g_object_set(encoder, "target-bitrate", bitrate, "resize-allowed", degradation != "maintain-resolution",
+                     nullptr);
+    } else {
+        auto bitrate = static_cast<gint>(std::clamp<std::uint64_t>(max_bitrate, 4000, 650000));
+        g_object_set(encoder, "bitrate", bitrate, nullptr);
+    }
+    return {};
+}
+
+// Under the senders lock. The line that carries a track: the first one
+// still sending it.
+BranchRef NativePeer::Context::line_carrying(const std::string& track_id) const {
+    for (const auto& sender : senders)
+        if (!sender->stopped && sender->track_id == track_id) return sender;
+    return nullptr;
+}
+
+Json NativePeer::mids() const {
+    Json result = Json::object();
+    std::lock_guard lock(context_->senders_mutex);
+    for (const auto& [slot, branch] : context_->slots) {
+        auto line = context_->line_carrying(branch->track_id);
+        if (!line || !line->transceiver) continue;
+        g_autofree gchar* mid = nullptr;
+        g_object_get(line->transceiver, "mid", &mid, nullptr);
+        if (mid) result[slot] = mid;
+    }
+    return result;
+}
+
+std::expected<Json, std::string> NativePeer::run_stop_slots(const std::vector<std::string>& slots,
+                                                            const std::vector<std::string>& mids) {
+    std::vector<GstWebRTCRTPTransceiver*> lines;
+    for_each_transceiver(context_->webrtc, [&](GstWebRTCRTPTransceiver* t) { lines.push_back(t); });
+    auto mid_of = [](GstWebRTCRTPTransceiver* transceiver) -> std::optional<std::string> {
+        g_autofree gchar* mid = nullptr;
+        g_object_get(transceiver, "mid", &mid, nullptr);
+        if (!mid) return std::nullopt;
+        return std::string(mid);
+    };
+    Json stopped_mids = Json::array();
+    {
+        std::lock_guard lock(context_->senders_mutex);
+        std::set<GstWebRTCRTPTransceiver*> chosen;
+        for (const auto& slot : slots) {
+            auto found = context_->slots.find(slot);
+            if (found == context_->slots.end()) return std::unexpected("missing-media-sender");
+            auto line = context_->line_carrying(found->second->track_id);
+            if (!line || !line->transceiver) return std::unexpected("missing-media-transceiver");
+            chosen.insert(line->transceiver);
+        }
+        for (const auto& mid : mids) {
+            auto line = std::ranges::find_if(lines, [&](auto* t) { return mid_of(t) == mid; });
+            if (line == lines.end()) return std::unexpected("missing-media-transceiver");
+            chosen.insert(*line);
+        }
+        for (auto* transceiver : lines) {
+            if (!chosen.contains(transceiver)) continue;
+            for (const auto& sender : context_->senders) {
+                if (sender->transceiver != transceiver || sender->stopped) continue;
+                std::erase_if(context_->slots,
+                              [&](const auto& entry) { return entry.second->track_id == sender->track_id; });
+                sender->stop();
+            }
+            context_->stopped_lines.insert(transceiver);
+            if (auto mid = mid_of(transceiver)) stopped_mids.push_back(*mid);
+        }
+    }
+    forget_received(stopped_mids);
+    return stopped_mids;
+}
+
+// Removes from the engine the tracks received on the given lines.
+void NativePeer::forget_received(const Json& mids) {
+    std::vector<std::string> ended;
+    {
+        std::lock_guard lock(context_->remote_mutex);
+        for (const auto& mid : mids) {
+            auto text = mid.get<std::string>();
+            context_->received_by_mid.erase(text);
+            std::erase_if(context_->remote_tracks, [&](const auto& entry) {
+                bool on_line = entry.second == text;
+                if (on_line) ended.push_back(entry.first);
+                return on_line;
+            });
+        }
+    }
+    if (auto engine = context_->engine.lock())
+        for (const auto& id : ended) engine->remove_track(id);
+}
+
+std::expected<StructurePtr, std::string> NativePeer::read_stats(GstPad* pad) const {
+    PromiseWait wait;
+    g_signal_emit_by_name(context_->webrtc, "get-stats", pad, wait.promise());
+    auto reply = wait.wait(context_->closed);
+    if (!reply) return std::unexpected(reply.error());
+    if (!*reply) return std::unexpected("an RtcError occurred: Internal - no statistics were reported");
+    return std::move(*reply);
+}
+
+std::expected<void, std::string> NativePeer::run_wait_outbound(const std::vector<std::string>& slots) {
+    std::vector<GstPad*> pending;
+    {
+        std::lock_guard lock(context_->senders_mutex);
+        for (const auto& slot : slots) {
+            auto found = context_->slots.find(slot);
+            if (found == context_->slots.end()) return std::unexpected("missing-media-sender");
+            pending.push_back(found->second->webrtc_pad);
+        }
+    }
+    auto deadline = std::chrono::steady_clock::now() + kOutboundLimit;
+    while (!pending.empty()) {
+        if (context_->closed) return std::unexpected("native-peer-closed");
+        std::vector<GstPad*> still;
+        for (auto* pad : pending) {
+            auto report = read_stats(pad);
+            if (!report) return std::unexpected(report.error());
+            if (!stats_show_bytes_sent(report->get())) still.push_back(pad);
+        }
+        pending = std::move(still);
+        if (pending.empty()) break;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return std::unexpected("Nessun pacchetto audio/video inviato alla chiamata");
+        std::this_thread::sleep_for(kOutboundPoll);
+    }
+    return {};
+}
+
+std::expected<bool, std::string> NativePeer::relayed() const {
+    auto report = read_stats(nullptr);
+    if (!report) return std::unexpected(report.error());
+    return stats_use_relay(report->get());
+}
+
+std::expected<Json, std::string> NativePeer::diagnostics(const std::string& id) const {
+    auto report = read_stats(nullptr);
+    if (!report) return std::unexpected(report.error());
+    GstWebRTCPeerConnectionState state{};
+    g_object_get(context_->webrtc, "connection-state", &state, nullptr);
+    std::string connection = connection_state_name(state);
+    connection[0] = static_cast<char>(std::toupper(connection[0]));
+    Json lines = Json::array();
+    for_each_transceiver(context_->webrtc, [&](GstWebRTCRTPTransceiver* t) { lines.push_back(line_diagnostics(t)); });
+    return Json{{"id", id},
+                {"connection", connection},
+                {"relayed", stats_use_relay(report->get())},
+                {"slots", std::move(lines)},
+                {"media", media_stats_of(report->get())}};
+}
+
+Json NativePeer::line_diagnostics(GstWebRTCRTPTransceiver* transceiver) const {
+    g_autofree gchar* mid = nullptr;
+    GstWebRTCRTPTransceiverDirection configured{}, current{};
+    g_object_get(transceiver, "mid", &mid, "direction", &configured, "current-direction", &current, nullptr);
+    Json sender_enabled = nullptr, receiver_enabled = nullptr;
+    bool stopped = false;
+    {
+        std::lock_guard lock(context_->senders_mutex);
+        stopped = context_->stopped_lines.contains(transceiver);
+        bool sends = configured == GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV ||
+                     configured == GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY;
+        for (const auto& sender : context_->senders)
+            if (sends && !stopped && sender->transceiver == transceiver) sender_enabled = sender->feed->enabled();
+    }
+    bool receives = configured == GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV ||
+                    configured == GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_RECVONLY;
+    if (receives && mid) {
+        std::lock_guard lock(context_->remote_mutex);
+        if (auto found = context_->received_by_mid.find(mid); found != context_->received_by_mid.end())
+            receiver_enabled = found->second.feed->enabled();
+    }
+    return Json{{"mid", mid ? Json(mid) : Json(nullptr)},
+                {"direction", stopped ? "Some(Stopped)" : direction_name(current)},
+                {"senderEnabled", sender_enabled},
+                {"receiverEnabled", receiver_enabled}};
 }
 
 }  // namespace plinthwick::calls

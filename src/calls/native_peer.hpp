@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gst/gst.h>
+#include <gst/webrtc/webrtc.h>
 
 #include <atomic>
 #include <expected>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "calls/audio_devices.hpp"
+#include "calls/gst_util.hpp"
 #include "calls/records.hpp"
 #include "calls/sfu_extensions.hpp"
 #include "calls/task_queue.hpp"
@@ -66,9 +68,21 @@ public:
     std::expected<void, std::string> open_chat();
     std::expected<void, std::string> send_chat(const std::string& operation, const std::optional<std::string>& text);
 
-    // Adds a media line sending the track's samples, encoded as VP8 or Opus
-    // (send-only, or send-and-receive). Media slots are built on this.
-    void add_sender(std::shared_ptr<TrackFeed> feed, bool send_only, Done<void> done);
+    // Media slots: each names a line this peer sends, encoded as VP8 or Opus
+    // from the track it carries now. Queued like the operations above.
+    void declare_slots(std::vector<Slot> slots, bool send_only, Done<void> done);
+    void replace_track(std::string slot, std::optional<std::string> track_id, Done<void> done);
+    void cap_bitrate(std::string slot, std::uint64_t max_bitrate, std::string degradation, Done<void> done);
+    // Answers the mids of the lines stopped.
+    void stop_slots(std::vector<std::string> slots, std::vector<std::string> mids, Done<Json> done);
+    // Until every named slot's line has sent media, for at most 10 s.
+    void wait_outbound(std::vector<std::string> slots, Done<void> done);
+    // Slot name -> mid of the line carrying its track, once negotiated.
+    Json mids() const;
+
+    // From the library's statistics; these wait only for its report.
+    std::expected<bool, std::string> relayed() const;
+    std::expected<Json, std::string> diagnostics(const std::string& id) const;
 
     std::vector<Candidate> local_candidates() const;
 
@@ -80,7 +94,25 @@ private:
     void queue_operation(std::function<void()> operation);
     std::expected<Json, std::string> run_sdp(const std::string& operation, const Json& sdp_argument, bool gather);
     std::expected<void, std::string> run_add_remote_candidate(const Candidate& candidate);
-    std::expected<void, std::string> run_add_sender(std::shared_ptr<TrackFeed> feed, bool send_only);
+    struct ChosenTrack {
+        std::shared_ptr<TrackFeed> feed;
+        std::string id;
+        bool empty = false;
+    };
+    std::expected<ChosenTrack, std::string> choose_track(const std::optional<std::string>& track_id,
+                                                         const std::string& kind) const;
+    std::expected<void, std::string> add_line(const std::string& slot, ChosenTrack track, bool send_only);
+    std::expected<void, std::string> run_declare_slots(const std::vector<Slot>& slots, bool send_only);
+    std::expected<void, std::string> run_replace_track(const std::string& slot,
+                                                       const std::optional<std::string>& track_id);
+    std::expected<void, std::string> run_cap_bitrate(const std::string& slot, std::uint64_t max_bitrate,
+                                                     const std::string& degradation);
+    std::expected<Json, std::string> run_stop_slots(const std::vector<std::string>& slots,
+                                                    const std::vector<std::string>& mids);
+    void forget_received(const Json& mids);
+    std::expected<void, std::string> run_wait_outbound(const std::vector<std::string>& slots);
+    std::expected<StructurePtr, std::string> read_stats(GstPad* pad) const;
+    Json line_diagnostics(GstWebRTCRTPTransceiver* transceiver) const;
     std::expected<void, std::string> apply_remote(const Json& sdp_argument);
     std::expected<Sdp, std::string> create_local(bool offer);
     std::expected<void, std::string> gather_candidates();

@@ -27,6 +27,14 @@ std::expected<std::string, std::string> required_string(const Json& record, std:
 
 }  // namespace
 
+std::expected<Slot, std::string> slot_from_json(const Json& value) {
+    auto slot = field(value, 0, "slot");
+    auto kind = field(value, 1, "kind");
+    if (!slot || !slot->is_string() || !kind || !kind->is_string())
+        return std::unexpected("invalid struct Slot: missing slot or kind");
+    return Slot{slot->get<std::string>(), kind->get<std::string>(), optional_string(field(value, 2, "trackId"))};
+}
+
 std::expected<IceConfig, std::string> ice_config_from_json(const Json& value) {
     auto urls = field(value, 0, "urls");
     if (!urls || !urls->is_array()) return std::unexpected("invalid struct IceConfig: missing urls");

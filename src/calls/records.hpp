@@ -28,11 +28,18 @@ struct Sdp {
     std::string sdp;
 };
 
+struct Slot {
+    std::string slot;
+    std::string kind;
+    std::optional<std::string> track_id;
+};
+
 // Records arrive as objects or as arrays of their values in key order; the
 // dispatcher has checked the shape, these only read it.
 std::expected<IceConfig, std::string> ice_config_from_json(const Json& value);
 std::expected<Candidate, std::string> candidate_from_json(const Json& value);
 std::expected<Sdp, std::string> sdp_from_json(const Json& value);
+std::expected<Slot, std::string> slot_from_json(const Json& value);
 
 Json to_json(const Candidate& candidate);
 Json to_json(const Sdp& sdp);

@@ -48,7 +48,7 @@ double connect_pair(NativeCalls& calls, bool with_media) {
     auto started = Clock::now();
     calls.native_peer_open({{"id", "a"}, {"iceServers", Json::array()}}, a_events);
     calls.native_peer_open({{"id", "b"}, {"iceServers", Json::array()}}, b_events);
-    for (const auto& id : tracks) (void)testing::sender_added(**calls.engine()->peer("a"), *calls.engine()->track(id));
+    for (const auto& id : tracks) (void)testing::slot_added(calls, "a", id, id);
     if (!with_media) calls.native_peer_data({{"id", "a"}, {"operation", "open"}});
     auto offer = sdp(calls, "a", "offer");
     sdp(calls, "b", "remote", offer);

@@ -74,7 +74,8 @@ TEST_F(JanusSfu, PublishesAudioAndVideoAndASubscriberReceivesThem) {
     for (auto kind : {SourceKind::TestVideo, SourceKind::TestAudio}) {
         auto info = calls.engine()->open_local_track(SourceSpec{kind});
         ASSERT_TRUE(info) << info.error();
-        ASSERT_TRUE(testing::sender_added(**calls.engine()->peer("pub"), *calls.engine()->track((*info)["id"])));
+        auto id = (*info)["id"].get<std::string>();
+        ASSERT_TRUE(testing::slot_added(calls, "pub", id, id));
     }
     auto offer = sdp("pub", "offer", true);
     auto offer_text = offer["sdp"].get<std::string>();

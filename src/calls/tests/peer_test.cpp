@@ -39,9 +39,8 @@ protected:
     void send_from_a(SourceKind kind) {
         auto info = calls.engine()->open_local_track(SourceSpec{kind});
         ASSERT_TRUE(info) << info.error();
-        auto feed = calls.engine()->track((*info)["id"]);
-        ASSERT_TRUE(feed);
-        ASSERT_TRUE(testing::sender_added(**calls.engine()->peer("a"), *feed));
+        auto id = (*info)["id"].get<std::string>();
+        ASSERT_TRUE(testing::slot_added(calls, "a", id, id));
     }
     void send_test_media_from_a() {
         send_from_a(SourceKind::TestVideo);
@@ -178,6 +177,147 @@ TEST_F(TwoPeers, AReofferAnnouncesOnlyTheNewLine) {
     EXPECT_TRUE(eventually([&] { return (*audio)->samples_published() >= 5; }));
 }
 
+TEST_F(TwoPeers, SlotsCarryReplaceCapStopAndShowInDiagnostics) {
+    auto later = [&](testing::LaterCommand command, Json args) { return testing::answer_of(calls, command, args); };
+    auto local = [&](SourceSpec spec) { return (*calls.engine()->open_local_track(spec))["id"].get<std::string>(); };
+    auto camera = local(SourceSpec{SourceKind::TestVideo, {}, 640, 360});
+    auto microphone = local(SourceSpec{SourceKind::TestAudio});
+    auto slots_of_a = [&](Json slots) {
+        return later(&NativeCalls::native_peer_slots, {{"id", "a"}, {"slots", slots}, {"sendOnly", true}});
+    };
+    EXPECT_EQ(slots_of_a(Json::array({{{"slot", "x"}, {"kind", "video"}, {"trackId", "gone"}}})).error(),
+              "media-track-ended");
+    EXPECT_EQ(slots_of_a(Json::array({{{"slot", "x"}, {"kind", "screen"}, {"trackId", nullptr}}})).error(),
+              "invalid-media-kind");
+    ASSERT_TRUE(slots_of_a(Json::array({{{"slot", "video"}, {"kind", "video"}, {"trackId", camera}},
+                                        {"audio", "audio", microphone},
+                                        {{"slot", "screen"}, {"kind", "video"}}})));
+    EXPECT_EQ(value_of(calls.native_peer_mids({{"id", "a"}})), Json::object()) << "no mids before negotiation";
+
+    negotiate_from_a();
+    ASSERT_TRUE(b_events->wait_for_type("connection", "connected"));
+    auto mids = value_of(calls.native_peer_mids({{"id", "a"}}));
+    ASSERT_EQ(mids.size(), 3u) << mids.dump();
+    EXPECT_TRUE(later(&NativeCalls::native_peer_wait_outbound, {{"id", "a"}, {"slots", {"video", "audio"}}}));
+    EXPECT_EQ(later(&NativeCalls::native_peer_wait_outbound, {{"id", "a"}, {"slots", {"video", "nope"}}}).error(),
+              "missing-media-sender");
+    EXPECT_EQ(value_of(calls.native_peer_relayed({{"id", "a"}})), false);
+
+    // Replacing the camera mid-call: b's received video changes size in band.
+    auto received = calls.engine()->track(track_events_of_b()[0]["track"]["id"].get<std::string>());
+    ASSERT_TRUE(received);
+    std::atomic<int> width = 0;
+    auto watching = (*received)->subscribe([&](GstSample* sample) {
+        gint seen = 0;
+        gst_structure_get_int(gst_caps_get_structure(gst_sample_get_caps(sample), 0), "width", &seen);
+        width = seen;
+    });
+    ASSERT_TRUE(eventually([&] { return width == 640; }));
+    auto small = local(SourceSpec{SourceKind::TestVideo, {}, 320, 240});
+    ASSERT_TRUE(later(&NativeCalls::native_peer_replace, {{"id", "a"}, {"slot", "video"}, {"trackId", small}}));
+    EXPECT_TRUE(eventually([&] { return width == 320; }));
+    (*received)->unsubscribe(watching);
+    EXPECT_EQ(
+        later(&NativeCalls::native_peer_replace, {{"id", "a"}, {"slot", "video"}, {"trackId", microphone}}).error(),
+        "an RtcError occurred: InvalidParameter - the track is of another kind than its sender");
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(later(&NativeCalls::native_peer_replace, {{"id", "a"}, {"slot", "audio"}, {"trackId", nullptr}}));
+    EXPECT_EQ(later(&NativeCalls::native_peer_replace, {{"id", "a"}, {"slot", "nope"}}).error(),
+              "missing-media-sender");
+    for (const char* slot : {"video", "nope"})
+        EXPECT_TRUE(later(&NativeCalls::native_peer_bitrate,
+                          {{"id", "a"}, {"slot", slot}, {"maxBitrate", 300000}, {"degradation", "balanced"}}));
+
+    auto report = value_of(calls.native_calls_diagnostics(Json::object()));
+    EXPECT_EQ(report["audio"]["playoutEnabled"], true);
+    ASSERT_EQ(report["peers"].size(), 2u);
+    for (const auto& peer : report["peers"]) {
+        EXPECT_EQ(peer["connection"], "Connected");
+        EXPECT_EQ(peer["relayed"], false);
+        ASSERT_EQ(peer["slots"].size(), 3u);
+        bool sending = peer["id"] == "a";
+        for (const auto& line : peer["slots"]) {
+            EXPECT_TRUE(line["mid"].is_string());
+            EXPECT_EQ(line["direction"], sending ? "Some(SendOnly)" : "Some(RecvOnly)");
+            EXPECT_EQ(line["senderEnabled"].is_null(), !sending) << line.dump();
+        }
+        bool counts_media = false;
+        for (const auto& media : peer["media"]) {
+            EXPECT_TRUE(media["type"] == "codec" || media["type"] == "inbound" || media["type"] == "outbound");
+            counts_media = counts_media || (media["type"] == (sending ? "outbound" : "inbound") && media["bytes"] > 0);
+        }
+        EXPECT_TRUE(counts_media) << peer["media"].dump();
+    }
+
+    // Stopping: a's video line by slot; on b, the received audio line by mid.
+    auto stop = [&](const char* id, Json args) {
+        args["id"] = id;
+        return later(&NativeCalls::native_peer_stop_slots, args);
+    };
+    EXPECT_EQ(value_of(stop("a", Json::object())), Json::array());
+    EXPECT_EQ(stop("a", {{"slots", {"nope"}}}).error(), "missing-media-sender");
+    EXPECT_EQ(stop("a", {{"mids", {"nope"}}}).error(), "missing-media-transceiver");
+    EXPECT_EQ(value_of(stop("a", {{"slots", {"video"}}})), Json::array({mids["video"]}));
+    EXPECT_FALSE(value_of(calls.native_peer_mids({{"id", "a"}})).contains("video"));
+    auto audio_id = track_events_of_b()[1]["track"]["id"].get<std::string>();
+    EXPECT_EQ(value_of(stop("b", {{"mids", {mids["audio"]}}})), Json::array({mids["audio"]}));
+    EXPECT_EQ(calls.engine()->track(audio_id).error(), "media-track-ended");
+    auto after = value_of(calls.native_calls_diagnostics(Json::object()));
+    for (const auto& peer : after["peers"])
+        if (peer["id"] == "a") EXPECT_EQ(peer["slots"][0]["direction"], "Some(Stopped)");
+}
+
+// A direct call: both sides send and receive on the same two lines.
+TEST_F(TwoPeers, SendAndReceiveSlotsTakeOverTheOffersLines) {
+    auto declare = [&](const char* id) {
+        auto video = (*calls.engine()->open_local_track(SourceSpec{SourceKind::TestVideo}))["id"];
+        auto audio = (*calls.engine()->open_local_track(SourceSpec{SourceKind::TestAudio}))["id"];
+        Json slots = Json::array({{"video", "video", video}, {"audio", "audio", audio}});
+        return testing::answer_of(calls, &NativeCalls::native_peer_slots,
+                                  {{"id", id}, {"slots", slots}, {"sendOnly", false}});
+    };
+    ASSERT_TRUE(declare("a"));
+    auto offer = sdp("a", "offer", true);
+    sdp("b", "remote", false, offer);
+    ASSERT_TRUE(declare("b"));
+    auto answer = sdp("b", "answer", true);
+    sdp("a", "remote", false, answer);
+    // b's slots sit on the offer's lines: a line of its own would have no mid.
+    auto mids = value_of(calls.native_peer_mids({{"id", "b"}}));
+    EXPECT_EQ(mids.size(), 2u);
+    EXPECT_EQ(mids, value_of(calls.native_peer_mids({{"id", "a"}})));
+    auto a_received = a_events->wait_for([](const Json& m) { return m["type"] == "track"; });
+    ASSERT_TRUE(a_received);
+    auto feed = calls.engine()->track((*a_received)["track"]["id"].get<std::string>());
+    ASSERT_TRUE(feed);
+    EXPECT_TRUE(eventually([&] { return (*feed)->samples_published() >= 5; })) << "a receives b's media";
+}
+
+TEST_F(TwoPeers, TheOutboundWaitEndsWhenThePeerCloses) {
+    Json empty_line = Json::array({{{"slot", "screen"}, {"kind", "video"}, {"trackId", nullptr}}});
+    ASSERT_TRUE(testing::answer_of(calls, &NativeCalls::native_peer_slots,
+                                   {{"id", "a"}, {"slots", empty_line}, {"sendOnly", true}}));
+    EXPECT_TRUE(testing::answer_of(calls, &NativeCalls::native_peer_wait_outbound, {{"id", "a"}, {"slots", {}}}))
+        << "nothing to wait for";
+    std::thread closer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        calls.native_peer_close({{"id", "a"}});
+    });
+    auto started = std::chrono::steady_clock::now();
+    auto waited =
+        testing::answer_of(calls, &NativeCalls::native_peer_wait_outbound, {{"id", "a"}, {"slots", {"screen"}}});
+    closer.join();
+    EXPECT_EQ(waited.error(), "native-peer-closed");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "well before the 10 s limit";
+}
+
+TEST(DiagnosticsTest, BeforeAnyCallNothingIsStarted) {
+    NativeCalls calls{Engine::create(std::make_shared<RecordingSink>())};
+    EXPECT_EQ(value_of(calls.native_calls_diagnostics(Json::object())),
+              (Json{{"audio", nullptr}, {"peers", Json::array()}}));
+    EXPECT_FALSE(calls.engine()->has_runtime());
+}
+
 // The peer commands as the page reaches them: through the dispatcher, on the
 // async runtime's few workers.
 TEST(PeerOperations, WaitingOperationsHoldNoAsyncWorker) {
@@ -191,7 +331,10 @@ TEST(PeerOperations, WaitingOperationsHoldNoAsyncWorker) {
                                            std::make_shared<RecordingChannel>()));
     // A sender whose track never yields a frame keeps the offer in its wait
     // for the sender's caps (3 s).
-    ASSERT_TRUE(testing::sender_added(**calls.engine()->peer("slow"), std::make_shared<TrackFeed>("video")));
+    auto silent = std::make_unique<MediaTrack>();
+    silent->feed = std::make_shared<TrackFeed>("video");
+    calls.engine()->register_track("silent", std::move(silent));
+    ASSERT_TRUE(testing::slot_added(calls, "slow", "video", "silent"));
 
     std::mutex mutex;
     std::vector<std::string> order;

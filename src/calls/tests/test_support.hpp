@@ -95,21 +95,27 @@ inline ipc::CommandResult awaited(const std::function<void(ipc::Reply)>& start) 
     return future.get();
 }
 
+// The commands that answer once the peer has run them.
+using LaterCommand = void (NativeCalls::*)(const Json&, ipc::Reply);
+
+inline ipc::CommandResult answer_of(NativeCalls& calls, LaterCommand command, const Json& args) {
+    return awaited([&](ipc::Reply reply) { (calls.*command)(args, std::move(reply)); });
+}
+
 inline ipc::CommandResult peer_sdp(NativeCalls& calls, const Json& args) {
-    return awaited([&](ipc::Reply reply) { calls.native_peer_sdp(args, std::move(reply)); });
+    return answer_of(calls, &NativeCalls::native_peer_sdp, args);
 }
 
 inline ipc::CommandResult peer_ice(NativeCalls& calls, const Json& args) {
-    return awaited([&](ipc::Reply reply) { calls.native_peer_ice(args, std::move(reply)); });
+    return answer_of(calls, &NativeCalls::native_peer_ice, args);
 }
 
-// Adds a sender and waits until the peer has run that operation.
-inline std::expected<void, std::string> sender_added(NativePeer& peer, std::shared_ptr<TrackFeed> feed,
-                                                     bool send_only = true) {
-    auto done = std::make_shared<std::promise<std::expected<void, std::string>>>();
-    auto future = done->get_future();
-    peer.add_sender(std::move(feed), send_only, [done](auto added) { done->set_value(added); });
-    return future.get();
+// Declares one send-only slot carrying the registered track `track_id`.
+inline ipc::CommandResult slot_added(NativeCalls& calls, const std::string& peer, const std::string& slot,
+                                     const std::string& track_id) {
+    Json declared{{"slot", slot}, {"kind", "video"}, {"trackId", track_id}};
+    return answer_of(calls, &NativeCalls::native_peer_slots,
+                     {{"id", peer}, {"slots", Json::array({declared})}, {"sendOnly", true}});
 }
 
 inline Json value_of(const ipc::CommandResult& result) {
