@@ -44,6 +44,7 @@ describe('catalogue and default model', () => {
         supportsMcp: false,
       });
       assert.equal(byId.claude.authenticated, false);
+      assert.equal(byId.claude.auth.cli.supportsMcp, true);
       assert.equal(byId.claude.models[0].available, false);
       assert.equal(byId.cursor.auth.cli.installed, false);
 

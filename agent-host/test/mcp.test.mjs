@@ -1,5 +1,5 @@
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync, statSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
@@ -201,5 +201,67 @@ describe('MCP servers and credentials', () => {
     const deadline = Date.now() + 5000;
     while (pids.some(isRunning) && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 50));
     assert.deepEqual(pids.filter(isRunning), []);
+  });
+});
+
+describe('MCP servers handed to a command-line agent', () => {
+  let host;
+  let dir;
+  before(() => {
+    const scratch = scratchSettings({});
+    dir = scratch.dir;
+    host = new HostClient({ env: scratch.env, withFixtures: true });
+  });
+  after(() => host.close());
+
+  it('gives Claude Code the approved servers with their secrets in a private file removed after the run', async () => {
+    await host.call('mcpSetCredential', {
+      accountId: ACCOUNT,
+      serverId: 'echo-a',
+      key: 'BRAVE_API_KEY',
+      secret: SECRET,
+    });
+    const running = host.call('prompt', {
+      sessionKey: 'cli-mcp',
+      provider: 'claude',
+      message: 'MCPTOOL',
+      accountId: ACCOUNT,
+      cwd: dir,
+      mcpServers: [
+        echoServer('echo-a', path.join(dir, 'started')),
+        { id: 'web', slug: 'web', name: 'Web', transport: 'http', url: 'https://mcp.example.com' },
+      ],
+    });
+    const asked = await host.waitForEvent((event) => event.sessionKey === 'cli-mcp' && event.type === 'request');
+    assert.equal(asked.request.params.command, `node ${SERVER_SCRIPT} ${path.join(dir, 'started')}`);
+    await host.call('respondRequest', {
+      sessionKey: 'cli-mcp',
+      requestId: asked.requestId,
+      answer: { action: 'accept' },
+    });
+    assert.deepEqual(await running, { ok: true, text: 'echo-a mode=600 strict=true key=[redacted]' });
+    assert.deepEqual(readdirSync(path.join(dir, 'pi', 'run-mcp')), []);
+    assert.equal(JSON.stringify(host.events).includes(SECRET), false);
+  });
+
+  it('does not start the tool when the user declines a server', async () => {
+    const running = host.call('prompt', {
+      sessionKey: 'cli-declined',
+      provider: 'claude',
+      message: 'MCPTOOL',
+      accountId: ACCOUNT,
+      cwd: dir,
+      mcpServers: [echoServer('echo-b', path.join(dir, 'started-b'))],
+    });
+    const asked = await host.waitForEvent((event) => event.sessionKey === 'cli-declined' && event.type === 'request');
+    await host.call('respondRequest', {
+      sessionKey: 'cli-declined',
+      requestId: asked.requestId,
+      answer: { action: 'decline' },
+    });
+    const result = await running;
+    assert.equal(result.ok, false);
+    assert.match(result.error, /non approvato/);
+    assert.equal(startsOf(path.join(dir, 'started-b')), 0);
   });
 });

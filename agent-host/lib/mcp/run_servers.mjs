@@ -24,6 +24,23 @@ export class RunMcpServers {
     this.forTeammate = forTeammate;
   }
 
+  /**
+   * Every local server of the run, approved, as a tool that starts its
+   * servers itself needs them; none for a teammate's run. A server that is
+   * not approved fails the run before the tool starts.
+   */
+  async launches() {
+    if (this.forTeammate) return [];
+    const local = this.specs.filter((spec) => spec?.transport === 'stdio');
+    const launches = [];
+    for (const spec of local) {
+      launches.push(
+        await this.servers.launch(spec, { ...this.context, approve: (line, server) => this.#approve(line, server) }),
+      );
+    }
+    return launches;
+  }
+
   /** The started server named by id or slug. */
   client(ref) {
     if (this.forTeammate) {

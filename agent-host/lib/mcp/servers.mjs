@@ -68,10 +68,29 @@ export class McpServers {
    * Starts one server. `approve(line, server)` asks the user about a command
    * line not approved yet; without it such a server is refused.
    * @param {unknown} rawSpec
+   * @param {Parameters<McpServers['launch']>[1]} context
+   */
+  async connect(rawSpec, context = {}) {
+    const launch = await this.launch(rawSpec, context);
+    const client = await connectStdioServer({
+      name: launch.spec.name,
+      binary: launch.binary,
+      args: launch.spec.args,
+      cwd: launch.cwd,
+      env: { ...this.env, ...launch.secrets },
+    });
+    return Object.assign(client, { spec: launch.spec });
+  }
+
+  /**
+   * How one server would start, once its command line is approved: the
+   * checked spec, the binary, the folder and the secrets for its environment.
+   * For a tool that starts the server itself.
+   * @param {unknown} rawSpec
    * @param {{ accountId?: string, projectId?: string | null, cwd?: string,
    *   approve?: (line: string, server: { name: string }) => Promise<boolean> }} context
    */
-  async connect(rawSpec, { accountId, projectId = null, cwd, approve } = {}) {
+  async launch(rawSpec, { accountId, projectId = null, cwd, approve } = {}) {
     const spec = stdioSpec(rawSpec);
     const folder = checkedFolder(cwd);
     const line = commandLine(spec.command, spec.args);
@@ -91,14 +110,7 @@ export class McpServers {
       typeof accountId === 'string' && accountId
         ? this.credentials.environment({ accountId, projectId, serverId: spec.id })
         : {};
-    const client = await connectStdioServer({
-      name: spec.name,
-      binary: binaryFor(spec.command, this.execPath),
-      args: spec.args,
-      cwd: folder,
-      env: { ...this.env, ...secrets },
-    });
-    return Object.assign(client, { spec });
+    return { spec, binary: binaryFor(spec.command, this.execPath), cwd: folder, secrets };
   }
 
   /** The tools of each server; a server that cannot be reached says why, beside the others. */

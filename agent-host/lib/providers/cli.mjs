@@ -1,11 +1,14 @@
 import { execFile } from 'node:child_process';
-import { accessSync, chmodSync, constants, existsSync, mkdirSync, statSync } from 'node:fs';
+import { randomUUID } from 'node:crypto';
+import { accessSync, chmodSync, constants, existsSync, mkdirSync, rmSync, statSync } from 'node:fs';
 import { homedir } from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
 
 import { AbortedError } from '../abort.mjs';
 import { EVENT } from '../events.mjs';
+import { writePrivateJson } from '../private_file.mjs';
+import { productDir } from '../settings.mjs';
 import { assistantStream, codexStream } from './streams.mjs';
 import { spawnTool, stopGroupOnAbort } from './tool_process.mjs';
 
@@ -21,6 +24,8 @@ const CLI_TOOLS = [
     name: 'Claude Code',
     binary: 'claude',
     runArgs: (input) => ['-p', '--output-format', 'stream-json', '--verbose', ...modelArgs(input)],
+    // The run's MCP servers, and only those: not the ones of the user's own configuration.
+    mcpArgs: (file) => ['--mcp-config', file, '--strict-mcp-config'],
     stream: assistantStream('Claude Code'),
     loginArgs: ['setup-token'],
     logoutArgs: null,
@@ -165,9 +170,9 @@ function createCliProvider(tool, { log, env, credentials }) {
         loginCommand: tool.loginCommand,
         installUrl: tool.installUrl,
         canLogout: Boolean(tool.logoutArgs) && auth.viaFile,
-        // A run does not hand MCP servers to the tool yet, so no tool may be
-        // chosen for work that needs them.
-        supportsMcp: false,
+        // Only a tool that is handed the run's MCP servers may be chosen for
+        // work that needs them.
+        supportsMcp: Boolean(tool.mcpArgs),
       };
     },
     models: () => [{ id: 'default', name: 'Predefinito' }],
@@ -180,7 +185,8 @@ function createCliProvider(tool, { log, env, credentials }) {
     run: (input, turn) => {
       const found = requireBinary();
       const runEnv = turn.forTeammate ? teammateEnvironment(tool, credentials.teammateSignIn(tool.id), env) : env;
-      return runCli(tool, found, input, turn, { log, env: runEnv });
+      const mcpFolder = path.join(productDir(env), 'pi', 'run-mcp');
+      return runCli(tool, found, input, turn, { log, env: runEnv, mcpFolder });
     },
     login: (flow) => {
       if (!flow.remote) return loginCli(tool, requireBinary(), flow, env);
@@ -213,8 +219,36 @@ function exitOf(child) {
   });
 }
 
-async function runCli(tool, binary, input, turn, { log, env }) {
-  const child = spawnTool(binary, tool.runArgs(input), { cwd: runFolder(input.cwd), env });
+// The run's approved local MCP servers in the tool's configuration form, in
+// a file only this user can read (it holds their secrets), removed with the
+// run; null when the tool takes no servers or the run has none.
+async function writeMcpConfig(tool, turn, folder) {
+  if (!tool.mcpArgs) return null;
+  const launches = await turn.mcp.launches();
+  if (!launches.length) return null;
+  const mcpServers = {};
+  for (const launch of launches) {
+    // An account's server and a project's own may share a slug.
+    const name = launch.spec.slug in mcpServers ? `${launch.spec.slug}-${launch.spec.id}` : launch.spec.slug;
+    mcpServers[name] = { type: 'stdio', command: launch.binary, args: launch.spec.args, env: launch.secrets };
+  }
+  const file = path.join(folder, `${randomUUID()}.json`);
+  writePrivateJson(file, { mcpServers });
+  return file;
+}
+
+async function runCli(tool, binary, input, turn, { log, env, mcpFolder }) {
+  const cwd = runFolder(input.cwd);
+  const mcpConfig = await writeMcpConfig(tool, turn, mcpFolder);
+  try {
+    const args = [...tool.runArgs(input), ...(mcpConfig ? tool.mcpArgs(mcpConfig) : [])];
+    return await runTool(tool, spawnTool(binary, args, { cwd, env }), input, turn, log);
+  } finally {
+    if (mcpConfig) rmSync(mcpConfig, { force: true });
+  }
+}
+
+async function runTool(tool, child, input, turn, log) {
   const exited = exitOf(child);
   const release = stopGroupOnAbort(child, turn.signal);
   child.stdin.on('error', () => {});
