@@ -18,6 +18,7 @@ import { columnTitle, useAccountColumns } from "@/features/tasks";
 import { useAccountTags } from "../model/useAccountTags";
 import { useTaskDetail } from "../model/useTaskDetail";
 import { TaskEditor } from "./TaskEditor";
+import { TaskRunControl } from "./TaskRunControl";
 
 /**
  * A task on a page of its own, at /projects/<project id>/tasks/<task id>:
@@ -84,12 +85,15 @@ function TaskDetail({ projectId, taskId }: { projectId: string; taskId: string }
   return (
     <div className="mx-auto grid w-full max-w-6xl gap-6 p-4 lg:grid-cols-[minmax(0,3fr)_minmax(0,2fr)]">
       <div className="flex flex-col gap-4">
-        <header>
-          <h1 className="text-lg font-semibold">{t(approvalMode ? "taskApproval.reviewTitle" : "tasks.editTask")}</h1>
-          <p className="text-sm text-muted-foreground" data-testid="task-detail-heading">
-            {data.task.task_number ? `#${data.task.task_number} · ` : ""}
-            {data.task.name}
-          </p>
+        <header className="flex items-start gap-3">
+          <div className="min-w-0 flex-1">
+            <h1 className="text-lg font-semibold">{t(approvalMode ? "taskApproval.reviewTitle" : "tasks.editTask")}</h1>
+            <p className="text-sm text-muted-foreground" data-testid="task-detail-heading">
+              {data.task.task_number ? `#${data.task.task_number} · ` : ""}
+              {data.task.name}
+            </p>
+          </div>
+          <TaskRunControl task={data.task} project={data.project} />
         </header>
         {tab ? <EditorTabs tab={tab} onChange={setChosenTab} /> : null}
         {tab === "review" ? (
