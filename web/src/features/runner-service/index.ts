@@ -3,6 +3,7 @@
 // passes before it leaves this computer.
 export { startDesktopRunnerService, type RunnerServiceHandle } from "./service/runnerService";
 export { DesktopRunnerServiceHost } from "./service/DesktopRunnerServiceHost";
+export { isRunnerSharedWith, RUNNER_SHARING_EVENT, setRunnerSharing } from "./service/sharing";
 export { activeRunner, isThisDevice, subscribeActiveRunner, type ActiveRunner } from "./service/activeRunner";
 export {
   registerQueueRunHandler,

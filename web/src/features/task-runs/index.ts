@@ -8,7 +8,13 @@ export * from "./model/taskRun";
 export * from "./model/projectQueue";
 export * from "./model/queueRunWatch";
 export { applyStatusColumnAgent, queueStatusColumnAgent, type ColumnAgentStep } from "./api/columnEntry";
-export { abortTaskRun, interruptProjectQueue, taskRunDeps } from "./api/runServices";
+export {
+  abortTaskRun,
+  interruptProjectQueue,
+  stopRunOnColumnLeave,
+  stopRunsLeavingRunColumn,
+  taskRunDeps,
+} from "./api/runServices";
 export { startQueueOnRunner, type QueueRunner } from "./api/queueRunRequest";
 export {
   backendQueueRunWatch,

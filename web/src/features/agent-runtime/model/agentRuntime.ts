@@ -89,13 +89,27 @@ export class AgentRuntime {
     this.#publish();
   }
 
+  /** Other computers' runs of this project's tasks. */
+  remoteEntries(projectId: string): RemoteRunEntry[] {
+    return this.#remote.filter((entry) => entry.projectId === projectId);
+  }
+
+  /** Whether a task runs in this window (not on another computer). */
+  isTaskRunningHere(projectId: string, taskId: string): boolean {
+    const state = this.#states.get(projectId);
+    return Boolean(state && (state.runningTaskId === taskId || state.runningTaskIds.includes(taskId)));
+  }
+
+  /** Whether a queue loop or project chat holds the project's lock. */
+  isProjectLocked(projectId: string): boolean {
+    return this.#locks.isHeld(`project:${projectId}`);
+  }
+
   isTaskRunning(projectId: string, taskId: string, exceptRequestId?: string): boolean {
     const remote = this.#remote.some(
       (entry) => entry.projectId === projectId && entry.taskId === taskId && entry.requestId !== exceptRequestId,
     );
-    if (remote) return true;
-    const state = this.#states.get(projectId);
-    return Boolean(state && (state.runningTaskId === taskId || state.runningTaskIds.includes(taskId)));
+    return remote || this.isTaskRunningHere(projectId, taskId);
   }
 
   isProjectBusy(projectId: string): boolean {

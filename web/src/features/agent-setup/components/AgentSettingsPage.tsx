@@ -1,24 +1,8 @@
 import { useState } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
-import { isDesktopApp } from "@/platform/shell/desktop";
-import { Switch } from "@/ui/kit/fields";
 import { AgentRuntimesPanel } from "./AgentRuntimesPanel";
 import { LocalEnvironmentSection } from "./LocalEnvironmentSection";
-
-/** Sharing this computer with the team needs the desktop runner's grants, which this build does not have yet. */
-function RunnerSharingSection() {
-  const t = useTranslate();
-  if (!isDesktopApp()) return null;
-  return (
-    <section className="flex flex-col gap-1" data-testid="runner-sharing">
-      <label className="flex items-center gap-2 text-sm font-medium">
-        <Switch disabled checked={false} onChange={() => undefined} />
-        {t("agentModels.shareTitle")}
-      </label>
-      <p className="text-sm text-muted-foreground">{t("agentModels.shareUnavailable")}</p>
-    </section>
-  );
-}
+import { RunnerSharingSection } from "./RunnerSharingSection";
 
 /** The agents settings page: the managed CLI panel, then the advanced runtime and sharing settings. */
 export function AgentSettingsPage() {

@@ -36,6 +36,10 @@ export const de: TextsOf<typeof it> = {
     agentPickModel: "Standardmodell von {{name}}",
   },
   workspace: {
+    loginTo: "Bei {{name}} anmelden",
+    loginBody: "Öffne die Adresse unten und schließe die Anmeldung im Browser ab.",
+    waitingAuth: "Warte auf die Autorisierung…",
+    loginCodeLabel: "Zugangscode (nur wenn die CLI danach fragt)",
     choiceSaved: "Auswahl gespeichert",
     envReady: "Umgebung bereit ({{version}})",
     savePathFailed: "Der Pfad konnte nicht gespeichert werden",
@@ -59,7 +63,43 @@ export const de: TextsOf<typeof it> = {
     browse: "Durchsuchen",
   },
   agentModels: {
-    shareUnavailable: "Das Teilen dieses Computers mit dem Team ist in dieser Version noch nicht verfügbar.",
+    shareBody:
+      "Mitglieder von {{account}} können ihre Aufgaben auf diesem Computer ausführen, solange er eingeschaltet und Plinthwick Office geöffnet ist.",
+    shareCosts:
+      "Die Ausführungen der Mitglieder verwenden deine Anbieter-Zugangsdaten und zählen zu deinen Nutzungsgrenzen.",
+    dockerReady: "Docker läuft: Die Ausführungen der Mitglieder laufen in einem isolierten Container.",
+    dockerNotReady: "Docker läuft nicht: Die Ausführungen der Mitglieder werden abgelehnt, bis du es startest.",
+    claudeTokenTitle: "Claude-Code-Token für die Ausführungen der Mitglieder",
+    claudeTokenBody:
+      "Erzeuge im Terminal mit dem Befehl {{command}} ein Token und füge es hier ein: Die Ausführungen der Mitglieder verwenden es im Container.",
+    claudeTokenRisk: "Wer hier eine Aufgabe ausführt, arbeitet mit deinem Claude-Code-Konto.",
+    claudeTokenPlaceholder: "Claude-Code-Token einfügen",
+    claudeTokenConfigured: "Claude-Code-Token eingerichtet.",
+    claudeTokenRemove: "Token entfernen",
+    claudeTokenSave: "Token speichern",
+    claudeTokenSaved: "Token gespeichert",
+    claudeTokenFailed: "Token konnte nicht gespeichert werden",
+    claudeTokenRemoveFailed: "Token konnte nicht entfernt werden",
+    copilotTokenTitle: "GitHub-Copilot-Token für die Ausführungen der Mitglieder",
+    copilotTokenBody:
+      "Erstelle auf GitHub ein Token für Copilot und füge es hier ein: Die Ausführungen der Mitglieder verwenden es im Container.",
+    copilotTokenRisk: "Wer hier eine Aufgabe ausführt, arbeitet mit deinem GitHub-Copilot-Konto.",
+    copilotTokenPlaceholder: "Ein fein granuliertes persönliches GitHub-Zugriffstoken einfügen",
+    copilotTokenConfigured: "GitHub-Copilot-Token eingerichtet.",
+    cursorRemoteTitle: "Cursor für die Ausführungen der Mitglieder",
+    cursorRemoteBody:
+      "Melde dich bei Cursor mit einer eigenen Anmeldung für die Ausführungen der Mitglieder an, getrennt von deiner.",
+    cursorRemoteConfigured: "Cursor-Anmeldung für die Ausführungen der Mitglieder eingerichtet.",
+    cursorRemoteRemove: "Anmeldung entfernen",
+    cursorRemoteLogin: "Bei Cursor anmelden",
+    cursorRemoteRelogin: "Erneut anmelden",
+    cursorRemoteDone: "Cursor-Anmeldung für die Ausführungen der Mitglieder abgeschlossen",
+    cursorRemoteRemoveFailed: "Cursor-Anmeldung konnte nicht entfernt werden",
+    cliCredentialsRisk:
+      "Die Zugangsdaten bleiben auf diesem Computer in einer Datei, die nur du lesen kannst; wer hier eine Aufgabe ausführt, kann sie während der Ausführung verwenden.",
     shareTitle: "Diesen Computer mit dem Team teilen",
+  },
+  notifications: {
+    currentAccount: "aktuelles Konto",
   },
 };

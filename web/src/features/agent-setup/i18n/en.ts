@@ -36,6 +36,10 @@ export const en: TextsOf<typeof it> = {
     agentPickModel: "Default model of {{name}}",
   },
   workspace: {
+    loginTo: "Sign in to {{name}}",
+    loginBody: "Open the address below and complete the sign-in in the browser.",
+    waitingAuth: "Waiting for the authorisation…",
+    loginCodeLabel: "Access code (only if the CLI asks for it)",
     choiceSaved: "Choice saved",
     envReady: "Environment ready ({{version}})",
     savePathFailed: "Could not save the path",
@@ -59,7 +63,41 @@ export const en: TextsOf<typeof it> = {
     browse: "Browse",
   },
   agentModels: {
-    shareUnavailable: "Sharing this computer with the team is not available in this version yet.",
+    shareBody:
+      "Members of {{account}} can run their tasks on this computer while it is on and Plinthwick Office is open.",
+    shareCosts: "Members' runs use your provider credentials and count against your usage limits.",
+    dockerReady: "Docker is running: members' runs happen in an isolated container.",
+    dockerNotReady: "Docker is not running: members' runs are refused until you start it.",
+    claudeTokenTitle: "Claude Code token for members' runs",
+    claudeTokenBody:
+      "Create a token with the command {{command}} in the terminal and paste it here: members' runs use it inside the container.",
+    claudeTokenRisk: "Whoever runs a task here works with your Claude Code account.",
+    claudeTokenPlaceholder: "Paste the Claude Code token",
+    claudeTokenConfigured: "Claude Code token set up.",
+    claudeTokenRemove: "Remove token",
+    claudeTokenSave: "Save token",
+    claudeTokenSaved: "Token saved",
+    claudeTokenFailed: "Could not save the token",
+    claudeTokenRemoveFailed: "Could not remove the token",
+    copilotTokenTitle: "GitHub Copilot token for members' runs",
+    copilotTokenBody:
+      "Create a token for Copilot on GitHub and paste it here: members' runs use it inside the container.",
+    copilotTokenRisk: "Whoever runs a task here works with your GitHub Copilot account.",
+    copilotTokenPlaceholder: "Paste a GitHub fine-grained personal access token",
+    copilotTokenConfigured: "GitHub Copilot token set up.",
+    cursorRemoteTitle: "Cursor for members' runs",
+    cursorRemoteBody: "Sign in to Cursor with a login kept for members' runs, apart from yours.",
+    cursorRemoteConfigured: "Cursor sign-in for members' runs set up.",
+    cursorRemoteRemove: "Remove sign-in",
+    cursorRemoteLogin: "Sign in to Cursor",
+    cursorRemoteRelogin: "Sign in again",
+    cursorRemoteDone: "Cursor sign-in for members' runs completed",
+    cursorRemoteRemoveFailed: "Could not remove the Cursor sign-in",
+    cliCredentialsRisk:
+      "The credentials stay on this computer, in a file only you can read; whoever runs a task here can use them during the run.",
     shareTitle: "Share this computer with the team",
+  },
+  notifications: {
+    currentAccount: "current account",
   },
 };

@@ -36,6 +36,10 @@ export const es: TextsOf<typeof it> = {
     agentPickModel: "Modelo predeterminado de {{name}}",
   },
   workspace: {
+    loginTo: "Acceder a {{name}}",
+    loginBody: "Abre la dirección de abajo y completa el acceso en el navegador.",
+    waitingAuth: "Esperando la autorización…",
+    loginCodeLabel: "Código de acceso (solo si la CLI lo pide)",
     choiceSaved: "Elección guardada",
     envReady: "Entorno listo ({{version}})",
     savePathFailed: "No se pudo guardar la ruta",
@@ -59,7 +63,43 @@ export const es: TextsOf<typeof it> = {
     browse: "Examinar",
   },
   agentModels: {
-    shareUnavailable: "Compartir este ordenador con el equipo aún no está disponible en esta versión.",
+    shareBody:
+      "Los miembros de {{account}} pueden ejecutar sus tareas en este ordenador mientras esté encendido y Plinthwick Office abierto.",
+    shareCosts:
+      "Las ejecuciones de los miembros usan tus credenciales de los proveedores y cuentan en tus límites de uso.",
+    dockerReady: "Docker en marcha: las ejecuciones de los miembros se hacen en un contenedor aislado.",
+    dockerNotReady: "Docker no está en marcha: las ejecuciones de los miembros se rechazarán hasta que lo inicies.",
+    claudeTokenTitle: "Token de Claude Code para las ejecuciones de los miembros",
+    claudeTokenBody:
+      "Genera un token con el comando {{command}} en el terminal y pégalo aquí: las ejecuciones de los miembros lo usan dentro del contenedor.",
+    claudeTokenRisk: "Quien ejecuta una tarea aquí trabaja con tu cuenta de Claude Code.",
+    claudeTokenPlaceholder: "Pega el token de Claude Code",
+    claudeTokenConfigured: "Token de Claude Code configurado.",
+    claudeTokenRemove: "Quitar token",
+    claudeTokenSave: "Guardar token",
+    claudeTokenSaved: "Token guardado",
+    claudeTokenFailed: "No se pudo guardar el token",
+    claudeTokenRemoveFailed: "No se pudo quitar el token",
+    copilotTokenTitle: "Token de GitHub Copilot para las ejecuciones de los miembros",
+    copilotTokenBody:
+      "Crea un token para Copilot en GitHub y pégalo aquí: las ejecuciones de los miembros lo usan dentro del contenedor.",
+    copilotTokenRisk: "Quien ejecuta una tarea aquí trabaja con tu cuenta de GitHub Copilot.",
+    copilotTokenPlaceholder: "Pega un fine-grained personal access token de GitHub",
+    copilotTokenConfigured: "Token de GitHub Copilot configurado.",
+    cursorRemoteTitle: "Cursor para las ejecuciones de los miembros",
+    cursorRemoteBody:
+      "Inicia sesión en Cursor con un acceso reservado a las ejecuciones de los miembros, separado del tuyo.",
+    cursorRemoteConfigured: "Acceso a Cursor para las ejecuciones de los miembros configurado.",
+    cursorRemoteRemove: "Quitar acceso",
+    cursorRemoteLogin: "Acceder a Cursor",
+    cursorRemoteRelogin: "Acceder de nuevo",
+    cursorRemoteDone: "Acceso a Cursor para las ejecuciones de los miembros completado",
+    cursorRemoteRemoveFailed: "No se pudo quitar el acceso a Cursor",
+    cliCredentialsRisk:
+      "Las credenciales se quedan en este ordenador, en un archivo que solo tú puedes leer; quien ejecuta una tarea aquí puede usarlas durante la ejecución.",
     shareTitle: "Compartir este ordenador con el equipo",
+  },
+  notifications: {
+    currentAccount: "cuenta actual",
   },
 };

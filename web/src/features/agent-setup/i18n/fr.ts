@@ -36,6 +36,10 @@ export const fr: TextsOf<typeof it> = {
     agentPickModel: "Modèle par défaut de {{name}}",
   },
   workspace: {
+    loginTo: "Se connecter à {{name}}",
+    loginBody: "Ouvre l’adresse ci-dessous et termine la connexion dans le navigateur.",
+    waitingAuth: "En attente de l’autorisation…",
+    loginCodeLabel: "Code d’accès (seulement si la CLI le demande)",
     choiceSaved: "Choix enregistré",
     envReady: "Environnement prêt ({{version}})",
     savePathFailed: "Impossible d’enregistrer le chemin",
@@ -59,7 +63,43 @@ export const fr: TextsOf<typeof it> = {
     browse: "Parcourir",
   },
   agentModels: {
-    shareUnavailable: "Le partage de cet ordinateur avec l’équipe n’est pas encore disponible dans cette version.",
+    shareBody:
+      "Les membres de {{account}} peuvent exécuter leurs tâches sur cet ordinateur tant qu’il est allumé et que Plinthwick Office est ouvert.",
+    shareCosts:
+      "Les exécutions des membres utilisent tes identifiants des fournisseurs et comptent dans tes limites d’utilisation.",
+    dockerReady: "Docker est démarré : les exécutions des membres tournent dans un conteneur isolé.",
+    dockerNotReady:
+      "Docker n’est pas démarré : les exécutions des membres seront refusées tant que tu ne le démarres pas.",
+    claudeTokenTitle: "Jeton Claude Code pour les exécutions des membres",
+    claudeTokenBody:
+      "Crée un jeton avec la commande {{command}} dans le terminal et colle-le ici : les exécutions des membres l’utilisent dans le conteneur.",
+    claudeTokenRisk: "Qui exécute une tâche ici travaille avec ton compte Claude Code.",
+    claudeTokenPlaceholder: "Colle le jeton Claude Code",
+    claudeTokenConfigured: "Jeton Claude Code configuré.",
+    claudeTokenRemove: "Supprimer le jeton",
+    claudeTokenSave: "Enregistrer le jeton",
+    claudeTokenSaved: "Jeton enregistré",
+    claudeTokenFailed: "Impossible d’enregistrer le jeton",
+    claudeTokenRemoveFailed: "Impossible de supprimer le jeton",
+    copilotTokenTitle: "Jeton GitHub Copilot pour les exécutions des membres",
+    copilotTokenBody:
+      "Crée un jeton pour Copilot sur GitHub et colle-le ici : les exécutions des membres l’utilisent dans le conteneur.",
+    copilotTokenRisk: "Qui exécute une tâche ici travaille avec ton compte GitHub Copilot.",
+    copilotTokenPlaceholder: "Colle un fine-grained personal access token GitHub",
+    copilotTokenConfigured: "Jeton GitHub Copilot configuré.",
+    cursorRemoteTitle: "Cursor pour les exécutions des membres",
+    cursorRemoteBody: "Connecte-toi à Cursor avec un accès réservé aux exécutions des membres, séparé du tien.",
+    cursorRemoteConfigured: "Accès Cursor pour les exécutions des membres configuré.",
+    cursorRemoteRemove: "Supprimer l’accès",
+    cursorRemoteLogin: "Se connecter à Cursor",
+    cursorRemoteRelogin: "Se reconnecter",
+    cursorRemoteDone: "Accès Cursor pour les exécutions des membres terminé",
+    cursorRemoteRemoveFailed: "Impossible de supprimer l’accès Cursor",
+    cliCredentialsRisk:
+      "Les identifiants restent sur cet ordinateur, dans un fichier que toi seul peux lire ; qui exécute une tâche ici peut les utiliser pendant l’exécution.",
     shareTitle: "Partager cet ordinateur avec l’équipe",
+  },
+  notifications: {
+    currentAccount: "compte actuel",
   },
 };

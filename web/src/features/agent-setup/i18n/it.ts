@@ -34,6 +34,10 @@ export const it = {
     agentPickModel: "Modello predefinito di {{name}}",
   },
   workspace: {
+    loginTo: "Accedi a {{name}}",
+    loginBody: "Apri l’indirizzo qui sotto e completa l’accesso nel browser.",
+    waitingAuth: "In attesa dell’autorizzazione…",
+    loginCodeLabel: "Codice di accesso (solo se la CLI lo chiede)",
     choiceSaved: "Scelta salvata",
     envReady: "Ambiente pronto ({{version}})",
     savePathFailed: "Impossibile salvare il percorso",
@@ -57,7 +61,41 @@ export const it = {
     browse: "Sfoglia",
   },
   agentModels: {
-    shareUnavailable: "La condivisione di questo computer con il team non è ancora disponibile in questa versione.",
+    shareBody:
+      "I membri di {{account}} possono far girare le loro task su questo computer quando è acceso e Plinthwick Office è aperto.",
+    shareCosts: "I run dei membri usano le tue credenziali dei provider e contano sui tuoi limiti di utilizzo.",
+    dockerReady: "Docker avviato: i run dei membri girano in un container isolato.",
+    dockerNotReady: "Docker non è avviato: i run dei membri verranno rifiutati finché non lo avvii.",
+    claudeTokenTitle: "Token di Claude Code per i run dei membri",
+    claudeTokenBody:
+      "Genera un token con il comando {{command}} nel terminale e incollalo qui: i run dei membri lo usano dentro il container.",
+    claudeTokenRisk: "Chi fa girare una task qui lavora con il tuo account Claude Code.",
+    claudeTokenPlaceholder: "Incolla il token di Claude Code",
+    claudeTokenConfigured: "Token di Claude Code configurato.",
+    claudeTokenRemove: "Rimuovi token",
+    claudeTokenSave: "Salva token",
+    claudeTokenSaved: "Token salvato",
+    claudeTokenFailed: "Impossibile salvare il token",
+    claudeTokenRemoveFailed: "Impossibile rimuovere il token",
+    copilotTokenTitle: "Token di GitHub Copilot per i run dei membri",
+    copilotTokenBody:
+      "Crea un token per Copilot su GitHub e incollalo qui: i run dei membri lo usano dentro il container.",
+    copilotTokenRisk: "Chi fa girare una task qui lavora con il tuo account GitHub Copilot.",
+    copilotTokenPlaceholder: "Incolla un fine-grained personal access token di GitHub",
+    copilotTokenConfigured: "Token di GitHub Copilot configurato.",
+    cursorRemoteTitle: "Cursor per i run dei membri",
+    cursorRemoteBody: "Accedi a Cursor con un login dedicato ai run dei membri, separato dal tuo.",
+    cursorRemoteConfigured: "Accesso a Cursor per i run dei membri configurato.",
+    cursorRemoteRemove: "Rimuovi accesso",
+    cursorRemoteLogin: "Accedi a Cursor",
+    cursorRemoteRelogin: "Accedi di nuovo",
+    cursorRemoteDone: "Accesso a Cursor per i run dei membri completato",
+    cursorRemoteRemoveFailed: "Impossibile rimuovere l’accesso a Cursor",
+    cliCredentialsRisk:
+      "Le credenziali restano su questo computer, in un file leggibile solo da te; chi fa girare una task qui può usarle durante il run.",
     shareTitle: "Condividi questo computer con il team",
+  },
+  notifications: {
+    currentAccount: "account corrente",
   },
 };

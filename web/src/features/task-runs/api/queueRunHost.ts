@@ -14,6 +14,7 @@ import type { RunOutcome, RunTaskRecord, TaskRunContext } from "../model/taskRun
 import { EXECUTION_HEARTBEAT_MS, settleDesktopQueueRun } from "./runBackend";
 import { remoteTaskRun } from "./remoteTaskRun";
 import { abortTaskRun, interruptProjectQueue, taskRunDeps } from "./runServices";
+import { useStopRunsOnColumnLeave } from "./columnLeave";
 
 async function rpc<T>(name: string, args: Record<string, unknown>): Promise<T> {
   const { data, error } = await backendClient.rpc(name, args);
@@ -108,5 +109,6 @@ const serveQueueRun: QueueRunHandler = async (row, serving) => {
 export function TaskQueueRunHost(): null {
   useEffect(() => registerQueueRunHandler(serveQueueRun), []);
   useEffect(() => registerRemoteTaskRun(remoteTaskRun()), []);
+  useStopRunsOnColumnLeave();
   return null;
 }

@@ -16,6 +16,7 @@ import {
   markTaskRunning,
   registerProjectContext,
   showFinishNotices,
+  stopAskSession,
   updateProjectRun,
   waitForProjectIdle,
   withProjectLock,
@@ -30,7 +31,7 @@ import {
   saveAgentUserModel,
   type AgentCatalog,
 } from "@/features/agents";
-import { findRunnerCandidates, sendRemoteAgentRun } from "@/features/runner-service";
+import { cancelRemoteRun, findRunnerCandidates, sendRemoteAgentRun } from "@/features/runner-service";
 import { loadTaskDesktopRunner } from "@/features/runners";
 import {
   createTaskGitAdapter,
@@ -41,8 +42,13 @@ import {
   type GitTask,
 } from "@/features/git";
 import {
+  buildBoardColumnConfig,
   createAiChat,
   emitTasksChanged,
+  loadAccountColumns,
+  normalizeColumnKey,
+  type BoardColumnConfig,
+  type BoardStates,
   loadProjectAiChats,
   loadTaskComments,
   saveAgentTaskComment,
@@ -410,9 +416,11 @@ export function taskRunDeps(): QueueDeps {
   };
 }
 
-/** Stops one task's run on this computer: its abort mark and its agent session. */
+/** Stops one task's run: another computer's through its request, this computer's by its abort mark and session. */
 export async function abortTaskRun(projectId: string, taskId: string): Promise<void> {
-  if (!isTaskRunning(projectId, taskId)) return;
+  const remote = agentRuntime.remoteEntries(projectId).filter((entry) => entry.taskId === taskId);
+  await Promise.all(remote.map((entry) => cancelRemoteRun(entry)));
+  if (!agentRuntime.isTaskRunningHere(projectId, taskId)) return;
   agentRuntime.markAborted(projectId, taskId);
   const state = agentRuntime.state(projectId);
   const sessionKey = state.sessionKeyByTaskId[taskId] ?? (state.runningTaskId === taskId ? state.sessionKey : null);
@@ -423,12 +431,42 @@ export async function abortTaskRun(projectId: string, taskId: string): Promise<v
 export async function interruptProjectQueue(projectId: string): Promise<void> {
   const state = agentRuntime.state(projectId);
   const wasAborted = isRunAborted(projectId);
+  await Promise.all(agentRuntime.remoteEntries(projectId).map((entry) => cancelRemoteRun(entry)));
+  // Also wakes a queue waiting for the project to be idle.
   agentRuntime.markAborted(projectId);
   const keys = [state.sessionKey, ...Object.values(state.sessionKeyByTaskId)].filter((key): key is string =>
     Boolean(key),
   );
   await Promise.all(keys.map((key) => abortAgentSession(key).catch(() => undefined)));
+  if (state.askBusy || state.askSessionKey) await stopAskSession(projectId);
+  // A queue loop holding the lock stops its own state when it ends.
+  if (!agentRuntime.isProjectLocked(projectId)) agentRuntime.stopQueueState(projectId);
   if (state.queueRunning && !wasAborted) {
     toast.error(translate("workspace.queueInterrupted", { name: state.projectName || translate("common.project") }));
   }
+}
+
+/** A task running here whose card moved to a column other than the run column stops. */
+export async function stopRunOnColumnLeave(
+  projectId: string,
+  taskId: string,
+  columnKey: string,
+  config: Pick<BoardColumnConfig, "run">,
+): Promise<void> {
+  if (!isTaskRunning(projectId, taskId)) return;
+  if (normalizeColumnKey(columnKey) === normalizeColumnKey(config.run)) return;
+  await abortTaskRun(projectId, taskId);
+}
+
+/** Applies a board-state change of a project with running tasks: cards out of the run column stop their runs. */
+export async function stopRunsLeavingRunColumn(accountId: string, projectId: string, states: BoardStates) {
+  const running = agentRuntime.state(projectId).runningTaskIds;
+  const remote = agentRuntime.remoteEntries(projectId).map((entry) => entry.taskId);
+  if (running.length === 0 && remote.length === 0) return;
+  const config = buildBoardColumnConfig(await loadAccountColumns(accountId));
+  await Promise.all(
+    Object.entries(states).map(([taskId, position]) =>
+      stopRunOnColumnLeave(projectId, taskId, position.column_id, config),
+    ),
+  );
 }
