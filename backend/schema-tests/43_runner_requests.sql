@@ -19,7 +19,8 @@ on conflict (project_id, user_id) do nothing;
 insert into agents (id, account_id, name) values ('a2000000-0000-0000-0000-000000000001', tests.account('Alfa'), 'Dev');
 insert into tasks (id, account_id, project_id, task_number, name, status) values
   ('a3000000-0000-0000-0000-000000000001', tests.account('Alfa'), 'a1000000-0000-0000-0000-000000000001', 1, 'Pagina', 'da_fare'),
-  ('a3000000-0000-0000-0000-000000000002', tests.account('Alfa'), 'a1000000-0000-0000-0000-000000000002', 1, 'Altrove', 'da_fare');
+  ('a3000000-0000-0000-0000-000000000002', tests.account('Alfa'), 'a1000000-0000-0000-0000-000000000002', 1, 'Altrove', 'da_fare'),
+  ('a3000000-0000-0000-0000-000000000003', tests.account('Alfa'), 'a1000000-0000-0000-0000-000000000001', 2, 'Senza agente', 'da_fare');
 insert into task_agent_assignees values ('a3000000-0000-0000-0000-000000000001', 'a2000000-0000-0000-0000-000000000001');
 
 create temporary table kept (name text primary key, id uuid);
@@ -122,6 +123,12 @@ from (values
   ('alice', 'a settled push is not claimed again', $$select claim_desktop_push_request(pg_temp.kept('push'))::text$$, 'false'),
   ('alice', 'the tree is claimed once', $$select claim_desktop_tree_request(pg_temp.kept('tree'))::text || claim_desktop_tree_request(pg_temp.kept('tree'))::text$$, 'truefalse')
 ) as t(who, what, q, expected);
+
+-- A run that names no agent runs the task's own agents; a named one must be of the account.
+select is(tests.read_as('alice', $$select ((request_agent_run('a3000000-0000-0000-0000-000000000003', null,
+  pg_temp.kept('runner'), 'vai')).agent_id is null)::text$$), 'true', 'a run may name no agent');
+select tests.refused('alice', $$select request_agent_run('a3000000-0000-0000-0000-000000000003', gen_random_uuid(), pg_temp.kept('runner'), 'vai')$$,
+  'AG001', 'Agente non trovato', 'an agent of no account is refused');
 
 -- A released computer takes no more requests.
 select tests.allowed('alice', $$select release_desktop_runner('alice-pc')$$, 'alice releases her computer');

@@ -32,6 +32,13 @@ const SCRIPT = {
         ],
       },
       {
+        match: "scrivi il diario",
+        steps: [
+          { tool: "write_file", args: { path: "diario.txt", content: "scelto dal picker\n" } },
+          { final: "Diario scritto." },
+        ],
+      },
+      {
         match: "scrivi la chiave",
         steps: [
           { tool: "write_file", args: { path: "deploy/settings.txt", content: `host=example\n${KEY_LINE}\n` } },
@@ -70,12 +77,28 @@ async function openComputer(who, folder) {
   return { browser, page, runnerId: await page.getByTestId("runner-id").innerText() };
 }
 
-async function newTask(name) {
+async function requestsOf(taskId) {
+  const url = `${process.env.PLINTHWICK_BACKEND_URL}/rest/v1/agent_run_requests?task_id=eq.${taskId}&select=*`;
+  return (await fetch(url, { headers: place.a.rest.headers })).json();
+}
+
+async function settledRequest(taskId) {
+  for (let tries = 0; tries < 180; tries += 1) {
+    const [row] = await requestsOf(taskId);
+    if (row && ["completed", "failed", "cancelled"].includes(row.status)) return row;
+    await new Promise((resolve) => setTimeout(resolve, 500));
+  }
+  throw new Error("the request did not settle");
+}
+
+async function newTask(name, { agentIds = null, dependsOn = [] } = {}) {
   const task = await place.b.rest.rpc("create_task_atomic", {
     p_account_id: place.accountId,
     p_project_id: place.projectId,
     p_task_id: null,
     p_task_data: { name, status: "backlog" },
+    p_dependencies: dependsOn,
+    p_agent_ids: agentIds,
   });
   return task.id ?? task;
 }
@@ -104,6 +127,10 @@ before(async () => {
   stubs = await mkdtemp(path.join(tmpdir(), "plinthwick-runners-bin-"));
   await writeFile(path.join(stubs, "docker"), '#!/bin/sh\n[ "$1" = info ] && echo 27.0.0 && exit 0\nexit 1\n');
   await chmod(path.join(stubs, "docker"), 0o755);
+  // A Claude Code CLI on PATH, so that a stored token for teammates makes
+  // this computer offer Claude Code to other members.
+  await writeFile(path.join(stubs, "claude"), "#!/bin/sh\necho 1.0.0\n");
+  await chmod(path.join(stubs, "claude"), 0o755);
   process.env.PATH = `${stubs}:${process.env.PATH}`;
 
   const origin = await scratchRepository("plinthwick-runners-origin-");
@@ -133,7 +160,11 @@ before(async () => {
     p_account_id: accountId,
     p_draft: { name: "Costruttore", provider: "scripted", model: "scripted" },
   });
-  place = { a, b, c, accountId, projectId, agentId: agent.id };
+  const sent = await b.rest.rpc("create_account_agent", {
+    p_account_id: accountId,
+    p_draft: { name: "Inviato", provider: "claude", model: "sonnet" },
+  });
+  place = { a, b, c, accountId, projectId, agentId: agent.id, sentAgentId: sent.id };
   await b.rest.rpc("save_account_column", {
     p_account_id: accountId,
     p_column_id: null,
@@ -230,6 +261,43 @@ describe("remote runs between two desktop runners", () => {
     await page.getByRole("button", { name: "Push del branch corrente" }).click();
     await page.getByTestId("push-message").filter({ hasText: /\S/ }).waitFor({ timeout: 30_000 });
     assert.equal(await page.getByTestId("push-message").innerText(), "Push di main completato");
+  });
+
+  it("tells A the reason a run failed on B", async () => {
+    const first = await newTask("Fondamenta");
+    const taskId = await newTask("Tetto", { dependsOn: [first] });
+    const outcome = await sendFromA(taskId, "scrivi le note");
+    assert.equal(outcome.status, "failed");
+    assert.equal(outcome.message, "Sito: «Fondamenta» non è ancora stata eseguita.");
+  });
+
+  it("offers B in the picker when A's browser cannot run the agent, and runs the task there", async () => {
+    // B keeps a Claude Code token for teammates: its next registration offers Claude Code to A.
+    await computers.b.page.getByRole("button", { name: "Token per i colleghi" }).click();
+    const taskId = await newTask("Diario", { agentIds: [place.sentAgentId] });
+    const { page } = computers.a;
+    await page.getByLabel("scelta-task").fill(taskId);
+    await page.getByLabel("scelta-testo").fill(`@[Inviato](${place.sentAgentId}) scrivi il diario`);
+    const choice = page.getByTestId("picker-runner");
+    for (let tries = 0; ; tries += 1) {
+      await page.getByRole("button", { name: "Avvia" }).click();
+      const picker = page.getByTestId("runner-picker");
+      await picker.waitFor({ timeout: 30_000 });
+      if (await choice.count()) break;
+      // Not offered yet: the registration with the token comes within 15 s.
+      assert.ok(tries < 10, "B never appeared among the connected computers");
+      await page.getByRole("button", { name: "Annulla" }).click();
+      await page.getByTestId("picker-outcome").filter({ hasText: "skipped" }).waitFor();
+      await new Promise((resolve) => setTimeout(resolve, 3_000));
+    }
+    assert.match(await page.getByTestId("runner-picker").innerText(), /Dove eseguo Inviato\?/);
+    assert.match(await choice.innerText(), /Inviato: claude\/sonnet/);
+    await choice.click();
+    await page.getByTestId("picker-outcome").filter({ hasText: "remote" }).waitFor({ timeout: 30_000 });
+    const request = await settledRequest(taskId);
+    assert.equal(request.status, "completed", request.result_message ?? "");
+    assert.equal(request.runner_id, computers.b.runnerId);
+    assert.equal(request.agent_id, place.sentAgentId);
   });
 
   it("refuses a teammate without a grant in the backend", async () => {

@@ -16,7 +16,8 @@ import {
   useRemoteGitTree,
   useRemotePush,
 } from "@/features/runner-service";
-import { remoteTaskRun, taskRunDeps } from "@/features/task-runs";
+import { setClaudeRemoteToken } from "@/features/agents";
+import { RunnerPickerHost, remoteTaskRun, runTaskInRunColumn, taskRunDeps } from "@/features/task-runs";
 import { backendClient } from "@/platform/backend";
 import { writePersistedSetting } from "@/platform/store/persistedSetting";
 
@@ -49,6 +50,45 @@ registerRemoteTaskRun(
     }),
   })),
 );
+
+// A task started from this browser, where no agent runs: the picker asks
+// which connected computer takes it, and the run goes there.
+function PickerRun({ userId }: { userId: string }) {
+  const [fields, setFields] = useState({ task: "", message: "" });
+  const [outcome, setOutcome] = useState("");
+  const start = async (event: FormEvent) => {
+    event.preventDefault();
+    setOutcome("");
+    const deps = taskRunDeps();
+    const context = {
+      accountId: place.accountId,
+      userId,
+      projectId: place.projectId,
+      projectName: "Sito",
+      projectDescription: null,
+      localPath: place.folder,
+      gitUser: { name: "ada", email: "ada@example.test" },
+    };
+    const { tasks, config } = await deps.loadBoard(context);
+    const task = tasks.find((entry) => entry.id === fields.task);
+    if (!task) return setOutcome("missing");
+    setOutcome(await runTaskInRunColumn(context, task, config, fields.message, deps));
+  };
+  return (
+    <form onSubmit={start} aria-label="Scelta del computer">
+      <label>
+        scelta-task
+        <input value={fields.task} onChange={(event) => setFields({ ...fields, task: event.target.value })} />
+      </label>
+      <label>
+        scelta-testo
+        <input value={fields.message} onChange={(event) => setFields({ ...fields, message: event.target.value })} />
+      </label>
+      <button type="submit">Avvia</button>
+      <p data-testid="picker-outcome">{outcome}</p>
+    </form>
+  );
+}
 
 // A browser's view of the project's branches and its push, served by one of
 // the user's own computers (here: this page's own runner).
@@ -162,6 +202,11 @@ function RunnerPage() {
       <p data-testid="merge-outcome">{merged.outcome}</p>
       <p data-testid="merge-message">{merged.message}</p>
       {userId ? <RemoteTree /> : null}
+      {userId ? <PickerRun userId={userId} /> : null}
+      <button type="button" onClick={() => void setClaudeRemoteToken("e2e-claude-token")}>
+        Token per i colleghi
+      </button>
+      <RunnerPickerHost />
     </main>
   );
 }

@@ -35,6 +35,7 @@ import { cancelRemoteRun, findRunnerCandidates, sendRemoteAgentRun } from "@/fea
 import { loadTaskDesktopRunner } from "@/features/runners";
 import {
   createTaskGitAdapter,
+  effectiveBaseBranch,
   gitSnapshot,
   runTaskWithGit,
   taskDependencyBranches,
@@ -337,6 +338,18 @@ export function taskRunDeps(): QueueDeps {
     now: () => Date.now(),
     showError: (text) => toast.error(text),
     loadBoard: (context) => loadProjectBoard(context),
+    withBaseBranch: async (context, task, board) => {
+      const git = await loadGitSettings(context.projectId);
+      if (!git.enabled) return task;
+      const gitTasks = board.tasks as unknown as GitTask[];
+      const based = effectiveBaseBranch(
+        task as unknown as GitTask,
+        gitTasks,
+        context.gitPrimaryBranch ?? "",
+        board.config,
+      );
+      return { ...task, git_base_branch: based.git_base_branch };
+    },
     dependencyBlocker: async (task, board) =>
       taskDependencyError(task as unknown as GitTask, board.tasks as unknown as GitTask[], board.config),
     choose: async (context, task, options) =>

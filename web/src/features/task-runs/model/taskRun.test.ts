@@ -63,6 +63,7 @@ function harness(
     choose: async (): Promise<ChoiceResult> => ({ kind: "local", turns: [turn] }),
     sendRemote: async () => undefined,
     handOff: async () => false,
+    withBaseBranch: async (_context, task) => task,
     claimExecution: async () => ({ finish }),
     pinRunner: async () => undefined,
     moveTask: async (_context, id, column) => {
@@ -132,6 +133,23 @@ describe("a task's run", () => {
     const dragged = harness([{ ...later, status: "run" }]);
     expect(await runTaskInRunColumn(context, later, config, "vai", dragged.deps)).toBe("done");
     expect(dragged.events).toEqual(["work t1", "t1->review"]);
+  });
+
+  it("works with the base branch its dependencies give, and a stop meanwhile ends it before the claim", async () => {
+    const worked: RunTaskRecord[] = [];
+    const based = harness([task("t1")], async (entry) => void worked.push(entry));
+    based.deps.withBaseBranch = async (_context, entry) => ({ ...entry, git_base_branch: "feature/first" });
+    expect(await runTaskAgent(context, task("t1"), "vai", {}, based.deps)).toBe("done");
+    expect(worked.map((entry) => entry.git_base_branch)).toEqual(["feature/first"]);
+
+    const stopped = harness([task("t1")]);
+    stopped.deps.withBaseBranch = async (_context, entry) => {
+      stopped.deps.runtime.abort("p1", entry.id);
+      return entry;
+    };
+    expect(await runTaskAgent(context, task("t1"), "vai", {}, stopped.deps)).toBe("failed");
+    expect(stopped.events).toEqual([]);
+    expect(stopped.finish).not.toHaveBeenCalled();
   });
 
   it("a claim taken by another computer fails the run before any work", async () => {

@@ -54,6 +54,8 @@ export type TaskRunDeps = {
   showError: (text: string) => void;
   loadBoard: (context: TaskRunContext) => Promise<ProjectBoard>;
   dependencyBlocker: (task: RunTaskRecord, board: ProjectBoard) => Promise<string | null>;
+  /** With git on, the task with the base branch its dependencies give it, else its own, else the primary branch. */
+  withBaseBranch: (context: TaskRunContext, task: RunTaskRecord, board: ProjectBoard) => Promise<RunTaskRecord>;
   choose: (context: TaskRunContext, task: RunTaskRecord, options: ChoiceOptions) => Promise<ChoiceResult>;
   sendRemote: (
     context: TaskRunContext,
@@ -181,7 +183,9 @@ export async function runTask(
     deps.showError(translate("workspace.needLocalFolder", { name }));
     return "skipped";
   }
-  return runClaimed(context, task, message, options, choice.turns, deps);
+  const based = await deps.withBaseBranch(context, task, board);
+  if (deps.runtime.isAborted(context.projectId, task.id)) return "failed";
+  return runClaimed(context, based, message, options, choice.turns, deps);
 }
 
 async function runClaimed(
