@@ -1,11 +1,11 @@
 import { memo, useMemo, useState, type CSSProperties, type MouseEvent, type ReactNode } from "react";
-import { Info, Pin, PinOff, Plus } from "lucide-react";
+import { ChevronDown, ChevronRight, FolderKanban, Info, Pin, PinOff, Plus } from "lucide-react";
 import { useLocale, useTranslate } from "@/platform/i18n/locale";
 import { Button, Input } from "@/ui/kit";
-import type { ColumnDefinition } from "@/features/tasks";
+import { normalizeColumnKey, type ColumnDefinition } from "@/features/tasks";
 import type { KanbanTask } from "../model/boardTasks";
 import type { UpdatePeriod } from "../model/cardFacts";
-import { columnRows } from "../model/columnRows";
+import { columnRows, type FamilyPlace, type FamilyTask } from "../model/columnRows";
 import { BOARD_COLUMN_WIDTH, type FrozenPlacement } from "../model/frozenColumns";
 import { ColumnCards } from "./ColumnCards";
 
@@ -17,6 +17,7 @@ export interface ColumnHandlers {
   onCreate(column: string, name: string): Promise<unknown>;
   /** The column whose footer form is open (the header's menu can open it), or none. */
   onCreating(column: string | null): void;
+  onToggleFamily(parentId: string): void;
 }
 
 export interface BoardColumnProps {
@@ -32,8 +33,13 @@ export interface BoardColumnProps {
   multiSelect: boolean;
   selectedIds: readonly string[];
   overdueOnly: boolean;
+  /** Every task of the board by id, for the parents of cards. */
+  catalog: ReadonlyMap<string, FamilyTask>;
+  collapsed: ReadonlySet<string>;
+  /** Column titles by key, for the parents' context rows. */
+  columnTitles: ReadonlyMap<string, string>;
   handlers: ColumnHandlers;
-  renderCard(task: KanbanTask, index: number): ReactNode;
+  renderCard(task: KanbanTask, index: number, nested: boolean): ReactNode;
 }
 
 function periodHeading(period: UpdatePeriod, t: (key: string) => string, locale: string): string {
@@ -66,9 +72,10 @@ export const BoardColumn = memo(function BoardColumn(props: BoardColumnProps) {
   const t = useTranslate();
   const { locale } = useLocale();
   const { def, cards, handlers } = props;
+  const { today, placeholderAt, catalog, collapsed } = props;
   const rows = useMemo(
-    () => columnRows(cards, props.today, props.placeholderAt),
-    [cards, props.today, props.placeholderAt],
+    () => columnRows(cards, { today, placeholderAt, catalog, collapsed }),
+    [cards, today, placeholderAt, catalog, collapsed],
   );
   const ids = useMemo(() => cards.map((card) => card.id), [cards]);
   const allSelected = props.multiSelect && ids.length > 0 && ids.every((id) => props.selectedIds.includes(id));
@@ -136,7 +143,15 @@ export const BoardColumn = memo(function BoardColumn(props: BoardColumnProps) {
                   style={{ height: props.placeholderHeight }}
                 />
               );
-            return <div key={row.key}>{props.renderCard(row.task, row.index)}</div>;
+            return (
+              <FamilyRow key={row.key} row={row} onToggle={handlers.onToggleFamily}>
+                {row.kind === "context" ? (
+                  <ParentContext task={row.task} depth={row.depth} columnTitles={props.columnTitles} />
+                ) : (
+                  props.renderCard(row.task, row.index, row.depth > 0)
+                )}
+              </FamilyRow>
+            );
           }}
         </ColumnCards>
       )}
@@ -150,6 +165,65 @@ export const BoardColumn = memo(function BoardColumn(props: BoardColumnProps) {
     </section>
   );
 });
+
+const FAMILY_INDENT = 14;
+
+/** A row of a family: indented by its depth, with the fold toggle when it heads children. */
+function FamilyRow({
+  row,
+  onToggle,
+  children,
+}: {
+  row: FamilyPlace & { task: FamilyTask };
+  onToggle(parentId: string): void;
+  children: ReactNode;
+}) {
+  const t = useTranslate();
+  return (
+    <div className="flex items-start gap-1" style={{ paddingLeft: row.depth * FAMILY_INDENT }}>
+      {row.childCount > 0 ? (
+        <button
+          type="button"
+          className="mt-2 flex shrink-0 items-center text-xs text-muted-foreground hover:text-foreground"
+          aria-expanded={!row.collapsed}
+          aria-label={t(row.collapsed ? "kanban.expandFamily" : "kanban.collapseFamily", { name: row.task.name })}
+          onClick={() => onToggle(row.task.id)}
+        >
+          {row.collapsed ? <ChevronRight className="size-3.5" /> : <ChevronDown className="size-3.5" />}
+          {row.collapsed ? <span data-testid="family-hidden-count">{row.childCount}</span> : null}
+        </button>
+      ) : null}
+      <div className="min-w-0 flex-1">{children}</div>
+    </div>
+  );
+}
+
+/** A parent that is not a card of this column: its name and where it stands. */
+function ParentContext({
+  task,
+  depth,
+  columnTitles,
+}: {
+  task: FamilyTask;
+  depth: number;
+  columnTitles: ReadonlyMap<string, string>;
+}) {
+  const t = useTranslate();
+  const column = columnTitles.get(normalizeColumnKey(task.status));
+  return (
+    <div
+      tabIndex={0}
+      data-family-context={task.id}
+      className="flex min-w-0 items-center gap-1.5 rounded-md border border-dashed px-2 py-1.5 text-xs text-muted-foreground"
+    >
+      {depth === 0 ? <FolderKanban className="size-3.5 shrink-0" aria-hidden /> : null}
+      <span className="shrink-0">
+        {column ? t("kanban.parentContext", { column }) : t("kanban.parentContextPlain")}
+      </span>
+      <span className="truncate font-medium text-foreground">{task.name}</span>
+    </div>
+  );
+}
 
 function EmptyColumn({ canWrite, overdueOnly }: { canWrite: boolean; overdueOnly: boolean }) {
   const t = useTranslate();

@@ -152,7 +152,6 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
       ).map((entry) => entry.task),
     [kanban, byId, filters, today],
   );
-  const catalog = useMemo(() => new Map(kanban.map((task) => [task.id, task])), [kanban]);
   const { selectedId, select } = useSelectedTask(shown, !store.loading);
   const approvals = useTaskApprovals(shown);
   const selection = useBoardSelection(useMemo(() => shown.map((task) => task.id), [shown]));
@@ -313,7 +312,7 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
           <div className="min-w-0 flex-1">
             <BoardView
               tasks={shown}
-              catalog={catalog}
+              catalog={byId}
               defs={columns.defs}
               columnIds={columns.columnIds}
               config={columns.agentMap}

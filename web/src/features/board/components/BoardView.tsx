@@ -4,7 +4,6 @@ import {
   AWAITING_APPROVAL_COLUMN,
   columnAgentRole,
   groupTasksByColumn,
-  normalizeColumnKey,
   type BoardColumnConfig,
   type ColumnDefinition,
 } from "@/features/tasks";
@@ -18,7 +17,8 @@ import { isSelectModifier } from "../model/selection";
 import { isUsersTask } from "../model/moveRules";
 import { frozenBoardColumns } from "../settings";
 import { useCardDrag, type DropTarget } from "../hooks/useCardDrag";
-import { useCompactMode } from "../hooks/useCompactMode";
+import { useFamilyFolding } from "../hooks/useFamilyFolding";
+import type { FamilyTask } from "../model/columnRows";
 import { BoardColumn, type ColumnHandlers } from "./BoardColumn";
 import { TaskCard, type CardHandlers } from "./TaskCard";
 import { TickerContext } from "./CardRunState";
@@ -27,7 +27,8 @@ import type { BoardRunFacts } from "../model/runFacts";
 
 export interface BoardViewProps {
   tasks: KanbanTask[];
-  catalog: ReadonlyMap<string, KanbanTask | { id: string; name: string; status: string }>;
+  /** Every task of the board by id, started or not: the parents of cards. */
+  catalog: ReadonlyMap<string, FamilyTask>;
   defs: ColumnDefinition[];
   columnIds: string[];
   config: BoardColumnConfig;
@@ -58,10 +59,9 @@ type MenuContext = { kind: "card"; task: KanbanTask } | { kind: "column"; column
 
 /** The columns of a board with drag and drop, frozen columns and the approval column. */
 export function BoardView(props: BoardViewProps) {
-  const t = useTranslate();
   const board = useRef<HTMLDivElement>(null);
   const [frozen, setFrozen] = usePersistedSetting(frozenBoardColumns);
-  const compact = useCompactMode(board);
+  const { compact, collapsed, toggleFamily } = useFamilyFolding(board, props.catalog, props.selectedTaskId);
   const [optimistic, setOptimistic] = useState<Record<string, DropTarget>>({});
   const [creating, setCreating] = useState<string | null>(null);
   const latest = useRef(props);
@@ -136,8 +136,9 @@ export function BoardView(props: BoardViewProps) {
       onToggleAll: (ids) => latest.current.onToggleColumnSelected(ids),
       onCreate: (column, name) => latest.current.onCreate?.(column, name) ?? Promise.resolve(),
       onCreating: setCreating,
+      onToggleFamily: toggleFamily,
     }),
-    [menu.triggerProps, setFrozen],
+    [menu.triggerProps, setFrozen, toggleFamily],
   );
 
   const onWheel = (event: WheelEvent<HTMLDivElement>) => {
@@ -149,12 +150,10 @@ export function BoardView(props: BoardViewProps) {
   };
 
   const draggedId = drag?.taskId ?? null;
-  const { catalog, defs, config, today, userId, canWrite, multiSelect, selectedIds, selectedTaskId } = props;
+  const { defs, config, today, userId, canWrite, multiSelect, selectedIds, selectedTaskId } = props;
   const { showProject, covers, names, runs, approvals } = props;
   const renderCard = useCallback(
-    (task: KanbanTask, index: number) => {
-      const parent = task.parent_task_id ? catalog.get(task.parent_task_id) : undefined;
-      const parentColumn = parent ? defs.find((def) => def.id === normalizeColumnKey(parent.status)) : undefined;
+    (task: KanbanTask, index: number, nested: boolean) => {
       const role = columnAgentRole(config, task.status);
       return (
         <TaskCard
@@ -163,13 +162,9 @@ export function BoardView(props: BoardViewProps) {
           columnColor={defs.find((def) => def.id === task.boardColumn)?.color ?? "#8d93a1"}
           showProject={showProject}
           mini={compact}
+          nested={nested}
           overdue={overdueDays(task, config, today)}
           approval={approvals?.get(task.id)}
-          parentLine={
-            parent
-              ? `${parentColumn ? t("kanban.parentContext", { column: parentColumn.title }) : t("kanban.parentContextPlain")}: ${parent.name}`
-              : null
-          }
           cover={covers[task.id] ?? null}
           names={names}
           selected={!multiSelect && selectedTaskId === task.id}
@@ -187,7 +182,6 @@ export function BoardView(props: BoardViewProps) {
       );
     },
     [
-      catalog,
       defs,
       config,
       today,
@@ -204,10 +198,10 @@ export function BoardView(props: BoardViewProps) {
       handlers,
       runs,
       approvals,
-      t,
     ],
   );
 
+  const columnTitles = useMemo(() => new Map(defs.map((def) => [def.id, def.title])), [defs]);
   const [ticker] = useState(createSecondTicker);
   return (
     <TickerContext.Provider value={ticker}>
@@ -243,6 +237,9 @@ export function BoardView(props: BoardViewProps) {
                 multiSelect={props.multiSelect}
                 selectedIds={props.multiSelect ? props.selectedIds : NO_IDS}
                 overdueOnly={props.overdueOnly}
+                catalog={props.catalog}
+                collapsed={collapsed}
+                columnTitles={columnTitles}
                 handlers={columnHandlers}
                 renderCard={renderCard}
               />

@@ -46,7 +46,7 @@ function renderCard(props: Partial<TaskCardProps>) {
     showProject: false,
     mini: false,
     overdue: 0,
-    parentLine: null,
+    nested: false,
     cover: null,
     names: new Map(),
     selected: false,

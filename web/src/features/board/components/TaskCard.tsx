@@ -1,4 +1,5 @@
 import { memo, useState, type MouseEvent, type PointerEvent } from "react";
+import { FolderKanban } from "lucide-react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { mergeClassNames } from "@/ui/mergeClassNames";
 import type { KanbanTask } from "../model/boardTasks";
@@ -24,9 +25,10 @@ export interface TaskCardProps {
   columnColor: string;
   showProject: boolean;
   mini: boolean;
+  /** Drawn under its parent in a family. */
+  nested: boolean;
   overdue: number;
   approval?: { status: string; version: number };
-  parentLine: string | null;
   cover: string | null;
   names: ReadonlyMap<string, string>;
   selected: boolean;
@@ -82,9 +84,10 @@ export const TaskCard = memo(function TaskCard(props: TaskCardProps) {
   );
 });
 
-function MiniBody({ task, showProject }: TaskCardProps) {
+function MiniBody({ task, showProject, nested }: TaskCardProps) {
   return (
     <div className="flex min-w-0 items-center gap-2">
+      {nested ? null : <FolderKanban className="size-3.5 shrink-0 text-muted-foreground" aria-hidden />}
       <span className="shrink-0 text-xs text-muted-foreground">#{task.task_number}</span>
       <span className="truncate font-medium" data-testid="task-card-name">
         {task.name}
@@ -118,7 +121,6 @@ function FullBody(props: TaskCardProps) {
       {task.classification === "temporary" ? (
         <span className="mt-1 inline-block rounded bg-secondary px-1.5 text-xs">{t("kanban.temporary")}</span>
       ) : null}
-      {props.parentLine ? <p className="mt-1 truncate text-xs text-muted-foreground">{props.parentLine}</p> : null}
       {props.showProject ? (
         <span
           className="mt-1 inline-block max-w-full truncate rounded px-1.5 text-xs"
