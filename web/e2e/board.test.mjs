@@ -275,4 +275,48 @@ describe("the project board", () => {
     assert.equal(await column(page, "in_corso").getByTestId("task-card").count(), 0);
     assert.equal((await taskRow("Robot")).status, "backlog");
   });
+
+  it("sends a message from the agent tab to the task's agent on a computer the user picks", async () => {
+    // This browser cannot run agents: the work goes to a desktop runner of the user's that has the project.
+    const [agent] = await rest.select("agents", `select=id&account_id=eq.${accountId}&name=eq.Robo`);
+    const patched = await fetch(`${backendSettings().url}/rest/v1/agents?id=eq.${agent.id}`, {
+      method: "PATCH",
+      headers: rest.headers,
+      body: JSON.stringify({ provider: "codex", model: "gpt-5" }),
+    });
+    assert.ok(patched.ok, await patched.text());
+    const answer = await rest.rpc("touch_desktop_runner", {
+      p_device_id: `board-device-${run}`,
+      p_label: "PC di prova",
+      p_platform: "linux",
+      p_shared_account_ids: [],
+      p_providers: ["codex"],
+      p_remote_providers: [],
+      p_project_ids: [projectId],
+      p_isolation: "none",
+    });
+    const panel = page.getByTestId("task-side-panel");
+    await card(page, "Robot").click();
+    await panel.getByRole("tab", { name: "Agente AI" }).first().click();
+    const box = panel.getByRole("textbox", { name: "Messaggio per l’agente" });
+    await box.fill("Aggiungi il piè di pagina");
+    await box.press("Control+Enter");
+    assert.equal(await box.inputValue(), "");
+    await page.getByTestId("runner-picker").getByTestId("picker-runner").filter({ hasText: "PC di prova" }).click();
+    const robot = await taskRow("Robot");
+    const [request] = await eventually(async () => {
+      const rows = await rest.select(
+        "agent_run_requests",
+        `select=runner_id,agent_id,message,status&task_id=eq.${robot.id}`,
+      );
+      assert.equal(rows.length, 1);
+      return rows;
+    });
+    assert.deepEqual(request, {
+      runner_id: answer.desktop_runner.id,
+      agent_id: agent.id,
+      message: "Aggiungi il piè di pagina",
+      status: "pending",
+    });
+  });
 });

@@ -20,6 +20,7 @@ import { failureText, useBoardActions } from "../hooks/useBoardActions";
 import { useBoardSelection } from "../hooks/useBoardSelection";
 import { rejectTask } from "../hooks/rejectTask";
 import { useBoardStateRelay } from "../hooks/useBoardStateRelay";
+import { composerStateOf, useAgentMessage } from "../hooks/useAgentMessage";
 import { useBoardData, useKanbanTasks, useToday } from "../hooks/useBoardStore";
 import { useTaskFiltersParam } from "../hooks/useTaskFiltersParam";
 import { useNarrowScreen } from "../hooks/useNarrowScreen";
@@ -209,6 +210,7 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
   }, [selectedId]);
   const checklistTask = checklistTaskId ? kanban.find((task) => task.id === checklistTaskId) : undefined;
   const loading = store.loading || columns.loading;
+  const sendToAgent = useAgentMessage(data.projects);
   const pendingIds = useMemo(() => new Set(Object.keys(actions.pending)), [actions.pending]);
 
   return (
@@ -353,6 +355,8 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
             onOpenDetail={() => select(selected.id)}
             onArchive={canWrite ? () => void removal.archive(selected) : null}
             onDelete={canWrite ? () => void removal.remove(selected) : null}
+            composer={canWrite ? composerStateOf(selected.project_id) : null}
+            onSendToAgent={(message) => sendToAgent(selected, message)}
             onReject={
               canWrite && accountId && columns.agentMap.review === selected.boardColumn
                 ? (comment) => rejectTask({ accountId, task: selected, comment, config: columns.agentMap })

@@ -6,6 +6,7 @@ import { TaskCollaborationPanel } from "@/features/task-comments";
 import type { CommentAuthor } from "@/features/tasks";
 import type { KanbanTask } from "../model/boardTasks";
 import { useTaskAgentChat } from "../hooks/useTaskAgentChat";
+import { AgentComposer, type ComposerState } from "./AgentComposer";
 import { AgentTranscript } from "./AgentTranscript";
 import { RejectDialog } from "./RejectDialog";
 import { SegmentTabs } from "./SegmentTabs";
@@ -23,6 +24,8 @@ export function TaskSidePanel({
   onArchive,
   onDelete,
   onReject,
+  composer,
+  onSendToAgent,
 }: {
   task: KanbanTask;
   accountId: string;
@@ -35,6 +38,9 @@ export function TaskSidePanel({
   onDelete: (() => void) | null;
   /** Offered for a task in review to users who may write. */
   onReject: ((comment: string) => Promise<void>) | null;
+  /** Whether a message to the agent can be written; none without write permission. */
+  composer: ComposerState | null;
+  onSendToAgent(message: string): void;
 }) {
   const t = useTranslate();
   const [tabs, setTabs] = useState<Record<string, Tab>>({});
@@ -102,6 +108,9 @@ export function TaskSidePanel({
           />
         )}
       </div>
+      {tab === "agent" && composer ? (
+        <AgentComposer key={task.id} state={composer} busy={agentActive} onSend={onSendToAgent} />
+      ) : null}
       {rejecting && onReject ? <RejectDialog onReject={onReject} onClose={() => setRejecting(false)} /> : null}
     </aside>
   );

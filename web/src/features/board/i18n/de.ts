@@ -171,6 +171,12 @@ export const de: TextsOf<typeof it> = {
     boardSwitch: "Board",
     agentChatEmpty: "Noch keine Nachrichten des Agenten zu dieser Aufgabe.",
     taskDates: "{{start}} – {{end}}",
+    taskPlaceholder: "Sag dem Agenten, was er an dieser Aufgabe tun soll… (Strg+Enter zum Senden)",
+    taskRunsOnComputerPlaceholder:
+      "Die Aufgabe läuft auf einem Computer, auf dem Plinthwick Office mit dem Projektordner geöffnet ist.",
+    connectFolderFirst: "Verbinde zuerst den Projektordner über das Menü „Config“.",
+    sendToAgent: "Senden",
+    agentMessage: "Nachricht an den Agenten",
   },
   errors: {
     taskContextMissing: "Aufgabenkontext fehlt",

@@ -170,6 +170,12 @@ export const en: TextsOf<typeof it> = {
     boardSwitch: "Board",
     agentChatEmpty: "No messages from the agent for this task yet.",
     taskDates: "{{start}} – {{end}}",
+    taskPlaceholder: "Tell the agent what to do on this task… (Ctrl+Enter to send)",
+    taskRunsOnComputerPlaceholder:
+      "The task will run on a computer with Plinthwick Office open and the project folder.",
+    connectFolderFirst: "Connect the project folder first from the “Config” menu.",
+    sendToAgent: "Send",
+    agentMessage: "Message to the agent",
   },
   errors: {
     taskContextMissing: "Task context missing",

@@ -170,6 +170,12 @@ export const es: TextsOf<typeof it> = {
     boardSwitch: "Tablero",
     agentChatEmpty: "Todavía no hay mensajes del agente para esta tarea.",
     taskDates: "{{start}} – {{end}}",
+    taskPlaceholder: "Dile al agente qué hacer en esta tarea… (Ctrl+Intro para enviar)",
+    taskRunsOnComputerPlaceholder:
+      "La tarea se ejecutará en un ordenador con Plinthwick Office abierto y la carpeta del proyecto.",
+    connectFolderFirst: "Conecta primero la carpeta del proyecto desde el menú «Config».",
+    sendToAgent: "Enviar",
+    agentMessage: "Mensaje para el agente",
   },
   errors: {
     taskContextMissing: "Falta el contexto de la tarea",

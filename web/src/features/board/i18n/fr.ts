@@ -170,6 +170,12 @@ export const fr: TextsOf<typeof it> = {
     boardSwitch: "Tableau",
     agentChatEmpty: "Aucun message de l’agent pour cette tâche pour l’instant.",
     taskDates: "{{start}} – {{end}}",
+    taskPlaceholder: "Dis à l’agent quoi faire sur cette tâche… (Ctrl+Entrée pour envoyer)",
+    taskRunsOnComputerPlaceholder:
+      "La tâche s’exécutera sur un ordinateur où Plinthwick Office est ouvert avec le dossier du projet.",
+    connectFolderFirst: "Relie d’abord le dossier du projet depuis le menu « Config ».",
+    sendToAgent: "Envoyer",
+    agentMessage: "Message pour l’agent",
   },
   errors: {
     taskContextMissing: "Contexte de la tâche manquant",

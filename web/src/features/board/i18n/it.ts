@@ -173,6 +173,12 @@ export const it = {
     boardSwitch: "Board",
     agentChatEmpty: "Nessun messaggio dell’agente per questo task.",
     taskDates: "{{start}} – {{end}}",
+    taskPlaceholder: "Scrivi all’agente cosa fare su questa task… (Ctrl+Invio per inviare)",
+    taskRunsOnComputerPlaceholder:
+      "La task verrà eseguita su un computer con Plinthwick Office aperto e la cartella del progetto.",
+    connectFolderFirst: "Collega prima la cartella del progetto dal menu “Config”.",
+    sendToAgent: "Invia",
+    agentMessage: "Messaggio per l’agente",
   },
   errors: {
     taskContextMissing: "Contesto attività mancante",

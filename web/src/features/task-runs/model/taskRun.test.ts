@@ -2,7 +2,13 @@ import { describe, expect, it, vi } from "vitest";
 import type { BoardColumnConfig } from "@/features/tasks";
 import type { ChoiceResult } from "./agentChoice";
 import { startProjectQueue, type QueueDeps } from "./projectQueue";
-import { runTaskAgent, runTaskInRunColumn, type RunTaskRecord, type TaskRunContext } from "./taskRun";
+import {
+  runTaskAgent,
+  runTaskInRunColumn,
+  startTaskAgentWork,
+  type RunTaskRecord,
+  type TaskRunContext,
+} from "./taskRun";
 
 const config = {
   queue: "todo",
@@ -159,6 +165,34 @@ describe("a task's run", () => {
     };
     expect(await runTaskAgent(context, task("t1"), "vai", {}, deps)).toBe("failed");
     expect(events).toEqual([]);
+  });
+});
+
+describe("a message to the task's agent", () => {
+  it("runs the task with the message from whatever column it is in", async () => {
+    const { deps, events } = harness([task("t1", { status: "backlog", start_date: "2026-12-20" })]);
+    const messages: string[] = [];
+    deps.work = async (_context, entry, _turns, message) => void messages.push(`${entry.id}: ${message}`);
+    expect(await startTaskAgentWork(context, task("t1", { status: "backlog" }), "correggi il titolo", deps)).toBe(
+      "done",
+    );
+    expect(messages).toEqual(["t1: correggi il titolo"]);
+    expect(events).toEqual(["t1->run", "t1->review"]);
+  });
+
+  it("where agents cannot run here hands the message to another computer; a running task takes none", async () => {
+    const remote = harness([task("t1")]);
+    remote.deps.canRunLocally = () => false;
+    const handOff = vi.fn(async () => true);
+    remote.deps.handOff = handOff;
+    expect(await startTaskAgentWork(context, task("t1"), "riprova", remote.deps)).toBe("remote");
+    expect(handOff).toHaveBeenCalledWith(context, task("t1"), "riprova");
+
+    const busy = harness([task("t1")]);
+    busy.deps.runtime.markRunning("p1", { id: "t1", name: "t1" });
+    expect(await startTaskAgentWork(context, task("t1"), "vai", busy.deps)).toBe("skipped");
+    expect(busy.errors).toEqual([expect.stringContaining("Sito")]);
+    expect(busy.events).toEqual([]);
   });
 });
 

@@ -288,6 +288,16 @@ export async function runTaskAgent(
     }
     return (await deps.handOff(context, task, message)) ? "remote" : "skipped";
   }
+  return runUnderTaskLock(context, task, message, options, deps);
+}
+
+async function runUnderTaskLock(
+  context: TaskRunContext,
+  task: RunTaskRecord,
+  message: string,
+  options: TaskRunOptions,
+  deps: TaskRunDeps,
+): Promise<RunOutcome> {
   deps.runtime.registerContext(context);
   try {
     return await deps.runtime.withTaskLock(context.projectId, task.id, () => {
@@ -295,9 +305,31 @@ export async function runTaskAgent(
       return runTask(context, task, message, options, deps);
     });
   } catch (failure) {
-    deps.showError(errorText(failure) || translate("workspace.agentErrorOn", { name }));
+    deps.showError(errorText(failure) || translate("workspace.agentErrorOn", { name: context.projectName }));
     return "failed";
   }
+}
+
+/**
+ * A person's message to the task's agent from the task chat: whatever
+ * column the task is in, it runs with the message, moved into the run
+ * column; where agents cannot run in this window the user picks a computer
+ * that can.
+ */
+export async function startTaskAgentWork(
+  context: TaskRunContext,
+  task: RunTaskRecord,
+  message: string,
+  deps: TaskRunDeps,
+): Promise<RunOutcome> {
+  if (deps.runtime.isTaskRunning(context.projectId, task.id)) {
+    deps.showError(translate("workspace.taskAlreadyRunning", { name: context.projectName }));
+    return "skipped";
+  }
+  if (!deps.canRunLocally()) return (await deps.handOff(context, task, message)) ? "remote" : "skipped";
+  const { config } = await deps.loadBoard(context);
+  const placed = { ...task, boardColumn: normalizeColumnKey(config.run), status: config.run ?? task.status };
+  return runUnderTaskLock(context, placed, message, { interactive: true }, deps);
 }
 
 /** A card entered the run column: run it now with the run-now instruction. */
