@@ -200,8 +200,6 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
     scope?.kind === "project" ? (data.projects[0]?.name ?? t("kanban.projectTitle")) : t("kanban.globalTitle");
   const selected = selectedId ? shown.find((task) => task.id === selectedId) : undefined;
   const narrow = useNarrowScreen();
-  // The queue runs agents on this computer; where they cannot run, the board offers no queue.
-  const localRuns = canStartAgentRuns();
   const queue = useQueueControls({ projects: data.projects, tasks: kanban, config: columns.agentMap, today });
   const [narrowView, setNarrowView] = useState<"board" | "panel">("panel");
   // A card picked on a narrow screen shows its panel.
@@ -217,15 +215,14 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
     <div className="flex h-full min-h-0 flex-col gap-3 p-4" data-testid="board-page">
       <div className="flex flex-wrap items-center gap-3">
         <h1 className="text-lg font-semibold">{title}</h1>
-        {localRuns ? (
-          <QueueControls
-            running={queue.running}
-            busy={queue.busy}
-            queuedCount={queue.queuedCount}
-            onRun={() => void queue.run()}
-            onStop={() => void queue.stop()}
-          />
-        ) : null}
+        <QueueControls
+          running={queue.running}
+          busy={queue.busy}
+          queuedCount={queue.queuedCount}
+          onRun={() => void queue.run()}
+          onStop={() => void queue.stop()}
+          remote={queue.remote}
+        />
         <BoardFilterBar
           filters={filters}
           onChange={setFilters}

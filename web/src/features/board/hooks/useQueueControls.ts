@@ -7,10 +7,20 @@ import { projectLocalPaths } from "@/features/projects";
 import { toast } from "@/features/toasts";
 import { useAgentRuntime } from "@/features/agent-runtime";
 import type { BoardColumnConfig } from "@/features/tasks";
-import { interruptProjectQueue, queueableAgentTasks, startProjectQueue, taskRunDeps } from "@/features/task-runs";
+import { useDesktopRunners } from "@/features/runners";
+import {
+  canStartAgentRuns,
+  interruptProjectQueue,
+  queueableAgentTasks,
+  startProjectQueue,
+  startQueueOnRunner,
+  taskRunDeps,
+} from "@/features/task-runs";
 import type { BoardProject } from "../api";
 import type { KanbanTask } from "../model/boardTasks";
 import { queueStartPlan, type QueueProject } from "../model/queuePlan";
+import { remoteQueueState, type QueueCandidate } from "../model/remoteQueue";
+import type { RemoteQueue } from "../components/QueueControls";
 import { failureText } from "./useBoardActions";
 
 /**
@@ -89,5 +99,49 @@ export function useQueueControls(args: {
     for (const project of active) await interruptProjectQueue(project.id);
   };
 
-  return { running, busy, queuedCount, run, stop };
+  const remote = useRemoteQueue(queueProjects, queuedCount, busy, setBusy);
+  return { running, busy, queuedCount, run, stop, remote };
+}
+
+/**
+ * Where agents cannot run in this window, the queue starts on an online
+ * computer that serves the projects; once accepted there, the button
+ * tells that it runs.
+ */
+function useRemoteQueue(
+  projects: readonly QueueProject[],
+  queuedCount: number,
+  busy: boolean,
+  setBusy: (busy: boolean) => void,
+): RemoteQueue | null {
+  const { currentAccount } = useAuth();
+  const remote = !canStartAgentRuns();
+  const accountId = currentAccount?.id ?? null;
+  const live = useDesktopRunners(remote, accountId);
+  const [startedIds, setStartedIds] = useState<ReadonlySet<string>>(new Set());
+  const queuedIds = projects.filter((project) => project.queuedCount > 0).map((project) => project.id);
+  const state = remoteQueueState({
+    accountId,
+    projectIds: queuedIds,
+    queuedCount,
+    runners: live.runners,
+    runnersLoading: live.loading,
+  });
+  if (!remote) return null;
+  const onRun = (candidate: QueueCandidate) => {
+    if (!accountId || busy) return;
+    setBusy(true);
+    void startQueueOnRunner(
+      { id: candidate.id, name: candidate.name, projectIds: candidate.projectIds },
+      accountId,
+      candidate.projectIds,
+    )
+      .then((result) => {
+        if (result?.status === "accepted" || result?.status === "running")
+          setStartedIds((current) => new Set([...current, ...candidate.projectIds]));
+      })
+      .finally(() => setBusy(false));
+  };
+  const alreadyRunning = queuedIds.length > 0 && queuedIds.every((id) => startedIds.has(id));
+  return { state, alreadyRunning, onRun };
 }

@@ -149,6 +149,18 @@ export const de: TextsOf<typeof it> = {
   },
   gantt: { undo: "Rückgängig", deleteTask: "Aufgabe löschen" },
   queue: {
+    startOn: "Warteschlange auf {{name}} starten",
+    pickComputer: "Computer wählen",
+    pickComputerBody:
+      "Du kannst die Warteschlange auf deinem Computer starten oder auf dem eines Kollegen, der online ist, das Projekt hat und dich berechtigt hat.",
+    empty: "Keine Aufgabe in der Warteschlange",
+    lookingDesktops: "Suche Computer mit laufender Desktop-App",
+    openDesktop: "Öffne Plinthwick Office auf deinem Computer oder auf dem eines Kollegen, der online ist",
+    noComputerForProject:
+      "Kein verbundener Computer hat dieses Projekt eingerichtet. Öffne es in Plinthwick Office auf dem PC mit dem Ordner.",
+    noProject: "Kein Projekt in der Warteschlange",
+    already: "Warteschlange bereits gestartet",
+    alreadyTitle: "Die Warteschlange ist auf dem Computer bereits gestartet",
     run: "Warteschlange ausführen ({{count}})",
     stop: "Warteschlange stoppen",
     unassignedMovedBack: "Diese Aufgabe ist dir nicht zugewiesen. Ich habe sie zurückgelegt.",

@@ -149,6 +149,18 @@ export const en: TextsOf<typeof it> = {
   },
   gantt: { undo: "Undo", deleteTask: "Delete task" },
   queue: {
+    startOn: "Start the queue on {{name}}",
+    pickComputer: "Choose the computer",
+    pickComputerBody:
+      "You can start the queue on your computer or on that of an online teammate who has the project and authorised you.",
+    empty: "No task in the queue",
+    lookingDesktops: "Looking for computers with the desktop app running",
+    openDesktop: "Open Plinthwick Office on your computer or on that of an online teammate",
+    noComputerForProject:
+      "No connected computer has this project set up. Open it in Plinthwick Office on the PC that holds the folder.",
+    noProject: "No project in the queue",
+    already: "Queue already started",
+    alreadyTitle: "The queue is already started on the computer",
     run: "Run queue ({{count}})",
     stop: "Stop queue",
     unassignedMovedBack: "This task is not assigned to you. I moved it back.",

@@ -149,6 +149,18 @@ export const es: TextsOf<typeof it> = {
   },
   gantt: { undo: "Deshacer", deleteTask: "Eliminar tarea" },
   queue: {
+    startOn: "Iniciar la cola en {{name}}",
+    pickComputer: "Elige el ordenador",
+    pickComputerBody:
+      "Puedes iniciar la cola en tu ordenador o en el de un compañero en línea que tenga el proyecto y te haya autorizado.",
+    empty: "Ninguna tarea en la cola",
+    lookingDesktops: "Busco ordenadores con la app de escritorio abierta",
+    openDesktop: "Abre Plinthwick Office en tu ordenador o en el de un compañero en línea",
+    noComputerForProject:
+      "Ningún ordenador conectado tiene este proyecto configurado. Ábrelo en Plinthwick Office en el PC donde está la carpeta.",
+    noProject: "Ningún proyecto en la cola",
+    already: "Cola ya iniciada",
+    alreadyTitle: "La cola ya está iniciada en el ordenador",
     run: "Ejecutar cola ({{count}})",
     stop: "Detener cola",
     unassignedMovedBack: "Esta tarea no está asignada a ti. La he devuelto a su sitio.",

@@ -149,6 +149,18 @@ export const fr: TextsOf<typeof it> = {
   },
   gantt: { undo: "Annuler", deleteTask: "Supprimer la tâche" },
   queue: {
+    startOn: "Lancer la file sur {{name}}",
+    pickComputer: "Choisir l’ordinateur",
+    pickComputerBody:
+      "Tu peux lancer la file sur ton ordinateur ou sur celui d’un collègue en ligne qui a le projet et t’a autorisé.",
+    empty: "Aucune tâche dans la file",
+    lookingDesktops: "Je cherche les ordinateurs où l’app de bureau est ouverte",
+    openDesktop: "Ouvre Plinthwick Office sur ton ordinateur ou sur celui d’un collègue en ligne",
+    noComputerForProject:
+      "Aucun ordinateur connecté n’a ce projet configuré. Ouvre-le dans Plinthwick Office sur le PC qui a le dossier.",
+    noProject: "Aucun projet dans la file",
+    already: "File déjà lancée",
+    alreadyTitle: "La file est déjà lancée sur l’ordinateur",
     run: "Lancer la file ({{count}})",
     stop: "Arrêter la file",
     unassignedMovedBack: "Cette tâche ne vous est pas assignée. Je l’ai remise à sa place.",

@@ -152,6 +152,18 @@ export const it = {
     deleteTask: "Elimina attività",
   },
   queue: {
+    startOn: "Avvia la coda su {{name}}",
+    pickComputer: "Scegli il computer",
+    pickComputerBody:
+      "Puoi avviare la coda sul tuo computer o su quello di un collega online che ha il progetto e ti ha autorizzato.",
+    empty: "Nessuna task in coda",
+    lookingDesktops: "Cerco i computer con l’app desktop attiva",
+    openDesktop: "Apri Plinthwick Office sul tuo computer o su quello di un collega online",
+    noComputerForProject:
+      "Nessun computer connesso ha questo progetto configurato. Aprilo in Plinthwick Office sul PC dove c’è la cartella.",
+    noProject: "Nessun progetto in coda",
+    already: "Coda già avviata",
+    alreadyTitle: "La coda è già avviata sul computer",
     run: "Esegui coda ({{count}})",
     stop: "Ferma coda",
     unassignedMovedBack: "Questa task non è assegnata a te. L’ho riportata indietro.",
