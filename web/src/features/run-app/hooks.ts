@@ -1,4 +1,8 @@
 import { useSyncExternalStore } from "react";
+import { useAuth } from "@/features/auth";
+import { resolveProjectGitIdentity, type GitUser } from "@/features/git";
+import { projectLocalPaths } from "@/features/projects";
+import { usePersistedSetting } from "@/platform/store/persistedSetting";
 import { subscribeRunApp } from "./flows/polling";
 import {
   chooseRunCommand,
@@ -25,4 +29,11 @@ const actions = {
 export function useRunApp() {
   const state = useSyncExternalStore(subscribeRunApp, runAppStore.getState);
   return { ...state, running: state.snapshot?.running === true, ...actions };
+}
+
+/** Where a project runs on this computer for the signed-in person: its local folder and git author. */
+export function useProjectRunPlace(projectId: string): { cwd: string | null; gitUser: GitUser } {
+  const { user, profile } = useAuth();
+  const [paths] = usePersistedSetting(projectLocalPaths, user?.id ?? null);
+  return { cwd: paths[projectId] ?? null, gitUser: resolveProjectGitIdentity(projectId, profile, user) };
 }

@@ -24,6 +24,6 @@ export {
   type RunAppInput,
 } from "./flows/runApp";
 export { pollRunSessions, subscribeRunApp } from "./flows/polling";
-export { useRunApp } from "./hooks";
+export { useProjectRunPlace, useRunApp } from "./hooks";
 export { TaskRunAppButton, type TaskRunAppButtonProps } from "./components/TaskRunAppButton";
 export { RunAppHost } from "./components/RunAppHost";

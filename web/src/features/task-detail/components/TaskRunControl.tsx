@@ -1,8 +1,4 @@
-import { useAuth } from "@/features/auth";
-import { resolveProjectGitIdentity } from "@/features/git";
-import { projectLocalPaths } from "@/features/projects";
-import { TaskRunAppButton } from "@/features/run-app";
-import { usePersistedSetting } from "@/platform/store/persistedSetting";
+import { TaskRunAppButton, useProjectRunPlace } from "@/features/run-app";
 import type { DetailProject, LoadedTask } from "../api/taskDetail";
 
 // The whole row is read ("*"); these git facts of it say which branch a run tries.
@@ -10,18 +6,17 @@ type TaskGitFacts = { git_head_commit?: string | null; git_merged_at?: string | 
 
 /** Runs the project's own application on the task's branch, in the project's folder on this computer. */
 export function TaskRunControl({ task, project }: { task: LoadedTask & TaskGitFacts; project: DetailProject }) {
-  const { user, profile } = useAuth();
-  const [paths] = usePersistedSetting(projectLocalPaths, user?.id ?? null);
+  const { cwd, gitUser } = useProjectRunPlace(project.id);
   return (
     <TaskRunAppButton
-      cwd={paths[project.id] ?? null}
+      cwd={cwd}
       projectName={project.name}
       taskId={task.id}
       branch={task.git_branch ?? null}
       base={task.git_base_branch ?? null}
       headCommit={task.git_head_commit ?? null}
       mergedAt={task.git_merged_at ?? null}
-      gitUser={resolveProjectGitIdentity(project.id, profile, user)}
+      gitUser={gitUser}
       variant="full"
     />
   );
