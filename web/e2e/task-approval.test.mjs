@@ -124,4 +124,33 @@ describe("task approval", () => {
     assert.deepEqual(history, ["request", "changes", "content_changed", "request", "approve"]);
     await page.close();
   });
+
+  it("keeps a member's draft that needs the AI pre-review from being created outside the desktop application", async () => {
+    const bobBrowser = await startBrowser();
+    try {
+      await signInOnce(bobBrowser, server.url, bob);
+      const page = await bobBrowser.context.newPage();
+      await page.goto(`${server.url}/projects/${place.projectId}`);
+      await page.getByRole("button", { name: "Nuova attività" }).click();
+      const dialog = page.getByRole("dialog", { name: "Nuova attività" });
+      const block = dialog.getByTestId("draft-review");
+      await block
+        .getByText("Il task richiede approvazione: viene creato subito e la prerevisione AI prosegue in background.")
+        .waitFor();
+      await dialog.getByLabel("Titolo").fill("Bozza di bob");
+      await dialog.getByLabel("Descrizione", { exact: true }).fill("Una pagina");
+      await dialog.getByRole("button", { name: "Aggiungi controllo" }).click();
+      await dialog.getByLabel("Controllo 1", { exact: true }).fill("La pagina si apre");
+      await dialog.getByRole("button", { name: "Revisiona" }).click();
+      await dialog
+        .getByRole("alert")
+        .getByText(
+          "La prerevisione AI richiesta si esegue solo nell’app desktop con la cartella del progetto collegata.",
+        )
+        .waitFor();
+      assert.deepEqual(await bob.rest.select("tasks", "select=id&name=eq.Bozza%20di%20bob"), []);
+    } finally {
+      await bobBrowser.close();
+    }
+  });
 });

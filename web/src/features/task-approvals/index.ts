@@ -10,3 +10,4 @@ export { ApprovalBadge } from "./components/ApprovalBadge";
 export * from "./api/analyzeTask";
 export { AiReviewView, type ReviewControls } from "./components/AiReviewView";
 export { TaskAiReview } from "./components/TaskAiReview";
+export * from "./model/reviewStream";

@@ -1,5 +1,7 @@
 import { useId } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
+import { AiReviewView, type StoredAiReview } from "@/features/task-approvals";
+import { Button } from "@/ui/kit";
 import type { DraftReviewContext } from "../model/draft";
 
 interface DraftReviewBlockProps {
@@ -10,6 +12,8 @@ interface DraftReviewBlockProps {
   reviewerId: string | null;
   onReviewerChange(agentId: string): void;
   reviewAvailable: boolean;
+  review: { review: StoredAiReview | null; stale: boolean; reviewing: boolean; failure: string | null };
+  onRunReview(): void;
 }
 
 function instructionsKey(context: DraftReviewContext): string {
@@ -62,6 +66,25 @@ export function DraftReviewBlock(props: DraftReviewBlockProps) {
           </select>
         </div>
       ) : null}
+      <Button
+        type="button"
+        size="sm"
+        variant="outline"
+        className="self-start"
+        disabled={props.review.reviewing}
+        onClick={props.onRunReview}
+      >
+        {props.review.reviewing
+          ? t("taskApproval.reviewing")
+          : t(props.review.review ? "taskApproval.rerunReview" : "taskApproval.runReview")}
+      </Button>
+      {props.review.stale ? <p role="status">{t("taskApproval.stale")}</p> : null}
+      {props.review.failure ? (
+        <p role="alert" className="text-destructive">
+          {props.review.failure}
+        </p>
+      ) : null}
+      {props.review.review ? <AiReviewView review={props.review.review} /> : null}
     </section>
   );
 }

@@ -48,6 +48,7 @@ import {
   type DraftReviewContext,
   type TaskDraft,
 } from "../model/draft";
+import { useDraftReview } from "../model/useDraftReview";
 import { DraftReviewBlock } from "./DraftReviewBlock";
 
 const TITLE_LIMIT = 150;
@@ -166,6 +167,8 @@ function NewTaskForm({ onOpenChange, accountId, me, projects, seed, onCreated }:
   const defaultReviewer =
     (typeof context === "object" && context.aiReviewerId) || (agents && agents.length > 0 ? agents[0].id : null);
   const reviewer = reviewerId ?? defaultReviewer;
+  const reviewerKnown = Boolean(reviewer && agents?.some((agent) => agent.id === reviewer));
+  const review = useDraftReview({ draft, userId: me.id, accountId, reviewerId: reviewer, localPath });
 
   // The previews live as long as the dialog.
   useEffect(() => () => pendingRef.current.forEach((entry) => URL.revokeObjectURL(entry.url)), []);
@@ -225,8 +228,30 @@ function NewTaskForm({ onOpenChange, accountId, me, projects, seed, onCreated }:
     onOpenChange(false);
   };
 
+  /** The review asked for by its button: each missing piece says what it lacks. */
+  const runReview = () => {
+    const missing =
+      typeof context !== "object"
+        ? "taskApproval.contextUnavailable"
+        : !draft.name.trim()
+          ? "taskApproval.needTitle"
+          : agents === null
+            ? "taskApproval.aiLoadingAgents"
+            : !reviewAvailable
+              ? "taskApproval.aiLocalOnly"
+              : !reviewerKnown
+                ? "taskApproval.chooseReviewer"
+                : null;
+    if (missing) {
+      setMessages([translate(missing)]);
+      return;
+    }
+    setMessages([]);
+    void review.run();
+  };
+
   const submit = async () => {
-    if (submitting) return;
+    if (submitting || review.reviewing) return;
     const problem = draftProblem(draft, projectsOffered);
     if (problem) {
       setMessages([translate(problem)]);
@@ -235,39 +260,34 @@ function NewTaskForm({ onOpenChange, accountId, me, projects, seed, onCreated }:
     const gate = draftGate({
       context,
       issues: draftApprovalIssues(draft),
-      reviewing: false,
-      currentReview: false,
+      reviewing: review.reviewing,
+      currentReview: review.current,
       agentsLoaded: agents !== null,
       reviewAvailable,
-      reviewerKnown: Boolean(reviewer && agents?.some((agent) => agent.id === reviewer)),
+      reviewerKnown,
     });
     if (gate.kind === "wait") {
       setMessages(gate.messages.map((key) => translate(key)));
       return;
     }
     if (gate.kind === "review") {
-      setMessages([translate("newTask.draftReviewNotBuilt")]);
+      setMessages([]);
+      void review.run();
       return;
     }
     setSubmitting(true);
     setMessages([]);
-    const unregister =
-      gate.register === "background"
-        ? registerDraftReview(
-            {
-              projectId: draft.projectId ?? "",
-              name: draft.name.trim(),
-              description: draft.description.trim(),
-              checklistTexts: draft.review_checklist.map((item) => item.text.trim()),
-            },
-            {
-              kind: "run",
-              run: async () => {
-                throw new Error(translate("newTask.draftReviewNotBuilt"));
-              },
-            },
-          )
-        : null;
+    const unregister = gate.register
+      ? registerDraftReview(
+          {
+            projectId: draft.projectId ?? "",
+            name: draft.name.trim(),
+            description: draft.description.trim(),
+            checklistTexts: draft.review_checklist.map((item) => item.text.trim()),
+          },
+          review.registration(),
+        )
+      : null;
     try {
       await create();
     } catch (failure) {
@@ -279,8 +299,9 @@ function NewTaskForm({ onOpenChange, accountId, me, projects, seed, onCreated }:
   };
 
   const parentOptions = draft.projectId ? taskTreeOptions(tasks) : [];
-  // No draft review can be current here, so only a project that asks for none is ready to create.
-  const ready = typeof context === "object" && !context.reviewRequired;
+  // Ready to create once the rules ask for no review, or the review kept is the current draft's.
+  const ready =
+    typeof context === "object" && (!context.reviewRequired || (agents !== null && reviewerKnown && review.current));
   const people = members.members.map((member) => ({
     user_id: member.user_id,
     full_name: member.profile.full_name,
@@ -392,6 +413,8 @@ function NewTaskForm({ onOpenChange, accountId, me, projects, seed, onCreated }:
             reviewerId={reviewer}
             onReviewerChange={setReviewerId}
             reviewAvailable={reviewAvailable}
+            review={review}
+            onRunReview={runReview}
           />
           {messages.length > 0 ? (
             <div ref={messageRef} tabIndex={-1} role="alert" className="text-sm text-destructive">
@@ -405,8 +428,8 @@ function NewTaskForm({ onOpenChange, accountId, me, projects, seed, onCreated }:
           <Button type="button" variant="ghost" onClick={() => onOpenChange(false)}>
             {t("common.cancel")}
           </Button>
-          <Button type="submit" disabled={submitting}>
-            {ready ? t("common.create") : t("taskApproval.review")}
+          <Button type="submit" disabled={submitting || review.reviewing}>
+            {review.reviewing ? t("taskApproval.reviewing") : ready ? t("common.create") : t("taskApproval.review")}
           </Button>
         </DialogFooter>
       </form>

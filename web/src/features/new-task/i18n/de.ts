@@ -12,6 +12,10 @@ export const de: TextsOf<typeof it> = {
     attachmentsHint: "Bilder und Dokumente hier ablegen oder einfügen.",
   },
   taskApproval: {
+    runReview: "KI-Vorprüfung ausführen",
+    rerunReview: "KI-Vorprüfung wiederholen",
+    stale:
+      "Entwurf oder Prüfer geändert: Drücke Prüfen, um die Bewertung vor dem Anlegen der Aufgabe zu aktualisieren.",
     review: "Prüfen",
     reviewing: "Vorprüfung läuft…",
     needTitle: "Gib einen Titel ein.",
@@ -32,8 +36,5 @@ export const de: TextsOf<typeof it> = {
     chooseReviewer: "Wähle einen KI-Prüfer unter den Agenten des Kontos.",
     noAgents: "Kein Agent für die Vorprüfung verfügbar.",
     draftReviewer: "KI-Prüfer des Entwurfs",
-  },
-  newTask: {
-    draftReviewNotBuilt: "Die KI-Vorprüfung von Entwürfen ist in dieser Version noch nicht verfügbar.",
   },
 };

@@ -12,6 +12,9 @@ export const en: TextsOf<typeof it> = {
     attachmentsHint: "Drop or paste images and documents here.",
   },
   taskApproval: {
+    runReview: "Run AI pre-review",
+    rerunReview: "Run AI pre-review again",
+    stale: "Draft or reviewer changed: press Review to update the opinion before creating the task.",
     review: "Review",
     reviewing: "Pre-review running…",
     needTitle: "Enter a title.",
@@ -30,8 +33,5 @@ export const en: TextsOf<typeof it> = {
     chooseReviewer: "Choose an AI reviewer among the account's agents.",
     noAgents: "No agent available for the pre-review.",
     draftReviewer: "AI reviewer of the draft",
-  },
-  newTask: {
-    draftReviewNotBuilt: "The AI pre-review of drafts is not available in this version yet.",
   },
 };

@@ -12,6 +12,9 @@ export const es: TextsOf<typeof it> = {
     attachmentsHint: "Arrastra o pega aquí imágenes y documentos.",
   },
   taskApproval: {
+    runReview: "Ejecutar prerrevisión IA",
+    rerunReview: "Repetir prerrevisión IA",
+    stale: "Borrador o revisor modificados: pulsa Revisar para actualizar la opinión antes de crear la tarea.",
     review: "Revisar",
     reviewing: "Prerrevisión en curso…",
     needTitle: "Escribe un título.",
@@ -33,8 +36,5 @@ export const es: TextsOf<typeof it> = {
     chooseReviewer: "Elige un revisor IA entre los agentes de la cuenta.",
     noAgents: "No hay ningún agente disponible para la prerrevisión.",
     draftReviewer: "Revisor IA del borrador",
-  },
-  newTask: {
-    draftReviewNotBuilt: "La prerrevisión IA de borradores aún no está disponible en esta versión.",
   },
 };

@@ -12,6 +12,9 @@ export const fr: TextsOf<typeof it> = {
     attachmentsHint: "Déposez ou collez ici des images et des documents.",
   },
   taskApproval: {
+    runReview: "Lancer la pré-revue IA",
+    rerunReview: "Relancer la pré-revue IA",
+    stale: "Brouillon ou réviseur modifiés : appuyez sur Réviser pour mettre à jour l’avis avant de créer la tâche.",
     review: "Réviser",
     reviewing: "Pré-revue en cours…",
     needTitle: "Saisissez un titre.",
@@ -33,8 +36,5 @@ export const fr: TextsOf<typeof it> = {
     chooseReviewer: "Choisissez un relecteur IA parmi les agents du compte.",
     noAgents: "Aucun agent disponible pour la pré-revue.",
     draftReviewer: "Relecteur IA du brouillon",
-  },
-  newTask: {
-    draftReviewNotBuilt: "La pré-revue IA des brouillons n’est pas encore disponible dans cette version.",
   },
 };

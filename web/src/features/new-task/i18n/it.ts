@@ -9,6 +9,9 @@ export const it = {
     attachmentsHint: "Trascina o incolla qui immagini e documenti.",
   },
   taskApproval: {
+    runReview: "Esegui prerevisione AI",
+    rerunReview: "Ripeti prerevisione AI",
+    stale: "Bozza o revisore modificati: premi Revisiona per aggiornare il parere prima di creare il task.",
     review: "Revisiona",
     reviewing: "Prerevisione in corso…",
     needTitle: "Inserisci un titolo.",
@@ -28,8 +31,5 @@ export const it = {
     chooseReviewer: "Scegli un revisore AI tra gli agenti dell’account.",
     noAgents: "Nessun agente disponibile per la prerevisione.",
     draftReviewer: "Revisore AI della bozza",
-  },
-  newTask: {
-    draftReviewNotBuilt: "La prerevisione AI delle bozze non è ancora disponibile in questa versione.",
   },
 };

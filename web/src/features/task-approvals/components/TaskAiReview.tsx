@@ -23,8 +23,9 @@ interface TaskAiReviewProps {
 
 /** The AI review of a task under approval; its designated approvers can generate it here. */
 export function TaskAiReview({ approval, taskId, userId, accountId, canWrite, onSaved }: TaskAiReviewProps) {
-  const review = storedReviewOf(approval.state?.ai_review);
   const prereview = usePrereview(taskId);
+  // An approver's review wins; until there is one the pre-review made at creation stands in.
+  const review = storedReviewOf(approval.state?.ai_review) ?? storedReviewOf(prereview?.review);
   const projectId = approval.project.id;
   const mayGenerate = approvalIsOn(approval) && canWrite && isApprover(approval, userId);
   const [agents, setAgents] = useState<ReadonlyArray<{ id: string; name: string }>>([]);
