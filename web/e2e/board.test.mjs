@@ -314,7 +314,8 @@ describe("the project board", () => {
     });
     assert.deepEqual(request, {
       runner_id: answer.desktop_runner.id,
-      agent_id: agent.id,
+      // None mentioned: the computer serving it runs the task's own agents.
+      agent_id: null,
       message: "Aggiungi il piè di pagina",
       status: "pending",
     });

@@ -295,8 +295,7 @@ async function sendToRunner(
     { id: task.id, name: task.name },
     message,
     { id: runner.id, label: runner.label, ownerName: typeof runner.ownerName === "string" ? runner.ownerName : null },
-    // A request names the agent that answers it: with none mentioned, the task's first.
-    choice.agentId ?? task.agent_ids?.[0] ?? null,
+    choice.agentId,
   );
 }
 
