@@ -59,6 +59,16 @@ std::expected<std::shared_ptr<TrackFeed>, std::string> Engine::track(const std::
     return found->second->feed;
 }
 
+std::expected<void, std::string> Engine::constrain_track(const std::string& id, const Json& constraints) {
+    std::lock_guard lock(tracks_mutex_);
+    auto found = tracks_.find(id);
+    if (found == tracks_.end()) return std::unexpected("media-track-ended");
+    auto& cell = *found->second->limits;
+    std::lock_guard limits_lock(cell.mutex);
+    cell.limits = limits_updated(cell.limits, constraints);
+    return {};
+}
+
 void Engine::remove_track(const std::string& id) {
     std::unique_ptr<MediaTrack> removed;
     std::lock_guard lock(tracks_mutex_);
@@ -105,7 +115,7 @@ std::expected<Json, std::string> Engine::open_local_track(const SourceSpec& spec
     }
     std::weak_ptr<Engine> weak = weak_from_this();
     auto flag = record->stop_flag;
-    auto capture = LocalCapture::start(spec, record->feed, [weak, id, flag] {
+    auto capture = LocalCapture::start(spec, record->feed, record->limits, [weak, id, flag] {
         *flag = true;
         if (auto engine = weak.lock())
             engine->tasks_.post([weak, id, flag] {

@@ -40,6 +40,9 @@ public:
     Json register_track(const std::string& id, std::unique_ptr<MediaTrack> track);
     std::expected<std::shared_ptr<TrackFeed>, std::string> track(const std::string& id) const;
     void remove_track(const std::string& id);
+    // Replaces the limits the constraints give; "media-track-ended" for an
+    // unknown id.
+    std::expected<void, std::string> constrain_track(const std::string& id, const Json& constraints);
     bool remove_track_owned(const std::string& id, const StopFlag& flag);
     std::vector<std::string> track_ids() const;
     // A capture from a device or a test source, registered under a fresh

@@ -1,6 +1,7 @@
 #include "calls/local_capture.hpp"
 
 #include <gst/app/gstappsink.h>
+#include <gst/video/video.h>
 
 #include <atomic>
 #include <string>
@@ -11,24 +12,27 @@ namespace plinthwick::calls {
 
 struct LocalCapture::Context {
     std::shared_ptr<TrackFeed> feed;
+    std::shared_ptr<CaptureLimitsCell> limits;
     std::function<void()> on_end;
     std::atomic<bool> ended{false};
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    FramePacer pacer;  // on the streaming thread only
 };
 
 namespace {
 
 std::string source_description(const SourceSpec& spec) {
     auto limit = " num-buffers=" + std::to_string(spec.buffer_limit);
-    auto video_caps = "video/x-raw,format=I420,width=" + std::to_string(spec.width) +
-                      ",height=" + std::to_string(spec.height) + ",framerate=" + std::to_string(spec.frame_rate) + "/1";
+    auto test_caps = " ! video/x-raw,width=" + std::to_string(spec.width) + ",height=" + std::to_string(spec.height) +
+                     ",framerate=" + std::to_string(spec.frame_rate) + "/1";
     const std::string audio_caps = "audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=1";
-    const std::string to_video = " ! videoconvert ! videoscale ! videorate ! " + video_caps;
+    const std::string to_video = " ! videoconvert ! video/x-raw,format=BGRA";
     const std::string to_audio = " ! audioconvert ! audioresample ! " + audio_caps;
     switch (spec.kind) {
         case SourceKind::TestAudio:
             return "audiotestsrc name=source is-live=true wave=sine samplesperbuffer=480" + limit + to_audio;
         case SourceKind::TestVideo:
-            return "videotestsrc name=source is-live=true pattern=smpte" + limit + to_video;
+            return "videotestsrc name=source is-live=true pattern=smpte" + limit + test_caps + to_video;
         case SourceKind::Microphone:
             return "pulsesrc name=source" + to_audio;
         case SourceKind::Camera:
@@ -37,10 +41,34 @@ std::string source_description(const SourceSpec& spec) {
     return {};
 }
 
+// A BGRA frame at the source's size, paced and fitted to the limits, then
+// published as I420.
+void publish_video(LocalCapture::Context& context, GstSample* sample) {
+    auto limits = context.limits->get();
+    if (!context.pacer.admit(std::chrono::steady_clock::now(), limits.frame_rate)) return;
+    GstVideoInfo info;
+    auto buffer = gst_sample_get_buffer(sample);
+    if (!buffer || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample))) return;
+    std::size_t stride = GST_VIDEO_INFO_PLANE_STRIDE(&info, 0);
+    if (auto meta = gst_buffer_get_video_meta(buffer)) stride = meta->stride[0];
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return;
+    RgbaPixels pixels{map.data, map.size, stride, static_cast<std::uint32_t>(GST_VIDEO_INFO_WIDTH(&info)),
+                      static_cast<std::uint32_t>(GST_VIDEO_INFO_HEIGHT(&info))};
+    auto frame = i420_frame(pixels, limits, context.started);
+    gst_buffer_unmap(buffer, &map);
+    if (!frame) return;
+    context.feed->publish(*frame);
+    gst_sample_unref(*frame);
+}
+
 GstFlowReturn on_new_sample(GstAppSink* sink, gpointer data) {
     auto& context = *static_cast<LocalCapture::Context*>(data);
     if (auto sample = gst_app_sink_pull_sample(sink)) {
-        context.feed->publish(sample);
+        if (context.feed->kind() == "video")
+            publish_video(context, sample);
+        else
+            context.feed->publish(sample);
         gst_sample_unref(sample);
     }
     return GST_FLOW_OK;
@@ -61,6 +89,7 @@ const char* kind_of(SourceKind kind) {
 
 std::expected<std::unique_ptr<LocalCapture>, std::string> LocalCapture::start(const SourceSpec& spec,
                                                                               std::shared_ptr<TrackFeed> feed,
+                                                                              std::shared_ptr<CaptureLimitsCell> limits,
                                                                               std::function<void()> on_end) {
     g_autoptr(GError) error = nullptr;
     auto description = source_description(spec) + " ! appsink name=sink sync=false";
@@ -74,7 +103,10 @@ std::expected<std::unique_ptr<LocalCapture>, std::string> LocalCapture::start(co
         ElementPtr source(gst_bin_get_by_name(GST_BIN(pipeline), "source"));
         g_object_set(source.get(), "device", spec.device.c_str(), nullptr);
     }
-    auto context = std::make_unique<Context>(std::move(feed), std::move(on_end));
+    auto context = std::make_unique<Context>();
+    context->feed = std::move(feed);
+    context->limits = std::move(limits);
+    context->on_end = std::move(on_end);
     ElementPtr sink(gst_bin_get_by_name(GST_BIN(pipeline), "sink"));
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = on_new_sample;

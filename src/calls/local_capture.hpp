@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "calls/capture_limits.hpp"
 #include "calls/track_feed.hpp"
 
 namespace plinthwick::calls {
@@ -28,12 +29,15 @@ const char* kind_of(SourceKind kind);
 
 // One running capture: a small pipeline from the device (or a test source)
 // to raw samples in the engine's formats (I420 video, 48 kHz mono S16 audio),
-// which it publishes on the track's feed. `on_end` runs once, on a media
+// which it publishes on the track's feed. Video frames leave the pipeline at
+// the source's own size and are paced and fitted to `limits` frame by frame,
+// so new limits apply from the next frame. `on_end` runs once, on a media
 // thread, when the source stops on its own (end of stream or a device error).
 class LocalCapture {
 public:
     static std::expected<std::unique_ptr<LocalCapture>, std::string> start(const SourceSpec& spec,
                                                                            std::shared_ptr<TrackFeed> feed,
+                                                                           std::shared_ptr<CaptureLimitsCell> limits,
                                                                            std::function<void()> on_end);
     ~LocalCapture();
     LocalCapture(const LocalCapture&) = delete;

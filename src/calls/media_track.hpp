@@ -7,22 +7,12 @@
 #include <string>
 
 #include "calls/audio_devices.hpp"
+#include "calls/capture_limits.hpp"
 #include "calls/local_capture.hpp"
 #include "calls/track_feed.hpp"
 #include "common/json.hpp"
 
 namespace plinthwick::calls {
-
-struct CaptureLimits {
-    std::uint32_t width = 320;
-    std::uint32_t height = 240;
-    std::uint32_t frame_rate = 12;
-};
-
-struct CaptureLimitsCell {
-    std::mutex mutex;
-    CaptureLimits limits;
-};
 
 using StopFlag = std::shared_ptr<std::atomic<bool>>;
 

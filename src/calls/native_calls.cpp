@@ -168,6 +168,10 @@ ipc::CommandResult NativeCalls::native_media_stop(const Json& args) {
     return null_result();
 }
 
+ipc::CommandResult NativeCalls::native_media_constraints(const Json& args) {
+    return null_or_error(engine_->constrain_track(args.at("id").get<std::string>(), args.at("constraints")));
+}
+
 void NativeCalls::bind_commands(ipc::CommandTable& table) {
     using ipc::CommandCall;
     table.bind("native_calls_reset", [this](const CommandCall& c) { return native_calls_reset(c.args); });
@@ -193,6 +197,7 @@ void NativeCalls::bind_commands(ipc::CommandTable& table) {
     table.bind("native_peer_data", [this](const CommandCall& c) { return native_peer_data(c.args); });
     table.bind("native_media_enabled", [this](const CommandCall& c) { return native_media_enabled(c.args); });
     table.bind("native_media_stop", [this](const CommandCall& c) { return native_media_stop(c.args); });
+    table.bind("native_media_constraints", [this](const CommandCall& c) { return native_media_constraints(c.args); });
 }
 
 }  // namespace plinthwick::calls

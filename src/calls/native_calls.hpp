@@ -40,6 +40,7 @@ public:
     ipc::CommandResult native_peer_data(const Json& args);
     ipc::CommandResult native_media_enabled(const Json& args);
     ipc::CommandResult native_media_stop(const Json& args);
+    ipc::CommandResult native_media_constraints(const Json& args);
 
 private:
     std::shared_ptr<Engine> engine_;
