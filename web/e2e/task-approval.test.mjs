@@ -153,4 +153,27 @@ describe("task approval", () => {
       await bobBrowser.close();
     }
   });
+
+  it("shows the stored policy to the project's owner and refuses it without an approver", async () => {
+    const page = await browser.context.newPage();
+    await page.goto(`${server.url}/projects/${place.projectId}/members`);
+    const editor = page.getByRole("region", { name: "Approvazione umana" });
+    assert.equal(await editor.getByRole("switch").isChecked(), true);
+    const approvers = editor.getByRole("group", { name: "Approvatori umani predefiniti" });
+    const aliceBox = approvers.getByRole("checkbox");
+    await aliceBox.first().waitFor();
+    const checked = await aliceBox.evaluateAll((boxes) => boxes.map((box) => box.checked));
+    assert.deepEqual(checked.filter(Boolean).length, 1, "the stored approver is alice");
+    const save = editor.getByRole("button", { name: "Salva" });
+    assert.equal(await save.isDisabled(), true, "nothing changed, nothing to save");
+    await approvers.locator("input:checked").uncheck();
+    await save.click();
+    await editor.getByRole("alert").getByText("Scegli almeno un approvatore umano").waitFor();
+    const [policy] = await alice.rest.select(
+      "project_task_approval_policies",
+      `select=approver_ids&project_id=eq.${place.projectId}`,
+    );
+    assert.deepEqual(policy.approver_ids, [alice.id]);
+    await page.close();
+  });
 });

@@ -1,6 +1,17 @@
 // Texts of the approval panel, the AI review and the approval badges.
 export const de = {
   taskApproval: {
+    humanApproval: "Menschliche Freigabe",
+    defaultApprovers: "Standardmäßige freigebende Personen",
+    defaultReviewer: "Standard-KI-Prüfer",
+    noDefaultReviewer: "Kein Standard-KI-Prüfer",
+    defaultReviewerHint:
+      "Im Aufgabendetail vorgeschlagen. Du kannst vor dem Erzeugen der Bewertung einen anderen Agenten wählen; die Freigabe bleibt menschlich.",
+    requiredColumns: "Spalten, die eine Freigabe erfordern",
+    policyLoading: "Freigaben werden geladen…",
+    policyNeedApprover: "Wähle mindestens eine freigebende Person",
+    policyNeedColumn: "Wähle mindestens eine Spalte, die eine Freigabe erfordert",
+    policySaved: "Freigaben aktualisiert",
     saveApprove: "Speichern und freigeben",
     saveChanges: "Speichern und Änderungen anfordern",
     saveConfirm: "Speichern und Änderung bestätigen",

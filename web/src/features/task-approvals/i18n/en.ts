@@ -1,6 +1,17 @@
 // Texts of the approval panel, the AI review and the approval badges.
 export const en = {
   taskApproval: {
+    humanApproval: "Human approval",
+    defaultApprovers: "Default human approvers",
+    defaultReviewer: "Default AI reviewer",
+    noDefaultReviewer: "No default AI reviewer",
+    defaultReviewerHint:
+      "Suggested in the task detail. You can pick another agent before generating the opinion; the approval stays human.",
+    requiredColumns: "Columns that require approval",
+    policyLoading: "Loading approvals…",
+    policyNeedApprover: "Choose at least one human approver",
+    policyNeedColumn: "Choose at least one column that requires approval",
+    policySaved: "Approvals updated",
     saveApprove: "Save and approve",
     saveChanges: "Save and request changes",
     saveConfirm: "Save and confirm change",

@@ -1,6 +1,17 @@
 // Texts of the approval panel, the AI review and the approval badges.
 export const es = {
   taskApproval: {
+    humanApproval: "Aprobación humana",
+    defaultApprovers: "Aprobadores humanos predeterminados",
+    defaultReviewer: "Revisor IA predeterminado",
+    noDefaultReviewer: "Ningún revisor IA predeterminado",
+    defaultReviewerHint:
+      "Se propone en el detalle de las tareas. Puedes elegir otro agente antes de generar la opinión; la aprobación sigue siendo humana.",
+    requiredColumns: "Columnas que requieren aprobación",
+    policyLoading: "Cargando aprobaciones…",
+    policyNeedApprover: "Elige al menos un aprobador humano",
+    policyNeedColumn: "Elige al menos una columna que requiera aprobación",
+    policySaved: "Aprobaciones actualizadas",
     saveApprove: "Guardar y aprobar",
     saveChanges: "Guardar y solicitar cambios",
     saveConfirm: "Guardar y confirmar el cambio",

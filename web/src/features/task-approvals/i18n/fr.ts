@@ -1,6 +1,17 @@
 // Texts of the approval panel, the AI review and the approval badges.
 export const fr = {
   taskApproval: {
+    humanApproval: "Approbation humaine",
+    defaultApprovers: "Approbateurs humains par défaut",
+    defaultReviewer: "Réviseur IA par défaut",
+    noDefaultReviewer: "Aucun réviseur IA par défaut",
+    defaultReviewerHint:
+      "Proposé dans le détail des tâches. Vous pouvez choisir un autre agent avant de générer l’avis ; l’approbation reste humaine.",
+    requiredColumns: "Colonnes qui exigent une approbation",
+    policyLoading: "Chargement des approbations…",
+    policyNeedApprover: "Choisissez au moins un approbateur humain",
+    policyNeedColumn: "Choisissez au moins une colonne qui exige une approbation",
+    policySaved: "Approbations mises à jour",
     saveApprove: "Enregistrer et approuver",
     saveChanges: "Enregistrer et demander des modifications",
     saveConfirm: "Enregistrer et confirmer la modification",

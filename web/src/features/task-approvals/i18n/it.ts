@@ -1,6 +1,17 @@
 // Texts of the approval panel, the AI review and the approval badges.
 export const it = {
   taskApproval: {
+    humanApproval: "Approvazione umana",
+    defaultApprovers: "Approvatori umani predefiniti",
+    defaultReviewer: "Revisore AI predefinito",
+    noDefaultReviewer: "Nessun revisore AI predefinito",
+    defaultReviewerHint:
+      "Proposto nel dettaglio dei task. Puoi scegliere un altro agente prima di generare il parere; l’approvazione resta umana.",
+    requiredColumns: "Colonne che richiedono approvazione",
+    policyLoading: "Caricamento approvazioni…",
+    policyNeedApprover: "Scegli almeno un approvatore umano",
+    policyNeedColumn: "Scegli almeno una colonna che richiede approvazione",
+    policySaved: "Approvazioni aggiornate",
     saveApprove: "Salva e approva",
     saveChanges: "Salva e richiedi modifiche",
     saveConfirm: "Salva e conferma modifica",
