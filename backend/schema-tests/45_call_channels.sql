@@ -17,39 +17,7 @@ insert into public.call_room_participants (room_id, user_id, status) values
   ('00000000-0000-4000-8000-00000000a001', tests.uid('carol'), 'invited'),
   ('00000000-0000-4000-8000-00000000a001', tests.uid('bob'), 'left');
 
--- What the server does to authorise a channel: a message of the topic
--- written as the service, then counted (join) and written (broadcast) as the caller.
-create function pg_temp.may_join(p_user text, p_topic text) returns boolean
-language plpgsql as $$
-declare
-  seen int;
-begin
-  perform set_config('realtime.topic', p_topic, true);
-  insert into realtime.messages (topic, extension) values (p_topic, 'broadcast');
-  perform tests.act_as(p_user);
-  select count(*) into seen from realtime.messages where topic = p_topic;
-  perform tests.act_as_operator();
-  delete from realtime.messages;
-  return seen > 0;
-end
-$$;
-
-create function pg_temp.may_broadcast(p_user text, p_topic text) returns boolean
-language plpgsql as $$
-begin
-  perform set_config('realtime.topic', p_topic, true);
-  perform tests.act_as(p_user);
-  insert into realtime.messages (topic, extension) values (p_topic, 'broadcast');
-  perform tests.act_as_operator();
-  delete from realtime.messages;
-  return true;
-exception when insufficient_privilege then
-  perform tests.act_as_operator();
-  return false;
-end
-$$;
-
-select is(pg_temp.may_join(who, topic), allowed, who || (case when allowed then ' joins ' else ' may not join ' end) || label)
+select is(tests.may_join_channel(who, topic), allowed, who || (case when allowed then ' joins ' else ' may not join ' end) || label)
 from (values
   ('alice', 'call:00000000-0000-4000-8000-00000000c001', true, 'her direct call'),
   ('bob', 'call:00000000-0000-4000-8000-00000000c001', true, 'the call he answered'),
@@ -62,8 +30,8 @@ from (values
   ('alice', 'other:00000000-0000-4000-8000-00000000c001', false, 'another channel with the call''s id')
 ) as t(who, topic, allowed, label);
 
-select is(pg_temp.may_broadcast('bob', 'call:00000000-0000-4000-8000-00000000c001'), true, 'bob broadcasts in his call');
-select is(pg_temp.may_broadcast('carol', 'call:00000000-0000-4000-8000-00000000c001'), false, 'carol cannot broadcast there');
+select is(tests.may_write_channel('bob', 'call:00000000-0000-4000-8000-00000000c001'), true, 'bob broadcasts in his call');
+select is(tests.may_write_channel('carol', 'call:00000000-0000-4000-8000-00000000c001'), false, 'carol cannot broadcast there');
 
 select is(tests.read_as('carol', $$select count(*)::text from public.call_room_participants$$), '3',
   'carol sees the room''s participants');

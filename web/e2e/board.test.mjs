@@ -133,6 +133,12 @@ describe("the project board", () => {
     assert.equal((await taskRow("Due")).status, "backlog");
   });
 
+  it("shows an assignee who has the application open as online", async () => {
+    await card(page, "Uno")
+      .getByLabel(/^Assegnatario: .+, online$/)
+      .waitFor();
+  });
+
   it("drags a card to another column and reorders a column; a second tab sees the moves live", async () => {
     other = await browser.context.newPage();
     await other.goto(boardUrl);

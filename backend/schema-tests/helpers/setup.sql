@@ -109,3 +109,36 @@ begin
   return result;
 end
 $$;
+
+-- What the server does to authorise a private realtime channel: a message
+-- of the topic written as the service, then counted (join) and written
+-- (broadcast, presence) as the caller.
+create function tests.may_join_channel(p_user text, p_topic text) returns boolean
+language plpgsql as $$
+declare
+  seen int;
+begin
+  perform set_config('realtime.topic', p_topic, true);
+  insert into realtime.messages (topic, extension) values (p_topic, 'broadcast');
+  perform tests.act_as(p_user);
+  select count(*) into seen from realtime.messages where topic = p_topic;
+  perform tests.act_as_operator();
+  delete from realtime.messages;
+  return seen > 0;
+end
+$$;
+
+create function tests.may_write_channel(p_user text, p_topic text) returns boolean
+language plpgsql as $$
+begin
+  perform set_config('realtime.topic', p_topic, true);
+  perform tests.act_as(p_user);
+  insert into realtime.messages (topic, extension) values (p_topic, 'broadcast');
+  perform tests.act_as_operator();
+  delete from realtime.messages;
+  return true;
+exception when insufficient_privilege then
+  perform tests.act_as_operator();
+  return false;
+end
+$$;

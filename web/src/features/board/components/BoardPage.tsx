@@ -20,6 +20,7 @@ import { failureText, useBoardActions } from "../hooks/useBoardActions";
 import { useBoardSelection } from "../hooks/useBoardSelection";
 import { rejectTask } from "../hooks/rejectTask";
 import { useBoardStateRelay } from "../hooks/useBoardStateRelay";
+import { useAccountPresence } from "../hooks/useAccountPresence";
 import { composerStateOf, useAgentMessage } from "../hooks/useAgentMessage";
 import { useBoardData, useKanbanTasks, useToday } from "../hooks/useBoardStore";
 import { useTaskFiltersParam } from "../hooks/useTaskFiltersParam";
@@ -158,6 +159,7 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
   const selection = useBoardSelection(useMemo(() => shown.map((task) => task.id), [shown]));
   const [checklistTaskId, setChecklistTaskId] = useState<string | null>(null);
   const names = useNames(shown);
+  const online = useAccountPresence(accountId, userId);
   const covers = useCovers(shown);
 
   const batch = useBatchActions({
@@ -327,6 +329,7 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
               pendingIds={pendingIds}
               covers={covers}
               names={names}
+              online={online}
               onSelectTask={select}
               onEditTask={select}
               onMoveTask={actions.moveTask}

@@ -45,6 +45,7 @@ export interface BoardViewProps {
   pendingIds: ReadonlySet<string>;
   covers: Record<string, string>;
   names: ReadonlyMap<string, string>;
+  online: ReadonlySet<string>;
   onSelectTask(taskId: string): void;
   onEditTask(taskId: string): void;
   onMoveTask(taskId: string, column: string, index: number, visible: KanbanTask[]): Promise<unknown>;
@@ -151,7 +152,7 @@ export function BoardView(props: BoardViewProps) {
 
   const draggedId = drag?.taskId ?? null;
   const { defs, config, today, userId, canWrite, multiSelect, selectedIds, selectedTaskId } = props;
-  const { showProject, covers, names, runs, approvals } = props;
+  const { showProject, covers, names, online, runs, approvals } = props;
   const renderCard = useCallback(
     (task: KanbanTask, index: number, nested: boolean) => {
       const role = columnAgentRole(config, task.status);
@@ -167,6 +168,7 @@ export function BoardView(props: BoardViewProps) {
           approval={approvals?.get(task.id)}
           cover={covers[task.id] ?? null}
           names={names}
+          online={online}
           selected={!multiSelect && selectedTaskId === task.id}
           multiSelected={multiSelect && selectedIds.includes(task.id)}
           canWrite={canWrite}
@@ -193,6 +195,7 @@ export function BoardView(props: BoardViewProps) {
       showProject,
       covers,
       names,
+      online,
       compact,
       draggedId,
       handlers,

@@ -47,6 +47,7 @@ function renderCard(props: Partial<TaskCardProps>) {
     mini: false,
     overdue: 0,
     nested: false,
+    online: new Set(),
     cover: null,
     names: new Map(),
     selected: false,

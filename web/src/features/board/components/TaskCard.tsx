@@ -31,6 +31,8 @@ export interface TaskCardProps {
   approval?: { status: string; version: number };
   cover: string | null;
   names: ReadonlyMap<string, string>;
+  /** Ids of the account's people online now. */
+  online: ReadonlySet<string>;
   selected: boolean;
   multiSelected: boolean;
   canWrite: boolean;
@@ -173,7 +175,11 @@ function CardFooter(props: TaskCardProps) {
   if (!hasAssignees && !props.queued && !props.running && !elapsed) return null;
   return (
     <div className="mt-2 flex items-center gap-2">
-      {hasAssignees ? <Assignees names={task.assignee_ids.map((id) => props.names.get(id) ?? "?")} /> : null}
+      {hasAssignees ? (
+        <Assignees
+          people={task.assignee_ids.map((id) => ({ name: props.names.get(id) ?? "?", online: props.online.has(id) }))}
+        />
+      ) : null}
       <div className="ml-auto flex items-center gap-2">
         {props.queued && !props.running ? (
           <span className="rounded-full bg-secondary px-2 py-0.5 text-xs">{t("kanban.queued")}</span>
@@ -187,23 +193,27 @@ function CardFooter(props: TaskCardProps) {
   );
 }
 
-function Assignees({ names }: { names: string[] }) {
+function Assignees({ people }: { people: { name: string; online: boolean }[] }) {
   const t = useTranslate();
-  const shown = names.slice(0, VISIBLE_ASSIGNEES);
-  const rest = names.slice(VISIBLE_ASSIGNEES);
+  const shown = people.slice(0, VISIBLE_ASSIGNEES);
+  const rest = people.slice(VISIBLE_ASSIGNEES);
   return (
     <div className="flex items-center -space-x-1">
-      {shown.map((name, index) => (
+      {shown.map(({ name, online }, index) => (
         <span
           key={`${name}-${index}`}
-          title={name}
-          className="flex size-6 items-center justify-center rounded-full border-2 border-card bg-secondary text-[10px] font-semibold uppercase"
+          title={online ? t("kanban.assigneeOnline", { name }) : name}
+          aria-label={online ? t("kanban.assigneeOnline", { name }) : name}
+          className="relative flex size-6 items-center justify-center rounded-full border-2 border-card bg-secondary text-[10px] font-semibold uppercase"
         >
           {name.slice(0, 2)}
+          {online ? (
+            <span className="absolute -bottom-0.5 -right-0.5 size-2 rounded-full border border-card bg-emerald-500" />
+          ) : null}
         </span>
       ))}
       {rest.length > 0 ? (
-        <span title={rest.join(", ")} className="pl-2 text-xs text-muted-foreground">
+        <span title={rest.map((person) => person.name).join(", ")} className="pl-2 text-xs text-muted-foreground">
           {t("kanban.moreAssignees", { count: rest.length })}
         </span>
       ) : null}
