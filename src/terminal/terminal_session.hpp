@@ -99,16 +99,26 @@ private:
 
 template <typename Deliver>
 void TerminalSession::run_reader(Deliver deliver) {
+    // Each delivery costs the page one event: what is already waiting in the
+    // terminal goes out with the read that found it, up to this much, and
+    // nothing waits for more to come.
+    constexpr std::size_t most_per_delivery = 256 * 1024;
     char buffer[8192];
-    for (;;) {
+    std::string ready;
+    bool ended = false;
+    while (!ended) {
         if (wait_ready(POLLIN) != Ready::master) break;
-        auto got = read_some(master_.get(), buffer);
-        if (!got) {
-            if (got.error() == EAGAIN) continue;
-            break;
+        while (ready.size() < most_per_delivery) {
+            auto got = read_some(master_.get(), buffer);
+            if (!got && got.error() == EAGAIN) break;
+            if (!got || *got == 0) {
+                ended = true;
+                break;
+            }
+            ready.append(buffer, *got);
         }
-        if (*got == 0) break;
-        deliver(std::string_view(buffer, *got));
+        if (!ready.empty()) deliver(std::string_view(ready));
+        ready.clear();
     }
     mark_reader_done();
 }
