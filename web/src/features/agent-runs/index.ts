@@ -22,3 +22,7 @@ export * from "./api/chats";
 export * from "./model/learningContext";
 export * from "./api/learningContext";
 export * from "./api/taskExecution";
+export * from "./model/workPhases";
+export * from "./model/operationInput";
+export * from "./model/officeAnswer";
+export * from "./api/trackedTurn";

@@ -34,3 +34,4 @@ export { pickerView, type PickerView } from "./model/pickerView";
 export { loadRunCatalog } from "./api/runServices";
 export { loadProjectBoard } from "./api/runBackend";
 export { remoteRunCatalog } from "./model/runCatalog";
+export { resetTaskAgentWork, runProjectChat, type ChatMode } from "./api/chatWork";

@@ -81,7 +81,7 @@ import {
 
 type GitSettings = { enabled: boolean; conventionsEnabled: boolean };
 
-async function loadGitSettings(projectId: string): Promise<GitSettings> {
+export async function loadGitSettings(projectId: string): Promise<GitSettings> {
   const row = dataOrThrow(
     await backendClient
       .from("projects")
@@ -135,6 +135,11 @@ function turnContext(context: TaskRunContext, sender: MessageSender): ProjectRun
     sender,
     remoteRun: context.remoteRun ? { requester: null } : null,
   };
+}
+
+/** The project turn context of a run, with the signed-in person as the sender. */
+export async function runContextOf(context: TaskRunContext): Promise<ProjectRunContext> {
+  return turnContext(context, await senderOf(context.userId));
 }
 
 async function watchedComments(context: TaskRunContext, taskId: string): Promise<WatchedComment[]> {

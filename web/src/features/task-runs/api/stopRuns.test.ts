@@ -15,6 +15,7 @@ vi.mock("@/features/toasts", async (importOriginal) => {
 
 const { agentRuntime, isRunAborted, markTaskRunning, updateProjectRun } = await import("@/features/agent-runtime");
 const { interruptProjectQueue, stopRunOnColumnLeave } = await import("./runServices");
+const { resetTaskAgentWork } = await import("./chatWork");
 
 const config = { run: "in_progress" };
 
@@ -46,5 +47,13 @@ describe("stopping runs", () => {
     expect(new Set(aborted)).toEqual(new Set(["chat-t1", "ask-1"]));
     expect(agentRuntime.state("p-queue").queueRunning).toBe(false);
     expect(errors).toEqual(["Sito: coda interrotta. La task in corso viene fermata; le successive restano in To do."]);
+  });
+
+  it("refuses to reset a task's agent work while it runs", async () => {
+    runningTask("p-reset", "t1");
+    const context = { accountId: "acc", userId: "u1", projectId: "p-reset", projectName: "Sito" } as never;
+    await expect(resetTaskAgentWork(context, "t1")).rejects.toThrow(
+      "Interrompi prima l’esecuzione in corso su questa task.",
+    );
   });
 });

@@ -18,6 +18,7 @@ export const de: TextsOf<typeof it> = {
     noAnswer: "Der Computer hat nicht geantwortet.",
   },
   workspace: {
+    stopTaskFirst: "Stoppe zuerst die laufende Ausführung dieser Aufgabe.",
     taskNotAgentRunnable: "Diese Aufgabe kann der Agent nicht ausführen.",
     agentsDesktop:
       "Agenten gibt es in Plinthwick Office auf dem Desktop. Starte die App, um mit den Modellen zu sprechen.",
@@ -99,5 +100,8 @@ export const de: TextsOf<typeof it> = {
     saveFailed: "Das persönliche Modell konnte nicht gespeichert werden",
     noRunnersOnline:
       "Kein Computer verbunden: öffne Plinthwick Office auf deinem PC oder bitte einen Kollegen, seinen freizugeben.",
+  },
+  tasks: {
+    missingContext: "Aufgabenkontext fehlt",
   },
 };

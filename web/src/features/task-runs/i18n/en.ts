@@ -17,6 +17,7 @@ export const en: TextsOf<typeof it> = {
     noAnswer: "The computer did not answer.",
   },
   workspace: {
+    stopTaskFirst: "Stop the run going on on this task first.",
     taskNotAgentRunnable: "This task cannot be run by the agent.",
     agentsDesktop: "Agents are available in Plinthwick Office on the desktop. Start the app to talk to the models.",
     needLocalFolder: "{{name}}: set the project's local folder",
@@ -91,5 +92,8 @@ export const en: TextsOf<typeof it> = {
       "{{name}} is waiting: the model {{model}} is not available. Set a provider and a model before trying again.",
     saveFailed: "Could not save the personal model",
     noRunnersOnline: "No computer connected: open Plinthwick Office on your PC or ask a colleague to share theirs.",
+  },
+  tasks: {
+    missingContext: "Task context missing",
   },
 };

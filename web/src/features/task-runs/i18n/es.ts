@@ -17,6 +17,7 @@ export const es: TextsOf<typeof it> = {
     noAnswer: "El ordenador no ha respondido.",
   },
   workspace: {
+    stopTaskFirst: "Detén primero la ejecución en curso en esta tarea.",
     taskNotAgentRunnable: "El agente no puede ejecutar esta tarea.",
     agentsDesktop:
       "Los agentes están disponibles en Plinthwick Office de escritorio. Abre la app para hablar con los modelos.",
@@ -97,5 +98,8 @@ export const es: TextsOf<typeof it> = {
     saveFailed: "No se pudo guardar el modelo personal",
     noRunnersOnline:
       "Ningún ordenador conectado: abre Plinthwick Office en tu PC o pide a un compañero que comparta el suyo.",
+  },
+  tasks: {
+    missingContext: "Falta el contexto de la tarea",
   },
 };

@@ -17,6 +17,7 @@ export const fr: TextsOf<typeof it> = {
     noAnswer: "L’ordinateur n’a pas répondu.",
   },
   workspace: {
+    stopTaskFirst: "Arrête d’abord l’exécution en cours sur cette tâche.",
     taskNotAgentRunnable: "Cette tâche ne peut pas être exécutée par l’agent.",
     agentsDesktop:
       "Les agents sont disponibles dans Plinthwick Office sur le bureau. Lance l’app pour parler aux modèles.",
@@ -96,5 +97,8 @@ export const fr: TextsOf<typeof it> = {
     saveFailed: "Impossible d’enregistrer le modèle personnel",
     noRunnersOnline:
       "Aucun ordinateur connecté : ouvre Plinthwick Office sur ton PC ou demande à un collègue de partager le sien.",
+  },
+  tasks: {
+    missingContext: "Contexte de la tâche manquant",
   },
 };

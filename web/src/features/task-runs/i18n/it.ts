@@ -16,6 +16,7 @@ export const it = {
     noAnswer: "Il computer non ha risposto.",
   },
   workspace: {
+    stopTaskFirst: "Interrompi prima l’esecuzione in corso su questa task.",
     taskNotAgentRunnable: "Questa task non è eseguibile dall’agente.",
     agentsDesktop:
       "Gli agenti sono disponibili in Plinthwick Office sul desktop. Avvia l’app per parlare con i modelli.",
@@ -94,5 +95,8 @@ export const it = {
     saveFailed: "Impossibile salvare il modello personale",
     noRunnersOnline:
       "Nessun computer connesso: apri Plinthwick Office sul tuo PC o chiedi a un collega di condividere il suo.",
+  },
+  tasks: {
+    missingContext: "Contesto attività mancante",
   },
 };
