@@ -2,7 +2,8 @@
 // backend: a refused date order keeps everything unsaved; a valid save writes
 // the fields, a tag made on the spot, a dependency and the new column; the
 // new task dialog on the project's board creates a task with its file; an
-// own comment is edited in place.
+// own comment is edited in place; a task moves with its subtask to another
+// project.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { createWorkingUser, signedInRest } from "./backend.mjs";
@@ -25,16 +26,23 @@ before(async () => {
     project_description: null,
     p_expected_account_id: account.id,
   });
-  const create = (name) =>
+  const create = (name, parent = null) =>
     alice.rest.rpc("create_task_atomic", {
       p_account_id: account.id,
       p_project_id: projectId,
       p_task_id: null,
-      p_task_data: { name, status: "backlog", start_date: "2026-03-02", end_date: "2026-03-05" },
+      p_task_data: {
+        name,
+        status: "backlog",
+        start_date: "2026-03-02",
+        end_date: "2026-03-05",
+        parent_task_id: parent,
+      },
     });
   const edited = await create("Carrello");
   const other = await create("Pagamento");
   place = { accountId: account.id, projectId, taskId: edited.id, otherId: other.id };
+  await create("Ricevuta", other.id);
 
   await signInOnce(browser, server.url, { email, password });
 });
@@ -152,6 +160,31 @@ describe("task editor", () => {
     assert.deepEqual(
       rows.map((row) => row.content),
       ["Seconda stesura"],
+    );
+    await page.close();
+  });
+
+  it("moves a task with its subtask into another project", async () => {
+    const target = await alice.rest.rpc("create_project", {
+      project_name: "Archivio",
+      project_description: null,
+      p_expected_account_id: place.accountId,
+    });
+    const page = await browser.context.newPage();
+    await page.goto(`${server.url}/projects/${place.projectId}/tasks/${place.otherId}`);
+    await page.getByRole("button", { name: "Sposta task" }).click();
+    const dialog = page.getByRole("dialog", { name: "Sposta task" });
+    await dialog.getByText("Si spostano anche 1 sotto-task.").waitFor();
+    await dialog.getByLabel("Progetto di destinazione").selectOption({ label: "Archivio" });
+    await dialog.getByRole("button", { name: "Sposta", exact: true }).click();
+    await page.waitForURL(new RegExp(`/projects/${target}/tasks/${place.otherId}$`));
+    const moved = await alice.rest.select("tasks", `select=name,project_id&name=in.(Pagamento,Ricevuta)&order=name`);
+    assert.deepEqual(
+      moved.map((row) => [row.name, row.project_id]),
+      [
+        ["Pagamento", target],
+        ["Ricevuta", target],
+      ],
     );
     await page.close();
   });

@@ -5,6 +5,7 @@ import { translate } from "@/platform/i18n/translator";
 import { useAuth } from "@/features/auth";
 import { resolveProjectGitIdentity } from "@/features/git";
 import { useProjectMembers } from "@/features/project-members";
+import { useProjects } from "@/features/projects-store";
 import { TaskCollaborationPanel } from "@/features/task-comments";
 import {
   ApprovalPanel,
@@ -17,6 +18,8 @@ import {
 import { columnTitle, useAccountColumns } from "@/features/tasks";
 import { useAccountTags } from "../model/useAccountTags";
 import { useTaskDetail } from "../model/useTaskDetail";
+import { descendantCount } from "../model/subtasks";
+import { MoveTaskToProjectDialog } from "./MoveTaskToProjectDialog";
 import { TaskEditor } from "./TaskEditor";
 import { TaskRunControl } from "./TaskRunControl";
 
@@ -42,6 +45,8 @@ function TaskDetail({ projectId, taskId }: { projectId: string; taskId: string }
   const { loaded, reload } = useTaskDetail(accountId, projectId, taskId);
   const approval = useTaskApprovalPanel({ taskId, projectId, userId, canWrite: true });
   const [chosenTab, setChosenTab] = useState<EditorTab | null>(null);
+  const [moving, setMoving] = useState(false);
+  const { projects } = useProjects();
   // A new version of the content (saved elsewhere) comes into the form too.
   const contentVersion = approval.load.state === "ready" ? approval.load.approval.state?.version : undefined;
   useEffect(() => {
@@ -140,6 +145,16 @@ function TaskDetail({ projectId, taskId }: { projectId: string; taskId: string }
           fieldsHidden={tab === "review"}
           footerNote={tab === "review" ? t("taskApproval.reviewFooter") : undefined}
           onApprovalFailed={() => setChosenTab("review")}
+          onMoveToProject={projects.some((project) => project.id !== projectId) ? () => setMoving(true) : undefined}
+        />
+        <MoveTaskToProjectDialog
+          open={moving}
+          onOpenChange={setMoving}
+          task={{ accountId, projectId, taskId }}
+          currentProjectName={data.project.name}
+          projects={projects}
+          subtaskCount={descendantCount(data.projectTasks, taskId)}
+          onMoved={(target) => void navigate(`/projects/${target}/tasks/${taskId}`)}
         />
       </div>
       <aside className="flex flex-col gap-2">

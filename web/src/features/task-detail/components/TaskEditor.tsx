@@ -23,6 +23,8 @@ interface TaskEditorProps {
   fieldsHidden?: boolean;
   /** Shown in the footer instead of the task's own actions (the review tab's note). */
   footerNote?: string;
+  /** Offered when the account has another project. */
+  onMoveToProject?(): void;
   /** A failed approval step: the editor's host shows the review tab. */
   onApprovalFailed?(): void;
 }
@@ -154,6 +156,11 @@ export function TaskEditor(props: TaskEditorProps) {
         {props.footerNote ? <p className="text-sm text-muted-foreground">{props.footerNote}</p> : null}
         {context.disabled || props.footerNote ? null : (
           <>
+            {props.onMoveToProject ? (
+              <Button type="button" variant="outline" disabled={busy} onClick={props.onMoveToProject}>
+                {t("tasks.moveTask")}
+              </Button>
+            ) : null}
             <Button type="button" variant="outline" disabled={busy} onClick={() => void archive()}>
               {t("tasks.archive")}
             </Button>

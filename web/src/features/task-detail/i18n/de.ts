@@ -8,6 +8,16 @@ export const de: TextsOf<typeof it> = {
     description: "Beschreibung",
   },
   tasks: {
+    moveTask: "Aufgabe verschieben",
+    moveTaskBody: "Wähle das Projekt, in das die Aufgabe verschoben wird.",
+    destProject: "Zielprojekt",
+    currentProject: "Aktuell: {{name}}",
+    moveTaskHint: "Die Aufgabe wird in das gewählte Projekt verschoben und aus dem aktuellen entfernt.",
+    moveChildren: "Auch {{count}} Unteraufgaben werden verschoben.",
+    moveLinksHint:
+      "Verknüpfungen mit Aufgaben, die im aktuellen Projekt bleiben, werden entfernt. Zugewiesene, die nicht zum Zielprojekt gehören, werden entfernt.",
+    movedTo: "Aufgabe verschoben nach {{name}}",
+    moveConfirm: "Verschieben",
     editTask: "Aufgabe bearbeiten",
     planning: "Planung",
     parentTaskShort: "Übergeordnete Aufgabe",

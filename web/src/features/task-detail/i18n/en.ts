@@ -8,6 +8,16 @@ export const en: TextsOf<typeof it> = {
     description: "Description",
   },
   tasks: {
+    moveTask: "Move task",
+    moveTaskBody: "Choose the project to move the task to.",
+    destProject: "Destination project",
+    currentProject: "Current: {{name}}",
+    moveTaskHint: "The task will be moved to the selected project and removed from the current one.",
+    moveChildren: "{{count}} subtasks move as well.",
+    moveLinksHint:
+      "Links with tasks that stay in the current project are removed. Assignees who are not in the destination project are removed.",
+    movedTo: "Task moved to {{name}}",
+    moveConfirm: "Move",
     editTask: "Edit task",
     planning: "Planning",
     parentTaskShort: "Parent task",

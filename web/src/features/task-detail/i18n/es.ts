@@ -8,6 +8,16 @@ export const es: TextsOf<typeof it> = {
     description: "Descripción",
   },
   tasks: {
+    moveTask: "Mover tarea",
+    moveTaskBody: "Elige el proyecto al que mover la tarea.",
+    destProject: "Proyecto de destino",
+    currentProject: "Actual: {{name}}",
+    moveTaskHint: "La tarea se moverá al proyecto elegido y se quitará del actual.",
+    moveChildren: "También se mueven {{count}} subtareas.",
+    moveLinksHint:
+      "Se quitan los vínculos con las tareas que quedan en el proyecto actual. Se quitan los asignados que no forman parte del proyecto de destino.",
+    movedTo: "Tarea movida a {{name}}",
+    moveConfirm: "Mover",
     editTask: "Editar tarea",
     planning: "Planificación",
     parentTaskShort: "Tarea principal",

@@ -8,6 +8,16 @@ export const fr: TextsOf<typeof it> = {
     description: "Description",
   },
   tasks: {
+    moveTask: "Déplacer la tâche",
+    moveTaskBody: "Choisissez le projet vers lequel déplacer la tâche.",
+    destProject: "Projet de destination",
+    currentProject: "Actuel : {{name}}",
+    moveTaskHint: "La tâche sera déplacée dans le projet choisi et retirée du projet actuel.",
+    moveChildren: "{{count}} sous-tâches sont aussi déplacées.",
+    moveLinksHint:
+      "Les liens avec les tâches qui restent dans le projet actuel sont supprimés. Les personnes assignées qui ne font pas partie du projet de destination sont retirées.",
+    movedTo: "Tâche déplacée dans {{name}}",
+    moveConfirm: "Déplacer",
     editTask: "Modifier la tâche",
     planning: "Planification",
     parentTaskShort: "Tâche parente",

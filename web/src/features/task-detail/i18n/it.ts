@@ -5,6 +5,16 @@ export const it = {
     description: "Descrizione",
   },
   tasks: {
+    moveTask: "Sposta task",
+    moveTaskBody: "Scegli il progetto in cui spostare la task.",
+    destProject: "Progetto di destinazione",
+    currentProject: "Attuale: {{name}}",
+    moveTaskHint: "La task verrà spostata nel progetto selezionato e rimossa da quello attuale.",
+    moveChildren: "Si spostano anche {{count}} sotto-task.",
+    moveLinksHint:
+      "I collegamenti con i task che restano nel progetto attuale vengono rimossi. Chi è assegnato ma non fa parte del progetto di destinazione viene rimosso.",
+    movedTo: "Task spostata in {{name}}",
+    moveConfirm: "Sposta",
     editTask: "Modifica attività",
     planning: "Pianificazione",
     parentTaskShort: "Task padre",
