@@ -4,6 +4,7 @@ import { RemoteCredentials } from './credentials.mjs';
 import { LatencyLog } from './latency.mjs';
 import { McpApprovals } from './mcp/approvals.mjs';
 import { McpCredentials } from './mcp/credentials.mjs';
+import { McpLogins } from './mcp/login.mjs';
 import { McpServers } from './mcp/servers.mjs';
 import { Logins } from './login.mjs';
 import { notAvailableYet, PLANNED_METHODS, unknownMethod } from './methods.mjs';
@@ -32,6 +33,7 @@ export function createHost({ emit, writeLog = (text) => process.stderr.write(`${
   const teammatesOnly = env.FENNICK_REMOTE_RUN === '1';
   const mcpCredentials = new McpCredentials({ env, redactor });
   const mcp = new McpServers({ env, credentials: mcpCredentials, approvals: new McpApprovals({ env }) });
+  const mcpLogins = new McpLogins({ env, credentials: mcpCredentials, redactor });
   const sessions = new Sessions({ emit, providers, redactor, mcp, inactivityMs, teammatesOnly });
   const logins = new Logins({ emit, providers, redactor });
   const projectRuns = createRunMethods({ emit: (payload) => emit(redactor.deep(payload)) });
@@ -63,6 +65,7 @@ export function createHost({ emit, writeLog = (text) => process.stderr.write(`${
     mcpSetCredential: (params) => mcpCredentials.set(params),
     mcpDeleteCredential: (params) => mcpCredentials.delete(params),
     mcpListOAuth: () => mcpCredentials.signedIn(),
+    mcpLogin: (params) => mcpLogins.login(params),
     mcpForgetServerCredentials: (params) => mcpCredentials.forgetServer(params),
     mcpListTools: (params) => mcp.listTools(params),
     mcpCall: (params) => mcp.call(params),
@@ -87,6 +90,7 @@ export function createHost({ emit, writeLog = (text) => process.stderr.write(`${
       sessions.stopAll();
       projectRuns.runs.stopAll();
       logins.cancelLogin();
+      mcpLogins.cancelAll();
     },
   };
 }

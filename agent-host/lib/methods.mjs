@@ -6,8 +6,6 @@ export const PLANNED_METHODS = [
   'documentWorkspace',
   // project runs: the plan check has no caller and no fixed list of kinds yet
   'runPlanCheck',
-  // MCP servers: the sign-in through the browser
-  'mcpLogin',
 ];
 
 export function notAvailableYet(method) {

@@ -44,7 +44,7 @@ describe('line protocol', () => {
 
   const cases = [
     { name: 'unknown method', method: 'noSuchMethod', error: 'Metodo dell’agente sconosciuto: noSuchMethod' },
-    ...['documentWorkspace', 'runPlanCheck', 'mcpLogin'].map((method) => ({
+    ...['documentWorkspace', 'runPlanCheck'].map((method) => ({
       name: `${method}, not built yet`,
       method,
       error: `Metodo dell’agente non ancora disponibile: ${method}`,

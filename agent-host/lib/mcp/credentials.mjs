@@ -54,6 +54,28 @@ export class McpCredentials {
     this.file = path.join(productDir(env), 'pi', 'mcp-credentials.json');
     this.redactor = redactor;
     for (const entry of this.#entries()) this.redactor.keep(`mcp:${entry.id}`, entry.secret);
+    for (const [serverId, signIn] of Object.entries(this.#signIns())) this.#keepSignInSecrets(serverId, signIn);
+  }
+
+  #signIns() {
+    const signIns = this.#stored().signIns;
+    return signIns && typeof signIns === 'object' && !Array.isArray(signIns) ? signIns : {};
+  }
+
+  #keepSignInSecrets(serverId, signIn) {
+    for (const field of ['accessToken', 'refreshToken', 'clientSecret']) {
+      this.redactor.keep(`mcp-oauth:${serverId}:${field}`, signIn?.[field]);
+    }
+  }
+
+  /** A server's sign-in on this computer, replacing an earlier one. */
+  keepSignIn(serverId, signIn) {
+    this.#keepSignInSecrets(serverId, signIn);
+    const stored = this.#stored();
+    writePrivateJson(this.file, {
+      ...stored,
+      signIns: { ...this.#signIns(), [serverId]: { ...signIn, savedAt: new Date().toISOString() } },
+    });
   }
 
   #stored() {
@@ -125,7 +147,7 @@ export class McpCredentials {
     const stored = this.#stored();
     const entries = this.#entries();
     const kept = entries.filter((entry) => entry.serverId !== serverId);
-    const signIns = stored.signIns && typeof stored.signIns === 'object' ? { ...stored.signIns } : {};
+    const signIns = { ...this.#signIns() };
     const hadSignIn = Object.hasOwn(signIns, serverId);
     delete signIns[serverId];
     if (kept.length !== entries.length || hadSignIn)
@@ -135,8 +157,7 @@ export class McpCredentials {
 
   /** The servers signed in on this computer. */
   signedIn() {
-    const signIns = this.#stored().signIns;
-    return { serverIds: signIns && typeof signIns === 'object' ? Object.keys(signIns) : [] };
+    return { serverIds: Object.keys(this.#signIns()) };
   }
 
   /** A server's environment: the account's secrets, then the project's own over them. */

@@ -1,0 +1,52 @@
+import { signInWithBrowser } from './oauth.mjs';
+import { McpServerError } from './stdio_client.mjs';
+
+// "mcpLogin": the sign-in of one MCP server on this computer. A remote server
+// signs in through the system browser; what it gives is kept by the host.
+
+export class McpLogins {
+  #running = new Set();
+
+  constructor({ env = process.env, credentials, redactor }) {
+    this.env = env;
+    this.credentials = credentials;
+    this.redactor = redactor;
+  }
+
+  async login(params) {
+    const server = params?.server;
+    if (!server || typeof server !== 'object' || typeof server.id !== 'string' || !server.id) {
+      throw new McpServerError('Server MCP non valido.', 'mcp-invalid-input');
+    }
+    if (typeof params.accountId !== 'string' || !params.accountId) {
+      throw new McpServerError('Account mancante o non valido.', 'mcp-invalid-input');
+    }
+    if (server.transport !== 'http') {
+      throw new McpServerError(
+        `L’accesso di “${server.name ?? server.id}” si esegue con il suo comando nel terminale.`,
+        'mcp-login-unsupported',
+      );
+    }
+    const controller = new AbortController();
+    this.#running.add(controller);
+    try {
+      const signIn = await signInWithBrowser(server, {
+        env: this.env,
+        signal: controller.signal,
+        keepSecret: (value) => this.redactor.add(value),
+      });
+      this.credentials.keepSignIn(server.id, {
+        ...signIn,
+        accountId: params.accountId,
+        projectId: typeof params.projectId === 'string' && params.projectId ? params.projectId : null,
+      });
+      return null;
+    } finally {
+      this.#running.delete(controller);
+    }
+  }
+
+  cancelAll() {
+    for (const controller of this.#running) controller.abort();
+  }
+}
