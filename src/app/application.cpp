@@ -47,7 +47,15 @@ void Application::register_managed_state() {
     // The engine keeps its sink for the process's life; the shell outlives it
     // (neither is ever destroyed), so the handle does not own the shell.
     std::shared_ptr<EventSink> sink(std::shared_ptr<void>(), shell_.get());
-    native_calls_ = std::make_unique<calls::NativeCalls>(calls::Engine::create(std::move(sink)));
+    calls::EngineOptions call_options;
+    call_options.media_gate = [consent =
+                                   media_consent_.get()](const std::string& kind) -> std::expected<void, std::string> {
+        auto status = consent->request(*shell::media_kind_named(kind));
+        if (status == shell::MediaStatus::granted || status == shell::MediaStatus::on_demand) return {};
+        return std::unexpected("NotAllowedError");
+    };
+    native_calls_ =
+        std::make_unique<calls::NativeCalls>(calls::Engine::create(std::move(sink), std::move(call_options)));
     hooks_.close_all_native_calls = [this] { native_calls_->close_all(); };
     terminals_ =
         std::make_unique<terminal::TerminalState>(std::shared_ptr<EventSink>(std::shared_ptr<void>(), shell_.get()),

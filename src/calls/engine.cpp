@@ -97,6 +97,15 @@ std::vector<std::string> Engine::track_ids() const {
 }
 
 std::expected<Json, std::string> Engine::open_local_track(const SourceSpec& spec) {
+    CaptureLimits limits{static_cast<std::uint32_t>(spec.width), static_cast<std::uint32_t>(spec.height),
+                         static_cast<std::uint32_t>(spec.frame_rate)};
+    auto prepared = prepare_local_track(spec, limits);
+    if (!prepared) return std::unexpected(prepared.error());
+    return register_track(prepared->id, std::move(prepared->record));
+}
+
+std::expected<Engine::PreparedTrack, std::string> Engine::prepare_local_track(const SourceSpec& spec,
+                                                                              const CaptureLimits& limits) {
     auto devices = audio();
     if (!devices) return std::unexpected(devices.error());
     auto record = std::make_unique<MediaTrack>();
@@ -107,11 +116,9 @@ std::expected<Json, std::string> Engine::open_local_track(const SourceSpec& spec
     }
     auto id = random_uuid();
     record->feed = std::make_shared<TrackFeed>(kind_of(spec.kind));
-    if (spec.kind == SourceKind::Camera || spec.kind == SourceKind::TestVideo) {
+    {
         std::lock_guard lock(record->limits->mutex);
-        record->limits->limits =
-            CaptureLimits{static_cast<std::uint32_t>(spec.width), static_cast<std::uint32_t>(spec.height),
-                          static_cast<std::uint32_t>(spec.frame_rate)};
+        record->limits->limits = limits;
     }
     std::weak_ptr<Engine> weak = weak_from_this();
     auto flag = record->stop_flag;
@@ -124,7 +131,7 @@ std::expected<Json, std::string> Engine::open_local_track(const SourceSpec& spec
     });
     if (!capture) return std::unexpected(capture.error());
     record->capture = std::move(*capture);
-    return register_track(id, std::move(record));
+    return PreparedTrack{id, std::move(record)};
 }
 
 void Engine::on_capture_ended(const std::string& id, const StopFlag& flag) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,16 @@
 
 namespace plinthwick::calls {
 
+// Asks whether this computer lets the page capture "microphone", "camera" or
+// "screen"; the error is the text the capture fails with ("NotAllowedError").
+using MediaGate = std::function<std::expected<void, std::string>(const std::string& kind)>;
+
 struct EngineOptions {
     // Host addresses every peer's ICE gathers on; empty: libnice's choice.
     std::vector<std::string> local_addresses;
+    MediaGate media_gate;  // none: every capture is allowed
+    // What a camera capture opens; test builds put a test source in its place.
+    SourceKind camera_source = SourceKind::Camera;
 };
 
 // The process's one call engine: its peers, its tracks and the media
@@ -48,6 +56,8 @@ public:
     // A capture from a device or a test source, registered under a fresh
     // UUID; answers its TrackInfo.
     std::expected<Json, std::string> open_local_track(const SourceSpec& spec);
+    // native_media_capture: a microphone and/or a camera track, all or none.
+    std::expected<Json, std::string> capture_media(bool audio, bool video, const Json& constraints);
 
     // Captures still starting (see PendingCapture).
     void add_pending_capture(const std::string& id, const StopFlag& cancel);
@@ -74,6 +84,16 @@ public:
 private:
     Engine(std::shared_ptr<EventSink> events, EngineOptions options);
     void on_capture_ended(const std::string& id, const StopFlag& flag);
+    struct PreparedTrack {
+        std::string id;
+        std::unique_ptr<MediaTrack> record;
+    };
+    // A started capture, not yet registered.
+    std::expected<PreparedTrack, std::string> prepare_local_track(const SourceSpec& spec, const CaptureLimits& limits);
+    std::expected<void, std::string> pass_gate(const std::string& kind) const;
+    // Waits (up to the first-frame limit) until no other camera runs and the
+    // camera's first frame has come; the track then holds the camera.
+    std::expected<PreparedTrack, std::string> start_camera(const Json& constraints, const StopFlag& cancel);
 
     std::shared_ptr<EventSink> events_;
     EngineOptions options_;
@@ -81,6 +101,9 @@ private:
     mutable std::mutex runtime_mutex_;
     std::shared_ptr<AudioDevices> audio_;  // present once the runtime exists
     bool runtime_failed_ = false;          // the last start failed
+
+    // At most one camera capture runs; its track holds the slot.
+    std::binary_semaphore camera_slot_{1};
 
     mutable std::mutex tracks_mutex_;
     std::map<std::string, std::unique_ptr<MediaTrack>> tracks_;

@@ -7,6 +7,7 @@ MediaTrack::~MediaTrack() {
     if (feed) feed->set_enabled(false);
     capture.reset();
     lease.reset();
+    device_hold.reset();
 }
 
 Json track_info(const std::string& id, const std::string& kind) {

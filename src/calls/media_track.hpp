@@ -24,6 +24,7 @@ struct MediaTrack {
     std::shared_ptr<CaptureLimitsCell> limits = std::make_shared<CaptureLimitsCell>();
     std::unique_ptr<LocalCapture> capture;  // none for received tracks
     std::unique_ptr<AudioLease> lease;      // a microphone's recording lease
+    std::shared_ptr<void> device_hold;      // a camera's claim on the camera, released last
 
     ~MediaTrack();
 };

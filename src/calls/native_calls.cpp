@@ -1,5 +1,7 @@
 #include "calls/native_calls.hpp"
 
+#include <thread>
+
 namespace plinthwick::calls {
 namespace {
 
@@ -172,6 +174,13 @@ ipc::CommandResult NativeCalls::native_media_constraints(const Json& args) {
     return null_or_error(engine_->constrain_track(args.at("id").get<std::string>(), args.at("constraints")));
 }
 
+void NativeCalls::native_media_capture(const Json& args, ipc::Reply reply) {
+    std::thread([engine = engine_, audio = args.at("audio").get<bool>(), video = args.at("video").get<bool>(),
+                 constraints = args.at("constraints"), reply = std::move(reply)] {
+        answer_value(reply)(engine->capture_media(audio, video, constraints));
+    }).detach();
+}
+
 void NativeCalls::bind_commands(ipc::CommandTable& table) {
     using ipc::CommandCall;
     table.bind("native_calls_reset", [this](const CommandCall& c) { return native_calls_reset(c.args); });
@@ -187,6 +196,7 @@ void NativeCalls::bind_commands(ipc::CommandTable& table) {
     table.bind("native_peer_sdp", answered_later(&NativeCalls::native_peer_sdp));
     table.bind("native_peer_ice", answered_later(&NativeCalls::native_peer_ice));
     table.bind("native_peer_slots", answered_later(&NativeCalls::native_peer_slots));
+    table.bind("native_media_capture", answered_later(&NativeCalls::native_media_capture));
     table.bind("native_peer_replace", answered_later(&NativeCalls::native_peer_replace));
     table.bind("native_peer_bitrate", answered_later(&NativeCalls::native_peer_bitrate));
     table.bind("native_peer_stop_slots", answered_later(&NativeCalls::native_peer_stop_slots));

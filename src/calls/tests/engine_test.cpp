@@ -208,3 +208,80 @@ TEST(PendingCaptureTest, AResetCancelsACaptureStillStarting) {
 
 }  // namespace
 }  // namespace plinthwick::calls
+
+namespace plinthwick::calls {
+namespace {
+
+// The camera is a test source here; the gate says no to what `denied` names.
+class MediaCaptureTest : public ::testing::Test {
+protected:
+    std::string denied;
+    NativeCalls calls{Engine::create(std::make_shared<testing::RecordingSink>(), [this] {
+        EngineOptions options;
+        options.camera_source = SourceKind::TestVideo;
+        options.media_gate = [this](const std::string& kind) -> std::expected<void, std::string> {
+            if (kind == denied) return std::unexpected("NotAllowedError");
+            return {};
+        };
+        return options;
+    }())};
+
+    ipc::CommandResult capture(Json args) {
+        return testing::answer_of(calls, &NativeCalls::native_media_capture, args);
+    }
+    static Json camera(Json constraints = Json::object()) {
+        return {{"audio", false}, {"video", true}, {"constraints", constraints}};
+    }
+};
+
+TEST_F(MediaCaptureTest, CameraTrackFollowsItsConstraintsAndOneCameraRunsAtATime) {
+    EXPECT_EQ(value_of(capture({{"audio", false}, {"video", false}, {"constraints", Json::object()}})), Json::array());
+    auto first = capture(camera({{"width", {{"ideal", 160}}}, {"height", {{"ideal", 120}}}, {"frameRate", 24}}));
+    ASSERT_TRUE(first) << first.error();
+    auto tracks = value_of(first);
+    ASSERT_EQ(tracks.size(), 1u);
+    EXPECT_EQ(tracks[0]["kind"], "video");
+    auto id = tracks[0]["id"].get<std::string>();
+    std::atomic<int> width = 0;
+    auto feed = *calls.engine()->track(id);
+    auto watching = feed->subscribe([&](GstSample* sample) {
+        gint seen = 0;
+        gst_structure_get_int(gst_caps_get_structure(gst_sample_get_caps(sample), 0), "width", &seen);
+        width = seen;
+    });
+    EXPECT_TRUE(testing::eventually([&] { return width == 160; }));
+    feed->unsubscribe(watching);
+
+    // A second camera waits for the first; stopping the first lets it start.
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        calls.native_media_stop({{"id", id}});
+    });
+    auto started = std::chrono::steady_clock::now();
+    auto second = capture(camera());
+    stopper.join();
+    ASSERT_TRUE(second) << second.error();
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(300));
+    EXPECT_EQ(calls.engine()->track_ids(), std::vector<std::string>{value_of(second)[0]["id"].get<std::string>()});
+
+    // A third one, waiting for the camera, gives up when the page reloads.
+    std::thread resetter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        calls.native_calls_reset(Json::object());
+    });
+    auto third = capture(camera());
+    resetter.join();
+    EXPECT_EQ(third.error(), "AbortError");
+    EXPECT_TRUE(calls.engine()->track_ids().empty());
+}
+
+TEST_F(MediaCaptureTest, ADeniedCameraLeavesNoTrack) {
+    denied = "camera";
+    EXPECT_EQ(capture(camera()).error(), "NotAllowedError");
+    denied = "microphone";
+    EXPECT_EQ(capture({{"audio", true}, {"video", true}, {"constraints", Json::object()}}).error(), "NotAllowedError");
+    EXPECT_TRUE(calls.engine()->track_ids().empty());
+}
+
+}  // namespace
+}  // namespace plinthwick::calls

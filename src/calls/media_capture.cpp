@@ -1,0 +1,86 @@
+// native_media_capture: the microphone and camera tracks of one request.
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "calls/engine.hpp"
+#include "calls/pending_capture.hpp"
+
+namespace plinthwick::calls {
+namespace {
+
+constexpr auto kFirstFrameLimit = std::chrono::seconds(15);
+constexpr auto kCameraPoll = std::chrono::milliseconds(50);
+constexpr const char* kCameraTimedOut = "NotReadableError: camera initialization timed out";
+
+bool has_video_device() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev", error))
+        if (entry.path().filename().string().starts_with("video")) return true;
+    return false;
+}
+
+}  // namespace
+
+std::expected<void, std::string> Engine::pass_gate(const std::string& kind) const {
+    if (!options_.media_gate) return {};
+    return options_.media_gate(kind);
+}
+
+std::expected<Engine::PreparedTrack, std::string> Engine::start_camera(const Json& constraints,
+                                                                       const StopFlag& cancel) {
+    auto deadline = std::chrono::steady_clock::now() + kFirstFrameLimit;
+    if (options_.camera_source == SourceKind::Camera && !has_video_device())
+        return std::unexpected("NotFoundError: no camera detected");
+    // One camera at a time: a second capture waits for the first to end,
+    // within its own first-frame limit.
+    while (!camera_slot_.try_acquire_for(kCameraPoll)) {
+        if (*cancel) return std::unexpected("AbortError");
+        if (std::chrono::steady_clock::now() >= deadline) return std::unexpected(kCameraTimedOut);
+    }
+    std::shared_ptr<void> hold(nullptr, [weak = weak_from_this()](void*) {
+        if (auto self = weak.lock()) self->camera_slot_.release();
+    });
+    auto limits = limits_from(constraints, false);
+    SourceSpec spec{options_.camera_source};
+    spec.width = static_cast<int>(limits.width);
+    spec.height = static_cast<int>(limits.height);
+    auto prepared = prepare_local_track(spec, limits);
+    if (!prepared) return std::unexpected(prepared.error());
+    prepared->record->device_hold = std::move(hold);
+    const auto& record = *prepared->record;
+    while (record.feed->samples_published() == 0) {
+        if (*cancel) return std::unexpected("AbortError");
+        if (*record.stop_flag || std::chrono::steady_clock::now() >= deadline) return std::unexpected(kCameraTimedOut);
+        std::this_thread::sleep_for(kCameraPoll);
+    }
+    return prepared;
+}
+
+std::expected<Json, std::string> Engine::capture_media(bool audio, bool video, const Json& constraints) {
+    PendingCapture pending(shared_from_this());
+    std::vector<PreparedTrack> tracks;
+    if (audio) {
+        if (auto allowed = pass_gate("microphone"); !allowed) return std::unexpected(allowed.error());
+        if (auto open = pending.check(); !open) return std::unexpected(open.error());
+        auto microphone = prepare_local_track(SourceSpec{SourceKind::Microphone}, CaptureLimits{});
+        if (!microphone) return std::unexpected(microphone.error());
+        tracks.push_back(std::move(*microphone));
+    }
+    if (video) {
+        if (auto allowed = pass_gate("camera"); !allowed) return std::unexpected(allowed.error());
+        if (auto open = pending.check(); !open) return std::unexpected(open.error());
+        auto camera = start_camera(constraints, pending.cancel_flag());
+        if (!camera) return std::unexpected(camera.error());
+        tracks.push_back(std::move(*camera));
+    }
+    // Registered together under the pending-capture lock: a reset either
+    // comes first and nothing is registered, or comes after and removes them.
+    return pending.finish([&]() -> std::expected<Json, std::string> {
+        Json infos = Json::array();
+        for (auto& track : tracks) infos.push_back(register_track(track.id, std::move(track.record)));
+        return infos;
+    });
+}
+
+}  // namespace plinthwick::calls
