@@ -356,6 +356,7 @@ function NewTaskForm({ onOpenChange, accountId, me, projects, seed, onCreated }:
           </div>
           <ReviewChecklistField
             items={draft.review_checklist}
+            suggestFor={{ name: draft.name, description: draft.description }}
             onChange={(review_checklist) => change({ review_checklist })}
           />
           {projects ? (

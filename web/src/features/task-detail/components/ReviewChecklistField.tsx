@@ -1,6 +1,9 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { Plus, Trash2 } from "lucide-react";
 import { useTranslate } from "@/platform/i18n/locale";
+import { translate } from "@/platform/i18n/translator";
+import { isDesktopApp } from "@/platform/shell/desktop";
+import { suggestReviewChecklist, withSuggestions } from "../api/suggestChecklist";
 import { Button, Input } from "@/ui/kit";
 import { CHECKLIST_ITEM_LIMIT, CHECKLIST_LIMIT, newChecklistItem, type FormChecklistItem } from "../model/taskForm";
 
@@ -11,6 +14,8 @@ interface ReviewChecklistFieldProps {
   error?: string;
   collapsible?: boolean;
   disabled?: boolean;
+  /** The task the checks are for: in the desktop application an agent can suggest them. */
+  suggestFor?: { name: string; description: string; creative?: boolean };
 }
 
 /** The reviewers' checks: one required text per check, added and removed here. */
@@ -20,9 +25,11 @@ export function ReviewChecklistField({
   error,
   collapsible = false,
   disabled = false,
+  suggestFor,
 }: ReviewChecklistFieldProps) {
   const t = useTranslate();
   const [open, setOpen] = useState(!collapsible);
+  const suggestion = useChecklistSuggestion(items, onChange, disabled, suggestFor);
   useEffect(() => {
     if (error) setOpen(true);
   }, [error]);
@@ -64,6 +71,23 @@ export function ReviewChecklistField({
       >
         <Plus aria-hidden /> {t("taskDetail.addCheck")}
       </Button>
+      {suggestFor && isDesktopApp() ? (
+        <Button
+          type="button"
+          size="sm"
+          variant="outline"
+          className="self-start"
+          disabled={disabled || suggestion.running || items.length >= CHECKLIST_LIMIT || !suggestFor.name.trim()}
+          onClick={() => void suggestion.run()}
+        >
+          {suggestion.running ? t("taskDetail.suggesting") : t("taskDetail.suggestChecklist")}
+        </Button>
+      ) : null}
+      {suggestion.failure ? (
+        <p role="alert" className="text-xs text-destructive">
+          {suggestion.failure}
+        </p>
+      ) : null}
       {error ? (
         <p role="alert" className="text-xs text-destructive">
           {t(error)}
@@ -86,4 +110,45 @@ export function ReviewChecklistField({
       <div className="pt-2">{body}</div>
     </details>
   );
+}
+
+/** The agent's suggested checks, added to the list unless the task or the field changed meanwhile. */
+function useChecklistSuggestion(
+  items: readonly FormChecklistItem[],
+  onChange: (items: FormChecklistItem[]) => void,
+  disabled: boolean,
+  task: { name: string; description: string; creative?: boolean } | undefined,
+) {
+  const [running, setRunning] = useState(false);
+  const [failure, setFailure] = useState<string | null>(null);
+  const latest = useRef({ items, task, disabled, onChange });
+  latest.current = { items, task, disabled, onChange };
+  const abort = useRef<AbortController | null>(null);
+  useEffect(() => () => abort.current?.abort(), []);
+
+  const run = async () => {
+    if (!task || running) return;
+    const asked = { name: task.name, description: task.description };
+    const controller = new AbortController();
+    abort.current = controller;
+    setRunning(true);
+    setFailure(null);
+    try {
+      const suggested = await suggestReviewChecklist(
+        asked.name,
+        asked.description,
+        Boolean(task.creative),
+        controller.signal,
+      );
+      const now = latest.current;
+      const unchanged = now.task?.name === asked.name && now.task?.description === asked.description;
+      if (unchanged && !now.disabled) now.onChange(withSuggestions(now.items, suggested));
+    } catch (caught) {
+      if (!controller.signal.aborted)
+        setFailure((caught instanceof Error && caught.message.trim()) || translate("taskDetail.suggestFailed"));
+    } finally {
+      setRunning(false);
+    }
+  };
+  return { running, failure, run };
 }

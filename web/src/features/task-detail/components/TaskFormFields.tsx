@@ -120,6 +120,7 @@ export function TaskFormFields({ values, errors, change, context, pendingAttachm
           items={values.review_checklist}
           error={errors.review_checklist}
           disabled={context.disabled}
+          suggestFor={{ name: values.name, description: values.description }}
           onChange={(review_checklist) => change({ review_checklist })}
         />
         <div className="flex flex-col gap-1.5">

@@ -52,6 +52,14 @@ export const de: TextsOf<typeof it> = {
     startLocked: "Der Branch der Aufgabe existiert bereits: Der Ausgangspunkt lässt sich nicht mehr ändern.",
   },
   taskDetail: {
+    suggestChecklist: "Checkliste vorschlagen",
+    suggesting: "Wird erzeugt…",
+    suggestNeedTitle: "Gib den Titel der Aufgabe ein, bevor du die Checkliste vorschlagen lässt.",
+    suggestNeedRuntime: "Verbinde die KI-Laufzeit, um die Checkliste vorzuschlagen.",
+    suggestNeedModel: "Richte ein verfügbares KI-Modell ein, um die Checkliste vorzuschlagen.",
+    suggestInvalid:
+      "Die KI hat keine gültige Checkliste geliefert. Versuche es erneut oder füge die Prüfungen selbst hinzu.",
+    suggestFailed: "Die Checkliste konnte nicht vorgeschlagen werden.",
     projectNotFound: "Projekt nicht gefunden.",
     accountUnavailable: "Konto nicht verfügbar",
     removeChoice: "{{name}} entfernen",

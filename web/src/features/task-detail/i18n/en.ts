@@ -52,6 +52,13 @@ export const en: TextsOf<typeof it> = {
     startLocked: "The task's branch already exists: its starting point can no longer change.",
   },
   taskDetail: {
+    suggestChecklist: "Suggest checklist",
+    suggesting: "Generating…",
+    suggestNeedTitle: "Enter the task's title before suggesting the checklist.",
+    suggestNeedRuntime: "Connect the AI runtime to suggest the checklist.",
+    suggestNeedModel: "Configure an available AI model to suggest the checklist.",
+    suggestInvalid: "The AI did not return a valid checklist. Try again or add the checks by hand.",
+    suggestFailed: "Could not suggest the checklist.",
     projectNotFound: "Project not found.",
     accountUnavailable: "Account unavailable",
     removeChoice: "Remove {{name}}",

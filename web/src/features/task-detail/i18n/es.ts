@@ -52,6 +52,13 @@ export const es: TextsOf<typeof it> = {
     startLocked: "La rama de la tarea ya existe: su punto de partida ya no puede cambiar.",
   },
   taskDetail: {
+    suggestChecklist: "Sugerir checklist",
+    suggesting: "Generando…",
+    suggestNeedTitle: "Escribe el título de la tarea antes de sugerir la checklist.",
+    suggestNeedRuntime: "Conecta el runtime de IA para sugerir la checklist.",
+    suggestNeedModel: "Configura un modelo de IA disponible para sugerir la checklist.",
+    suggestInvalid: "La IA no devolvió una checklist válida. Inténtalo de nuevo o añade los controles a mano.",
+    suggestFailed: "No se pudo sugerir la checklist.",
     projectNotFound: "Proyecto no encontrado.",
     accountUnavailable: "Cuenta no disponible",
     removeChoice: "Quitar {{name}}",

@@ -52,6 +52,13 @@ export const fr: TextsOf<typeof it> = {
     startLocked: "La branche de la tâche existe déjà : son point de départ ne peut plus changer.",
   },
   taskDetail: {
+    suggestChecklist: "Suggérer la checklist",
+    suggesting: "Génération en cours…",
+    suggestNeedTitle: "Saisissez le titre de la tâche avant de suggérer la checklist.",
+    suggestNeedRuntime: "Connectez le runtime IA pour suggérer la checklist.",
+    suggestNeedModel: "Configurez un modèle IA disponible pour suggérer la checklist.",
+    suggestInvalid: "L’IA n’a pas renvoyé de checklist valide. Réessayez ou ajoutez les contrôles à la main.",
+    suggestFailed: "Impossible de suggérer la checklist.",
     projectNotFound: "Projet introuvable.",
     accountUnavailable: "Compte indisponible",
     removeChoice: "Retirer {{name}}",

@@ -49,6 +49,13 @@ export const it = {
     startLocked: "Il branch della task esiste già: il punto di partenza non si può più cambiare.",
   },
   taskDetail: {
+    suggestChecklist: "Suggerisci checklist",
+    suggesting: "Generazione in corso…",
+    suggestNeedTitle: "Inserisci il titolo della task prima di suggerire la checklist.",
+    suggestNeedRuntime: "Collega il runtime AI per suggerire la checklist.",
+    suggestNeedModel: "Configura un modello AI disponibile per suggerire la checklist.",
+    suggestInvalid: "La AI non ha restituito una checklist valida. Riprova o aggiungi i controlli manualmente.",
+    suggestFailed: "Impossibile suggerire la checklist.",
     projectNotFound: "Progetto non trovato.",
     accountUnavailable: "Account non disponibile",
     removeChoice: "Rimuovi {{name}}",
