@@ -326,4 +326,12 @@ describe("the project board", () => {
       status: "pending",
     });
   });
+
+  it("keeps boards in the page outside the desktop application: the tear-off window's page leads to the board", async () => {
+    await page.goto(`${server.url}/board-window`);
+    await page.waitForURL((url) => url.pathname === "/kanban");
+    await page.getByTestId("board-page").getByRole("heading", { name: "Board globale" }).waitFor();
+    await card(page, "Uno").waitFor();
+    assert.equal(await page.getByTestId("board-tear-off-handle").count(), 0);
+  });
 });

@@ -9,5 +9,5 @@ export * from "./model/taskFamily";
 export * from "./model/cardFacts";
 export { frozenBoardColumns } from "./settings";
 export { useTaskFiltersParam } from "./hooks/useTaskFiltersParam";
-export { ProjectBoardPage, WorkspaceBoardPage } from "./components/BoardPage";
+export { BoardWindow, ProjectBoardPage, WorkspaceBoardPage } from "./components/BoardPage";
 export { askDeleteBranches, confirmTaskDelete } from "./hooks/gitCleanup";

@@ -1,7 +1,7 @@
 import { Navigate, Outlet, Route } from "react-router";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { AgentSettingsPage } from "@/features/agent-setup";
-import { WorkspaceBoardPage } from "@/features/board";
+import { BoardWindow } from "@/features/board";
 import { ProjectMembersPage } from "@/features/project-members";
 import { TaskDetailPage } from "@/features/task-detail";
 import { PlaceholderPage } from "@/ui/layout/PlaceholderPage";
@@ -16,7 +16,7 @@ const PROFILE_SECTIONS = ["media", "runners", "skills", "security"];
 const ACCOUNT_SETTINGS_SECTIONS = ["columns", "games", "skills", "tags", "mcp", "backup"];
 
 function BoardWindowRoute() {
-  return isDesktopApp() ? <WorkspaceBoardPage /> : <Navigate to="/kanban" replace />;
+  return isDesktopApp() ? <BoardWindow /> : <Navigate to="/kanban" replace />;
 }
 
 /** The signed-in paths: the board window and every page inside the workspace layout. */

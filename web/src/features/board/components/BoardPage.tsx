@@ -36,6 +36,9 @@ import { ProjectRunButton } from "./ProjectRunButton";
 import { QueueControls } from "./QueueControls";
 import { SegmentTabs } from "./SegmentTabs";
 import { TaskSidePanel } from "./TaskSidePanel";
+import { GLOBAL_BOARD, projectBoard } from "../tearoff/boardWindowsState";
+import { TearOffBoardFrame } from "../tearoff/TearOffBoardFrame";
+import { BoardWindowPage } from "../tearoff/BoardWindowPage";
 
 /** The workspace board: every project of the account in one set of columns. */
 export function WorkspaceBoardPage() {
@@ -213,7 +216,8 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
   const sendToAgent = useAgentMessage(data.projects);
   const pendingIds = useMemo(() => new Set(Object.keys(actions.pending)), [actions.pending]);
 
-  return (
+  const boardRecord = scope?.kind === "project" ? projectBoard(scope.projectId, data.projects[0]?.name) : GLOBAL_BOARD;
+  const page = (
     <div className="flex h-full min-h-0 flex-col gap-3 p-4" data-testid="board-page">
       <div className="flex flex-wrap items-center gap-3">
         <h1 className="text-lg font-semibold">{title}</h1>
@@ -387,6 +391,7 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
       ) : null}
     </div>
   );
+  return <TearOffBoardFrame board={boardRecord}>{page}</TearOffBoardFrame>;
 }
 
 function EmptyBoard({ onCreate }: { onCreate(name: string): Promise<unknown> }) {
@@ -418,5 +423,16 @@ function EmptyBoard({ onCreate }: { onCreate(name: string): Promise<unknown> }) 
         </Button>
       </form>
     </div>
+  );
+}
+
+/** The page of a tear-off board window: each of its boards drawn as the main window would. */
+export function BoardWindow() {
+  return (
+    <BoardWindowPage
+      renderBoard={(board) =>
+        board.projectId ? <ProjectBoardPage projectId={board.projectId} /> : <WorkspaceBoardPage />
+      }
+    />
   );
 }

@@ -171,6 +171,15 @@ export const de: TextsOf<typeof it> = {
       "Diese Aufgaben bleiben hier, bis ein Mensch sie bestätigt. Öffne eine Aufgabe, um die KI-Einschätzung und die Anfrage zu prüfen.",
     openReview: "Review der Aufgabe öffnen →",
   },
+  tearOff: {
+    dragBoard: "Board {{title}} ziehen",
+    dragHint: "Aus dem Fenster ziehen, um das Board abzutrennen, oder auf ein anderes Fenster, um es anzudocken",
+    opening: "Board wird geöffnet",
+    updating: "Fenster wird aktualisiert",
+    openBoards: "Offene Boards",
+    closeTab: "Tab {{title}} schließen",
+    closeTabHint: "Tab schließen und das Board ins Hauptfenster zurückbringen",
+  },
   workspace: {
     noProjectReady:
       "Kein Projekt bereit: verbinde den lokalen Ordner oder warte, bis die laufenden Ausführungen enden.",

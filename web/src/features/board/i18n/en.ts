@@ -171,6 +171,15 @@ export const en: TextsOf<typeof it> = {
       "These tasks stay here until a person confirms them. Open a task to look at the AI opinion and the request.",
     openReview: "Open the task’s review →",
   },
+  tearOff: {
+    dragBoard: "Drag the board {{title}}",
+    dragHint: "Drag out of the window to detach the board, or onto another window to dock it",
+    opening: "Opening board",
+    updating: "Updating window",
+    openBoards: "Open boards",
+    closeTab: "Close tab {{title}}",
+    closeTabHint: "Close the tab and bring the board back to the main window",
+  },
   workspace: {
     noProjectReady: "No project ready: connect the local folder or wait for the running work to finish.",
     taskBranchMissing: "Branch not found in this git",

@@ -171,6 +171,15 @@ export const es: TextsOf<typeof it> = {
       "Estas tareas se quedan aquí hasta la confirmación de una persona. Abre una tarea para revisar la opinión de la IA y la solicitud.",
     openReview: "Abrir la revisión de la tarea →",
   },
+  tearOff: {
+    dragBoard: "Arrastra el tablero {{title}}",
+    dragHint: "Arrastra fuera de la ventana para separar el tablero, o sobre otra ventana para acoplarlo",
+    opening: "Abriendo el tablero",
+    updating: "Actualizando la ventana",
+    openBoards: "Tableros abiertos",
+    closeTab: "Cerrar la pestaña {{title}}",
+    closeTabHint: "Cerrar la pestaña y devolver el tablero a la ventana principal",
+  },
   workspace: {
     noProjectReady: "Ningún proyecto listo: conecta la carpeta local o espera a que terminen las ejecuciones en curso.",
     taskBranchMissing: "Rama no encontrada en este Git",

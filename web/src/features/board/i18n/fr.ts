@@ -171,6 +171,15 @@ export const fr: TextsOf<typeof it> = {
       "Ces tâches restent ici jusqu’à la confirmation d’une personne. Ouvrez une tâche pour examiner l’avis de l’IA et la demande.",
     openReview: "Ouvrir la revue de la tâche →",
   },
+  tearOff: {
+    dragBoard: "Faire glisser le tableau {{title}}",
+    dragHint: "Fais glisser hors de la fenêtre pour détacher le tableau, ou sur une autre fenêtre pour l’y ancrer",
+    opening: "Ouverture du tableau",
+    updating: "Mise à jour de la fenêtre",
+    openBoards: "Tableaux ouverts",
+    closeTab: "Fermer l’onglet {{title}}",
+    closeTabHint: "Fermer l’onglet et ramener le tableau dans la fenêtre principale",
+  },
   workspace: {
     noProjectReady: "Aucun projet prêt : relie le dossier local ou attends la fin des exécutions en cours.",
     taskBranchMissing: "Branche introuvable dans ce Git",

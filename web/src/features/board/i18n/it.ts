@@ -174,6 +174,15 @@ export const it = {
       "Questi task restano qui fino alla conferma umana. Apri un task per esaminare il parere AI e la richiesta.",
     openReview: "Apri la revisione del task →",
   },
+  tearOff: {
+    dragBoard: "Trascina la board {{title}}",
+    dragHint: "Trascina fuori dalla finestra per separare la board, oppure su un’altra finestra per agganciarla",
+    opening: "Apertura board",
+    updating: "Aggiornamento finestra",
+    openBoards: "Board aperte",
+    closeTab: "Chiudi tab {{title}}",
+    closeTabHint: "Chiudi tab e riporta la board nella finestra principale",
+  },
   workspace: {
     noProjectReady: "Nessun progetto pronto: collega la cartella locale o attendi la fine delle esecuzioni in corso.",
     taskBranchMissing: "Branch non trovato in questo Git",
