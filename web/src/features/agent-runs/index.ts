@@ -26,3 +26,5 @@ export * from "./model/workPhases";
 export * from "./model/operationInput";
 export * from "./model/officeAnswer";
 export * from "./api/trackedTurn";
+export * from "./model/lessonDraft";
+export * from "./api/lessons";

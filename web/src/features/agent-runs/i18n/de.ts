@@ -3,6 +3,8 @@ import type { it } from "./it";
 
 export const de: TextsOf<typeof it> = {
   agentPrompt: {
+    signInForLesson: "Melde dich an, um eine Lektion zu speichern.",
+    invalidLesson: "Die Lektion ist nicht vollständig ({{field}}).",
     documentNeedsContext: "Der Dokumentvorgang braucht ein Projekt, einen Ordner und eine temporäre Aufgabe.",
     documentMismatch: "Die Datei passt nicht zum Dokumentvorgang.",
     invalidSource: "Ungültige Quelle: verwende typ:uuid der angegebenen Quelle.",

@@ -3,6 +3,8 @@ import type { it } from "./it";
 
 export const en: TextsOf<typeof it> = {
   agentPrompt: {
+    signInForLesson: "Sign in to save a lesson.",
+    invalidLesson: "The lesson is not complete ({{field}}).",
     documentNeedsContext: "The document operation needs a project, a folder and a temporary task.",
     documentMismatch: "The file does not match the document operation.",
     invalidSource: "Invalid source: use type:uuid of the source given.",

@@ -3,6 +3,8 @@ import type { it } from "./it";
 
 export const es: TextsOf<typeof it> = {
   agentPrompt: {
+    signInForLesson: "Inicia sesión para guardar una lección.",
+    invalidLesson: "La lección no está completa ({{field}}).",
     documentNeedsContext: "La operación documental requiere proyecto, carpeta y tarea temporal.",
     documentMismatch: "El archivo no corresponde a la operación documental.",
     invalidSource: "Fuente no válida: usa tipo:uuid de la fuente proporcionada.",

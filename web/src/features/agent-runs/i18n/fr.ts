@@ -3,6 +3,8 @@ import type { it } from "./it";
 
 export const fr: TextsOf<typeof it> = {
   agentPrompt: {
+    signInForLesson: "Connecte-toi pour enregistrer une leçon.",
+    invalidLesson: "La leçon n’est pas complète ({{field}}).",
     documentNeedsContext: "L’opération documentaire demande un projet, un dossier et une tâche temporaire.",
     documentMismatch: "Le fichier ne correspond pas à l’opération documentaire.",
     invalidSource: "Source non valide : utilise type:uuid de la source fournie.",

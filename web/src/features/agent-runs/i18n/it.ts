@@ -1,6 +1,8 @@
 // Texts of an agent turn's system prompt and message.
 export const it = {
   agentPrompt: {
+    signInForLesson: "Accedi per salvare una lezione.",
+    invalidLesson: "La lezione non è completa ({{field}}).",
     documentNeedsContext: "L’operazione documentale richiede progetto, cartella e task temporaneo.",
     documentMismatch: "Il file non corrisponde all’operazione documentale.",
     invalidSource: "Fonte non valida: usa tipo:uuid della fonte fornita.",
