@@ -1,5 +1,5 @@
 import assert from 'node:assert/strict';
-import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
@@ -11,6 +11,10 @@ const SECRET = 'brave-9f2c41d7e8a6b3c5';
 
 function echoServer(id, startedFile) {
   return { id, slug: id, name: `Echo ${id}`, transport: 'stdio', command: 'node', args: [SERVER_SCRIPT, startedFile] };
+}
+
+function remoteServer(id) {
+  return { id, slug: id, name: id, transport: 'http', url: `https://${id}.example.com/mcp` };
 }
 
 function startsOf(file) {
@@ -221,16 +225,20 @@ describe('MCP servers handed to a command-line agent', () => {
       key: 'BRAVE_API_KEY',
       secret: SECRET,
     });
+    // A sign-in kept here for one of the two remote servers.
+    const file = path.join(dir, 'pi', 'mcp-credentials.json');
+    const stored = JSON.parse(readFileSync(file, 'utf8'));
+    writeFileSync(
+      file,
+      JSON.stringify({ ...stored, signIns: { web: { accountId: ACCOUNT, accessToken: 'tok-web-1' } } }),
+    );
     const running = host.call('prompt', {
       sessionKey: 'cli-mcp',
       provider: 'claude',
       message: 'MCPTOOL',
       accountId: ACCOUNT,
       cwd: dir,
-      mcpServers: [
-        echoServer('echo-a', path.join(dir, 'started')),
-        { id: 'web', slug: 'web', name: 'Web', transport: 'http', url: 'https://mcp.example.com' },
-      ],
+      mcpServers: [echoServer('echo-a', path.join(dir, 'started')), remoteServer('web'), remoteServer('docs')],
     });
     const asked = await host.waitForEvent((event) => event.sessionKey === 'cli-mcp' && event.type === 'request');
     assert.equal(asked.request.params.command, `node ${SERVER_SCRIPT} ${path.join(dir, 'started')}`);
@@ -239,7 +247,10 @@ describe('MCP servers handed to a command-line agent', () => {
       requestId: asked.requestId,
       answer: { action: 'accept' },
     });
-    assert.deepEqual(await running, { ok: true, text: 'echo-a mode=600 strict=true key=[redacted]' });
+    assert.deepEqual(await running, {
+      ok: true,
+      text: 'echo-a mode=600 strict=true key=[redacted] remote=web:bearer,docs:none',
+    });
     assert.deepEqual(readdirSync(path.join(dir, 'pi', 'run-mcp')), []);
     assert.equal(JSON.stringify(host.events).includes(SECRET), false);
   });

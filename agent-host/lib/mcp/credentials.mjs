@@ -155,6 +155,12 @@ export class McpCredentials {
     return null;
   }
 
+  /** The access token of a server signed in here for this account; null without one. */
+  accessToken({ accountId, serverId }) {
+    const signIn = this.#signIns()[serverId];
+    return signIn?.accountId === accountId && typeof signIn.accessToken === 'string' ? signIn.accessToken : null;
+  }
+
   /** The servers signed in on this computer. */
   signedIn() {
     return { serverIds: Object.keys(this.#signIns()) };

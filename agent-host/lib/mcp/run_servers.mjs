@@ -41,6 +41,12 @@ export class RunMcpServers {
     return launches;
   }
 
+  /** The run's remote servers, each with this computer's sign-in when there is one; none for a teammate's run. */
+  remotes() {
+    if (this.forTeammate) return [];
+    return this.specs.map((spec) => this.servers.remote(spec, this.context)).filter(Boolean);
+  }
+
   /** The started server named by id or slug. */
   client(ref) {
     if (this.forTeammate) {

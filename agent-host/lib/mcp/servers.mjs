@@ -113,6 +113,21 @@ export class McpServers {
     return { spec, binary: binaryFor(spec.command, this.execPath), cwd: folder, secrets };
   }
 
+  /**
+   * A remote server as a tool reaches it: its address, with the sign-in kept
+   * here when there is one.
+   * @param {any} rawSpec
+   * @param {{ accountId?: string }} context
+   */
+  remote(rawSpec, { accountId } = {}) {
+    const url = typeof rawSpec?.url === 'string' ? rawSpec.url : '';
+    if (rawSpec?.transport !== 'http' || !/^https?:\/\//i.test(url) || typeof rawSpec.id !== 'string') return null;
+    const slug = typeof rawSpec.slug === 'string' && rawSpec.slug ? rawSpec.slug : rawSpec.id;
+    const token =
+      typeof accountId === 'string' ? this.credentials.accessToken({ accountId, serverId: rawSpec.id }) : null;
+    return { spec: { id: rawSpec.id, slug }, url, headers: token ? { Authorization: `Bearer ${token}` } : {} };
+  }
+
   /** The tools of each server; a server that cannot be reached says why, beside the others. */
   async listTools(params) {
     const servers = Array.isArray(params?.servers) ? params.servers : [];

@@ -219,18 +219,28 @@ function exitOf(child) {
   });
 }
 
-// The run's approved local MCP servers in the tool's configuration form, in
-// a file only this user can read (it holds their secrets), removed with the
-// run; null when the tool takes no servers or the run has none.
+// The run's approved local MCP servers and its remote ones (with the sign-in
+// kept here) in the tool's configuration form, in a file only this user can
+// read (it holds their secrets), removed with the run; null when the tool
+// takes no servers or the run has none.
 async function writeMcpConfig(tool, turn, folder) {
   if (!tool.mcpArgs) return null;
   const launches = await turn.mcp.launches();
-  if (!launches.length) return null;
+  const remotes = turn.mcp.remotes();
+  if (!launches.length && !remotes.length) return null;
   const mcpServers = {};
+  // An account's server and a project's own may share a slug.
+  const nameOf = (spec) => (spec.slug in mcpServers ? `${spec.slug}-${spec.id}` : spec.slug);
   for (const launch of launches) {
-    // An account's server and a project's own may share a slug.
-    const name = launch.spec.slug in mcpServers ? `${launch.spec.slug}-${launch.spec.id}` : launch.spec.slug;
-    mcpServers[name] = { type: 'stdio', command: launch.binary, args: launch.spec.args, env: launch.secrets };
+    mcpServers[nameOf(launch.spec)] = {
+      type: 'stdio',
+      command: launch.binary,
+      args: launch.spec.args,
+      env: launch.secrets,
+    };
+  }
+  for (const remote of remotes) {
+    mcpServers[nameOf(remote.spec)] = { type: 'http', url: remote.url, headers: remote.headers };
   }
   const file = path.join(folder, `${randomUUID()}.json`);
   writePrivateJson(file, { mcpServers });
