@@ -3,6 +3,7 @@ import { translate } from "@/platform/i18n/translator";
 import { installFakeShell } from "@/test/fakeShell";
 import {
   cleanAgentErrorText,
+  combineTextWithError,
   getPendingAgentRequests,
   isTransportFailureText,
   rewriteQualityControlError,
@@ -200,6 +201,14 @@ describe("agent error texts", () => {
       ["RESOURCE_EXHAUSTED quota", ""],
     ];
     for (const [text, cleaned] of cases) expect(cleanAgentErrorText(text)).toBe(cleaned);
+  });
+
+  it.each([
+    ["an untagged error is tagged", "Fatto.", new Error("quota finita"), "Fatto.\n\n[Error: quota finita]"],
+    ["tags of both, once each", "Parziale [Error: a]", "[Error: a] [Error: b]", "Parziale\n\n[Error: a]\n[Error: b]"],
+    ["an empty error adds nothing", "Fatto.", "", "Fatto."],
+  ])("combines a text with an error: %s", (_case, text, error, expected) => {
+    expect(combineTextWithError(text, error)).toBe(expected);
   });
 
   it("recognises transport failures and quality review failures", () => {

@@ -34,3 +34,24 @@ export function cleanAgentErrorText(text: string): string {
   for (const pattern of NOISE) cleaned = cleaned.replace(pattern, "");
   return cleaned.replace(/\n{3,}/g, "\n\n").trim();
 }
+
+const ERROR_TAG = /\[Error:[^\]]*\]/gi;
+
+function errorTags(text: string): string[] {
+  return text.match(ERROR_TAG) ?? [];
+}
+
+/**
+ * An agent's text with an error added: the cleaned text, a blank line, then
+ * each distinct error tag of both on its own line; an error without a tag
+ * is shown as one.
+ */
+export function combineTextWithError(text: string, error: unknown): string {
+  const message = agentErrorMessage(error, "").trim();
+  const own = errorTags(message);
+  const errorPart =
+    own.length > 0 || !message ? own : [message.startsWith("[Error:") ? message : `[Error: ${message}]`];
+  const tags = [...new Set([...errorTags(text), ...errorPart])];
+  const cleaned = cleanAgentErrorText(text);
+  return [cleaned, tags.join("\n")].filter(Boolean).join("\n\n");
+}
