@@ -13,3 +13,4 @@ export {
   type DetailProject,
   type ProjectTaskOption,
 } from "./api/taskDetail";
+export { TaskReadOnlyDetail } from "./components/TaskReadOnlyDetail";

@@ -6,3 +6,4 @@ export * from "./Tooltip";
 export * from "./fields";
 export * from "./DropdownMenu";
 export * from "./blocks";
+export * from "./TabStrip";

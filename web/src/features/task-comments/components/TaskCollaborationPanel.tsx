@@ -1,4 +1,5 @@
-import { useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { useMemo, useState } from "react";
+import { TabStrip } from "@/ui/kit";
 import { useTranslate } from "@/platform/i18n/locale";
 import { AttachmentsTab, taskLevelAttachments, useTaskAttachments } from "@/features/task-attachments";
 import { useProjectMembers } from "@/features/project-members";
@@ -34,7 +35,6 @@ export function TaskCollaborationPanel({
 }: TaskCollaborationPanelProps) {
   const t = useTranslate();
   const [active, setActive] = useState<CollaborationTab>(tabs[0]);
-  const buttons = useRef<Array<HTMLButtonElement | null>>([]);
   const currentUserId = me?.id ?? null;
   const attachments = useTaskAttachments(scope, currentUserId);
   const comments = useTaskComments(scope, me, attachments.uploadAttachment);
@@ -62,37 +62,14 @@ export function TaskCollaborationPanel({
     activity: activity.events.length,
   };
 
-  const onKeyDown = (event: KeyboardEvent) => {
-    const index = tabs.indexOf(active);
-    const next = { ArrowRight: index + 1, ArrowLeft: index - 1, Home: 0, End: tabs.length - 1 }[event.key];
-    if (next === undefined) return;
-    event.preventDefault();
-    const wrapped = (next + tabs.length) % tabs.length;
-    setActive(tabs[wrapped]);
-    buttons.current[wrapped]?.focus();
-  };
-
   return (
     <div className="flex flex-col gap-3">
-      <div role="tablist" className="flex gap-2 border-b" onKeyDown={onKeyDown}>
-        {tabs.map((tab, index) => (
-          <button
-            key={tab}
-            ref={(element) => {
-              buttons.current[index] = element;
-            }}
-            type="button"
-            role="tab"
-            aria-selected={tab === active}
-            tabIndex={tab === active ? 0 : -1}
-            className={tab === active ? "border-b-2 border-primary px-2 py-1 font-medium" : "px-2 py-1"}
-            onClick={() => setActive(tab)}
-          >
-            {t(LABELS[tab])}
-            {counts[tab] > 0 ? ` (${counts[tab]})` : ""}
-          </button>
-        ))}
-      </div>
+      <TabStrip
+        tabs={tabs}
+        active={active}
+        label={(tab) => `${t(LABELS[tab])}${counts[tab] > 0 ? ` (${counts[tab]})` : ""}`}
+        onChange={setActive}
+      />
       <div role="tabpanel">
         {active === "comments" ? (
           <CommentsTab

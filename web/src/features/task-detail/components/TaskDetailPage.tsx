@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { useCallback, useEffect, useMemo, useState } from "react";
 import { useNavigate, useParams } from "react-router";
 import { useTranslate } from "@/platform/i18n/locale";
 import { translate } from "@/platform/i18n/translator";
@@ -18,6 +18,7 @@ import {
 import { columnTitle, useAccountColumns } from "@/features/tasks";
 import { useAccountTags } from "../model/useAccountTags";
 import { useTaskDetail } from "../model/useTaskDetail";
+import { TabStrip } from "@/ui/kit";
 import { descendantCount } from "../model/subtasks";
 import { MoveTaskToProjectDialog } from "./MoveTaskToProjectDialog";
 import { TaskEditor } from "./TaskEditor";
@@ -167,37 +168,15 @@ function TaskDetail({ projectId, taskId }: { projectId: string; taskId: string }
 type EditorTab = "review" | "task";
 const EDITOR_TABS: readonly EditorTab[] = ["review", "task"];
 
-/** The review and task tabs of a task under approval: Home, End and the arrows move between them. */
+/** The review and task tabs of a task under approval. */
 function EditorTabs({ tab, onChange }: { tab: EditorTab; onChange(tab: EditorTab): void }) {
   const t = useTranslate();
-  const buttons = useRef<Array<HTMLButtonElement | null>>([]);
-  const onKeyDown = (event: KeyboardEvent) => {
-    const index = EDITOR_TABS.indexOf(tab);
-    const next = { ArrowRight: index + 1, ArrowLeft: index - 1, Home: 0, End: EDITOR_TABS.length - 1 }[event.key];
-    if (next === undefined) return;
-    event.preventDefault();
-    const wrapped = (next + EDITOR_TABS.length) % EDITOR_TABS.length;
-    onChange(EDITOR_TABS[wrapped]);
-    buttons.current[wrapped]?.focus();
-  };
   return (
-    <div role="tablist" className="flex gap-2 border-b" onKeyDown={onKeyDown}>
-      {EDITOR_TABS.map((name, index) => (
-        <button
-          key={name}
-          ref={(element) => {
-            buttons.current[index] = element;
-          }}
-          type="button"
-          role="tab"
-          aria-selected={name === tab}
-          tabIndex={name === tab ? 0 : -1}
-          className={name === tab ? "border-b-2 border-primary px-2 py-1 font-medium" : "px-2 py-1"}
-          onClick={() => onChange(name)}
-        >
-          {t(name === "review" ? "taskApproval.reviewTab" : "taskApproval.taskTab")}
-        </button>
-      ))}
-    </div>
+    <TabStrip
+      tabs={EDITOR_TABS}
+      active={tab}
+      label={(name) => t(name === "review" ? "taskApproval.reviewTab" : "taskApproval.taskTab")}
+      onChange={onChange}
+    />
   );
 }

@@ -8,6 +8,7 @@ export const de: TextsOf<typeof it> = {
     description: "Beschreibung",
   },
   tasks: {
+    unassigned: "Nicht zugewiesen",
     moveTask: "Aufgabe verschieben",
     moveTaskBody: "Wähle das Projekt, in das die Aufgabe verschoben wird.",
     destProject: "Zielprojekt",
@@ -52,6 +53,15 @@ export const de: TextsOf<typeof it> = {
     startLocked: "Der Branch der Aufgabe existiert bereits: Der Ausgangspunkt lässt sich nicht mehr ändern.",
   },
   taskDetail: {
+    tabDescription: "Beschreibung",
+    tabChat: "Agenten-Chat",
+    tabComments: "Kommentare",
+    tabHistory: "Verlauf",
+    dates: "Daten",
+    created: "Erstellt",
+    updated: "Aktualisiert",
+    archived: "Archiviert",
+    noChats: "Kein KI-Chat zu dieser Aufgabe.",
     suggestChecklist: "Checkliste vorschlagen",
     suggesting: "Wird erzeugt…",
     suggestNeedTitle: "Gib den Titel der Aufgabe ein, bevor du die Checkliste vorschlagen lässt.",
@@ -82,5 +92,11 @@ export const de: TextsOf<typeof it> = {
     searchTasks: "Nach Nummer oder Name suchen",
     noTasksFound: "Keine Aufgabe gefunden",
     person: "Person",
+  },
+  permissions: {
+    readOnly: "Nur lesen",
+  },
+  projects: {
+    noDescriptionAvailable: "Keine Beschreibung vorhanden.",
   },
 };

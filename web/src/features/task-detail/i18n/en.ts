@@ -8,6 +8,7 @@ export const en: TextsOf<typeof it> = {
     description: "Description",
   },
   tasks: {
+    unassigned: "Unassigned",
     moveTask: "Move task",
     moveTaskBody: "Choose the project to move the task to.",
     destProject: "Destination project",
@@ -52,6 +53,15 @@ export const en: TextsOf<typeof it> = {
     startLocked: "The task's branch already exists: its starting point can no longer change.",
   },
   taskDetail: {
+    tabDescription: "Description",
+    tabChat: "Agent chat",
+    tabComments: "Comments",
+    tabHistory: "History",
+    dates: "Dates",
+    created: "Created",
+    updated: "Updated",
+    archived: "Archived",
+    noChats: "No AI chat for this task.",
     suggestChecklist: "Suggest checklist",
     suggesting: "Generating…",
     suggestNeedTitle: "Enter the task's title before suggesting the checklist.",
@@ -81,5 +91,11 @@ export const en: TextsOf<typeof it> = {
     searchTasks: "Search by number or name",
     noTasksFound: "No task found",
     person: "Person",
+  },
+  permissions: {
+    readOnly: "Read only",
+  },
+  projects: {
+    noDescriptionAvailable: "No description available.",
   },
 };

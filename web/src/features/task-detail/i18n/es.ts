@@ -8,6 +8,7 @@ export const es: TextsOf<typeof it> = {
     description: "Descripción",
   },
   tasks: {
+    unassigned: "Sin asignar",
     moveTask: "Mover tarea",
     moveTaskBody: "Elige el proyecto al que mover la tarea.",
     destProject: "Proyecto de destino",
@@ -52,6 +53,15 @@ export const es: TextsOf<typeof it> = {
     startLocked: "La rama de la tarea ya existe: su punto de partida ya no puede cambiar.",
   },
   taskDetail: {
+    tabDescription: "Descripción",
+    tabChat: "Chat del agente",
+    tabComments: "Comentarios",
+    tabHistory: "Historial",
+    dates: "Fechas",
+    created: "Creada",
+    updated: "Actualizada",
+    archived: "Archivada",
+    noChats: "No hay chat de IA para esta tarea.",
     suggestChecklist: "Sugerir checklist",
     suggesting: "Generando…",
     suggestNeedTitle: "Escribe el título de la tarea antes de sugerir la checklist.",
@@ -81,5 +91,11 @@ export const es: TextsOf<typeof it> = {
     searchTasks: "Buscar por número o nombre",
     noTasksFound: "No se encontró ninguna tarea",
     person: "Persona",
+  },
+  permissions: {
+    readOnly: "Solo lectura",
+  },
+  projects: {
+    noDescriptionAvailable: "No hay descripción disponible.",
   },
 };

@@ -8,6 +8,7 @@ export const fr: TextsOf<typeof it> = {
     description: "Description",
   },
   tasks: {
+    unassigned: "Non assignée",
     moveTask: "Déplacer la tâche",
     moveTaskBody: "Choisissez le projet vers lequel déplacer la tâche.",
     destProject: "Projet de destination",
@@ -52,6 +53,15 @@ export const fr: TextsOf<typeof it> = {
     startLocked: "La branche de la tâche existe déjà : son point de départ ne peut plus changer.",
   },
   taskDetail: {
+    tabDescription: "Description",
+    tabChat: "Chat de l’agent",
+    tabComments: "Commentaires",
+    tabHistory: "Historique",
+    dates: "Dates",
+    created: "Créée",
+    updated: "Mise à jour",
+    archived: "Archivée",
+    noChats: "Aucun chat IA pour cette tâche.",
     suggestChecklist: "Suggérer la checklist",
     suggesting: "Génération en cours…",
     suggestNeedTitle: "Saisissez le titre de la tâche avant de suggérer la checklist.",
@@ -81,5 +91,11 @@ export const fr: TextsOf<typeof it> = {
     searchTasks: "Chercher par numéro ou nom",
     noTasksFound: "Aucune tâche trouvée",
     person: "Personne",
+  },
+  permissions: {
+    readOnly: "Lecture seule",
+  },
+  projects: {
+    noDescriptionAvailable: "Aucune description disponible.",
   },
 };

@@ -5,6 +5,7 @@ export const it = {
     description: "Descrizione",
   },
   tasks: {
+    unassigned: "Senza assegnatario",
     moveTask: "Sposta task",
     moveTaskBody: "Scegli il progetto in cui spostare la task.",
     destProject: "Progetto di destinazione",
@@ -49,6 +50,15 @@ export const it = {
     startLocked: "Il branch della task esiste già: il punto di partenza non si può più cambiare.",
   },
   taskDetail: {
+    tabDescription: "Descrizione",
+    tabChat: "Chat agente",
+    tabComments: "Commenti",
+    tabHistory: "History",
+    dates: "Date",
+    created: "Creata",
+    updated: "Aggiornata",
+    archived: "Archiviata",
+    noChats: "Nessuna chat AI per questo task.",
     suggestChecklist: "Suggerisci checklist",
     suggesting: "Generazione in corso…",
     suggestNeedTitle: "Inserisci il titolo della task prima di suggerire la checklist.",
@@ -78,5 +88,11 @@ export const it = {
     searchTasks: "Cerca per numero o nome",
     noTasksFound: "Nessun task trovato",
     person: "Persona",
+  },
+  permissions: {
+    readOnly: "Solo lettura",
+  },
+  projects: {
+    noDescriptionAvailable: "Nessuna descrizione disponibile.",
   },
 };

@@ -6,6 +6,7 @@ import { backendClient, rowsOrThrow } from "@/platform/backend";
 import { usePersistedSetting } from "@/platform/store/persistedSetting";
 import { GitWorkspacePanel, resolveProjectGitIdentity, type GitTask } from "@/features/git";
 import { TaskRunAppButton } from "@/features/run-app";
+import { TaskReadOnlyDetail } from "@/features/task-detail";
 
 const TASK_FIELDS =
   "id, name, project_id, task_number, status, archived_at, create_git_branch, git_branch, git_base_branch, git_base_commit, git_head_commit, git_merged_at";
@@ -65,22 +66,37 @@ export function ProjectGitPage() {
   const [paths] = usePersistedSetting(projectLocalPaths, user?.id ?? null);
   const tasks = useProjectTasks(id);
   const gitUser = resolveProjectGitIdentity(id, profile, user ? { id: user.id, email: user.email } : null);
+  // A task named in the release notes opens for reading, above the releases.
+  const [reading, setReading] = useState<{ id: string; name: string } | null>(null);
   return (
-    <GitWorkspacePanel
-      open
-      onOpenChange={(open) => (open ? undefined : navigate(`/projects/${id}`))}
-      cwd={paths[id] ?? null}
-      projectId={id}
-      accountId={currentAccount?.id ?? null}
-      tasks={tasks}
-      gitUser={gitUser}
-      releaseEnabled={releases?.release_enabled === true}
-      changelogEnabled={releases?.changelog_enabled === true}
-      canManageReleases={isAccountOwner}
-      onOpenTask={(task) => navigate(`/projects/${id}/tasks/${task.id}`)}
-      runButton={(defaultBranch) => (
-        <TaskRunAppButton cwd={paths[id] ?? null} branch={defaultBranch} gitUser={gitUser} variant="full" />
-      )}
-    />
+    <>
+      <GitWorkspacePanel
+        open
+        onOpenChange={(open) => (open ? undefined : navigate(`/projects/${id}`))}
+        cwd={paths[id] ?? null}
+        projectId={id}
+        accountId={currentAccount?.id ?? null}
+        tasks={tasks}
+        gitUser={gitUser}
+        releaseEnabled={releases?.release_enabled === true}
+        changelogEnabled={releases?.changelog_enabled === true}
+        canManageReleases={isAccountOwner}
+        onOpenTask={(task) =>
+          setReading({ id: task.id, name: tasks.find((known) => known.id === task.id)?.name ?? "" })
+        }
+        runButton={(defaultBranch) => (
+          <TaskRunAppButton cwd={paths[id] ?? null} branch={defaultBranch} gitUser={gitUser} variant="full" />
+        )}
+      />
+      {reading ? (
+        <TaskReadOnlyDetail
+          open
+          onOpenChange={(open) => (open ? undefined : setReading(null))}
+          taskId={reading.id}
+          projectId={id}
+          name={reading.name}
+        />
+      ) : null}
+    </>
   );
 }
