@@ -19,7 +19,7 @@ std::expected<void, std::string> Engine::runtime() {
     auto started = init_media_library(runtime_failed_);
     runtime_failed_ = !started;
     if (!started) return std::unexpected("native-media-runtime: " + started.error());
-    audio_ = std::make_shared<AudioDevices>();
+    audio_ = std::make_shared<AudioDevices>(options_.audio_output);
     return {};
 }
 
@@ -57,6 +57,49 @@ std::expected<std::shared_ptr<TrackFeed>, std::string> Engine::track(const std::
     auto found = tracks_.find(id);
     if (found == tracks_.end()) return std::unexpected("media-track-ended");
     return found->second->feed;
+}
+
+std::expected<float, std::string> Engine::audio_level(const std::string& id) {
+    std::lock_guard lock(tracks_mutex_);
+    auto found = tracks_.find(id);
+    if (found == tracks_.end()) return std::unexpected("media-track-ended");
+    auto& track = *found->second;
+    if (!track.lease) return std::unexpected("not-a-microphone-track");
+    if (!track.meter) {
+        auto meter = AudioMeter::start(track.feed);
+        if (!meter) return std::unexpected(meter.error());
+        track.meter = std::move(*meter);
+        return 0.0f;
+    }
+    if (track.meter->stalled()) return std::unexpected("microphone-meter-failed");
+    return track.meter->level();
+}
+
+std::expected<Json, std::string> Engine::audio_levels(const std::vector<std::string>& ids) {
+    constexpr std::size_t kMostIds = 128;
+    if (ids.size() > kMostIds) return std::unexpected("too-many-audio-tracks");
+    Json levels = Json::object();
+    std::lock_guard lock(tracks_mutex_);
+    for (const auto& id : ids) {
+        levels[id] = nullptr;
+        auto found = tracks_.find(id);
+        if (found == tracks_.end() || found->second->feed->kind() != "audio") continue;
+        auto& track = *found->second;
+        if (!track.feed->enabled()) {
+            levels[id] = 0.0;
+            continue;
+        }
+        // webrtcbin's statistics carry no audio level, so every track asked
+        // for is measured on its own samples; a new meter answers 0.
+        if (!track.meter) {
+            auto meter = AudioMeter::start(track.feed);
+            if (!meter) return std::unexpected(meter.error());
+            track.meter = std::move(*meter);
+        }
+        if (track.lease && track.meter->stalled()) return std::unexpected("microphone-meter-failed");
+        levels[id] = track.meter->level();
+    }
+    return levels;
 }
 
 std::expected<void, std::string> Engine::constrain_track(const std::string& id, const Json& constraints) {

@@ -31,6 +31,8 @@ struct EngineOptions {
     MediaGate media_gate;  // none: every capture is allowed
     // What a camera capture opens; test builds put a test source in its place.
     SourceKind camera_source = SourceKind::Camera;
+    // The element received audio is played on; test builds use a fake sink.
+    std::string audio_output = "pulsesink";
 };
 
 // The process's one call engine: its peers, its tracks and the media
@@ -56,6 +58,12 @@ public:
     // A capture from a device or a test source, registered under a fresh
     // UUID; answers its TrackInfo.
     std::expected<Json, std::string> open_local_track(const SourceSpec& spec);
+    // A microphone's level, 0 ... 100; the first request starts its meter
+    // and answers 0.
+    std::expected<float, std::string> audio_level(const std::string& id);
+    // The levels of up to 128 tracks: null for an unknown id or a video
+    // track, 0 for a muted one.
+    std::expected<Json, std::string> audio_levels(const std::vector<std::string>& ids);
     // native_media_capture: a microphone and/or a camera track, all or none.
     std::expected<Json, std::string> capture_media(bool audio, bool video, const Json& constraints);
 

@@ -1,5 +1,6 @@
 #include "calls/gst_util.hpp"
 
+#include <gst/app/gstappsrc.h>
 #include <gst/webrtc/webrtc.h>
 
 #include <chrono>
@@ -31,6 +32,27 @@ std::expected<GstElement*, std::string> make_element(const char* factory, const 
     auto element = gst_element_factory_make(factory, name);
     if (!element) return std::unexpected(std::string("missing media element ") + factory);
     return element;
+}
+
+AppSrcInput::AppSrcInput(GstElement* appsrc) : source_(GST_ELEMENT(gst_object_ref(appsrc))) {}
+
+AppSrcInput::~AppSrcInput() {
+    if (caps_) gst_caps_unref(caps_);
+    gst_object_unref(source_);
+}
+
+void AppSrcInput::push(GstSample* sample) {
+    auto sample_caps = gst_sample_get_caps(sample);
+    auto buffer = gst_sample_get_buffer(sample);
+    if (!sample_caps || !buffer) return;
+    if (!caps_ || !gst_caps_is_equal(caps_, sample_caps)) {
+        gst_caps_replace(&caps_, sample_caps);
+        gst_app_src_set_caps(GST_APP_SRC(source_), caps_);
+    }
+    auto copy = gst_buffer_copy(buffer);
+    GST_BUFFER_PTS(copy) = GST_CLOCK_TIME_NONE;
+    GST_BUFFER_DTS(copy) = GST_CLOCK_TIME_NONE;
+    gst_app_src_push_buffer(GST_APP_SRC(source_), copy);
 }
 
 struct PromiseWait::State {

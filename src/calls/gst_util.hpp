@@ -40,6 +40,22 @@ std::expected<void, std::string> init_media_library(bool rescan_plugins,
 // Makes an element or says which one is missing.
 std::expected<GstElement*, std::string> make_element(const char* factory, const char* name = nullptr);
 
+// Feeds an appsrc from a track's samples: timestamps are the receiving
+// pipeline's own (the appsrc stamps on arrival), so the track's are dropped.
+class AppSrcInput {
+public:
+    explicit AppSrcInput(GstElement* appsrc);
+    ~AppSrcInput();
+    AppSrcInput(const AppSrcInput&) = delete;
+    AppSrcInput& operator=(const AppSrcInput&) = delete;
+
+    void push(GstSample* sample);
+
+private:
+    GstElement* source_;
+    GstCaps* caps_ = nullptr;  // on the pushing thread only
+};
+
 // A promise whose reply can be awaited from any thread other than the media
 // library's own; `closed` is polled so a closing peer ends the wait.
 class PromiseWait {

@@ -34,7 +34,10 @@ std::string source_description(const SourceSpec& spec) {
         case SourceKind::TestVideo:
             return "videotestsrc name=source is-live=true pattern=smpte" + limit + test_caps + to_video;
         case SourceKind::Microphone:
-            return "pulsesrc name=source" + to_audio;
+            // webrtcdsp cancels the echo of what the playout's probe played.
+            return "pulsesrc name=source ! audioconvert ! audioresample ! "
+                   "audio/x-raw,format=S16LE,rate=48000,channels=1 ! webrtcdsp" +
+                   to_audio;
         case SourceKind::Camera:
             return "v4l2src name=source" + to_video;
     }

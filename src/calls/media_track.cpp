@@ -5,6 +5,8 @@ namespace plinthwick::calls {
 MediaTrack::~MediaTrack() {
     *stop_flag = true;
     if (feed) feed->set_enabled(false);
+    meter.reset();
+    playout.reset();
     capture.reset();
     lease.reset();
     device_hold.reset();

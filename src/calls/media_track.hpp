@@ -7,6 +7,7 @@
 #include <string>
 
 #include "calls/audio_devices.hpp"
+#include "calls/audio_meter.hpp"
 #include "calls/capture_limits.hpp"
 #include "calls/local_capture.hpp"
 #include "calls/track_feed.hpp"
@@ -22,9 +23,11 @@ struct MediaTrack {
     std::shared_ptr<TrackFeed> feed;
     StopFlag stop_flag = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<CaptureLimitsCell> limits = std::make_shared<CaptureLimitsCell>();
-    std::unique_ptr<LocalCapture> capture;  // none for received tracks
-    std::unique_ptr<AudioLease> lease;      // a microphone's recording lease
-    std::shared_ptr<void> device_hold;      // a camera's claim on the camera, released last
+    std::unique_ptr<LocalCapture> capture;                // none for received tracks
+    std::unique_ptr<AudioLease> lease;                    // a microphone's recording lease
+    std::unique_ptr<AudioMeter> meter;                    // how loud an audio track is, once asked
+    std::unique_ptr<AudioDevices::PlayoutInput> playout;  // a received audio track's place in the mix
+    std::shared_ptr<void> device_hold;                    // a camera's claim on the camera, released last
 
     ~MediaTrack();
 };

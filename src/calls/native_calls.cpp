@@ -174,6 +174,18 @@ ipc::CommandResult NativeCalls::native_media_constraints(const Json& args) {
     return null_or_error(engine_->constrain_track(args.at("id").get<std::string>(), args.at("constraints")));
 }
 
+ipc::CommandResult NativeCalls::native_media_audio_level(const Json& args) {
+    auto level = engine_->audio_level(args.at("id").get<std::string>());
+    if (!level) return std::unexpected(level.error());
+    return ipc::CommandValue(Json(*level));
+}
+
+ipc::CommandResult NativeCalls::native_media_audio_levels(const Json& args) {
+    auto levels = engine_->audio_levels(texts(args, "ids"));
+    if (!levels) return std::unexpected(levels.error());
+    return ipc::CommandValue(std::move(*levels));
+}
+
 void NativeCalls::native_media_capture(const Json& args, ipc::Reply reply) {
     std::thread([engine = engine_, audio = args.at("audio").get<bool>(), video = args.at("video").get<bool>(),
                  constraints = args.at("constraints"), reply = std::move(reply)] {
@@ -207,6 +219,8 @@ void NativeCalls::bind_commands(ipc::CommandTable& table) {
     table.bind("native_peer_data", [this](const CommandCall& c) { return native_peer_data(c.args); });
     table.bind("native_media_enabled", [this](const CommandCall& c) { return native_media_enabled(c.args); });
     table.bind("native_media_stop", [this](const CommandCall& c) { return native_media_stop(c.args); });
+    table.bind("native_media_audio_level", [this](const CommandCall& c) { return native_media_audio_level(c.args); });
+    table.bind("native_media_audio_levels", [this](const CommandCall& c) { return native_media_audio_levels(c.args); });
     table.bind("native_media_constraints", [this](const CommandCall& c) { return native_media_constraints(c.args); });
 }
 

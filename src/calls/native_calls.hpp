@@ -41,6 +41,8 @@ public:
     ipc::CommandResult native_media_enabled(const Json& args);
     ipc::CommandResult native_media_stop(const Json& args);
     ipc::CommandResult native_media_constraints(const Json& args);
+    ipc::CommandResult native_media_audio_level(const Json& args);
+    ipc::CommandResult native_media_audio_levels(const Json& args);
     // Answers once the camera has given its first frame, from a thread of
     // its own.
     void native_media_capture(const Json& args, ipc::Reply reply);

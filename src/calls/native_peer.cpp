@@ -33,35 +33,10 @@ struct ReceivedTrack {
     std::shared_ptr<TrackFeed> feed;
 };
 
-// Feeds a sender's appsrc from a track: timestamps are the sending
-// pipeline's own, so the track's are dropped.
-struct SenderInput {
-    GstElement* source;
-    GstCaps* caps = nullptr;
-    explicit SenderInput(GstElement* element) : source(GST_ELEMENT(gst_object_ref(element))) {}
-    ~SenderInput() {
-        if (caps) gst_caps_unref(caps);
-        gst_object_unref(source);
-    }
-    void push(GstSample* sample) {
-        auto sample_caps = gst_sample_get_caps(sample);
-        auto buffer = gst_sample_get_buffer(sample);
-        if (!sample_caps || !buffer) return;
-        if (!caps || !gst_caps_is_equal(caps, sample_caps)) {
-            gst_caps_replace(&caps, sample_caps);
-            gst_app_src_set_caps(GST_APP_SRC(source), caps);
-        }
-        auto copy = gst_buffer_copy(buffer);
-        GST_BUFFER_PTS(copy) = GST_CLOCK_TIME_NONE;
-        GST_BUFFER_DTS(copy) = GST_CLOCK_TIME_NONE;
-        gst_app_src_push_buffer(GST_APP_SRC(source), copy);
-    }
-};
-
 // One media line this peer sends: a fixed encoder and payloader in front of
 // a webrtcbin sink pad, fed from whichever track the line carries now.
 struct SenderBranch {
-    std::shared_ptr<SenderInput> input;
+    std::shared_ptr<AppSrcInput> input;
     std::shared_ptr<TrackFeed> feed;
     std::string track_id;
     bool empty_track = false;  // a stand-in that never yields media
@@ -165,6 +140,7 @@ struct NativePeer::Context {
     void send(const Json& event) {
         if (!closed) events->send(event);
     }
+    std::unique_ptr<AudioDevices::PlayoutInput> playout_of(const std::shared_ptr<TrackFeed>& feed);
     ReceivedTrack announce(const std::optional<std::string>& mid, const std::string& kind,
                            const std::optional<std::string>& track_id);
 };
@@ -402,6 +378,18 @@ std::expected<GstWebRTCSessionDescription*, std::string> description_from_text(G
 
 }  // namespace
 
+// Received audio is heard while the peer holds its playout lease.
+std::unique_ptr<AudioDevices::PlayoutInput> NativePeer::Context::playout_of(const std::shared_ptr<TrackFeed>& feed) {
+    std::lock_guard lock(lease_mutex);
+    if (!lease) return nullptr;
+    auto input = lease->devices()->play(lease->devices(), feed);
+    if (!input) {
+        log::warn("calls", "received audio is not played: " + input.error());
+        return nullptr;
+    }
+    return std::move(*input);
+}
+
 ReceivedTrack NativePeer::Context::announce(const std::optional<std::string>& mid, const std::string& kind,
                                             const std::optional<std::string>& track_id) {
     Json info;
@@ -418,6 +406,7 @@ ReceivedTrack NativePeer::Context::announce(const std::optional<std::string>& mi
         if (!engine_ref || closed) return received;
         auto record = std::make_unique<MediaTrack>();
         record->feed = received.feed;
+        if (kind == "audio") record->playout = playout_of(received.feed);
         info = engine_ref->register_track(received.id, std::move(record));
         remote_tracks[received.id] = mid;
         if (mid) received_by_mid[*mid] = received;
@@ -814,7 +803,7 @@ std::expected<void, std::string> NativePeer::add_line(const std::string& slot, C
     if (branch->encoder) gst_object_unref(branch->encoder);  // the bin keeps it
     gst_element_sync_state_with_parent(bin);
     ElementPtr source(gst_bin_get_by_name(GST_BIN(bin), "source"));
-    branch->input = std::make_shared<SenderInput>(source.get());
+    branch->input = std::make_shared<AppSrcInput>(source.get());
     branch->carry(std::move(track.feed), std::move(track.id), track.empty);
     std::lock_guard lock(context.senders_mutex);
     context.senders.push_back(branch);

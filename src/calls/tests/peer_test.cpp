@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
+#include "calls/audio_meter.hpp"
 #include "ipc/dispatcher.hpp"
 #include "test_support.hpp"
 
@@ -17,7 +19,11 @@ using testing::value_of;
 // Two engine peers in one process, talking over 127.0.0.1.
 class TwoPeers : public ::testing::Test {
 protected:
-    NativeCalls calls{Engine::create(std::make_shared<RecordingSink>(), EngineOptions{{"127.0.0.1"}})};
+    NativeCalls calls{Engine::create(std::make_shared<RecordingSink>(), [] {
+        EngineOptions options{{"127.0.0.1"}};
+        options.audio_output = "fakesink";
+        return options;
+    }())};
     std::shared_ptr<RecordingChannel> a_events = std::make_shared<RecordingChannel>();
     std::shared_ptr<RecordingChannel> b_events = std::make_shared<RecordingChannel>();
 
@@ -309,6 +315,43 @@ TEST_F(TwoPeers, TheOutboundWaitEndsWhenThePeerCloses) {
     closer.join();
     EXPECT_EQ(waited.error(), "native-peer-closed");
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "well before the 10 s limit";
+}
+
+TEST_F(TwoPeers, ReceivedAudioIsPlayedAndLevelsAreMeasured) {
+    send_test_media_from_a();
+    negotiate_from_a();
+    ASSERT_TRUE(b_events->wait_for_type("connection", "connected"));
+    auto devices = *calls.engine()->audio();
+    auto played = devices->buffers_played();
+    EXPECT_TRUE(eventually([&] { return devices->buffers_played() > played + 20; })) << "the mix reaches the output";
+
+    auto tracks = track_events_of_b();
+    auto video = tracks[0]["track"]["id"].get<std::string>();
+    auto received = tracks[1]["track"]["id"].get<std::string>();
+    std::string sent;
+    for (const auto& id : calls.engine()->track_ids())
+        if (!id.starts_with("b:") && (*calls.engine()->track(id))->kind() == "audio") sent = id;
+    auto levels = [&](Json ids) { return calls.native_media_audio_levels({{"ids", ids}}); };
+    EXPECT_EQ(value_of(levels({received, received, sent, video, "gone"})),
+              (Json{{received, 0.0}, {sent, 0.0}, {video, nullptr}, {"gone", nullptr}}))
+        << "the first request starts the meters";
+    // The test tone is loud: far above the -60 dB floor.
+    EXPECT_TRUE(eventually([&] {
+        auto now = value_of(levels({received, sent}));
+        return now[received].get<double>() > 50 && now[sent].get<double>() > 50;
+    }));
+    ASSERT_TRUE(calls.native_media_enabled({{"id", received}, {"enabled", false}}));
+    EXPECT_EQ(value_of(levels({received}))[received], 0.0);
+    EXPECT_EQ(value_of(levels(Json::array())), Json::object());
+    EXPECT_EQ(levels(Json(std::vector<std::string>(129, received))).error(), "too-many-audio-tracks");
+    EXPECT_EQ(calls.native_media_audio_level({{"id", sent}}).error(), "not-a-microphone-track");
+    EXPECT_EQ(calls.native_media_audio_level({{"id", "gone"}}).error(), "media-track-ended");
+}
+
+TEST(AudioLevelTest, DecibelsMapOntoTheScale) {
+    for (const auto& [db, level] : std::vector<std::pair<double, float>>{
+             {0.0, 100.0f}, {-20.0, 66.6667f}, {-60.0, 0.0f}, {-80.0, 0.0f}, {3.0, 100.0f}, {-INFINITY, 0.0f}})
+        EXPECT_NEAR(level_from_db(db), level, 0.01) << db;
 }
 
 TEST(DiagnosticsTest, BeforeAnyCallNothingIsStarted) {
