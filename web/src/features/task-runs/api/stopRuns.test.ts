@@ -1,3 +1,4 @@
+import { renderHook, waitFor } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 
 const aborted: string[] = [];
@@ -6,6 +7,14 @@ vi.mock("@/features/agents", async (importOriginal) => ({
   abortAgentSession: async (sessionKey: string) => {
     aborted.push(sessionKey);
   },
+}));
+vi.mock("@/features/tasks", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("@/features/tasks")>()),
+  loadAccountColumns: async () => [
+    { key: "todo", agent_role: "queue" },
+    { key: "in_progress", agent_role: "run" },
+    { key: "review", agent_role: "review" },
+  ],
 }));
 const errors: string[] = [];
 vi.mock("@/features/toasts", async (importOriginal) => {
@@ -16,12 +25,15 @@ vi.mock("@/features/toasts", async (importOriginal) => {
 const { agentRuntime, isRunAborted, markTaskRunning, updateProjectRun } = await import("@/features/agent-runtime");
 const { interruptProjectQueue, stopRunOnColumnLeave } = await import("./runServices");
 const { resetTaskAgentWork } = await import("./chatWork");
+const { useStopRunsOnColumnLeave } = await import("./columnLeave");
+const { emitBoardState } = await import("@/features/tasks");
 
 const config = { run: "in_progress" };
 
 function runningTask(projectId: string, taskId: string) {
   markTaskRunning(projectId, { id: taskId, name: "Pagina" });
-  updateProjectRun(projectId, { sessionKeyByTaskId: { [taskId]: `chat-${taskId}` } });
+  const keys = agentRuntime.state(projectId).sessionKeyByTaskId;
+  updateProjectRun(projectId, { sessionKeyByTaskId: { ...keys, [taskId]: `chat-${taskId}` } });
 }
 
 describe("stopping runs", () => {
@@ -55,5 +67,19 @@ describe("stopping runs", () => {
     await expect(resetTaskAgentWork(context, "t1")).rejects.toThrow(
       "Interrompi prima l’esecuzione in corso su questa task.",
     );
+  });
+
+  it("a board move of this window stops the run of a card that left the run column", async () => {
+    aborted.length = 0;
+    runningTask("p-board", "t1");
+    runningTask("p-board", "t2");
+    updateProjectRun("p-board", { accountId: "acc" });
+    renderHook(() => useStopRunsOnColumnLeave());
+    emitBoardState("p-board", {
+      t1: { column_id: "review", sort_order: 0 },
+      t2: { column_id: "in_progress", sort_order: 1 },
+    });
+    await waitFor(() => expect(aborted).toEqual(["chat-t1"]));
+    expect(isRunAborted("p-board", "t2")).toBe(false);
   });
 });
