@@ -7,3 +7,6 @@ export * from "./model/presets";
 export * from "./model/actionBlock";
 export * from "./api";
 export * from "./credentials";
+export * from "./model/mcpSettings";
+export { useMcpSettings } from "./useMcpSettings";
+export { McpConnectButton, type McpConnectButtonProps } from "./components/McpConnectButton";
