@@ -39,6 +39,7 @@ export * from "./model/gitTreeCache";
 export * from "./model/workspaceRows";
 export * from "./flows/mergePermission";
 export * from "./hooks/useGitTree";
+export * from "./hooks/useTaskGitMarks";
 export * from "./hooks/useBranchActions";
 export * from "./components/GitWorkspacePanel";
 export * from "./components/ReleasesView";

@@ -15,6 +15,7 @@ import { filterTaskList, tagOptionsOf } from "../model/filters";
 import { canStartAgentRuns } from "@/features/task-runs";
 import { useTaskApprovals } from "@/features/task-approvals";
 import { boardRunFacts } from "../model/runFacts";
+import { useCardGitFacts } from "../hooks/useCardGitFacts";
 import { useBatchActions } from "../hooks/useBatchActions";
 import { failureText, useBoardActions } from "../hooks/useBoardActions";
 import { useBoardSelection } from "../hooks/useBoardSelection";
@@ -163,6 +164,7 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
   const [checklistTaskId, setChecklistTaskId] = useState<string | null>(null);
   const names = useNames(shown);
   const online = useAccountPresence(accountId, userId);
+  const git = useCardGitFacts({ tasks: shown, projects: data.projects, running: runs.running, accountId, userId });
   const covers = useCovers(shown);
 
   const batch = useBatchActions({
@@ -342,6 +344,7 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
               onCreate={onCreate}
               onOpenChecklist={setChecklistTaskId}
               runs={runs}
+              git={git}
             />
           </div>
         )}

@@ -24,6 +24,7 @@ import { TaskCard, type CardHandlers } from "./TaskCard";
 import { TickerContext } from "./CardRunState";
 import { createSecondTicker } from "../model/ticker";
 import type { BoardRunFacts } from "../model/runFacts";
+import type { CardGitFacts } from "../hooks/useCardGitFacts";
 
 export interface BoardViewProps {
   tasks: KanbanTask[];
@@ -54,6 +55,7 @@ export interface BoardViewProps {
   onCreate: ((column: string, name: string) => Promise<unknown>) | null;
   onOpenChecklist(taskId: string): void;
   runs: BoardRunFacts;
+  git: CardGitFacts;
 }
 
 type MenuContext = { kind: "card"; task: KanbanTask } | { kind: "column"; column: string };
@@ -152,7 +154,7 @@ export function BoardView(props: BoardViewProps) {
 
   const draggedId = drag?.taskId ?? null;
   const { defs, config, today, userId, canWrite, multiSelect, selectedIds, selectedTaskId } = props;
-  const { showProject, covers, names, online, runs, approvals } = props;
+  const { showProject, covers, names, online, runs, approvals, git } = props;
   const renderCard = useCallback(
     (task: KanbanTask, index: number, nested: boolean) => {
       const role = columnAgentRole(config, task.status);
@@ -177,6 +179,10 @@ export function BoardView(props: BoardViewProps) {
           hidden={draggedId === task.id}
           running={runs.running.has(task.id)}
           queued={runs.queued.has(task.id)}
+          merging={git.merging.has(task.id)}
+          merged={git.merged.has(task.id)}
+          missingBranch={git.missing.has(task.id)}
+          diffStat={git.stats[task.id] ?? null}
           startedAt={runs.startedAt[task.id] ?? null}
           reasoning={runs.reasoning[task.id]}
           handlers={handlers}
@@ -201,6 +207,7 @@ export function BoardView(props: BoardViewProps) {
       handlers,
       runs,
       approvals,
+      git,
     ],
   );
 

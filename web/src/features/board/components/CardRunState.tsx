@@ -2,6 +2,8 @@ import { createContext, useContext, useEffect, useRef, useState, useSyncExternal
 import { LoaderCircle } from "lucide-react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { formatElapsed, runElapsedMs, type ActivityStep } from "@/features/agents";
+import { DiffStat } from "@/features/git";
+import type { ChangeSize } from "../model/cardFacts";
 import { createSecondTicker, type SecondTicker } from "../model/ticker";
 
 export const TickerContext = createContext<SecondTicker>(createSecondTicker());
@@ -26,9 +28,36 @@ export function ElapsedTime({ storedMs, startedAt }: { storedMs: unknown; starte
   );
 }
 
-/** The spinner of a running task; hovering or focusing it shows the agent's reasoning. */
-export function RunningIndicator({ reasoning }: { reasoning: readonly ActivityStep[] | undefined }) {
+function runningLabel(t: ReturnType<typeof useTranslate>, stat: ChangeSize | null): string {
+  if (!stat || stat.files === 0) return t("kanban.running");
+  if (stat.additions === 0 && stat.deletions === 0) return t("kanban.runningFiles", { files: stat.files });
+  return t("kanban.runningDiff", { ...stat });
+}
+
+/** A merge of the task under way: the spinner alone, nothing to hover. */
+export function MergingIndicator() {
   const t = useTranslate();
+  return (
+    <span className="flex items-center gap-1 text-xs text-primary" role="status">
+      <LoaderCircle className="size-3.5 animate-spin" aria-hidden />
+      {t("kanban.merging")}
+    </span>
+  );
+}
+
+/**
+ * The spinner of a running task with the size of its change so far;
+ * hovering or focusing it shows the agent's reasoning.
+ */
+export function RunningIndicator({
+  reasoning,
+  stat,
+}: {
+  reasoning: readonly ActivityStep[] | undefined;
+  stat: ChangeSize | null;
+}) {
+  const t = useTranslate();
+  const changed = stat !== null && stat.files > 0;
   const anchor = useRef<HTMLButtonElement>(null);
   const [place, setPlace] = useState<{ left: number; top: number } | null>(null);
   const closing = useRef<ReturnType<typeof setTimeout> | null>(null);
@@ -54,7 +83,7 @@ export function RunningIndicator({ reasoning }: { reasoning: readonly ActivitySt
         ref={anchor}
         type="button"
         className="flex items-center gap-1 text-xs text-primary"
-        aria-label={t("kanban.running")}
+        aria-label={runningLabel(t, stat)}
         onPointerDown={(event) => event.stopPropagation()}
         onClick={(event) => event.stopPropagation()}
         onMouseEnter={open}
@@ -63,7 +92,16 @@ export function RunningIndicator({ reasoning }: { reasoning: readonly ActivitySt
         onBlur={closeSoon}
       >
         <LoaderCircle className="size-3.5 animate-spin" aria-hidden />
-        {t("kanban.running")}
+        {changed ? (
+          <>
+            <span className="rounded-full bg-primary px-1.5 text-[10px] text-primary-foreground" aria-hidden>
+              {stat.files}
+            </span>
+            <DiffStat {...stat} showFileCount={false} />
+          </>
+        ) : (
+          t("kanban.running")
+        )}
       </button>
       {place ? <ReasoningPopover place={place} reasoning={reasoning ?? []} onEnter={keep} onLeave={closeSoon} /> : null}
     </>

@@ -1,4 +1,4 @@
-import { render, screen, within } from "@testing-library/react";
+import { fireEvent, render, screen, within } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { LocaleProvider } from "@/platform/i18n/locale";
 import type { KanbanTask } from "../model/boardTasks";
@@ -58,6 +58,10 @@ function renderCard(props: Partial<TaskCardProps>) {
     hidden: false,
     running: false,
     queued: false,
+    merging: false,
+    merged: false,
+    missingBranch: false,
+    diffStat: null,
     startedAt: null,
     reasoning: undefined,
     handlers,
@@ -111,5 +115,50 @@ describe("TaskCard", () => {
     const badge = screen.queryByTestId("task-card-approval");
     if (text === null) expect(badge).toBeNull();
     else expect(badge?.textContent).toBe(text);
+  });
+
+  it.each([
+    { name: "merged", props: { merged: true }, badge: "Unito", status: null },
+    { name: "merged and queued", props: { merged: true, queued: true }, badge: "In coda", status: null },
+    { name: "merged and running", props: { merged: true, running: true }, badge: null, status: null },
+    { name: "merging", props: { merging: true, queued: true }, badge: null, status: "Unione in corso" },
+  ])("marks a $name task with its one state", ({ props, badge, status }) => {
+    renderCard(props);
+    const card = screen.getByTestId("task-card");
+    for (const text of ["Unito", "In coda"]) {
+      expect(within(card).queryByText(text) !== null).toBe(text === badge);
+    }
+    expect(within(card).queryByRole("status")?.textContent ?? null).toBe(status);
+  });
+
+  it.each([
+    { stat: { files: 3, additions: 12, deletions: 4 }, label: "In esecuzione, 3 file, +12 −4" },
+    { stat: { files: 2, additions: 0, deletions: 0 }, label: "In esecuzione, 2 file" },
+    { stat: { files: 0, additions: 0, deletions: 0 }, label: "In esecuzione" },
+  ])("labels a running task's spinner with its change so far ($label)", ({ stat, label }) => {
+    renderCard({ running: true, startedAt: Date.now(), diffStat: stat });
+    expect(screen.getByRole("button", { name: label })).toBeTruthy();
+  });
+
+  it("shows an idle task's change size in files and lines", () => {
+    renderCard({ diffStat: { files: 3, additions: 12, deletions: 4 } });
+    const card = screen.getByTestId("task-card");
+    expect(within(card).getByText("3 file")).toBeTruthy();
+    expect(within(card).getByLabelText("12 righe aggiunte")).toBeTruthy();
+    expect(within(card).getByLabelText("4 righe rimosse")).toBeTruthy();
+  });
+
+  it("warns of a missing branch and neither drags nor opens that card", () => {
+    const own = { ...handlers, onPointerDown: vi.fn(), onDoubleClick: vi.fn(), onClick: vi.fn() };
+    renderCard({ missingBranch: true, handlers: own });
+    const warning = screen.getByText("Branch non trovato in questo Git");
+    expect(warning.getAttribute("title")).toBe("Il branch del task non esiste nel repository locale del progetto.");
+    const card = screen.getByTestId("task-card");
+    fireEvent.pointerDown(card);
+    fireEvent.doubleClick(card);
+    fireEvent.click(card);
+    expect(own.onPointerDown).not.toHaveBeenCalled();
+    expect(own.onDoubleClick).not.toHaveBeenCalled();
+    expect(own.onClick).toHaveBeenCalledOnce();
   });
 });

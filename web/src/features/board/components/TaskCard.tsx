@@ -6,7 +6,9 @@ import type { KanbanTask } from "../model/boardTasks";
 import type { ActivityStep } from "@/features/agents";
 import { ApprovalBadge } from "@/features/task-approvals";
 import { ChecklistControl } from "./ChecklistControl";
-import { ElapsedTime, RunningIndicator } from "./CardRunState";
+import { DiffStat } from "@/features/git";
+import type { ChangeSize } from "../model/cardFacts";
+import { ElapsedTime, MergingIndicator, RunningIndicator } from "./CardRunState";
 
 const VISIBLE_ASSIGNEES = 4;
 
@@ -41,6 +43,11 @@ export interface TaskCardProps {
   hidden: boolean;
   running: boolean;
   queued: boolean;
+  merging: boolean;
+  merged: boolean;
+  /** The task's branch is in neither the local repository nor its remote. */
+  missingBranch: boolean;
+  diffStat: ChangeSize | null;
   startedAt: number | null;
   reasoning: readonly ActivityStep[] | undefined;
   handlers: CardHandlers;
@@ -59,16 +66,18 @@ export const TaskCard = memo(function TaskCard(props: TaskCardProps) {
       aria-selected={props.selected || props.multiSelected}
       title={props.queueInactive ? t("kanban.notAssignedQueue") : undefined}
       hidden={props.hidden}
-      onPointerDown={(event) => handlers.onPointerDown(task, event)}
+      data-branch-missing={props.missingBranch || undefined}
+      // A card whose branch is gone can be selected, not dragged or opened.
+      onPointerDown={(event) => (props.missingBranch ? undefined : handlers.onPointerDown(task, event))}
       onClick={(event) => handlers.onClick(task, event)}
-      onDoubleClick={(event) => handlers.onDoubleClick(task, event)}
+      onDoubleClick={(event) => (props.missingBranch ? undefined : handlers.onDoubleClick(task, event))}
       onContextMenu={(event) => handlers.onContextMenu(task, event)}
       className={mergeClassNames(
         "select-none rounded-lg border bg-card p-3 text-sm shadow-sm transition-shadow hover:shadow-md",
         props.overdue > 0 && "border-l-[3px] border-l-destructive",
         (props.selected || props.multiSelected) && "ring-2 ring-primary",
-        props.queueInactive && "opacity-55",
-        props.canWrite && "cursor-grab",
+        (props.queueInactive || props.missingBranch) && "opacity-55",
+        props.canWrite && !props.missingBranch && "cursor-grab",
       )}
       style={{
         background: `color-mix(in srgb, ${props.columnColor} 5%, var(--color-card))`,
@@ -166,30 +175,64 @@ function CoverImage({ src }: { src: string }) {
   );
 }
 
-/** Assignees on the left; queue badge, running time and the run's indicator on the right. */
+function changed(stat: ChangeSize | null): stat is ChangeSize {
+  return stat !== null && (stat.files > 0 || stat.additions > 0 || stat.deletions > 0);
+}
+
+/** The queue badge, else the merged one; neither while the task runs or merges. */
+function StateBadge({ queued, merged }: { queued: boolean; merged: boolean }) {
+  const t = useTranslate();
+  if (!queued && !merged) return null;
+  return (
+    <span className="rounded-full bg-secondary px-2 py-0.5 text-xs">
+      {t(queued ? "kanban.queued" : "kanban.merged")}
+    </span>
+  );
+}
+
+/** What the task's run or merge is doing now, else the size of its change. */
+function Activity(props: TaskCardProps) {
+  if (props.merging) return <MergingIndicator />;
+  if (props.running) return <RunningIndicator reasoning={props.reasoning} stat={props.diffStat} />;
+  return changed(props.diffStat) ? <DiffStat {...props.diffStat} /> : null;
+}
+
+/** Assignees on the left; state badge, running time and the run's indicator or change size on the right. */
 function CardFooter(props: TaskCardProps) {
   const t = useTranslate();
   const { task } = props;
   const hasAssignees = task.assignee_ids.length > 0;
   const elapsed = props.running || (typeof task.agent_run_ms === "number" && task.agent_run_ms > 0);
-  if (!hasAssignees && !props.queued && !props.running && !elapsed) return null;
+  const busy = props.running || props.merging;
+  const activity = busy || changed(props.diffStat);
+  const badge = !busy && (props.queued || props.merged);
   return (
-    <div className="mt-2 flex items-center gap-2">
-      {hasAssignees ? (
-        <Assignees
-          people={task.assignee_ids.map((id) => ({ name: props.names.get(id) ?? "?", online: props.online.has(id) }))}
-        />
+    <>
+      {hasAssignees || badge || elapsed || activity ? (
+        <div className="mt-2 flex items-center gap-2">
+          {hasAssignees ? (
+            <Assignees
+              people={task.assignee_ids.map((id) => ({
+                name: props.names.get(id) ?? "?",
+                online: props.online.has(id),
+              }))}
+            />
+          ) : null}
+          <div className="ml-auto flex items-center gap-2">
+            {busy ? null : <StateBadge queued={props.queued} merged={props.merged} />}
+            {elapsed ? (
+              <ElapsedTime storedMs={task.agent_run_ms} startedAt={props.running ? props.startedAt : null} />
+            ) : null}
+            <Activity {...props} />
+          </div>
+        </div>
       ) : null}
-      <div className="ml-auto flex items-center gap-2">
-        {props.queued && !props.running ? (
-          <span className="rounded-full bg-secondary px-2 py-0.5 text-xs">{t("kanban.queued")}</span>
-        ) : null}
-        {elapsed ? (
-          <ElapsedTime storedMs={task.agent_run_ms} startedAt={props.running ? props.startedAt : null} />
-        ) : null}
-        {props.running ? <RunningIndicator reasoning={props.reasoning} /> : null}
-      </div>
-    </div>
+      {props.missingBranch ? (
+        <p className="mt-1 text-xs font-medium text-destructive" title={t("workspace.taskBranchMissingDetail")}>
+          {t("workspace.taskBranchMissing")}
+        </p>
+      ) : null}
+    </>
   );
 }
 

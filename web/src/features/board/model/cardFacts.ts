@@ -2,6 +2,13 @@ import { isDoneColumn, localDay, type BoardColumnConfig, type TaskRecord } from 
 
 const DAY_MS = 86_400_000;
 
+/** A task branch's change: its files and its added and removed lines. */
+export interface ChangeSize {
+  files: number;
+  additions: number;
+  deletions: number;
+}
+
 function dayNumber(day: string): number {
   return Date.parse(`${day}T00:00:00Z`) / DAY_MS;
 }

@@ -10,16 +10,13 @@ import { findTaskTreeBranch, isSameBranch, normalizeBranchName, taskBranchName }
 import { isMergeConflictError } from "../model/conflicts";
 import type { MergeConflictRef } from "../model/desktopMergeMessage";
 import { trimmedOrNull, type GitTask } from "../model/gitTask";
-import { markTaskMerged } from "../model/mergedMarks";
+import { isTaskMerging, markTaskMerged, setTaskMerging } from "../model/mergedMarks";
 import { describeBranchTasks, tasksOnBranch } from "./branchTasks";
 import { mergeGitBranches, settleConflictTasks, settleMergedTasks, toastMergeConflict } from "./merges";
 import { enqueueMerge, type MergeJobResult, type MergeOutcomeStatus } from "./mergeQueue";
 
 /** The pause before the column question, so the card has landed where it was dropped. */
 export const COLUMN_MERGE_QUESTION_DELAY_MS = 500;
-
-// Tasks whose column merge is queued or running on this page.
-const merging = new Set<string>();
 
 export interface ColumnMergeTarget {
   cwd: string | null | undefined;
@@ -277,7 +274,7 @@ function askColumnMerge(params: ColumnMergeParams, target: string, deleteSource:
 export async function runColumnMerge(params: ColumnMergeParams): Promise<MergeOutcomeStatus> {
   const { task } = params;
   if (task.classification === "temporary") return "skipped";
-  if (merging.has(task.id) || !(await moveAllowed(params))) return "reverted";
+  if (isTaskMerging(task.id) || !(await moveAllowed(params))) return "reverted";
   if (!isMergeMove(params.fromColumn, params.toColumn, params.map)) return "skipped";
   const settings = params.map.mergeByKey[normalizeColumnKey(params.toColumn)];
   if (!settings) return "failed";
@@ -288,8 +285,8 @@ export async function runColumnMerge(params: ColumnMergeParams): Promise<MergeOu
   const answer = await askColumnMerge(params, target, settings.deleteSource);
   if (answer === "dismiss") return "reverted";
   if (answer === "cancel") return "skipped";
-  if (merging.has(task.id)) return "reverted";
-  merging.add(task.id);
+  if (isTaskMerging(task.id)) return "reverted";
+  setTaskMerging(task.id, true);
   try {
     const entry = {
       taskId: task.id,
@@ -299,7 +296,7 @@ export async function runColumnMerge(params: ColumnMergeParams): Promise<MergeOu
     };
     return (await enqueueMerge(entry, () => columnMergeRunner(params, settings))).outcome;
   } finally {
-    merging.delete(task.id);
+    setTaskMerging(task.id, false);
   }
 }
 

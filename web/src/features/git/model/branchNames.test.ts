@@ -159,5 +159,6 @@ describe("merged and missing task branches", () => {
     expect(isBranchMissing({ ...task, git_merged_at: "2026-01-01" }, tree)).toBe(false);
     expect(isTaskMerged({ ...task, git_head_commit: "c1" }, tree)).toBe(true);
     expect(isBranchMissing(task, null)).toBe(false);
+    expect(isBranchMissing(task, { ...tree, remoteError: "fetch failed" })).toBe(false);
   });
 });

@@ -30,7 +30,10 @@ function stateOf(folder: string): FolderState {
   return state;
 }
 
+let version = 0;
+
 function notify() {
+  version += 1;
   for (const listener of [...listeners]) listener();
 }
 
@@ -107,6 +110,11 @@ export function setCachedGitTree(folder: string, tree: GitTreeSnapshot | null): 
   store(state, tree);
   state.error = null;
   notify();
+}
+
+/** Grows on every change, for readers that cache what they derived from the trees. */
+export function gitTreeCacheVersion(): number {
+  return version;
 }
 
 export function subscribeGitTreeCache(listener: () => void): () => void {
