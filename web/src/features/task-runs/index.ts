@@ -7,7 +7,12 @@ export * from "./model/runRules";
 export * from "./model/taskRun";
 export * from "./model/projectQueue";
 export * from "./model/queueRunWatch";
-export { applyStatusColumnAgent, queueStatusColumnAgent, type ColumnAgentStep } from "./api/columnEntry";
+export {
+  applyStatusColumnAgent,
+  queueStatusColumnAgent,
+  startConflictResolution,
+  type ColumnAgentStep,
+} from "./api/columnEntry";
 export {
   abortTaskRun,
   interruptProjectQueue,

@@ -22,6 +22,10 @@ export interface BranchRowCardProps {
   compareBase: string | null;
   defaultBranch: string | null;
   hasRemote: boolean;
+  /** False where the folder is on another computer: that one only pushes. */
+  syncHere: boolean;
+  /** A push of another computer is under way. */
+  pushBusy: boolean;
   actions: BranchActions;
   onSeeChanges: (branch: string, base: string) => void;
 }
@@ -33,7 +37,7 @@ export function BranchRowCard(props: BranchRowCardProps) {
   const [confirming, setConfirming] = useState(false);
   const busy = actions.busy.has(row.name);
   const inTrial = actions.trial?.source === row.name;
-  const sync = branchNeedsSync(row, hasRemote);
+  const sync = props.syncHere && branchNeedsSync(row, hasRemote);
 
   return (
     <li className="rounded-lg border border-border p-3" data-branch={row.name} aria-busy={busy || undefined}>
@@ -100,7 +104,12 @@ export function BranchRowCard(props: BranchRowCardProps) {
           </Button>
         ) : null}
         {row.local && !sync && hasRemote && offersSaveOnline(row, defaultBranch) ? (
-          <Button size="sm" variant="outline" disabled={busy} onClick={() => void actions.push(row.name)}>
+          <Button
+            size="sm"
+            variant="outline"
+            disabled={busy || props.pushBusy}
+            onClick={() => void actions.push(row.name)}
+          >
             {t("workspace.saveOnline")}
           </Button>
         ) : null}

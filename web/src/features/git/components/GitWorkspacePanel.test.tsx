@@ -218,4 +218,41 @@ describe("GitWorkspacePanel", () => {
       expect(callsOf("git_create_branch")).toEqual([{ cwd, branch: "feat/nuovo", base: "feature/notes" }]),
     );
   });
+
+  it("reads the tree and pushes through the chosen computer when the folder is on another one", async () => {
+    fake = installFakeShell("main", store);
+    await loadPersistentStore();
+    const remote = {
+      tree: TREE,
+      loading: false,
+      error: null,
+      refresh: vi.fn(async () => undefined),
+      runnerId: "r1",
+      runnerPicker: <p>Il computer di Ada</p>,
+      pushBusy: false,
+      pushMessage: null as string | null,
+      push: vi.fn(async () => undefined),
+    };
+    const panel = (road: typeof remote) => (
+      <GitWorkspacePanel open onOpenChange={() => undefined} cwd={null} projectId="p1" tasks={TASKS} remote={road} />
+    );
+    const { rerender } = render(panel(remote));
+    expect(screen.getByText("Il computer di Ada")).toBeTruthy();
+    // That computer pushes; synchronising needs the folder here.
+    const notes = branchItem("feature/notes");
+    expect(within(notes).queryByRole("button", { name: "Sincronizza" })).toBeNull();
+    fireEvent.click(within(notes).getByRole("button", { name: "Salva online" }));
+    expect(remote.push).toHaveBeenCalledWith("r1", "feature/notes");
+    fireEvent.click(screen.getByRole("button", { name: "Aggiorna" }));
+    expect(remote.refresh).toHaveBeenCalledOnce();
+
+    rerender(panel({ ...remote, pushBusy: true, pushMessage: "Push in esecuzione sul computer…" }));
+    expect(screen.getByRole("status").textContent).toBe("Push in esecuzione sul computer…");
+    expect(within(branchItem("feature/notes")).getByRole("button", { name: "Salva online" })).toHaveProperty(
+      "disabled",
+      true,
+    );
+    expect(screen.getByRole("button", { name: "Aggiorna" })).toHaveProperty("disabled", true);
+    expect(callsOf("git_fennick_tree")).toEqual([]);
+  });
 });

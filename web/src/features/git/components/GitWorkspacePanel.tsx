@@ -1,4 +1,6 @@
 import { useEffect, useMemo, useState, type FormEvent, type ReactNode } from "react";
+import { toast } from "@/features/toasts";
+import { translate } from "@/platform/i18n/translator";
 import { useTranslate } from "@/platform/i18n/locale";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import {
@@ -12,7 +14,7 @@ import {
   DialogTitle,
   Input,
 } from "@/ui/kit";
-import type { GitUser } from "../api";
+import type { GitTreeSnapshot, GitUser } from "../api";
 import { tasksOnBranch } from "../flows/branchTasks";
 import { isSameBranch, PREVIEW_BRANCH } from "../model/branchNames";
 import type { GitTask } from "../model/gitTask";
@@ -25,7 +27,7 @@ import {
   TREE_STATES,
   visibleBranches,
 } from "../model/workspaceRows";
-import { useBranchActions } from "../hooks/useBranchActions";
+import { useBranchActions, type BranchActions } from "../hooks/useBranchActions";
 import { useGitTree } from "../hooks/useGitTree";
 import { useBranchSnapshot, useGitSnapshot } from "../flows/snapshotPolling";
 import { BranchRowCard } from "./BranchRowCard";
@@ -34,6 +36,24 @@ import { ReleaseHistoryView } from "./ReleasesView";
 
 /** While tasks run, the panel reads the tree again this often. */
 export const RUNNING_REFRESH_MS = 10_000;
+
+/**
+ * The project's git on another of the user's computers, for a page that has
+ * no folder of the project: that computer reads the tree and pushes.
+ */
+export interface RemoteGitRoad {
+  tree: GitTreeSnapshot | null;
+  loading: boolean;
+  error: string | null;
+  refresh: () => Promise<void>;
+  /** The computer that serves, once one is chosen. */
+  runnerId: string | null;
+  /** The chooser of that computer, drawn in the toolbar. */
+  runnerPicker: ReactNode;
+  pushBusy: boolean;
+  pushMessage: string | null;
+  push: (runnerId: string, branch: string) => Promise<void>;
+}
 
 export interface GitWorkspacePanelProps {
   open: boolean;
@@ -52,6 +72,10 @@ export interface GitWorkspacePanelProps {
   onOpenTask?: (task: { id: string }) => void;
   /** The control that runs the project's own application on the folder's default branch. */
   runButton?: (defaultBranch: string | null) => ReactNode;
+  /** Starts an agent on a task of a conflicted branch, with the instruction to resolve the conflicts. */
+  onResolveConflict?: (task: GitTask, instruction: string) => Promise<unknown>;
+  /** Set when the folder is on another computer: the tree and the pushes go through it. */
+  remote?: RemoteGitRoad | null;
 }
 
 function CreateBranchForm(props: {
@@ -94,12 +118,38 @@ function CreateBranchForm(props: {
   );
 }
 
+/** The remote computer pushes in place of the folder; one push at a time. */
+function remotePushActions(actions: BranchActions, remote: RemoteGitRoad): BranchActions {
+  return {
+    ...actions,
+    push: async (branch) => {
+      if (!remote.runnerId) {
+        toast.error(translate("runnerService.chooseComputer"));
+        return;
+      }
+      await remote.push(remote.runnerId, branch);
+    },
+  };
+}
+
 /** "Plinthwick Tree": the folder's branches as the work of the project's tasks, with what can be done to each. */
 export function GitWorkspacePanel(props: GitWorkspacePanelProps) {
-  const { open, cwd, projectId, tasks } = props;
+  const { open, cwd, projectId, tasks, remote } = props;
   const t = useTranslate();
-  const { tree, loading, error, refresh } = useGitTree(cwd, open);
-  const actions = useBranchActions({ cwd, projectId, accountId: props.accountId, tasks, gitUser: props.gitUser });
+  const local = useGitTree(cwd, open && !remote);
+  const { tree, loading, error, refresh } = remote ?? local;
+  const folderActions = useBranchActions({
+    cwd,
+    projectId,
+    accountId: props.accountId,
+    tasks,
+    gitUser: props.gitUser,
+    startResolution: props.onResolveConflict,
+    runningTaskIds: props.runningTaskIds,
+  });
+  const actions = remote ? remotePushActions(folderActions, remote) : folderActions;
+  const pushBusy = remote?.pushBusy ?? false;
+  const source = remote ? remote.runnerId : cwd;
   const [diff, setDiff] = useState<{ branch: string; base: string } | null>(null);
   const [tab, setTab] = useState<"branches" | "releases">("branches");
   const [releaseBusy, setReleaseBusy] = useState(false);
@@ -111,11 +161,16 @@ export function GitWorkspacePanel(props: GitWorkspacePanelProps) {
   const runningKey = [...runningIds].sort().join(",");
 
   useEffect(() => {
-    if (!open || !cwd || !runningKey) return;
+    if (!open || !source || !runningKey || pushBusy) return;
     void refresh();
     const timer = setInterval(() => void refresh(), RUNNING_REFRESH_MS);
     return () => clearInterval(timer);
-  }, [open, cwd, runningKey, refresh]);
+  }, [open, source, runningKey, pushBusy, refresh]);
+
+  const seeChanges = (branch: string, base: string) => {
+    if (cwd) setDiff({ branch, base });
+    else toast.error(translate("workspace.connectFolder"));
+  };
 
   const rows = useMemo(() => visibleBranches(tree, tasks), [tree, tasks]);
   const defaultBranch = panelDefaultBranch(tree, rows);
@@ -169,18 +224,31 @@ export function GitWorkspacePanel(props: GitWorkspacePanelProps) {
             )
           ) : (
             <>
-              <div className="mb-3 flex justify-end gap-2">
-                {props.runButton?.(defaultBranch || null)}
-                <Button size="sm" variant="outline" disabled={!working.snapshot} onClick={() => setWorkingOpen(true)}>
-                  {t("workspace.changedFiles")} <span className="rounded bg-muted px-1">{changedCount}</span>
-                </Button>
-                <Button size="sm" variant="outline" disabled={loading || !cwd} onClick={() => void refresh()}>
+              <div className="mb-3 flex flex-wrap items-center justify-end gap-2">
+                {remote ? <div className="mr-auto">{remote.runnerPicker}</div> : null}
+                {remote ? null : props.runButton?.(defaultBranch || null)}
+                {remote ? null : (
+                  <Button size="sm" variant="outline" disabled={!working.snapshot} onClick={() => setWorkingOpen(true)}>
+                    {t("workspace.changedFiles")} <span className="rounded bg-muted px-1">{changedCount}</span>
+                  </Button>
+                )}
+                <Button
+                  size="sm"
+                  variant="outline"
+                  disabled={loading || pushBusy || !source}
+                  onClick={() => void refresh()}
+                >
                   {t("workspace.refresh")}
                 </Button>
               </div>
+              {remote?.pushMessage ? (
+                <p role="status" className="mb-2 text-sm text-muted-foreground">
+                  {remote.pushMessage}
+                </p>
+              ) : null}
               {error ? <Alert variant="destructive">{error}</Alert> : null}
-              {!cwd ? <p>{t("workspace.connectForTree")}</p> : null}
-              {cwd && !tree && loading ? <p role="status">{t("workspace.readingTasks")}</p> : null}
+              {!cwd && !remote ? <p>{t("workspace.connectForTree")}</p> : null}
+              {source && !tree && loading ? <p role="status">{t("workspace.readingTasks")}</p> : null}
               {tree && entries.length === 0 ? <p>{t("workspace.noPlinthwickTasks")}</p> : null}
               {TREE_STATES.map(({ group, labelKey }) => {
                 const members = entries.filter((entry) => entry.group === group);
@@ -200,15 +268,17 @@ export function GitWorkspacePanel(props: GitWorkspacePanelProps) {
                           compareBase={compareBaseOfBranch(row, linked, defaultBranch)}
                           defaultBranch={defaultBranch}
                           hasRemote={tree?.hasRemote ?? false}
+                          syncHere={!remote}
+                          pushBusy={pushBusy}
                           actions={actions}
-                          onSeeChanges={(branch, base) => setDiff({ branch, base })}
+                          onSeeChanges={seeChanges}
                         />
                       ))}
                     </ul>
                   </section>
                 );
               })}
-              {tree ? (
+              {tree && !remote ? (
                 <CreateBranchForm
                   bases={localNames}
                   initialBase={defaultBranch ?? tree.current ?? localNames[0] ?? "main"}

@@ -27,6 +27,9 @@ export interface BranchActionScope {
   accountId?: string | null;
   tasks: readonly GitTask[];
   gitUser?: GitUser;
+  /** Starts an agent on a conflicted branch's task with the instruction to resolve it. */
+  startResolution?: (task: GitTask, instruction: string) => Promise<unknown>;
+  runningTaskIds?: readonly string[];
 }
 
 export interface BranchActions {
@@ -47,7 +50,7 @@ export function useBranchActions(scope: BranchActionScope): BranchActions {
   const [busy, setBusy] = useState<ReadonlySet<string>>(new Set());
   const [trial, setTrial] = useState<GitPreviewResult | null>(null);
   const syncing = useRef(false);
-  const { cwd, projectId, accountId, tasks, gitUser } = scope;
+  const { cwd, projectId, accountId, tasks, gitUser, startResolution, runningTaskIds } = scope;
 
   const run = useCallback(
     async (branch: string, operation: Operation, failureText: (error: unknown) => string): Promise<boolean> => {
@@ -94,12 +97,14 @@ export function useBranchActions(scope: BranchActionScope): BranchActions {
             projectId,
             defaultBranch: cachedGitTree(folder)?.defaultBranch,
             onTree: (tree) => store(folder, tree),
+            startResolution,
+            runningTaskIds: new Set(runningTaskIds ?? []),
           });
         },
         (error) => errorText(error, translate("workspace.mergeFailed", { source: branch, target: parent })),
       );
     },
-    [accountId, gitUser, projectId, run, store, tasks],
+    [accountId, gitUser, projectId, run, store, tasks, startResolution, runningTaskIds],
   );
 
   const preview = useCallback(

@@ -38,6 +38,29 @@ async function loadProfileFields(userId: string): Promise<{ full_name: string | 
 
 type ProjectRow = { name: string | null; description: string | null; git_primary_branch: string | null };
 
+/** What a run on this computer knows of the user and the project. */
+async function runContextFor(accountId: string, projectId: string, userId: string) {
+  const project = dataOrThrow(
+    await backendClient
+      .from("projects")
+      .select("name, description, git_primary_branch")
+      .eq("id", projectId)
+      .single<ProjectRow>(),
+  );
+  const profile = await loadProfileFields(userId);
+  const session = (await backendClient.auth.getSession()).data.session;
+  return {
+    accountId,
+    userId,
+    projectId,
+    projectName: project.name || translate("common.project"),
+    projectDescription: project.description,
+    gitPrimaryBranch: project.git_primary_branch,
+    gitUser: resolveProjectGitIdentity(projectId, profile, { id: userId, email: session?.user.email ?? null }),
+    localPath: readPersistedSetting(projectLocalPaths, userId)[projectId] ?? null,
+  };
+}
+
 /**
  * A card moved between columns: leaving the run column stops its run here;
  * entering it starts the task's run on this computer when the task is the
@@ -55,26 +78,25 @@ export async function applyStatusColumnAgent(step: ColumnAgentStep, deps: QueueD
   if (!task || !hasAssignedAgents(task)) return;
   const userId = step.userId ?? (await sessionUserId());
   if (!userId || !isAssignedForQueue(task, userId)) return;
-  const project = dataOrThrow(
-    await backendClient
-      .from("projects")
-      .select("name, description, git_primary_branch")
-      .eq("id", projectId)
-      .single<ProjectRow>(),
-  );
-  const profile = await loadProfileFields(userId);
-  const session = (await backendClient.auth.getSession()).data.session;
-  const context = {
-    accountId,
-    userId,
-    projectId,
-    projectName: project.name || translate("common.project"),
-    projectDescription: project.description,
-    gitPrimaryBranch: project.git_primary_branch,
-    gitUser: resolveProjectGitIdentity(projectId, profile, { id: userId, email: session?.user.email ?? null }),
-    localPath: readPersistedSetting(projectLocalPaths, userId)[projectId] ?? null,
-  };
+  const context = await runContextFor(accountId, projectId, userId);
   await runTaskInRunColumn(context, task, board.config, task.description?.trim() || task.name, deps);
+}
+
+/**
+ * A merge of the task's branch conflicted: its agent starts in the run
+ * column (or where the task is) with the instruction to resolve it.
+ */
+export async function startConflictResolution(
+  step: { accountId: string | null; projectId: string; taskId: string; instruction: string },
+  deps: QueueDeps = taskRunDeps(),
+): Promise<void> {
+  const userId = await sessionUserId();
+  if (!userId || !step.accountId) throw new Error(translate("workspace.loginToResolve"));
+  const board = await loadProjectBoard({ accountId: step.accountId, projectId: step.projectId });
+  const task = board.tasks.find((entry) => entry.id === step.taskId);
+  if (!task) throw new Error(translate("workspace.mergeConflictStartFailed"));
+  const context = await runContextFor(step.accountId, step.projectId, userId);
+  await runTaskInRunColumn(context, task, board.config, step.instruction, deps);
 }
 
 /** The column step in the background: the move stands, a failure is shown. */

@@ -4,7 +4,10 @@ import { useAuth } from "@/features/auth";
 import { projectLocalPaths } from "@/features/projects";
 import { backendClient, rowsOrThrow } from "@/platform/backend";
 import { usePersistedSetting } from "@/platform/store/persistedSetting";
-import { GitWorkspacePanel, resolveProjectGitIdentity, type GitTask } from "@/features/git";
+import { GitWorkspacePanel, resolveProjectGitIdentity, type GitTask, type RemoteGitRoad } from "@/features/git";
+import { RemoteRunnerSelect, useRemoteGitTree, useRemotePush } from "@/features/runner-service";
+import { startConflictResolution } from "@/features/task-runs";
+import { isDesktopApp } from "@/platform/shell/desktop";
 import { TaskRunAppButton } from "@/features/run-app";
 import { TaskReadOnlyDetail } from "@/features/task-detail";
 
@@ -57,6 +60,34 @@ function useReleaseFlags(projectId: string): ProjectReleaseFlags | null {
   return flags;
 }
 
+/**
+ * A page without the project's folder reaches git through one of the user's
+ * computers that has it: that computer reads the tree and pushes.
+ */
+function useRemoteGitRoad(projectId: string, enabled: boolean): RemoteGitRoad | null {
+  const remote = useRemoteGitTree(projectId, enabled);
+  const pushing = useRemotePush(projectId, () => void remote.refresh());
+  if (!enabled) return null;
+  return {
+    tree: remote.tree,
+    loading: remote.loading,
+    error: remote.error,
+    refresh: async () => void (await remote.refresh()),
+    runnerId: remote.runnerId,
+    runnerPicker: (
+      <RemoteRunnerSelect
+        runners={remote.runners}
+        loading={remote.runnersLoading}
+        runnerId={remote.runnerId}
+        onSelect={remote.selectRunner}
+      />
+    ),
+    pushBusy: pushing.busy,
+    pushMessage: pushing.message,
+    push: pushing.push,
+  };
+}
+
 /** The project's git workspace as a page of its own: the panel open over the project, closing returns to it. */
 export function ProjectGitPage() {
   const { id = "" } = useParams();
@@ -66,6 +97,9 @@ export function ProjectGitPage() {
   const [paths] = usePersistedSetting(projectLocalPaths, user?.id ?? null);
   const tasks = useProjectTasks(id);
   const gitUser = resolveProjectGitIdentity(id, profile, user ? { id: user.id, email: user.email } : null);
+  const cwd = paths[id] ?? null;
+  const remote = useRemoteGitRoad(id, !isDesktopApp() && !cwd);
+  const accountId = currentAccount?.id ?? null;
   // A task named in the release notes opens for reading, above the releases.
   const [reading, setReading] = useState<{ id: string; name: string } | null>(null);
   return (
@@ -73,9 +107,10 @@ export function ProjectGitPage() {
       <GitWorkspacePanel
         open
         onOpenChange={(open) => (open ? undefined : navigate(`/projects/${id}`))}
-        cwd={paths[id] ?? null}
+        cwd={cwd}
+        remote={remote}
         projectId={id}
-        accountId={currentAccount?.id ?? null}
+        accountId={accountId}
         tasks={tasks}
         gitUser={gitUser}
         releaseEnabled={releases?.release_enabled === true}
@@ -85,8 +120,11 @@ export function ProjectGitPage() {
           setReading({ id: task.id, name: tasks.find((known) => known.id === task.id)?.name ?? "" })
         }
         runButton={(defaultBranch) => (
-          <TaskRunAppButton cwd={paths[id] ?? null} branch={defaultBranch} gitUser={gitUser} variant="full" />
+          <TaskRunAppButton cwd={cwd} branch={defaultBranch} gitUser={gitUser} variant="full" />
         )}
+        onResolveConflict={(task, instruction) =>
+          startConflictResolution({ accountId, projectId: id, taskId: task.id, instruction })
+        }
       />
       {reading ? (
         <TaskReadOnlyDetail
