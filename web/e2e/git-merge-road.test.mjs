@@ -6,13 +6,13 @@
 import assert from "node:assert/strict";
 import { writeFile } from "node:fs/promises";
 import path from "node:path";
-import { setTimeout as sleep } from "node:timers/promises";
 import { after, before, describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
 import { backendSettings, newPerson } from "./backend.mjs";
 import { startBrowser } from "./harness.mjs";
 import { serveWithAgentHost } from "./hostRoad.mjs";
 import { scratchRepository } from "./scratchRepo.mjs";
+import { eventually } from "./waitFor.mjs";
 
 const E2E_DIR = path.dirname(fileURLToPath(import.meta.url));
 const REFUSAL = "Non sei autorizzato a fare merge nel branch principale.";
@@ -23,17 +23,6 @@ let owner;
 let member;
 let place;
 const repos = [];
-
-async function eventually(read, check, label, timeoutMs = 20_000) {
-  const deadline = Date.now() + timeoutMs;
-  let value;
-  while (Date.now() < deadline) {
-    value = await read();
-    if (check(value)) return value;
-    await sleep(200);
-  }
-  assert.fail(`${label}: ${JSON.stringify(value)}`);
-}
 
 async function newTask(name) {
   const task = await owner.rest.rpc("create_task_atomic", {
