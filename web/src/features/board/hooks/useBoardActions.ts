@@ -1,7 +1,7 @@
 import { useCallback, useRef, useState } from "react";
 import { translate } from "@/platform/i18n/translator";
 import { toast } from "@/features/toasts";
-import { queueStatusColumnAgent } from "@/features/task-runs";
+import { queueStatusColumnAgent, startConflictResolution } from "@/features/task-runs";
 import {
   createTask,
   groupTasksByColumn,
@@ -28,7 +28,7 @@ import {
   type HistoryStacks,
   type ShownPosition,
 } from "../model/history";
-import { columnMoveAllowed, taskDependencyError, type GitUser } from "@/features/git";
+import { columnMoveAllowed, mergeConflictMessage, taskDependencyError, type GitUser } from "@/features/git";
 import { projectLocalPaths } from "@/features/projects";
 import { readPersistedSetting } from "@/platform/store/persistedSetting";
 import { batchMoveOrder, moveRefusal, planBoardMove, refusalText, type MoveCapabilities } from "../model/moveRules";
@@ -77,6 +77,13 @@ function entryAllowed(args: BoardActionsArgs, task: BoardTask, toColumn: string)
     fromColumn: task.status,
     toColumn,
     map: args.columns.agentMap,
+    onConflict: (conflict) =>
+      startConflictResolution({
+        accountId: args.accountId,
+        projectId: task.project_id,
+        taskId: task.id,
+        instruction: mergeConflictMessage(conflict.target, conflict.source),
+      }),
   });
 }
 

@@ -1,5 +1,6 @@
 import { useEffect, useState } from "react";
 import { useNavigate, useParams } from "react-router";
+import { useAgentRuntime } from "@/features/agent-runtime";
 import { useAuth } from "@/features/auth";
 import { projectLocalPaths } from "@/features/projects";
 import { backendClient, rowsOrThrow } from "@/platform/backend";
@@ -100,6 +101,7 @@ export function ProjectGitPage() {
   const cwd = paths[id] ?? null;
   const remote = useRemoteGitRoad(id, !isDesktopApp() && !cwd);
   const accountId = currentAccount?.id ?? null;
+  const runningTaskIds = useAgentRuntime().projects[id]?.runningTaskIds;
   // A task named in the release notes opens for reading, above the releases.
   const [reading, setReading] = useState<{ id: string; name: string } | null>(null);
   return (
@@ -112,6 +114,7 @@ export function ProjectGitPage() {
         projectId={id}
         accountId={accountId}
         tasks={tasks}
+        runningTaskIds={runningTaskIds}
         gitUser={gitUser}
         releaseEnabled={releases?.release_enabled === true}
         changelogEnabled={releases?.changelog_enabled === true}
