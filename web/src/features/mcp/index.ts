@@ -10,3 +10,6 @@ export * from "./credentials";
 export * from "./model/mcpSettings";
 export { useMcpSettings } from "./useMcpSettings";
 export { McpConnectButton, type McpConnectButtonProps } from "./components/McpConnectButton";
+export { McpServerForm, type McpServerFormProps } from "./components/McpServerForm";
+export { ProjectMcpDialog, ProjectMcpPanel, type ProjectMcpDialogProps } from "./components/ProjectMcpDialog";
+export * from "./model/installDraft";
