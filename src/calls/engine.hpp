@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <semaphore>
 #include <string>
 #include <vector>
@@ -64,6 +65,10 @@ public:
     // The levels of up to 128 tracks: null for an unknown id or a video
     // track, 0 for a muted one.
     std::expected<Json, std::string> audio_levels(const std::vector<std::string>& ids);
+    // native_screen_capture: a screen or window (by its listed id) as a
+    // video track, once its first frame has come.
+    std::expected<Json, std::string> capture_screen(const std::optional<std::string>& source_id,
+                                                    const Json& constraints);
     // native_media_capture: a microphone and/or a camera track, all or none.
     std::expected<Json, std::string> capture_media(bool audio, bool video, const Json& constraints);
 

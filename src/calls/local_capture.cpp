@@ -7,6 +7,7 @@
 #include <string>
 
 #include "calls/gst_util.hpp"
+#include "common/log.hpp"
 
 namespace plinthwick::calls {
 
@@ -40,6 +41,8 @@ std::string source_description(const SourceSpec& spec) {
                    to_audio;
         case SourceKind::Camera:
             return "v4l2src name=source" + to_video;
+        case SourceKind::Screen:
+            return "ximagesrc name=source show-pointer=true use-damage=false" + to_video;
     }
     return {};
 }
@@ -80,8 +83,26 @@ GstFlowReturn on_new_sample(GstAppSink* sink, gpointer data) {
 GstBusSyncReply on_bus_message(GstBus*, GstMessage* message, gpointer data) {
     auto& context = *static_cast<LocalCapture::Context*>(data);
     auto type = GST_MESSAGE_TYPE(message);
+    if (type == GST_MESSAGE_ERROR) {
+        g_autoptr(GError) error = nullptr;
+        gst_message_parse_error(message, &error, nullptr);
+        log::warn("calls", std::string("a capture source stopped: ") + (error ? error->message : "error"));
+    }
     if ((type == GST_MESSAGE_EOS || type == GST_MESSAGE_ERROR) && !context.ended.exchange(true)) context.on_end();
     return GST_BUS_DROP;
+}
+
+// A window by its id; a screen by its area of the root window.
+void aim_screen_capture(GstElement* pipeline, const ScreenSource& target) {
+    ElementPtr source(gst_bin_get_by_name(GST_BIN(pipeline), "source"));
+    if (target.kind == "window") {
+        g_object_set(source.get(), "xid", static_cast<guint64>(target.id), nullptr);
+        return;
+    }
+    if (target.width <= 0 || target.height <= 0) return;  // the whole root window
+    g_object_set(source.get(), "startx", static_cast<guint>(target.x), "starty", static_cast<guint>(target.y), "endx",
+                 static_cast<guint>(target.x + target.width - 1), "endy",
+                 static_cast<guint>(target.y + target.height - 1), nullptr);
 }
 
 }  // namespace
@@ -106,6 +127,7 @@ std::expected<std::unique_ptr<LocalCapture>, std::string> LocalCapture::start(co
         ElementPtr source(gst_bin_get_by_name(GST_BIN(pipeline), "source"));
         g_object_set(source.get(), "device", spec.device.c_str(), nullptr);
     }
+    if (spec.kind == SourceKind::Screen) aim_screen_capture(pipeline, spec.screen);
     auto context = std::make_unique<Context>();
     context->feed = std::move(feed);
     context->limits = std::move(limits);

@@ -8,11 +8,12 @@
 #include <string>
 
 #include "calls/capture_limits.hpp"
+#include "calls/screen_sources.hpp"
 #include "calls/track_feed.hpp"
 
 namespace plinthwick::calls {
 
-enum class SourceKind { TestAudio, TestVideo, Microphone, Camera };
+enum class SourceKind { TestAudio, TestVideo, Microphone, Camera, Screen };
 
 struct SourceSpec {
     SourceKind kind = SourceKind::TestAudio;
@@ -23,6 +24,7 @@ struct SourceSpec {
     // Test sources only: end after this many buffers (-1: never), so a track
     // that ends on its own can be produced at will.
     int buffer_limit = -1;
+    ScreenSource screen;  // Screen only: the screen or window captured
 };
 
 const char* kind_of(SourceKind kind);

@@ -1,10 +1,14 @@
-// native_media_capture: the microphone and camera tracks of one request.
+// The capture commands: the microphone and camera tracks of one request,
+// and screen or window captures.
 #include <chrono>
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
 #include "calls/engine.hpp"
 #include "calls/pending_capture.hpp"
+#include "calls/screen_sources.hpp"
+#include "common/log.hpp"
 
 namespace plinthwick::calls {
 namespace {
@@ -12,6 +16,7 @@ namespace {
 constexpr auto kFirstFrameLimit = std::chrono::seconds(15);
 constexpr auto kCameraPoll = std::chrono::milliseconds(50);
 constexpr const char* kCameraTimedOut = "NotReadableError: camera initialization timed out";
+constexpr auto kScreenFirstFrameLimit = std::chrono::seconds(60);
 
 bool has_video_device() {
     std::error_code error;
@@ -80,6 +85,39 @@ std::expected<Json, std::string> Engine::capture_media(bool audio, bool video, c
         Json infos = Json::array();
         for (auto& track : tracks) infos.push_back(register_track(track.id, std::move(track.record)));
         return infos;
+    });
+}
+
+std::expected<Json, std::string> Engine::capture_screen(const std::optional<std::string>& source_id,
+                                                        const Json& constraints) {
+    PendingCapture pending(shared_from_this());
+    if (auto open = pending.check(); !open) return std::unexpected(open.error());
+    if (auto started = runtime(); !started) return std::unexpected(started.error());
+    auto sources = list_screen_sources();
+    if (!sources) return std::unexpected("NotAllowedError");
+    // No id: there is no system picker on X11, so the first screen is shared.
+    auto chosen = std::ranges::find_if(*sources, [&](const ScreenSource& source) {
+        return source_id ? std::to_string(source.id) == *source_id : source.kind == "screen";
+    });
+    if (chosen == sources->end()) return std::unexpected(source_id ? "NotFoundError" : "NotAllowedError");
+    SourceSpec spec{SourceKind::Screen};
+    spec.screen = *chosen;
+    auto prepared = prepare_local_track(spec, limits_from(constraints, true));
+    if (!prepared) {
+        log::warn("calls", "the screen capture could not start: " + prepared.error());
+        return std::unexpected("NotAllowedError");
+    }
+    auto deadline = std::chrono::steady_clock::now() + kScreenFirstFrameLimit;
+    const auto& record = *prepared->record;
+    while (record.feed->samples_published() == 0) {
+        if (*pending.cancel_flag() || std::chrono::steady_clock::now() >= deadline)
+            return std::unexpected("AbortError");
+        // The source failing before its first frame (a window that went away).
+        if (*record.stop_flag) return std::unexpected("NotAllowedError");
+        std::this_thread::sleep_for(kCameraPoll);
+    }
+    return pending.finish([&]() -> std::expected<Json, std::string> {
+        return register_track(prepared->id, std::move(prepared->record));
     });
 }
 

@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "calls/screen_sources.hpp"
+
 namespace plinthwick::calls {
 namespace {
 
@@ -193,6 +195,21 @@ void NativeCalls::native_media_capture(const Json& args, ipc::Reply reply) {
     }).detach();
 }
 
+void NativeCalls::native_screen_capture(const Json& args, ipc::Reply reply) {
+    std::thread([engine = engine_, source = optional_text(args, "sourceId"), constraints = args.at("constraints"),
+                 reply = std::move(reply)] {
+        answer_value(reply)(engine->capture_screen(source, constraints));
+    }).detach();
+}
+
+ipc::CommandResult NativeCalls::native_screen_sources(const Json&) {
+    auto sources = list_screen_sources();
+    if (!sources) return std::unexpected(sources.error());
+    Json list = Json::array();
+    for (const auto& source : *sources) list.push_back(to_json(source));
+    return ipc::CommandValue(std::move(list));
+}
+
 void NativeCalls::bind_commands(ipc::CommandTable& table) {
     using ipc::CommandCall;
     table.bind("native_calls_reset", [this](const CommandCall& c) { return native_calls_reset(c.args); });
@@ -209,6 +226,8 @@ void NativeCalls::bind_commands(ipc::CommandTable& table) {
     table.bind("native_peer_ice", answered_later(&NativeCalls::native_peer_ice));
     table.bind("native_peer_slots", answered_later(&NativeCalls::native_peer_slots));
     table.bind("native_media_capture", answered_later(&NativeCalls::native_media_capture));
+    table.bind("native_screen_capture", answered_later(&NativeCalls::native_screen_capture));
+    table.bind("native_screen_sources", [this](const CommandCall& c) { return native_screen_sources(c.args); });
     table.bind("native_peer_replace", answered_later(&NativeCalls::native_peer_replace));
     table.bind("native_peer_bitrate", answered_later(&NativeCalls::native_peer_bitrate));
     table.bind("native_peer_stop_slots", answered_later(&NativeCalls::native_peer_stop_slots));

@@ -46,6 +46,8 @@ public:
     // Answers once the camera has given its first frame, from a thread of
     // its own.
     void native_media_capture(const Json& args, ipc::Reply reply);
+    void native_screen_capture(const Json& args, ipc::Reply reply);
+    ipc::CommandResult native_screen_sources(const Json& args);
 
 private:
     std::shared_ptr<Engine> engine_;
