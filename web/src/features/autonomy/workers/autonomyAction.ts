@@ -9,6 +9,7 @@ import { backendClient, callOfficeRpc, dataOrThrow, rowsOrThrow } from "@/platfo
 import { translate } from "@/platform/i18n/translator";
 import { LEASE_HEARTBEAT_MS } from "../model/schedulerConstants";
 import { postPhaseFailureComment, type PhaseFailure } from "../model/phaseFailure";
+import { redactSecrets } from "../model/secretRedaction";
 import type { WorkerContext } from "../model/workerPass";
 import { abortTaskAgent, runAutonomousTask, type AutonomousProject, type AutonomousRun } from "./autonomousRun";
 
@@ -111,7 +112,7 @@ async function runDelegation(
         }),
       );
     } catch (failure) {
-      const text = agentErrorMessage(failure, translate("autonomy.actionInterrupted"));
+      const text = redactSecrets(agentErrorMessage(failure, translate("autonomy.actionInterrupted")));
       await services.update(claim, column, { [column]: "failed", result: text });
       if (!context.signal.aborted) {
         await services.comment({

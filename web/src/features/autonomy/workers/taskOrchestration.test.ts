@@ -155,6 +155,16 @@ describe("task orchestration worker", () => {
       false,
     ],
     [
+      "an executor failure quoting a credential",
+      {
+        runTask: async () => {
+          throw new Error("Authorization: Bearer abcdefgh12345678 rifiutato");
+        },
+      },
+      "Authorization: Bearer [redacted] rifiutato",
+      false,
+    ],
+    [
       "an executor that did not finish",
       { runTask: async () => "failed" },
       "L’esecutore non ha completato il task. Il tentativo non verrà ripetuto senza verificare il risultato.",

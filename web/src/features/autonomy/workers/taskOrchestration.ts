@@ -13,6 +13,7 @@ import { resolveAgentRuntime, type AgentRuntime } from "../model/personaRuntime"
 import { listAvailableProjectIds } from "../model/autonomyTick";
 import { holdWorkLease } from "../model/workLease";
 import { runWorkerTurn, type WorkerTurn } from "../model/workerTurn";
+import { redactSecrets } from "../model/secretRedaction";
 import type { WorkerContext } from "../model/workerPass";
 import {
   abortTaskAgent,
@@ -233,7 +234,7 @@ async function orchestrate(
     return { success: false, error: translate("autonomy.executorNotDone"), beforeDispatch: false, waitOn: null };
   } catch (failure) {
     const waitOn = !signal.aborted && failure instanceof TaskDependencyWait ? failure.dependencyId : null;
-    const error = agentErrorMessage(failure, translate("autonomy.orchestrationFailed"));
+    const error = redactSecrets(agentErrorMessage(failure, translate("autonomy.orchestrationFailed")));
     return { success: false, error, beforeDispatch: !dispatched, waitOn };
   }
 }

@@ -220,6 +220,11 @@ describe("task review worker", () => {
       "Task o checklist cambiati durante i test: il report non è stato applicato.",
     ],
     ["a failing turn, cut to 2000 characters", { turnError: new Error("x".repeat(2500)) }, "x".repeat(2000)],
+    [
+      "a failure quoting a credential",
+      { turnError: new Error("401 for token=ghp_abcdefghijklmnop1234") },
+      "401 for token=[redacted]",
+    ],
   ])("fails the review: %s", async (_name, options, error) => {
     const { fake, of } = setup(options);
     expect(await runPendingTaskReview(context(), fake)).toBe(true);

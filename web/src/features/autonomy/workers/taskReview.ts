@@ -25,6 +25,7 @@ import { listAvailableProjectIds } from "../model/autonomyTick";
 import { createVerificationObserver, type Observation } from "../model/verificationObserver";
 import { cutFailureText, holdWorkLease } from "../model/workLease";
 import { runAgentTurnText, type WorkerTurn } from "../model/workerTurn";
+import { redactSecrets } from "../model/secretRedaction";
 import type { WorkerContext } from "../model/workerPass";
 import { LIVE_RUN_SERVICES } from "./autonomousRun";
 import { claimsSuccess, parseTesterReport, testerReportSchema } from "./testerReport";
@@ -222,7 +223,10 @@ export async function runPendingTaskReview(context: WorkerContext, services: Rev
             p_task_id: claim.task_id,
             p_token: claim.claim_token,
             p_phase: "review",
-            p_error: cutFailureText(agentErrorMessage(failure, translate("autonomy.reviewFailed")), FAILURE_LIMIT),
+            p_error: cutFailureText(
+              redactSecrets(agentErrorMessage(failure, translate("autonomy.reviewFailed"))),
+              FAILURE_LIMIT,
+            ),
           });
         }
       },
