@@ -83,11 +83,7 @@ AudioMeter::AudioMeter(std::shared_ptr<TrackFeed> feed, GstElement* pipeline, st
 
 AudioMeter::~AudioMeter() {
     feed_->unsubscribe(subscription_);
-    gst_element_set_state(pipeline_, GST_STATE_NULL);
-    auto bus = gst_element_get_bus(pipeline_);
-    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-    gst_object_unref(bus);
-    gst_object_unref(pipeline_);
+    end_pipeline(pipeline_);
 }
 
 float AudioMeter::level() const {

@@ -59,6 +59,20 @@ std::expected<std::shared_ptr<TrackFeed>, std::string> Engine::track(const std::
     return found->second->feed;
 }
 
+std::expected<std::vector<std::uint8_t>, std::string> Engine::frame(const std::string& id) {
+    std::lock_guard lock(tracks_mutex_);
+    auto found = tracks_.find(id);
+    if (found == tracks_.end()) return std::unexpected("media-track-ended");
+    auto& track = *found->second;
+    if (track.feed->kind() != "video") return std::vector<std::uint8_t>{};
+    if (!track.preview) {
+        auto preview = VideoPreview::start(track.feed);
+        if (!preview) return std::unexpected(preview.error());
+        track.preview = std::move(*preview);
+    }
+    return track.preview->image();
+}
+
 std::expected<float, std::string> Engine::audio_level(const std::string& id) {
     std::lock_guard lock(tracks_mutex_);
     auto found = tracks_.find(id);

@@ -59,6 +59,9 @@ public:
     // A capture from a device or a test source, registered under a fresh
     // UUID; answers its TrackInfo.
     std::expected<Json, std::string> open_local_track(const SourceSpec& spec);
+    // The newest JPEG still of a video track (empty before the first, and
+    // for an audio track); asking keeps the preview running.
+    std::expected<std::vector<std::uint8_t>, std::string> frame(const std::string& id);
     // A microphone's level, 0 ... 100; the first request starts its meter
     // and answers 0.
     std::expected<float, std::string> audio_level(const std::string& id);

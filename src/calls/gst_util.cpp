@@ -34,6 +34,14 @@ std::expected<GstElement*, std::string> make_element(const char* factory, const 
     return element;
 }
 
+void end_pipeline(GstElement* pipeline) {
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    auto bus = gst_element_get_bus(pipeline);
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_object_unref(bus);
+    gst_object_unref(pipeline);
+}
+
 AppSrcInput::AppSrcInput(GstElement* appsrc) : source_(GST_ELEMENT(gst_object_ref(appsrc))) {}
 
 AppSrcInput::~AppSrcInput() {

@@ -40,6 +40,9 @@ std::expected<void, std::string> init_media_library(bool rescan_plugins,
 // Makes an element or says which one is missing.
 std::expected<GstElement*, std::string> make_element(const char* factory, const char* name = nullptr);
 
+// Stops a pipeline, detaches its bus handler and drops the reference.
+void end_pipeline(GstElement* pipeline);
+
 // Feeds an appsrc from a track's samples: timestamps are the receiving
 // pipeline's own (the appsrc stamps on arrival), so the track's are dropped.
 class AppSrcInput {

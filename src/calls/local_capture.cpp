@@ -150,11 +150,7 @@ LocalCapture::LocalCapture(GstElement* pipeline, std::unique_ptr<Context> contex
 
 LocalCapture::~LocalCapture() {
     context_->ended = true;
-    gst_element_set_state(pipeline_, GST_STATE_NULL);
-    auto bus = gst_element_get_bus(pipeline_);
-    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-    gst_object_unref(bus);
-    gst_object_unref(pipeline_);
+    end_pipeline(pipeline_);
 }
 
 }  // namespace plinthwick::calls

@@ -6,6 +6,7 @@ MediaTrack::~MediaTrack() {
     *stop_flag = true;
     if (feed) feed->set_enabled(false);
     meter.reset();
+    preview.reset();
     playout.reset();
     capture.reset();
     lease.reset();

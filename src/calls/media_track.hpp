@@ -11,6 +11,7 @@
 #include "calls/capture_limits.hpp"
 #include "calls/local_capture.hpp"
 #include "calls/track_feed.hpp"
+#include "calls/video_preview.hpp"
 #include "common/json.hpp"
 
 namespace plinthwick::calls {
@@ -26,6 +27,7 @@ struct MediaTrack {
     std::unique_ptr<LocalCapture> capture;                // none for received tracks
     std::unique_ptr<AudioLease> lease;                    // a microphone's recording lease
     std::unique_ptr<AudioMeter> meter;                    // how loud an audio track is, once asked
+    std::unique_ptr<VideoPreview> preview;                // a video track's still image, once asked
     std::unique_ptr<AudioDevices::PlayoutInput> playout;  // a received audio track's place in the mix
     std::shared_ptr<void> device_hold;                    // a camera's claim on the camera, released last
 

@@ -176,6 +176,12 @@ ipc::CommandResult NativeCalls::native_media_constraints(const Json& args) {
     return null_or_error(engine_->constrain_track(args.at("id").get<std::string>(), args.at("constraints")));
 }
 
+ipc::CommandResult NativeCalls::native_media_frame(const Json& args) {
+    auto image = engine_->frame(args.at("id").get<std::string>());
+    if (!image) return std::unexpected(image.error());
+    return ipc::CommandValue(ipc::RawBytes{std::move(*image)});
+}
+
 ipc::CommandResult NativeCalls::native_media_audio_level(const Json& args) {
     auto level = engine_->audio_level(args.at("id").get<std::string>());
     if (!level) return std::unexpected(level.error());
@@ -238,6 +244,7 @@ void NativeCalls::bind_commands(ipc::CommandTable& table) {
     table.bind("native_peer_data", [this](const CommandCall& c) { return native_peer_data(c.args); });
     table.bind("native_media_enabled", [this](const CommandCall& c) { return native_media_enabled(c.args); });
     table.bind("native_media_stop", [this](const CommandCall& c) { return native_media_stop(c.args); });
+    table.bind("native_media_frame", [this](const CommandCall& c) { return native_media_frame(c.args); });
     table.bind("native_media_audio_level", [this](const CommandCall& c) { return native_media_audio_level(c.args); });
     table.bind("native_media_audio_levels", [this](const CommandCall& c) { return native_media_audio_levels(c.args); });
     table.bind("native_media_constraints", [this](const CommandCall& c) { return native_media_constraints(c.args); });

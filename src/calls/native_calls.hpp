@@ -42,6 +42,7 @@ public:
     ipc::CommandResult native_media_stop(const Json& args);
     ipc::CommandResult native_media_constraints(const Json& args);
     ipc::CommandResult native_media_audio_level(const Json& args);
+    ipc::CommandResult native_media_frame(const Json& args);
     ipc::CommandResult native_media_audio_levels(const Json& args);
     // Answers once the camera has given its first frame, from a thread of
     // its own.

@@ -285,3 +285,34 @@ TEST_F(MediaCaptureTest, ADeniedCameraLeavesNoTrack) {
 
 }  // namespace
 }  // namespace plinthwick::calls
+
+namespace plinthwick::calls {
+namespace {
+
+// Width and height from a baseline JPEG's frame header; none without one.
+std::optional<std::pair<int, int>> jpeg_size(const std::vector<std::uint8_t>& image) {
+    for (std::size_t i = 2; i + 8 < image.size(); ++i)
+        if (image[i] == 0xFF && image[i + 1] == 0xC0)
+            return std::pair{image[i + 7] << 8 | image[i + 8], image[i + 5] << 8 | image[i + 6]};
+    return std::nullopt;
+}
+
+TEST(VideoPreviewTest, AskingForTheImageStartsThePreviewAndGetsJpegStills) {
+    NativeCalls calls{Engine::create(std::make_shared<testing::RecordingSink>())};
+    auto id = (*calls.engine()->open_local_track(SourceSpec{SourceKind::TestVideo, {}, 640, 360, 30}))["id"];
+    auto audio = (*calls.engine()->open_local_track(SourceSpec{SourceKind::TestAudio}))["id"];
+    auto bytes = [&](const Json& track) {
+        return std::get<ipc::RawBytes>(*calls.native_media_frame({{"id", track}})).bytes;
+    };
+    EXPECT_TRUE(bytes(id).empty()) << "nothing yet: the first request starts the preview";
+    std::vector<std::uint8_t> image;
+    ASSERT_TRUE(testing::eventually([&] { return !(image = bytes(id)).empty(); }));
+    EXPECT_EQ(image[0], 0xFF);
+    EXPECT_EQ(image[1], 0xD8);
+    EXPECT_EQ(jpeg_size(image), (std::pair{640, 360}));
+    EXPECT_TRUE(bytes(audio).empty());
+    EXPECT_EQ(calls.native_media_frame({{"id", "gone"}}).error(), "media-track-ended");
+}
+
+}  // namespace
+}  // namespace plinthwick::calls
