@@ -94,6 +94,38 @@ describe("sign-in in the desktop window", () => {
   });
 });
 
+describe("tear-off board windows", () => {
+  it("opens the global board in a window of its own when its handle is dragged out, and takes it back when that closes", async () => {
+    const { control } = app;
+    await control.eval(`history.pushState(null, '', '/kanban'); dispatchEvent(new PopStateEvent('popstate'))`);
+    await control.waitFor(`return !!${byTestId("board-tear-off-handle")}`, "the board's tear-off handle");
+    // A drag of the handle released outside the window, as the pointer would give it.
+    await control.eval(`
+      const handle = ${byTestId("board-tear-off-handle")};
+      const box = handle.getBoundingClientRect();
+      const at = (type, x, y) => handle.dispatchEvent(new PointerEvent(type, {
+        bubbles: true, pointerId: 7, button: 0, isPrimary: true, clientX: x, clientY: y, screenX: 900, screenY: 500 + (type === 'pointerdown' ? 0 : 40),
+      }));
+      at('pointerdown', box.x + 4, box.y + 2);
+      at('pointermove', box.x + 4, box.y + 42);
+      at('pointerup', -20, box.y + 42);`);
+    const label = await control.waitFor(
+      `return (await window.__PLINTHWICK_SHELL__.shell('window.getAllWindows', {})).find((name) => name.startsWith('board-')) || null`,
+      "the tear-off window",
+    );
+    await control.waitFor(
+      `return new URLSearchParams(location.search).get('boardWindow') === ${JSON.stringify(label)} && !!${byTestId("board-page")}`,
+      "the board in the tear-off window",
+      { label, timeoutMs: 30_000 },
+    );
+    assert.equal(await control.eval(`return document.title`, label), "Board globale");
+    await control.waitFor(`return !${byTestId("board-page")}`, "the board gone from the main window");
+
+    await control.eval(`await window.__PLINTHWICK_SHELL__.shell('window.close', { label: ${JSON.stringify(label)} })`);
+    await control.waitFor(`return !!${byTestId("board-page")}`, "the board back in the main window", { timeoutMs: 30_000 });
+  });
+});
+
 describe("toasts in the desktop window", () => {
   it("shows a toast in the main window while no persona window is there to show it", async () => {
     const { control } = app;

@@ -8,6 +8,7 @@ import {
   markWindowReady,
   MAIN_WINDOW,
   parseBoardWindowsState,
+  releaseWindow,
   reserveWindow,
   rollBackWindow,
   type BoardRecord,
@@ -102,4 +103,18 @@ export async function currentWindowBounds(): Promise<WindowBounds | undefined> {
   } catch {
     return undefined;
   }
+}
+
+/**
+ * Windows the state still lists but the shell no longer has (closed, or
+ * gone without a word) hand their boards back to the main window.
+ */
+export async function forgetClosedWindows(key: string, state: BoardWindowsState): Promise<void> {
+  const listed = Object.entries(state.windows).filter(([id, entry]) => id !== MAIN_WINDOW && entry.ready !== false);
+  if (listed.length === 0) return;
+  const labels = await shell("window.getAllWindows");
+  const open = new Set(Array.isArray(labels) ? labels : []);
+  const gone = listed.map(([id]) => id).filter((id) => !open.has(id));
+  if (gone.length === 0) return;
+  await updateBoardWindowsState(key, (current) => gone.reduce(releaseWindow, current));
 }

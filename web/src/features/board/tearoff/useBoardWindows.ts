@@ -1,8 +1,13 @@
 import { useEffect, useState } from "react";
 import { useAuth } from "@/features/auth";
 import { isDesktopApp } from "@/platform/shell/desktop";
-import { BOARD_WINDOWS_CHANGE_EVENT, readBoardWindowsState } from "./boardWindowsApi";
-import { boardWindowsKey, type BoardWindowsState } from "./boardWindowsState";
+import {
+  BOARD_WINDOWS_CHANGE_EVENT,
+  currentBoardWindowId,
+  forgetClosedWindows,
+  readBoardWindowsState,
+} from "./boardWindowsApi";
+import { boardWindowsKey, MAIN_WINDOW, type BoardWindowsState } from "./boardWindowsState";
 
 const REREAD_MS = 2_000;
 const EMPTY: BoardWindowsState = { windows: {}, boards: {} };
@@ -19,10 +24,16 @@ export function useBoardWindows(): { key: string; state: BoardWindowsState; now:
   useEffect(() => {
     if (!isDesktopApp()) return;
     const reread = () => setRead({ state: readBoardWindowsState(key), now: Date.now() });
-    reread();
+    // The main window also notices tear-off windows that closed without handing their boards back.
+    const check = () => {
+      reread();
+      if (currentBoardWindowId() === MAIN_WINDOW)
+        void forgetClosedWindows(key, readBoardWindowsState(key)).catch(() => undefined);
+    };
+    check();
     window.addEventListener("storage", reread);
     window.addEventListener(BOARD_WINDOWS_CHANGE_EVENT, reread);
-    const timer = window.setInterval(reread, REREAD_MS);
+    const timer = window.setInterval(check, REREAD_MS);
     return () => {
       window.removeEventListener("storage", reread);
       window.removeEventListener(BOARD_WINDOWS_CHANGE_EVENT, reread);
