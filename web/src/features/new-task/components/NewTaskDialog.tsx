@@ -5,6 +5,7 @@ import { translate } from "@/platform/i18n/translator";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { readPersistedSetting } from "@/platform/store/persistedSetting";
 import { loadAccountAgents, type AccountAgent } from "@/features/agents";
+import { DictationButton } from "@/features/dictation";
 import { useProjectMembers } from "@/features/project-members";
 import { projectLocalPaths } from "@/features/projects";
 import { attachFile } from "@/features/task-attachments";
@@ -350,8 +351,14 @@ function NewTaskForm({ onOpenChange, accountId, me, projects, seed, onCreated }:
               value={draft.description}
               onChange={(event) => change({ description: event.target.value })}
             />
-            <span className="self-end text-xs text-muted-foreground">
-              {draft.description.length}/{DESCRIPTION_LIMIT}
+            <span className="flex items-center justify-between text-xs text-muted-foreground">
+              <DictationButton
+                value={draft.description}
+                onChange={(description) => change({ description: description.slice(0, DESCRIPTION_LIMIT) })}
+              />
+              <span className="ml-auto">
+                {draft.description.length}/{DESCRIPTION_LIMIT}
+              </span>
             </span>
           </div>
           <ReviewChecklistField

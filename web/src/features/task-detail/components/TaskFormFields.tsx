@@ -1,6 +1,7 @@
 import { useId, type ReactNode } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { formatElapsed } from "@/features/agents";
+import { DictationButton } from "@/features/dictation";
 import { TASK_COLORS, type ColumnDefinition, type Tag } from "@/features/tasks";
 import { Input, Label, Textarea } from "@/ui/kit";
 import { mergeClassNames } from "@/ui/mergeClassNames";
@@ -109,8 +110,15 @@ export function TaskFormFields({ values, errors, change, context, pendingAttachm
                 disabled={context.disabled}
                 onChange={(event) => change({ description: event.target.value })}
               />
-              <span className="self-end text-xs text-muted-foreground">
-                {values.description.length}/{DESCRIPTION_LIMIT}
+              <span className="flex items-center justify-between text-xs text-muted-foreground">
+                <DictationButton
+                  value={values.description}
+                  disabled={context.disabled}
+                  onChange={(description) => change({ description: description.slice(0, DESCRIPTION_LIMIT) })}
+                />
+                <span className="ml-auto">
+                  {values.description.length}/{DESCRIPTION_LIMIT}
+                </span>
               </span>
             </>
           )}

@@ -1,0 +1,12 @@
+// Texts of dictation.
+export const en = {
+  auth: {
+    dictationStart: "Start dictation",
+    dictationStop: "Stop dictation",
+    dictationListening: "Listening…",
+    dictationStartFailed: "Could not start dictation.",
+    dictationDenied: "Microphone permission denied.",
+    dictationNoMic: "No microphone available.",
+    dictationFailed: "Dictation failed.",
+  },
+};

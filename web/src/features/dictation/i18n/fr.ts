@@ -1,0 +1,12 @@
+// Texts of dictation.
+export const fr = {
+  auth: {
+    dictationStart: "Démarrer la dictée",
+    dictationStop: "Arrêter la dictée",
+    dictationListening: "À l’écoute…",
+    dictationStartFailed: "Impossible de démarrer la dictée.",
+    dictationDenied: "Accès au micro refusé.",
+    dictationNoMic: "Aucun micro disponible.",
+    dictationFailed: "La dictée a échoué.",
+  },
+};

@@ -1,0 +1,12 @@
+// Texts of dictation.
+export const it = {
+  auth: {
+    dictationStart: "Avvia dettatura",
+    dictationStop: "Ferma dettatura",
+    dictationListening: "In ascolto…",
+    dictationStartFailed: "Impossibile avviare la dettatura.",
+    dictationDenied: "Permesso microfono negato.",
+    dictationNoMic: "Nessun microfono disponibile.",
+    dictationFailed: "Dettatura non riuscita.",
+  },
+};

@@ -1,0 +1,76 @@
+import { useEffect, useRef, useState } from "react";
+import { useLocale } from "@/platform/i18n/locale";
+import { translate } from "@/platform/i18n/translator";
+import { DICTATION_LOCALES, joinDictated } from "./joinText";
+import { dictationAvailable, startSpeech, type SpeechSession } from "./speechSources";
+
+export interface DictationOptions {
+  value: string;
+  onChange(value: string): void;
+  disabled?: boolean;
+}
+
+/**
+ * Speech into a text field: partial results show after the text as it was
+ * when dictation started, each final one is added to it for good.
+ */
+export function useDictation({ value, onChange, disabled = false }: DictationOptions) {
+  const { locale } = useLocale();
+  const [isSupported, setSupported] = useState(false);
+  const [isListening, setListening] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const session = useRef<SpeechSession | null>(null);
+  const base = useRef("");
+  const latest = useRef({ value, onChange });
+  latest.current = { value, onChange };
+
+  useEffect(() => {
+    let live = true;
+    void dictationAvailable().then((available) => live && setSupported(available));
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  const stop = () => {
+    session.current?.stop();
+    session.current = null;
+    setListening(false);
+  };
+  useEffect(() => {
+    if (disabled) stop();
+  }, [disabled]);
+  useEffect(() => stop, []);
+
+  const start = async () => {
+    if (disabled || session.current) return;
+    setError(null);
+    base.current = latest.current.value;
+    const end = (text: string) => {
+      stop();
+      setError(text);
+    };
+    try {
+      const started = await startSpeech(DICTATION_LOCALES[locale] ?? "it-IT", {
+        onResult: (text, isFinal) => {
+          const joined = joinDictated(base.current, text.trim());
+          if (isFinal) base.current = joined;
+          latest.current.onChange(joined);
+        },
+        onError: (key, text) => end(key ? translate(key) : text || translate("auth.dictationFailed")),
+        onEnded: () => {
+          // The browser's recogniser rests after a pause: listening goes on from the current text.
+          base.current = latest.current.value;
+          session.current = null;
+          void start();
+        },
+      });
+      session.current = started;
+      setListening(true);
+    } catch {
+      end(translate("auth.dictationStartFailed"));
+    }
+  };
+
+  return { isSupported, isListening, error, toggle: () => (isListening ? stop() : void start()) };
+}
