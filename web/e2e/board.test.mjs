@@ -327,6 +327,46 @@ describe("the project board", () => {
     });
   });
 
+  it("starts the queue on the computer that has the project, where agents cannot run in the browser", async () => {
+    const [agent] = await rest.select("agents", `select=id&account_id=eq.${accountId}&name=eq.Robo`);
+    await rest.rpc("create_task_atomic", {
+      p_account_id: accountId,
+      p_project_id: projectId,
+      p_task_id: null,
+      p_task_data: {
+        name: "In coda",
+        description: null,
+        start_date: "2026-01-01",
+        end_date: "2026-01-01",
+        color: "#26314e",
+        status: "da_fare",
+        progress: 0,
+        sort_order: 0,
+        parent_task_id: null,
+        code: true,
+        create_git_branch: false,
+        git_base_branch: null,
+        difficulty: "medium",
+        review_checklist: [],
+        review_notes: "",
+      },
+      p_dependencies: [],
+      p_assignee_ids: [],
+      p_agent_ids: [agent.id],
+    });
+    await page.goto(boardUrl);
+    const button = page.getByRole("button", { name: "Esegui coda (1)" });
+    await button.and(page.getByTitle("Avvia la coda su PC di prova")).waitFor();
+    await button.click();
+    await page.locator("[data-sonner-toast]").filter({ hasText: "Avvio la coda su PC di prova…" }).waitFor();
+    const [queueRun] = await eventually(async () => {
+      const rows = await rest.select("desktop_queue_runs", "select=project_ids,status");
+      assert.equal(rows.length, 1);
+      return rows;
+    });
+    assert.deepEqual(queueRun, { project_ids: [projectId], status: "pending" });
+  });
+
   it("keeps boards in the page outside the desktop application: the tear-off window's page leads to the board", async () => {
     await page.goto(`${server.url}/board-window`);
     await page.waitForURL((url) => url.pathname === "/kanban");
