@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <map>
@@ -21,6 +22,11 @@
 #include "ipc/command_body.hpp"
 
 namespace plinthwick::calls {
+
+// Sets `stop` and calls `on_stall` (from a thread of its own) once the feed
+// has published nothing for longer than `limit`; ends when `stop` is set.
+void watch_for_stall(std::shared_ptr<TrackFeed> feed, StopFlag stop, std::chrono::milliseconds limit,
+                     std::function<void()> on_stall);
 
 // Asks whether this computer lets the page capture "microphone", "camera" or
 // "screen"; the error is the text the capture fails with ("NotAllowedError").

@@ -16,6 +16,7 @@ namespace {
 constexpr auto kFirstFrameLimit = std::chrono::seconds(15);
 constexpr auto kCameraPoll = std::chrono::milliseconds(50);
 constexpr const char* kCameraTimedOut = "NotReadableError: camera initialization timed out";
+constexpr auto kCameraStallLimit = std::chrono::milliseconds(5000);
 constexpr auto kScreenFirstFrameLimit = std::chrono::seconds(60);
 
 bool has_video_device() {
@@ -26,6 +27,26 @@ bool has_video_device() {
 }
 
 }  // namespace
+
+void watch_for_stall(std::shared_ptr<TrackFeed> feed, StopFlag stop, std::chrono::milliseconds limit,
+                     std::function<void()> on_stall) {
+    std::thread([feed = std::move(feed), stop = std::move(stop), limit, on_stall = std::move(on_stall)] {
+        auto seen = feed->samples_published();
+        auto changed = std::chrono::steady_clock::now();
+        while (!*stop) {
+            std::this_thread::sleep_for(kCameraPoll);
+            auto now = std::chrono::steady_clock::now();
+            if (auto count = feed->samples_published(); count != seen) {
+                seen = count;
+                changed = now;
+            } else if (now - changed > limit) {
+                *stop = true;
+                on_stall();
+                return;
+            }
+        }
+    }).detach();
+}
 
 std::expected<void, std::string> Engine::pass_gate(const std::string& kind) const {
     if (!options_.media_gate) return {};
@@ -59,6 +80,11 @@ std::expected<Engine::PreparedTrack, std::string> Engine::start_camera(const Jso
         if (*record.stop_flag || std::chrono::steady_clock::now() >= deadline) return std::unexpected(kCameraTimedOut);
         std::this_thread::sleep_for(kCameraPoll);
     }
+    // A camera that stops delivering ends its track, as if it had ended.
+    watch_for_stall(record.feed, record.stop_flag, kCameraStallLimit,
+                    [weak = weak_from_this(), id = prepared->id, flag = record.stop_flag] {
+                        if (auto engine = weak.lock()) engine->on_capture_ended(id, flag);
+                    });
     return prepared;
 }
 

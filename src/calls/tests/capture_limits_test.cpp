@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <gst/video/video.h>
 
+#include <thread>
 #include <vector>
 
 #include "calls/gst_util.hpp"
@@ -145,6 +146,29 @@ TEST(CaptureLimitsTest, NewConstraintsReachARunningTrack) {
     feed->unsubscribe(watching);
     EXPECT_EQ(calls.native_media_constraints({{"id", "gone"}, {"constraints", Json::object()}}).error(),
               "media-track-ended");
+}
+
+}  // namespace
+}  // namespace plinthwick::calls
+
+namespace plinthwick::calls {
+namespace {
+
+TEST(StallWatchTest, AFeedThatGoesQuietIsStoppedOnceAndAStoppedOneIsLeftAlone) {
+    auto feed = std::make_shared<TrackFeed>("video");
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<int> stalls = 0;
+    watch_for_stall(feed, stop, std::chrono::milliseconds(300), [&] { ++stalls; });
+    ASSERT_TRUE(testing::eventually([&] { return stalls == 1; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(*stop);
+
+    auto quiet = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<int> quiet_stalls = 0;
+    watch_for_stall(feed, quiet, std::chrono::milliseconds(300), [&] { ++quiet_stalls; });
+    *quiet = true;  // the track was removed first
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(quiet_stalls, 0);
+    EXPECT_EQ(stalls, 1);
 }
 
 }  // namespace
