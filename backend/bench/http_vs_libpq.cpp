@@ -1,7 +1,8 @@
-// Load generator: the same selects through the backend's REST endpoint (HTTP
+// Load generator: the same work through the backend's REST endpoint (HTTP
 // keep-alive connections) and straight through libpq, each with N concurrent
-// connections for a fixed time. Prints requests per second, p99 latency and
-// the HTTP/direct ratios.
+// connections for a fixed time: one row by key, 100 rows, one row with an
+// embed of its 10 children, and an insert. Prints requests per second, p99
+// latency and the HTTP/direct ratios.
 //
 //   plinthwick_backend_bench URL KEY CONNINFO [connections=50] [seconds=10]
 #include <boost/asio/connect.hpp>
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <mutex>
 #include <random>
@@ -36,10 +38,65 @@ struct Figures {
     long failures = 0;
 };
 
+struct HttpCall {
+    http::verb method;
+    std::string target;
+    std::string body;
+};
+
+struct SqlCall {
+    const char* sql;
+    std::vector<std::string> params;
+};
+
+// One kind of request, as the REST call and as the SQL it stands for; both
+// drawn from the same random key.
 struct Shape {
     const char* name;
-    bool one_row;
+    std::function<HttpCall(long key)> http;
+    std::function<SqlCall(long key)> sql;
 };
+
+std::vector<Shape> shapes() {
+    auto id = [](long key) { return std::to_string(key % table_rows + 1); };
+    auto offset = [](long key) { return std::to_string(key % (table_rows - 100)); };
+    return {
+        {"one row",
+         [=](long key) {
+             return HttpCall{http::verb::get, "/rest/v1/bench_rows?select=*&id=eq." + id(key), ""};
+         },
+         [=](long key) {
+             return SqlCall{"SELECT * FROM public.bench_rows WHERE id = $1", {id(key)}};
+         }},
+        {"100 rows",
+         [=](long key) {
+             return HttpCall{http::verb::get,
+                             "/rest/v1/bench_rows?select=*&order=id.asc&limit=100&offset=" + offset(key), ""};
+         },
+         [=](long key) {
+             return SqlCall{"SELECT * FROM public.bench_rows ORDER BY id OFFSET $1 LIMIT 100", {offset(key)}};
+         }},
+        {"embed 10",
+         [=](long key) {
+             return HttpCall{http::verb::get, "/rest/v1/bench_rows?select=*,bench_children(*)&id=eq." + id(key), ""};
+         },
+         [=](long key) {
+             return SqlCall{
+                 "SELECT r.*, (SELECT coalesce(json_agg(c), '[]') FROM public.bench_children c "
+                 "WHERE c.row_id = r.id) AS bench_children FROM public.bench_rows r WHERE r.id = $1",
+                 {id(key)}};
+         }},
+        {"insert",
+         [=](long key) {
+             return HttpCall{http::verb::post, "/rest/v1/bench_inserts",
+                             "{\"name\":\"insert " + id(key) + "\",\"value\":" + id(key) + "}"};
+         },
+         [=](long key) {
+             return SqlCall{"INSERT INTO public.bench_inserts (name, value) VALUES ($1, $2)",
+                            {"insert " + id(key), id(key)}};
+         }},
+    };
+}
 
 // Runs `worker` on `connections` threads until the deadline; each worker
 // returns its latencies in microseconds.
@@ -86,20 +143,23 @@ Figures run_http(const std::string& url, const std::string& key, const Shape& sh
             std::mt19937 random(index);
             beast::flat_buffer buffer;
             while (Clock::now() < deadline) {
-                std::string path =
-                    shape.one_row ? "/rest/v1/bench_rows?select=*&id=eq." + std::to_string(random() % table_rows + 1)
-                                  : "/rest/v1/bench_rows?select=*&order=id.asc&limit=100&offset=" +
-                                        std::to_string(random() % (table_rows - 100));
-                http::request<http::empty_body> request{http::verb::get, path, 11};
+                HttpCall call = shape.http(random());
+                http::request<http::string_body> request{call.method, call.target, 11};
                 request.set(http::field::host, target.host);
                 request.set("apikey", key);
                 request.set(http::field::authorization, "Bearer " + key);
+                if (!call.body.empty()) {
+                    request.set(http::field::content_type, "application/json");
+                    request.set("Prefer", "return=minimal");
+                    request.body() = call.body;
+                }
                 request.keep_alive(true);
+                request.prepare_payload();
                 auto start = Clock::now();
                 http::write(stream, request);
                 http::response<http::string_body> response;
                 http::read(stream, buffer, response);
-                if (response.result_int() != 200) ++failures;
+                if (response.result_int() >= 300) ++failures;
                 out.push_back(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
             }
         });
@@ -111,15 +171,15 @@ Figures run_libpq(const std::string& conninfo, const Shape& shape, int connectio
         [&](int index, Clock::time_point deadline, std::vector<long>& out, std::atomic<long>& failures) {
             PGconn* conn = PQconnectdb(conninfo.c_str());
             std::mt19937 random(index);
-            const char* sql = shape.one_row ? "SELECT * FROM public.bench_rows WHERE id = $1"
-                                            : "SELECT * FROM public.bench_rows ORDER BY id OFFSET $1 LIMIT 100";
             while (Clock::now() < deadline) {
-                std::string value =
-                    std::to_string(shape.one_row ? random() % table_rows + 1 : random() % (table_rows - 100));
-                const char* params[] = {value.c_str()};
+                SqlCall call = shape.sql(random());
+                std::vector<const char*> params;
+                for (const auto& param : call.params) params.push_back(param.c_str());
                 auto start = Clock::now();
-                PGresult* result = PQexecParams(conn, sql, 1, nullptr, params, nullptr, nullptr, 0);
-                if (PQresultStatus(result) != PGRES_TUPLES_OK) ++failures;
+                PGresult* result = PQexecParams(conn, call.sql, static_cast<int>(params.size()), nullptr, params.data(),
+                                                nullptr, nullptr, 0);
+                auto status = PQresultStatus(result);
+                if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) ++failures;
                 PQclear(result);
                 out.push_back(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
             }
@@ -138,7 +198,7 @@ int main(int argc, char** argv) {
     int connections = argc > 4 ? std::stoi(argv[4]) : 50;
     int seconds = argc > 5 ? std::stoi(argv[5]) : 10;
     std::printf("%-10s %-7s %12s %10s %9s\n", "query", "road", "requests/s", "p99 ms", "failures");
-    for (Shape shape : {Shape{"one row", true}, Shape{"100 rows", false}}) {
+    for (const Shape& shape : shapes()) {
         Figures direct = run_libpq(conninfo, shape, connections, seconds);
         Figures http = run_http(url, key, shape, connections, seconds);
         std::printf("%-10s %-7s %12.0f %10.2f %9ld\n", shape.name, "libpq", direct.requests_per_second, direct.p99_ms,

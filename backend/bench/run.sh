@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# On-demand benchmark: one-row and 100-row selects over HTTP (the backend's
-# REST endpoint) against the same selects straight through libpq, with the
-# same number of concurrent connections. Starts a private backend in a
+# On-demand benchmark: one row by key, 100 rows, an embed of 10 children per
+# row and an insert over HTTP (the backend's REST endpoint) against the same
+# SQL straight through libpq, with the same number of concurrent connections. Starts a private backend in a
 # temporary data folder and stops it afterwards.
 #   backend/bench/run.sh [connections=50] [seconds=10]
 set -euo pipefail
@@ -18,7 +18,15 @@ while IFS= read -r line; do export "${line?}"; done < <("$root/scripts/backend" 
 create table public.bench_rows (id int primary key, name text not null, value int not null, created_at timestamptz not null default now());
 insert into public.bench_rows (id, name, value) select i, 'row ' || i, i * 7 from generate_series(1, 10000) i;
 create policy read_all on public.bench_rows for select using (true);
-analyze public.bench_rows;
+create table public.bench_children (id int primary key, row_id int not null references public.bench_rows, label text not null);
+insert into public.bench_children select i, (i - 1) / 10 + 1, 'child ' || i from generate_series(1, 100000) i;
+create index on public.bench_children (row_id);
+create policy read_all on public.bench_children for select using (true);
+create table public.bench_inserts (id bigint generated always as identity primary key, name text not null, value int not null);
+create policy insert_all on public.bench_inserts for insert with check (true);
+-- the insert reads back what it wrote, as every REST write does
+create policy read_all on public.bench_inserts for select using (true);
+analyze public.bench_rows, public.bench_children;
 SQL
 # the server reloads its schema cache on the new table's notice; wait for it
 for _ in $(seq 100); do

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pg.hpp"
+#include "pg_async.hpp"
 
 #include <common/json.hpp>
 
@@ -26,6 +27,30 @@ struct CallerContext {
 // path and settings, every value bound as a parameter.
 PgStatement caller_prelude(const CallerContext& context);
 
+// The round trips of one caller's transaction: the first carries BEGIN (or
+// not, when it also commits) and the prelude ahead of the caller's
+// statements; the results answered are the caller's only.
+class CallerRoundTrips {
+public:
+    explicit CallerRoundTrips(CallerContext context) : context_(std::move(context)) {}
+
+    struct Batch {
+        std::vector<PgStatement> statements;
+        std::size_t opened_with = 0;   // results ahead of the caller's: BEGIN and the prelude
+        bool explicit_commit = false;  // a COMMIT closes it
+    };
+    // What to send next, or why nothing may be sent.
+    std::expected<Batch, PgError> next(const std::vector<PgStatement>& statements, bool committing);
+    std::expected<std::vector<PgResult>, PgError> settle(const Batch& batch,
+                                                         std::expected<std::vector<PgResult>, PgError> results,
+                                                         bool committing);
+
+private:
+    CallerContext context_;
+    bool begun_ = false;
+    bool finished_ = false;
+};
+
 // One transaction as one caller, on a pooled connection. The first round trip
 // carries the prelude with the caller's statements; whatever is not committed
 // is rolled back when the transaction is dropped.
@@ -44,13 +69,30 @@ public:
 
 private:
     CallerTransaction(PgPool::Lease lease, CallerContext context)
-        : lease_(std::move(lease)), context_(std::move(context)) {}
+        : lease_(std::move(lease)), trips_(std::move(context)) {}
     std::expected<std::vector<PgResult>, PgError> send(const std::vector<PgStatement>& statements, bool committing);
 
     PgPool::Lease lease_;
-    CallerContext context_;
-    bool begun_ = false;
-    bool finished_ = false;
+    CallerRoundTrips trips_;
+};
+
+// The same on a connection of the event loop the request runs on: the
+// thread serving the request also waits for the database, without blocking.
+class LaneCallerTransaction {
+public:
+    static Task<std::expected<LaneCallerTransaction, std::string>> open(LanePgPool& pool, CallerContext context);
+
+    Task<std::expected<std::vector<PgResult>, PgError>> run(std::vector<PgStatement> statements);
+    Task<std::expected<std::vector<PgResult>, PgError>> finish(std::vector<PgStatement> statements);
+    Task<std::expected<void, PgError>> commit();
+
+private:
+    LaneCallerTransaction(LanePgPool::Lease lease, CallerContext context)
+        : lease_(std::move(lease)), trips_(std::move(context)) {}
+    Task<std::expected<std::vector<PgResult>, PgError>> send(std::vector<PgStatement> statements, bool committing);
+
+    LanePgPool::Lease lease_;
+    CallerRoundTrips trips_;
 };
 
 }  // namespace plinthwick::backend

@@ -18,9 +18,9 @@ struct Config {
     std::string outbox_dir;   // one file per mail
     std::string storage_dir;  // bytes of stored objects, one folder per bucket
     int jwt_expiry_seconds = 3600;
-    int db_pool_size = 64;  // also the number of workers running requests
-    int io_threads = 2;
-    int max_connections = 1024;        // HTTP and WebSocket together; more are answered 503
+    int db_pool_size = 64;       // the workers' pool (and workers); as many again shared out between the I/O threads
+    int io_threads = 4;          // each runs the REST requests of its sockets, database work included
+    int max_connections = 1024;  // HTTP and WebSocket together; more are answered 503
     int request_timeout_seconds = 30;  // a request's headers and body must arrive within this
     int idle_timeout_seconds = 60;     // a kept-alive connection waits this long for its next request
     int stop_grace_seconds = 10;       // after SIGTERM/SIGINT, in-flight requests may finish within this

@@ -1,9 +1,8 @@
 #include "http_server.hpp"
 
-#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
@@ -72,17 +71,19 @@ HttpResponse refusal(int status, const std::string& code, const std::string& mes
 }
 
 // One client connection: reads a request (under time-outs and size limits),
-// hands it to a worker, writes the answer, and waits for the next one.
+// answers it on its lane or hands it to a worker, writes the answer, and
+// waits for the next one.
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 public:
     HttpConnection(tcp::socket socket, std::unique_ptr<ConnectionRegistry::Entry> entry, const ServerLimits& limits,
-                   const HttpHandler& handler, const BodyLimit& body_limit, const UpgradeHandler& upgrade,
-                   asio::thread_pool& workers)
+                   IoLane& lane, const RequestHandlers& handlers, const BodyLimit& body_limit,
+                   const UpgradeHandler& upgrade, asio::thread_pool& workers)
         : stream_(std::move(socket)),
           deadline_(stream_.get_executor()),
           entry_(std::move(entry)),
           limits_(limits),
-          handler_(handler),
+          lane_(lane),
+          handlers_(handlers),
           body_limit_(body_limit),
           upgrade_(upgrade),
           workers_(workers) {}
@@ -139,22 +140,46 @@ private:
         if (error) return unreadable(error);
         reading_ = false;
         deadline_.cancel();
+        request_ = to_request(parser_->get(), client_);
+        if (handlers_.on_lane(request_)) {
+            asio::co_spawn(lane_.context(), answer_on_lane(),
+                           [self = shared_from_this()](std::exception_ptr, HttpResponse answer) {
+                               self->respond(std::move(answer));
+                           });
+            return;
+        }
         asio::post(workers_, [self = shared_from_this()] {
             HttpResponse answer = self->answer();
-            asio::post(self->stream_.get_executor(), [self, answer = std::move(answer)]() mutable {
-                self->write(std::move(answer), self->parser_->get().keep_alive(),
-                            self->parser_->get().method() == http::verb::head);
-            });
+            asio::post(self->stream_.get_executor(),
+                       [self, answer = std::move(answer)]() mutable { self->respond(std::move(answer)); });
         });
+    }
+
+    void respond(HttpResponse answer) {
+        write(std::move(answer), parser_->get().keep_alive(), parser_->get().method() == http::verb::head);
     }
 
     HttpResponse answer() {
         try {
-            return handler_(to_request(parser_->get(), client_));
+            return handlers_.handler(request_);
         } catch (const std::exception& error) {
-            std::cerr << "plinthwick-backend: request failed: " << error.what() << std::endl;
-            return refusal(500, "internal_error", "The server failed to answer this request");
+            return failed(error.what());
         }
+    }
+
+    Task<HttpResponse> answer_on_lane() {
+        try {
+            co_return co_await handlers_.lane_handler(request_, lane_.database());
+        } catch (const std::exception& error) {
+            co_return failed(error.what());
+        } catch (...) {
+            co_return failed("unknown failure");
+        }
+    }
+
+    static HttpResponse failed(const char* reason) {
+        std::cerr << "plinthwick-backend: request failed: " << reason << std::endl;
+        return refusal(500, "internal_error", "The server failed to answer this request");
     }
 
     // A request that could not be read: end of stream and time-outs between
@@ -234,11 +259,13 @@ private:
     asio::steady_timer deadline_;
     std::unique_ptr<ConnectionRegistry::Entry> entry_;
     const ServerLimits& limits_;
-    const HttpHandler& handler_;
+    IoLane& lane_;
+    const RequestHandlers& handlers_;
     const BodyLimit& body_limit_;
     const UpgradeHandler& upgrade_;
     asio::thread_pool& workers_;
     std::string client_;
+    HttpRequest request_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     std::optional<http::response<http::string_body>> response_;
@@ -318,17 +345,17 @@ bool ConnectionRegistry::stopping() const {
     return stopping_;
 }
 
-HttpServer::HttpServer(ServerLimits limits, boost::asio::thread_pool& workers, HttpHandler handler,
+HttpServer::HttpServer(ServerLimits limits, IoLanes lanes, boost::asio::thread_pool& workers, RequestHandlers handlers,
                        BodyLimit body_limit, UpgradeHandler upgrade)
     : limits_(limits),
-      handler_(std::move(handler)),
+      handlers_(std::move(handlers)),
       body_limit_(std::move(body_limit)),
       upgrade_(std::move(upgrade)),
       registry_(limits.max_connections),
-      io_(limits.io_threads),
+      lanes_(std::move(lanes)),
       workers_(workers),
-      acceptor_(io_),
-      signals_(io_, SIGTERM, SIGINT) {}
+      acceptor_(lanes_.first().context()),
+      signals_(lanes_.first().context(), SIGTERM, SIGINT) {}
 
 std::expected<void, std::string> HttpServer::listen(const std::string& host, int port) {
     beast::error_code error;
@@ -345,12 +372,13 @@ std::expected<void, std::string> HttpServer::listen(const std::string& host, int
 }
 
 void HttpServer::accept_next() {
-    acceptor_.async_accept(asio::make_strand(io_), [this](beast::error_code error, tcp::socket socket) {
+    IoLane& lane = lanes_.next();
+    acceptor_.async_accept(lane.context(), [this, &lane](beast::error_code error, tcp::socket socket) {
         if (error == asio::error::operation_aborted || !acceptor_.is_open()) return;
         if (error) {
             // Out of descriptors, most likely: let connections end before trying again.
             std::cerr << "plinthwick-backend: accept failed: " << error.message() << std::endl;
-            auto pause = std::make_shared<asio::steady_timer>(io_, std::chrono::milliseconds(100));
+            auto pause = std::make_shared<asio::steady_timer>(acceptor_.get_executor(), std::chrono::milliseconds(100));
             pause->async_wait([this, pause](beast::error_code) { accept_next(); });
             return;
         }
@@ -360,9 +388,9 @@ void HttpServer::accept_next() {
         if (!entry) {
             refuse_busy(std::move(socket));
         } else {
-            std::make_shared<HttpConnection>(std::move(socket), std::move(entry), limits_, handler_, body_limit_,
-                                             upgrade_, workers_)
-                ->start();
+            auto connection = std::make_shared<HttpConnection>(std::move(socket), std::move(entry), limits_, lane,
+                                                               handlers_, body_limit_, upgrade_, workers_);
+            asio::post(lane.context(), [connection] { connection->start(); });
         }
         accept_next();
     });
@@ -379,20 +407,15 @@ void HttpServer::run(const std::function<void()>& cut_work) {
         stopper_ = std::thread([this, &cut_work] {
             if (!registry_.wait_empty(std::chrono::steady_clock::now() + limits_.stop_grace)) {
                 std::cerr << "plinthwick-backend: cutting the work still running after the grace time" << std::endl;
+                lanes_.cancel_running();
                 cut_work();
                 registry_.wait_empty(std::chrono::steady_clock::now() + std::chrono::seconds(2));
             }
-            io_.stop();
+            lanes_.stop();
         });
     });
-    // While a worker runs a request no socket operation is pending: the guard
-    // keeps the context running for the answer, until the stop ends it.
-    auto busy = asio::make_work_guard(io_);
     accept_next();
-    std::vector<std::thread> threads;
-    for (int i = 1; i < limits_.io_threads; ++i) threads.emplace_back([this] { io_.run(); });
-    io_.run();
-    for (auto& thread : threads) thread.join();
+    lanes_.run();
     if (stopper_.joinable()) stopper_.join();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http_types.hpp"
+#include "io_lanes.hpp"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -21,11 +22,12 @@
 
 namespace plinthwick::backend {
 
-// Sockets are read and written asynchronously by a few I/O threads; request
-// handlers (which block on libpq) run on a bounded pool of workers. Each
-// connection is one boundary: a failure in it ends it alone.
+// Sockets are read and written asynchronously by a few I/O threads (lanes),
+// each connection on one lane for its whole life. Requests that never block
+// are answered on that lane, database work included; handlers that block on
+// libpq run on a bounded pool of workers. Each connection is one boundary: a
+// failure in it ends it alone.
 struct ServerLimits {
-    int io_threads = 2;
     int max_connections = 1024;
     std::chrono::seconds request_timeout{30};  // a request (headers and body) must arrive within this
     std::chrono::seconds idle_timeout{60};     // a kept-alive connection may wait this long for its next request
@@ -78,28 +80,39 @@ using UpgradeHandler = std::function<void(boost::beast::tcp_stream stream, RawRe
 // The largest body a request to `path` may carry.
 using BodyLimit = std::function<std::size_t(const std::string& path)>;
 
+// How requests are answered: those `on_lane` picks run as `lane_handler` on
+// their connection's lane, with the lane's database connections (they must
+// not block); the rest run as `handler` on a worker.
+struct RequestHandlers {
+    std::function<bool(const HttpRequest&)> on_lane;
+    std::function<Task<HttpResponse>(const HttpRequest&, LanePgPool&)> lane_handler;
+    HttpHandler handler;
+};
+
 class HttpServer {
 public:
-    // Handlers run on `workers`, a pool of `limits.workers` threads the caller owns.
-    HttpServer(ServerLimits limits, boost::asio::thread_pool& workers, HttpHandler handler, BodyLimit body_limit,
-               UpgradeHandler upgrade);
+    // Connections are spread over `lanes`; blocking handlers run on
+    // `workers`, which the caller owns.
+    HttpServer(ServerLimits limits, IoLanes lanes, boost::asio::thread_pool& workers, RequestHandlers handlers,
+               BodyLimit body_limit, UpgradeHandler upgrade);
 
     std::expected<void, std::string> listen(const std::string& host, int port);
     // Serves until SIGTERM or SIGINT, then stops: the listener closes, idle
     // connections close, in-flight requests finish (or are cut after the
-    // grace time by `cut_work`), and this returns.
+    // grace time: the lanes' database work, and the workers' by `cut_work`),
+    // and this returns.
     void run(const std::function<void()>& cut_work);
 
 private:
     void accept_next();
 
     ServerLimits limits_;
-    HttpHandler handler_;
+    RequestHandlers handlers_;
     BodyLimit body_limit_;
     UpgradeHandler upgrade_;
-    // Before the context: handlers the context destroys still end their entries.
+    // Before the lanes: work they destroy still ends its entry.
     ConnectionRegistry registry_;
-    boost::asio::io_context io_;
+    IoLanes lanes_;
     boost::asio::thread_pool& workers_;
     boost::asio::ip::tcp::acceptor acceptor_;
     boost::asio::signal_set signals_;

@@ -26,7 +26,7 @@ constexpr std::size_t kib = 1024;
 constexpr std::size_t mib = 1024 * kib;
 
 ServerLimits limits_of(const Config& config) {
-    return {config.io_threads, config.max_connections, std::chrono::seconds(config.request_timeout_seconds),
+    return {config.max_connections, std::chrono::seconds(config.request_timeout_seconds),
             std::chrono::seconds(config.idle_timeout_seconds), std::chrono::seconds(config.stop_grace_seconds)};
 }
 
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     }
     PgPool pool(config->db_conninfo, config->db_pool_size);
     boost::asio::thread_pool workers(static_cast<std::size_t>(config->db_pool_size));
-    RestHandler rest(*config, pool, schema);
+    RestHandler rest(*config, schema);
     AuthHandler auth(*config, pool);
     RealtimeHub hub(pool);
     WalListener changes(config->db_conninfo, hub);
@@ -63,9 +63,11 @@ int main(int argc, char** argv) {
     // Body limits: storage takes files up to the largest bucket's limit plus
     // the form around them; functions take a document of 5 MB in base64.
     Router router;
-    router.mount(
+    router.mount_on_lane(
         "/rest/v1",
-        [&](const HttpRequest& request, const std::string& subpath) { return rest.handle(request, subpath); },
+        [&](const HttpRequest& request, std::string subpath, LanePgPool& database) {
+            return rest.handle(request, std::move(subpath), database);
+        },
         16 * mib);
     router.mount(
         "/auth/v1",
@@ -84,9 +86,13 @@ int main(int argc, char** argv) {
         [&](const HttpRequest& request, const std::string& subpath) { return functions.handle(request, subpath); },
         16 * mib);
 
+    RequestHandlers handlers{
+        [&](const HttpRequest& request) { return router.answers_on_lane(request); },
+        [&](const HttpRequest& request, LanePgPool& database) { return router.handle_on_lane(request, database); },
+        [&](const HttpRequest& request) { return router.handle(request); }};
     HttpServer server(
-        limits_of(*config), workers, [&](const HttpRequest& request) { return router.handle(request); },
-        [&](const std::string& path) { return router.body_limit(path); },
+        limits_of(*config), IoLanes(config->io_threads, config->db_conninfo, config->db_pool_size), workers,
+        std::move(handlers), [&](const std::string& path) { return router.body_limit(path); },
         [&](boost::beast::tcp_stream stream, RawRequest request, std::unique_ptr<ConnectionRegistry::Entry> entry) {
             realtime.serve(std::move(stream), std::move(request), std::move(entry));
         });

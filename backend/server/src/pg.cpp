@@ -129,57 +129,77 @@ std::string PgConnection::prepared_name(const PgStatement& statement, std::vecto
     return name;
 }
 
-std::expected<std::vector<PgResult>, PgError> PgConnection::pipeline(const std::vector<PgStatement>& statements) {
-    if (!PQenterPipelineMode(conn_)) return std::unexpected(PgError{"", PQerrorMessage(conn_), "", ""});
-    // One entry per command sent: true for a Prepare, whose result is not returned.
-    std::vector<bool> sent_prepare;
+PgPipeline::PgPipeline(PgConnection& connection, const std::vector<PgStatement>& statements)
+    : connection_(connection), expected_(statements.size()) {
+    PGconn* conn = connection_.conn_;
+    if (!PQenterPipelineMode(conn)) {
+        failure_ = PgError{"", PQerrorMessage(conn), "", ""};
+        return;
+    }
     for (const auto& statement : statements) {
         ParamArrays params(statement);
-        std::string name = prepared_name(statement, sent_prepare);
+        std::string name = connection_.prepared_name(statement, sent_prepare_);
         int count = static_cast<int>(params.values.size());
         bool sent = name.empty()
-                        ? PQsendQueryParams(conn_, statement.sql.c_str(), count, nullptr, params.values.data(), nullptr,
+                        ? PQsendQueryParams(conn, statement.sql.c_str(), count, nullptr, params.values.data(), nullptr,
                                             nullptr, 0)
-                        : PQsendQueryPrepared(conn_, name.c_str(), count, params.values.data(), nullptr, nullptr, 0);
+                        : PQsendQueryPrepared(conn, name.c_str(), count, params.values.data(), nullptr, nullptr, 0);
         if (!sent) break;
-        sent_prepare.push_back(false);
+        sent_prepare_.push_back(false);
     }
-    PQpipelineSync(conn_);
+    PQpipelineSync(conn);
+}
 
-    std::vector<PgResult> results;
-    std::optional<PgError> failure;
-    std::size_t command = 0;
-    while (PQstatus(conn_) == CONNECTION_OK) {
-        PGresult* result = PQgetResult(conn_);
-        if (!result) continue;  // end of one command's results
-        auto status = PQresultStatus(result);
-        if (status == PGRES_PIPELINE_SYNC) {
-            PQclear(result);
-            break;
-        }
-        bool is_prepare = command < sent_prepare.size() && sent_prepare[command];
-        ++command;
-        if (status == PGRES_PIPELINE_ABORTED) {
-            PQclear(result);
-        } else if (!succeeded(result)) {
-            if (!failure) failure = error_of(result, conn_);
-            PQclear(result);
-        } else if (is_prepare) {
-            PQclear(result);
-        } else {
-            results.emplace_back(result);
-        }
+bool PgPipeline::take(pg_result* result) {
+    if (!result) return PQstatus(connection_.conn_) != CONNECTION_OK;  // end of one command's results
+    auto status = PQresultStatus(result);
+    if (status == PGRES_PIPELINE_SYNC) {
+        PQclear(result);
+        return true;
     }
-    PQexitPipelineMode(conn_);
-    if (failure || results.size() != statements.size()) {
+    bool is_prepare = command_ < sent_prepare_.size() && sent_prepare_[command_];
+    ++command_;
+    if (status == PGRES_PIPELINE_ABORTED) {
+        PQclear(result);
+    } else if (!succeeded(result)) {
+        if (!failure_) failure_ = error_of(result, connection_.conn_);
+        PQclear(result);
+    } else if (is_prepare) {
+        PQclear(result);
+    } else {
+        results_.emplace_back(result);
+    }
+    return false;
+}
+
+std::expected<std::vector<PgResult>, PgError> PgPipeline::outcome() {
+    PGconn* conn = connection_.conn_;
+    if (PQpipelineStatus(conn) != PQ_PIPELINE_OFF) PQexitPipelineMode(conn);
+    if (failure_ || results_.size() != expected_) {
         // A Prepare that did not complete must not be taken as done.
-        prepared_.clear();
-        rollback_if_open();
-        if (PQstatus(conn_) == CONNECTION_OK) PQclear(PQexec(conn_, "DEALLOCATE ALL"));
+        connection_.prepared_.clear();
+        connection_.prepared_in_doubt_ = true;
     }
-    if (failure) return std::unexpected(*failure);
-    if (results.size() != statements.size()) return std::unexpected(PgError{"", PQerrorMessage(conn_), "", ""});
-    return results;
+    if (failure_) return std::unexpected(*failure_);
+    if (results_.size() != expected_) return std::unexpected(PgError{"", PQerrorMessage(conn), "", ""});
+    return std::move(results_);
+}
+
+std::expected<std::vector<PgResult>, PgError> PgConnection::pipeline(const std::vector<PgStatement>& statements) {
+    PgPipeline exchange(*this, statements);
+    while (PQpipelineStatus(conn_) != PQ_PIPELINE_OFF && !exchange.take(PQgetResult(conn_))) {
+    }
+    auto outcome = exchange.outcome();
+    if (prepared_in_doubt_) {
+        rollback_if_open();
+        forget_prepared();
+    }
+    return outcome;
+}
+
+void PgConnection::forget_prepared() {
+    if (PQstatus(conn_) == CONNECTION_OK) PQclear(PQexec(conn_, forget_prepared_sql));
+    prepared_forgotten();
 }
 
 PgPool::PgPool(std::string conninfo, int size) : conninfo_(std::move(conninfo)), size_(size) {}

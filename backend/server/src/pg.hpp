@@ -53,6 +53,30 @@ struct PgStatement {
     std::vector<PgParam> params;
 };
 
+class PgConnection;
+
+// One pipelined round trip on a connection: the statements are sent when it
+// starts; each result the connection reads is handed to `take` until it says
+// the round trip is over, and `outcome` then answers the statements' results.
+// Whether the results are waited for blocking or on an event loop is the
+// caller's choice.
+class PgPipeline {
+public:
+    PgPipeline(PgConnection& connection, const std::vector<PgStatement>& statements);
+    // Takes the next result (null between commands); true once the sync point arrived.
+    bool take(pg_result* result);
+    std::expected<std::vector<PgResult>, PgError> outcome();
+
+private:
+    PgConnection& connection_;
+    std::size_t expected_;
+    // One entry per command sent: true for a Prepare, whose result is not returned.
+    std::vector<bool> sent_prepare_;
+    std::size_t command_ = 0;
+    std::vector<PgResult> results_;
+    std::optional<PgError> failure_;
+};
+
 class PgConnection {
 public:
     static std::expected<std::unique_ptr<PgConnection>, std::string> open(const std::string& conninfo);
@@ -70,10 +94,20 @@ public:
     void cancel();
     // After a failed explicit transaction: leave it so the connection can be reused.
     void rollback_if_open();
+    // After a failed round trip the prepared statements are in doubt: until
+    // `forget_prepared` has dropped them on the server the connection must
+    // not run another pipeline.
+    bool prepared_in_doubt() const { return prepared_in_doubt_; }
+    static constexpr const char* forget_prepared_sql = "DEALLOCATE ALL";
+    void forget_prepared();
+    // For a caller that ran `forget_prepared_sql` itself.
+    void prepared_forgotten() { prepared_in_doubt_ = false; }
     pg_conn* raw() { return conn_; }
+    // Takes over a connection opened elsewhere (e.g. without blocking).
+    explicit PgConnection(pg_conn* conn);
 
 private:
-    explicit PgConnection(pg_conn* conn);
+    friend class PgPipeline;
     // The prepared name of `sql`, preparing it in the pipeline when new; empty
     // when the cache is full (the statement then runs unnamed).
     std::string prepared_name(const PgStatement& statement, std::vector<bool>& sent_prepare);
@@ -81,6 +115,7 @@ private:
     pg_conn* conn_;
     pg_cancel* cancel_;
     std::unordered_map<std::string, std::string> prepared_;
+    bool prepared_in_doubt_ = false;
 };
 
 class PgPool {

@@ -75,48 +75,55 @@ long planned_rows(const PgResult& result) {
 // Runs a plan's statement as the caller and turns the outcome into the answer.
 class PlanRun {
 public:
-    PlanRun(PgPool& pool, const SchemaCache& cache, CallerContext context, RunOptions options)
+    PlanRun(LanePgPool& pool, const SchemaCache& cache, CallerContext context, RunOptions options)
         : pool_(pool), cache_(cache), context_(std::move(context)), options_(options) {}
 
-    HttpResponse operator()(const ReadPlan& plan) {
+    Task<HttpResponse> operator()(const ReadPlan& plan) {
         if (plan.media.kind == MediaKind::plan) {
             ReadPlan inner = plan;
             inner.media = planned_media(plan.media);
-            return explain(read_statement(inner, cache_), plan.media);
+            auto statement = read_statement(inner, cache_);
+            co_return co_await explain(std::move(statement), plan.media);
         }
         auto statement = read_statement(plan, cache_);
-        auto refusal = [&](const StatementOutcome& outcome) { return read_refusal(plan, outcome); };
-        auto respond = [&](const StatementOutcome& outcome) { return read_response(plan, outcome); };
-        if (!plan.count || plan.count_method == "exact") return execute(statement, refusal, respond);
+        Refusal refusal = [&](const StatementOutcome& outcome) { return read_refusal(plan, outcome); };
+        Responder respond = [&](const StatementOutcome& outcome) { return read_response(plan, outcome); };
+        std::optional<Estimate> ahead;
+        if (!plan.count || plan.count_method == "exact")
+            co_return co_await execute(std::move(statement), std::move(refusal), std::move(respond), std::move(ahead));
         // the planner's estimate travels in the same round trip, ahead of the rows
         auto estimate = planned_count_statement(plan, cache_);
-        if (!estimate) return rest_error_response(estimate.error());
+        if (!estimate) co_return rest_error_response(estimate.error());
         auto settle = [&](StatementOutcome& outcome, const PgResult& plan_result) {
             long planned = planned_rows(plan_result);
             if (plan.count_method == "planned" || outcome.total.value_or(0) > estimated_count_threshold)
                 outcome.total = planned;
         };
-        return execute(statement, refusal, respond, Estimate{*estimate, settle});
+        ahead = Estimate{*estimate, settle};
+        co_return co_await execute(std::move(statement), std::move(refusal), std::move(respond), std::move(ahead));
     }
-    HttpResponse operator()(const MutationPlan& plan) {
+    Task<HttpResponse> operator()(const MutationPlan& plan) {
         if (plan.media.kind == MediaKind::plan) {
             MutationPlan inner = plan;
             inner.media = planned_media(plan.media);
-            return explain(mutation_statement(inner, cache_), plan.media);
+            auto statement = mutation_statement(inner, cache_);
+            co_return co_await explain(std::move(statement), plan.media);
         }
         auto statement = mutation_statement(plan, cache_);
-        auto refusal = [&](const StatementOutcome& outcome) { return mutation_refusal(plan, outcome); };
-        auto respond = [&](const StatementOutcome& outcome) { return mutation_response(plan, outcome); };
-        return execute(statement, refusal, respond);
+        Refusal refusal = [&](const StatementOutcome& outcome) { return mutation_refusal(plan, outcome); };
+        Responder respond = [&](const StatementOutcome& outcome) { return mutation_response(plan, outcome); };
+        co_return co_await execute(std::move(statement), std::move(refusal), std::move(respond), std::nullopt);
     }
-    HttpResponse operator()(const ScalarCallPlan& plan) {
-        auto refusal = [&](const StatementOutcome& outcome) { return scalar_call_refusal(plan, outcome); };
-        auto respond = [&](const StatementOutcome& outcome) { return scalar_call_response(plan, outcome); };
-        return execute(scalar_call_statement(plan, cache_), refusal, respond);
+    Task<HttpResponse> operator()(const ScalarCallPlan& plan) {
+        std::expected<PgStatement, RestError> statement = scalar_call_statement(plan, cache_);
+        Refusal refusal = [&](const StatementOutcome& outcome) { return scalar_call_refusal(plan, outcome); };
+        Responder respond = [&](const StatementOutcome& outcome) { return scalar_call_response(plan, outcome); };
+        co_return co_await execute(std::move(statement), std::move(refusal), std::move(respond), std::nullopt);
     }
 
 private:
     using Refusal = std::function<std::optional<RestError>(const StatementOutcome&)>;
+    using Responder = std::function<HttpResponse(const StatementOutcome&)>;
     // A statement run ahead of the main one whose result settles its outcome.
     struct Estimate {
         PgStatement statement;
@@ -126,52 +133,61 @@ private:
     // Work a refusal may still undo is committed only once the outcome is
     // judged; reads, and work that nothing refuses, run and end in one round
     // trip. Under tx=rollback nothing is committed at all.
-    HttpResponse execute(const std::expected<PgStatement, RestError>& statement, const Refusal& refusal,
-                         const std::function<HttpResponse(const StatementOutcome&)>& respond,
-                         const std::optional<Estimate>& estimate = std::nullopt) {
-        if (!statement) return rest_error_response(statement.error());
-        auto transaction = CallerTransaction::open(pool_, context_);
-        if (!transaction) return rest_error_response(pgrst::pool_timeout(transaction.error()));
+    // Arguments by value, moved in from named objects: GCC 12 destroys a
+    // temporary with a destructor twice when it appears in a co_await.
+    Task<HttpResponse> execute(std::expected<PgStatement, RestError> statement, Refusal refusal, Responder respond,
+                               std::optional<Estimate> estimate) {
+        if (!statement) co_return rest_error_response(statement.error());
+        auto transaction = co_await LaneCallerTransaction::open(pool_, context_);
+        if (!transaction) co_return rest_error_response(pgrst::pool_timeout(transaction.error()));
         bool keep_open = options_.rollback || (refusal && !context_.read_only);
         std::vector<PgStatement> statements;
         if (estimate) statements.push_back(estimate->statement);
         statements.push_back(*statement);
-        auto results = keep_open ? transaction->run(statements) : transaction->finish(statements);
-        if (!results) return rest_error_response(from_pg(results.error()));
+        // (No co_await on a conditional expression: GCC 12 miscompiles it.)
+        std::expected<std::vector<PgResult>, PgError> results;
+        if (keep_open)
+            results = co_await transaction->run(std::move(statements));
+        else
+            results = co_await transaction->finish(std::move(statements));
+        if (!results) co_return rest_error_response(from_pg(results.error()));
         StatementOutcome outcome = statement_outcome(results->back());
         if (estimate) estimate->settle(outcome, results->front());
         if (refusal) {
-            if (auto refused = refusal(outcome)) return rest_error_response(*refused);
+            if (auto refused = refusal(outcome)) co_return rest_error_response(*refused);
         }
         if (options_.rollback) {
             HttpResponse response = respond(outcome);
             response.headers.emplace_back("Preference-Applied", "tx=rollback");
-            return response;  // the transaction is dropped, and with it the work
+            co_return response;  // the transaction is dropped, and with it the work
         }
         if (keep_open) {
-            if (auto committed = transaction->commit(); !committed)
-                return rest_error_response(from_pg(committed.error()));
+            if (auto committed = co_await transaction->commit(); !committed)
+                co_return rest_error_response(from_pg(committed.error()));
         }
-        return respond(outcome);
+        co_return respond(outcome);
     }
 
     // The execution plan is answered and the work, if ANALYZE ran it, rolled back.
-    HttpResponse explain(const std::expected<PgStatement, RestError>& statement, const MediaChoice& media) {
+    Task<HttpResponse> explain(std::expected<PgStatement, RestError> statement, MediaChoice media) {
         if (!options_.plan_enabled)
-            return rest_error_response(pgrst::media_type_unavailable(media_content_type(media)));
-        if (!statement) return rest_error_response(statement.error());
-        auto transaction = CallerTransaction::open(pool_, context_);
-        if (!transaction) return rest_error_response(pgrst::pool_timeout(transaction.error()));
-        auto results = transaction->run({explain_statement(*statement, media)});
-        if (!results) return rest_error_response(from_pg(results.error()));
-        const PgResult& result = results->front();
+            co_return rest_error_response(pgrst::media_type_unavailable(media_content_type(media)));
+        if (!statement) co_return rest_error_response(statement.error());
+        auto transaction = co_await LaneCallerTransaction::open(pool_, context_);
+        if (!transaction) co_return rest_error_response(pgrst::pool_timeout(transaction.error()));
+        std::vector<PgStatement> statements{explain_statement(*statement, media)};
+        auto results = co_await transaction->run(std::move(statements));
+        if (!results) co_return rest_error_response(from_pg(results.error()));
+        co_return plan_response(results->front(), media);
+    }
+    static HttpResponse plan_response(const PgResult& result, const MediaChoice& media) {
         std::string body;
         for (int row = 0; row < result.rows(); ++row) body += (row ? "\n" : "") + result.value(row, 0);
         return {200, {{"Content-Type", media_content_type(media)}}, body};
     }
     RestError from_pg(const PgError& error) const { return rest_error_from_pg(error, context_.role != "anon"); }
 
-    PgPool& pool_;
+    LanePgPool& pool_;
     const SchemaCache& cache_;
     CallerContext context_;
     RunOptions options_;
@@ -179,20 +195,21 @@ private:
 
 }  // namespace
 
-HttpResponse RestHandler::handle(const HttpRequest& request, const std::string& subpath) const {
+Task<HttpResponse> RestHandler::handle(const HttpRequest& request, std::string subpath, LanePgPool& database) const {
     auto caller = identify_caller(request, config_.jwt_secret);
-    if (!caller) return token_error(caller.error());
+    if (!caller) co_return token_error(caller.error());
     auto cache = schema_.current();
-    if (!cache) return rest_error_response(pgrst::schema_cache_unavailable());
+    if (!cache) co_return rest_error_response(pgrst::schema_cache_unavailable());
     auto api = read_api_request(request, subpath, *cache);
-    if (!api) return rest_error_response(api.error());
+    if (!api) co_return rest_error_response(api.error());
     if (!config_.rest_aggregates_enabled && uses_aggregates(api->parts.select))
-        return rest_error_response(pgrst::aggregates_refused());
+        co_return rest_error_response(pgrst::aggregates_refused());
     CallerContext context = rest_caller(*caller, request, *api);
     RunOptions options{api->preferences.rollback, config_.rest_plan_enabled};
     auto plan = plan_request(std::move(*api), *cache);
-    if (!plan) return rest_error_response(plan.error());
-    return std::visit(PlanRun(pool_, *cache, std::move(context), options), *plan);
+    if (!plan) co_return rest_error_response(plan.error());
+    PlanRun run(database, *cache, std::move(context), options);
+    co_return co_await std::visit([&run](const auto& chosen) { return run(chosen); }, *plan);
 }
 
 }  // namespace plinthwick::backend

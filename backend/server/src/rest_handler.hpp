@@ -2,24 +2,24 @@
 
 #include "config.hpp"
 #include "http_types.hpp"
-#include "pg.hpp"
+#include "pg_async.hpp"
 #include "schema_cache.hpp"
 
 namespace plinthwick::backend {
 
 // /rest/v1: the table and rpc endpoints postgrest-js calls. Each request runs
 // in one transaction as the caller's role with its claims set, so row-level
-// security decides what it sees and changes.
+// security decides what it sees and changes. Nothing here blocks: the
+// database is reached through the connections of the I/O thread serving the
+// request.
 class RestHandler {
 public:
-    RestHandler(const Config& config, PgPool& pool, SchemaCacheHolder& schema)
-        : config_(config), pool_(pool), schema_(schema) {}
+    RestHandler(const Config& config, SchemaCacheHolder& schema) : config_(config), schema_(schema) {}
 
-    HttpResponse handle(const HttpRequest& request, const std::string& subpath) const;
+    Task<HttpResponse> handle(const HttpRequest& request, std::string subpath, LanePgPool& database) const;
 
 private:
     const Config& config_;
-    PgPool& pool_;
     SchemaCacheHolder& schema_;
 };
 

@@ -77,3 +77,35 @@ test('time-outs, the connection cap and body limits answer with error records', 
     await server.exited;
   }
 });
+
+test('REST requests beyond the database connections wait their turn, and a failed one leaves its connection usable', async () => {
+  // one I/O thread with two connections: six slow calls must share them
+  const server = await startServer({ io_threads: 1, db_pool_size: 2 });
+  try {
+    const answers = await Promise.all([0, 1, 2, 3, 4, 5].map(() => slowCall(server.url, 0.3)));
+    assert.deepEqual(
+      answers.map((answer) => answer.status),
+      [200, 200, 200, 200, 200, 200],
+    );
+    const failed = await fetch(`${server.url}/rest/v1/rpc/wire_slow`, {
+      method: 'POST',
+      headers,
+      body: JSON.stringify({ seconds: 'not a number' }),
+    });
+    assert.equal(failed.status, 400);
+    const rollback = await fetch(`${server.url}/rest/v1/rpc/wire_slow`, {
+      method: 'POST',
+      headers: { ...headers, Prefer: 'tx=rollback' },
+      body: JSON.stringify({ seconds: 0 }),
+    });
+    assert.equal(rollback.status, 200);
+    const again = await Promise.all([0, 1, 2].map(() => slowCall(server.url, 0)));
+    assert.deepEqual(
+      again.map((answer) => answer.status),
+      [200, 200, 200],
+    );
+  } finally {
+    server.process.kill();
+    await server.exited;
+  }
+});

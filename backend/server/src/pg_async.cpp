@@ -1,0 +1,258 @@
+#include "pg_async.hpp"
+
+#include <boost/asio/async_result.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include <libpq-fe.h>
+#include <poll.h>
+
+#include <optional>
+
+namespace plinthwick::backend {
+namespace {
+
+namespace asio = boost::asio;
+using Descriptor = asio::posix::stream_descriptor;
+
+// The event loop reports readiness on edges: a wait may only begin once the
+// socket has nothing left to read (or room to write), else it would sleep
+// through data that is already there.
+bool ready_now(int fd, short events) {
+    pollfd probe{fd, events, 0};
+    return ::poll(&probe, 1, 0) > 0;
+}
+
+// Resumes once the socket is readable or writable, whichever comes first.
+Task<void> readable_or_writable(Descriptor& socket) {
+    co_await asio::async_initiate<const asio::use_awaitable_t<>, void()>(
+        [&socket](auto handler) {
+            using Handler = decltype(handler);
+            auto pending = std::make_shared<std::optional<Handler>>(std::move(handler));
+            auto first = [&socket, pending](boost::system::error_code) {
+                if (!*pending) return;  // the other wait, cancelled
+                Handler resume = std::move(**pending);
+                pending->reset();
+                boost::system::error_code ignored;
+                socket.cancel(ignored);
+                std::move(resume)();
+            };
+            socket.async_wait(Descriptor::wait_read, first);
+            socket.async_wait(Descriptor::wait_write, first);
+        },
+        asio::use_awaitable);
+}
+
+// libpq's socket watched by the event loop, handed back to libpq unclosed.
+struct Watch {
+    Descriptor socket;
+    ~Watch() { socket.release(); }
+};
+
+}  // namespace
+
+Task<std::expected<std::unique_ptr<AsyncPgConnection>, std::string>> AsyncPgConnection::open(std::string conninfo) {
+    auto executor = co_await asio::this_coro::executor;
+    // A PgConnection only once connected: it takes the cancel key then.
+    std::unique_ptr<PGconn, decltype(&PQfinish)> connecting(PQconnectStart(conninfo.c_str()), &PQfinish);
+    PGconn* conn = connecting.get();
+    // As libpq asks: poll until done, waiting for what the last poll named,
+    // on the socket it names now (it may change between attempts).
+    PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
+    while (conn && PQstatus(conn) != CONNECTION_BAD && polling != PGRES_POLLING_OK &&
+           polling != PGRES_POLLING_FAILED) {
+        Watch watch{Descriptor(executor, PQsocket(conn))};
+        boost::system::error_code error;
+        co_await watch.socket.async_wait(
+            polling == PGRES_POLLING_READING ? Descriptor::wait_read : Descriptor::wait_write,
+            asio::redirect_error(asio::use_awaitable, error));
+        if (error) break;
+        polling = PQconnectPoll(conn);
+    }
+    if (!conn || polling != PGRES_POLLING_OK || PQsetnonblocking(conn, 1) != 0) {
+        co_return std::unexpected(std::string("cannot connect to the database: ") +
+                                  (conn ? PQerrorMessage(conn) : "out of memory"));
+    }
+    std::unique_ptr<PgConnection> connection(new PgConnection(connecting.release()));
+    Descriptor socket(executor, PQsocket(conn));
+    co_return std::unique_ptr<AsyncPgConnection>(new AsyncPgConnection(std::move(connection), std::move(socket)));
+}
+
+AsyncPgConnection::AsyncPgConnection(std::unique_ptr<PgConnection> connection, Descriptor socket)
+    : connection_(std::move(connection)), socket_(std::move(socket)) {}
+
+AsyncPgConnection::~AsyncPgConnection() {
+    socket_.release();
+}
+
+Task<bool> AsyncPgConnection::flush() {
+    PGconn* conn = connection_->raw();
+    while (true) {
+        int pending = PQflush(conn);
+        if (pending == 0) co_return true;
+        if (pending < 0) co_return false;
+        // The server may be waiting for us to read before it reads again.
+        if (!ready_now(PQsocket(conn), POLLIN | POLLOUT)) co_await readable_or_writable(socket_);
+        if (!PQconsumeInput(conn)) co_return false;
+    }
+}
+
+Task<bool> AsyncPgConnection::result_ready() {
+    PGconn* conn = connection_->raw();
+    while (true) {
+        if (!PQconsumeInput(conn)) co_return false;
+        if (!PQisBusy(conn)) co_return true;
+        if (ready_now(PQsocket(conn), POLLIN)) continue;
+        boost::system::error_code error;
+        co_await socket_.async_wait(Descriptor::wait_read, asio::redirect_error(asio::use_awaitable, error));
+        if (error) co_return false;
+    }
+}
+
+Task<std::expected<std::vector<PgResult>, PgError>> AsyncPgConnection::pipeline(std::vector<PgStatement> statements) {
+    PGconn* conn = connection_->raw();
+    PgPipeline exchange(*connection_, statements);
+    bool done = PQpipelineStatus(conn) == PQ_PIPELINE_OFF;
+    if (!done && !co_await flush()) broken_ = done = true;
+    while (!done) {
+        if (!co_await result_ready()) {
+            broken_ = true;
+            break;
+        }
+        done = exchange.take(PQgetResult(conn));
+    }
+    co_return exchange.outcome();
+}
+
+Task<bool> AsyncPgConnection::simple(const char* sql) {
+    PGconn* conn = connection_->raw();
+    if (!PQsendQuery(conn, sql) || !co_await flush()) co_return false;
+    bool succeeded = true;
+    while (co_await result_ready()) {
+        PGresult* result = PQgetResult(conn);
+        if (!result) co_return succeeded;
+        if (PQresultStatus(result) != PGRES_COMMAND_OK) succeeded = false;
+        PQclear(result);
+    }
+    co_return false;
+}
+
+bool AsyncPgConnection::needs_reset() const {
+    return connection_->prepared_in_doubt() || PQtransactionStatus(connection_->raw()) != PQTRANS_IDLE;
+}
+
+Task<bool> AsyncPgConnection::reset() {
+    PGconn* conn = connection_->raw();
+    if (PQstatus(conn) != CONNECTION_OK || broken_) co_return false;
+    if (PQtransactionStatus(conn) != PQTRANS_IDLE && !co_await simple("ROLLBACK")) co_return false;
+    if (connection_->prepared_in_doubt()) {
+        if (!co_await simple(PgConnection::forget_prepared_sql)) co_return false;
+        connection_->prepared_forgotten();
+    }
+    co_return healthy();
+}
+
+LanePgPool::LanePgPool(asio::io_context& context, std::string conninfo, int size)
+    : context_(context), conninfo_(std::move(conninfo)), size_(size) {}
+
+LanePgPool::~LanePgPool() {
+    close();
+}
+
+void LanePgPool::close() {
+    closing_ = true;
+    idle_.clear();
+    waiters_.clear();
+}
+
+LanePgPool::Lease LanePgPool::lease(std::unique_ptr<AsyncPgConnection> conn) {
+    std::lock_guard lock(leased_mutex_);
+    leased_.insert(conn.get());
+    return Lease(*this, std::move(conn));
+}
+
+Task<std::expected<LanePgPool::Lease, std::string>> LanePgPool::open_new() {
+    ++open_;
+    auto conn = co_await AsyncPgConnection::open(conninfo_);
+    if (!conn) {
+        closed_one();
+        co_return std::unexpected(conn.error());
+    }
+    co_return lease(std::move(*conn));
+}
+
+Task<std::expected<LanePgPool::Lease, std::string>> LanePgPool::acquire() {
+    if (!idle_.empty()) {
+        auto conn = std::move(idle_.back());
+        idle_.pop_back();
+        co_return lease(std::move(conn));
+    }
+    if (open_ < size_) co_return co_await open_new();
+    auto waiter = std::make_shared<Waiter>(context_);
+    waiters_.push_back(waiter);
+    waiter->wake.expires_after(acquire_wait);
+    boost::system::error_code ignored;
+    co_await waiter->wake.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+    std::erase(waiters_, waiter);
+    if (waiter->conn) co_return lease(std::move(waiter->conn));
+    if (waiter->may_open) co_return co_await open_new();
+    co_return std::unexpected("timed out waiting for a database connection");
+}
+
+void LanePgPool::release(std::unique_ptr<AsyncPgConnection> conn) {
+    {
+        std::lock_guard lock(leased_mutex_);
+        leased_.erase(conn.get());
+    }
+    if (!closing_ && conn->needs_reset()) {
+        asio::co_spawn(context_, reset_and_return(std::move(conn)), asio::detached);
+    } else if (!closing_ && conn->healthy()) {
+        hand_over(std::move(conn));
+    } else {
+        conn.reset();
+        closed_one();
+    }
+}
+
+Task<void> LanePgPool::reset_and_return(std::unique_ptr<AsyncPgConnection> conn) {
+    bool usable = co_await conn->reset();
+    if (usable && !closing_) co_return hand_over(std::move(conn));
+    conn.reset();
+    closed_one();
+}
+
+// To the longest waiter that has not been handed one yet, else to the idle ones.
+void LanePgPool::hand_over(std::unique_ptr<AsyncPgConnection> conn) {
+    for (auto& waiter : waiters_) {
+        if (waiter->conn || waiter->may_open) continue;
+        waiter->conn = std::move(conn);
+        waiter->wake.cancel();
+        return;
+    }
+    idle_.push_back(std::move(conn));
+}
+
+void LanePgPool::closed_one() {
+    --open_;
+    if (closing_) return;
+    for (auto& waiter : waiters_) {
+        if (waiter->conn || waiter->may_open) continue;
+        waiter->may_open = true;
+        waiter->wake.cancel();
+        return;
+    }
+}
+
+void LanePgPool::cancel_running() {
+    std::lock_guard lock(leased_mutex_);
+    for (AsyncPgConnection* conn : leased_) conn->cancel();
+}
+
+LanePgPool::Lease::~Lease() {
+    if (conn_) pool_->release(std::move(conn_));
+}
+
+}  // namespace plinthwick::backend

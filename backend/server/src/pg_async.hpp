@@ -1,0 +1,120 @@
+#pragma once
+
+#include "pg.hpp"
+
+#include <utility>  // std::exchange, which the awaitable header uses without including
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include <chrono>
+#include <deque>
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace plinthwick::backend {
+
+template <typename T>
+using Task = boost::asio::awaitable<T>;
+
+// A database connection driven by an event loop: a round trip is sent as
+// one pipeline and its results are read as the socket becomes readable, so
+// the thread running the loop never waits on the database and can serve
+// other requests meanwhile.
+class AsyncPgConnection {
+public:
+    static Task<std::expected<std::unique_ptr<AsyncPgConnection>, std::string>> open(std::string conninfo);
+    ~AsyncPgConnection();
+    AsyncPgConnection(const AsyncPgConnection&) = delete;
+    AsyncPgConnection& operator=(const AsyncPgConnection&) = delete;
+
+    // As PgConnection::pipeline: one round trip, prepared statements reused.
+    Task<std::expected<std::vector<PgResult>, PgError>> pipeline(std::vector<PgStatement> statements);
+    // Leaves an open transaction and drops prepared statements in doubt, so
+    // the connection can serve the next caller; false when it is not usable.
+    Task<bool> reset();
+    bool needs_reset() const;
+    bool healthy() const { return connection_->healthy() && !broken_; }
+    // Asks the server to cancel the statement running now; callable from any thread.
+    void cancel() { connection_->cancel(); }
+
+private:
+    AsyncPgConnection(std::unique_ptr<PgConnection> connection, boost::asio::posix::stream_descriptor socket);
+    // Sends what libpq holds; false when the connection failed.
+    Task<bool> flush();
+    // Waits until a result can be taken without blocking; false when the connection failed.
+    Task<bool> result_ready();
+    Task<bool> simple(const char* sql);
+
+    std::unique_ptr<PgConnection> connection_;
+    // Watches libpq's socket; the socket stays libpq's to close.
+    boost::asio::posix::stream_descriptor socket_;
+    bool broken_ = false;
+};
+
+// The database connections of one event loop. Only that loop's thread
+// leases and returns them, so nothing here waits on a lock, except the set
+// a stopping server cancels from its own thread.
+class LanePgPool {
+public:
+    LanePgPool(boost::asio::io_context& context, std::string conninfo, int size);
+    ~LanePgPool();
+    LanePgPool(const LanePgPool&) = delete;
+    LanePgPool& operator=(const LanePgPool&) = delete;
+
+    class Lease {
+    public:
+        Lease(LanePgPool& pool, std::unique_ptr<AsyncPgConnection> conn) : pool_(&pool), conn_(std::move(conn)) {}
+        Lease(Lease&&) = default;
+        Lease& operator=(Lease&&) = default;
+        ~Lease();
+        AsyncPgConnection& operator*() { return *conn_; }
+        AsyncPgConnection* operator->() { return conn_.get(); }
+
+    private:
+        LanePgPool* pool_;
+        std::unique_ptr<AsyncPgConnection> conn_;
+    };
+
+    // Fails when no connection is free within the wait, or none can be opened.
+    Task<std::expected<Lease, std::string>> acquire();
+    // Cancels what every leased connection runs; callable from any thread.
+    void cancel_running();
+    // Closes the idle connections; what is returned afterwards is closed too.
+    // Called before the event loop goes away.
+    void close();
+
+private:
+    struct Waiter {
+        explicit Waiter(boost::asio::io_context& context) : wake(context) {}
+        boost::asio::steady_timer wake;
+        std::unique_ptr<AsyncPgConnection> conn;
+        bool may_open = false;  // a connection was closed: the waiter may open one in its place
+    };
+    static constexpr std::chrono::seconds acquire_wait{10};
+
+    void release(std::unique_ptr<AsyncPgConnection> conn);
+    Task<void> reset_and_return(std::unique_ptr<AsyncPgConnection> conn);
+    void hand_over(std::unique_ptr<AsyncPgConnection> conn);
+    void closed_one();
+    Task<std::expected<Lease, std::string>> open_new();
+    Lease lease(std::unique_ptr<AsyncPgConnection> conn);
+
+    boost::asio::io_context& context_;
+    std::string conninfo_;
+    int size_;
+    int open_ = 0;
+    bool closing_ = false;
+    std::vector<std::unique_ptr<AsyncPgConnection>> idle_;
+    std::deque<std::shared_ptr<Waiter>> waiters_;
+    std::mutex leased_mutex_;
+    std::set<AsyncPgConnection*> leased_;
+};
+
+}  // namespace plinthwick::backend
