@@ -2,4 +2,5 @@
 export { AuthProvider, useAuth } from "./components/AuthProvider";
 export { WorkspaceGuard } from "./components/Guards";
 export { authRoutes } from "./routes";
+export { appLinkBase } from "./appLinks";
 export { offlineProjects, type OfflineProject } from "./settings";

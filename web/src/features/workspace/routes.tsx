@@ -7,7 +7,7 @@ import { TaskDetailPage } from "@/features/task-detail";
 import { PlaceholderPage } from "@/ui/layout/PlaceholderPage";
 import { ProjectGitPage } from "./components/ProjectGitPage";
 import { ProfileHomePage } from "./components/ProfileHomePage";
-import { UsersPage } from "./components/UsersPage";
+import { TeamAdminPage } from "@/features/team-admin";
 import { WorkspaceLayout } from "./components/WorkspaceLayout";
 import { WorkspaceProviders } from "./components/WorkspaceProviders";
 
@@ -40,7 +40,7 @@ export const workspaceRoutes = (
       <Route path="/projects/:id/tasks/:taskId" element={<TaskDetailPage />} />
       <Route path="/projects/:id/members" element={<ProjectMembersPage />} />
       <Route path="/code/settings" element={<Navigate to="/account/settings/agents" replace />} />
-      <Route path="/users" element={<UsersPage />} />
+      <Route path="/users" element={<TeamAdminPage />} />
       <Route path="/profile" element={<Outlet />}>
         <Route index element={<ProfileHomePage />} />
         {PROFILE_SECTIONS.map((section) => (

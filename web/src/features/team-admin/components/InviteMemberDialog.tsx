@@ -1,10 +1,7 @@
 import { UserPlus } from "lucide-react";
 import { useState, type FormEvent } from "react";
 import { toast } from "sonner";
-import { useAuth } from "@/features/auth";
-import { invokeWithSession } from "@/platform/backend";
 import { useTranslate } from "@/platform/i18n/locale";
-import { PlaceholderPage } from "@/ui/layout/PlaceholderPage";
 import { Button } from "@/ui/kit/Button";
 import {
   Dialog,
@@ -17,45 +14,40 @@ import {
 } from "@/ui/kit/Dialog";
 import { Input, Label } from "@/ui/kit/fields";
 import { OptionSelect } from "@/ui/kit/OptionSelect";
+import { permissionsSummary, rolePermissions, type AccountPermission } from "../model/permissions";
+import { MemberPermissionsDialog } from "./MemberPermissionsDialog";
 
 type InviteRole = "member" | "manager";
 
-const ROLE_PERMISSIONS: Record<InviteRole, string[]> = {
-  manager: ["project.write", "task.write", "chat.write", "account.write"],
-  member: ["task.write", "chat.write"],
-};
-
-/** The team page: the member list is not available yet; inviting is. */
-export function UsersPage() {
-  const { isAccountOwner } = useAuth();
-  return (
-    <div className="flex flex-col gap-4">
-      <PlaceholderPage titleKey="users.title" />
-      {isAccountOwner ? <InviteMemberDialog /> : null}
-    </div>
-  );
+export interface InviteMemberDialogProps {
+  isAccountOwner: boolean;
+  inviteMember(email: string, role: string, permissions: AccountPermission[]): Promise<void>;
 }
 
-function InviteMemberDialog() {
+/** Invites an e-mail address into the account with a role and, for the owner, chosen rights. */
+export function InviteMemberDialog({ isAccountOwner, inviteMember }: InviteMemberDialogProps) {
   const t = useTranslate();
   const [open, setOpen] = useState(false);
+  const [permissionsOpen, setPermissionsOpen] = useState(false);
   const [email, setEmail] = useState("");
   const [role, setRole] = useState<InviteRole>("member");
+  const [permissions, setPermissions] = useState<AccountPermission[]>(rolePermissions("member"));
   const [sending, setSending] = useState(false);
+
+  const chooseRole = (next: InviteRole) => {
+    setRole(next);
+    setPermissions(rolePermissions(next));
+  };
 
   const send = async (event: FormEvent) => {
     event.preventDefault();
     setSending(true);
     try {
-      await invokeWithSession("invite-account-member", {
-        email: email.trim(),
-        role,
-        permissions: ROLE_PERMISSIONS[role],
-      });
+      await inviteMember(email.trim(), role, permissions);
       toast.success(t("users.inviteSent"));
       setOpen(false);
       setEmail("");
-      setRole("member");
+      chooseRole("member");
     } catch (failure) {
       toast.error(failure instanceof Error && failure.message ? failure.message : t("users.inviteError"));
     } finally {
@@ -65,7 +57,7 @@ function InviteMemberDialog() {
 
   return (
     <>
-      <Button className="self-start" onClick={() => setOpen(true)}>
+      <Button onClick={() => setOpen(true)}>
         <UserPlus aria-hidden />
         {t("users.inviteUser")}
       </Button>
@@ -83,12 +75,18 @@ function InviteMemberDialog() {
               <OptionSelect
                 id="invite-role"
                 value={role}
-                onValueChange={(value) => setRole(value === "manager" ? "manager" : "member")}
+                onValueChange={(value) => chooseRole(value === "manager" ? "manager" : "member")}
                 options={[
                   { value: "member", label: t("users.roleMember") },
                   { value: "manager", label: t("users.roleManager") },
                 ]}
               />
+              <p className="text-xs text-muted-foreground">{permissionsSummary(role, permissions, t)}</p>
+              {isAccountOwner ? (
+                <Button type="button" variant="outline" size="sm" onClick={() => setPermissionsOpen(true)}>
+                  {t("users.manageInvitePermissions")}
+                </Button>
+              ) : null}
             </DialogBody>
             <DialogFooter>
               <Button type="submit" disabled={sending || email.trim() === ""}>
@@ -98,6 +96,16 @@ function InviteMemberDialog() {
           </form>
         </DialogContent>
       </Dialog>
+      <MemberPermissionsDialog
+        open={permissionsOpen}
+        onOpenChange={setPermissionsOpen}
+        role={role}
+        initial={permissions}
+        onSave={(chosen) => {
+          setPermissions(chosen);
+          setPermissionsOpen(false);
+        }}
+      />
     </>
   );
 }

@@ -1,0 +1,119 @@
+import { useCallback, useEffect, useMemo, useSyncExternalStore } from "react";
+import { useAuth } from "@/features/auth";
+import {
+  deleteAccountInvite,
+  inviteAccountMember,
+  loadAccountInvites,
+  loadAccountMembers,
+  removeAccountMember,
+  setAccountMemberPermissions,
+  setAccountMemberRole,
+} from "../api/accountMembers";
+import { createAccountMembersStore } from "./accountMembersStore";
+import { ACCOUNT_PERMISSIONS, effectivePermissions, hasPermission, type AccountPermission } from "./permissions";
+
+// Shared by every view, so that they all show the same members.
+const store = createAccountMembersStore();
+
+function useStoreState() {
+  return useSyncExternalStore(store.subscribe, store.get);
+}
+
+/** The signed-in user's role and rights in the current account. */
+export function useMemberPermissions() {
+  const { user, currentAccount } = useAuth();
+  const state = useStoreState();
+  const mine =
+    state.cacheKey === currentAccount?.id ? state.members.find((member) => member.user_id === user?.id) : undefined;
+  const role = mine?.role ?? currentAccount?.role ?? null;
+  return useMemo(() => {
+    const list = mine?.permissions ?? null;
+    const may = (permission: AccountPermission) => hasPermission(role, list, permission);
+    return {
+      role,
+      memberLoaded: Boolean(mine),
+      permissions: role ? effectivePermissions(list, role) : [],
+      hasPermission: may,
+      canWriteProjects: may("project.write"),
+      canWriteTasks: may("task.write"),
+      canWriteChat: may("chat.write"),
+      canManageAccount: may("account.write"),
+      canManageAgents: may("agent.write"),
+      canCreateAgents: may("agent.create"),
+      canInviteMembers: may("account.invite"),
+    };
+  }, [role, mine]);
+}
+
+/** The current account's members and invitations, and the owner's operations on them. */
+export function useAccountMembers() {
+  const { currentAccount, isAccountOwner, loadAccounts } = useAuth();
+  const state = useStoreState();
+  const rights = useMemberPermissions();
+  const accountId = currentAccount?.id ?? null;
+  const canInviteMembers = rights.memberLoaded ? rights.canInviteMembers : isAccountOwner;
+  const mayListInvites = isAccountOwner || canInviteMembers;
+
+  const fetchMembers = useCallback(
+    (options: { silent?: boolean } = {}) =>
+      store.load(
+        accountId,
+        { members: loadAccountMembers, invites: mayListInvites ? loadAccountInvites : null },
+        options,
+      ),
+    [accountId, mayListInvites],
+  );
+
+  useEffect(() => {
+    void fetchMembers();
+  }, [fetchMembers]);
+
+  const operations = useMemo(
+    () => ({
+      async inviteMember(email: string, role: string, permissions: AccountPermission[]) {
+        await inviteAccountMember(email, role, permissions);
+        await fetchMembers({ silent: true });
+      },
+      async removeInvite(id: string) {
+        await deleteAccountInvite(id);
+        store.update((now) => ({ invites: now.invites.filter((invite) => invite.id !== id) }));
+      },
+      async removeMember(userId: string) {
+        await removeAccountMember(userId);
+        await fetchMembers({ silent: true });
+      },
+      async updateMemberRole(userId: string, role: string) {
+        await setAccountMemberRole(userId, role);
+        store.update((now) => ({
+          members: now.members.map((member) => (member.user_id === userId ? { ...member, role } : member)),
+        }));
+        // The backend may move rights that only followed the old role.
+        await fetchMembers({ silent: true });
+      },
+      async updateMemberPermissions(userId: string, permissions: AccountPermission[]) {
+        const ordered = ACCOUNT_PERMISSIONS.filter((name) => permissions.includes(name));
+        await setAccountMemberPermissions(userId, ordered);
+        store.update((now) => ({
+          members: now.members.map((member) =>
+            member.user_id === userId ? { ...member, permissions: ordered } : member,
+          ),
+        }));
+        await loadAccounts();
+      },
+    }),
+    [fetchMembers, loadAccounts],
+  );
+
+  const shown = state.cacheKey === accountId ? state : { ...state, members: [], invites: [] };
+  return {
+    members: shown.members,
+    invites: shown.invites,
+    loading: shown.loading,
+    error: shown.error,
+    currentAccount,
+    isAccountOwner,
+    canInviteMembers,
+    fetchMembers,
+    ...operations,
+  };
+}
