@@ -6,7 +6,7 @@ import { Button } from "@/ui/kit/Button";
 import { Textarea } from "@/ui/kit";
 import { wasEdited, type TaskAttachment } from "@/features/tasks";
 import { ImagePreview } from "@/features/task-attachments";
-import { authorLabel } from "../model/commentList";
+import { authorLabel, OPTIMISTIC_PREFIX } from "../model/commentList";
 import type { Mentionable } from "../model/mentionSuggestions";
 import type { TaskCommentsState } from "../model/useTaskComments";
 import { CommentComposer } from "./CommentComposer";
@@ -47,7 +47,7 @@ export function CommentsTab({ state, members, attachments, currentUserId, readOn
               </span>
               <span>{new Date(comment.created_at).toLocaleString("it-IT")}</span>
               {wasEdited(comment) ? <span>{t("tasks.edited")}</span> : null}
-              {!readOnly && comment.author_user_id === currentUserId && !comment.author_agent_id ? (
+              {!readOnly && isSavedOwnComment(comment, currentUserId) ? (
                 <span className="ml-auto flex">
                   {(
                     [
@@ -107,5 +107,15 @@ export function CommentsTab({ state, members, attachments, currentUserId, readOn
         />
       )}
     </section>
+  );
+}
+
+/** An own comment the backend holds: one still being sent has no id to edit or delete by yet. */
+function isSavedOwnComment(
+  comment: { id: string; author_user_id: string | null; author_agent_id?: string | null },
+  currentUserId: string | null,
+): boolean {
+  return (
+    comment.author_user_id === currentUserId && !comment.author_agent_id && !comment.id.startsWith(OPTIMISTIC_PREFIX)
   );
 }
