@@ -1,0 +1,2 @@
+// The account backup file: reading it and checking its shape.
+export * from "./model/backupFile";
