@@ -120,7 +120,10 @@ std::expected<Json, std::string> Engine::capture_screen(const std::optional<std:
     if (auto open = pending.check(); !open) return std::unexpected(open.error());
     if (auto started = runtime(); !started) return std::unexpected(started.error());
     auto sources = list_screen_sources();
-    if (!sources) return std::unexpected("NotAllowedError");
+    if (!sources) {
+        log::warn("calls", "the screens could not be listed: " + sources.error());
+        return std::unexpected("NotAllowedError");
+    }
     // No id: there is no system picker on X11, so the first screen is shared.
     auto chosen = std::ranges::find_if(*sources, [&](const ScreenSource& source) {
         return source_id ? std::to_string(source.id) == *source_id : source.kind == "screen";
@@ -139,7 +142,10 @@ std::expected<Json, std::string> Engine::capture_screen(const std::optional<std:
         if (*pending.cancel_flag() || std::chrono::steady_clock::now() >= deadline)
             return std::unexpected("AbortError");
         // The source failing before its first frame (a window that went away).
-        if (*record.stop_flag) return std::unexpected("NotAllowedError");
+        if (*record.stop_flag) {
+            log::warn("calls", "the screen capture ended before its first frame");
+            return std::unexpected("NotAllowedError");
+        }
         std::this_thread::sleep_for(kCameraPoll);
     }
     return pending.finish([&]() -> std::expected<Json, std::string> {
