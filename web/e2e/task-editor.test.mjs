@@ -8,6 +8,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { createWorkingUser, signedInRest } from "./backend.mjs";
 import { signInOnce, startBrowser, startWebServer } from "./harness.mjs";
+import { eventually } from "./waitFor.mjs";
 
 let server;
 let browser;
@@ -156,10 +157,11 @@ describe("task editor", () => {
     await comment.getByRole("textbox", { name: "Modifica commento" }).fill("Seconda stesura");
     await comment.getByRole("button", { name: "Salva", exact: true }).click();
     await comment.getByText("Seconda stesura").waitFor();
-    const rows = await alice.rest.select("task_comments", `select=content&task_id=eq.${place.taskId}`);
-    assert.deepEqual(
-      rows.map((row) => row.content),
-      ["Seconda stesura"],
+    // the page shows the edit before the backend has answered
+    await eventually(
+      () => alice.rest.select("task_comments", `select=content&task_id=eq.${place.taskId}`),
+      (rows) => rows.length === 1 && rows[0].content === "Seconda stesura",
+      "the edited comment in the backend",
     );
     await page.close();
   });
