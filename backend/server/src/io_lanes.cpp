@@ -34,7 +34,8 @@ void IoLanes::run() {
     std::vector<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> busy;
     for (auto& lane : lanes_) busy.push_back(boost::asio::make_work_guard(lane->context()));
     std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < lanes_.size(); ++i) threads.emplace_back([&lane = *lanes_[i]] { lane.context().run(); });
+    for (std::size_t i = 1; i < lanes_.size(); ++i)
+        threads.emplace_back([&lane = *lanes_[i]] { lane.context().run(); });
     lanes_.front()->context().run();
     for (auto& thread : threads) thread.join();
 }

@@ -62,8 +62,7 @@ Task<std::expected<std::unique_ptr<AsyncPgConnection>, std::string>> AsyncPgConn
     // As libpq asks: poll until done, waiting for what the last poll named,
     // on the socket it names now (it may change between attempts).
     PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
-    while (conn && PQstatus(conn) != CONNECTION_BAD && polling != PGRES_POLLING_OK &&
-           polling != PGRES_POLLING_FAILED) {
+    while (conn && PQstatus(conn) != CONNECTION_BAD && polling != PGRES_POLLING_OK && polling != PGRES_POLLING_FAILED) {
         Watch watch{Descriptor(executor, PQsocket(conn))};
         boost::system::error_code error;
         co_await watch.socket.async_wait(
