@@ -11,3 +11,5 @@ export { frozenBoardColumns } from "./settings";
 export { useTaskFiltersParam } from "./hooks/useTaskFiltersParam";
 export { BoardWindow, ProjectBoardPage, WorkspaceBoardPage } from "./components/BoardPage";
 export { askDeleteBranches, confirmTaskDelete } from "./hooks/gitCleanup";
+export { useBoardData, useKanbanTasks, useToday } from "./hooks/useBoardStore";
+export type { KanbanTask } from "./model/boardTasks";

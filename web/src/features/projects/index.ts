@@ -1,2 +1,17 @@
-// Projects and what this computer keeps for each.
+// Projects and what this computer keeps for each; the project page with its
+// overview, actions and reuse.
+import { lazy } from "react";
+
 export * from "./settings";
+// The page is loaded when first shown: the projects store reads the settings
+// above, and the page itself reads the store, the board and the members.
+export const ProjectPageShell = lazy(() =>
+  import("./components/ProjectPageShell").then((module) => ({ default: module.ProjectPageShell })),
+);
+export { projectPagePath, viewOfPath, type ProjectView } from "./model/projectViews";
+export {
+  registerProjectSidePanel,
+  type ProjectSidePanelId,
+  type ProjectSidePanelProps,
+  type ProjectSidePanelRenderer,
+} from "./model/sidePanels";

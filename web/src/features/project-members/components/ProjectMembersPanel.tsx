@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useEffect, useState, type ReactNode } from "react";
 import { toast } from "sonner";
 import { useTranslate } from "@/platform/i18n/locale";
 import { loadAccountColumns, type AccountColumn } from "@/features/tasks";
@@ -16,6 +16,8 @@ interface ProjectMembersPanelProps {
   projectId: string;
   currentUserId: string | null;
   canWriteProjects: boolean;
+  /** Further controls of a member's row, such as removing them. */
+  memberActions?: (member: ProjectMember) => ReactNode;
 }
 
 /** The project's members with their roles and task rules; editable by those who manage the project. */
@@ -24,6 +26,7 @@ export function ProjectMembersPanel({
   projectId,
   currentUserId,
   canWriteProjects,
+  memberActions,
 }: ProjectMembersPanelProps) {
   const t = useTranslate();
   const state = useProjectMembers(projectId, currentUserId, canWriteProjects);
@@ -49,6 +52,7 @@ export function ProjectMembersPanel({
             columns={columns}
             state={state}
             lastOwner={member.role === "owner" && owners <= 1}
+            actions={memberActions?.(member)}
           />
         ))}
       </ul>
@@ -61,11 +65,13 @@ function MemberRow({
   columns,
   state,
   lastOwner,
+  actions,
 }: {
   member: ProjectMember;
   columns: AccountColumn[];
   state: ProjectMembersState;
   lastOwner: boolean;
+  actions?: ReactNode;
 }) {
   const t = useTranslate();
   const name = member.profile.full_name || member.profile.email || member.user_id;
@@ -96,6 +102,7 @@ function MemberRow({
             {t("projects.roleMember")}
           </option>
         </select>
+        {actions}
       </div>
       <div className="mt-2 flex flex-wrap gap-4 text-sm">
         <Check

@@ -1,9 +1,9 @@
 import "./layout.css";
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import { Suspense, useEffect, useRef, useState, type ReactNode } from "react";
 import { useLocation, useNavigate, useOutlet } from "react-router";
 import { useAuth } from "@/features/auth";
-import { ProjectBoardPage, WorkspaceBoardPage } from "@/features/board";
-import { useTranslate } from "@/platform/i18n/locale";
+import { WorkspaceBoardPage } from "@/features/board";
+import { ProjectPageShell, type ProjectView } from "@/features/projects";
 import { PlaceholderPage } from "@/ui/layout/PlaceholderPage";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import {
@@ -117,16 +117,7 @@ function useWorkViewMemory(pathname: string): WorkPath | null {
   return workPath;
 }
 
-const PROJECT_VIEW_LABELS: Record<string, string> = {
-  kanban: "nav.projectView_kanban",
-  plan: "nav.projectView_plan",
-  analysis: "nav.projectView_analysis",
-  resources: "nav.projectView_resources",
-  project: "nav.projectView_project",
-  gantt: "nav.projectView_gantt",
-};
-
-const PROJECT_VIEW_OF_TAB: Record<string, string> = {
+const PROJECT_VIEW_OF_TAB: Record<string, ProjectView> = {
   plan: "plan",
   analysis: "analysis",
   resources: "resources",
@@ -136,7 +127,6 @@ const PROJECT_VIEW_OF_TAB: Record<string, string> = {
 
 /** The work views: mounted on their first visit and kept, hidden, for the life of the layout. */
 function WorkArea({ pathname, visible }: { pathname: string; visible: boolean }) {
-  const t = useTranslate();
   const { currentAccount, user } = useAuth();
   const [ganttMounted, setGanttMounted] = useState(false);
   const [boardMounted, setBoardMounted] = useState(false);
@@ -178,7 +168,7 @@ function WorkArea({ pathname, visible }: { pathname: string; visible: boolean })
       ) : null}
       {projects.map((id) => {
         const current = project?.id === id;
-        const view = current ? (PROJECT_VIEW_OF_TAB[project.tab ?? ""] ?? "kanban") : "kanban";
+        const view: ProjectView = current ? (PROJECT_VIEW_OF_TAB[project.tab ?? ""] ?? "kanban") : "kanban";
         return (
           <div
             key={id}
@@ -187,14 +177,9 @@ function WorkArea({ pathname, visible }: { pathname: string; visible: boolean })
             data-testid={`project-page-${id}`}
             data-project-view={view}
           >
-            {view === "kanban" ? (
-              <ProjectBoardPage projectId={id} />
-            ) : (
-              <>
-                <PlaceholderPage titleKey="nav.project" />
-                <p className="px-2 text-sm text-muted-foreground">{t(PROJECT_VIEW_LABELS[view])}</p>
-              </>
-            )}
+            <Suspense fallback={null}>
+              <ProjectPageShell projectId={id} view={view} />
+            </Suspense>
           </div>
         );
       })}

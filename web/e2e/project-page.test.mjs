@@ -1,0 +1,164 @@
+// The project page against the real local backend: the overview's figures,
+// the view switcher, the CSV export, and duplicating, saving as a template
+// and deleting a project from the page's menu.
+import assert from "node:assert/strict";
+import { readFile } from "node:fs/promises";
+import { after, before, describe, it } from "node:test";
+import { startBrowser, startWebServer } from "./harness.mjs";
+import { createWorkingUser, signedInRest } from "./backend.mjs";
+
+const run = Date.now().toString(36);
+const owner = { email: `project-page-${run}@example.test`, password: "project-page-password-1" };
+
+let server;
+let browser;
+let page;
+let rest;
+let accountId;
+let projectId;
+
+async function createTask(name, endDate, status = "backlog") {
+  await rest.rpc("create_task_atomic", {
+    p_account_id: accountId,
+    p_project_id: projectId,
+    p_task_id: null,
+    p_task_data: {
+      name,
+      description: null,
+      start_date: "2020-01-01",
+      end_date: endDate,
+      color: "#26314e",
+      status,
+      progress: 0,
+      sort_order: 0,
+      parent_task_id: null,
+      code: false,
+      create_git_branch: false,
+      git_base_branch: null,
+      difficulty: "medium",
+      review_checklist: [],
+      review_notes: "",
+    },
+    p_dependencies: [],
+    p_assignee_ids: [],
+    p_agent_ids: [],
+  });
+}
+
+async function openMenuItem(name) {
+  await page.getByRole("button", { name: "Altro" }).click();
+  await page.getByTestId("project-overflow-menu").getByRole("menuitem", { name }).click();
+}
+
+const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text });
+
+before(async () => {
+  server = await startWebServer();
+  browser = await startBrowser();
+  await createWorkingUser(owner.email, owner.password, "Studio Progetti");
+  rest = await signedInRest(owner.email, owner.password);
+  [{ id: accountId }] = await rest.select("accounts", "select=id");
+  projectId = await rest.rpc("create_project", {
+    project_name: "Cantiere Nord",
+    project_description: "Rifare il tetto prima dell'inverno.",
+    p_expected_account_id: accountId,
+  });
+  await createTask("Fondazioni", "2020-02-01");
+  await createTask("Tetto", "2099-01-01");
+  await createTask("=1+1", "2099-02-01");
+  page = await browser.context.newPage();
+  await page.goto(server.url + "/login");
+  await page.locator("#email").fill(owner.email);
+  await page.locator("#password").fill(owner.password);
+  await page.locator("form").getByRole("button", { name: "Accedi" }).click();
+  await page.waitForURL((url) => url.pathname === "/dashboard", { timeout: 15_000 });
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+describe("the project page", () => {
+  it("shows the overview's figures, deadlines and what needs attention", async () => {
+    await page.goto(`${server.url}/projects/${projectId}/overview`);
+    const overview = page.getByTestId("project-overview");
+    await overview.waitFor();
+    await overview.getByText("Rifare il tetto prima dell'inverno.").waitFor();
+    assert.equal(await page.getByTestId("overview-status").innerText(), "Da monitorare");
+    assert.match(await page.getByTestId("overview-figure").first().innerText(), /0%\s*0 di 3 completate/);
+    assert.deepEqual(await page.getByTestId("overview-attention").getByRole("link").allInnerTexts(), [
+      "#1 Fondazioni Backlog · 1 feb",
+    ]);
+    assert.deepEqual(
+      (await page.getByTestId("overview-upcoming").getByRole("link").allInnerTexts()).map((text) =>
+        text.replace(/\s+/g, " "),
+      ),
+      ["Tetto 1 gen", "=1+1 1 feb"],
+    );
+  });
+
+  it("switches to the board and back to the overview", async () => {
+    await page.getByTestId("project-view-switcher").getByRole("link", { name: "Board" }).click();
+    await page.waitForURL((url) => url.pathname === `/projects/${projectId}`);
+    await page.getByTestId("board-page").waitFor();
+    await page.getByTestId("project-view-switcher").getByRole("link", { name: "Progetto" }).click();
+    await page.getByTestId("project-overview").waitFor();
+  });
+
+  it("exports the tasks as CSV with formulas kept as text", async () => {
+    const download = page.waitForEvent("download");
+    await openMenuItem("Esporta CSV");
+    const file = await download;
+    assert.equal(file.suggestedFilename(), "Cantiere_Nord.csv");
+    const text = await readFile(await file.path(), "utf8");
+    assert.ok(text.startsWith("\uFEFFexternal_id,parent_external_id,name,"));
+    const names = text
+      .split("\r\n")
+      .slice(1)
+      .map((line) => line.split(",")[2]);
+    assert.deepEqual(names.sort(), ["'=1+1", "Fondazioni", "Tetto"]);
+    await toast("CSV esportato").waitFor();
+  });
+
+  it("saves the project as a template", async () => {
+    await openMenuItem("Salva come modello");
+    const dialog = page.getByTestId("save-template-dialog");
+    await dialog.getByLabel("Nome modello").fill("Modello cantiere");
+    await dialog.getByRole("button", { name: "Salva modello" }).click();
+    await toast("Modello salvato senza assegnatari").waitFor();
+    const templates = await rest.select("project_templates", "select=name&name=eq.Modello%20cantiere");
+    assert.equal(templates.length, 1);
+  });
+
+  it("refuses a duplicate under a name already used, then duplicates and opens the copy", async () => {
+    await openMenuItem("Duplica progetto");
+    const dialog = page.getByTestId("duplicate-project-dialog");
+    const field = dialog.getByLabel("Nome nuovo progetto");
+    assert.equal(await field.inputValue(), "Cantiere Nord (copia)");
+    await field.fill("Cantiere Nord");
+    await dialog.getByRole("button", { name: "Duplica" }).click();
+    await toast("Nome già utilizzato").waitFor();
+    await field.fill("Cantiere Sud");
+    await dialog.getByRole("button", { name: "Duplica" }).click();
+    await toast("Progetto duplicato").waitFor();
+    const [copy] = await rest.select("projects", "select=id&name=eq.Cantiere%20Sud");
+    await page.waitForURL((url) => url.pathname === `/projects/${copy.id}`);
+    const tasks = await rest.select("tasks", `select=name&project_id=eq.${copy.id}`);
+    assert.deepEqual(tasks.map((task) => task.name).sort(), ["=1+1", "Fondazioni", "Tetto"]);
+  });
+
+  it("deletes the copy only once its exact name is typed", async () => {
+    await page.getByTestId("project-page-name").filter({ hasText: "Cantiere Sud" }).waitFor();
+    await openMenuItem("Elimina progetto");
+    const dialog = page.getByTestId("delete-project-dialog");
+    const confirm = dialog.getByRole("button", { name: "Elimina progetto" });
+    await dialog.getByLabel("Nome progetto").fill("Cantiere");
+    assert.equal(await confirm.isDisabled(), true);
+    await dialog.getByLabel("Nome progetto").fill("  Cantiere Sud ");
+    await confirm.click();
+    await toast("Progetto eliminato").waitFor();
+    await page.waitForURL((url) => url.pathname === "/dashboard");
+    assert.deepEqual(await rest.select("projects", "select=id&name=eq.Cantiere%20Sud"), []);
+  });
+});

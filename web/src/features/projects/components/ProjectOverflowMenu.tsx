@@ -1,0 +1,61 @@
+import { MoreHorizontal } from "lucide-react";
+import { toast } from "@/features/toasts";
+import { useTranslate } from "@/platform/i18n/locale";
+import { downloadBlob } from "@/platform/shell/downloadBlob";
+import {
+  Button,
+  DropdownMenu,
+  DropdownMenuContent,
+  DropdownMenuItem,
+  DropdownMenuSeparator,
+  DropdownMenuTrigger,
+} from "@/ui/kit";
+import { csvFileName, projectCsvBlob, type ProjectCsvRow } from "../model/projectCsv";
+
+export interface ProjectOverflowMenuProps {
+  projectName: string;
+  membersCount: number | null;
+  csvRows: readonly ProjectCsvRow[];
+  onOpenMembers(): void;
+  onDuplicate(): void;
+  onSaveTemplate(): void;
+  onDelete(): void;
+}
+
+/** "Altro": members, duplicate, save as template, CSV export and delete. */
+export function ProjectOverflowMenu(props: ProjectOverflowMenuProps) {
+  const t = useTranslate();
+  const exportCsv = () => {
+    try {
+      downloadBlob(projectCsvBlob(props.csvRows), csvFileName(props.projectName));
+      toast.success(t("projectActions.csvExported"));
+    } catch {
+      toast.error(t("projectActions.csvError"));
+    }
+  };
+  return (
+    <DropdownMenu>
+      <DropdownMenuTrigger asChild>
+        <Button size="icon" variant="ghost" aria-label={t("projectPage.more")}>
+          <MoreHorizontal className="size-4" />
+        </Button>
+      </DropdownMenuTrigger>
+      <DropdownMenuContent align="end" data-testid="project-overflow-menu">
+        <DropdownMenuItem onSelect={props.onOpenMembers}>
+          {props.membersCount === null
+            ? t("projectPage.members")
+            : t("projectPage.membersCount", { count: props.membersCount })}
+        </DropdownMenuItem>
+        <DropdownMenuItem onSelect={props.onDuplicate}>{t("projectActions.duplicateTitle")}</DropdownMenuItem>
+        <DropdownMenuItem onSelect={props.onSaveTemplate}>{t("projectActions.templateTitle")}</DropdownMenuItem>
+        {props.csvRows.length > 0 ? (
+          <DropdownMenuItem onSelect={exportCsv}>{t("projectActions.exportCsv")}</DropdownMenuItem>
+        ) : null}
+        <DropdownMenuSeparator />
+        <DropdownMenuItem className="text-destructive" onSelect={props.onDelete}>
+          {t("projectActions.deleteTitle")}
+        </DropdownMenuItem>
+      </DropdownMenuContent>
+    </DropdownMenu>
+  );
+}

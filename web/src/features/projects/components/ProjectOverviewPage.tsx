@@ -1,0 +1,250 @@
+import { Link } from "react-router";
+import type { ProjectMember } from "@/features/projects-store";
+import { useLocale, useTranslate } from "@/platform/i18n/locale";
+import { Button, Card } from "@/ui/kit";
+import { useProjectOverview } from "../hooks/useProjectOverview";
+import type { OverviewRow, ProjectOverview } from "../model/overview";
+import { projectPagePath } from "../model/projectViews";
+
+export interface ProjectOverviewPageProps {
+  projectId: string;
+  projectName: string;
+  description: string | null;
+  gitEnabled: boolean;
+  members: readonly ProjectMember[];
+  ownerIds: readonly string[];
+  onOpenDescription(): void;
+  onOpenMembers(): void;
+}
+
+/** A local year-month-day date as day and short month, read at noon so no time zone moves it. */
+function useShortDate() {
+  const { locale } = useLocale();
+  return (day: string) =>
+    day
+      ? new Date(day + "T12:00:00").toLocaleDateString(locale, {
+          day: "numeric",
+          month: "short",
+        })
+      : "—";
+}
+
+/** Where the project stands: figures, deadlines, what needs attention and who works on it. */
+export function ProjectOverviewPage(props: ProjectOverviewPageProps) {
+  const t = useTranslate();
+  const data = useProjectOverview(props.projectId);
+  const shortDate = useShortDate();
+
+  if (data.loading) return <p className="p-6 text-sm text-muted-foreground">{t("common.loading")}</p>;
+  if (data.error)
+    return (
+      <div className="flex flex-col items-start gap-2 p-6" role="alert">
+        <p className="text-sm text-destructive">{data.error}</p>
+        <Button size="sm" variant="outline" onClick={() => void data.retry()}>
+          {t("projectOverview.retry")}
+        </Button>
+      </div>
+    );
+
+  const { overview } = data;
+  const next = overview.upcoming[0];
+  const colorOf = (row: OverviewRow) =>
+    overview.distribution.find((entry) => entry.id === row.boardColumn)?.color ?? "#94a3b8";
+  const taskHref = (row: OverviewRow) => projectPagePath(props.projectId) + "?task=" + encodeURIComponent(row.id);
+
+  return (
+    <div className="flex flex-col gap-4 overflow-y-auto p-4" data-testid="project-overview">
+      <header className="flex flex-wrap items-center gap-3">
+        <div className="flex-1">
+          <p className="text-xs uppercase tracking-wide text-muted-foreground">{t("projectOverview.eyebrow")}</p>
+          <h2 className="text-xl font-semibold">{props.projectName}</h2>
+          <p className="text-sm text-muted-foreground">{t("projectOverview.subtitle")}</p>
+        </div>
+        <span
+          data-testid="overview-status"
+          className={
+            "rounded-full px-3 py-1 text-xs font-medium " +
+            (data.status === "monitor" ? "bg-amber-100 text-amber-900" : "bg-emerald-100 text-emerald-900")
+          }
+        >
+          {t("projectOverview." + data.status)}
+        </span>
+        <TeamButton members={props.members} onClick={props.onOpenMembers} />
+      </header>
+
+      <div className="grid grid-cols-2 gap-3 md:grid-cols-5" data-testid="overview-figures">
+        <Figure
+          title={t("projectOverview.progress")}
+          value={overview.progress + "%"}
+          detail={t("projectOverview.progressDetail", { done: overview.completed, total: overview.total })}
+        />
+        <Figure
+          title={t("projectOverview.inProgress")}
+          value={overview.inProgress}
+          detail={t("projectOverview.inProgressDetail")}
+        />
+        <Figure
+          title={t("projectOverview.blocked")}
+          value={overview.blocked}
+          detail={t("projectOverview.blockedDetail")}
+        />
+        <Figure
+          title={t("projectOverview.awaitingApproval")}
+          value={overview.awaitingApproval}
+          detail={t("projectOverview.awaitingApprovalDetail")}
+        />
+        <Figure
+          title={t("projectOverview.nextDeadline")}
+          value={next ? shortDate(next.end_date) : "—"}
+          detail={next ? next.name : t("projectOverview.noDeadline")}
+        />
+      </div>
+
+      <Card className="flex flex-col gap-2 p-4">
+        <h3 className="font-semibold">{t("projectOverview.briefTitle")}</h3>
+        <p className="whitespace-pre-wrap text-sm">{props.description?.trim() || t("projectOverview.noDescription")}</p>
+        <div className="flex items-center gap-2">
+          {props.gitEnabled ? (
+            <span className="rounded bg-secondary px-2 py-0.5 text-xs">{t("projectOverview.gitActive")}</span>
+          ) : null}
+          <Button size="sm" variant="link" onClick={props.onOpenDescription}>
+            {t("projectOverview.readDescription")}
+          </Button>
+        </div>
+      </Card>
+
+      <Card className="flex flex-col gap-3 p-4">
+        <div className="flex items-center justify-between">
+          <h3 className="font-semibold">{t("projectOverview.whereTitle")}</h3>
+          <Link className="text-sm text-primary hover:underline" to={projectPagePath(props.projectId)}>
+            {t("projectOverview.openBoard")}
+          </Link>
+        </div>
+        <Distribution overview={overview} />
+        <h4 className="text-sm font-medium">{t("projectOverview.upcomingTitle")}</h4>
+        <p className="text-xs text-muted-foreground">{t("projectOverview.upcomingHint")}</p>
+        {overview.upcoming.length === 0 ? (
+          <p className="text-sm text-muted-foreground">{t("projectOverview.noUpcoming")}</p>
+        ) : (
+          <ul className="flex flex-col gap-1" data-testid="overview-upcoming">
+            {overview.upcoming.slice(0, 4).map((row) => (
+              <li key={row.id}>
+                <Link className="flex items-center gap-2 text-sm hover:underline" to={taskHref(row)}>
+                  <span className="size-2 rounded-full" style={{ backgroundColor: colorOf(row) }} aria-hidden />
+                  <span className="flex-1">{row.name}</span>
+                  <span className="text-muted-foreground">{shortDate(row.end_date)}</span>
+                </Link>
+              </li>
+            ))}
+          </ul>
+        )}
+      </Card>
+
+      <Card className="flex flex-col gap-2 p-4">
+        <h3 className="font-semibold">{t("projectOverview.attentionTitle")}</h3>
+        <p className="text-xs text-muted-foreground">
+          {t("projectOverview.attentionCount", { count: overview.attention.length })}
+        </p>
+        {overview.attention.length === 0 ? (
+          <p className="text-sm text-muted-foreground">{t("projectOverview.noAttention")}</p>
+        ) : (
+          <ul className="flex flex-col gap-1" data-testid="overview-attention">
+            {overview.attention.map((row) => (
+              <li key={row.id}>
+                <Link className="text-sm hover:underline" to={taskHref(row)}>
+                  {row.task_number ? `#${row.task_number} ` : ""}
+                  {row.name}
+                  <span className="text-muted-foreground">
+                    {" "}
+                    {row.detail || overview.distribution.find((entry) => entry.id === row.boardColumn)?.title || ""}
+                    {row.end_date ? " · " + shortDate(row.end_date) : ""}
+                  </span>
+                </Link>
+              </li>
+            ))}
+          </ul>
+        )}
+      </Card>
+
+      <Card className="flex flex-col gap-2 p-4">
+        <h3 className="font-semibold">{t("projectOverview.teamTitle")}</h3>
+        <ul className="flex flex-col gap-1" data-testid="overview-team">
+          {props.members.map((member) => (
+            <li key={member.id} className="flex items-center gap-2 text-sm">
+              <span className="flex-1">{member.full_name?.trim() || member.email}</span>
+              <span className="text-xs text-muted-foreground">
+                {t(props.ownerIds.includes(member.id) ? "projectOverview.owner" : "projectOverview.collaborator")}
+              </span>
+              <span className="w-8 text-right tabular-nums">{overview.userWorkload[member.id] ?? 0}</span>
+            </li>
+          ))}
+          {overview.agents.map((agent) => (
+            <li key={agent} className="flex items-center gap-2 text-sm">
+              <span className="flex-1">{agent}</span>
+              <span className="text-xs text-muted-foreground">{t("projectOverview.aiAgent")}</span>
+              <span className="w-8 text-right tabular-nums">{overview.agentWorkload[agent] ?? 0}</span>
+            </li>
+          ))}
+        </ul>
+        <p className="text-xs text-muted-foreground">{t("projectOverview.teamHint")}</p>
+        <Button size="sm" variant="outline" className="self-start" onClick={props.onOpenMembers}>
+          {t("projectOverview.manageTeam")}
+        </Button>
+      </Card>
+    </div>
+  );
+}
+
+function Figure({ title, value, detail }: { title: string; value: string | number; detail: string }) {
+  return (
+    <Card className="flex flex-col gap-1 p-3" data-testid="overview-figure">
+      <span className="text-xs text-muted-foreground">{title}</span>
+      <span className="text-2xl font-semibold tabular-nums">{value}</span>
+      <span className="truncate text-xs text-muted-foreground">{detail}</span>
+    </Card>
+  );
+}
+
+function Distribution({ overview }: { overview: ProjectOverview }) {
+  const t = useTranslate();
+  if (overview.total === 0) return <p className="text-sm text-muted-foreground">{t("projectOverview.noTasks")}</p>;
+  const shown = overview.distribution.filter((entry) => entry.count > 0);
+  return (
+    <div className="flex flex-col gap-2">
+      <div className="flex h-3 overflow-hidden rounded-full bg-muted" aria-hidden>
+        {shown.map((entry) => (
+          <span
+            key={entry.id}
+            style={{ width: `${(entry.count / overview.total) * 100}%`, backgroundColor: entry.color }}
+          />
+        ))}
+      </div>
+      <ul className="flex flex-wrap gap-3 text-xs" data-testid="overview-distribution">
+        {shown.map((entry) => (
+          <li key={entry.id} className="flex items-center gap-1">
+            <span className="size-2 rounded-full" style={{ backgroundColor: entry.color }} aria-hidden />
+            {entry.title} {entry.count}
+          </li>
+        ))}
+      </ul>
+    </div>
+  );
+}
+
+function TeamButton({ members, onClick }: { members: readonly ProjectMember[]; onClick(): void }) {
+  const t = useTranslate();
+  const initials = (member: ProjectMember) =>
+    (member.full_name?.trim() || member.email || "?").slice(0, 1).toUpperCase();
+  return (
+    <Button variant="outline" size="sm" onClick={onClick} aria-label={t("projectOverview.manageTeam")}>
+      <span className="flex -space-x-1">
+        {members.slice(0, 3).map((member) => (
+          <span key={member.id} className="grid size-6 place-items-center rounded-full border bg-secondary text-[10px]">
+            {initials(member)}
+          </span>
+        ))}
+      </span>
+      {members.length > 3 ? <span className="text-xs">+{members.length - 3}</span> : null}
+    </Button>
+  );
+}

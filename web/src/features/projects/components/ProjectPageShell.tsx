@@ -1,0 +1,241 @@
+import { useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
+import { Link, useLocation } from "react-router";
+import { Bot, MessagesSquare } from "lucide-react";
+import { useAuth } from "@/features/auth";
+import { ProjectBoardPage, useBoardData } from "@/features/board";
+import { useProjectMembers } from "@/features/project-members";
+import { useTranslate } from "@/platform/i18n/locale";
+import { Button, Dialog, DialogContent, DialogTitle } from "@/ui/kit";
+import { mergeClassNames } from "@/ui/mergeClassNames";
+import { useProjectPageActions } from "../hooks/useProjectPageActions";
+import { tasksToCsvRows } from "../model/projectCsv";
+import { PROJECT_VIEWS, projectPagePath, queryForView, type ProjectView } from "../model/projectViews";
+import {
+  projectSidePanel,
+  projectSidePanelsVersion,
+  subscribeProjectSidePanels,
+  type ProjectSidePanelId,
+} from "../model/sidePanels";
+import { DeleteProjectDialog } from "./DeleteProjectDialog";
+import { NameDialog } from "./NameDialog";
+import { ProjectDescriptionDialog } from "./ProjectDescriptionDialog";
+import { ProjectMembersDialog } from "./ProjectMembersDialog";
+import { ProjectOverflowMenu } from "./ProjectOverflowMenu";
+import { ProjectOverviewPage } from "./ProjectOverviewPage";
+
+const VIEW_LABELS: Record<ProjectView, string> = {
+  project: "projectPage.viewProject",
+  analysis: "projectPage.viewAnalysis",
+  plan: "projectPage.viewPlan",
+  resources: "projectPage.viewResources",
+  kanban: "projectPage.viewBoard",
+  gantt: "projectPage.viewGantt",
+};
+
+const WIDE_QUERY = "(min-width: 1024px)";
+
+function useWideScreen(): boolean {
+  return useSyncExternalStore(
+    (listener) => {
+      const list = window.matchMedia(WIDE_QUERY);
+      list.addEventListener("change", listener);
+      return () => list.removeEventListener("change", listener);
+    },
+    () => window.matchMedia(WIDE_QUERY).matches,
+  );
+}
+
+function useSidePanels() {
+  useSyncExternalStore(subscribeProjectSidePanels, projectSidePanelsVersion);
+  return { chat: projectSidePanel("chat"), assistant: projectSidePanel("assistant") };
+}
+
+/** One project's page: the view switcher and actions above, one view below, a chat or assistant beside it. */
+export function ProjectPageShell({
+  projectId,
+  view,
+  onProjectDeleted,
+}: {
+  projectId: string;
+  view: ProjectView;
+  onProjectDeleted?: (id: string) => void;
+}) {
+  const t = useTranslate();
+  const { search } = useLocation();
+  const { user, currentAccount, isAccountOwner } = useAuth();
+  const page = useProjectPageActions(projectId, onProjectDeleted);
+  const members = useProjectMembers(projectId, user?.id ?? null, isAccountOwner);
+  const panels = useSidePanels();
+  const wide = useWideScreen();
+  const [side, setSide] = useState<ProjectSidePanelId | null>(
+    view === "project" && panels.assistant ? "assistant" : null,
+  );
+  const scope = useMemo(
+    () => (currentAccount ? { kind: "project" as const, accountId: currentAccount.id, projectId } : null),
+    [currentAccount, projectId],
+  );
+  const board = useBoardData(scope);
+  const project = page.project;
+  const name = project?.name ?? "";
+  const csvRows = useMemo(() => {
+    const emails = new Map((project?.members ?? []).map((member) => [member.id, member.email]));
+    return tasksToCsvRows(board.data.tasks, (id) => emails.get(id));
+  }, [board.data.tasks, project?.members]);
+
+  if (page.missing) return <p className="p-6 text-sm text-destructive">{t("projectPage.notFound")}</p>;
+  if (!project)
+    return (
+      <div className="flex flex-col gap-2 p-6" data-testid="project-loader">
+        <p className="text-xs uppercase tracking-wide text-muted-foreground">{t("projectOverview.eyebrow")}</p>
+        <p className="font-semibold">{t("projectPage.preparing")}</p>
+        <p className="text-sm text-muted-foreground">{t("projectPage.loadingHint")}</p>
+        <div role="progressbar" aria-label={t("projectPage.loadingProject")} className="h-1 animate-pulse bg-muted" />
+      </div>
+    );
+
+  const toggle = (id: ProjectSidePanelId) => setSide((open) => (open === id ? null : id));
+  const sideRenderer = side ? panels[side] : null;
+  const sideShown = sideRenderer && !(side === "assistant" && view === "analysis");
+  const sideContent = sideShown
+    ? sideRenderer({ projectId, projectName: name, modal: !wide, onClose: () => setSide(null) })
+    : null;
+
+  return (
+    <div className="flex h-full min-h-0 flex-col" data-testid="project-page" data-project-view={view}>
+      <header className="flex flex-wrap items-center gap-2 border-b px-4 py-2">
+        <nav className="flex flex-wrap gap-1" aria-label={t("projectPage.views")} data-testid="project-view-switcher">
+          {PROJECT_VIEWS.map((target) => (
+            <Link
+              key={target}
+              to={projectPagePath(projectId, target) + queryForView(search, view, target)}
+              aria-current={target === view ? "page" : undefined}
+              className={mergeClassNames(
+                "rounded-md px-2.5 py-1 text-sm",
+                target === view ? "bg-secondary font-medium" : "text-muted-foreground hover:bg-accent",
+              )}
+            >
+              {t(VIEW_LABELS[target])}
+            </Link>
+          ))}
+        </nav>
+        <span className="ml-2 truncate text-sm font-semibold" data-testid="project-page-name">
+          {name}
+        </span>
+        <div className="ml-auto flex items-center gap-1">
+          {panels.assistant && view !== "analysis" ? (
+            <Button
+              size="sm"
+              variant={side === "assistant" ? "secondary" : "ghost"}
+              onClick={() => toggle("assistant")}
+            >
+              <Bot className="size-4" />
+              {t("projectPage.askAi")}
+            </Button>
+          ) : null}
+          {panels.chat ? (
+            <Button size="sm" variant={side === "chat" ? "secondary" : "ghost"} onClick={() => toggle("chat")}>
+              <MessagesSquare className="size-4" />
+              {t("projectPage.chat")}
+            </Button>
+          ) : null}
+          <ProjectOverflowMenu
+            projectName={name}
+            membersCount={members.members.length || null}
+            csvRows={csvRows}
+            onOpenMembers={() => page.setDialog("members")}
+            onDuplicate={() => page.setDialog("duplicate")}
+            onSaveTemplate={() => page.setDialog("template")}
+            onDelete={() => page.setDialog("delete")}
+          />
+        </div>
+      </header>
+      <div className="flex min-h-0 flex-1">
+        <div className="min-w-0 flex-1 overflow-auto">
+          <ViewBody
+            view={view}
+            projectId={projectId}
+            overview={
+              <ProjectOverviewPage
+                projectId={projectId}
+                projectName={name}
+                description={project.description}
+                gitEnabled={project.git_enabled}
+                members={project.members}
+                ownerIds={members.members.filter((member) => member.role === "owner").map((member) => member.user_id)}
+                onOpenDescription={() => page.setDialog("description")}
+                onOpenMembers={() => page.setDialog("members")}
+              />
+            }
+          />
+        </div>
+        {sideContent && wide ? (
+          <aside className={mergeClassNames("min-h-0 border-l", side === "assistant" ? "w-[22rem]" : "w-96")}>
+            {sideContent}
+          </aside>
+        ) : null}
+      </div>
+      {sideContent && !wide ? (
+        <Dialog open onOpenChange={(open) => !open && setSide(null)}>
+          <DialogContent>
+            <DialogTitle className="sr-only">{side === "assistant" ? name : t("projectPage.chat")}</DialogTitle>
+            {sideContent}
+          </DialogContent>
+        </Dialog>
+      ) : null}
+      <ProjectMembersDialog
+        projectId={projectId}
+        projectName={name}
+        open={page.dialog === "members"}
+        onOpenChange={(open) => page.setDialog(open ? "members" : null)}
+      />
+      <ProjectDescriptionDialog
+        projectName={name}
+        description={project.description}
+        open={page.dialog === "description"}
+        onOpenChange={(open) => page.setDialog(open ? "description" : null)}
+      />
+      <NameDialog
+        testId="duplicate-project-dialog"
+        open={page.dialog === "duplicate"}
+        title={t("projectActions.duplicateTitle")}
+        description={t("projectActions.duplicateBody")}
+        label={t("projectActions.duplicateName")}
+        initialName={t("projectActions.copyName", { name })}
+        confirmLabel={t("projectActions.duplicateConfirm")}
+        busy={page.busy}
+        onOpenChange={(open) => page.setDialog(open ? "duplicate" : null)}
+        onConfirm={(newName) => void page.duplicate(newName)}
+      />
+      <NameDialog
+        testId="save-template-dialog"
+        open={page.dialog === "template"}
+        title={t("projectActions.templateTitle")}
+        description={t("projectActions.templateBody")}
+        label={t("projectActions.templateName")}
+        initialName={name}
+        confirmLabel={t("projectActions.templateConfirm")}
+        busy={page.busy}
+        onOpenChange={(open) => page.setDialog(open ? "template" : null)}
+        onConfirm={(templateName) => void page.saveTemplate(templateName)}
+      />
+      <DeleteProjectDialog
+        open={page.dialog === "delete"}
+        projectName={name}
+        busy={page.busy}
+        onOpenChange={(open) => page.setDialog(open ? "delete" : null)}
+        onConfirm={() => void page.deleteProject()}
+      />
+    </div>
+  );
+}
+
+function ViewBody({ view, projectId, overview }: { view: ProjectView; projectId: string; overview: ReactNode }) {
+  const t = useTranslate();
+  if (view === "project") return overview;
+  if (view === "kanban") return <ProjectBoardPage projectId={projectId} />;
+  return (
+    <p className="p-6 text-sm text-muted-foreground" data-testid="project-view-unavailable">
+      {t("projectPage.viewUnavailable", { view: t(VIEW_LABELS[view]) })}
+    </p>
+  );
+}
