@@ -45,7 +45,8 @@ async function signIn(target, email, password) {
 }
 
 async function signOut(target) {
-  await target.getByRole("button", { name: "Esci" }).click();
+  await target.getByRole("button", { name: "Menu del profilo" }).click();
+  await target.getByRole("menuitem", { name: "Esci" }).click();
   await waitForPath(target, "/login");
 }
 

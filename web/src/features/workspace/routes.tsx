@@ -2,21 +2,28 @@ import { Navigate, Outlet, Route } from "react-router";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { AgentSettingsPage } from "@/features/agent-setup";
 import { BoardWindow } from "@/features/board";
+import { MediaSection, PersonalSection, ProfilePage, SecuritySection } from "@/features/profile";
 import { ProjectMembersPage } from "@/features/project-members";
+import { useAuth } from "@/features/auth";
 import { TaskDetailPage } from "@/features/task-detail";
 import { PlaceholderPage } from "@/ui/layout/PlaceholderPage";
 import { ProjectGitPage } from "./components/ProjectGitPage";
-import { ProfileHomePage } from "./components/ProfileHomePage";
 import { TeamAdminPage } from "@/features/team-admin";
 import { WorkspaceLayout } from "./components/WorkspaceLayout";
 import { WorkspaceProviders } from "./components/WorkspaceProviders";
+import { mayWriteAccount } from "./model/headerItems";
 
 const PROJECT_TABS = ["", "/analysis", "/plan", "/resources", "/overview", "/gantt"];
-const PROFILE_SECTIONS = ["media", "runners", "skills", "security"];
+const PROFILE_SECTIONS = ["runners", "skills"];
 const ACCOUNT_SETTINGS_SECTIONS = ["columns", "games", "skills", "tags", "mcp", "backup"];
 
 function BoardWindowRoute() {
   return isDesktopApp() ? <BoardWindow /> : <Navigate to="/kanban" replace />;
+}
+
+function ProfileFrame() {
+  const { currentAccount } = useAuth();
+  return <ProfilePage mayOpenAccountSettings={mayWriteAccount(currentAccount?.role)} />;
 }
 
 /** The signed-in paths: the board window and every page inside the workspace layout. */
@@ -41,8 +48,10 @@ export const workspaceRoutes = (
       <Route path="/projects/:id/members" element={<ProjectMembersPage />} />
       <Route path="/code/settings" element={<Navigate to="/account/settings/agents" replace />} />
       <Route path="/users" element={<TeamAdminPage />} />
-      <Route path="/profile" element={<Outlet />}>
-        <Route index element={<ProfileHomePage />} />
+      <Route path="/profile" element={<ProfileFrame />}>
+        <Route index element={<PersonalSection />} />
+        <Route path="media" element={<MediaSection />} />
+        <Route path="security" element={<SecuritySection />} />
         {PROFILE_SECTIONS.map((section) => (
           <Route key={section} path={section} element={<PlaceholderPage titleKey={`nav.profile_${section}`} />} />
         ))}

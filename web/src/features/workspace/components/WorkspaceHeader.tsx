@@ -1,34 +1,36 @@
-import { LogOut } from "lucide-react";
-import { NavLink, useNavigate } from "react-router";
+import { Sparkles } from "lucide-react";
+import { Link, NavLink, useLocation } from "react-router";
 import { useAuth } from "@/features/auth";
-import { Logo } from "@/ui/Logo";
+import { GlobalSearch } from "@/features/global-search";
 import { useTranslate } from "@/platform/i18n/locale";
 import { isDesktopApp } from "@/platform/shell/desktop";
-import { Button } from "@/ui/kit/Button";
+import { usePersistedSetting } from "@/platform/store/persistedSetting";
+import { Logo } from "@/ui/Logo";
 import { mergeClassNames } from "@/ui/mergeClassNames";
-import { workspaceNavItems, type WorkPath } from "../model/layoutPaths";
+import { unreadBadge } from "../model/headerItems";
+import { projectOfPath, workspaceNavItems, type WorkPath } from "../model/layoutPaths";
+import { recentProjects } from "../settings";
+import { AccountSwitcher } from "./AccountSwitcher";
+import { UserMenu } from "./UserMenu";
 
-/** The bar above the workspace: navigation, the account in use and the signed-in user. */
+/** The bar above the workspace: navigation, the search in the centre, the user's live status on the right. */
 export function WorkspaceHeader({ wide, workPath }: { wide: boolean; workPath: WorkPath | null }) {
   const t = useTranslate();
-  const navigate = useNavigate();
-  const { currentAccount, profile, user, logout } = useAuth();
   const desktop = isDesktopApp();
-  const signOut = async () => {
-    await logout();
-    navigate("/login", { replace: true });
-  };
   return (
     <header className="workspace-header" data-app-header="" data-desktop-app={desktop ? "" : undefined}>
-      <NavLink to="/dashboard" aria-label={t("nav.home")}>
-        <Logo className="size-8" />
-      </NavLink>
+      {desktop ? null : (
+        <NavLink to="/dashboard" aria-label={t("nav.home")}>
+          <Logo className="size-8" />
+        </NavLink>
+      )}
       {wide ? (
         <nav aria-label={t("nav.main")} className="flex items-center gap-1">
           {workspaceNavItems(desktop, workPath).map(({ to, label, icon: Icon }) => (
             <NavLink
               key={label}
               to={to}
+              aria-label={t(label)}
               className={({ isActive }) =>
                 mergeClassNames(
                   "flex items-center gap-1.5 rounded-lg px-2.5 py-1.5 text-sm font-medium hover:bg-accent",
@@ -42,18 +44,48 @@ export function WorkspaceHeader({ wide, workPath }: { wide: boolean; workPath: W
           ))}
         </nav>
       ) : null}
-      <div className="ml-auto flex items-center gap-3 text-sm">
-        <span className="font-medium" data-testid="current-account">
-          {currentAccount?.name}
-        </span>
-        <span className="hidden text-muted-foreground md:inline" data-testid="signed-in-user">
-          {profile?.full_name || user?.email}
-        </span>
-        <Button variant="ghost" size="sm" onClick={() => void signOut()}>
-          <LogOut aria-hidden />
-          {t("common.logout")}
-        </Button>
+      <HeaderSearch />
+      <div className="ml-auto flex items-center gap-2 text-sm">
+        <PersonaActivityButton unread={0} />
+        <AccountSwitcher />
+        <UserMenu />
       </div>
     </header>
+  );
+}
+
+function HeaderSearch() {
+  const { pathname } = useLocation();
+  const { user } = useAuth();
+  const [recent] = usePersistedSetting(recentProjects, user?.id ?? null);
+  return (
+    <div className="workspace-header-centre max-[28rem]:hidden">
+      <GlobalSearch activeProjectId={projectOfPath(pathname)?.id ?? null} recentProjectIds={recent} />
+    </div>
+  );
+}
+
+/** The way to the persona's updates, with how many are still unread. */
+function PersonaActivityButton({ unread }: { unread: number }) {
+  const t = useTranslate();
+  const badge = unreadBadge(unread);
+  const countText = t("tobbin.unreadCount", { count: unread });
+  return (
+    <Link
+      to="/tobbin-activity"
+      title={t("tobbin.activityHint")}
+      aria-label={`${t("nav.tobbinActivity")}, ${countText}`}
+      className="relative inline-flex size-9 items-center justify-center rounded-lg hover:bg-accent"
+    >
+      <Sparkles aria-hidden className="size-4" />
+      {badge ? (
+        <span className="absolute -right-0.5 -top-0.5 rounded-full bg-destructive px-1 text-[10px] font-semibold text-destructive-foreground">
+          {badge}
+        </span>
+      ) : null}
+      <span className="sr-only" aria-live="polite">
+        {countText}
+      </span>
+    </Link>
   );
 }

@@ -1,0 +1,110 @@
+// The workspace header and the profile against the real local backend: the
+// search finds a task by its number and a person of the account, never the
+// user; the profile stores its edits.
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import { startBrowser, startWebServer } from "./harness.mjs";
+import { newPerson } from "./backend.mjs";
+
+let server;
+let browser;
+let page;
+let owner;
+let member;
+let place;
+
+before(async () => {
+  owner = await newPerson("header-owner");
+  member = await newPerson("header-member");
+  const accountId = owner.account.id;
+  const invite = await owner.rest.rpc("create_account_invite", { p_email: member.email, p_role: "member" });
+  await member.rest.rpc("accept_account_invite", { p_token: (Array.isArray(invite) ? invite[0] : invite).token });
+  const projectId = await owner.rest.rpc("create_project", {
+    project_name: "Cantiere Nord",
+    project_description: null,
+    p_expected_account_id: accountId,
+  });
+  const task = await owner.rest.rpc("create_task_atomic", {
+    p_account_id: accountId,
+    p_project_id: projectId,
+    p_task_id: null,
+    p_task_data: { name: "Posa piastrelle", status: "backlog" },
+  });
+  const [row] = await owner.rest.select("tasks", `select=id,task_number&id=eq.${task.id ?? task}`);
+  place = { accountId, projectId, task: row };
+
+  server = await startWebServer();
+  browser = await startBrowser();
+  page = await browser.context.newPage();
+  await page.goto(server.url + "/login");
+  await page.locator("#email").fill(owner.email);
+  await page.locator("#password").fill(owner.password);
+  await page.locator("form").getByRole("button", { name: "Accedi" }).click();
+  await page.waitForURL((url) => url.pathname === "/dashboard", { timeout: 15_000 });
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+const searchField = () => page.getByRole("combobox", { name: "Cerca progetti, persone o task (#11)" });
+const results = () => page.getByRole("listbox", { name: "Risultati della ricerca" });
+
+describe("workspace header search", () => {
+  it("finds a task by its number, shows only tasks, and opens it", async () => {
+    await searchField().fill(`#${place.task.task_number}`);
+    const option = results().getByRole("option", {
+      name: `#${place.task.task_number} Posa piastrelle · Cantiere Nord`,
+    });
+    await option.waitFor();
+    assert.equal(await results().getByRole("option").count(), 1);
+    await option.click();
+    await page.waitForURL(
+      (url) => url.pathname === `/projects/${place.projectId}` && url.searchParams.get("task") === place.task.id,
+    );
+  });
+
+  it("finds a person of the account by e-mail and leaves the user out", async () => {
+    await searchField().fill("header-");
+    await results()
+      .getByRole("option", { name: `${member.email}, Offline` })
+      .waitFor();
+    assert.equal(
+      await results()
+        .getByRole("option", { name: new RegExp(owner.email) })
+        .count(),
+      0,
+    );
+    await results()
+      .getByRole("option", { name: `${member.email}, Offline` })
+      .click();
+    await page.getByText("Questa persona non è online.").waitFor();
+  });
+});
+
+describe("profile", () => {
+  it("stores the name, description and working hours", async () => {
+    await page.getByRole("button", { name: "Menu del profilo" }).click();
+    await page.getByRole("menuitem", { name: "Profilo" }).click();
+    await page.waitForURL((url) => url.pathname === "/profile");
+    await page.getByLabel("Nome completo").fill("Giulia Verdi");
+    await page.getByLabel("Descrizione").fill("Coordino i cantieri");
+    await page.getByLabel("Inizio").fill("08:30");
+    await page.getByRole("button", { name: "Salva modifiche" }).click();
+    await page.getByText("Profilo aggiornato").waitFor();
+    const [profile] = await owner.rest.select("profiles", `select=full_name,description&id=eq.${owner.id}`);
+    assert.deepEqual(profile, { full_name: "Giulia Verdi", description: "Coordino i cantieri" });
+    const [hours] = await owner.rest.select("user_work_schedules", `select=start_time,end_time&user_id=eq.${owner.id}`);
+    assert.deepEqual([hours.start_time.slice(0, 5), hours.end_time.slice(0, 5)], ["08:30", "18:00"]);
+    assert.equal(await page.getByRole("button", { name: "Salva modifiche" }).isDisabled(), true);
+  });
+
+  it("refuses working hours that start and end together, storing nothing", async () => {
+    await page.getByLabel("Fine").fill("08:30");
+    await page.getByRole("button", { name: "Salva modifiche" }).click();
+    await page.getByText("Inizio e fine devono essere diversi.").waitFor();
+    const [hours] = await owner.rest.select("user_work_schedules", `select=end_time&user_id=eq.${owner.id}`);
+    assert.equal(hours.end_time.slice(0, 5), "18:00");
+  });
+});

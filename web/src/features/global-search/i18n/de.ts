@@ -1,0 +1,25 @@
+import type { TextsOf } from "@/platform/i18n/dictionaries";
+import type { it } from "./it";
+
+export const de: TextsOf<typeof it> = {
+  search: {
+    placeholder: "Projekte, Personen oder Aufgaben suchen (#11)",
+    results: "Suchergebnisse",
+    loading: "Suche läuft…",
+    error: "Suche fehlgeschlagen.",
+    empty: "Keine Ergebnisse",
+    personUnavailable: "Diese Person ist nicht mehr verfügbar.",
+    peopleError: "Die Person konnte nicht geprüft werden.",
+    callTitle: "Erreichen oder anrufen",
+    reachAction: "Zu ihrem Raum gehen",
+  },
+  users: { videoCallOffline: "Diese Person ist nicht online." },
+  presence: {
+    online: "Online",
+    offline: "Offline",
+    unavailable: "Nicht verfügbar",
+    dnd: "Nicht stören",
+    brb: "Gleich zurück",
+    meeting: "In einer Besprechung",
+  },
+};

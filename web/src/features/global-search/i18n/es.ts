@@ -1,0 +1,25 @@
+import type { TextsOf } from "@/platform/i18n/dictionaries";
+import type { it } from "./it";
+
+export const es: TextsOf<typeof it> = {
+  search: {
+    placeholder: "Busca proyectos, personas o tareas (#11)",
+    results: "Resultados de la búsqueda",
+    loading: "Buscando…",
+    error: "La búsqueda ha fallado.",
+    empty: "Sin resultados",
+    personUnavailable: "Esta persona ya no está disponible.",
+    peopleError: "No se ha podido comprobar a esta persona.",
+    callTitle: "Alcanzar o llamar",
+    reachAction: "Ir a su sala",
+  },
+  users: { videoCallOffline: "Esta persona no está en línea." },
+  presence: {
+    online: "En línea",
+    offline: "Desconectado",
+    unavailable: "No disponible",
+    dnd: "No molestar",
+    brb: "Vuelvo enseguida",
+    meeting: "En una reunión",
+  },
+};

@@ -1,0 +1,25 @@
+import type { TextsOf } from "@/platform/i18n/dictionaries";
+import type { it } from "./it";
+
+export const fr: TextsOf<typeof it> = {
+  search: {
+    placeholder: "Rechercher des projets, des personnes ou des tâches (#11)",
+    results: "Résultats de la recherche",
+    loading: "Recherche en cours…",
+    error: "La recherche a échoué.",
+    empty: "Aucun résultat",
+    personUnavailable: "Cette personne n’est plus disponible.",
+    peopleError: "Impossible de vérifier cette personne.",
+    callTitle: "Rejoindre ou appeler",
+    reachAction: "Aller dans sa salle",
+  },
+  users: { videoCallOffline: "Cette personne n’est pas en ligne." },
+  presence: {
+    online: "En ligne",
+    offline: "Hors ligne",
+    unavailable: "Indisponible",
+    dnd: "Ne pas déranger",
+    brb: "Je reviens",
+    meeting: "En réunion",
+  },
+};

@@ -1,0 +1,9 @@
+import type { TextsOf } from "@/platform/i18n/dictionaries";
+import type { it } from "./it";
+
+export const en: TextsOf<typeof it> = {
+  workspace: { roleOwner: "Owner", roleManager: "Manager", roleMember: "Member" },
+  account: { yourAccounts: "Your accounts", title: "Account settings", newAccount: "New account" },
+  nav: { profileMenu: "Profile menu", logout: "Sign out" },
+  tobbin: { activityHint: "Tobbin's updates", unreadCount: "{{count}} unread updates" },
+};

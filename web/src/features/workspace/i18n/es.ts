@@ -1,0 +1,9 @@
+import type { TextsOf } from "@/platform/i18n/dictionaries";
+import type { it } from "./it";
+
+export const es: TextsOf<typeof it> = {
+  workspace: { roleOwner: "Propietario", roleManager: "Manager", roleMember: "Miembro" },
+  account: { yourAccounts: "Tus cuentas", title: "Ajustes de la cuenta", newAccount: "Nueva cuenta" },
+  nav: { profileMenu: "Menú del perfil", logout: "Cerrar sesión" },
+  tobbin: { activityHint: "Las novedades de Tobbin", unreadCount: "{{count}} novedades sin leer" },
+};

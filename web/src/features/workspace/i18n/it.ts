@@ -1,0 +1,14 @@
+// Texts of the workspace header.
+export const it = {
+  workspace: { roleOwner: "Proprietario", roleManager: "Manager", roleMember: "Membro" },
+  account: {
+    yourAccounts: "I tuoi account",
+    title: "Impostazioni account",
+    newAccount: "Nuovo account",
+  },
+  nav: { profileMenu: "Menu del profilo", logout: "Esci" },
+  tobbin: {
+    activityHint: "Gli aggiornamenti di Tobbin",
+    unreadCount: "{{count}} aggiornamenti da leggere",
+  },
+};
