@@ -378,6 +378,7 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
           accountId={accountId}
           readOnly={!canWrite || columns.agentMap.review !== checklistTask.boardColumn}
           columns={columns.defs}
+          project={data.projects.find((project) => project.id === checklistTask.project_id)}
           onClose={() => setChecklistTaskId(null)}
           onReturned={(columnId) =>
             void afterTaskMoved({

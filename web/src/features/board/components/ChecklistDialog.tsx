@@ -1,5 +1,6 @@
 import { useState } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
+import { isAgentRuntimeAvailable } from "@/platform/shell/desktop";
 import { toast } from "@/features/toasts";
 import {
   Button,
@@ -20,9 +21,11 @@ import {
   type ChecklistItem,
   type ColumnDefinition,
 } from "@/features/tasks";
+import type { BoardProject } from "../api";
 import type { KanbanTask } from "../model/boardTasks";
 import { verificationPlan } from "../model/checklist";
 import { failureText } from "../hooks/useBoardActions";
+import { TaskBranchRunButton } from "./TaskBranchRunButton";
 
 const NOTES_LIMIT = 5000;
 
@@ -31,6 +34,8 @@ export interface ChecklistDialogProps {
   accountId: string;
   readOnly: boolean;
   columns: ColumnDefinition[];
+  /** The task's project, for trying its branch with the run app before verifying. */
+  project: BoardProject | undefined;
   onClose(): void;
   /** After a save that sent the task back to a column. */
   onReturned(columnId: string): void;
@@ -91,6 +96,12 @@ export function ChecklistDialog(props: ChecklistDialogProps) {
             {props.readOnly ? t("checklist.descriptionReadOnly") : t("checklist.description")}
           </DialogDescription>
         </DialogHeader>
+        {props.project && isAgentRuntimeAvailable() ? (
+          <div className="flex items-center gap-2 text-sm">
+            <span className="text-muted-foreground">{t("checklist.tryRun")}</span>
+            <TaskBranchRunButton task={task} project={props.project} />
+          </div>
+        ) : null}
         {task.human_review_approved_by ? <p className="text-sm">{t("checklist.alreadyApproved")}</p> : null}
         <ul className="flex flex-col gap-2">
           {items.map((item, index) => (
