@@ -1,6 +1,6 @@
 // The project page against the real local backend: the overview's figures,
-// the view switcher, the CSV export, and duplicating, saving as a template
-// and deleting a project from the page's menu.
+// the view switcher, the CSV export, the primary branch in the settings, and
+// duplicating, saving as a template and deleting a project from its menu.
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { after, before, describe, it } from "node:test";
@@ -119,6 +119,25 @@ describe("the project page", () => {
       .map((line) => line.split(",")[2]);
     assert.deepEqual(names.sort(), ["'=1+1", "Fondazioni", "Tetto"]);
     await toast("CSV esportato").waitFor();
+  });
+
+  it("changes the primary branch, refusing one that git would read as an option", async () => {
+    await openMenuItem("Config");
+    const dialog = page.getByTestId("project-settings-dialog");
+    const gitSwitch = dialog.getByLabel("Abilita Git");
+    if (!(await gitSwitch.isChecked())) await gitSwitch.check();
+    const branch = dialog.getByLabel("Branch primario");
+    const save = dialog.getByRole("button", { name: "Salva" });
+    for (const refused of ["-evil", "has space"]) {
+      await branch.fill(refused);
+      await dialog.getByRole("alert").filter({ hasText: "Usa solo lettere, numeri" }).waitFor();
+      assert.equal(await save.isDisabled(), true);
+    }
+    await branch.fill("develop");
+    await save.click();
+    await toast("Progetto aggiornato").waitFor();
+    const [row] = await rest.select("projects", `select=git_primary_branch,git_enabled&id=eq.${projectId}`);
+    assert.deepEqual(row, { git_primary_branch: "develop", git_enabled: true });
   });
 
   it("saves the project as a template", async () => {

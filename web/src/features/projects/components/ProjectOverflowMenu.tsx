@@ -16,13 +16,14 @@ export interface ProjectOverflowMenuProps {
   projectName: string;
   membersCount: number | null;
   csvRows: readonly ProjectCsvRow[];
+  onOpenSettings(): void;
   onOpenMembers(): void;
   onDuplicate(): void;
   onSaveTemplate(): void;
   onDelete(): void;
 }
 
-/** "Altro": members, duplicate, save as template, CSV export and delete. */
+/** "Altro": the settings, members, duplicate, save as template, CSV export and delete. */
 export function ProjectOverflowMenu(props: ProjectOverflowMenuProps) {
   const t = useTranslate();
   const exportCsv = () => {
@@ -41,6 +42,8 @@ export function ProjectOverflowMenu(props: ProjectOverflowMenuProps) {
         </Button>
       </DropdownMenuTrigger>
       <DropdownMenuContent align="end" data-testid="project-overflow-menu">
+        <DropdownMenuItem onSelect={props.onOpenSettings}>{t("projectSettings.title")}</DropdownMenuItem>
+        <DropdownMenuSeparator />
         <DropdownMenuItem onSelect={props.onOpenMembers}>
           {props.membersCount === null
             ? t("projectPage.members")

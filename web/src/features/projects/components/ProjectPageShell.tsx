@@ -22,6 +22,7 @@ import { ProjectDescriptionDialog } from "./ProjectDescriptionDialog";
 import { ProjectMembersDialog } from "./ProjectMembersDialog";
 import { ProjectOverflowMenu } from "./ProjectOverflowMenu";
 import { ProjectOverviewPage } from "./ProjectOverviewPage";
+import { ProjectSettingsDialog } from "./ProjectSettingsDialog";
 
 const VIEW_LABELS: Record<ProjectView, string> = {
   project: "projectPage.viewProject",
@@ -142,6 +143,7 @@ export function ProjectPageShell({
             projectName={name}
             membersCount={members.members.length || null}
             csvRows={csvRows}
+            onOpenSettings={() => page.setDialog("settings")}
             onOpenMembers={() => page.setDialog("members")}
             onDuplicate={() => page.setDialog("duplicate")}
             onSaveTemplate={() => page.setDialog("template")}
@@ -182,6 +184,13 @@ export function ProjectPageShell({
           </DialogContent>
         </Dialog>
       ) : null}
+      <ProjectSettingsDialog
+        project={project}
+        isOwner={members.isOwner}
+        open={page.dialog === "settings"}
+        onOpenChange={(open) => page.setDialog(open ? "settings" : null)}
+        onSave={(patch) => page.updateProject(projectId, patch)}
+      />
       <ProjectMembersDialog
         projectId={projectId}
         projectName={name}

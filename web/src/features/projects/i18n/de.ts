@@ -130,4 +130,20 @@ export const de: TextsOf<typeof it> = {
     descriptionTooLong: "Die Beschreibung der Vorlage überschreitet die Grenze von 2000 Zeichen",
     projectDependenciesLimit: "Das Projekt überschreitet die Grenze von 20000 Abhängigkeiten pro Vorlage",
   },
+  projectSettings: {
+    title: "Config",
+    description: "Name, Beschreibung, Hauptbranch und persönliche Git-Identität.",
+    name: "Name",
+    descriptionLabel: "Beschreibung",
+    context: "Kontext",
+    contextHelp: "Dieser Kontext wird den Agenten bei jeder Ausführung einer Aufgabe übergeben.",
+    gitEnabled: "Git aktivieren",
+    gitHelp:
+      "Branches, Commits und Plinthwick Tree verwenden. Deaktivieren, um ohne Versionierung direkt an den Dateien zu arbeiten.",
+    primaryBranch: "Hauptbranch",
+    branchHint: "Leer bleibt main. Neue Aufgaben-Branches starten hier.",
+    branchInvalid: "Nur Buchstaben, Ziffern, Punkt, Bindestrich, Unterstrich und Schrägstrich verwenden.",
+    saved: "Projekt aktualisiert",
+    failed: "Fehler beim Aktualisieren",
+  },
 };

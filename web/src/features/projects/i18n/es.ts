@@ -130,4 +130,20 @@ export const es: TextsOf<typeof it> = {
     descriptionTooLong: "La descripción de la plantilla supera el límite de 2000 caracteres",
     projectDependenciesLimit: "El proyecto supera el límite de 20000 dependencias por plantilla",
   },
+  projectSettings: {
+    title: "Config",
+    description: "Nombre, descripción, rama principal e identidad git personal.",
+    name: "Nombre",
+    descriptionLabel: "Descripción",
+    context: "Contexto",
+    contextHelp: "Este contexto se pasa a los agentes en cada ejecución de una tarea.",
+    gitEnabled: "Activar Git",
+    gitHelp:
+      "Usa ramas, commits y Plinthwick Tree. Desactívalo para trabajar directamente en los archivos sin versionado.",
+    primaryBranch: "Rama principal",
+    branchHint: "Si está vacía queda main. Las nuevas ramas de las tareas parten de aquí.",
+    branchInvalid: "Usa solo letras, números, punto, guion, guion bajo y barra.",
+    saved: "Proyecto actualizado",
+    failed: "Error al actualizar",
+  },
 };

@@ -130,4 +130,20 @@ export const fr: TextsOf<typeof it> = {
     descriptionTooLong: "La description du modèle dépasse la limite de 2000 caractères",
     projectDependenciesLimit: "Le projet dépasse la limite de 20000 dépendances par modèle",
   },
+  projectSettings: {
+    title: "Config",
+    description: "Nom, description, branche principale et identité git personnelle.",
+    name: "Nom",
+    descriptionLabel: "Description",
+    context: "Contexte",
+    contextHelp: "Ce contexte est transmis aux agents à chaque exécution d’une tâche.",
+    gitEnabled: "Activer Git",
+    gitHelp:
+      "Utiliser branches, commits et Plinthwick Tree. Désactivez pour travailler directement sur les fichiers sans versionnage.",
+    primaryBranch: "Branche principale",
+    branchHint: "Vide reste main. Les nouvelles branches des tâches partent d’ici.",
+    branchInvalid: "Utilisez seulement des lettres, chiffres, point, tiret, tiret bas et barre oblique.",
+    saved: "Projet mis à jour",
+    failed: "Erreur lors de la mise à jour",
+  },
 };

@@ -1,0 +1,137 @@
+import { useEffect, useState, type FormEvent } from "react";
+import type { ProjectEntry } from "@/features/projects-store";
+import { toast } from "@/features/toasts";
+import { useTranslate } from "@/platform/i18n/locale";
+import {
+  Button,
+  Dialog,
+  DialogBody,
+  DialogContent,
+  DialogDescription,
+  DialogFooter,
+  DialogHeader,
+  DialogTitle,
+  Input,
+  Label,
+  Switch,
+  Textarea,
+} from "@/ui/kit";
+import { primaryBranchError, settingsPatch, settingsValuesOf, type ProjectSettingsValues } from "../model/settingsForm";
+
+/** "Config": the project's name, description, agent context, git switch and primary branch. */
+export function ProjectSettingsDialog({
+  project,
+  isOwner,
+  open,
+  onOpenChange,
+  onSave,
+}: {
+  project: ProjectEntry;
+  isOwner: boolean;
+  open: boolean;
+  onOpenChange(open: boolean): void;
+  onSave(patch: Record<string, unknown>): Promise<unknown>;
+}) {
+  const t = useTranslate();
+  const [form, setForm] = useState<ProjectSettingsValues>(() => settingsValuesOf(project));
+  const [saving, setSaving] = useState(false);
+  useEffect(() => {
+    if (open && !saving) setForm(settingsValuesOf(project));
+    // Only opening resets the form; the project changing under it while open does not.
+  }, [open]);
+  const set = <K extends keyof ProjectSettingsValues>(field: K, value: ProjectSettingsValues[K]) =>
+    setForm((current) => ({ ...current, [field]: value }));
+  const branchError = primaryBranchError(form);
+  const patch = settingsPatch(project, form, isOwner);
+  const canSave = !saving && form.name.trim() !== "" && branchError === null && Object.keys(patch).length > 0;
+
+  const submit = async (event: FormEvent) => {
+    event.preventDefault();
+    if (!canSave) return;
+    setSaving(true);
+    try {
+      await onSave(patch);
+      toast.success(t("projectSettings.saved"));
+      onOpenChange(false);
+    } catch {
+      toast.error(t("projectSettings.failed"));
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  return (
+    <Dialog open={open} onOpenChange={(next) => !saving && onOpenChange(next)}>
+      <DialogContent busy={saving} data-testid="project-settings-dialog">
+        <form onSubmit={(event) => void submit(event)} className="contents">
+          <DialogHeader>
+            <DialogTitle>{t("projectSettings.title")}</DialogTitle>
+            <DialogDescription>{t("projectSettings.description")}</DialogDescription>
+          </DialogHeader>
+          <DialogBody className="flex flex-col gap-3 overflow-y-auto">
+            <Label htmlFor="project-settings-name">{t("projectSettings.name")}</Label>
+            <Input
+              id="project-settings-name"
+              value={form.name}
+              maxLength={200}
+              onChange={(event) => set("name", event.target.value)}
+            />
+            <Label htmlFor="project-settings-description">{t("projectSettings.descriptionLabel")}</Label>
+            <Textarea
+              id="project-settings-description"
+              value={form.description}
+              maxLength={2000}
+              disabled={!isOwner}
+              onChange={(event) => set("description", event.target.value)}
+            />
+            <Label htmlFor="project-settings-context">{t("projectSettings.context")}</Label>
+            <Textarea
+              id="project-settings-context"
+              value={form.context}
+              disabled={!isOwner}
+              onChange={(event) => set("context", event.target.value)}
+            />
+            <p className="text-xs text-muted-foreground">{t("projectSettings.contextHelp")}</p>
+            <label className="flex items-center gap-2 text-sm">
+              <Switch
+                checked={form.gitEnabled}
+                disabled={!isOwner}
+                onChange={(event) => set("gitEnabled", event.target.checked)}
+              />
+              {t("projectSettings.gitEnabled")}
+            </label>
+            <p className="text-xs text-muted-foreground">{t("projectSettings.gitHelp")}</p>
+            {form.gitEnabled ? (
+              <>
+                <Label htmlFor="project-settings-branch">{t("projectSettings.primaryBranch")}</Label>
+                <Input
+                  id="project-settings-branch"
+                  value={form.primaryBranch}
+                  placeholder="main"
+                  maxLength={200}
+                  aria-invalid={branchError !== null}
+                  onChange={(event) => set("primaryBranch", event.target.value)}
+                />
+                {branchError ? (
+                  <p className="text-xs text-destructive" role="alert">
+                    {t(branchError)}
+                  </p>
+                ) : (
+                  <p className="text-xs text-muted-foreground">{t("projectSettings.branchHint")}</p>
+                )}
+              </>
+            ) : null}
+          </DialogBody>
+          <DialogFooter>
+            <Button type="button" variant="outline" disabled={saving} onClick={() => onOpenChange(false)}>
+              {t("common.cancel")}
+            </Button>
+            <Button type="submit" disabled={!canSave}>
+              {t("common.save")}
+            </Button>
+          </DialogFooter>
+        </form>
+      </DialogContent>
+    </Dialog>
+  );
+}

@@ -1,0 +1,79 @@
+// What the project settings dialog would write, and whether it may.
+import { branchOrMain } from "@/features/git";
+import { isValidPrimaryBranch } from "./primaryBranch";
+
+export interface ProjectSettingsValues {
+  name: string;
+  description: string;
+  context: string;
+  gitEnabled: boolean;
+  releaseEnabled: boolean;
+  changelogEnabled: boolean;
+  conventionsEnabled: boolean;
+  primaryBranch: string;
+}
+
+export interface ProjectSettingsSource {
+  name: string;
+  description: string | null;
+  context?: unknown;
+  git_enabled: boolean;
+  release_enabled?: unknown;
+  changelog_enabled?: unknown;
+  git_conventions_enabled: boolean;
+  git_primary_branch?: unknown;
+}
+
+export function settingsValuesOf(project: ProjectSettingsSource): ProjectSettingsValues {
+  return {
+    name: project.name,
+    description: project.description ?? "",
+    context: typeof project.context === "string" ? project.context : "",
+    gitEnabled: project.git_enabled,
+    releaseEnabled: project.release_enabled === true,
+    changelogEnabled: project.changelog_enabled === true,
+    conventionsEnabled: project.git_conventions_enabled,
+    primaryBranch: typeof project.git_primary_branch === "string" ? project.git_primary_branch : "",
+  };
+}
+
+/**
+ * The backend fields the form changes. Those who do not own the project
+ * change only the name and, while git is on, the primary branch.
+ */
+export function settingsPatch(
+  project: ProjectSettingsSource,
+  form: ProjectSettingsValues,
+  isOwner: boolean,
+): Record<string, unknown> {
+  const before = settingsValuesOf(project);
+  const values = isOwner
+    ? form
+    : { ...before, name: form.name, primaryBranch: before.gitEnabled ? form.primaryBranch : before.primaryBranch };
+  const next: Record<string, unknown> = {
+    name: values.name.trim(),
+    description: values.description.trim() ? values.description : null,
+    context: values.context.trim() ? values.context : null,
+    git_enabled: values.gitEnabled,
+    release_enabled: values.gitEnabled && values.releaseEnabled,
+    changelog_enabled: values.gitEnabled && values.releaseEnabled && values.changelogEnabled,
+    git_conventions_enabled: values.conventionsEnabled,
+    git_primary_branch: values.gitEnabled ? branchOrMain(values.primaryBranch) : branchOrMain(before.primaryBranch),
+  };
+  const current: Record<string, unknown> = {
+    name: project.name,
+    description: project.description ?? null,
+    context: typeof project.context === "string" && project.context.trim() ? project.context : null,
+    git_enabled: project.git_enabled,
+    release_enabled: project.release_enabled === true,
+    changelog_enabled: project.changelog_enabled === true,
+    git_conventions_enabled: project.git_conventions_enabled,
+    git_primary_branch: branchOrMain(before.primaryBranch),
+  };
+  return Object.fromEntries(Object.entries(next).filter(([field, value]) => current[field] !== value));
+}
+
+/** The error key of the form's primary branch, or null while it may be saved. */
+export function primaryBranchError(form: ProjectSettingsValues): string | null {
+  return form.gitEnabled && !isValidPrimaryBranch(form.primaryBranch) ? "projectSettings.branchInvalid" : null;
+}
