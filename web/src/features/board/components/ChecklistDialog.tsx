@@ -25,7 +25,7 @@ import type { BoardProject } from "../api";
 import type { KanbanTask } from "../model/boardTasks";
 import { verificationPlan } from "../model/checklist";
 import { failureText } from "../hooks/useBoardActions";
-import { TaskBranchRunButton } from "./TaskBranchRunButton";
+import { TaskBranchRunButton } from "@/features/run-app";
 
 const NOTES_LIMIT = 5000;
 

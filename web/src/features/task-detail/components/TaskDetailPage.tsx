@@ -22,7 +22,7 @@ import { TabStrip } from "@/ui/kit";
 import { descendantCount } from "../model/subtasks";
 import { MoveTaskToProjectDialog } from "./MoveTaskToProjectDialog";
 import { TaskEditor } from "./TaskEditor";
-import { TaskRunControl } from "./TaskRunControl";
+import { TaskBranchRunButton } from "@/features/run-app";
 
 /**
  * A task on a page of its own, at /projects/<project id>/tasks/<task id>:
@@ -99,7 +99,7 @@ function TaskDetail({ projectId, taskId }: { projectId: string; taskId: string }
               {data.task.name}
             </p>
           </div>
-          <TaskRunControl task={data.task} project={data.project} />
+          <TaskBranchRunButton task={data.task} project={data.project} />
         </header>
         {tab ? <EditorTabs tab={tab} onChange={setChosenTab} /> : null}
         {tab === "review" ? (
