@@ -105,6 +105,28 @@ describe("projects and tasks through supabase-js", () => {
     }
   });
 
+  it("announces a new chat message through notify-chat-message, as its author only", async () => {
+    const message = await rpc(alice, "save_project_message", {
+      p_message_id: null, p_project_id: site, p_content: "Pronti?", p_mention_user_ids: [] });
+    const body = { project_id: site, message_id: message.id };
+    const sent = await alice.client.functions.invoke("notify-chat-message", { body });
+    assert.equal(sent.error, null);
+    assert.deepEqual(sent.data, { notified: 1 });
+    const { data: told } = await bob.client.from("notifications").select("type, project_message_id")
+      .eq("project_message_id", message.id);
+    assert.deepEqual(told, [{ type: "chat", project_message_id: message.id }]);
+
+    const refusals = [
+      [bob, body, 400, "Messaggio non trovato."],
+      [alice, { project_id: site, message_id: "x" }, 400, "project_id and message_id must be UUIDs"],
+    ];
+    for (const [user, args, status, text] of refusals) {
+      const { error } = await user.client.functions.invoke("notify-chat-message", { body: args });
+      assert.equal(error?.context.status, status);
+      assert.equal((await error.context.json()).error, text);
+    }
+  });
+
   it("moves a task on the board and answers every changed position", async () => {
     const { data: tasks } = await bob.client.from("tasks").select("id, name").eq("project_id", site).order("task_number");
     const moved = await rpc(bob, "move_task_board_atomic", {

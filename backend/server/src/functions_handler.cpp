@@ -5,6 +5,8 @@
 #include "mail_outbox.hpp"
 #include "request_auth.hpp"
 
+#include <cctype>
+
 namespace plinthwick::backend {
 struct FunctionsHandler::Call {
     const HttpRequest& request;
@@ -14,11 +16,11 @@ struct FunctionsHandler::Call {
 
 FunctionsHandler::FunctionsHandler(const Config& config, PgPool& pool)
     : config_(config), pool_(pool), office_ai_(config, pool) {
-    for (const char* name :
-         {"office-room-chat", "office-room-media", "call-sfu", "notify-chat-message", "analyze-project-document"}) {
+    for (const char* name : {"office-room-chat", "office-room-media", "call-sfu", "analyze-project-document"}) {
         functions_[name] = nullptr;
     }
     functions_["invite-account-member"] = [this](const Call& call) { return invite_account_member(call); };
+    functions_["notify-chat-message"] = [this](const Call& call) { return notify_chat_message(call); };
     functions_["office-ai"] = [this](const Call& call) {
         if (call.request.method != "POST") return plain_error_response(405, "office-ai takes POST");
         return office_ai_.handle(call.caller, call.body);
@@ -49,6 +51,48 @@ HttpResponse FunctionsHandler::handle(const HttpRequest& request, const std::str
     }
 }
 
+namespace {
+
+// A refusal raised by a procedure: permission (42501), the procedures' own
+// codes (P0..., PJ...) and bad values (22...) are the caller's fault.
+HttpResponse procedure_error_response(const PgError& error) {
+    const std::string& code = error.sqlstate;
+    int status = code == "42501"                                                              ? 403
+                 : code.starts_with("P0") || code.starts_with("PJ") || code.starts_with("22") ? 400
+                                                                                              : 500;
+    return plain_error_response(status, error.message);
+}
+
+bool is_uuid_text(const Json& value) {
+    if (!value.is_string()) return false;
+    const std::string& text = value.get_ref<const std::string&>();
+    if (text.size() != 36) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Notifies the other project members of a new chat message. Runs as the
+// caller, so only the message's author can announce it.
+HttpResponse FunctionsHandler::notify_chat_message(const Call& call) const {
+    if (call.request.method != "POST") return plain_error_response(405, "notify-chat-message takes POST");
+    if (call.caller.role != "authenticated") return plain_error_response(401, "Sign in to send chat notifications");
+    const Json& project = call.body.value("project_id", Json());
+    const Json& message = call.body.value("message_id", Json());
+    if (!is_uuid_text(project) || !is_uuid_text(message))
+        return plain_error_response(400, "project_id and message_id must be UUIDs");
+    auto transaction = CallerTransaction::open(pool_, {call.caller.role, call.caller.claims});
+    if (!transaction) return plain_error_response(503, transaction.error());
+    auto results = transaction->finish({{"SELECT public.notify_chat_message($1::uuid, $2::uuid)",
+                                         {project.get<std::string>(), message.get<std::string>()}}});
+    if (!results) return procedure_error_response(results.error());
+    return HttpResponse::json(200, {{"notified", std::stol(results->front().value(0, 0))}});
+}
+
 // Creates (or renews) the invitation as the caller, so the procedure's
 // permission checks apply, then mails the invitee its link.
 HttpResponse FunctionsHandler::invite_account_member(const Call& call) const {
@@ -68,13 +112,7 @@ HttpResponse FunctionsHandler::invite_account_member(const Call& call) const {
           "LEFT JOIN public.accounts a ON a.id = i.account_id",
           {email.get<std::string>(), role.is_string() ? PgParam(role.get<std::string>()) : std::nullopt,
            permissions.is_null() ? std::nullopt : PgParam(permissions.dump())}}});
-    if (!results) {
-        const PgError& error = results.error();
-        int status = error.sqlstate == "42501"                                              ? 403
-                     : error.sqlstate.starts_with("P0") || error.sqlstate.starts_with("22") ? 400
-                                                                                            : 500;
-        return plain_error_response(status, error.message);
-    }
+    if (!results) return procedure_error_response(results.error());
     const PgResult& invite = results->front();
     std::string site = config_.site_url.empty() ? config_.public_url : config_.site_url;
     while (site.ends_with('/')) site.pop_back();

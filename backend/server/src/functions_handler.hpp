@@ -24,6 +24,7 @@ private:
     using Function = std::function<HttpResponse(const Call&)>;
 
     HttpResponse invite_account_member(const Call& call) const;
+    HttpResponse notify_chat_message(const Call& call) const;
 
     const Config& config_;
     PgPool& pool_;

@@ -3,6 +3,7 @@ import { isDesktopApp } from "@/platform/shell/desktop";
 import { AgentSettingsPage } from "@/features/agent-setup";
 import { BoardWindow } from "@/features/board";
 import { MediaSection, PersonalSection, ProfilePage, SecuritySection } from "@/features/profile";
+import { ProjectChatPage } from "@/features/project-chat";
 import { ProjectMembersPage } from "@/features/project-members";
 import { useAuth } from "@/features/auth";
 import { TaskDetailPage } from "@/features/task-detail";
@@ -46,6 +47,7 @@ export const workspaceRoutes = (
       <Route path="/projects/:id/git" element={<ProjectGitPage />} />
       <Route path="/projects/:id/tasks/:taskId" element={<TaskDetailPage />} />
       <Route path="/projects/:id/members" element={<ProjectMembersPage />} />
+      <Route path="/projects/:id/chat" element={<ProjectChatPage />} />
       <Route path="/code/settings" element={<Navigate to="/account/settings/agents" replace />} />
       <Route path="/users" element={<TeamAdminPage />} />
       <Route path="/profile" element={<ProfileFrame />}>

@@ -1,0 +1,72 @@
+// Project chat in Chromium against the real backend: two members, each in a
+// browser of their own, see each other's messages arrive, change and go live.
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import { newPerson } from "./backend.mjs";
+import { eventually, signInOnce, startBrowser, startWebServer } from "./harness.mjs";
+
+let server;
+let browsers = [];
+let alice;
+let bob;
+let projectId;
+
+before(async () => {
+  server = await startWebServer();
+  alice = await newPerson("alice");
+  bob = await newPerson("bob");
+  const invite = await alice.rest.rpc("create_account_invite", { p_email: bob.email, p_role: "member" });
+  await bob.rest.rpc("accept_account_invite", { p_token: (Array.isArray(invite) ? invite[0] : invite).token });
+  projectId = await alice.rest.rpc("create_project", {
+    project_name: "Sito",
+    project_description: null,
+    p_expected_account_id: alice.account.id,
+  });
+  await alice.rest.rpc("add_project_member", { p_project_id: projectId, p_user_id: bob.id });
+  browsers = await Promise.all([startBrowser(), startBrowser()]);
+  await signInOnce(browsers[0], server.url, alice);
+  await signInOnce(browsers[1], server.url, bob);
+});
+
+after(async () => {
+  await Promise.all(browsers.map((browser) => browser.close()));
+  await server?.stop();
+});
+
+async function openChat(browser) {
+  const page = await browser.context.newPage();
+  await page.goto(`${server.url}/projects/${projectId}/chat`);
+  await page.getByText('Conversazione tra i membri di "Sito"').waitFor();
+  return page;
+}
+
+describe("project chat", () => {
+  it("carries messages, edits and deletes live between two members", async () => {
+    const [mine, theirs] = [await openChat(browsers[0]), await openChat(browsers[1])];
+    await mine.getByText("Nessun messaggio").waitFor();
+
+    await mine.getByLabel("Messaggio", { exact: true }).fill("Ciao team");
+    await mine.getByLabel("Messaggio", { exact: true }).press("Enter");
+    await theirs.getByText("Ciao team").waitFor();
+    assert.equal(await mine.getByText("Ciao team").count(), 1, "the sender sees the message once");
+    assert.equal(await theirs.getByRole("button", { name: "Elimina" }).count(), 0, "no delete on others' messages");
+
+    const notices = await eventually(
+      () => bob.rest.select("notifications", "select=type&type=eq.chat"),
+      (rows) => rows.length === 1,
+      "the other member is notified of the new message",
+    );
+    assert.equal(notices[0].type, "chat");
+
+    await mine.getByRole("button", { name: "Modifica" }).click();
+    const editor = mine.getByLabel("Modifica messaggio");
+    await editor.fill("Ciao a tutti");
+    await editor.press("Enter");
+    await mine.getByText("Messaggio aggiornato").waitFor();
+    await theirs.getByText("Ciao a tutti").waitFor();
+
+    await mine.getByRole("button", { name: "Elimina" }).click();
+    await mine.getByText("Messaggio eliminato").waitFor();
+    await theirs.getByText("Ciao a tutti").waitFor({ state: "detached" });
+  });
+});

@@ -1,0 +1,111 @@
+import { useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
+import { mentionedUserIds } from "@/features/tasks";
+import { insertMention, mentionSuggestions, typedMention, type Mentionable } from "../model/mentionSuggestions";
+
+interface MentionTextareaProps {
+  value: string;
+  onChange(text: string): void;
+  members: Mentionable[];
+  authorId: string | null;
+  placeholder: string;
+  label?: string;
+  maxLength: number;
+  rows?: number;
+  /** Enter without Shift calls it; without it Enter starts a new line. */
+  onSubmit?(): void;
+  onCancel?(): void;
+  disabled?: boolean;
+}
+
+/** A text box with "@" suggestions among the members, chosen with the arrows and Enter. */
+export function MentionTextarea(props: MentionTextareaProps) {
+  const { value, onChange, members, authorId, placeholder, label, maxLength, rows = 3 } = props;
+  const { onSubmit, onCancel, disabled } = props;
+  const [caret, setCaret] = useState(0);
+  const [highlight, setHighlight] = useState(0);
+  const [closed, setClosed] = useState(false);
+  const area = useRef<HTMLTextAreaElement>(null);
+  const pendingCaret = useRef<number | null>(null);
+  useLayoutEffect(() => {
+    if (pendingCaret.current === null) return;
+    area.current?.setSelectionRange(pendingCaret.current, pendingCaret.current);
+    pendingCaret.current = null;
+  }, [value]);
+  const typed = closed ? null : typedMention(value, caret);
+  const suggestions = typed ? mentionSuggestions(members, typed.query, authorId, mentionedUserIds(value)) : [];
+
+  const choose = (member: Mentionable) => {
+    if (!typed) return;
+    const next = insertMention(value, typed, member);
+    onChange(next.text.slice(0, maxLength));
+    setCaret(next.caret);
+    pendingCaret.current = next.caret;
+  };
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (suggestions.length > 0) {
+      const step = { ArrowDown: 1, ArrowUp: -1 }[event.key];
+      if (step) {
+        event.preventDefault();
+        setHighlight((index) => (index + step + suggestions.length) % suggestions.length);
+        return;
+      }
+      if (event.key === "Enter") {
+        event.preventDefault();
+        choose(suggestions[Math.min(highlight, suggestions.length - 1)]);
+        return;
+      }
+      if (event.key === "Escape") {
+        setClosed(true);
+        return;
+      }
+    }
+    if (event.key === "Enter" && !event.shiftKey && onSubmit) {
+      event.preventDefault();
+      onSubmit();
+    } else if (event.key === "Escape" && onCancel) {
+      event.preventDefault();
+      onCancel();
+    }
+  };
+
+  return (
+    <div className="relative flex-1">
+      <textarea
+        ref={area}
+        aria-label={label}
+        className="w-full rounded-md border p-2 text-sm"
+        rows={rows}
+        maxLength={maxLength}
+        value={value}
+        disabled={disabled}
+        placeholder={placeholder}
+        onChange={(event) => {
+          onChange(event.target.value);
+          setCaret(event.target.selectionStart);
+          setClosed(false);
+          setHighlight(0);
+        }}
+        onSelect={(event) => setCaret(event.currentTarget.selectionStart)}
+        onKeyDown={onKeyDown}
+      />
+      {suggestions.length > 0 ? (
+        <ul role="listbox" className="absolute z-10 rounded-md border bg-card text-sm shadow">
+          {suggestions.map((member, index) => (
+            <li
+              key={member.userId}
+              role="option"
+              aria-selected={index === highlight}
+              className={index === highlight ? "bg-accent px-2 py-1" : "px-2 py-1"}
+              onMouseDown={(event) => {
+                event.preventDefault();
+                choose(member);
+              }}
+            >
+              {member.label}
+            </li>
+          ))}
+        </ul>
+      ) : null}
+    </div>
+  );
+}
