@@ -69,4 +69,12 @@ describe("project chat", () => {
     await mine.getByText("Messaggio eliminato").waitFor();
     await theirs.getByText("Ciao a tutti").waitFor({ state: "detached" });
   });
+
+  it("opens beside the project's page", async () => {
+    const page = await browsers[0].context.newPage();
+    await page.goto(`${server.url}/projects/${projectId}`);
+    await page.getByRole("button", { name: "Chat progetto" }).click();
+    await page.getByText('Conversazione tra i membri di "Sito"').waitFor();
+    await page.close();
+  });
 });

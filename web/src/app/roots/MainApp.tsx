@@ -15,6 +15,7 @@ import { useAgentRuntimeResume, useBoardWindowRuntimeSync } from "@/features/age
 import { DesktopRunnerServiceHost } from "@/features/runner-service";
 import { RunnerPickerHost, TaskQueueRunHost } from "@/features/task-runs";
 import { RunAppHost } from "@/features/run-app";
+import { useProjectChatSidePanel } from "@/features/project-chat";
 
 setCurrentLocale(resolveLocale());
 
@@ -39,6 +40,7 @@ function RootBody() {
   useExternalLinkInterceptor();
   useAgentRuntimeResume();
   useBoardWindowRuntimeSync();
+  useProjectChatSidePanel();
   return (
     <EnvironmentGate>
       <ConfirmDialogHost>

@@ -4,3 +4,4 @@ export { mergeProjectMessage, MESSAGE_MAX_LENGTH, type ProjectMessage } from "./
 export { saveProjectMessage } from "./api/projectMessages";
 export { ProjectChatPanel, type ProjectChatPanelProps } from "./components/ProjectChatPanel";
 export { ProjectChatPage } from "./components/ProjectChatPage";
+export { useProjectChatSidePanel } from "./components/useProjectChatSidePanel";
