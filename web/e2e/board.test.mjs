@@ -37,7 +37,7 @@ const namesIn = (target, key) => column(target, key).getByTestId("task-card-name
 async function taskRow(name) {
   const [row] = await rest.select(
     "tasks",
-    `select=id,status,archived_at,task_number&project_id=eq.${projectId}&name=eq.${encodeURIComponent(name)}`,
+    `select=id,status,archived_at,task_number,agent_context_reset_at&project_id=eq.${projectId}&name=eq.${encodeURIComponent(name)}`,
   );
   return row;
 }
@@ -234,6 +234,19 @@ describe("the project board", () => {
     await card(page, "Tre").click();
     await card(page, "Uno").click();
     await tabs.getByRole("tab", { name: "Commenti", selected: true }).waitFor();
+    await panel.getByRole("button", { name: "Chiudi dettaglio task" }).click();
+  });
+
+  it("refuses to reset a git task's agent work where the project has no folder, and changes nothing", async () => {
+    await card(page, "Tre").click();
+    const panel = page.getByTestId("task-side-panel");
+    await panel.getByRole("button", { name: "Reset task" }).click();
+    await page.locator("[data-slot=confirm-dialog]").getByRole("button", { name: "Reset task" }).click();
+    await page
+      .locator("[data-sonner-toast]")
+      .filter({ hasText: "Tre: indica la cartella locale del progetto" })
+      .waitFor();
+    assert.equal((await taskRow("Tre")).agent_context_reset_at ?? null, null);
     await panel.getByRole("button", { name: "Chiudi dettaglio task" }).click();
   });
 

@@ -23,6 +23,7 @@ import { rejectTask } from "../hooks/rejectTask";
 import { useBoardStateRelay } from "../hooks/useBoardStateRelay";
 import { useAccountPresence } from "../hooks/useAccountPresence";
 import { composerStateOf, useAgentMessage } from "../hooks/useAgentMessage";
+import { useTaskReset } from "../hooks/useTaskReset";
 import { useBoardData, useKanbanTasks, useToday } from "../hooks/useBoardStore";
 import { useTaskFiltersParam } from "../hooks/useTaskFiltersParam";
 import { useNarrowScreen } from "../hooks/useNarrowScreen";
@@ -216,6 +217,7 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
   const checklistTask = checklistTaskId ? kanban.find((task) => task.id === checklistTaskId) : undefined;
   const loading = store.loading || columns.loading;
   const sendToAgent = useAgentMessage(data.projects);
+  const resetTask = useTaskReset(data.projects);
   const pendingIds = useMemo(() => new Set(Object.keys(actions.pending)), [actions.pending]);
 
   const boardRecord = scope?.kind === "project" ? projectBoard(scope.projectId, data.projects[0]?.name) : GLOBAL_BOARD;
@@ -362,6 +364,7 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
             onOpenDetail={() => select(selected.id)}
             onArchive={canWrite ? () => void removal.archive(selected) : null}
             onDelete={canWrite ? () => void removal.remove(selected) : null}
+            onReset={canWrite && !runs.running.has(selected.id) ? () => void resetTask(selected) : null}
             composer={canWrite ? composerStateOf(selected.project_id) : null}
             onSendToAgent={(message) => sendToAgent(selected, message)}
             onReject={

@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { Archive, Trash2, X } from "lucide-react";
+import { Archive, RotateCcw, Trash2, X } from "lucide-react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { Button } from "@/ui/kit";
 import { TaskCollaborationPanel } from "@/features/task-comments";
@@ -23,6 +23,7 @@ export function TaskSidePanel({
   onOpenDetail,
   onArchive,
   onDelete,
+  onReset,
   onReject,
   composer,
   onSendToAgent,
@@ -36,6 +37,8 @@ export function TaskSidePanel({
   onOpenDetail(): void;
   onArchive: (() => void) | null;
   onDelete: (() => void) | null;
+  /** Offered to users who may write while the task's agent is not running. */
+  onReset: (() => void) | null;
   /** Offered for a task in review to users who may write. */
   onReject: ((comment: string) => Promise<void>) | null;
   /** Whether a message to the agent can be written; none without write permission. */
@@ -63,6 +66,18 @@ export function TaskSidePanel({
         {onReject ? (
           <Button size="sm" variant="destructive" onClick={() => setRejecting(true)}>
             {t("tasks.reject")}
+          </Button>
+        ) : null}
+        {onReset ? (
+          <Button
+            size="icon"
+            variant="ghost"
+            className="size-8"
+            aria-label={t("workspace.resetContext")}
+            title={t("workspace.resetContext")}
+            onClick={onReset}
+          >
+            <RotateCcw />
           </Button>
         ) : null}
         {onArchive ? (

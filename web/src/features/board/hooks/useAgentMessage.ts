@@ -5,7 +5,7 @@ import { useAuth } from "@/features/auth";
 import { resolveProjectGitIdentity } from "@/features/git";
 import { projectLocalPaths } from "@/features/projects";
 import { toast } from "@/features/toasts";
-import { canStartAgentRuns, startTaskAgentWork, taskRunDeps } from "@/features/task-runs";
+import { canStartAgentRuns, startTaskAgentWork, taskRunDeps, type TaskRunContext } from "@/features/task-runs";
 import type { BoardProject } from "../api";
 import type { KanbanTask } from "../model/boardTasks";
 import type { ComposerState } from "../components/AgentComposer";
@@ -17,40 +17,55 @@ export function composerStateOf(projectId: string): ComposerState {
 }
 
 /**
+ * Who and where a card's agent work runs: this user, the account, the
+ * project's folder on this computer and its git identity. Null with a
+ * toast when no account is open.
+ */
+export function useTaskRunContextFor(projects: readonly BoardProject[]) {
+  const { user, profile, currentAccount } = useAuth();
+  return useCallback(
+    (task: KanbanTask): TaskRunContext | null => {
+      if (!currentAccount || !user) {
+        toast.error(translate("errors.accountUnavailable"));
+        return null;
+      }
+      const project = projects.find((entry) => entry.id === task.project_id);
+      return {
+        accountId: currentAccount.id,
+        userId: user.id,
+        projectId: task.project_id,
+        projectName: project?.name || task.projectName,
+        projectDescription: null,
+        localPath: readPersistedSetting(projectLocalPaths)[task.project_id]?.trim() || null,
+        gitPrimaryBranch: project?.git_primary_branch ?? null,
+        gitUser: resolveProjectGitIdentity(task.project_id, profile, user),
+      };
+    },
+    [projects, currentAccount, user, profile],
+  );
+}
+
+/**
  * Sends a person's message to the task's agent: the run starts here, or,
  * where agents cannot run in this window, the user picks a computer that
  * has the project. The send box is free at once; the run reports through
  * the chat and its toasts.
  */
 export function useAgentMessage(projects: readonly BoardProject[]) {
-  const { user, profile, currentAccount } = useAuth();
+  const contextFor = useTaskRunContextFor(projects);
   return useCallback(
     (task: KanbanTask, message: string) => {
-      if (!currentAccount || !user) {
-        toast.error(translate("errors.accountUnavailable"));
-        return;
-      }
-      const project = projects.find((entry) => entry.id === task.project_id);
-      const localPath = readPersistedSetting(projectLocalPaths)[task.project_id]?.trim() || null;
-      if (canStartAgentRuns() && !localPath) {
+      const context = contextFor(task);
+      if (!context) return;
+      if (canStartAgentRuns() && !context.localPath) {
         toast.error(translate("projects.localPathRequired"));
         return;
       }
-      const context = {
-        accountId: currentAccount.id,
-        userId: user.id,
-        projectId: task.project_id,
-        projectName: project?.name || task.projectName,
-        projectDescription: null,
-        localPath,
-        gitPrimaryBranch: project?.git_primary_branch ?? null,
-        gitUser: resolveProjectGitIdentity(task.project_id, profile, user),
-      };
       void startTaskAgentWork(context, { ...task }, message, taskRunDeps()).catch((failure: unknown) => {
         const text = failure instanceof Error ? failure.message.trim() : "";
         toast.error(text || translate("workspace.agentErrorOn", { name: context.projectName }));
       });
     },
-    [projects, currentAccount, user, profile],
+    [contextFor],
   );
 }

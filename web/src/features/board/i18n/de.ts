@@ -181,6 +181,11 @@ export const de: TextsOf<typeof it> = {
     closeTabHint: "Tab schließen und das Board ins Hauptfenster zurückbringen",
   },
   workspace: {
+    resetContext: "Aufgabe zurücksetzen",
+    resetContextConfirm:
+      "„{{name}}“ zurücksetzen? Der Kontext des Agenten sowie Branch und Worktree der Aufgabe werden gelöscht: Der nächste Lauf beginnt von vorn.",
+    resetContextSuccess: "Aufgabe zurückgesetzt",
+    resetContextFailed: "Die Aufgabe konnte nicht zurückgesetzt werden.",
     noProjectReady:
       "Kein Projekt bereit: verbinde den lokalen Ordner oder warte, bis die laufenden Ausführungen enden.",
     taskBranchMissing: "Branch in diesem Git nicht gefunden",

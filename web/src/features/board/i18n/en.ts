@@ -181,6 +181,11 @@ export const en: TextsOf<typeof it> = {
     closeTabHint: "Close the tab and bring the board back to the main window",
   },
   workspace: {
+    resetContext: "Reset task",
+    resetContextConfirm:
+      "Reset “{{name}}”? The agent’s context and the task’s branch and worktree are deleted: the next run starts from scratch.",
+    resetContextSuccess: "Task reset",
+    resetContextFailed: "The task could not be reset.",
     noProjectReady: "No project ready: connect the local folder or wait for the running work to finish.",
     taskBranchMissing: "Branch not found in this git",
     taskBranchMissingDetail: "The task’s branch does not exist in the project’s local repository.",

@@ -181,6 +181,11 @@ export const es: TextsOf<typeof it> = {
     closeTabHint: "Cerrar la pestaña y devolver el tablero a la ventana principal",
   },
   workspace: {
+    resetContext: "Restablecer tarea",
+    resetContextConfirm:
+      "¿Restablecer «{{name}}»? Se eliminan el contexto del agente y la rama y el worktree de la tarea: la próxima ejecución empieza de cero.",
+    resetContextSuccess: "Tarea restablecida",
+    resetContextFailed: "No se pudo restablecer la tarea.",
     noProjectReady: "Ningún proyecto listo: conecta la carpeta local o espera a que terminen las ejecuciones en curso.",
     taskBranchMissing: "Rama no encontrada en este Git",
     taskBranchMissingDetail: "La rama de la tarea no existe en el repositorio local del proyecto.",

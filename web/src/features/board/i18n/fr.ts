@@ -181,6 +181,11 @@ export const fr: TextsOf<typeof it> = {
     closeTabHint: "Fermer l’onglet et ramener le tableau dans la fenêtre principale",
   },
   workspace: {
+    resetContext: "Réinitialiser la tâche",
+    resetContextConfirm:
+      "Réinitialiser « {{name}} » ? Le contexte de l’agent, la branche et le worktree de la tâche sont supprimés : la prochaine exécution repart de zéro.",
+    resetContextSuccess: "Tâche réinitialisée",
+    resetContextFailed: "Impossible de réinitialiser la tâche.",
     noProjectReady: "Aucun projet prêt : relie le dossier local ou attends la fin des exécutions en cours.",
     taskBranchMissing: "Branche introuvable dans ce Git",
     taskBranchMissingDetail: "La branche de la tâche n’existe pas dans le dépôt local du projet.",

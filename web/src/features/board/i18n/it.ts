@@ -184,6 +184,11 @@ export const it = {
     closeTabHint: "Chiudi tab e riporta la board nella finestra principale",
   },
   workspace: {
+    resetContext: "Reset task",
+    resetContextConfirm:
+      "Resettare «{{name}}»? Il contesto dell’agente, il branch e il worktree della task vengono eliminati: il prossimo run riparte da zero.",
+    resetContextSuccess: "Task resettato",
+    resetContextFailed: "Impossibile resettare la task.",
     noProjectReady: "Nessun progetto pronto: collega la cartella locale o attendi la fine delle esecuzioni in corso.",
     taskBranchMissing: "Branch non trovato in questo Git",
     taskBranchMissingDetail: "Il branch del task non esiste nel repository locale del progetto.",

@@ -1,0 +1,36 @@
+import { useCallback } from "react";
+import { translate } from "@/platform/i18n/translator";
+import { askConfirmation } from "@/ui/confirm";
+import { toast } from "@/features/toasts";
+import { resetTaskAgentWork } from "@/features/task-runs";
+import type { BoardProject } from "../api";
+import type { KanbanTask } from "../model/boardTasks";
+import { useTaskRunContextFor } from "./useAgentMessage";
+
+/**
+ * Resets a card's agent work after the person confirms: its comments,
+ * chats and context, its branch and worktree go, and the task starts over.
+ */
+export function useTaskReset(projects: readonly BoardProject[]) {
+  const contextFor = useTaskRunContextFor(projects);
+  return useCallback(
+    async (task: KanbanTask) => {
+      const agreed = await askConfirmation(translate("workspace.resetContextConfirm", { name: task.name }), {
+        title: translate("workspace.resetContext"),
+        confirmLabel: translate("workspace.resetContext"),
+        destructive: true,
+      });
+      if (!agreed) return;
+      const context = contextFor(task);
+      if (!context) return;
+      try {
+        await resetTaskAgentWork(context, task.id);
+        toast.success(translate("workspace.resetContextSuccess"));
+      } catch (failure) {
+        const text = failure instanceof Error ? failure.message.trim() : "";
+        toast.error(text || translate("workspace.resetContextFailed"));
+      }
+    },
+    [contextFor],
+  );
+}
