@@ -64,17 +64,25 @@ test('time-outs, the connection cap and body limits answer with error records', 
     assert.ok(slow.ms < 5000);
     const idle = await holdConnection(server.port, '');
     assert.ok(idle.ms >= 900 && idle.ms < 5000, 'an idle connection is closed');
-
-    const held = [0, 1, 2].map(() => holdConnection(server.port, ''));
-    await new Promise((resolve) => setTimeout(resolve, 200));
-    const refused = await holdConnection(server.port, 'GET /health HTTP/1.1\r\nHost: x\r\n\r\n');
-    assert.equal(refused.answer.status, 503, 'a connection over the cap');
-    assert.equal(refused.answer.body.code, 'server_busy');
-    await Promise.all(held);
-    assert.equal((await fetch(`${server.url}/health`)).status, 200, 'free again once they closed');
   } finally {
     server.process.kill();
     await server.exited;
+  }
+
+  // The cap, on a server whose idle time-out outlasts a slow machine: the
+  // held connections must still be open when the one over the cap arrives.
+  const capped = await startServer({ idle_timeout_seconds: 3, max_connections: 3 });
+  try {
+    const held = [0, 1, 2].map(() => holdConnection(capped.port, ''));
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    const refused = await holdConnection(capped.port, 'GET /health HTTP/1.1\r\nHost: x\r\n\r\n');
+    assert.equal(refused.answer.status, 503, 'a connection over the cap');
+    assert.equal(refused.answer.body.code, 'server_busy');
+    await Promise.all(held);
+    assert.equal((await fetch(`${capped.url}/health`)).status, 200, 'free again once they closed');
+  } finally {
+    capped.process.kill();
+    await capped.exited;
   }
 });
 
