@@ -42,7 +42,7 @@ if [[ -z ${DISPLAY:-} ]]; then
   # Xvfb keeps its framebuffer in a file there: the driver takes the screenshot from it.
   export PLINTHWICK_DESKTOP_FBDIR="$work/framebuffer"
   mkdir -p "$PLINTHWICK_DESKTOP_FBDIR"
-  xvfb-run -a -s "-screen 0 1600x1000x24 -fbdir $PLINTHWICK_DESKTOP_FBDIR" "${driver[@]}"
+  xvfb-run -a -s "-screen 0 1600x1000x24 -noreset -fbdir $PLINTHWICK_DESKTOP_FBDIR" "${driver[@]}"
 else
   "${driver[@]}"
 fi

@@ -17,7 +17,7 @@ export PLINTHWICK_DESKTOP_APP="$build_dir/app/plinthwick-office-test"
 export PLINTHWICK_TERMINAL_BENCH="$build_dir/src/terminal/plinthwick_terminal_bench"
 bench=(node "$root/tests/desktop/bench/terminal-throughput.mjs")
 if [[ -z ${DISPLAY:-} ]]; then
-  xvfb-run -a -s "-screen 0 1600x1000x24" "${bench[@]}"
+  xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" "${bench[@]}"
 else
   "${bench[@]}"
 fi
