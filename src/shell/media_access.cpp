@@ -72,9 +72,14 @@ bool is_trusted_origin(const WebOrigin& origin, const WebOrigin& app) {
 
 MediaStatus system_media_status(MediaKind kind) {
     if (kind == MediaKind::screen) return on_wayland() ? MediaStatus::on_demand : MediaStatus::granted;
-    // Capture nodes of ALSA end in "c" (pcmC0D0c); cameras are video nodes.
-    auto nodes = kind == MediaKind::camera ? device_nodes("/dev", "video", "") : device_nodes("/dev/snd", "pcmC", "c");
-    return nodes.usable ? MediaStatus::granted : MediaStatus::denied;
+    if (kind == MediaKind::microphone) return microphone_status(sound_server_sources);
+    return device_nodes("/dev", "video", "").usable ? MediaStatus::granted : MediaStatus::denied;
+}
+
+MediaStatus microphone_status(const AudioSourceListing& sources, const fs::path& sound_nodes) {
+    // Capture nodes of ALSA end in "c" (pcmC0D0c).
+    if (device_nodes(sound_nodes, "pcmC", "c").usable) return MediaStatus::granted;
+    return has_microphone_source(sources()) ? MediaStatus::granted : MediaStatus::denied;
 }
 
 MediaConsent::MediaConsent(fs::path file, StatusSource status) : file_(std::move(file)), status_(std::move(status)) {}

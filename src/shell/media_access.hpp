@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/audio_sources.hpp"
+
 namespace plinthwick::shell {
 
 // What a page may capture, as the commands name it (codes 0, 1, 2).
@@ -28,10 +30,15 @@ struct WebOrigin {
 bool is_trusted_origin(const WebOrigin& origin, const WebOrigin& app);
 
 // This computer's answer for a kind. Debian asks no consent for devices: the
-// microphone or camera is granted when a capture device node of that kind can
-// be opened by this user, denied otherwise. Screen capture is granted on X11;
-// on Wayland the desktop portal asks each time ("on demand").
+// camera is granted when a video node can be opened by this user, the
+// microphone as below, denied otherwise. Screen capture is granted on X11; on
+// Wayland the desktop portal asks each time ("on demand").
 MediaStatus system_media_status(MediaKind kind);
+
+// The microphone is granted where an ALSA capture node in `sound_nodes` can
+// be opened, or where the sound server has a source that is not a monitor
+// (a USB or Bluetooth headset may exist only there).
+MediaStatus microphone_status(const AudioSourceListing& sources, const std::filesystem::path& sound_nodes = "/dev/snd");
 
 // What a capture request through the application left behind, kept in a
 // small JSON file ({"PlinthwickWebMicrophoneConsent": true, ...}): a

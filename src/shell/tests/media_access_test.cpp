@@ -104,3 +104,39 @@ TEST(MediaAccess, ScreenIsOnDemandUnderWaylandAndGrantedOnX11) {
     if (saved) ::setenv("WAYLAND_DISPLAY", saved_text.c_str(), 1);
     if (session) ::setenv("XDG_SESSION_TYPE", session_text.c_str(), 1);
 }
+
+TEST(MediaAccess, MicrophoneIsGrantedByASoundServerSourceThatIsNoMonitor) {
+    // an empty folder stands for a machine without ALSA capture nodes
+    ConsentFixture fixture;
+    const auto no_nodes = fixture.dir / "snd";
+    fs::create_directories(no_nodes);
+    struct Case {
+        const char* what;
+        std::vector<AudioSource> sources;
+        MediaStatus expected;
+    };
+    const Case cases[] = {
+        {"no sound server", {}, MediaStatus::denied},
+        {"only monitors of sinks", {{"alsa_output.pci.analog-stereo.monitor", true}}, MediaStatus::denied},
+        {"a headset beside a monitor",
+         {{"alsa_output.usb.monitor", true}, {"bluez_input.00_11_22_33_44_55", false}},
+         MediaStatus::granted},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(microphone_status([&] { return c.sources; }, no_nodes), c.expected) << c.what;
+    }
+
+    // a capture node answers without asking the sound server; a playback node is no microphone
+    bool asked = false;
+    auto listing = [&] {
+        asked = true;
+        return std::vector<AudioSource>{};
+    };
+    std::ofstream(no_nodes / "pcmC0D0p").put('\n');
+    EXPECT_EQ(microphone_status(listing, no_nodes), MediaStatus::denied);
+    EXPECT_TRUE(asked);
+    asked = false;
+    std::ofstream(no_nodes / "pcmC0D0c").put('\n');
+    EXPECT_EQ(microphone_status(listing, no_nodes), MediaStatus::granted);
+    EXPECT_FALSE(asked);
+}
