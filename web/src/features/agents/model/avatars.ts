@@ -41,11 +41,29 @@ export const DEFAULT_AGENT_AVATAR = "spark";
 
 export type UserAvatarStyle = "nature" | "atelier" | "travel";
 
-export const USER_AVATARS: readonly { id: string; style: UserAvatarStyle }[] = [
-  ...["fern", "oak", "pebble", "wave", "sun", "moss"].map((id) => ({ id, style: "nature" as const })),
-  ...["ink", "clay", "linen", "brass", "slate", "amber"].map((id) => ({ id, style: "atelier" as const })),
-  ...["compass", "lighthouse", "balloon", "trail", "harbor", "atlas"].map((id) => ({ id, style: "travel" as const })),
+export interface PresetUserAvatar {
+  id: string;
+  emoji: string;
+  style: UserAvatarStyle;
+  /** Translation key of its name. */
+  labelKey: string;
+}
+
+const userAvatars = (style: UserAvatarStyle, entries: string) =>
+  entries.split(" ").map((entry) => {
+    const [id, emoji] = entry.split(":");
+    return { id, emoji, style, labelKey: `avatars.${id}` };
+  });
+
+export const USER_AVATARS: readonly PresetUserAvatar[] = [
+  ...userAvatars("nature", "fern:🌿 oak:🌳 pebble:🪨 wave:🌊 sun:☀️ moss:🌾"),
+  ...userAvatars("atelier", "ink:✒️ clay:🏺 linen:🧺 brass:🪙 slate:📜 amber:🪷"),
+  ...userAvatars("travel", "compass:🧭 lighthouse:🚨 balloon:🎈 trail:🥾 harbor:⚓ atlas:🗺️"),
 ];
+
+export function presetUserAvatar(id: string | null | undefined): PresetUserAvatar | undefined {
+  return USER_AVATARS.find((avatar) => avatar.id === id);
+}
 
 export const UPLOAD_PREFIX = "upload:";
 export const AVATAR_EXTENSIONS = ["jpg", "png", "webp", "gif"] as const;
@@ -54,8 +72,9 @@ export const USER_AVATAR_MAX_BYTES = 2 * 1024 * 1024;
 
 const UUID = "[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}";
 const EXTENSION = `(?:${AVATAR_EXTENSIONS.join("|")})`;
-const AGENT_UPLOAD = new RegExp(`^upload:${UUID}/${UUID}/${UUID}\\.${EXTENSION}$`, "i");
-const USER_UPLOAD = new RegExp(`^upload:${UUID}/avatar\\.${EXTENSION}$`, "i");
+const AGENT_UPLOAD = new RegExp(`^upload:${UUID}/${UUID}/${UUID}\\.${EXTENSION}$`);
+// People's photos may also be stored as ".jpeg".
+const USER_UPLOAD = new RegExp(`^upload:${UUID}/avatar\\.(?:jpeg|${AVATAR_EXTENSIONS.join("|")})$`, "i");
 
 export function builtInAgentAvatar(id: string): BuiltInAgentAvatar | undefined {
   return AGENT_AVATARS.find((avatar) => avatar.id === id);
@@ -79,8 +98,13 @@ export function userUploadAvatar(userId: string, extension: AvatarExtension): st
   return `${UPLOAD_PREFIX}${userId}/avatar.${extension}`;
 }
 
+/** A person's uploaded photo reference (not a preset). */
+export function isUserUploadAvatar(value: unknown): value is string {
+  return typeof value === "string" && USER_UPLOAD.test(value);
+}
+
 export function isValidUserAvatar(value: unknown): value is string {
-  return typeof value === "string" && (USER_AVATARS.some((avatar) => avatar.id === value) || USER_UPLOAD.test(value));
+  return typeof value === "string" && (presetUserAvatar(value) !== undefined || USER_UPLOAD.test(value));
 }
 
 /** The storage path inside the avatar bucket of an upload reference, or null for a built-in one. */

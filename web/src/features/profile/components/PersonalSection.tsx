@@ -9,6 +9,7 @@ import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/ui/
 import { Input, Label, Textarea } from "@/ui/kit/fields";
 import { DESCRIPTION_MAX, memberProfileProblem, type MemberProfileForm } from "../model/memberProfile";
 import { failureText, useWorkSchedule } from "../model/useWorkSchedule";
+import { AvatarBlock } from "./AvatarBlock";
 import { WorkScheduleBlock } from "./WorkScheduleBlock";
 
 function formOf(profile: { full_name: string | null; description: string | null } | null): MemberProfileForm {
@@ -64,6 +65,7 @@ export function PersonalSection() {
         <CardDescription>{t("profile.personalSubtitle")}</CardDescription>
       </CardHeader>
       <CardContent className="flex flex-col gap-6">
+        <AvatarBlock />
         <ThemeSelect />
         <form className="flex flex-col gap-4" onSubmit={(event) => void submit(event)}>
           <WorkScheduleBlock value={schedule.value} disabled={busy} error={schedule.error} onChange={schedule.change} />

@@ -3,6 +3,15 @@ import type { it } from "./it";
 
 export const de: TextsOf<typeof it> = {
   profile: {
+    avatar: "Avatar",
+    avatarHint: "Wähle ein Foto oder ein Symbol: Kollegen und Agenten sehen es.",
+    uploadPhoto: "Foto hochladen",
+    useInitials: "Initialen verwenden",
+    avatarUpdated: "Avatar aktualisiert",
+    avatarUpdateError: "Der Avatar konnte nicht aktualisiert werden",
+    avatarUploaded: "Foto hochgeladen",
+    savingAvatar: "Avatar wird gespeichert…",
+    currentAvatar: "Aktueller Avatar: {{label}}",
     title: "Profil",
     subtitle: "Was dir gehört, in all deinen Konten.",
     openAccountSettings: "Kontoeinstellungen",

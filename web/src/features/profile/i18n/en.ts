@@ -3,6 +3,15 @@ import type { it } from "./it";
 
 export const en: TextsOf<typeof it> = {
   profile: {
+    avatar: "Avatar",
+    avatarHint: "Choose a photo or an icon: colleagues and agents see it.",
+    uploadPhoto: "Upload photo",
+    useInitials: "Use initials",
+    avatarUpdated: "Avatar updated",
+    avatarUpdateError: "The avatar could not be updated",
+    avatarUploaded: "Photo uploaded",
+    savingAvatar: "Saving the avatar…",
+    currentAvatar: "Current avatar: {{label}}",
     title: "Profile",
     subtitle: "What is yours, across all your accounts.",
     openAccountSettings: "Account settings",

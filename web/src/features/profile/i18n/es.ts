@@ -3,6 +3,15 @@ import type { it } from "./it";
 
 export const es: TextsOf<typeof it> = {
   profile: {
+    avatar: "Avatar",
+    avatarHint: "Elige una foto o un icono: lo ven compañeros y agentes.",
+    uploadPhoto: "Subir foto",
+    useInitials: "Usar iniciales",
+    avatarUpdated: "Avatar actualizado",
+    avatarUpdateError: "No se pudo actualizar el avatar",
+    avatarUploaded: "Foto subida",
+    savingAvatar: "Guardando el avatar…",
+    currentAvatar: "Avatar actual: {{label}}",
     title: "Perfil",
     subtitle: "Lo que es tuyo, en todas tus cuentas.",
     openAccountSettings: "Ajustes de la cuenta",

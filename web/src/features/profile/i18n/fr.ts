@@ -3,6 +3,15 @@ import type { it } from "./it";
 
 export const fr: TextsOf<typeof it> = {
   profile: {
+    avatar: "Avatar",
+    avatarHint: "Choisis une photo ou une icône : collègues et agents la voient.",
+    uploadPhoto: "Importer une photo",
+    useInitials: "Utiliser les initiales",
+    avatarUpdated: "Avatar mis à jour",
+    avatarUpdateError: "Impossible de mettre à jour l’avatar",
+    avatarUploaded: "Photo importée",
+    savingAvatar: "Enregistrement de l’avatar…",
+    currentAvatar: "Avatar actuel : {{label}}",
     title: "Profil",
     subtitle: "Ce qui vous appartient, dans tous vos comptes.",
     openAccountSettings: "Paramètres du compte",

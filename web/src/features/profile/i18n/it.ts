@@ -1,6 +1,15 @@
 // Texts of the profile pages.
 export const it = {
   profile: {
+    avatar: "Avatar",
+    avatarHint: "Scegli una foto o un’icona: la vedono colleghi e agenti.",
+    uploadPhoto: "Carica foto",
+    useInitials: "Usa le iniziali",
+    avatarUpdated: "Avatar aggiornato",
+    avatarUpdateError: "Impossibile aggiornare l’avatar",
+    avatarUploaded: "Foto caricata",
+    savingAvatar: "Salvataggio dell’avatar…",
+    currentAvatar: "Avatar attuale: {{label}}",
     title: "Profilo",
     subtitle: "Quello che riguarda te, in tutti i tuoi account.",
     openAccountSettings: "Impostazioni account",
