@@ -15,3 +15,5 @@ export {
   type ProjectSidePanelProps,
   type ProjectSidePanelRenderer,
 } from "./model/sidePanels";
+export { tasksToCsvRows, type CsvTask, type ProjectCsvRow } from "./model/projectCsv";
+export { PROJECT_REUSE_ERRORS } from "./model/reuseErrors";

@@ -1,5 +1,7 @@
-import { Navigate, Outlet, Route } from "react-router";
+import { Navigate, Route } from "react-router";
 import { isDesktopApp } from "@/platform/shell/desktop";
+import { BackupSection } from "@/features/account-backup";
+import { AccountSettingsPage, ColumnsSection, GamesSection, TagsSection } from "@/features/account-settings";
 import { AgentSettingsPage } from "@/features/agent-setup";
 import { BoardWindow } from "@/features/board";
 import { MediaSection, PersonalSection, ProfilePage, SecuritySection } from "@/features/profile";
@@ -16,7 +18,7 @@ import { mayWriteAccount } from "./model/headerItems";
 
 const PROJECT_TABS = ["", "/analysis", "/plan", "/resources", "/overview", "/gantt"];
 const PROFILE_SECTIONS = ["runners", "skills"];
-const ACCOUNT_SETTINGS_SECTIONS = ["columns", "games", "skills", "tags", "mcp", "backup"];
+const ACCOUNT_SETTINGS_PLACEHOLDERS = ["skills", "mcp"];
 
 function BoardWindowRoute() {
   return isDesktopApp() ? <BoardWindow /> : <Navigate to="/kanban" replace />;
@@ -59,9 +61,13 @@ export const workspaceRoutes = (
         ))}
         <Route path="agents" element={<AgentSettingsPage />} />
       </Route>
-      <Route path="/account/settings" element={<Outlet />}>
-        <Route index element={<Navigate to="columns" replace />} />
-        {ACCOUNT_SETTINGS_SECTIONS.map((section) => (
+      <Route path="/account/settings" element={<AccountSettingsPage />}>
+        <Route index element={null} />
+        <Route path="columns" element={<ColumnsSection />} />
+        <Route path="tags" element={<TagsSection />} />
+        <Route path="games" element={<GamesSection />} />
+        <Route path="backup" element={<BackupSection />} />
+        {ACCOUNT_SETTINGS_PLACEHOLDERS.map((section) => (
           <Route
             key={section}
             path={section}
@@ -69,6 +75,7 @@ export const workspaceRoutes = (
           />
         ))}
         <Route path="agents" element={<AgentSettingsPage />} />
+        <Route path="*" element={null} />
       </Route>
     </Route>
   </Route>

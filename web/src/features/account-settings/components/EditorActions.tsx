@@ -1,0 +1,29 @@
+import { useTranslate } from "@/platform/i18n/locale";
+import { Button } from "@/ui/kit/Button";
+
+/** An editor's submit (create or save) and, for an existing entry, delete. */
+export function EditorActions({
+  creating,
+  saving,
+  blank,
+  onDelete,
+}: {
+  creating: boolean;
+  saving: boolean;
+  blank: boolean;
+  onDelete: (() => void) | null;
+}) {
+  const t = useTranslate();
+  return (
+    <div className="flex gap-2">
+      <Button type="submit" disabled={saving || blank}>
+        {t(creating ? "common.create" : "common.save")}
+      </Button>
+      {onDelete ? (
+        <Button type="button" variant="destructive" disabled={saving} onClick={onDelete}>
+          {t("common.delete")}
+        </Button>
+      ) : null}
+    </div>
+  );
+}

@@ -1,0 +1,5 @@
+// The account settings: what every project of the current account shares.
+export { AccountSettingsPage } from "./components/AccountSettingsPage";
+export { ColumnsSection } from "./components/ColumnsSection";
+export { TagsSection } from "./components/TagsSection";
+export { GamesSection } from "./components/GamesSection";
