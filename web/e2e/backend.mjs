@@ -71,6 +71,35 @@ export async function signedInRest(email, password) {
   };
 }
 
+/** A plain task of the project, made through REST as the person of `rest`. */
+export function createPlainTask(rest, { accountId, projectId, name, startDate, endDate, status = "backlog" }) {
+  return rest.rpc("create_task_atomic", {
+    p_account_id: accountId,
+    p_project_id: projectId,
+    p_task_id: null,
+    p_task_data: {
+      name,
+      description: null,
+      start_date: startDate,
+      end_date: endDate,
+      color: "#26314e",
+      status,
+      progress: 0,
+      sort_order: 0,
+      parent_task_id: null,
+      code: false,
+      create_git_branch: false,
+      git_base_branch: null,
+      difficulty: "medium",
+      review_checklist: [],
+      review_notes: "",
+    },
+    p_dependencies: [],
+    p_assignee_ids: [],
+    p_agent_ids: [],
+  });
+}
+
 /** A confirmed user with an account of their own, made through the operator's key. */
 export async function createWorkingUser(email, password, accountName) {
   const { url } = backendSettings();

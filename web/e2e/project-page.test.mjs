@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { after, before, describe, it } from "node:test";
 import { startBrowser, startWebServer } from "./harness.mjs";
-import { createWorkingUser, signedInRest } from "./backend.mjs";
+import { createPlainTask, createWorkingUser, signedInRest } from "./backend.mjs";
 
 const run = Date.now().toString(36);
 const owner = { email: `project-page-${run}@example.test`, password: "project-page-password-1" };
@@ -17,32 +17,8 @@ let rest;
 let accountId;
 let projectId;
 
-async function createTask(name, endDate, status = "backlog") {
-  await rest.rpc("create_task_atomic", {
-    p_account_id: accountId,
-    p_project_id: projectId,
-    p_task_id: null,
-    p_task_data: {
-      name,
-      description: null,
-      start_date: "2020-01-01",
-      end_date: endDate,
-      color: "#26314e",
-      status,
-      progress: 0,
-      sort_order: 0,
-      parent_task_id: null,
-      code: false,
-      create_git_branch: false,
-      git_base_branch: null,
-      difficulty: "medium",
-      review_checklist: [],
-      review_notes: "",
-    },
-    p_dependencies: [],
-    p_assignee_ids: [],
-    p_agent_ids: [],
-  });
+function createTask(name, endDate, status = "backlog") {
+  return createPlainTask(rest, { accountId, projectId, name, startDate: "2020-01-01", endDate, status });
 }
 
 async function openMenuItem(name) {

@@ -17,3 +17,5 @@ export {
 } from "./model/sidePanels";
 export { tasksToCsvRows, type CsvTask, type ProjectCsvRow } from "./model/projectCsv";
 export { PROJECT_REUSE_ERRORS } from "./model/reuseErrors";
+export { useProjectReuse, ProjectReuseError, type ProjectTemplate } from "./hooks/useProjectReuse";
+export { loadAccountUsers, type AccountUser } from "./api/accountUsers";

@@ -18,9 +18,7 @@ type MenuAction = {
 // page's own context menu.
 const MENU_ACTIONS = {
   "file-new-project": {
-    // The new-project wizard keeps a draft that should be stored here first
-    // ({open: true, mode "pick", gitEnabled: true}); that wizard is not part
-    // of this web UI yet, so only the event and the navigation happen.
+    // The header's new-project entry opens its dialog on this event.
     before: () => raiseWindowEvent(NEW_PROJECT_EVENT),
     route: "/dashboard",
   },

@@ -2,6 +2,7 @@ import { Sparkles } from "lucide-react";
 import { Link, NavLink, useLocation } from "react-router";
 import { useAuth } from "@/features/auth";
 import { GlobalSearch } from "@/features/global-search";
+import { NewProjectEntry } from "@/features/new-project";
 import { useTranslate } from "@/platform/i18n/locale";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { usePersistedSetting } from "@/platform/store/persistedSetting";
@@ -46,6 +47,7 @@ export function WorkspaceHeader({ wide, workPath }: { wide: boolean; workPath: W
       ) : null}
       <HeaderSearch />
       <div className="ml-auto flex items-center gap-2 text-sm">
+        <NewProjectEntry />
         <PersonaActivityButton unread={0} />
         <AccountSwitcher />
         <UserMenu />

@@ -1,0 +1,130 @@
+import { useEffect, useState } from "react";
+import { useNavigate } from "react-router";
+import { projectPagePath, useProjectReuse } from "@/features/projects";
+import { useProjectLocalPaths } from "@/features/projects-store";
+import { toast } from "@/features/toasts";
+import { useTranslate } from "@/platform/i18n/locale";
+import { Input, Label, OptionSelect } from "@/ui/kit";
+import { failureText, prepareProjectFolder } from "../model/projectFolder";
+import { keptTemplateId, localDateText, localFolderProblem, PROJECT_NAME_MAX } from "../model/wizard";
+import { LocalFolderField } from "./LocalFolderField";
+import { WizardForm, type CreationFormProps } from "./WizardForm";
+
+/** A project from a saved template, its plan moved to start on the chosen date. */
+export function TemplateProjectForm(props: CreationFormProps) {
+  const t = useTranslate();
+  const navigate = useNavigate();
+  const { templates, loadingTemplates, error: loadError, createFromTemplate } = useProjectReuse();
+  const { setPath } = useProjectLocalPaths();
+  const [templateId, setTemplateId] = useState("");
+  const [name, setName] = useState("");
+  const [startDate, setStartDate] = useState(localDateText);
+  const [folder, setFolder] = useState("");
+  const [failure, setFailure] = useState<string | null>(null);
+  const [saving, setSaving] = useState(false);
+  const folderProblem = localFolderProblem(folder, props.desktop);
+
+  useEffect(() => setTemplateId((current) => keptTemplateId(current, templates)), [templates]);
+
+  const ready = !loadError && templateId !== "" && name.trim() !== "" && startDate !== "" && folderProblem === null;
+
+  const create = async () => {
+    setSaving(true);
+    setFailure(null);
+    try {
+      if (!(await prepareProjectFolder(folder, props.gitEnabled))) return;
+      const project = await createFromTemplate(templateId, name, startDate, props.gitEnabled);
+      if (props.desktop) setPath(project.id, folder);
+      toast.success(t("dashboard.createdFromTemplate"));
+      props.onCreated();
+      navigate(projectPagePath(project.id));
+    } catch (caught) {
+      toast.error(failureText(caught, t("dashboard.createFailed")));
+      setFailure(failureText(caught, t("projects.createFailed")));
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  return (
+    <WizardForm
+      title={t("projects.templateTitle")}
+      help={t("projects.templateHint")}
+      submitLabel={t("projects.createProject")}
+      ready={ready}
+      busy={saving}
+      gitEnabled={props.gitEnabled}
+      onGitChange={props.onGitChange}
+      onBack={props.onBack}
+      onCancel={props.onCancel}
+      onSubmit={() => void create()}
+    >
+      <TemplateChoice
+        loading={loadingTemplates}
+        loadError={loadError}
+        value={templateId}
+        options={templates.map((template) => ({ value: template.id, label: template.name }))}
+        onChange={setTemplateId}
+      />
+      <div className="flex flex-col gap-2">
+        <Label htmlFor="template-project-name">{t("projects.name")}</Label>
+        <Input
+          id="template-project-name"
+          value={name}
+          maxLength={PROJECT_NAME_MAX}
+          placeholder={t("projects.namePlaceholder")}
+          onChange={(event) => setName(event.target.value)}
+        />
+      </div>
+      <div className="flex flex-col gap-2">
+        <Label htmlFor="template-project-start">{t("projects.startDate")}</Label>
+        <Input
+          id="template-project-start"
+          type="date"
+          value={startDate}
+          onChange={(event) => setStartDate(event.target.value)}
+        />
+      </div>
+      {props.desktop ? (
+        <LocalFolderField
+          id="template-project-folder"
+          value={folder}
+          problem={folderProblem}
+          disabled={saving}
+          onChange={setFolder}
+        />
+      ) : null}
+      {failure ? (
+        <p role="alert" className="text-sm text-destructive">
+          {failure}
+        </p>
+      ) : null}
+    </WizardForm>
+  );
+}
+
+interface TemplateChoiceProps {
+  loading: boolean;
+  loadError: string | null;
+  value: string;
+  options: { value: string; label: string }[];
+  onChange(templateId: string): void;
+}
+
+function TemplateChoice({ loading, loadError, value, options, onChange }: TemplateChoiceProps) {
+  const t = useTranslate();
+  if (loading) return <p className="text-sm text-muted-foreground">{t("projects.loadingTemplates")}</p>;
+  if (loadError)
+    return (
+      <p role="alert" className="text-sm text-destructive">
+        {loadError}
+      </p>
+    );
+  if (!options.length) return <p className="text-sm text-muted-foreground">{t("projects.noTemplates")}</p>;
+  return (
+    <div className="flex flex-col gap-2">
+      <Label htmlFor="template-project-template">{t("projects.template")}</Label>
+      <OptionSelect id="template-project-template" value={value} onValueChange={onChange} options={options} />
+    </div>
+  );
+}

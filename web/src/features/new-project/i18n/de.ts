@@ -1,0 +1,38 @@
+// Texts of the new-project dialog.
+export const de = {
+  projects: {
+    chooseHow: "Wähle, wie das Projekt erstellt wird.",
+    blankTitle: "Leeres Projekt",
+    blankDescription: "Beginne von vorn mit Name, Beschreibung und Eigentümer.",
+    templateTitle: "Aus Vorlage",
+    templateDescription: "Eine gespeicherte Vorlage verwenden und die Termine neu berechnen.",
+    templateHint: "Die Termine werden ab dem gewählten Datum neu berechnet, Abstände und Dauern bleiben erhalten.",
+    backToChoice: "Zurück zur Auswahl",
+    formDesktopHelp: "Das Projekt wird im aktuellen Konto erstellt und mit einem Ordner auf diesem Computer verknüpft.",
+    formWebHelp: "Das Projekt wird im aktuellen Konto erstellt.",
+    name: "Name",
+    namePlaceholder: "Projektname",
+    descriptionOptional: "Beschreibung (optional)",
+    descriptionTooLong: "Die Beschreibung überschreitet die Grenze von 2000 Zeichen",
+    owner: "Eigentümer",
+    noUsers: "Keine Benutzer verfügbar",
+    localPath: "Projektordner",
+    localPathPlaceholder: "/pfad/zum/ordner",
+    chooseFolder: "Durchsuchen…",
+    createProject: "Projekt erstellen",
+    createFailed: "Das Projekt konnte nicht erstellt werden",
+    template: "Vorlage",
+    startDate: "Startdatum",
+    loadingTemplates: "Vorlagen werden geladen…",
+    noTemplates: "Keine gespeicherten Vorlagen",
+  },
+  dashboard: {
+    created: "Projekt erstellt",
+    createError: "Fehler beim Erstellen",
+    createdFromTemplate: "Projekt aus der Vorlage erstellt",
+    createFailed: "Erstellen des Projekts fehlgeschlagen",
+  },
+  common: {
+    you: "du",
+  },
+};

@@ -1,0 +1,38 @@
+// Texts of the new-project dialog.
+export const en = {
+  projects: {
+    chooseHow: "Choose how to create the project.",
+    blankTitle: "Empty project",
+    blankDescription: "Start from scratch with a name, description and owner.",
+    templateTitle: "From template",
+    templateDescription: "Use a saved template and recompute the dates.",
+    templateHint: "Dates will be recomputed from the chosen date, keeping offsets and durations.",
+    backToChoice: "Back to the choice",
+    formDesktopHelp: "The project is created in the current account and linked to a folder on this computer.",
+    formWebHelp: "The project is created in the current account.",
+    name: "Name",
+    namePlaceholder: "Project name",
+    descriptionOptional: "Description (optional)",
+    descriptionTooLong: "The description exceeds the 2000 character limit",
+    owner: "Owner",
+    noUsers: "No users available",
+    localPath: "Project folder",
+    localPathPlaceholder: "/path/to/folder",
+    chooseFolder: "Browse…",
+    createProject: "Create project",
+    createFailed: "Could not create the project",
+    template: "Template",
+    startDate: "Start date",
+    loadingTemplates: "Loading templates…",
+    noTemplates: "No saved templates",
+  },
+  dashboard: {
+    created: "Project created",
+    createError: "Error while creating",
+    createdFromTemplate: "Project created from the template",
+    createFailed: "Project creation failed",
+  },
+  common: {
+    you: "you",
+  },
+};

@@ -1,0 +1,38 @@
+// Texts of the new-project dialog.
+export const es = {
+  projects: {
+    chooseHow: "Elige cómo crear el proyecto.",
+    blankTitle: "Proyecto vacío",
+    blankDescription: "Empieza de cero con nombre, descripción y propietario.",
+    templateTitle: "Desde plantilla",
+    templateDescription: "Usa una plantilla guardada y recalcula las fechas.",
+    templateHint: "Las fechas se recalcularán desde la fecha elegida manteniendo desfases y duraciones.",
+    backToChoice: "Volver a la elección",
+    formDesktopHelp: "El proyecto se crea en la cuenta actual y se vincula a una carpeta de este ordenador.",
+    formWebHelp: "El proyecto se crea en la cuenta actual.",
+    name: "Nombre",
+    namePlaceholder: "Nombre del proyecto",
+    descriptionOptional: "Descripción (opcional)",
+    descriptionTooLong: "La descripción supera el límite de 2000 caracteres",
+    owner: "Propietario",
+    noUsers: "No hay usuarios disponibles",
+    localPath: "Carpeta del proyecto",
+    localPathPlaceholder: "/ruta/de/la/carpeta",
+    chooseFolder: "Examinar…",
+    createProject: "Crear proyecto",
+    createFailed: "No se pudo crear el proyecto",
+    template: "Plantilla",
+    startDate: "Fecha de inicio",
+    loadingTemplates: "Cargando plantillas…",
+    noTemplates: "No hay plantillas guardadas",
+  },
+  dashboard: {
+    created: "Proyecto creado",
+    createError: "Error durante la creación",
+    createdFromTemplate: "Proyecto creado desde la plantilla",
+    createFailed: "No se pudo crear el proyecto",
+  },
+  common: {
+    you: "tú",
+  },
+};

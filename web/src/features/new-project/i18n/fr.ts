@@ -1,0 +1,38 @@
+// Texts of the new-project dialog.
+export const fr = {
+  projects: {
+    chooseHow: "Choisissez comment créer le projet.",
+    blankTitle: "Projet vide",
+    blankDescription: "Partez de zéro avec un nom, une description et un propriétaire.",
+    templateTitle: "Depuis un modèle",
+    templateDescription: "Utilisez un modèle enregistré et recalculez les dates.",
+    templateHint: "Les dates seront recalculées à partir de la date choisie en conservant décalages et durées.",
+    backToChoice: "Retour au choix",
+    formDesktopHelp: "Le projet est créé dans le compte actuel et lié à un dossier de cet ordinateur.",
+    formWebHelp: "Le projet est créé dans le compte actuel.",
+    name: "Nom",
+    namePlaceholder: "Nom du projet",
+    descriptionOptional: "Description (facultative)",
+    descriptionTooLong: "La description dépasse la limite de 2000 caractères",
+    owner: "Propriétaire",
+    noUsers: "Aucun utilisateur disponible",
+    localPath: "Dossier du projet",
+    localPathPlaceholder: "/chemin/du/dossier",
+    chooseFolder: "Parcourir…",
+    createProject: "Créer le projet",
+    createFailed: "Impossible de créer le projet",
+    template: "Modèle",
+    startDate: "Date de début",
+    loadingTemplates: "Chargement des modèles…",
+    noTemplates: "Aucun modèle enregistré",
+  },
+  dashboard: {
+    created: "Projet créé",
+    createError: "Erreur lors de la création",
+    createdFromTemplate: "Projet créé depuis le modèle",
+    createFailed: "La création du projet a échoué",
+  },
+  common: {
+    you: "vous",
+  },
+};

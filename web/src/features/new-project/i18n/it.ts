@@ -1,0 +1,38 @@
+// Texts of the new-project dialog.
+export const it = {
+  projects: {
+    chooseHow: "Scegli come creare il progetto.",
+    blankTitle: "Progetto vuoto",
+    blankDescription: "Parti da zero con nome, descrizione e proprietario.",
+    templateTitle: "Da modello",
+    templateDescription: "Usa un modello salvato e ricalcola le date.",
+    templateHint: "Le date saranno ricalcolate dalla data scelta mantenendo offset e durate.",
+    backToChoice: "Torna alla scelta",
+    formDesktopHelp: "Il progetto viene creato nell’account corrente e collegato a una cartella di questo computer.",
+    formWebHelp: "Il progetto viene creato nell’account corrente.",
+    name: "Nome",
+    namePlaceholder: "Nome del progetto",
+    descriptionOptional: "Descrizione (facoltativa)",
+    descriptionTooLong: "La descrizione supera il limite di 2000 caratteri",
+    owner: "Proprietario",
+    noUsers: "Nessun utente disponibile",
+    localPath: "Cartella del progetto",
+    localPathPlaceholder: "/percorso/della/cartella",
+    chooseFolder: "Sfoglia…",
+    createProject: "Crea progetto",
+    createFailed: "Impossibile creare il progetto",
+    template: "Modello",
+    startDate: "Data di inizio",
+    loadingTemplates: "Caricamento dei modelli…",
+    noTemplates: "Nessun modello salvato",
+  },
+  dashboard: {
+    created: "Progetto creato",
+    createError: "Errore durante la creazione",
+    createdFromTemplate: "Progetto creato dal modello",
+    createFailed: "Creazione del progetto non riuscita",
+  },
+  common: {
+    you: "tu",
+  },
+};
