@@ -33,33 +33,45 @@ delete from project_plans where version = 2;
 select tests.allowed('bob', $$select request_project_plan_start(pg_temp.plan(), 1, 'p1', 't1')$$, 'bob asks to start a phase');
 
 -- Plan lease --------------------------------------------------------------------------
+select is(tests.read_as('bob', $$select claim_project_plan(tests.account('Alfa'), null)$$), null,
+          'a start request is the backend''s to advance, not a worker''s action');
+update project_plans set action = '{"kind": "phase_checkpoint", "phase_key": "p1"}',
+  document = '{"phases": [{"key": "p1", "title": "Uno"}]}';
 select is(tests.read_as('carol', $$select claim_project_plan(tests.account('Beta'), null)$$), null,
           'another account''s worker finds nothing');
 create temporary table lease as select tests.read_as('bob', $$select claim_project_plan(tests.account('Alfa'), null)::text$$)::jsonb as claim;
 grant select on lease to authenticated;
 create function pg_temp.token() returns uuid language sql stable as $$ select (claim ->> 'token')::uuid from lease $$;
 select isnt(pg_temp.token(), null, 'the first claim gets a token');
-select is((select claim -> 'action' ->> 'phase_key' from lease), 'p1', '... with the requested action');
+select is((select claim -> 'action' -> 'phase' ->> 'title' from lease), 'Uno', '... with the action''s phase from the plan');
+select is((select claim -> 'project' ->> 'id' from lease), (select project::text from ids), '... and its project');
 select is(tests.read_as('alice', $$select claim_project_plan(tests.account('Alfa'), null)$$), null,
           'a second claimer gets nothing while the lease is held');
-select tests.refused('bob', $$select heartbeat_project_plan(pg_temp.plan(), gen_random_uuid())$$,
-  'PJ013', 'La presa in carico non è più valida.', 'a renewal with another token');
-select tests.refused('alice', $$select heartbeat_project_plan(pg_temp.plan(), pg_temp.token())$$,
-  'PJ013', 'La presa in carico non è più valida.', 'a renewal by someone who did not claim');
-select tests.allowed('bob', $$select heartbeat_project_plan(pg_temp.plan(), pg_temp.token())$$, 'the holder renews');
+select is(tests.read_as('bob', $$select heartbeat_project_plan(pg_temp.plan(), gen_random_uuid())$$), 'false',
+          'a renewal with another token is refused');
+select is(tests.read_as('alice', $$select heartbeat_project_plan(pg_temp.plan(), pg_temp.token())$$), 'false',
+          'a renewal by someone who did not claim is refused');
+select is(tests.read_as('bob', $$select heartbeat_project_plan(pg_temp.plan(), pg_temp.token())$$), 'true',
+          'the holder renews');
 
 -- The lease lapses: the next claimer gets a new token, the old one is refused.
 update project_plans set claimed_at = now() - interval '5 minutes';
 create temporary table second_lease as select tests.read_as('alice', $$select claim_project_plan(tests.account('Alfa'), null)::text$$)::jsonb as claim;
 grant select on second_lease to authenticated;
 select isnt((select claim ->> 'token' from second_lease), pg_temp.token()::text, 'a lapsed lease is claimed again with a new token');
-select tests.refused('bob', $$select finish_project_plan_action(pg_temp.plan(), pg_temp.token(), '{}', null)$$,
-  'PJ013', 'La presa in carico non è più valida.', 'the stale token cannot finish');
-select tests.allowed('alice', $$select finish_project_plan_action(pg_temp.plan(), (select (claim ->> 'token')::uuid from second_lease), '{"ok": true}', null)$$,
-  'the new holder finishes');
+select is(tests.read_as('bob', $$select finish_project_plan_action(pg_temp.plan(), pg_temp.token(), '{}', null)$$), 'false',
+          'the stale token cannot finish');
+select is(tests.read_as('alice', $$select finish_project_plan_action(pg_temp.plan(), (select (claim ->> 'token')::uuid from second_lease), '{"ok": true}', null)$$),
+          'true', 'the new holder finishes');
 select is((select action_status || ' ' || (claim_token is null) from project_plans), 'completed true', 'the action is done and the token gone');
-select tests.refused('alice', $$select heartbeat_project_plan(pg_temp.plan(), (select (claim ->> 'token')::uuid from second_lease))$$,
-  'PJ013', 'La presa in carico non è più valida.', 'no renewal after the finish');
+select is(tests.read_as('alice', $$select heartbeat_project_plan(pg_temp.plan(), (select (claim ->> 'token')::uuid from second_lease))$$),
+          'false', 'no renewal after the finish');
+
+-- A notice is handed out once, without a lease.
+update project_plans set action = '{"kind": "completed"}', action_status = 'pending';
+select is(tests.read_as('bob', $$select claim_project_plan(tests.account('Alfa'), null) ->> 'kind'$$), 'completed',
+          'a notice is handed out');
+select is(tests.read_as('alice', $$select claim_project_plan(tests.account('Alfa'), null)$$), null, '... only once');
 
 -- Base merge head guard.
 select tests.allowed('bob', $$select record_project_plan_base_merge(pg_temp.plan(), 'plan/base', 'main', 'aaa', 'bbb', null)$$,

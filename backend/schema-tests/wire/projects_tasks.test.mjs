@@ -145,18 +145,19 @@ describe("projects and tasks through supabase-js", () => {
         .insert({ project_id: site, version: round, document: {} }).select().single();
       assert.equal(error, null, error?.message);
       await rpc(alice, "approve_project_plan", { p_plan_id: plan.id, p_expected_version: round });
-      await rpc(bob, "request_project_plan_start", {
-        p_plan_id: plan.id, p_expected_version: round, p_phase_key: "p1", p_task_key: null });
+      // A worker action, as the backend hands them out when it advances the plan.
+      const advanced = await admin.from("project_plans")
+        .update({ action: { kind: "phase_checkpoint", phase_key: "p1" }, action_status: "pending" }).eq("id", plan.id);
+      assert.equal(advanced.error, null, advanced.error?.message);
       const claims = await Promise.all([alice, bob].map((user) =>
         rpc(user, "claim_project_plan", { p_account_id: alfa, p_project_ids: [site] })));
       const winners = claims.filter((claim) => claim !== null);
       assert.equal(winners.length, 1, `round ${round}: ${JSON.stringify(claims)}`);
       const holder = claims[0] ? alice : bob;
       const loser = claims[0] ? bob : alice;
-      const stale = await loser.client.rpc("heartbeat_project_plan", { p_plan_id: plan.id, p_token: winners[0].token });
-      assert.equal(stale.error?.code, "PJ013");
-      await rpc(holder, "finish_project_plan_action", {
-        p_plan_id: plan.id, p_token: winners[0].token, p_report: { round }, p_error: null });
+      assert.equal(await rpc(loser, "heartbeat_project_plan", { p_plan_id: plan.id, p_token: winners[0].token }), false);
+      assert.equal(await rpc(holder, "finish_project_plan_action", {
+        p_plan_id: plan.id, p_token: winners[0].token, p_report: { round }, p_error: null }), true);
     }
   });
 

@@ -12,8 +12,8 @@ export type WorkerTurn = {
   instructions: string;
   schema: z.ZodType;
   data: unknown;
-  /** An agent-mode turn's folder and the agent's own settings. */
-  workspace?: { cwd: string; capabilityProfile: unknown; qualityReview: unknown; skillBodies: unknown[] };
+  /** An agent-mode turn's folder and, where the worker passes them, the agent's own settings. */
+  workspace?: { cwd: string; capabilityProfile?: unknown; qualityReview?: unknown; skillBodies?: unknown[] };
   onEvent?: (event: AgentEvent) => void;
 };
 
