@@ -6,6 +6,7 @@ import { McpApprovals } from './mcp/approvals.mjs';
 import { McpCredentials } from './mcp/credentials.mjs';
 import { McpLogins } from './mcp/login.mjs';
 import { McpServers } from './mcp/servers.mjs';
+import { McpSignIns } from './mcp/sign_ins.mjs';
 import { Logins } from './login.mjs';
 import { notAvailableYet, PLANNED_METHODS, unknownMethod } from './methods.mjs';
 import { createOfficeImageMethods } from './office_images.mjs';
@@ -32,7 +33,12 @@ export function createHost({ emit, writeLog = (text) => process.stderr.write(`${
   // The application starts the host for teammates' runs with this flag.
   const teammatesOnly = env.FENNICK_REMOTE_RUN === '1';
   const mcpCredentials = new McpCredentials({ env, redactor });
-  const mcp = new McpServers({ env, credentials: mcpCredentials, approvals: new McpApprovals({ env }) });
+  const mcp = new McpServers({
+    env,
+    credentials: mcpCredentials,
+    approvals: new McpApprovals({ env }),
+    signIns: new McpSignIns({ credentials: mcpCredentials, redactor }),
+  });
   const mcpLogins = new McpLogins({ env, credentials: mcpCredentials, redactor });
   const sessions = new Sessions({ emit, providers, redactor, mcp, inactivityMs, teammatesOnly });
   const logins = new Logins({ emit, providers, redactor });

@@ -17,12 +17,25 @@ function portOf(server) {
 }
 
 // A local authorization server in front of an MCP server: metadata,
-// registration, an authorize step that approves at once, and a token
-// exchange that holds the code to its PKCE verifier.
+// registration, an authorize step that approves at once, a token exchange
+// that holds the code to its PKCE verifier, a refresh grant that rotates
+// both tokens, and the MCP endpoint itself, which takes only the current
+// access token (it answers tools/list as an event stream).
 function startAuthorizationServer() {
-  /** @type {{ registrations: any[], authorizations: Record<string, string>[], exchanges: Record<string, string>[] }} */
-  const seen = { registrations: [], authorizations: [], exchanges: [] };
+  /** @type {{ registrations: any[], authorizations: Record<string, string>[], exchanges: Record<string, string>[], bearers: string[] }} */
+  const seen = { registrations: [], authorizations: [], exchanges: [], bearers: [] };
   const codes = new Map();
+  const state = { expiresIn: 3600, access: ACCESS_TOKEN, refresh: REFRESH_TOKEN, rotations: 0, refuseRefresh: false };
+  const issue = (json, access, refresh, expiresIn = state.expiresIn) => {
+    state.access = access;
+    state.refresh = refresh;
+    return json(200, {
+      access_token: access,
+      refresh_token: refresh,
+      token_type: 'Bearer',
+      expires_in: expiresIn,
+    });
+  };
   const server = createServer(async (request, response) => {
     const url = new URL(request.url ?? '/', 'http://127.0.0.1');
     const origin = `http://127.0.0.1:${portOf(server)}`;
@@ -56,20 +69,34 @@ function startAuthorizationServer() {
     if (url.pathname === '/token') {
       const params = Object.fromEntries(new URLSearchParams(body));
       seen.exchanges.push(params);
+      if (params.grant_type === 'refresh_token') {
+        if (state.refuseRefresh || params.refresh_token !== state.refresh) return json(400, { error: 'invalid_grant' });
+        state.rotations += 1;
+        return issue(json, `${ACCESS_TOKEN}-r${state.rotations}`, `${REFRESH_TOKEN}-r${state.rotations}`, 3600);
+      }
       const challenge = createHash('sha256')
         .update(params.code_verifier ?? '')
         .digest('base64url');
       if (codes.get(params.code) !== challenge) return json(400, { error: 'invalid_grant' });
-      return json(200, {
-        access_token: ACCESS_TOKEN,
-        refresh_token: REFRESH_TOKEN,
-        token_type: 'Bearer',
-        expires_in: 3600,
-      });
+      return issue(json, ACCESS_TOKEN, REFRESH_TOKEN);
+    }
+    if (url.pathname === '/mcp') {
+      const bearer = (request.headers.authorization ?? '').replace(/^Bearer /, '');
+      seen.bearers.push(bearer);
+      if (bearer !== state.access) return json(401, { error: 'invalid_token' });
+      const message = JSON.parse(body);
+      if (message.id === undefined) return response.writeHead(202).end();
+      if (message.method === 'tools/list') {
+        const answer = { jsonrpc: '2.0', id: message.id, result: { tools: [{ name: 'whoami' }] } };
+        return response
+          .writeHead(200, { 'Content-Type': 'text/event-stream' })
+          .end(`event: message\ndata: ${JSON.stringify(answer)}\n\n`);
+      }
+      return json(200, { jsonrpc: '2.0', id: message.id, result: { serverInfo: { name: 'fake' } } });
     }
     return json(404, {});
   });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({ server, seen })));
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({ server, seen, state })));
 }
 
 describe('MCP sign-in through the browser', () => {
@@ -109,6 +136,68 @@ describe('MCP sign-in through the browser', () => {
 
     await host.call('mcpForgetServerCredentials', { serverId: 'gh' });
     assert.deepEqual(await host.call('mcpListOAuth', {}), { serverIds: [] });
+  });
+
+  const remote = () => ({
+    id: 'gh',
+    slug: 'github',
+    name: 'GitHub',
+    transport: 'http',
+    url: `http://127.0.0.1:${portOf(auth.server)}/mcp`,
+  });
+  const signIn = async (expiresIn) => {
+    auth.state.expiresIn = expiresIn;
+    auth.state.refuseRefresh = false;
+    await host.call('mcpLogin', { server: remote(), accountId: 'account-1' });
+  };
+  const listTools = () => host.call('mcpListTools', { servers: [remote()], accountId: 'account-1' });
+  const refreshes = () => auth.seen.exchanges.filter((exchange) => exchange.grant_type === 'refresh_token');
+  const nothingLeaked = () => {
+    const written = JSON.stringify([host.events, host.responses]) + host.stderr;
+    assert.equal(/mcp-(access|refresh)-/.test(written), false, 'a token was written outside the credentials file');
+  };
+
+  it('renews a token about to expire before it is used, keeping the rotated tokens only in its 0600 file', async () => {
+    // A token that is already due; the renewed one lives an hour.
+    await signIn(0);
+    const before = refreshes().length;
+    assert.deepEqual(await listTools(), {
+      servers: [{ id: 'gh', slug: 'github', name: 'GitHub', tools: [{ name: 'whoami' }] }],
+    });
+    const [renewal] = refreshes().slice(before);
+    assert.equal(renewal.refresh_token, REFRESH_TOKEN);
+    assert.equal(renewal.client_id, 'client-1');
+    assert.equal(refreshes().length - before, 1);
+    assert.deepEqual(new Set(auth.seen.bearers.slice(-3)), new Set([auth.state.access]));
+    const file = path.join(dir, 'pi', 'mcp-credentials.json');
+    assert.equal(statSync(file).mode & 0o777, 0o600);
+    const kept = JSON.parse(readFileSync(file, 'utf8')).signIns.gh;
+    assert.equal(kept.accessToken, auth.state.access);
+    assert.equal(kept.refreshToken, auth.state.refresh);
+    nothingLeaked();
+  });
+
+  it('renews a token the server refuses and sends the request once more', async () => {
+    await signIn(3600);
+    const before = refreshes().length;
+    auth.state.access = 'revoked-by-the-server';
+    const rotated = auth.state.rotations + 1;
+    // The refresh grant rotates to this access token, which the server then takes.
+    const listed = listTools();
+    assert.deepEqual((await listed).servers[0].tools, [{ name: 'whoami' }]);
+    assert.equal(refreshes().length - before, 1);
+    assert.equal(auth.state.access, `${ACCESS_TOKEN}-r${rotated}`);
+    nothingLeaked();
+  });
+
+  it('asks to sign in again when the renewal is refused', async () => {
+    await signIn(3600);
+    auth.state.access = 'revoked-by-the-server';
+    auth.state.refuseRefresh = true;
+    const [listed] = (await listTools()).servers;
+    assert.equal(listed.code, 'mcp-oauth-refused');
+    assert.match(listed.error, /accedi di nuovo/);
+    nothingLeaked();
   });
 
   /** @type {Array<[string, Record<string, string>, RegExp]>} */

@@ -155,10 +155,10 @@ export class McpCredentials {
     return null;
   }
 
-  /** The access token of a server signed in here for this account; null without one. */
-  accessToken({ accountId, serverId }) {
+  /** The sign-in of a server made here for this account; null without one. */
+  signIn({ accountId, serverId }) {
     const signIn = this.#signIns()[serverId];
-    return signIn?.accountId === accountId && typeof signIn.accessToken === 'string' ? signIn.accessToken : null;
+    return signIn?.accountId === accountId && typeof signIn.accessToken === 'string' ? signIn : null;
   }
 
   /** The servers signed in on this computer. */

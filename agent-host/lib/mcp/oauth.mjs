@@ -12,6 +12,7 @@ import { McpServerError } from './stdio_client.mjs';
 
 const SIGN_IN_TIMEOUT_MS = 5 * 60 * 1000;
 const REQUEST_TIMEOUT_MS = 15_000;
+const RENEW_EARLY_MS = 60_000;
 const CLIENT_NAME = 'Plinthwick Office';
 const LOOPBACK_HOSTS = new Set(['127.0.0.1', 'localhost', '[::1]']);
 const DONE_PAGE =
@@ -211,17 +212,53 @@ async function completeSignIn(serverUrl, endpoints, { redirectUri, code }, { ver
     },
     true,
   );
-  if (typeof tokens.access_token !== 'string' || !tokens.access_token)
-    throw oauthError('Il server di accesso non ha dato un token.');
-  keepSecret(tokens.access_token);
-  if (typeof tokens.refresh_token === 'string') keepSecret(tokens.refresh_token);
   return {
     url: serverUrl.href,
     tokenEndpoint: endpoints.token,
     clientId: client.client_id,
     ...(typeof client.client_secret === 'string' ? { clientSecret: client.client_secret } : {}),
-    accessToken: tokens.access_token,
-    ...(typeof tokens.refresh_token === 'string' ? { refreshToken: tokens.refresh_token } : {}),
-    expiresAt: Number.isFinite(tokens.expires_in) ? Date.now() + tokens.expires_in * 1000 : null,
+    ...keptTokens(tokens, keepSecret),
   };
+}
+
+// The tokens of a token answer, each handed to the redactor before anything
+// else sees them; a refresh answer without a new refresh token keeps the old.
+function keptTokens(tokens, keepSecret, formerRefreshToken) {
+  if (typeof tokens.access_token !== 'string' || !tokens.access_token)
+    throw oauthError('Il server di accesso non ha dato un token.');
+  keepSecret(tokens.access_token);
+  if (typeof tokens.refresh_token === 'string') keepSecret(tokens.refresh_token);
+  const refreshToken = typeof tokens.refresh_token === 'string' ? tokens.refresh_token : formerRefreshToken;
+  const lifetimeMs = Number.isFinite(tokens.expires_in) ? Math.max(0, tokens.expires_in * 1000) : null;
+  const now = Date.now();
+  return {
+    accessToken: tokens.access_token,
+    ...(typeof refreshToken === 'string' ? { refreshToken } : {}),
+    expiresAt: lifetimeMs === null ? null : now + lifetimeMs,
+    // A minute early, or halfway for a token that lives less than two.
+    renewAt: lifetimeMs === null ? null : now + lifetimeMs - Math.min(RENEW_EARLY_MS, lifetimeMs / 2),
+  };
+}
+
+/**
+ * A new access token for a sign-in, through its refresh token (the refresh
+ * token may be rotated); resolves with the renewed fields to keep.
+ * @param {{ url: string, tokenEndpoint: string, clientId: string, clientSecret?: string, refreshToken: string }} signIn
+ * @param {(value: string) => void} keepSecret
+ */
+export async function refreshSignIn(signIn, keepSecret) {
+  const tokenEndpoint = endpoint(signIn.tokenEndpoint, signIn.url);
+  if (!tokenEndpoint) throw oauthError('Indirizzo del server di accesso mancante.');
+  const tokens = await postJson(
+    tokenEndpoint,
+    {
+      grant_type: 'refresh_token',
+      refresh_token: signIn.refreshToken,
+      client_id: signIn.clientId,
+      resource: signIn.url,
+      ...(typeof signIn.clientSecret === 'string' ? { client_secret: signIn.clientSecret } : {}),
+    },
+    true,
+  );
+  return keptTokens(tokens, keepSecret, signIn.refreshToken);
 }

@@ -42,9 +42,10 @@ export class RunMcpServers {
   }
 
   /** The run's remote servers, each with this computer's sign-in when there is one; none for a teammate's run. */
-  remotes() {
+  async remotes() {
     if (this.forTeammate) return [];
-    return this.specs.map((spec) => this.servers.remote(spec, this.context)).filter(Boolean);
+    const remotes = await Promise.all(this.specs.map((spec) => this.servers.remote(spec, this.context)));
+    return remotes.filter(Boolean);
   }
 
   /** The started server named by id or slug. */

@@ -2,6 +2,7 @@ import { existsSync, statSync } from 'node:fs';
 import path from 'node:path';
 
 import { commandLine } from './approvals.mjs';
+import { connectHttpServer } from './http_client.mjs';
 import { connectStdioServer, McpServerError } from './stdio_client.mjs';
 
 // Starting the MCP servers of a run or of a tool listing: a server spec
@@ -57,11 +58,12 @@ function checkedFolder(cwd) {
 }
 
 export class McpServers {
-  constructor({ env = process.env, execPath = process.execPath, credentials, approvals }) {
+  constructor({ env = process.env, execPath = process.execPath, credentials, approvals, signIns }) {
     this.env = env;
     this.execPath = execPath;
     this.credentials = credentials;
     this.approvals = approvals;
+    this.signIns = signIns;
   }
 
   /**
@@ -71,6 +73,8 @@ export class McpServers {
    * @param {Parameters<McpServers['launch']>[1]} context
    */
   async connect(rawSpec, context = {}) {
+    const spec = /** @type {any} */ (rawSpec);
+    if (spec?.transport === 'http') return this.#connectRemote(spec, context);
     const launch = await this.launch(rawSpec, context);
     const client = await connectStdioServer({
       name: launch.spec.name,
@@ -115,17 +119,44 @@ export class McpServers {
 
   /**
    * A remote server as a tool reaches it: its address, with the sign-in kept
-   * here when there is one.
+   * here when there is one (renewed first when it is about to expire).
    * @param {any} rawSpec
    * @param {{ accountId?: string }} context
    */
-  remote(rawSpec, { accountId } = {}) {
+  async remote(rawSpec, { accountId } = {}) {
     const url = typeof rawSpec?.url === 'string' ? rawSpec.url : '';
     if (rawSpec?.transport !== 'http' || !/^https?:\/\//i.test(url) || typeof rawSpec.id !== 'string') return null;
     const slug = typeof rawSpec.slug === 'string' && rawSpec.slug ? rawSpec.slug : rawSpec.id;
-    const token =
-      typeof accountId === 'string' ? this.credentials.accessToken({ accountId, serverId: rawSpec.id }) : null;
+    const token = await this.#bearer(rawSpec.id, accountId)().catch(
+      // A renewal that fails leaves the token as it was: the server says it no longer takes it.
+      () => this.credentials.signIn({ accountId, serverId: rawSpec.id })?.accessToken ?? null,
+    );
     return { spec: { id: rawSpec.id, slug }, url, headers: token ? { Authorization: `Bearer ${token}` } : {} };
+  }
+
+  #bearer(serverId, accountId) {
+    return (options = {}) =>
+      typeof accountId === 'string' && accountId
+        ? this.signIns.accessToken({ accountId, serverId }, options)
+        : Promise.resolve(null);
+  }
+
+  /**
+   * @param {any} rawSpec
+   * @param {{ accountId?: string }} context
+   */
+  async #connectRemote(rawSpec, { accountId } = {}) {
+    if (typeof rawSpec.id !== 'string' || !rawSpec.id) {
+      throw new McpServerError('Server MCP senza id.', 'mcp-invalid-input');
+    }
+    const name = typeof rawSpec.name === 'string' && rawSpec.name.trim() ? rawSpec.name.trim() : rawSpec.id;
+    const slug = typeof rawSpec.slug === 'string' && rawSpec.slug ? rawSpec.slug : rawSpec.id;
+    const client = await connectHttpServer({
+      name,
+      url: String(rawSpec.url ?? ''),
+      bearer: this.#bearer(rawSpec.id, accountId),
+    });
+    return Object.assign(client, { spec: { id: rawSpec.id, slug, name } });
   }
 
   /** The tools of each server; a server that cannot be reached says why, beside the others. */

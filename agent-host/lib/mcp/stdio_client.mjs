@@ -1,13 +1,12 @@
 import { createInterface } from 'node:readline';
 
 import { signalGroup, spawnTool } from '../providers/tool_process.mjs';
+import { McpProtocolClient } from './protocol_client.mjs';
 
 // A client of one MCP server over stdio: the server runs as a child in a
 // process group of its own (ended whole on close, and with the host), and
 // speaks newline-delimited JSON-RPC 2.0 on its standard input and output.
 
-const PROTOCOL_VERSION = '2025-06-18';
-const CLIENT_INFO = { name: 'plinthwick-office', version: '0.1.0' };
 const DEFAULT_REQUEST_TIMEOUT_MS = 60_000;
 const KILL_GRACE_MS = 2000;
 const STDERR_KEPT = 4000;
@@ -36,7 +35,7 @@ export async function connectStdioServer(options) {
 
 /** @typedef {{ name: string, binary: string, args: string[], cwd?: string, env: NodeJS.ProcessEnv, requestTimeoutMs?: number }} StdioOptions */
 
-class StdioClient {
+class StdioClient extends McpProtocolClient {
   #next = 1;
   #waiting = new Map();
   #stderr = '';
@@ -44,6 +43,7 @@ class StdioClient {
 
   /** @param {StdioOptions} options */
   constructor({ name, binary, args, cwd, env, requestTimeoutMs = DEFAULT_REQUEST_TIMEOUT_MS }) {
+    super();
     this.name = name;
     this.requestTimeoutMs = requestTimeoutMs;
     this.child = spawnTool(binary, args, { cwd, env });
@@ -61,33 +61,6 @@ class StdioClient {
       this.#fail(`Il server MCP “${name}” è terminato (${how})${detail}`);
     });
     if (this.child.stdout) createInterface({ input: this.child.stdout }).on('line', (line) => this.#receive(line));
-  }
-
-  async initialize() {
-    const result = await this.request('initialize', {
-      protocolVersion: PROTOCOL_VERSION,
-      capabilities: {},
-      clientInfo: CLIENT_INFO,
-    });
-    this.#notify('notifications/initialized');
-    this.serverInfo = result?.serverInfo ?? null;
-    return result;
-  }
-
-  /** Every tool of the server, through all its pages. */
-  async listTools() {
-    const tools = [];
-    let cursor;
-    do {
-      const page = await this.request('tools/list', cursor ? { cursor } : {});
-      tools.push(...(Array.isArray(page?.tools) ? page.tools : []));
-      cursor = typeof page?.nextCursor === 'string' && page.nextCursor ? page.nextCursor : undefined;
-    } while (cursor);
-    return tools;
-  }
-
-  callTool(name, args) {
-    return this.request('tools/call', { name, arguments: args ?? {} });
   }
 
   request(method, params) {
@@ -112,7 +85,7 @@ class StdioClient {
     setTimeout(() => signalGroup(group, 'SIGKILL'), KILL_GRACE_MS).unref();
   }
 
-  #notify(method, params) {
+  notify(method, params) {
     this.#write({ jsonrpc: '2.0', method, ...(params ? { params } : {}) });
   }
 

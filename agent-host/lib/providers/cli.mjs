@@ -226,7 +226,7 @@ function exitOf(child) {
 async function writeMcpConfig(tool, turn, folder) {
   if (!tool.mcpArgs) return null;
   const launches = await turn.mcp.launches();
-  const remotes = turn.mcp.remotes();
+  const remotes = await turn.mcp.remotes();
   if (!launches.length && !remotes.length) return null;
   const mcpServers = {};
   // An account's server and a project's own may share a slug.
