@@ -40,7 +40,7 @@ std::string source_description(const SourceSpec& spec) {
                    "audio/x-raw,format=S16LE,rate=48000,channels=1 ! webrtcdsp" +
                    to_audio;
         case SourceKind::Camera:
-            return "v4l2src name=source" + to_video;
+            return "v4l2src name=source" + (spec.camera_caps.empty() ? "" : " ! " + spec.camera_caps) + to_video;
         case SourceKind::Screen:
             return "ximagesrc name=source show-pointer=true use-damage=false" + to_video;
     }

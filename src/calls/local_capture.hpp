@@ -25,6 +25,8 @@ struct SourceSpec {
     // that ends on its own can be produced at will.
     int buffer_limit = -1;
     ScreenSource screen;  // Screen only: the screen or window captured
+    // Camera only: the caps (and decoder) of the mode chosen for the device.
+    std::string camera_caps;
 };
 
 const char* kind_of(SourceKind kind);

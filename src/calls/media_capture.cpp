@@ -2,9 +2,10 @@
 // and screen or window captures.
 #include <chrono>
 #include <algorithm>
-#include <filesystem>
+#include <optional>
 #include <thread>
 
+#include "calls/camera_device.hpp"
 #include "calls/engine.hpp"
 #include "calls/pending_capture.hpp"
 #include "calls/screen_sources.hpp"
@@ -18,13 +19,6 @@ constexpr auto kCameraPoll = std::chrono::milliseconds(50);
 constexpr const char* kCameraTimedOut = "NotReadableError: camera initialization timed out";
 constexpr auto kCameraStallLimit = std::chrono::milliseconds(5000);
 constexpr auto kScreenFirstFrameLimit = std::chrono::seconds(60);
-
-bool has_video_device() {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/dev", error))
-        if (entry.path().filename().string().starts_with("video")) return true;
-    return false;
-}
 
 }  // namespace
 
@@ -56,8 +50,12 @@ std::expected<void, std::string> Engine::pass_gate(const std::string& kind) cons
 std::expected<Engine::PreparedTrack, std::string> Engine::start_camera(const Json& constraints,
                                                                        const StopFlag& cancel) {
     auto deadline = std::chrono::steady_clock::now() + kFirstFrameLimit;
-    if (options_.camera_source == SourceKind::Camera && !has_video_device())
-        return std::unexpected("NotFoundError: no camera detected");
+    std::optional<CameraChoice> camera;
+    if (options_.camera_source == SourceKind::Camera) {
+        auto found = find_default_camera();
+        if (!found) return std::unexpected(found.error());
+        camera = std::move(*found);
+    }
     // One camera at a time: a second capture waits for the first to end,
     // within its own first-frame limit.
     while (!camera_slot_.try_acquire_for(kCameraPoll)) {
@@ -71,6 +69,10 @@ std::expected<Engine::PreparedTrack, std::string> Engine::start_camera(const Jso
     SourceSpec spec{options_.camera_source};
     spec.width = static_cast<int>(limits.width);
     spec.height = static_cast<int>(limits.height);
+    if (camera) {
+        spec.device = camera->device;
+        spec.camera_caps = camera_caps_description(*camera);
+    }
     auto prepared = prepare_local_track(spec, limits);
     if (!prepared) return std::unexpected(prepared.error());
     prepared->record->device_hold = std::move(hold);
