@@ -53,24 +53,33 @@ FrameInterval nearest_in_range(const CameraMode& mode) {
 
 int pixels_rank(CameraPixels pixels) {
     switch (pixels) {
-        case CameraPixels::Yuyv: return 0;
-        case CameraPixels::Nv12: return 1;
-        case CameraPixels::Mjpeg: return 2;
+        case CameraPixels::Yuyv:
+            return 0;
+        case CameraPixels::Nv12:
+            return 1;
+        case CameraPixels::Mjpeg:
+            return 2;
     }
     return 3;
 }
 
 std::optional<CameraPixels> readable_pixels(std::uint32_t fourcc) {
     switch (fourcc) {
-        case V4L2_PIX_FMT_YUYV: return CameraPixels::Yuyv;
-        case V4L2_PIX_FMT_NV12: return CameraPixels::Nv12;
+        case V4L2_PIX_FMT_YUYV:
+            return CameraPixels::Yuyv;
+        case V4L2_PIX_FMT_NV12:
+            return CameraPixels::Nv12;
         case V4L2_PIX_FMT_MJPEG:
-        case V4L2_PIX_FMT_JPEG: return CameraPixels::Mjpeg;
-        default: return std::nullopt;
+        case V4L2_PIX_FMT_JPEG:
+            return CameraPixels::Mjpeg;
+        default:
+            return std::nullopt;
     }
 }
 
-FrameInterval interval_of(const v4l2_fract& fraction) { return {fraction.numerator, fraction.denominator}; }
+FrameInterval interval_of(const v4l2_fract& fraction) {
+    return {fraction.numerator, fraction.denominator};
+}
 
 void read_intervals(int fd, std::uint32_t fourcc, CameraMode& mode) {
     v4l2_frmivalenum interval{};
@@ -85,8 +94,8 @@ void read_intervals(int fd, std::uint32_t fourcc, CameraMode& mode) {
         mode.is_range = true;
         mode.shortest = interval_of(interval.stepwise.min);
         mode.longest = interval_of(interval.stepwise.max);
-        mode.step = interval.type == V4L2_FRMIVAL_TYPE_CONTINUOUS ? FrameInterval{0, 1}
-                                                                  : interval_of(interval.stepwise.step);
+        mode.step =
+            interval.type == V4L2_FRMIVAL_TYPE_CONTINUOUS ? FrameInterval{0, 1} : interval_of(interval.stepwise.step);
         return;
     }
 }
@@ -195,7 +204,8 @@ std::expected<CameraChoice, std::string> find_default_camera(const std::filesyst
         if (choice) choice->device = node.string();
         return choice;
     }
-    if (!unopened.empty()) return std::unexpected("NotReadableError: the camera could not be opened (" + unopened + ")");
+    if (!unopened.empty())
+        return std::unexpected("NotReadableError: the camera could not be opened (" + unopened + ")");
     return std::unexpected("NotFoundError: no camera detected");
 }
 
@@ -204,9 +214,12 @@ std::string camera_caps_description(const CameraChoice& choice) {
                 ",framerate=" + std::to_string(choice.interval.denominator) + "/" +
                 std::to_string(choice.interval.numerator);
     switch (choice.pixels) {
-        case CameraPixels::Yuyv: return "video/x-raw,format=YUY2" + size;
-        case CameraPixels::Nv12: return "video/x-raw,format=NV12" + size;
-        case CameraPixels::Mjpeg: return "image/jpeg" + size + " ! jpegdec";
+        case CameraPixels::Yuyv:
+            return "video/x-raw,format=YUY2" + size;
+        case CameraPixels::Nv12:
+            return "video/x-raw,format=NV12" + size;
+        case CameraPixels::Mjpeg:
+            return "image/jpeg" + size + " ! jpegdec";
     }
     return {};
 }

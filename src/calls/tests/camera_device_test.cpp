@@ -49,7 +49,8 @@ TEST(CameraChoiceTest, TheSizeNearestTheTargetAndNotSmallerWins) {
          1280,
          720,
          Yuyv},
-        {"a better size beats a faster format", {discrete(Yuyv, 960, 540, {{1, 5}}), discrete(Mjpeg, 1920, 1080)},
+        {"a better size beats a faster format",
+         {discrete(Yuyv, 960, 540, {{1, 5}}), discrete(Mjpeg, 1920, 1080)},
          960,
          540,
          Yuyv},
@@ -73,7 +74,9 @@ TEST(CameraChoiceTest, TheFrameIntervalNearestOneTwentyFourthIsAsked) {
         FrameInterval expected;
     };
     const Case cases[] = {
-        {"discrete 30/25/15 fps gives 25", discrete(CameraPixels::Yuyv, 1280, 720, {{1, 30}, {1, 25}, {1, 15}}), {1, 25}},
+        {"discrete 30/25/15 fps gives 25",
+         discrete(CameraPixels::Yuyv, 1280, 720, {{1, 30}, {1, 25}, {1, 15}}),
+         {1, 25}},
         {"a continuous 15-30 fps range gives 24", range({1, 30}, {1, 15}), {1, 24}},
         {"a range of 30 fps and faster gives its slowest rate", range({1, 60}, {1, 30}), {1, 30}},
         {"a range slower than 24 fps gives its fastest rate", range({1, 10}, {1, 5}), {1, 10}},
@@ -103,8 +106,8 @@ TEST(CameraChoiceTest, TheChosenCapsStreamThroughARealPipeline) {
         ASSERT_NE(pipeline, nullptr) << (error ? error->message : description);
         gst_element_set_state(pipeline, GST_STATE_PLAYING);
         GstBus* bus = gst_element_get_bus(pipeline);
-        GstMessage* message = gst_bus_timed_pop_filtered(bus, 10 * GST_SECOND,
-                                                         static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+        GstMessage* message = gst_bus_timed_pop_filtered(
+            bus, 10 * GST_SECOND, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
         ASSERT_NE(message, nullptr) << description;
         EXPECT_EQ(GST_MESSAGE_TYPE(message), GST_MESSAGE_EOS) << description;
         gst_message_unref(message);
