@@ -215,10 +215,79 @@ describe("account settings", () => {
     await page.close();
   });
 
+  it("installs the default skills once and stores a new account skill", async () => {
+    const page = await ownerBrowser.context.newPage();
+    await page.goto(`${server.url}/account/settings/skills`);
+    await page.getByRole("button", { name: "Installa le skill predefinite" }).click();
+    await page.getByText("6 skill predefinite aggiunte").waitFor();
+    assert.equal(await page.getByRole("button", { name: "Installa le skill predefinite" }).count(), 0);
+
+    await page.getByRole("button", { name: "Nuova skill" }).click();
+    await page.getByLabel("Nome").fill("Revisione cantiere");
+    await page.getByText("revisione-cantiere").waitFor();
+    await page.getByRole("button", { name: "Crea" }).click();
+    await page.getByText("Skill creata").waitFor();
+    const skills = await owner.rest.select(
+      "skills",
+      `select=slug,origin,body&account_id=eq.${owner.account.id}&project_id=is.null&order=slug`,
+    );
+    assert.equal(skills.length, 7);
+    const made = skills.find((skill) => skill.slug === "revisione-cantiere");
+    assert.deepEqual(made, {
+      slug: "revisione-cantiere",
+      origin: "account",
+      body: "---\nname: revisione-cantiere\ndescription: Revisione cantiere\n---\n\n# Revisione cantiere\n",
+    });
+    await page.close();
+  });
+
   it("sends a member without the right to change the account to the dashboard", async () => {
     const page = await memberBrowser.context.newPage();
     await page.goto(`${server.url}/account/settings/tags`);
     await page.waitForURL((url) => url.pathname === "/dashboard");
+    await page.close();
+  });
+});
+
+describe("invite link", () => {
+  let page;
+  const origin = () => new URL(server.url).origin;
+  const openInvites = async () => {
+    page = await ownerBrowser.context.newPage();
+    await page.goto(`${server.url}/users`);
+    await page.getByRole("button", { name: /^Inviti \(/ }).click();
+    return page.getByRole("dialog", { name: "Inviti in attesa" });
+  };
+  let token;
+
+  before(async () => {
+    const invite = await owner.rest.rpc("create_account_invite", {
+      p_email: `pending-${Date.now().toString(36)}@example.test`,
+      p_role: "member",
+    });
+    token = (Array.isArray(invite) ? invite[0] : invite).token;
+  });
+
+  it("puts the invitation's address on the clipboard", async () => {
+    await ownerBrowser.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: origin() });
+    const dialog = await openInvites();
+    await dialog.getByRole("button", { name: "Copia link dell’invito" }).click();
+    await page.getByText("Link dell’invito copiato").waitFor();
+    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    assert.equal(copied, `${origin()}/accept-invite?token=${encodeURIComponent(token)}`);
+    await page.close();
+  });
+
+  it("shows the address to copy by hand when the clipboard is refused", async () => {
+    const dialog = await openInvites();
+    await page.evaluate(() => {
+      navigator.clipboard.writeText = () =>
+        Promise.reject(new DOMException("Write permission denied.", "NotAllowedError"));
+    });
+    await dialog.getByRole("button", { name: "Copia link dell’invito" }).click();
+    await page.getByText("Impossibile copiare il link").waitFor();
+    const field = dialog.getByLabel("Copia il link a mano:");
+    assert.equal(await field.inputValue(), `${origin()}/accept-invite?token=${encodeURIComponent(token)}`);
     await page.close();
   });
 });

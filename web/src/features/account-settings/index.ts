@@ -3,3 +3,5 @@ export { AccountSettingsPage } from "./components/AccountSettingsPage";
 export { ColumnsSection } from "./components/ColumnsSection";
 export { TagsSection } from "./components/TagsSection";
 export { GamesSection } from "./components/GamesSection";
+export { SkillsSection } from "./components/SkillsSection";
+export { McpSection } from "./components/McpSection";

@@ -1,7 +1,14 @@
 import { Navigate, Route } from "react-router";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { BackupSection } from "@/features/account-backup";
-import { AccountSettingsPage, ColumnsSection, GamesSection, TagsSection } from "@/features/account-settings";
+import {
+  AccountSettingsPage,
+  ColumnsSection,
+  GamesSection,
+  McpSection,
+  SkillsSection,
+  TagsSection,
+} from "@/features/account-settings";
 import { AgentSettingsPage } from "@/features/agent-setup";
 import { BoardWindow } from "@/features/board";
 import { MediaSection, PersonalSection, ProfilePage, SecuritySection } from "@/features/profile";
@@ -18,7 +25,6 @@ import { mayWriteAccount } from "./model/headerItems";
 
 const PROJECT_TABS = ["", "/analysis", "/plan", "/resources", "/overview", "/gantt"];
 const PROFILE_SECTIONS = ["runners", "skills"];
-const ACCOUNT_SETTINGS_PLACEHOLDERS = ["skills", "mcp"];
 
 function BoardWindowRoute() {
   return isDesktopApp() ? <BoardWindow /> : <Navigate to="/kanban" replace />;
@@ -67,13 +73,8 @@ export const workspaceRoutes = (
         <Route path="tags" element={<TagsSection />} />
         <Route path="games" element={<GamesSection />} />
         <Route path="backup" element={<BackupSection />} />
-        {ACCOUNT_SETTINGS_PLACEHOLDERS.map((section) => (
-          <Route
-            key={section}
-            path={section}
-            element={<PlaceholderPage titleKey={`nav.accountSettings_${section}`} />}
-          />
-        ))}
+        <Route path="skills" element={<SkillsSection />} />
+        <Route path="mcp" element={<McpSection />} />
         <Route path="agents" element={<AgentSettingsPage />} />
         <Route path="*" element={null} />
       </Route>

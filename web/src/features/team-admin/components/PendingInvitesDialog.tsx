@@ -7,7 +7,7 @@ import { askConfirmation } from "@/ui/confirm";
 import { Button } from "@/ui/kit/Button";
 import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "@/ui/kit/blocks";
 import { Dialog, DialogBody, DialogContent, DialogHeader, DialogTitle } from "@/ui/kit/Dialog";
-import { Input } from "@/ui/kit/fields";
+import { Input, Label } from "@/ui/kit/fields";
 import { SimpleTooltip } from "@/ui/kit/Tooltip";
 import type { AccountInvite } from "../api/accountMembers";
 import { inviteLink, invitesPage } from "../model/invitePages";
@@ -41,13 +41,23 @@ export function PendingInvitesDialog({ invites, inviteMember, removeInvite }: Pe
     }
   };
 
-  const copyLink = (invite: AccountInvite) =>
-    act(
-      invite,
-      () => navigator.clipboard.writeText(inviteLink(appLinkBase() ?? window.location.origin, invite.token)),
-      "users.inviteLinkCopied",
-      "users.copyInviteFailed",
-    );
+  const [manualLink, setManualLink] = useState<string | null>(null);
+  // A page the browser does not trust with the clipboard, or a refused
+  // permission, still gets the link: shown selected, to copy by hand.
+  const copyLink = async (invite: AccountInvite) => {
+    const link = inviteLink(appLinkBase() ?? window.location.origin, invite.token);
+    setManualLink(null);
+    setBusyId(invite.id);
+    try {
+      await navigator.clipboard.writeText(link);
+      toast.success(t("users.inviteLinkCopied"));
+    } catch {
+      setManualLink(link);
+      toast.error(t("users.copyInviteFailed"));
+    } finally {
+      setBusyId(null);
+    }
+  };
   const resend = (invite: AccountInvite) =>
     act(
       invite,
@@ -127,6 +137,18 @@ export function PendingInvitesDialog({ invites, inviteMember, removeInvite }: Pe
                 </TableBody>
               </Table>
             )}
+            {manualLink ? (
+              <div className="flex flex-col gap-1">
+                <Label htmlFor="invite-link-manual">{t("users.copyInviteManually")}</Label>
+                <Input
+                  id="invite-link-manual"
+                  readOnly
+                  autoFocus
+                  value={manualLink}
+                  onFocus={(event) => event.currentTarget.select()}
+                />
+              </div>
+            ) : null}
             {pageCount > 1 ? (
               <nav aria-label={t("users.invitesPagination")} className="flex items-center justify-between">
                 <Button variant="outline" size="sm" disabled={page <= 1} onClick={() => setRequestedPage(page - 1)}>

@@ -36,6 +36,7 @@ export const de: TextsOf<typeof it> = {
     deleteInvite: "Einladung löschen",
     inviteLinkCopied: "Einladungslink kopiert",
     copyInviteFailed: "Link konnte nicht kopiert werden",
+    copyInviteManually: "Link von Hand kopieren:",
     inviteResent: "Einladung erneut gesendet",
     deleteInviteConfirm: "Diese Einladung löschen?",
     inviteDeleted: "Einladung gelöscht",

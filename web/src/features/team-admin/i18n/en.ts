@@ -36,6 +36,7 @@ export const en: TextsOf<typeof it> = {
     deleteInvite: "Delete invitation",
     inviteLinkCopied: "Invitation link copied",
     copyInviteFailed: "Could not copy the link",
+    copyInviteManually: "Copy the link by hand:",
     inviteResent: "Invitation sent again",
     deleteInviteConfirm: "Delete this invitation?",
     inviteDeleted: "Invitation deleted",

@@ -36,6 +36,7 @@ export const es: TextsOf<typeof it> = {
     deleteInvite: "Eliminar invitación",
     inviteLinkCopied: "Enlace de invitación copiado",
     copyInviteFailed: "No se pudo copiar el enlace",
+    copyInviteManually: "Copia el enlace a mano:",
     inviteResent: "Invitación reenviada",
     deleteInviteConfirm: "¿Eliminar esta invitación?",
     inviteDeleted: "Invitación eliminada",

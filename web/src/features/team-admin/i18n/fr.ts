@@ -36,6 +36,7 @@ export const fr: TextsOf<typeof it> = {
     deleteInvite: "Supprimer l’invitation",
     inviteLinkCopied: "Lien d’invitation copié",
     copyInviteFailed: "Impossible de copier le lien",
+    copyInviteManually: "Copiez le lien à la main :",
     inviteResent: "Invitation renvoyée",
     deleteInviteConfirm: "Supprimer cette invitation ?",
     inviteDeleted: "Invitation supprimée",

@@ -33,6 +33,7 @@ export const it = {
     deleteInvite: "Elimina invito",
     inviteLinkCopied: "Link dell’invito copiato",
     copyInviteFailed: "Impossibile copiare il link",
+    copyInviteManually: "Copia il link a mano:",
     inviteResent: "Invito inviato di nuovo",
     deleteInviteConfirm: "Eliminare questo invito?",
     inviteDeleted: "Invito eliminato",
