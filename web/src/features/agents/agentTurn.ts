@@ -9,6 +9,19 @@ export type AgentTurnInput = Record<string, unknown> & {
   watchdogMessages?: unknown;
 };
 
+/**
+ * A turn that only answers: no git, no tools from MCP servers, no skill
+ * bodies, the light isolation. Suggestions of the web UI run this way.
+ */
+export const ANSWER_ONLY_TURN = {
+  mode: "ask",
+  officeChat: true,
+  gitEnabled: false,
+  isolation: "light",
+  mcpServers: [],
+  skills: [],
+} as const;
+
 /** The texts the agent host reports when it stops or retries a turn that stayed silent too long. */
 export function defaultWatchdogMessages() {
   return {

@@ -1,6 +1,7 @@
 import { z } from "zod";
 import {
   abortAgentSession,
+  ANSWER_ONLY_TURN,
   loadAgentCatalog,
   requireModelInCatalog,
   runAgentTurn,
@@ -79,12 +80,7 @@ export async function suggestReviewChecklist(
       operation: "operational_checklist",
       provider: model.provider,
       model: model.model,
-      mode: "ask",
-      officeChat: true,
-      gitEnabled: false,
-      isolation: "light",
-      mcpServers: [],
-      skills: [],
+      ...ANSWER_ONLY_TURN,
       systemPrompt: SYSTEM_PROMPT,
       outputSchema: z.toJSONSchema(answerSchema),
       message: JSON.stringify({ name: name.trim(), description: description.trim(), creative }),

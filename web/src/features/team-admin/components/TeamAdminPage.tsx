@@ -1,8 +1,9 @@
 import { useState } from "react";
+import { TeamAgents } from "@/features/agent-editor";
 import { useTranslate } from "@/platform/i18n/locale";
 import { Alert, AlertDescription, Skeleton } from "@/ui/kit/blocks";
 import { Input } from "@/ui/kit/fields";
-import { useAccountMembers } from "../model/useAccountMembers";
+import { useAccountMembers, useMemberPermissions } from "../model/useAccountMembers";
 import { matchingMembers } from "../model/teamFilter";
 import { InviteMemberDialog } from "./InviteMemberDialog";
 import { MemberCard } from "./MemberCard";
@@ -12,6 +13,7 @@ import { PendingInvitesDialog } from "./PendingInvitesDialog";
 export function TeamAdminPage() {
   const t = useTranslate();
   const team = useAccountMembers();
+  const rights = useMemberPermissions();
   const [query, setQuery] = useState("");
   const people = matchingMembers(team.members, query);
 
@@ -45,6 +47,7 @@ export function TeamAdminPage() {
           <AlertDescription>{team.error}</AlertDescription>
         </Alert>
       ) : null}
+      <TeamAgents rights={{ canCreate: rights.canCreateAgents, canWrite: rights.canManageAgents }} query={query} />
       <section aria-label={t("users.members")} className="grid gap-3 sm:grid-cols-2 xl:grid-cols-3">
         {team.loading && team.members.length === 0
           ? Array.from({ length: 4 }, (_, index) => <Skeleton key={index} className="h-32" />)

@@ -1,0 +1,125 @@
+import { Plus } from "lucide-react";
+import { useState } from "react";
+import type { AccountAgent } from "@/features/agents";
+import { toast } from "@/features/toasts";
+import { useTranslate } from "@/platform/i18n/locale";
+import { askConfirmation } from "@/ui/confirm";
+import { Button } from "@/ui/kit/Button";
+import { Alert, AlertDescription, Card, CardContent, Skeleton } from "@/ui/kit/blocks";
+import { editorDraftOf, emptyEditorDraft, type EditorDraft } from "../model/editorDraft";
+import { useAccountAgents, type AgentRights } from "../model/useAccountAgents";
+import { AgentCard } from "./AgentCard";
+import { AgentEditorDialog } from "./AgentEditorDialog";
+
+type Editing = { kind: "create" } | { kind: "agent"; agent: AccountAgent } | { kind: "persona"; agent: AccountAgent };
+
+const failureText = (failure: unknown, fallback: string) =>
+  failure instanceof Error && failure.message ? failure.message : fallback;
+
+const containsQuery = (name: string, query: string) => name.toLowerCase().includes(query.trim().toLowerCase());
+
+/** The persona and the account's agents on the team page, with the editor to create, edit and delete them. */
+export function TeamAgents({ rights, query }: { rights: AgentRights; query: string }) {
+  const t = useTranslate();
+  const team = useAccountAgents(rights);
+  const [editing, setEditing] = useState<Editing | null>(null);
+  const [submitting, setSubmitting] = useState(false);
+
+  const save = async (draft: EditorDraft) => {
+    if (!editing) return;
+    setSubmitting(true);
+    try {
+      if (editing.kind === "create") await team.createAgent(draft);
+      else if (editing.kind === "agent") await team.saveAgent(editing.agent.id, draft);
+      else await team.savePersona(draft);
+      toast.success(t(editing.kind === "create" ? "users.agentCreated" : "users.agentUpdated"));
+      setEditing(null);
+    } catch (failure) {
+      toast.error(failureText(failure, t("users.saveAgentFailed")));
+    } finally {
+      setSubmitting(false);
+    }
+  };
+
+  const remove = async (agent: AccountAgent) => {
+    if (!(await askConfirmation(t("users.deleteAgentConfirm", { name: agent.name }), { destructive: true }))) return;
+    try {
+      await team.removeAgent(agent.id);
+      toast.success(t("users.agentDeleted"));
+    } catch (failure) {
+      toast.error(failureText(failure, t("users.deleteAgentFailed")));
+    }
+  };
+
+  const agents = team.agents.filter((agent) => containsQuery(agent.name, query));
+  const persona = team.persona;
+  const card = (agent: AccountAgent, kind: "agent" | "persona") => (
+    <AgentCard
+      key={agent.id}
+      agent={agent}
+      binding={team.myModels[agent.id] ?? null}
+      canWrite={rights.canWrite}
+      canDelete={rights.canWrite}
+      onEdit={() => setEditing({ kind, agent })}
+      onDelete={() => void remove(agent)}
+    />
+  );
+
+  return (
+    <section aria-label={t("users.agents")} className="flex flex-col gap-3">
+      <div className="flex items-center justify-between gap-2">
+        <h2 className="text-lg font-semibold">{t("users.agents")}</h2>
+        {rights.canCreate ? (
+          <Button onClick={() => setEditing({ kind: "create" })}>
+            <Plus aria-hidden className="size-4" />
+            {t("users.newAgent")}
+          </Button>
+        ) : null}
+      </div>
+      {team.error ? (
+        <Alert variant="destructive">
+          <AlertDescription className="flex flex-wrap items-center gap-2">
+            {team.error}
+            <Button variant="outline" size="sm" onClick={() => void team.reload()}>
+              {t("agentModels.retryLoad")}
+            </Button>
+          </AlertDescription>
+        </Alert>
+      ) : null}
+      <div className="grid gap-3 sm:grid-cols-2 xl:grid-cols-3">
+        {containsQuery("Tobbin", query) ? (
+          persona.status === "loading" ? (
+            <Skeleton className="h-32" aria-label="Tobbin" />
+          ) : persona.status === "failed" ? (
+            <Card>
+              <CardContent className="pt-4">
+                <p className="font-medium">Tobbin</p>
+                <p className="text-sm text-destructive">{persona.message}</p>
+              </CardContent>
+            </Card>
+          ) : (
+            card(persona.agent, "persona")
+          )
+        ) : null}
+        {team.loading && team.agents.length === 0
+          ? Array.from({ length: 2 }, (_, index) => <Skeleton key={index} className="h-32" />)
+          : agents.map((agent) => card(agent, "agent"))}
+      </div>
+      {!team.loading && agents.length === 0 ? (
+        <p className="text-sm text-muted-foreground">{t("users.emptyAgents")}</p>
+      ) : null}
+      {editing ? (
+        <AgentEditorDialog
+          key={editing.kind === "create" ? "create" : editing.agent.id}
+          open
+          title={t(editing.kind === "create" ? "users.createAgentTitle" : "users.editAgentTitle")}
+          initial={editing.kind === "create" ? emptyEditorDraft() : editorDraftOf(editing.agent)}
+          submitting={submitting}
+          builtIn={editing.kind === "persona"}
+          onOpenChange={(open) => (open || submitting ? undefined : setEditing(null))}
+          onSubmit={(draft) => void save(draft)}
+        />
+      ) : null}
+    </section>
+  );
+}
