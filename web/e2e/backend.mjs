@@ -124,3 +124,10 @@ export async function newPerson(tag) {
   const [profile] = await rest.select("profiles", `select=id&email=eq.${encodeURIComponent(email)}`);
   return { email, password, account, rest, id: profile.id };
 }
+
+/** Makes `member` a member of the owner's account and of the owner's project. */
+export async function joinProject(owner, member, projectId) {
+  const invite = await owner.rest.rpc("create_account_invite", { p_email: member.email, p_role: "member" });
+  await member.rest.rpc("accept_account_invite", { p_token: (Array.isArray(invite) ? invite[0] : invite).token });
+  await owner.rest.rpc("add_project_member", { p_project_id: projectId, p_user_id: member.id });
+}

@@ -2,7 +2,7 @@
 // browser of their own, see each other's messages arrive, change and go live.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { newPerson } from "./backend.mjs";
+import { joinProject, newPerson } from "./backend.mjs";
 import { eventually, signInOnce, startBrowser, startWebServer } from "./harness.mjs";
 
 let server;
@@ -15,14 +15,12 @@ before(async () => {
   server = await startWebServer();
   alice = await newPerson("alice");
   bob = await newPerson("bob");
-  const invite = await alice.rest.rpc("create_account_invite", { p_email: bob.email, p_role: "member" });
-  await bob.rest.rpc("accept_account_invite", { p_token: (Array.isArray(invite) ? invite[0] : invite).token });
   projectId = await alice.rest.rpc("create_project", {
     project_name: "Sito",
     project_description: null,
     p_expected_account_id: alice.account.id,
   });
-  await alice.rest.rpc("add_project_member", { p_project_id: projectId, p_user_id: bob.id });
+  await joinProject(alice, bob, projectId);
   browsers = await Promise.all([startBrowser(), startBrowser()]);
   await signInOnce(browsers[0], server.url, alice);
   await signInOnce(browsers[1], server.url, bob);

@@ -5,3 +5,4 @@ export { ProfilePage } from "./components/ProfilePage";
 export { SecuritySection } from "./components/SecuritySection";
 export { PROFILE_AGENTS_PATH, PROFILE_PATH } from "./model/profileSections";
 export { WORK_SCHEDULE_CHANGED_EVENT } from "./model/workSchedule";
+export { readWorkSchedule } from "./model/workScheduleApi";

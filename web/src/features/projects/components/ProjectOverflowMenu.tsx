@@ -17,6 +17,8 @@ export interface ProjectOverflowMenuProps {
   membersCount: number | null;
   csvRows: readonly ProjectCsvRow[];
   onOpenSettings(): void;
+  /** Absent while no account and user are signed in. */
+  onOpenAutopilot?: () => void;
   onOpenMembers(): void;
   onDuplicate(): void;
   onSaveTemplate(): void;
@@ -42,6 +44,9 @@ export function ProjectOverflowMenu(props: ProjectOverflowMenuProps) {
         </Button>
       </DropdownMenuTrigger>
       <DropdownMenuContent align="end" data-testid="project-overflow-menu">
+        {props.onOpenAutopilot ? (
+          <DropdownMenuItem onSelect={props.onOpenAutopilot}>{t("autopilot.configure")}</DropdownMenuItem>
+        ) : null}
         <DropdownMenuItem onSelect={props.onOpenSettings}>{t("projectSettings.title")}</DropdownMenuItem>
         <DropdownMenuSeparator />
         <DropdownMenuItem onSelect={props.onOpenMembers}>

@@ -1,4 +1,6 @@
 import { Link } from "react-router";
+import { useAuth } from "@/features/auth";
+import { ProjectAutonomySettings } from "@/features/autopilot";
 import type { ProjectMember } from "@/features/projects-store";
 import { useLocale, useTranslate } from "@/platform/i18n/locale";
 import { Button, Card } from "@/ui/kit";
@@ -33,6 +35,7 @@ function useShortDate() {
 export function ProjectOverviewPage(props: ProjectOverviewPageProps) {
   const t = useTranslate();
   const data = useProjectOverview(props.projectId);
+  const { user, currentAccount } = useAuth();
   const shortDate = useShortDate();
 
   if (data.loading) return <p className="p-6 text-sm text-muted-foreground">{t("common.loading")}</p>;
@@ -99,6 +102,10 @@ export function ProjectOverviewPage(props: ProjectOverviewPageProps) {
           detail={next ? next.name : t("projectOverview.noDeadline")}
         />
       </div>
+
+      {user && currentAccount ? (
+        <ProjectAutonomySettings accountId={currentAccount.id} userId={user.id} projectId={props.projectId} />
+      ) : null}
 
       <Card className="flex flex-col gap-2 p-4">
         <h3 className="font-semibold">{t("projectOverview.briefTitle")}</h3>

@@ -2,6 +2,7 @@ import { useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
 import { Link, useLocation } from "react-router";
 import { Bot, MessagesSquare } from "lucide-react";
 import { useAuth } from "@/features/auth";
+import { AutopilotSettingsDialog } from "@/features/autopilot";
 import { ProjectBoardPage, useBoardData } from "@/features/board";
 import { useProjectMembers } from "@/features/project-members";
 import { useTranslate } from "@/platform/i18n/locale";
@@ -144,6 +145,7 @@ export function ProjectPageShell({
             membersCount={members.members.length || null}
             csvRows={csvRows}
             onOpenSettings={() => page.setDialog("settings")}
+            onOpenAutopilot={currentAccount && user ? () => page.setDialog("autopilot") : undefined}
             onOpenMembers={() => page.setDialog("members")}
             onDuplicate={() => page.setDialog("duplicate")}
             onSaveTemplate={() => page.setDialog("template")}
@@ -191,6 +193,15 @@ export function ProjectPageShell({
         onOpenChange={(open) => page.setDialog(open ? "settings" : null)}
         onSave={(patch) => page.updateProject(projectId, patch)}
       />
+      {page.dialog === "autopilot" && currentAccount && user ? (
+        <AutopilotSettingsDialog
+          accountId={currentAccount.id}
+          userId={user.id}
+          projectId={projectId}
+          projectName={name}
+          onOpenChange={(open) => page.setDialog(open ? "autopilot" : null)}
+        />
+      ) : null}
       <ProjectMembersDialog
         projectId={projectId}
         projectName={name}

@@ -7,7 +7,8 @@ import { projectPagePath } from "../model/projectViews";
 import { useProjectEntry } from "./useProjectEntry";
 import { useProjectReuse } from "./useProjectReuse";
 
-export type ProjectDialog = "delete" | "duplicate" | "template" | "members" | "description" | "settings" | null;
+export type ProjectDialog =
+  "delete" | "duplicate" | "template" | "members" | "description" | "settings" | "autopilot" | null;
 
 function messageOf(failure: unknown, fallbackKey: string, t: (key: string) => string): string {
   return failure instanceof Error && failure.message ? failure.message : t(fallbackKey);

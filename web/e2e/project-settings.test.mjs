@@ -1,0 +1,84 @@
+// A project's own settings in Chromium against the real backend: the
+// person's autopilot, refused to a member who may not write tasks.
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import { joinProject, newPerson } from "./backend.mjs";
+import { eventually, signInOnce, startBrowser, startWebServer } from "./harness.mjs";
+
+let server;
+let browsers = [];
+let alice;
+let bob;
+let projectId;
+
+before(async () => {
+  server = await startWebServer();
+  alice = await newPerson("alice");
+  bob = await newPerson("bob");
+  projectId = await alice.rest.rpc("create_project", {
+    project_name: "Officina",
+    project_description: null,
+    p_expected_account_id: alice.account.id,
+  });
+  await joinProject(alice, bob, projectId);
+  await alice.rest.rpc("set_account_member_permissions", { p_user_id: bob.id, p_permissions: ["chat.write"] });
+  browsers = await Promise.all([startBrowser(), startBrowser()]);
+  await signInOnce(browsers[0], server.url, alice);
+  await signInOnce(browsers[1], server.url, bob);
+});
+
+after(async () => {
+  await Promise.all(browsers.map((browser) => browser.close()));
+  await server?.stop();
+});
+
+async function openOverview(browser) {
+  const page = await browser.context.newPage();
+  await page.goto(`${server.url}/projects/${projectId}/overview`);
+  await page.getByTestId("project-overview").waitFor();
+  return page;
+}
+
+const autopilotRows = (person) =>
+  person.rest.select("office_autonomy_rules", `select=enabled,rules&project_id=eq.${projectId}`);
+
+describe("autopilot", () => {
+  it("is turned on and configured by a member who writes tasks", async () => {
+    const page = await openOverview(browsers[0]);
+    const bar = page.getByTestId("autopilot-bar");
+    const toggle = bar.getByRole("switch", { name: "Autopilot" });
+    await toggle.click();
+    await bar.getByText("ON").waitFor();
+    await eventually(
+      () => autopilotRows(alice),
+      (rows) => rows[0]?.enabled === true,
+      "the switch is stored",
+    );
+
+    await page.getByRole("button", { name: "Altro" }).click();
+    await page.getByTestId("project-overflow-menu").getByRole("menuitem", { name: "Configura Autopilot" }).click();
+    const dialog = page.getByTestId("autopilot-settings-dialog");
+    await dialog.getByRole("button", { name: "Porta avanti il progetto" }).click();
+    await dialog.getByRole("button", { name: "Salva Autopilot" }).click();
+    await dialog.getByRole("alert").filter({ hasText: "Scegli un agente tester" }).waitFor();
+
+    await dialog.getByRole("button", { name: "Consigliami" }).click();
+    await dialog.getByRole("button", { name: "Salva Autopilot" }).click();
+    await dialog.waitFor({ state: "detached" });
+    const [row] = await autopilotRows(alice);
+    assert.equal(row.enabled, true);
+    assert.deepEqual(new Set(Object.values(row.rules)), new Set(["observe"]));
+    await page.close();
+  });
+
+  it("is refused to a member who may not write tasks, and stays off", async () => {
+    const page = await openOverview(browsers[1]);
+    const bar = page.getByTestId("autopilot-bar");
+    const toggle = bar.getByRole("switch", { name: "Autopilot" });
+    await toggle.click();
+    await bar.getByRole("alert").filter({ hasText: "Non hai il permesso di usare Autopilot" }).waitFor();
+    assert.equal(await toggle.isChecked(), false);
+    assert.deepEqual(await autopilotRows(bob), []);
+    await page.close();
+  });
+});

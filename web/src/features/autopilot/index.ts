@@ -1,0 +1,11 @@
+// Autopilot: the person's own switch and rules of what the autonomy
+// scheduler may do for them on a project, and the views that set them.
+export { AUTOPILOT_CHANGED_EVENT } from "./api/autopilotApi";
+export { AutopilotPermissions } from "./components/AutopilotPermissions";
+export { AutopilotSettingsDialog } from "./components/AutopilotSettingsDialog";
+export { ProjectAutonomySettings } from "./components/ProjectAutonomySettings";
+export { useAutopilotSettings } from "./hooks/useAutopilotSettings";
+export { useAutopilotStatus } from "./hooks/useAutopilotStatus";
+export { useAutopilotSwitch } from "./hooks/useAutopilotSwitch";
+export * from "./model/rules";
+export { autopilotState, currentWorkWindow, type AutopilotSchedule, type AutopilotState } from "./model/workWindow";
