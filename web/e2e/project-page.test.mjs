@@ -23,7 +23,7 @@ function createTask(name, endDate, status = "backlog") {
 
 async function openMenuItem(name) {
   await page.getByRole("button", { name: "Altro" }).click();
-  await page.getByTestId("project-overflow-menu").getByRole("menuitem", { name }).click();
+  await page.getByTestId("project-overflow-menu").getByRole("menuitem", { name, exact: true }).click();
 }
 
 const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text });
