@@ -36,4 +36,4 @@ trap cleanup EXIT
 private_backend_up "$data_dir"
 
 cd "$root/web"
-node --test --test-concurrency=1 e2e/agent-turn.test.mjs e2e/git-road.test.mjs e2e/git-panel.test.mjs e2e/task-turn.test.mjs e2e/prototype-frame.test.mjs e2e/run-reload.test.mjs e2e/git-task-road.test.mjs e2e/git-merge-road.test.mjs e2e/task-runs.test.mjs e2e/run-app.test.mjs e2e/ai-review.test.mjs
+node --test --test-concurrency=1 e2e/agent-turn.test.mjs e2e/git-road.test.mjs e2e/git-panel.test.mjs e2e/task-turn.test.mjs e2e/prototype-frame.test.mjs e2e/run-reload.test.mjs e2e/git-task-road.test.mjs e2e/git-merge-road.test.mjs e2e/task-runs.test.mjs e2e/run-app.test.mjs e2e/project-folder.test.mjs e2e/ai-review.test.mjs

@@ -1,6 +1,7 @@
 // The project page against the real local backend: the overview's figures,
-// the view switcher, the CSV export, the primary branch in the settings, and
-// duplicating, saving as a template and deleting a project from its menu.
+// the view switcher, the CSV export, the primary branch and commit identity
+// in the settings, and duplicating, saving as a template and deleting a
+// project from its menu.
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { after, before, describe, it } from "node:test";
@@ -114,6 +115,26 @@ describe("the project page", () => {
     await toast("Progetto aggiornato").waitFor();
     const [row] = await rest.select("projects", `select=git_primary_branch,git_enabled&id=eq.${projectId}`);
     assert.deepEqual(row, { git_primary_branch: "develop", git_enabled: true });
+  });
+
+  it("keeps the person's commit identity for the project, refusing one git could not write", async () => {
+    await openMenuItem("Config");
+    const dialog = page.getByTestId("project-settings-dialog");
+    const save = dialog.getByRole("button", { name: "Salva" });
+    await dialog.getByLabel("Nome autore").fill("Ada <eve@example.org>");
+    await dialog.getByRole("alert").filter({ hasText: "non possono contenere" }).waitFor();
+    assert.equal(await save.isDisabled(), true);
+    await dialog.getByLabel("Nome autore").fill("Ada Lovelace");
+    await dialog.getByLabel("E-mail autore").fill("ada@example.org");
+    await save.click();
+    // The dialog closes only once everything was saved.
+    await dialog.waitFor({ state: "hidden" });
+    const stored = await page.evaluate(() =>
+      Object.keys(localStorage)
+        .filter((key) => key.startsWith("plinthwick-code-project-git-identity:"))
+        .map((key) => JSON.parse(localStorage.getItem(key))),
+    );
+    assert.deepEqual(stored, [{ [projectId]: { name: "Ada Lovelace", email: "ada@example.org" } }]);
   });
 
   it("saves the project as a template", async () => {

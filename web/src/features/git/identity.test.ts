@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { resolveProjectGitIdentity, storeProjectGitIdentity } from "./identity";
+import { gitIdentityProblem, resolveProjectGitIdentity, storeProjectGitIdentity } from "./identity";
 
 const user = { id: "me", email: " account@example.org " };
 
@@ -59,5 +59,25 @@ describe("project git identity", () => {
       p1: { name: "Ada", email: "ada@example.org" },
     });
     expect(announced).toHaveLength(3);
+  });
+
+  it.each([
+    ["a line break in the name", { name: "Ada\nSigned-off-by: Eve", email: "ada@example.org" }],
+    ["a NUL in the e-mail", { name: "Ada", email: "ada@example.org\u0000" }],
+    ["a carriage return", { name: "Ada\r", email: "ada@example.org" }],
+    ["an angle bracket", { name: "Ada", email: "ada@example.org> Eve <eve@example.org" }],
+    ["257 characters", { name: "a".repeat(257), email: "ada@example.org" }],
+  ])("refuses %s, storing nothing", async (_label, identity) => {
+    stored({ p1: { name: "Ada", email: "ada@example.org" } });
+    expect(gitIdentityProblem(identity)).toBe("projectSettings.gitIdentityInvalid");
+    await expect(storeProjectGitIdentity("me", "p1", identity)).rejects.toThrow(/a capo/);
+    expect(JSON.parse(window.localStorage.getItem("plinthwick-code-project-git-identity:me") ?? "null")).toEqual({
+      p1: { name: "Ada", email: "ada@example.org" },
+    });
+  });
+
+  it("accepts accented names and surrounding blanks, which are trimmed when stored", () => {
+    expect(gitIdentityProblem({ name: " Zoë Ångström ", email: " zoe@example.org " })).toBeNull();
+    expect(gitIdentityProblem({ name: "a".repeat(256), email: "" })).toBeNull();
   });
 });

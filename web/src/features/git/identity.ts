@@ -1,6 +1,7 @@
 // Who the commits made for a project are written by: the identity stored for
 // that project on this computer, completed from the signed-in user's profile.
 import { projectGitIdentity, type GitIdentity } from "@/features/projects";
+import { translate } from "@/platform/i18n/translator";
 import { readPersistedSetting, settingStorageKey, trimmedText } from "@/platform/store/persistedSetting";
 import { updateStoredJson } from "@/platform/store/persistentStore";
 
@@ -41,8 +42,26 @@ export function resolveProjectGitIdentity(
   return completeIdentity(stored?.name || fromProfile?.name || "", stored?.email || fromProfile?.email || "");
 }
 
+export const GIT_IDENTITY_MAX_LENGTH = 256;
+
+// A line break or other control character would end the commit header's
+// author line early and let the rest be read as further header lines; git
+// itself refuses the angle brackets that delimit the e-mail.
+// eslint-disable-next-line no-control-regex -- the control characters are what is refused
+const REFUSED_IN_IDENTITY = /[\x00-\x1f\x7f<>]/;
+
+/** The message key of a name or e-mail git could not write as it is, or null when it can. */
+export function gitIdentityProblem(identity: GitIdentity): string | null {
+  const parts = [identity.name, identity.email];
+  if (parts.some((part) => part.length > GIT_IDENTITY_MAX_LENGTH || REFUSED_IN_IDENTITY.test(part)))
+    return "projectSettings.gitIdentityInvalid";
+  return null;
+}
+
 /** Stores a project's identity for the signed-in user; both values empty removes it. */
 export async function storeProjectGitIdentity(scope: string, projectId: string, identity: GitIdentity): Promise<void> {
+  const problem = gitIdentityProblem(identity);
+  if (problem) throw new Error(translate(problem));
   const name = identity.name.trim();
   const email = identity.email.trim();
   await updateStoredJson(settingStorageKey(projectGitIdentity, scope), projectGitIdentity.parse, (entries) => {

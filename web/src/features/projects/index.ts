@@ -16,6 +16,5 @@ export {
   type ProjectSidePanelRenderer,
 } from "./model/sidePanels";
 export { tasksToCsvRows, type CsvTask, type ProjectCsvRow } from "./model/projectCsv";
-export { PROJECT_REUSE_ERRORS } from "./model/reuseErrors";
-export { useProjectReuse, ProjectReuseError, type ProjectTemplate } from "./hooks/useProjectReuse";
+export { PROJECT_REUSE_ERRORS, reuseErrorKey } from "./model/reuseErrors";
 export { loadAccountUsers, type AccountUser } from "./api/accountUsers";

@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
 import { useNavigate } from "react-router";
-import { projectPagePath, useProjectReuse } from "@/features/projects";
-import { useProjectLocalPaths } from "@/features/projects-store";
+import { projectPagePath } from "@/features/projects";
+import { useProjectLocalPaths, useProjectReuse } from "@/features/projects-store";
 import { toast } from "@/features/toasts";
 import { useTranslate } from "@/platform/i18n/locale";
 import { Input, Label, OptionSelect } from "@/ui/kit";

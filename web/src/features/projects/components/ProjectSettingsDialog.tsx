@@ -1,4 +1,11 @@
 import { useEffect, useState, type FormEvent } from "react";
+import { useAuth } from "@/features/auth";
+import {
+  gitIdentityProblem,
+  resolveProjectGitIdentity,
+  storedProjectGitIdentity,
+  storeProjectGitIdentity,
+} from "@/features/git";
 import type { ProjectEntry } from "@/features/projects-store";
 import { toast } from "@/features/toasts";
 import { useTranslate } from "@/platform/i18n/locale";
@@ -17,8 +24,32 @@ import {
   Textarea,
 } from "@/ui/kit";
 import { primaryBranchError, settingsPatch, settingsValuesOf, type ProjectSettingsValues } from "../model/settingsForm";
+import type { GitIdentity } from "../settings";
+import { ProjectGitIdentityFields } from "./ProjectGitIdentityFields";
 
-/** "Config": the project's name, description, agent context, git switch and primary branch. */
+const NO_IDENTITY: GitIdentity = { name: "", email: "" };
+
+/** This person's stored author identity for the project, what stands in for it, and saving it. */
+function useGitIdentityForm(projectId: string, open: boolean) {
+  const { user, profile } = useAuth();
+  const scope = user?.id ?? null;
+  const stored = storedProjectGitIdentity(projectId, scope) ?? NO_IDENTITY;
+  const [identity, setIdentity] = useState<GitIdentity>(stored);
+  useEffect(() => {
+    if (open) setIdentity(storedProjectGitIdentity(projectId, scope) ?? NO_IDENTITY);
+  }, [open, projectId, scope]);
+  const changed = identity.name.trim() !== stored.name || identity.email.trim() !== stored.email;
+  return {
+    identity,
+    setIdentity,
+    fallback: resolveProjectGitIdentity(null, profile, user ? { id: user.id, email: user.email } : null),
+    problem: gitIdentityProblem(identity),
+    changed: changed && scope !== null,
+    save: () => (scope ? storeProjectGitIdentity(scope, projectId, identity) : Promise.resolve()),
+  };
+}
+
+/** "Config": the project's name, description, agent context, git switch, primary branch and commit author. */
 export function ProjectSettingsDialog({
   project,
   isOwner,
@@ -35,6 +66,7 @@ export function ProjectSettingsDialog({
   const t = useTranslate();
   const [form, setForm] = useState<ProjectSettingsValues>(() => settingsValuesOf(project));
   const [saving, setSaving] = useState(false);
+  const gitIdentity = useGitIdentityForm(project.id, open);
   useEffect(() => {
     if (open && !saving) setForm(settingsValuesOf(project));
     // Only opening resets the form; the project changing under it while open does not.
@@ -43,14 +75,16 @@ export function ProjectSettingsDialog({
     setForm((current) => ({ ...current, [field]: value }));
   const branchError = primaryBranchError(form);
   const patch = settingsPatch(project, form, isOwner);
-  const canSave = !saving && form.name.trim() !== "" && branchError === null && Object.keys(patch).length > 0;
+  const changed = Object.keys(patch).length > 0 || gitIdentity.changed;
+  const canSave = !saving && form.name.trim() !== "" && branchError === null && gitIdentity.problem === null && changed;
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
     if (!canSave) return;
     setSaving(true);
     try {
-      await onSave(patch);
+      if (gitIdentity.changed) await gitIdentity.save();
+      if (Object.keys(patch).length > 0) await onSave(patch);
       toast.success(t("projectSettings.saved"));
       onOpenChange(false);
     } catch {
@@ -119,6 +153,12 @@ export function ProjectSettingsDialog({
                 ) : (
                   <p className="text-xs text-muted-foreground">{t("projectSettings.branchHint")}</p>
                 )}
+                <ProjectGitIdentityFields
+                  value={gitIdentity.identity}
+                  fallback={gitIdentity.fallback}
+                  problem={gitIdentity.problem}
+                  onChange={gitIdentity.setIdentity}
+                />
               </>
             ) : null}
           </DialogBody>

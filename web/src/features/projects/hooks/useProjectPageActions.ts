@@ -1,11 +1,11 @@
 import { useRef, useState } from "react";
 import { useNavigate } from "react-router";
 import { useAuth } from "@/features/auth";
+import { useProjectReuse } from "@/features/projects-store";
 import { toast } from "@/features/toasts";
 import { useTranslate } from "@/platform/i18n/locale";
 import { projectPagePath } from "../model/projectViews";
 import { useProjectEntry } from "./useProjectEntry";
-import { useProjectReuse } from "./useProjectReuse";
 
 export type ProjectDialog =
   "delete" | "duplicate" | "template" | "members" | "description" | "settings" | "autopilot" | null;

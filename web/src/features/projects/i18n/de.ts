@@ -143,6 +143,12 @@ export const de: TextsOf<typeof it> = {
     primaryBranch: "Hauptbranch",
     branchHint: "Leer bleibt main. Neue Aufgaben-Branches starten hier.",
     branchInvalid: "Nur Buchstaben, Ziffern, Punkt, Bindestrich, Unterstrich und Schrägstrich verwenden.",
+    gitIdentity: "Git-Identität",
+    gitAuthorName: "Autorenname",
+    gitAuthorEmail: "Autoren-E-Mail",
+    gitIdentityHint: "Für die Commits dieses Projekts auf diesem Computer; leer gilt die des Profils.",
+    gitIdentityInvalid:
+      "Name und E-Mail dürfen keine Zeilenumbrüche, Steuerzeichen oder < > enthalten und nicht länger als 256 Zeichen sein.",
     saved: "Projekt aktualisiert",
     failed: "Fehler beim Aktualisieren",
   },

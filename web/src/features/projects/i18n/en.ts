@@ -140,6 +140,12 @@ export const en: TextsOf<typeof it> = {
     primaryBranch: "Primary branch",
     branchHint: "Empty stays main. New task branches start from here.",
     branchInvalid: "Use only letters, digits, dot, hyphen, underscore and slash.",
+    gitIdentity: "Git identity",
+    gitAuthorName: "Author name",
+    gitAuthorEmail: "Author e-mail",
+    gitIdentityHint: "Used for this project's commits on this computer; when empty, the profile's applies.",
+    gitIdentityInvalid:
+      "Name and e-mail cannot contain line breaks, control characters or < >, nor exceed 256 characters.",
     saved: "Project updated",
     failed: "Error while updating",
   },

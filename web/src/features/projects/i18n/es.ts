@@ -143,6 +143,12 @@ export const es: TextsOf<typeof it> = {
     primaryBranch: "Rama principal",
     branchHint: "Si está vacía queda main. Las nuevas ramas de las tareas parten de aquí.",
     branchInvalid: "Usa solo letras, números, punto, guion, guion bajo y barra.",
+    gitIdentity: "Identidad git",
+    gitAuthorName: "Nombre del autor",
+    gitAuthorEmail: "Correo del autor",
+    gitIdentityHint: "Se usa para los commits de este proyecto en este ordenador; si está vacía, vale la del perfil.",
+    gitIdentityInvalid:
+      "El nombre y el correo no pueden contener saltos de línea, caracteres de control ni < >, ni superar 256 caracteres.",
     saved: "Proyecto actualizado",
     failed: "Error al actualizar",
   },

@@ -143,6 +143,12 @@ export const fr: TextsOf<typeof it> = {
     primaryBranch: "Branche principale",
     branchHint: "Vide reste main. Les nouvelles branches des tâches partent d’ici.",
     branchInvalid: "Utilisez seulement des lettres, chiffres, point, tiret, tiret bas et barre oblique.",
+    gitIdentity: "Identité git",
+    gitAuthorName: "Nom de l’auteur",
+    gitAuthorEmail: "E-mail de l’auteur",
+    gitIdentityHint: "Utilisée pour les commits de ce projet sur cet ordinateur ; vide, celle du profil s’applique.",
+    gitIdentityInvalid:
+      "Le nom et l’e-mail ne peuvent contenir ni retour à la ligne, ni caractère de contrôle, ni < >, ni dépasser 256 caractères.",
     saved: "Projet mis à jour",
     failed: "Erreur lors de la mise à jour",
   },

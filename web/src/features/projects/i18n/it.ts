@@ -139,6 +139,12 @@ export const it = {
     primaryBranch: "Branch primario",
     branchHint: "Se vuoto resta main. I nuovi branch dei task partono da qui.",
     branchInvalid: "Usa solo lettere, numeri, punto, trattino, underscore e slash.",
+    gitIdentity: "Identità git",
+    gitAuthorName: "Nome autore",
+    gitAuthorEmail: "E-mail autore",
+    gitIdentityHint: "Usata per i commit di questo progetto su questo computer; se vuota vale quella del profilo.",
+    gitIdentityInvalid:
+      "Nome ed e-mail non possono contenere a capo, caratteri di controllo o < >, né superare 256 caratteri.",
     saved: "Progetto aggiornato",
     failed: "Errore durante l'aggiornamento",
   },

@@ -1,9 +1,9 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useAuth } from "@/features/auth";
-import { reloadProjects } from "@/features/projects-store";
 import { backendClient, fetchAllPages, rowsOrThrow, callOfficeRpc } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
-import { reuseErrorKey } from "../model/reuseErrors";
+import { reuseErrorKey } from "@/features/projects";
+import { reloadProjects } from "./projectsStore";
 
 export interface ProjectTemplate {
   id: string;

@@ -1,0 +1,45 @@
+// The desktop shell as the test pages stand it in: the commands the native
+// side only forwards to the agent host go, the same way, to the host's
+// browser road ("/__pi"); the page answers the few others it names itself.
+import { postAgentHost } from "@/platform/shell/agentHost";
+import { AGENT_HOST_METHODS, type DualPathCommand } from "@/platform/shell/commandContract.generated";
+
+type Args = Record<string, unknown>;
+export type LocalCommands = Record<string, (args: Args) => unknown>;
+
+export function installStandInShell(local: LocalCommands = {}): void {
+  window.__PLINTHWICK_SHELL__ = {
+    label: "main",
+    invoke: async (command, args = {}) => {
+      if (Object.hasOwn(local, command)) return local[command](args);
+      const method = AGENT_HOST_METHODS[command as DualPathCommand];
+      if (!method) throw new Error(`not in this page: ${command}`);
+      return postAgentHost(method, args);
+    },
+    listen: async () => () => undefined,
+    emit: async () => undefined,
+    emitTo: async () => undefined,
+    createChannel: () => ({ id: 1, close: () => undefined }),
+    shell: () => Promise.reject(new Error("not in this page")),
+  };
+}
+
+/** The native local store as an in-memory one, for pages whose settings need not outlive them. */
+export function inMemoryStore(): LocalCommands {
+  const entries: Record<string, string> = {};
+  let revision = 0;
+  const write = (key: string, value: unknown) => {
+    if (typeof value === "string") entries[key] = value;
+    else delete entries[key];
+    return { key, value: typeof value === "string" ? value : null, revision: ++revision };
+  };
+  return {
+    persistent_storage_load: () => ({ entries: { ...entries }, revision }),
+    persistent_storage_read: ({ key }) => entries[String(key)] ?? null,
+    persistent_storage_write: ({ key, value }) => write(String(key), value),
+    persistent_storage_compare_write: ({ key, expected, value }) => {
+      if ((entries[String(key)] ?? null) !== expected) throw new Error("store-conflict");
+      return write(String(key), value);
+    },
+  };
+}
