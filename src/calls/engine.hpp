@@ -32,6 +32,8 @@ void watch_for_stall(std::shared_ptr<TrackFeed> feed, StopFlag stop, std::chrono
 // "screen"; the error is the text the capture fails with ("NotAllowedError").
 using MediaGate = std::function<std::expected<void, std::string>(const std::string& kind)>;
 
+class PendingCapture;
+
 struct EngineOptions {
     // Host addresses every peer's ICE gathers on; empty: libnice's choice.
     std::vector<std::string> local_addresses;
@@ -116,6 +118,11 @@ private:
     // Waits (up to the first-frame limit) until no other camera runs and the
     // camera's first frame has come; the track then holds the camera.
     std::expected<PreparedTrack, std::string> start_camera(const Json& constraints, const StopFlag& cancel);
+    std::expected<Json, std::string> capture_portal_screen(PendingCapture& pending, const Json& constraints);
+    // Starts a screen capture and registers its track once the first frame
+    // has come; `hold` (a portal session) lives as long as the track.
+    std::expected<Json, std::string> start_screen_track(PendingCapture& pending, const SourceSpec& spec,
+                                                        const Json& constraints, std::shared_ptr<void> hold);
 
     std::shared_ptr<EventSink> events_;
     EngineOptions options_;

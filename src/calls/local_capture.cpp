@@ -43,6 +43,8 @@ std::string source_description(const SourceSpec& spec) {
             return "v4l2src name=source" + (spec.camera_caps.empty() ? "" : " ! " + spec.camera_caps) + to_video;
         case SourceKind::Screen:
             return "ximagesrc name=source show-pointer=true use-damage=false" + to_video;
+        case SourceKind::PortalScreen:
+            return "pipewiresrc name=source always-copy=true" + to_video;
     }
     return {};
 }
@@ -128,6 +130,11 @@ std::expected<std::unique_ptr<LocalCapture>, std::string> LocalCapture::start(co
         g_object_set(source.get(), "device", spec.device.c_str(), nullptr);
     }
     if (spec.kind == SourceKind::Screen) aim_screen_capture(pipeline, spec.screen);
+    if (spec.kind == SourceKind::PortalScreen) {
+        ElementPtr source(gst_bin_get_by_name(GST_BIN(pipeline), "source"));
+        g_object_set(source.get(), "fd", spec.pipewire_remote, "path", std::to_string(spec.pipewire_node).c_str(),
+                     nullptr);
+    }
     auto context = std::make_unique<Context>();
     context->feed = std::move(feed);
     context->limits = std::move(limits);

@@ -2,6 +2,7 @@
 
 #include <gst/gst.h>
 
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -13,7 +14,7 @@
 
 namespace plinthwick::calls {
 
-enum class SourceKind { TestAudio, TestVideo, Microphone, Camera, Screen };
+enum class SourceKind { TestAudio, TestVideo, Microphone, Camera, Screen, PortalScreen };
 
 struct SourceSpec {
     SourceKind kind = SourceKind::TestAudio;
@@ -27,6 +28,9 @@ struct SourceSpec {
     ScreenSource screen;  // Screen only: the screen or window captured
     // Camera only: the caps (and decoder) of the mode chosen for the device.
     std::string camera_caps;
+    // PortalScreen only: the PipeWire remote and stream node the portal gave.
+    int pipewire_remote = -1;
+    std::uint32_t pipewire_node = 0;
 };
 
 const char* kind_of(SourceKind kind);

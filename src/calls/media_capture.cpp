@@ -8,7 +8,9 @@
 #include "calls/camera_device.hpp"
 #include "calls/engine.hpp"
 #include "calls/pending_capture.hpp"
+#include "calls/screen_portal.hpp"
 #include "calls/screen_sources.hpp"
+#include "common/desktop_session.hpp"
 #include "common/log.hpp"
 
 namespace plinthwick::calls {
@@ -19,6 +21,8 @@ constexpr auto kCameraPoll = std::chrono::milliseconds(50);
 constexpr const char* kCameraTimedOut = "NotReadableError: camera initialization timed out";
 constexpr auto kCameraStallLimit = std::chrono::milliseconds(5000);
 constexpr auto kScreenFirstFrameLimit = std::chrono::seconds(60);
+// How long the portal's dialog may wait for the user's choice.
+constexpr auto kPortalPickLimit = std::chrono::minutes(3);
 
 }  // namespace
 
@@ -121,6 +125,7 @@ std::expected<Json, std::string> Engine::capture_screen(const std::optional<std:
     PendingCapture pending(shared_from_this());
     if (auto open = pending.check(); !open) return std::unexpected(open.error());
     if (auto started = runtime(); !started) return std::unexpected(started.error());
+    if (wayland_session()) return capture_portal_screen(pending, constraints);
     auto sources = list_screen_sources();
     if (!sources) {
         log::warn("calls", "the screens could not be listed: " + sources.error());
@@ -133,11 +138,40 @@ std::expected<Json, std::string> Engine::capture_screen(const std::optional<std:
     if (chosen == sources->end()) return std::unexpected(source_id ? "NotFoundError" : "NotAllowedError");
     SourceSpec spec{SourceKind::Screen};
     spec.screen = *chosen;
+    return start_screen_track(pending, spec, constraints, nullptr);
+}
+
+// The screen or window the user picks in the portal's dialog, streamed
+// through PipeWire; the portal session lives as long as the track.
+std::expected<Json, std::string> Engine::capture_portal_screen(PendingCapture& pending, const Json& constraints) {
+    GError* error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (!bus) {
+        log::warn("calls", std::string("no session bus for the screen portal: ") + (error ? error->message : ""));
+        g_clear_error(&error);
+        return std::unexpected("NotAllowedError");
+    }
+    auto portal = PortalScreenCast::start(bus, pending.cancel_flag(), kPortalPickLimit);
+    g_object_unref(bus);
+    if (!portal) {
+        if (portal.error() != "NotAllowedError" && portal.error() != "AbortError")
+            log::warn("calls", "the screen portal failed: " + portal.error());
+        return std::unexpected(portal.error() == "AbortError" ? "AbortError" : "NotAllowedError");
+    }
+    SourceSpec spec{SourceKind::PortalScreen};
+    spec.pipewire_remote = (*portal)->remote();
+    spec.pipewire_node = (*portal)->node();
+    return start_screen_track(pending, spec, constraints, std::shared_ptr<PortalScreenCast>(std::move(*portal)));
+}
+
+std::expected<Json, std::string> Engine::start_screen_track(PendingCapture& pending, const SourceSpec& spec,
+                                                            const Json& constraints, std::shared_ptr<void> hold) {
     auto prepared = prepare_local_track(spec, limits_from(constraints, true));
     if (!prepared) {
         log::warn("calls", "the screen capture could not start: " + prepared.error());
         return std::unexpected("NotAllowedError");
     }
+    prepared->record->device_hold = std::move(hold);
     auto deadline = std::chrono::steady_clock::now() + kScreenFirstFrameLimit;
     const auto& record = *prepared->record;
     while (record.feed->samples_published() == 0) {

@@ -1,5 +1,7 @@
 #include "calls/screen_sources.hpp"
 
+#include "common/desktop_session.hpp"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
@@ -71,6 +73,10 @@ void add_windows(Display* display, std::vector<ScreenSource>& sources) {
 }  // namespace
 
 std::expected<std::vector<ScreenSource>, std::string> list_screen_sources() {
+    // The portal's own dialog picks the screen or window; X11 would only see
+    // the windows XWayland draws.
+    if (wayland_session())
+        return std::vector<ScreenSource>{{0, "Screen or window (chosen in the system dialog)", "screen"}};
     DisplayPtr display(XOpenDisplay(nullptr));
     if (!display) return std::unexpected("screen-capture-unavailable");
     std::vector<ScreenSource> sources;

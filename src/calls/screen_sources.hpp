@@ -19,8 +19,9 @@ struct ScreenSource {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-// Every screen, then every window the window manager lists; on X11 only
-// ("screen-capture-unavailable" without an X display).
+// Every screen, then every window the window manager lists
+// ("screen-capture-unavailable" without an X display). On Wayland, one
+// entry: the screen or window the user picks in the portal's dialog.
 std::expected<std::vector<ScreenSource>, std::string> list_screen_sources();
 
 // {"id": decimal text, "title", "kind"}.

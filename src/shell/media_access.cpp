@@ -6,6 +6,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "common/desktop_session.hpp"
 #include "common/json.hpp"
 
 namespace plinthwick::shell {
@@ -43,12 +44,6 @@ DeviceNodes device_nodes(const fs::path& folder, std::string_view prefix, std::s
     return nodes;
 }
 
-bool on_wayland() {
-    const char* display = std::getenv("WAYLAND_DISPLAY");
-    const char* session = std::getenv("XDG_SESSION_TYPE");
-    return (display && *display) || (session && std::string_view(session) == "wayland");
-}
-
 const char* consent_key(MediaKind kind) {
     return kind == MediaKind::camera ? camera_consent : microphone_consent;
 }
@@ -71,7 +66,7 @@ bool is_trusted_origin(const WebOrigin& origin, const WebOrigin& app) {
 }
 
 MediaStatus system_media_status(MediaKind kind) {
-    if (kind == MediaKind::screen) return on_wayland() ? MediaStatus::on_demand : MediaStatus::granted;
+    if (kind == MediaKind::screen) return wayland_session() ? MediaStatus::on_demand : MediaStatus::granted;
     if (kind == MediaKind::microphone) return microphone_status(sound_server_sources);
     return device_nodes("/dev", "video", "").usable ? MediaStatus::granted : MediaStatus::denied;
 }
