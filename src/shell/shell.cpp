@@ -370,6 +370,7 @@ Shell::Shell(const AppPaths& paths, const AssetTable& assets, ShellDelegate& del
     auto* security = webkit_web_context_get_security_manager(context_.get());
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+    downloads_.attach(context_.get());
     register_operations();
 }
 
@@ -383,6 +384,13 @@ Shell::~Shell() {
 ShellWindow* Shell::window_with_token(std::string_view token) const {
     for (const auto& [label, window] : windows_) {
         if (window->token == token) return window.get();
+    }
+    return nullptr;
+}
+
+ShellWindow* Shell::window_of_view(WebKitWebView* view) const {
+    for (const auto& [label, window] : windows_) {
+        if (window->view == view) return window.get();
     }
     return nullptr;
 }

@@ -18,6 +18,7 @@
 #include "common/json.hpp"
 #include "ipc/dispatcher.hpp"
 #include "shell/assets.hpp"
+#include "shell/downloads.hpp"
 #include "shell/image_store.hpp"
 #include "shell/open_dialogs.hpp"
 #include "shell/operation_table.hpp"
@@ -147,6 +148,7 @@ private:
     using OperationDone = OperationTable::Done;
 
     ShellWindow* find(std::string_view label) const;
+    ShellWindow* window_of_view(WebKitWebView* view) const;
     ShellWindow* target_of(ShellWindow& caller, const Json& args);
     std::expected<ShellWindow*, std::string> build_window(const WindowConfig& config, WebKitWebView* related);
     void run_operation(ShellWindow& caller, const std::string& name, const Json& args, OperationDone done);
@@ -169,6 +171,9 @@ private:
     ResourceIds resource_ids_;
     ImageStore images_{resource_ids_};
     OpenDialogs dialogs_{resource_ids_};
+    Downloads downloads_{
+        dialogs_, [this](WebKitWebView* view) { return window_of_view(view); },
+        [this](const std::string& label, const Json& payload) { emit_to(label, download_settled_event, payload); }};
     PageMenus menus_{windows_, delegate_, images_, resource_ids_};
     PageTrays trays_{images_, menus_};
     // The notification centre the page operations and notify_desktop share.

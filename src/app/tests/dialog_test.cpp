@@ -1,5 +1,7 @@
 // The page's dialogs answered as a user would, through the test control.
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "desktop_fixture.hpp"
@@ -49,6 +51,20 @@ protected:
         return eval("return window.__dialog", label);
     }
 
+    // A file the page made, offered through a link with a download name, as
+    // the web UI's exports do; answers the blob address the page made for it.
+    std::string start_download(const std::string& name, const std::string& text) {
+        auto url = eval(
+            "if (!window.__listening) { window.__listening = true; window.__settled = []; "
+            "await __PLINTHWICK_SHELL__.listen('download-settled', (e) => window.__settled.push(e.payload)); }"
+            "const url = URL.createObjectURL(new Blob([" +
+            Json(text).dump() +
+            "], {type: 'text/csv;charset=utf-8'}));"
+            "const link = document.createElement('a'); link.href = url; link.download = " +
+            Json(name).dump() + "; document.body.append(link); link.click(); link.remove(); return url;");
+        return url.is_string() ? url.get<std::string>() : "";
+    }
+
     std::string make_file(const std::string& name) {
         auto path = (app.dir() / name).string();
         std::ofstream(path) << "x";
@@ -94,6 +110,38 @@ TEST_F(DialogTest, FileChoosersAnswerThePathsChosenOrNullWhenCancelled) {
           "/bozza.txt', filters: [{name: 'Testo', extensions: ['txt']}]})");
     answer("Salva come", "accept", target);
     EXPECT_EQ(settled(), Json({{"value", target}}));
+}
+
+TEST_F(DialogTest, ADownloadIsSavedWhereTheSaveDialogSaysAndThePageHearsHowItEnded) {
+    const std::string text =
+        "\xEF\xBB\xBF"
+        "external_id,name\r\n1,\"Alfa, \"\"uno\"\"\"\r\n";
+    auto saved_url = start_download("../Progetto Alfa.csv", text);
+    ASSERT_FALSE(saved_url.empty());
+    auto target = app.dir() / "esportato.csv";
+    answer("Salva il file", "accept", target.string());
+    ASSERT_TRUE(app.wait_until("return window.__settled.length === 1"));
+    EXPECT_EQ(
+        eval("return window.__settled[0]"),
+        Json({{"url", saved_url}, {"fileName", "Progetto Alfa.csv"}, {"outcome", "saved"}, {"path", target.string()}}));
+    std::ifstream written(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), text);
+
+    auto cancelled_url = start_download("annullato.csv", "x");
+    answer("Salva il file", "cancel");
+    ASSERT_TRUE(app.wait_until("return window.__settled.length === 2"));
+    EXPECT_EQ(eval("return [window.__settled[1].url, window.__settled[1].outcome]"),
+              Json::array({cancelled_url, "cancelled"}));
+    EXPECT_FALSE(std::filesystem::exists(app.dir() / "annullato.csv"));
+
+    // A folder where the file should go: nothing is written and the page hears why.
+    auto folder = app.dir() / "occupato";
+    std::filesystem::create_directory(folder);
+    start_download("occupato", "x");
+    answer("Salva il file", "accept", folder.string());
+    ASSERT_TRUE(app.wait_until("return window.__settled.length === 3"));
+    EXPECT_EQ(eval("return window.__settled[2].outcome"), "failed");
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
 TEST_F(DialogTest, DialogsOfAWindowThatGoesAwayAreClosedAndTheShellGoesOn) {

@@ -12,4 +12,6 @@ export { useTaskFiltersParam } from "./hooks/useTaskFiltersParam";
 export { BoardWindow, ProjectBoardPage, WorkspaceBoardPage } from "./components/BoardPage";
 export { askDeleteBranches, confirmTaskDelete } from "./hooks/gitCleanup";
 export { useBoardData, useKanbanTasks, useToday } from "./hooks/useBoardStore";
+export { failureText, useBoardActions } from "./hooks/useBoardActions";
+export { useTaskRemoval, type RemovalTexts } from "./hooks/useTaskRemoval";
 export type { KanbanTask } from "./model/boardTasks";

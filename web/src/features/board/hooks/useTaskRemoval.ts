@@ -14,11 +14,28 @@ export interface TaskRemovalArgs {
   undoDelete(family: readonly BoardTask[]): Promise<void>;
   /** Closes the task's panel once it is gone. */
   onGone(): void;
+  /** The toasts' texts, when a view says it in its own words. */
+  texts?: RemovalTexts;
 }
+
+export interface RemovalTexts {
+  archived: string;
+  archivedWithChildren: string;
+  deleted: string;
+  deletedWithChildren: string;
+}
+
+const BOARD_TEXTS: RemovalTexts = {
+  archived: "tasks.archived",
+  archivedWithChildren: "tasks.archivedWithChildren",
+  deleted: "tasks.deleted",
+  deletedWithChildren: "tasks.deletedWithChildren",
+};
 
 /** Archive and delete of one task with its subtasks, each with an undo toast. */
 export function useTaskRemoval(args: TaskRemovalArgs) {
   const t = useTranslate();
+  const texts = args.texts ?? BOARD_TEXTS;
   const countText = (family: readonly BoardTask[], one: string, many: string) =>
     family.length > 1 ? t(many, { count: family.length - 1 }) : t(one);
 
@@ -27,7 +44,7 @@ export function useTaskRemoval(args: TaskRemovalArgs) {
       const family = await args.archiveTask(task.id);
       args.onGone();
       showUndoToast(
-        countText(family, "tasks.archived", "tasks.archivedWithChildren"),
+        countText(family, texts.archived, texts.archivedWithChildren),
         () => args.restoreArchivedTask(family),
         "tasks.undoArchiveFailed",
       );
@@ -42,7 +59,7 @@ export function useTaskRemoval(args: TaskRemovalArgs) {
       const family = await args.deleteTask(task.id);
       args.onGone();
       showUndoToast(
-        countText(family, "tasks.deleted", "tasks.deletedWithChildren"),
+        countText(family, texts.deleted, texts.deletedWithChildren),
         () => args.undoDelete(family),
         "tasks.undoDeleteFailed",
       );

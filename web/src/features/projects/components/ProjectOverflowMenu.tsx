@@ -28,10 +28,11 @@ export interface ProjectOverflowMenuProps {
 /** "Altro": the settings, members, duplicate, save as template, CSV export and delete. */
 export function ProjectOverflowMenu(props: ProjectOverflowMenuProps) {
   const t = useTranslate();
-  const exportCsv = () => {
+  const exportCsv = async () => {
     try {
-      downloadBlob(projectCsvBlob(props.csvRows), csvFileName(props.projectName));
-      toast.success(t("projectActions.csvExported"));
+      const ended = await downloadBlob(projectCsvBlob(props.csvRows), csvFileName(props.projectName));
+      if (ended.outcome === "saved") toast.success(t("projectActions.csvExported"));
+      if (ended.outcome === "failed") toast.error(t("projectActions.csvError"));
     } catch {
       toast.error(t("projectActions.csvError"));
     }
@@ -57,7 +58,7 @@ export function ProjectOverflowMenu(props: ProjectOverflowMenuProps) {
         <DropdownMenuItem onSelect={props.onDuplicate}>{t("projectActions.duplicateTitle")}</DropdownMenuItem>
         <DropdownMenuItem onSelect={props.onSaveTemplate}>{t("projectActions.templateTitle")}</DropdownMenuItem>
         {props.csvRows.length > 0 ? (
-          <DropdownMenuItem onSelect={exportCsv}>{t("projectActions.exportCsv")}</DropdownMenuItem>
+          <DropdownMenuItem onSelect={() => void exportCsv()}>{t("projectActions.exportCsv")}</DropdownMenuItem>
         ) : null}
         <DropdownMenuSeparator />
         <DropdownMenuItem className="text-destructive" onSelect={props.onDelete}>

@@ -4,6 +4,7 @@ import { Bot, MessagesSquare } from "lucide-react";
 import { useAuth } from "@/features/auth";
 import { AutopilotSettingsDialog } from "@/features/autopilot";
 import { ProjectBoardPage, useBoardData } from "@/features/board";
+import { ProjectGanttPage } from "@/features/gantt";
 import { useProjectMembers } from "@/features/project-members";
 import { useTranslate } from "@/platform/i18n/locale";
 import { Button, Dialog, DialogContent, DialogTitle } from "@/ui/kit";
@@ -158,6 +159,7 @@ export function ProjectPageShell({
           <ViewBody
             view={view}
             projectId={projectId}
+            projectName={name}
             overview={
               <ProjectOverviewPage
                 projectId={projectId}
@@ -249,10 +251,21 @@ export function ProjectPageShell({
   );
 }
 
-function ViewBody({ view, projectId, overview }: { view: ProjectView; projectId: string; overview: ReactNode }) {
+function ViewBody({
+  view,
+  projectId,
+  projectName,
+  overview,
+}: {
+  view: ProjectView;
+  projectId: string;
+  projectName: string;
+  overview: ReactNode;
+}) {
   const t = useTranslate();
   if (view === "project") return overview;
   if (view === "kanban") return <ProjectBoardPage projectId={projectId} />;
+  if (view === "gantt") return <ProjectGanttPage projectId={projectId} projectName={projectName} />;
   return (
     <p className="p-6 text-sm text-muted-foreground" data-testid="project-view-unavailable">
       {t("projectPage.viewUnavailable", { view: t(VIEW_LABELS[view]) })}

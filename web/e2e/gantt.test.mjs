@@ -1,0 +1,111 @@
+// The project page's Gantt view against the real local backend: a bar
+// dragged to new dates is saved, and undo writes the old dates back.
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import { signInOnce, startBrowser, startWebServer } from "./harness.mjs";
+import { createWorkingUser, signedInRest } from "./backend.mjs";
+import { eventually } from "./waitFor.mjs";
+
+const run = Date.now().toString(36);
+const owner = { email: `gantt-${run}@example.test`, password: "gantt-password-1" };
+
+let server;
+let browser;
+let page;
+let rest;
+let projectId;
+let taskId;
+
+function localDay(offset = 0) {
+  const date = new Date();
+  date.setDate(date.getDate() + offset);
+  const pad = (value) => String(value).padStart(2, "0");
+  return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
+}
+
+const start = localDay(0);
+const end = localDay(1);
+
+async function storedDates() {
+  const [task] = await rest.select("tasks", `select=start_date,end_date&id=eq.${taskId}`);
+  return [task.start_date, task.end_date];
+}
+
+before(async () => {
+  server = await startWebServer();
+  browser = await startBrowser();
+  await createWorkingUser(owner.email, owner.password, "Studio Gantt");
+  rest = await signedInRest(owner.email, owner.password);
+  const [{ id: accountId }] = await rest.select("accounts", "select=id");
+  projectId = await rest.rpc("create_project", {
+    project_name: "Cantiere Est",
+    project_description: null,
+    p_expected_account_id: accountId,
+  });
+  await rest.rpc("create_task_atomic", {
+    p_account_id: accountId,
+    p_project_id: projectId,
+    p_task_id: null,
+    p_task_data: {
+      name: "Scavi",
+      description: null,
+      start_date: start,
+      end_date: end,
+      color: "#26314e",
+      status: "backlog",
+      progress: 0,
+      sort_order: 0,
+      parent_task_id: null,
+      code: false,
+      create_git_branch: false,
+      git_base_branch: null,
+      difficulty: "medium",
+      review_checklist: [],
+      review_notes: "",
+    },
+    p_dependencies: [],
+    p_assignee_ids: [],
+    p_agent_ids: [],
+  });
+  [{ id: taskId }] = await rest.select("tasks", `select=id&project_id=eq.${projectId}`);
+  await signInOnce(browser, server.url, owner);
+  page = await browser.context.newPage();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+describe("the Gantt view", () => {
+  it("saves a bar moved by two days, and undo writes the old dates back", async () => {
+    await page.goto(`${server.url}/projects/${projectId}`);
+    await page.getByTestId("project-view-switcher").getByRole("link", { name: "Gantt" }).click();
+    await page.waitForURL((url) => url.pathname === `/projects/${projectId}/gantt`);
+    const view = page.getByTestId("gantt-view");
+    await view.getByRole("button", { name: "Giorni" }).click();
+    const bar = view.locator(`[data-testid="gantt-bar"][data-task-id="${taskId}"]`);
+    await bar.waitFor();
+    assert.deepEqual([await bar.getAttribute("data-start"), await bar.getAttribute("data-end")], [start, end]);
+
+    const box = await bar.boundingBox();
+    const perDay = box.width / 2;
+    const x = box.x + box.width / 2;
+    const y = box.y + box.height / 2;
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    for (let step = 1; step <= 8; step += 1) await page.mouse.move(x + (step * 2 * perDay) / 8, y);
+    await page.mouse.up();
+
+    assert.equal(await bar.getAttribute("data-start"), localDay(2));
+    await view.getByTestId("gantt-save-status").filter({ hasText: "Salvato" }).waitFor();
+    assert.deepEqual(await storedDates(), [localDay(2), localDay(3)]);
+
+    await view.getByRole("button", { name: "Annulla" }).click();
+    await page.locator("[data-sonner-toast]").filter({ hasText: "Modifica annullata" }).waitFor();
+    await eventually(storedDates, ([stored]) => stored === start, "the old dates stored again");
+    assert.deepEqual(await storedDates(), [start, end]);
+    assert.equal(await bar.getAttribute("data-start"), start);
+    assert.equal(await view.getByRole("button", { name: "Ripeti" }).isDisabled(), false);
+  });
+});

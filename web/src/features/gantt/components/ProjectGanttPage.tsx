@@ -1,0 +1,145 @@
+import { useCallback, useEffect, useMemo, useState } from "react";
+import { useNavigate } from "react-router";
+import { useAuth } from "@/features/auth";
+import { failureText, useBoardActions, useBoardData, useTaskRemoval, useToday } from "@/features/board";
+import { resolveProjectGitIdentity } from "@/features/git";
+import { useNewTaskDialog } from "@/features/new-task";
+import { canStartAgentRuns } from "@/features/task-runs";
+import { useAccountColumns } from "@/features/tasks";
+import { toast } from "@/features/toasts";
+import { useTranslate } from "@/platform/i18n/locale";
+import { usePersistedSetting } from "@/platform/store/persistedSetting";
+import { useGanttWrites } from "../hooks/useGanttWrites";
+import { ancestorsOf, buildChartTasks } from "../model/chartTasks";
+import { ganttCollapse, ganttViewMode } from "../settings";
+import { GanttTaskView } from "./GanttTaskView";
+
+const GANTT_REMOVAL_TEXTS = {
+  archived: "tasks.ganttArchived",
+  archivedWithChildren: "tasks.ganttArchivedWithChildren",
+  deleted: "tasks.ganttDeleted",
+  deletedWithChildren: "tasks.ganttDeletedWithChildren",
+};
+
+/** A project's tasks on a timeline: the project page's Gantt view, writing through the real backend. */
+export function ProjectGanttPage({ projectId, projectName }: { projectId: string; projectName: string }) {
+  const t = useTranslate();
+  const navigate = useNavigate();
+  const { currentAccount, user, profile } = useAuth();
+  const accountId = currentAccount?.id ?? null;
+  const scope = useMemo(
+    () => (accountId ? { kind: "project" as const, accountId, projectId } : null),
+    [accountId, projectId],
+  );
+  const store = useBoardData(scope);
+  const { data, update } = store;
+  const today = useToday();
+  const columns = useAccountColumns();
+  const readOnly = accountId === null;
+  const tasks = useMemo(() => data.tasks.filter((task) => !task.archived_at), [data.tasks]);
+
+  const [viewMode, setViewMode] = usePersistedSetting(ganttViewMode);
+  const collapseSetting = useMemo(() => ganttCollapse(projectId), [projectId]);
+  const [collapsedIds, setCollapsedIds] = usePersistedSetting(collapseSetting);
+  const [selectedId, setSelectedId] = useState<string | null>(null);
+
+  // A selected task's parents open, and stay open.
+  useEffect(() => {
+    if (!selectedId) return;
+    const shown = new Set(ancestorsOf(selectedId, tasks));
+    if (collapsedIds.some((id) => shown.has(id))) setCollapsedIds(collapsedIds.filter((id) => !shown.has(id)));
+  }, [selectedId, tasks, collapsedIds, setCollapsedIds]);
+  const collapsed = useMemo(() => new Set(collapsedIds), [collapsedIds]);
+  const rows = useMemo(() => buildChartTasks(tasks, collapsed, today), [tasks, collapsed, today]);
+
+  const writes = useGanttWrites<(typeof tasks)[number]>({
+    accountId,
+    projectId,
+    tasks,
+    patchTasks: useCallback((change) => update((current) => ({ ...current, tasks: change(current.tasks) })), [update]),
+  });
+
+  const actions = useBoardActions({
+    accountId,
+    userId: user?.id ?? null,
+    data,
+    update,
+    columns,
+    capabilities: { agentRuns: canStartAgentRuns() },
+    gitUserOf: (id) => resolveProjectGitIdentity(id, profile, user),
+  });
+  const removal = useTaskRemoval({
+    tasks: data.tasks,
+    projects: data.projects,
+    archiveTask: actions.archiveTask,
+    restoreArchivedTask: actions.restoreArchivedTask,
+    deleteTask: actions.deleteTask,
+    undoDelete: actions.undoDelete,
+    onGone: () => setSelectedId(null),
+    texts: GANTT_REMOVAL_TEXTS,
+  });
+  const taskById = (id: string) => data.tasks.find((task) => task.id === id);
+
+  const me = user
+    ? { id: user.id, email: profile?.email ?? user.email ?? "", full_name: profile?.full_name ?? null, avatar: null }
+    : null;
+  const [creatingSubtask, setCreatingSubtask] = useState(false);
+  const newTask = useNewTaskDialog({
+    accountId,
+    me,
+    onCreated: () => {
+      toast.success(t(creatingSubtask ? "tasks.subtaskCreated" : "tasks.activityCreated"));
+      void store.refetch();
+    },
+  });
+  const openNewTask = (parentTaskId: string | null) => {
+    setCreatingSubtask(parentTaskId !== null);
+    newTask.openNewTask({ projectId, parentTaskId, column: columns.columnIds[0] ?? null });
+  };
+
+  return (
+    <>
+      <GanttTaskView
+        loading={store.loading}
+        saveStatus={writes.saveStatus}
+        readOnly={readOnly}
+        canUndo={writes.canUndo}
+        canRedo={writes.canRedo}
+        onUndo={() => void writes.undo()}
+        onRedo={() => void writes.redo()}
+        onNewActivity={() => openNewTask(null)}
+        headerTitle={<h2 className="truncate text-sm font-semibold">{projectName || "gantt"}</h2>}
+        chart={{
+          rows,
+          today,
+          title: t("gantt.listTitle"),
+          viewMode,
+          onViewModeChange: setViewMode,
+          readOnly,
+          selectedTaskId: selectedId,
+          collapsed,
+          onToggleCollapse: (id) =>
+            setCollapsedIds(collapsed.has(id) ? collapsedIds.filter((entry) => entry !== id) : [...collapsedIds, id]),
+          onTaskClick: (id) => {
+            setSelectedId(id);
+            void navigate(`/projects/${projectId}/tasks/${id}`);
+          },
+          onDateChange: (id, dates) =>
+            writes.changeDates(id, { start_date: dates.start, end_date: dates.end, progress: dates.progress }),
+          onRowReorder: (dragged, target, movingDown) => void writes.reorder(dragged, target, movingDown),
+          onAddSubtask: (id) => openNewTask(id),
+          onArchive: (id) => {
+            const task = taskById(id);
+            if (task) void removal.archive(task);
+          },
+          onDelete: (id) => {
+            const task = taskById(id);
+            if (task)
+              void removal.remove(task).catch((failure) => toast.error(failureText(failure, "tasks.deleteFailed")));
+          },
+        }}
+      />
+      {newTask.dialog}
+    </>
+  );
+}

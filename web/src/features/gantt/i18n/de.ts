@@ -1,0 +1,41 @@
+import type { TextsOf } from "@/platform/i18n/dictionaries";
+import type { it } from "./it";
+
+export const de: TextsOf<typeof it> = {
+  common: {
+    saved: "Gespeichert",
+  },
+  gantt: {
+    loading: "Gantt wird geladen…",
+    empty: "Noch keine Aktivitäten: Erstelle eine, um sie auf der Zeitleiste zu sehen.",
+    emptyProject: "Dieses Projekt hat keine Aktivitäten.",
+    history: "Änderungsverlauf",
+    undoTitle: "Letzte Änderung rückgängig machen",
+    redo: "Wiederholen",
+    redoTitle: "Rückgängig gemachte Änderung wiederholen",
+    undoSuccess: "Änderung rückgängig gemacht",
+    undoFailed: "Die Änderung konnte nicht rückgängig gemacht werden",
+    redoSuccess: "Änderung wiederholt",
+    redoFailed: "Die Änderung konnte nicht wiederholt werden",
+    dragReorder: "Zum Neuordnen ziehen",
+    expand: "Aufklappen",
+    collapse: "Zuklappen",
+    addSubtask: "Unteraufgabe hinzufügen",
+    archiveTask: "Aktivität archivieren",
+    days: "Tage",
+    weeks: "Wochen",
+    months: "Monate",
+    viewMode: "Maßstab der Zeitleiste",
+    listTitle: "Aktivitäten",
+    timeline: "Projektzeitleiste",
+  },
+  tasks: {
+    saveErrorShort: "Speicherfehler",
+    activityCreated: "Aktivität erstellt",
+    subtaskCreated: "Unteraufgabe erstellt",
+    ganttArchived: "Aktivität archiviert",
+    ganttArchivedWithChildren: "Aktivität mit {{count}} Unteraufgaben archiviert",
+    ganttDeleted: "Aktivität gelöscht",
+    ganttDeletedWithChildren: "Aktivität mit {{count}} Unteraufgaben gelöscht",
+  },
+};

@@ -1,0 +1,41 @@
+import type { TextsOf } from "@/platform/i18n/dictionaries";
+import type { it } from "./it";
+
+export const en: TextsOf<typeof it> = {
+  common: {
+    saved: "Saved",
+  },
+  gantt: {
+    loading: "Loading the Gantt…",
+    empty: "No activities yet: create one to see it on the timeline.",
+    emptyProject: "This project has no activities.",
+    history: "Change history",
+    undoTitle: "Undo the last change",
+    redo: "Redo",
+    redoTitle: "Redo the undone change",
+    undoSuccess: "Change undone",
+    undoFailed: "Could not undo the change",
+    redoSuccess: "Change redone",
+    redoFailed: "Could not redo the change",
+    dragReorder: "Drag to reorder",
+    expand: "Expand",
+    collapse: "Collapse",
+    addSubtask: "Add subtask",
+    archiveTask: "Archive activity",
+    days: "Days",
+    weeks: "Weeks",
+    months: "Months",
+    viewMode: "Timeline scale",
+    listTitle: "Activities",
+    timeline: "Project timeline",
+  },
+  tasks: {
+    saveErrorShort: "Save error",
+    activityCreated: "Activity created",
+    subtaskCreated: "Subtask created",
+    ganttArchived: "Activity archived",
+    ganttArchivedWithChildren: "Activity archived with {{count}} subtasks",
+    ganttDeleted: "Activity deleted",
+    ganttDeletedWithChildren: "Activity deleted with {{count}} subtasks",
+  },
+};

@@ -1,0 +1,41 @@
+import type { TextsOf } from "@/platform/i18n/dictionaries";
+import type { it } from "./it";
+
+export const es: TextsOf<typeof it> = {
+  common: {
+    saved: "Guardado",
+  },
+  gantt: {
+    loading: "Cargando el Gantt…",
+    empty: "Aún no hay actividades: crea una para verla en la línea de tiempo.",
+    emptyProject: "Este proyecto no tiene actividades.",
+    history: "Historial de cambios",
+    undoTitle: "Deshacer el último cambio",
+    redo: "Rehacer",
+    redoTitle: "Rehacer el cambio deshecho",
+    undoSuccess: "Cambio deshecho",
+    undoFailed: "No se pudo deshacer el cambio",
+    redoSuccess: "Cambio rehecho",
+    redoFailed: "No se pudo rehacer el cambio",
+    dragReorder: "Arrastra para reordenar",
+    expand: "Expandir",
+    collapse: "Contraer",
+    addSubtask: "Añadir subtarea",
+    archiveTask: "Archivar actividad",
+    days: "Días",
+    weeks: "Semanas",
+    months: "Meses",
+    viewMode: "Escala de la línea de tiempo",
+    listTitle: "Actividades",
+    timeline: "Línea de tiempo del proyecto",
+  },
+  tasks: {
+    saveErrorShort: "Error al guardar",
+    activityCreated: "Actividad creada",
+    subtaskCreated: "Subtarea creada",
+    ganttArchived: "Actividad archivada",
+    ganttArchivedWithChildren: "Actividad archivada con {{count}} subtareas",
+    ganttDeleted: "Actividad eliminada",
+    ganttDeletedWithChildren: "Actividad eliminada con {{count}} subtareas",
+  },
+};

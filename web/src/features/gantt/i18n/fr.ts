@@ -1,0 +1,41 @@
+import type { TextsOf } from "@/platform/i18n/dictionaries";
+import type { it } from "./it";
+
+export const fr: TextsOf<typeof it> = {
+  common: {
+    saved: "Enregistré",
+  },
+  gantt: {
+    loading: "Chargement du Gantt…",
+    empty: "Aucune activité pour l’instant : créez-en une pour la voir sur la chronologie.",
+    emptyProject: "Ce projet n’a aucune activité.",
+    history: "Historique des modifications",
+    undoTitle: "Annuler la dernière modification",
+    redo: "Rétablir",
+    redoTitle: "Rétablir la modification annulée",
+    undoSuccess: "Modification annulée",
+    undoFailed: "Impossible d’annuler la modification",
+    redoSuccess: "Modification rétablie",
+    redoFailed: "Impossible de rétablir la modification",
+    dragReorder: "Glisser pour réordonner",
+    expand: "Déplier",
+    collapse: "Replier",
+    addSubtask: "Ajouter une sous-tâche",
+    archiveTask: "Archiver l’activité",
+    days: "Jours",
+    weeks: "Semaines",
+    months: "Mois",
+    viewMode: "Échelle de la chronologie",
+    listTitle: "Activités",
+    timeline: "Chronologie du projet",
+  },
+  tasks: {
+    saveErrorShort: "Erreur d’enregistrement",
+    activityCreated: "Activité créée",
+    subtaskCreated: "Sous-tâche créée",
+    ganttArchived: "Activité archivée",
+    ganttArchivedWithChildren: "Activité archivée avec {{count}} sous-tâches",
+    ganttDeleted: "Activité supprimée",
+    ganttDeletedWithChildren: "Activité supprimée avec {{count}} sous-tâches",
+  },
+};

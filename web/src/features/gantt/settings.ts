@@ -1,0 +1,21 @@
+// What this browser keeps for the Gantt views: the view mode every Gantt
+// shares and, per project, the collapsed parents.
+import { oneOfOrDefault, parseJsonValue, type PersistedSetting } from "@/platform/store/persistedSetting";
+import { GANTT_VIEW_MODES, type GanttViewMode } from "./model/timeline";
+
+export const ganttViewMode: PersistedSetting<GanttViewMode> = {
+  key: "gantt-view-mode",
+  event: "plinthwick-gantt-view-mode",
+  parse: oneOfOrDefault(GANTT_VIEW_MODES, "month"),
+  serialize: (mode) => mode,
+};
+
+function parseIdList(raw: string | null): string[] {
+  const value = parseJsonValue(raw);
+  return Array.isArray(value) ? value.filter((id): id is string => typeof id === "string") : [];
+}
+
+/** The collapsed task ids of one project's chart. */
+export function ganttCollapse(projectId: string): PersistedSetting<string[]> {
+  return { key: `gantt-collapse-${projectId}`, event: `plinthwick-gantt-collapse-${projectId}`, parse: parseIdList };
+}
