@@ -40,11 +40,13 @@ export function BackupSection() {
     setWork("exporting");
     try {
       const backup = await buildAccountBackup(currentAccount);
-      downloadBlob(
+      const ended = await downloadBlob(
         new Blob([backupText(backup)], { type: BACKUP_TYPE }),
         backupFileName(backup.account_name, backup.exported_at),
       );
-      if (backup.projects.length === 0) toast.info(t("account.exportEmpty"));
+      if (ended.outcome === "cancelled") return;
+      if (ended.outcome === "failed") toast.error(t("account.exportFailed"));
+      else if (backup.projects.length === 0) toast.info(t("account.exportEmpty"));
       else toast.success(t("account.exportDone", { count: backup.projects.length }));
     } catch (failure) {
       toast.error(messageOf(failure) ?? t("account.exportFailed"));
