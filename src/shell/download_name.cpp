@@ -6,9 +6,13 @@ namespace {
 
 constexpr std::size_t max_name_bytes = 255;
 
-bool is_control(unsigned char c) { return c < 0x20 || c == 0x7f; }
+bool is_control(unsigned char c) {
+    return c < 0x20 || c == 0x7f;
+}
 
-bool is_continuation_byte(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool is_continuation_byte(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 std::string_view last_path_part(std::string_view text) {
     auto slash = text.find_last_of("/\\");

@@ -49,7 +49,8 @@ public:
         gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog_.get()), TRUE);
         gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
         const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
-        if (downloads && g_file_test(downloads, G_FILE_TEST_IS_DIR)) gtk_file_chooser_set_current_folder(chooser, downloads);
+        if (downloads && g_file_test(downloads, G_FILE_TEST_IS_DIR))
+            gtk_file_chooser_set_current_folder(chooser, downloads);
         gtk_file_chooser_set_current_name(chooser, name_.c_str());
         g_signal_connect(dialog_.get(), "response", G_CALLBACK(+[](GtkNativeDialog*, gint response, gpointer data) {
                              static_cast<PendingDownload*>(data)->answered(response);
@@ -138,8 +139,8 @@ PendingDownload* pending_of(WebKitDownload* download) {
 
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
     auto* pending = new PendingDownload(*static_cast<Downloads*>(data), download);
-    g_object_set_data_full(G_OBJECT(download), pending_key, pending,
-                           +[](gpointer held) { delete static_cast<PendingDownload*>(held); });
+    g_object_set_data_full(
+        G_OBJECT(download), pending_key, pending, +[](gpointer held) { delete static_cast<PendingDownload*>(held); });
     g_signal_connect(download, "decide-destination",
                      G_CALLBACK(+[](WebKitDownload* download, gchar* suggested, gpointer) -> gboolean {
                          pending_of(download)->ask(suggested);
