@@ -51,17 +51,18 @@ protected:
         return eval("return window.__dialog", label);
     }
 
-    // A file the page made, offered through a link with a download name, as
-    // the web UI's exports do; answers the blob address the page made for it.
-    std::string start_download(const std::string& name, const std::string& text) {
+    // A link with a download name, as the web UI's exports make it: to a
+    // file made in the page (a blob of `text`) unless `href` is given.
+    // Answers the address the link pointed to.
+    std::string start_download(const std::string& name, const std::string& text, const std::string& href = {}) {
         auto url = eval(
             "if (!window.__listening) { window.__listening = true; window.__settled = []; "
             "await __PLINTHWICK_SHELL__.listen('download-settled', (e) => window.__settled.push(e.payload)); }"
-            "const url = URL.createObjectURL(new Blob([" +
-            Json(text).dump() +
-            "], {type: 'text/csv;charset=utf-8'}));"
-            "const link = document.createElement('a'); link.href = url; link.download = " +
-            Json(name).dump() + "; document.body.append(link); link.click(); link.remove(); return url;");
+            "const url = " +
+            (href.empty() ? "URL.createObjectURL(new Blob([" + Json(text).dump() + "], {type: 'text/csv'}))"
+                          : "new URL(" + Json(href).dump() + ", location.href).href") +
+            "; const link = document.createElement('a'); link.href = url; link.download = " + Json(name).dump() +
+            "; document.body.append(link); link.click(); link.remove(); return url;");
         return url.is_string() ? url.get<std::string>() : "";
     }
 
@@ -134,14 +135,12 @@ TEST_F(DialogTest, ADownloadIsSavedWhereTheSaveDialogSaysAndThePageHearsHowItEnd
               Json::array({cancelled_url, "cancelled"}));
     EXPECT_FALSE(std::filesystem::exists(app.dir() / "annullato.csv"));
 
-    // A folder where the file should go: nothing is written and the page hears why.
-    auto folder = app.dir() / "occupato";
-    std::filesystem::create_directory(folder);
-    start_download("occupato", "x");
-    answer("Salva il file", "accept", folder.string());
+    // A download WebKit cannot read: nothing is asked, and the page hears that it failed.
+    auto failed_url = start_download("mancante.csv", "", "/non-esiste.csv");
     ASSERT_TRUE(app.wait_until("return window.__settled.length === 3"));
-    EXPECT_EQ(eval("return window.__settled[2].outcome"), "failed");
-    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(eval("return [window.__settled[2].url, window.__settled[2].outcome]"),
+              Json::array({failed_url, "failed"}));
+    EXPECT_EQ(app.request({{"op", "dialogs"}}).value_or(Json()), Json::array());
 }
 
 TEST_F(DialogTest, DialogsOfAWindowThatGoesAwayAreClosedAndTheShellGoesOn) {
