@@ -1,5 +1,6 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import { Archive, ChevronDown, ChevronRight, GitBranch, GripVertical, Plus, Trash2 } from "lucide-react";
+import { NativeContextMenuHost, useNativeContextMenu, type ContextMenuAction } from "@/features/desktop-menus";
 import { useLocale } from "@/platform/i18n/locale";
 import { mergeClassNames } from "@/ui/mergeClassNames";
 import type { ChartTask } from "../model/chartTasks";
@@ -117,6 +118,12 @@ export function GanttChart(props: GanttChartProps) {
   const [overrides, setOverrides] = useState<Record<string, { start: string; end: string }>>({});
   const suppressClick = useRef(false);
   const scrolledOnce = useRef(false);
+  const menu = useNativeContextMenu<string>();
+  const menuActions = rowMenuActions(
+    rows.find((row) => row.id === menu.menu?.context),
+    props,
+    t,
+  );
 
   // An override stays until the task's data shows the same dates (or the task is gone).
   useEffect(() => {
@@ -296,6 +303,7 @@ export function GanttChart(props: GanttChartProps) {
               <ListRow
                 key={row.id}
                 row={row}
+                menuTrigger={menu.triggerProps(row.id)}
                 selected={row.id === props.selectedTaskId}
                 collapsed={props.collapsed.has(row.id)}
                 dropTarget={rowDrag?.target === index && rowDrag.taskId !== row.id}
@@ -403,6 +411,7 @@ export function GanttChart(props: GanttChartProps) {
                       touchAction: "none",
                     }}
                     onPointerDown={(event) => startBarDrag(event, row)}
+                    onContextMenu={menu.triggerProps(row.id).onContextMenu}
                   >
                     {compact ? (
                       <>
@@ -425,12 +434,40 @@ export function GanttChart(props: GanttChartProps) {
           </div>
         </div>
       </div>
+      <NativeContextMenuHost menu={menu.menu} actions={menuActions} onClose={menu.close} />
     </div>
   );
 }
 
+/** The desktop context menu of a row or bar: open, collapse or expand, and the writes unless read-only. */
+function rowMenuActions(
+  row: ChartTask | undefined,
+  props: GanttChartProps,
+  t: (key: string) => string,
+): ContextMenuAction[] {
+  if (!row) return [];
+  const actions: ContextMenuAction[] = [
+    { id: "open", label: t("common.open"), onSelect: () => props.onTaskClick(row.id) },
+  ];
+  if (row.hasChildren) {
+    const collapsed = props.collapsed.has(row.id);
+    actions.push({
+      id: "toggle",
+      label: t(collapsed ? "gantt.expand" : "gantt.collapse"),
+      onSelect: () => props.onToggleCollapse(row.id),
+    });
+  }
+  if (props.readOnly) return actions;
+  const { onAddSubtask, onArchive, onDelete } = props;
+  if (onAddSubtask) actions.push({ id: "subtask", label: t("gantt.addSubtask"), onSelect: () => onAddSubtask(row.id) });
+  if (onArchive) actions.push({ id: "archive", label: t("gantt.archiveTask"), onSelect: () => onArchive(row.id) });
+  if (onDelete) actions.push({ id: "delete", label: t("gantt.deleteTask"), onSelect: () => onDelete(row.id) });
+  return actions;
+}
+
 function ListRow(props: {
   row: ChartTask;
+  menuTrigger: { onContextMenu(event: React.MouseEvent): void; onKeyDown(event: React.KeyboardEvent): void };
   selected: boolean;
   collapsed: boolean;
   dropTarget: boolean;
@@ -463,7 +500,9 @@ function ListRow(props: {
       )}
       style={{ height: G.rowHeight }}
       onClick={props.onClick}
+      onContextMenu={props.menuTrigger.onContextMenu}
       onKeyDown={(event) => {
+        props.menuTrigger.onKeyDown(event);
         if (event.key === "Enter") props.onClick();
       }}
     >
