@@ -27,7 +27,9 @@ struct VariantUnref {
 };
 using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
 
-std::string error_text(GError* error) { return error ? error->message : "no answer"; }
+std::string error_text(GError* error) {
+    return error ? error->message : "no answer";
+}
 
 // A request's handle token, and the path the portal will answer on: the
 // caller's unique name without its colon, dots as underscores, then the token.
@@ -51,7 +53,8 @@ public:
     OwnContext() : context_(g_main_context_new()), tick_(g_timeout_source_new(50)) {
         g_main_context_push_thread_default(context_);
         // Wakes the wait every 50 ms to look at the cancel flag and the clock.
-        g_source_set_callback(tick_, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr, nullptr);
+        g_source_set_callback(
+            tick_, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr, nullptr);
         g_source_attach(tick_, context_);
     }
     ~OwnContext() {
@@ -114,9 +117,12 @@ std::expected<VariantPtr, std::string> portal_request(GDBusConnection* bus, cons
         // Portals older than the handle token answer on a path of their own.
         if (!pending.arrived) pending.path = answered_path;
         while (!pending.arrived && !*cancel && std::chrono::steady_clock::now() < deadline) context.wait_once();
-        if (pending.arrived && pending.code == 0) outcome = std::move(pending.results);
-        else if (pending.arrived && pending.code == kResponseCancelled) outcome = std::unexpected("NotAllowedError");
-        else if (pending.arrived) outcome = std::unexpected("portal-unavailable: the portal ended " + std::string(method));
+        if (pending.arrived && pending.code == 0)
+            outcome = std::move(pending.results);
+        else if (pending.arrived && pending.code == kResponseCancelled)
+            outcome = std::unexpected("NotAllowedError");
+        else if (pending.arrived)
+            outcome = std::unexpected("portal-unavailable: the portal ended " + std::string(method));
     }
     g_dbus_connection_signal_unsubscribe(bus, subscription);
     return outcome;
@@ -124,9 +130,8 @@ std::expected<VariantPtr, std::string> portal_request(GDBusConnection* bus, cons
 
 std::optional<guint32> portal_property(GDBusConnection* bus, const char* name) {
     VariantPtr reply(g_dbus_connection_call_sync(bus, kPortalName, kPortalPath, "org.freedesktop.DBus.Properties",
-                                                 "Get", g_variant_new("(ss)", kScreenCast, name),
-                                                 G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs,
-                                                 nullptr, nullptr));
+                                                 "Get", g_variant_new("(ss)", kScreenCast, name), G_VARIANT_TYPE("(v)"),
+                                                 G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, nullptr));
     if (!reply) return std::nullopt;
     GVariant* value = nullptr;
     g_variant_get(reply.get(), "(v)", &value);
@@ -205,8 +210,9 @@ PortalScreenCast::~PortalScreenCast() {
     g_object_unref(bus_);
 }
 
-std::expected<std::unique_ptr<PortalScreenCast>, std::string> PortalScreenCast::start(
-    GDBusConnection* bus, const StopFlag& cancel, std::chrono::milliseconds limit) {
+std::expected<std::unique_ptr<PortalScreenCast>, std::string> PortalScreenCast::start(GDBusConnection* bus,
+                                                                                      const StopFlag& cancel,
+                                                                                      std::chrono::milliseconds limit) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     auto created = portal_request(
         bus, "CreateSession",

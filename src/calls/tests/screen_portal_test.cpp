@@ -52,10 +52,13 @@ public:
         ready_.wait(lock, [this] { return ready; });
     }
     ~FakePortal() {
-        g_main_context_invoke(context_, [](gpointer loop) -> gboolean {
-            g_main_loop_quit(static_cast<GMainLoop*>(loop));
-            return G_SOURCE_REMOVE;
-        }, loop_);
+        g_main_context_invoke(
+            context_,
+            [](gpointer loop) -> gboolean {
+                g_main_loop_quit(static_cast<GMainLoop*>(loop));
+                return G_SOURCE_REMOVE;
+            },
+            loop_);
         thread_.join();
         g_main_context_unref(context_);
     }
@@ -78,14 +81,15 @@ private:
         g_dbus_connection_register_object(bus, "/org/freedesktop/portal/desktop", info->interfaces[0], &vtable, this,
                                           nullptr, nullptr);
         g_dbus_connection_register_object(bus, kSession, info->interfaces[1], &vtable, this, nullptr, nullptr);
-        g_bus_own_name_on_connection(bus, "org.freedesktop.portal.Desktop", G_BUS_NAME_OWNER_FLAGS_NONE,
-                                     [](GDBusConnection*, const gchar*, gpointer self) {
-                                         auto& portal = *static_cast<FakePortal*>(self);
-                                         std::lock_guard lock(portal.mutex_);
-                                         portal.ready = true;
-                                         portal.ready_.notify_all();
-                                     },
-                                     nullptr, this, nullptr);
+        g_bus_own_name_on_connection(
+            bus, "org.freedesktop.portal.Desktop", G_BUS_NAME_OWNER_FLAGS_NONE,
+            [](GDBusConnection*, const gchar*, gpointer self) {
+                auto& portal = *static_cast<FakePortal*>(self);
+                std::lock_guard lock(portal.mutex_);
+                portal.ready = true;
+                portal.ready_.notify_all();
+            },
+            nullptr, this, nullptr);
         g_main_loop_run(loop_);
         g_dbus_node_info_unref(info);
         g_object_unref(bus);
@@ -193,11 +197,12 @@ TEST_F(ScreenPortalTest, AChosenScreenGivesItsStreamAndTheSessionClosesWithIt) {
     ASSERT_TRUE(cast) << cast.error();
     EXPECT_EQ((*cast)->node(), 42u);
     EXPECT_GE((*cast)->remote(), 0);
-    EXPECT_EQ(portal.options_seen, std::vector<std::string>{"types=3 cursor=2"}) << "screens and windows, pointer drawn";
+    EXPECT_EQ(portal.options_seen, std::vector<std::string>{"types=3 cursor=2"})
+        << "screens and windows, pointer drawn";
     cast->reset();
     EXPECT_TRUE(eventually([&] { return portal.seen().back() == "Close"; }));
-    EXPECT_EQ(portal.seen(), (std::vector<std::string>{"CreateSession", "SelectSources", "Start", "OpenPipeWireRemote",
-                                                       "Close"}));
+    EXPECT_EQ(portal.seen(),
+              (std::vector<std::string>{"CreateSession", "SelectSources", "Start", "OpenPipeWireRemote", "Close"}));
 }
 
 TEST_F(ScreenPortalTest, ACancelledPickerIsNotAllowedAndLeavesNoSession) {
