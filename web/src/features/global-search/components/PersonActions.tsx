@@ -1,11 +1,14 @@
 import { X } from "lucide-react";
 import { useNavigate } from "react-router";
+import { toast } from "@/features/toasts";
 import { useTranslate } from "@/platform/i18n/locale";
+import { isDesktopApp } from "@/platform/shell/desktop";
 import { Button } from "@/ui/kit/Button";
 import { InitialsAvatar } from "@/ui/InitialsAvatar";
-import { personName, type DirectoryRow } from "../model/searchOptions";
+import { useRoomInvite } from "../model/useRoomInvite";
+import { officeRoomPath, SHARED_ROOM, personName, type DirectoryRow } from "../model/searchOptions";
 
-/** What one can do with a person found in the search: walk to their room. */
+/** What one can do with a person found in the search: walk to their room, invite them to one's table, call them. */
 export function PersonActions({
   person,
   accountId,
@@ -18,10 +21,18 @@ export function PersonActions({
   const t = useTranslate();
   const navigate = useNavigate();
   const name = personName(person);
-  const reach = () => {
+  const invite = useRoomInvite(accountId, person.id, name);
+  const go = (roomId: string) => {
     onClose();
-    const query = new URLSearchParams({ officeRoom: person.room_id ?? "", officeAccount: accountId });
-    navigate(`/dashboard?${query}`);
+    navigate(officeRoomPath(roomId, accountId));
+  };
+  const sendInvite = async () => {
+    if (await invite.send()) onClose();
+  };
+  const call = () => {
+    onClose();
+    // The calls engine is not part of this build yet: say so rather than pretend to ring.
+    toast.error(t("search.callUnavailable"));
   };
   return (
     <div
@@ -40,9 +51,25 @@ export function PersonActions({
         </Button>
       </div>
       <div className="flex flex-col gap-2">
-        <Button disabled={!person.room_id} onClick={reach}>
+        <Button disabled={!person.room_id || invite.sending} onClick={() => go(person.room_id ?? "")}>
           {t("search.reachAction")}
         </Button>
+        <Button variant="outline" disabled={invite.sending} onClick={() => void sendInvite()}>
+          {t("search.inviteAction")}
+        </Button>
+        {invite.roomUnavailable ? (
+          <div role="alert" className="flex flex-col gap-1 text-xs">
+            <p>{invite.roomUnavailableText}</p>
+            <Button size="sm" variant="outline" onClick={() => go(SHARED_ROOM)}>
+              {t("officeInvite.goToCommon")}
+            </Button>
+          </div>
+        ) : null}
+        {isDesktopApp() ? (
+          <Button variant="outline" onClick={call}>
+            {t("search.callAction")}
+          </Button>
+        ) : null}
         <Button variant="ghost" onClick={onClose}>
           {t("common.cancel")}
         </Button>

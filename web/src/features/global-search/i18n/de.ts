@@ -12,6 +12,9 @@ export const de: TextsOf<typeof it> = {
     peopleError: "Die Person konnte nicht geprüft werden.",
     callTitle: "Erreichen oder anrufen",
     reachAction: "Zu ihrem Raum gehen",
+    inviteAction: "An meinen Tisch einladen",
+    callAction: "Anrufen",
+    callUnavailable: "Audioanrufe sind in dieser App noch nicht verfügbar.",
   },
   users: { videoCallOffline: "Diese Person ist nicht online." },
   presence: {
@@ -21,5 +24,12 @@ export const de: TextsOf<typeof it> = {
     dnd: "Nicht stören",
     brb: "Gleich zurück",
     meeting: "In einer Besprechung",
+  },
+  officeInvite: {
+    sent: "Einladung gesendet",
+    alreadyPending: "Du hast schon eine offene Einladung für diese Person",
+    roomUnavailable: "{{name}} kann diesen Raum nicht betreten. Geh in den Gemeinschaftsbereich, um einzuladen.",
+    goToCommon: "In den Gemeinschaftsbereich gehen",
+    failed: "Die Einladung konnte nicht verarbeitet werden",
   },
 };

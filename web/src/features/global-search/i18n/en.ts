@@ -12,6 +12,9 @@ export const en: TextsOf<typeof it> = {
     peopleError: "Could not check this person.",
     callTitle: "Reach or call",
     reachAction: "Go to their room",
+    inviteAction: "Invite to my table",
+    callAction: "Call",
+    callUnavailable: "Audio calls are not available in this app yet.",
   },
   users: { videoCallOffline: "This person is not online." },
   presence: {
@@ -21,5 +24,12 @@ export const en: TextsOf<typeof it> = {
     dnd: "Do not disturb",
     brb: "Be right back",
     meeting: "In a meeting",
+  },
+  officeInvite: {
+    sent: "Invitation sent",
+    alreadyPending: "You already have an open invitation for this colleague",
+    roomUnavailable: "{{name}} cannot enter this room. Move to the common area to invite them.",
+    goToCommon: "Move to the common area",
+    failed: "The invitation could not be handled",
   },
 };

@@ -12,6 +12,9 @@ export const es: TextsOf<typeof it> = {
     peopleError: "No se ha podido comprobar a esta persona.",
     callTitle: "Alcanzar o llamar",
     reachAction: "Ir a su sala",
+    inviteAction: "Invitar a mi mesa",
+    callAction: "Llamar",
+    callUnavailable: "Las llamadas de audio aún no están disponibles en esta app.",
   },
   users: { videoCallOffline: "Esta persona no está en línea." },
   presence: {
@@ -21,5 +24,12 @@ export const es: TextsOf<typeof it> = {
     dnd: "No molestar",
     brb: "Vuelvo enseguida",
     meeting: "En una reunión",
+  },
+  officeInvite: {
+    sent: "Invitación enviada",
+    alreadyPending: "Ya tienes una invitación activa para este compañero",
+    roomUnavailable: "{{name}} no puede entrar en esta sala. Ve a la zona común para invitarle.",
+    goToCommon: "Ir a la zona común",
+    failed: "No se pudo gestionar la invitación",
   },
 };

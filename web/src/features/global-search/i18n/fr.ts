@@ -12,6 +12,9 @@ export const fr: TextsOf<typeof it> = {
     peopleError: "Impossible de vérifier cette personne.",
     callTitle: "Rejoindre ou appeler",
     reachAction: "Aller dans sa salle",
+    inviteAction: "Inviter à ma table",
+    callAction: "Appeler",
+    callUnavailable: "Les appels audio ne sont pas encore disponibles dans cette application.",
   },
   users: { videoCallOffline: "Cette personne n’est pas en ligne." },
   presence: {
@@ -21,5 +24,12 @@ export const fr: TextsOf<typeof it> = {
     dnd: "Ne pas déranger",
     brb: "Je reviens",
     meeting: "En réunion",
+  },
+  officeInvite: {
+    sent: "Invitation envoyée",
+    alreadyPending: "Vous avez déjà une invitation en cours pour ce collègue",
+    roomUnavailable: "{{name}} ne peut pas entrer dans cette salle. Allez dans l’espace commun pour l’inviter.",
+    goToCommon: "Aller dans l’espace commun",
+    failed: "Impossible de traiter l’invitation",
   },
 };

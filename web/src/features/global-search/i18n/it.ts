@@ -10,6 +10,9 @@ export const it = {
     peopleError: "Impossibile verificare la persona.",
     callTitle: "Raggiungi o chiama",
     reachAction: "Raggiungi",
+    inviteAction: "Invita al mio tavolo",
+    callAction: "Chiama",
+    callUnavailable: "Le chiamate audio non sono ancora disponibili in questa app.",
   },
   users: { videoCallOffline: "Questa persona non è online." },
   presence: {
@@ -19,5 +22,12 @@ export const it = {
     dnd: "Non disturbare",
     brb: "Torno subito",
     meeting: "In riunione",
+  },
+  officeInvite: {
+    sent: "Invito inviato",
+    alreadyPending: "Hai già un invito attivo per questo collega",
+    roomUnavailable: "{{name}} non può accedere a questa stanza. Spostati nella sala comune per invitarlo.",
+    goToCommon: "Spostati nella sala comune",
+    failed: "Impossibile gestire l’invito",
   },
 };

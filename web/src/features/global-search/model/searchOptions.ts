@@ -118,3 +118,11 @@ export function searchOptions(parts: {
     }));
   return [...tasks, ...projects, ...people];
 }
+
+/** The office's shared area, which every member of the account may enter. */
+export const SHARED_ROOM = "__shared__";
+
+/** The dashboard with the office open at that room of the account. */
+export function officeRoomPath(roomId: string, accountId: string): string {
+  return `/dashboard?${new URLSearchParams({ officeRoom: roomId, officeAccount: accountId })}`;
+}

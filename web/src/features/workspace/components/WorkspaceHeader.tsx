@@ -12,6 +12,7 @@ import { unreadBadge } from "../model/headerItems";
 import { projectOfPath, workspaceNavItems, type WorkPath } from "../model/layoutPaths";
 import { recentProjects } from "../settings";
 import { AccountSwitcher } from "./AccountSwitcher";
+import { RunningProjects } from "./RunningProjects";
 import { UserMenu } from "./UserMenu";
 
 /** The bar above the workspace: navigation, the search in the centre, the user's live status on the right. */
@@ -49,6 +50,7 @@ export function WorkspaceHeader({ wide, workPath }: { wide: boolean; workPath: W
       <div className="ml-auto flex items-center gap-2 text-sm">
         <NewProjectEntry />
         <PersonaActivityButton unread={0} />
+        <RunningProjects />
         <AccountSwitcher />
         <UserMenu />
       </div>

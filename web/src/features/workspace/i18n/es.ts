@@ -2,7 +2,13 @@ import type { TextsOf } from "@/platform/i18n/dictionaries";
 import type { it } from "./it";
 
 export const es: TextsOf<typeof it> = {
-  workspace: { roleOwner: "Propietario", roleManager: "Manager", roleMember: "Miembro" },
+  workspace: {
+    runningWithPeople: "Agentes trabajando en {{project}}: {{names}}",
+    runningSolo: "Agentes trabajando en {{project}}",
+    roleOwner: "Propietario",
+    roleManager: "Manager",
+    roleMember: "Miembro",
+  },
   account: { yourAccounts: "Tus cuentas", title: "Ajustes de la cuenta", newAccount: "Nueva cuenta" },
   nav: { profileMenu: "Menú del perfil", logout: "Cerrar sesión" },
   tobbin: { activityHint: "Las novedades de Tobbin", unreadCount: "{{count}} novedades sin leer" },

@@ -1,6 +1,12 @@
 // Texts of the workspace header.
 export const it = {
-  workspace: { roleOwner: "Proprietario", roleManager: "Manager", roleMember: "Membro" },
+  workspace: {
+    runningWithPeople: "Agenti al lavoro su {{project}}: {{names}}",
+    runningSolo: "Agenti al lavoro su {{project}}",
+    roleOwner: "Proprietario",
+    roleManager: "Manager",
+    roleMember: "Membro",
+  },
   account: {
     yourAccounts: "I tuoi account",
     title: "Impostazioni account",
