@@ -1,4 +1,5 @@
-// A project's own settings in Chromium against the real backend: the
+// A project's own settings in Chromium against the real backend: the shared
+// settings and the personal git identity read back after a reload, and the
 // person's autopilot, refused to a member who may not write tasks.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
@@ -41,6 +42,40 @@ async function openOverview(browser) {
 
 const autopilotRows = (person) =>
   person.rest.select("office_autonomy_rules", `select=enabled,rules&project_id=eq.${projectId}`);
+
+async function openSettings(page) {
+  await page.getByRole("button", { name: "Altro" }).click();
+  await page.getByTestId("project-overflow-menu").getByRole("menuitem", { name: "Config", exact: true }).click();
+  return page.getByTestId("project-settings-dialog");
+}
+
+describe("project settings", () => {
+  it("keeps the git switches, the icon and the personal git identity across a reload", async () => {
+    const page = await openOverview(browsers[0]);
+    let dialog = await openSettings(page);
+    await dialog.getByRole("switch", { name: "Abilita Git" }).check();
+    await dialog.getByRole("switch", { name: "Release" }).check();
+    await dialog.getByRole("switch", { name: "Gestisci anche il changelog" }).check();
+    await dialog.getByRole("button", { name: "Razzo" }).click();
+    await dialog.getByLabel("Nome autore").fill("Alice Dev");
+    await dialog.getByRole("button", { name: "Salva" }).click();
+    await page.locator("[data-sonner-toast]").filter({ hasText: "Progetto aggiornato" }).waitFor();
+    const [row] = await alice.rest.select(
+      "projects",
+      `select=git_enabled,release_enabled,changelog_enabled,icon&id=eq.${projectId}`,
+    );
+    assert.deepEqual(row, { git_enabled: true, release_enabled: true, changelog_enabled: true, icon: "rocket" });
+
+    await page.reload();
+    await page.getByTestId("project-overview").waitFor();
+    dialog = await openSettings(page);
+    assert.equal(await dialog.getByRole("switch", { name: "Gestisci anche il changelog" }).isChecked(), true);
+    assert.equal(await dialog.getByRole("button", { name: "Razzo" }).getAttribute("aria-pressed"), "true");
+    assert.equal(await dialog.getByLabel("Nome autore").inputValue(), "Alice Dev");
+    assert.equal(await dialog.getByRole("button", { name: "Salva" }).isDisabled(), true);
+    await page.close();
+  });
+});
 
 describe("autopilot", () => {
   it("is turned on and configured by a member who writes tasks", async () => {

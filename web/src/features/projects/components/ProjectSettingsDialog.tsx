@@ -1,14 +1,20 @@
-import { useEffect, useState, type FormEvent } from "react";
+import { useEffect, useState, type FormEvent, type ReactNode } from "react";
+import { Briefcase, Code, Folder, Globe, Palette, Rocket } from "lucide-react";
 import { useAuth } from "@/features/auth";
 import {
+  ProjectFullAccessSwitch,
+  ProjectGitInitCancelledError,
   gitIdentityProblem,
+  initializeProjectFolderGit,
   resolveProjectGitIdentity,
   storedProjectGitIdentity,
   storeProjectGitIdentity,
 } from "@/features/git";
-import type { ProjectEntry } from "@/features/projects-store";
+import { LocalFolderField } from "@/features/new-project";
+import { useProjectLocalPath, type ProjectEntry } from "@/features/projects-store";
 import { toast } from "@/features/toasts";
 import { useTranslate } from "@/platform/i18n/locale";
+import { isDesktopApp } from "@/platform/shell/desktop";
 import {
   Button,
   Dialog,
@@ -23,7 +29,14 @@ import {
   Switch,
   Textarea,
 } from "@/ui/kit";
-import { primaryBranchError, settingsPatch, settingsValuesOf, type ProjectSettingsValues } from "../model/settingsForm";
+import {
+  PROJECT_ICONS,
+  primaryBranchError,
+  settingsPatch,
+  settingsValuesOf,
+  type ProjectIcon,
+  type ProjectSettingsValues,
+} from "../model/settingsForm";
 import type { GitIdentity } from "../settings";
 import { ProjectGitIdentityFields } from "./ProjectGitIdentityFields";
 
@@ -49,7 +62,20 @@ function useGitIdentityForm(projectId: string, open: boolean) {
   };
 }
 
-/** "Config": the project's name, description, agent context, git switch, primary branch and commit author. */
+const ICONS: Record<ProjectIcon, { label: string; glyph: ReactNode }> = {
+  folder: { label: "projectSettings.iconFolder", glyph: <Folder className="size-4" /> },
+  briefcase: { label: "projectSettings.iconBriefcase", glyph: <Briefcase className="size-4" /> },
+  code: { label: "projectSettings.iconCode", glyph: <Code className="size-4" /> },
+  globe: { label: "projectSettings.iconGlobe", glyph: <Globe className="size-4" /> },
+  rocket: { label: "projectSettings.iconRocket", glyph: <Rocket className="size-4" /> },
+  palette: { label: "projectSettings.iconPalette", glyph: <Palette className="size-4" /> },
+};
+
+/**
+ * "Config": what all members share (name, appearance, description, agent
+ * context, git switches, primary branch) and what stays on this computer
+ * (the folder, full access, the personal git identity).
+ */
 export function ProjectSettingsDialog({
   project,
   isOwner,
@@ -64,6 +90,10 @@ export function ProjectSettingsDialog({
   onSave(patch: Record<string, unknown>): Promise<unknown>;
 }) {
   const t = useTranslate();
+  const { user } = useAuth();
+  const scope = user?.id ?? null;
+  const showFolder = isDesktopApp();
+  const { localPath, setLocalPath } = useProjectLocalPath(project.id);
   const [form, setForm] = useState<ProjectSettingsValues>(() => settingsValuesOf(project));
   const [saving, setSaving] = useState(false);
   const gitIdentity = useGitIdentityForm(project.id, open);
@@ -83,16 +113,31 @@ export function ProjectSettingsDialog({
     if (!canSave) return;
     setSaving(true);
     try {
+      // A folder that is not yet a repository is made one, once the person agrees, before git is switched on.
+      if (showFolder && patch.git_enabled === true) await initializeProjectFolderGit(localPath);
       if (gitIdentity.changed) await gitIdentity.save();
       if (Object.keys(patch).length > 0) await onSave(patch);
       toast.success(t("projectSettings.saved"));
       onOpenChange(false);
-    } catch {
-      toast.error(t("projectSettings.failed"));
+    } catch (failure) {
+      if (!(failure instanceof ProjectGitInitCancelledError)) toast.error(t("projectSettings.failed"));
     } finally {
       setSaving(false);
     }
   };
+  const toggle = (
+    field: "gitEnabled" | "releaseEnabled" | "changelogEnabled" | "conventionsEnabled",
+    label: string,
+    hint: string,
+  ) => (
+    <div className="flex flex-col gap-1">
+      <label className="flex items-center gap-2 text-sm">
+        <Switch checked={form[field]} disabled={!isOwner} onChange={(event) => set(field, event.target.checked)} />
+        {t(label)}
+      </label>
+      <p className="text-xs text-muted-foreground">{t(hint)}</p>
+    </div>
+  );
 
   return (
     <Dialog open={open} onOpenChange={(next) => !saving && onOpenChange(next)}>
@@ -100,7 +145,9 @@ export function ProjectSettingsDialog({
         <form onSubmit={(event) => void submit(event)} className="contents">
           <DialogHeader>
             <DialogTitle>{t("projectSettings.title")}</DialogTitle>
-            <DialogDescription>{t("projectSettings.description")}</DialogDescription>
+            <DialogDescription>
+              {t(showFolder ? "projectSettings.descriptionWithFolder" : "projectSettings.description")}
+            </DialogDescription>
           </DialogHeader>
           <DialogBody className="flex flex-col gap-3 overflow-y-auto">
             <Label htmlFor="project-settings-name">{t("projectSettings.name")}</Label>
@@ -110,6 +157,25 @@ export function ProjectSettingsDialog({
               maxLength={200}
               onChange={(event) => set("name", event.target.value)}
             />
+            <fieldset className="flex flex-col gap-2" disabled={!isOwner}>
+              <legend className="text-sm font-medium">{t("projectSettings.appearance")}</legend>
+              <div className="flex flex-wrap gap-1">
+                {PROJECT_ICONS.map((icon) => (
+                  <Button
+                    key={icon}
+                    type="button"
+                    size="icon"
+                    variant={form.icon === icon ? "secondary" : "ghost"}
+                    aria-label={t(ICONS[icon].label)}
+                    aria-pressed={form.icon === icon}
+                    onClick={() => set("icon", icon)}
+                  >
+                    {ICONS[icon].glyph}
+                  </Button>
+                ))}
+              </div>
+              <p className="text-xs text-muted-foreground">{t("projectSettings.appearanceHelp")}</p>
+            </fieldset>
             <Label htmlFor="project-settings-description">{t("projectSettings.descriptionLabel")}</Label>
             <Textarea
               id="project-settings-description"
@@ -126,17 +192,26 @@ export function ProjectSettingsDialog({
               onChange={(event) => set("context", event.target.value)}
             />
             <p className="text-xs text-muted-foreground">{t("projectSettings.contextHelp")}</p>
-            <label className="flex items-center gap-2 text-sm">
-              <Switch
-                checked={form.gitEnabled}
-                disabled={!isOwner}
-                onChange={(event) => set("gitEnabled", event.target.checked)}
-              />
-              {t("projectSettings.gitEnabled")}
-            </label>
-            <p className="text-xs text-muted-foreground">{t("projectSettings.gitHelp")}</p>
+            {showFolder ? (
+              <>
+                <LocalFolderField
+                  id="project-settings-folder"
+                  value={localPath ?? ""}
+                  problem={localPath ? null : "projects.localPathRequired"}
+                  onChange={(folder) => setLocalPath(folder)}
+                />
+                <p className="text-xs text-muted-foreground">{t("projectSettings.folderHint")}</p>
+                <ProjectFullAccessSwitch projectId={project.id} scope={scope} />
+              </>
+            ) : null}
+            {toggle("gitEnabled", "projectSettings.gitEnabled", "projectSettings.gitHelp")}
             {form.gitEnabled ? (
               <>
+                {toggle("releaseEnabled", "projectSettings.release", "projectSettings.releaseHint")}
+                {form.releaseEnabled
+                  ? toggle("changelogEnabled", "projectSettings.changelog", "projectSettings.changelogHint")
+                  : null}
+                {toggle("conventionsEnabled", "projectSettings.conventions", "projectSettings.conventionsHint")}
                 <Label htmlFor="project-settings-branch">{t("projectSettings.primaryBranch")}</Label>
                 <Input
                   id="project-settings-branch"

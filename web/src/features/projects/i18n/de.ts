@@ -151,5 +151,24 @@ export const de: TextsOf<typeof it> = {
       "Name und E-Mail dürfen keine Zeilenumbrüche, Steuerzeichen oder < > enthalten und nicht länger als 256 Zeichen sein.",
     saved: "Projekt aktualisiert",
     failed: "Fehler beim Aktualisieren",
+    descriptionWithFolder: "Name, Beschreibung, lokaler Ordner, primärer Branch und persönliche Git-Identität.",
+    appearance: "Logo oder Symbol",
+    appearanceHelp: "Wähle ein Symbol, um es anstelle des Logos zu verwenden.",
+    iconFolder: "Ordner",
+    iconBriefcase: "Arbeit",
+    iconCode: "Code",
+    iconGlobe: "Globus",
+    iconRocket: "Rakete",
+    iconPalette: "Palette",
+    folderHint:
+      "Gib den Projektordner auf deinem Computer an. Der Pfad bleibt auf diesem Computer und wird nicht in Plinthwick gespeichert.",
+    release: "Releases",
+    releaseHint: "Verwalte Releases und Versions-Tags des Projekts.",
+    changelog: "Auch das Changelog verwalten",
+    changelogHint:
+      "CHANGELOG.md nach Merges in den Hauptbranch und beim Erstellen von Releases automatisch aktualisieren.",
+    conventions: "Conventional Commits und Branch-Namen",
+    conventionsHint:
+      "Verwende Commits wie feat: Titel und Branches wie feat/titel-id. Um den Typ zu wählen, beginne den Aufgabentitel mit fix:, docs:, refactor: oder einem anderen konventionellen Typ.",
   },
 };

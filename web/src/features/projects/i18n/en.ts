@@ -148,5 +148,23 @@ export const en: TextsOf<typeof it> = {
       "Name and e-mail cannot contain line breaks, control characters or < >, nor exceed 256 characters.",
     saved: "Project updated",
     failed: "Error while updating",
+    descriptionWithFolder: "Name, description, local folder, primary branch and personal git identity.",
+    appearance: "Logo or icon",
+    appearanceHelp: "Select an icon to use it instead of the logo.",
+    iconFolder: "Folder",
+    iconBriefcase: "Work",
+    iconCode: "Code",
+    iconGlobe: "Globe",
+    iconRocket: "Rocket",
+    iconPalette: "Palette",
+    folderHint:
+      "Set the project's folder on your computer. The path stays on this computer and is not saved to Plinthwick.",
+    release: "Releases",
+    releaseHint: "Manage the project's releases and version tags.",
+    changelog: "Also manage the changelog",
+    changelogHint: "Update CHANGELOG.md automatically after merges into the main branch and when releases are created.",
+    conventions: "Conventional commits and branch names",
+    conventionsHint:
+      "Use commits like feat: title and branches like feat/title-id. To pick the type, start the task title with fix:, docs:, refactor: or another conventional type.",
   },
 };

@@ -151,5 +151,23 @@ export const es: TextsOf<typeof it> = {
       "El nombre y el correo no pueden contener saltos de línea, caracteres de control ni < >, ni superar 256 caracteres.",
     saved: "Proyecto actualizado",
     failed: "Error al actualizar",
+    descriptionWithFolder: "Nombre, descripción, carpeta local, rama principal e identidad git personal.",
+    appearance: "Logo o icono",
+    appearanceHelp: "Selecciona un icono para usarlo en lugar del logo.",
+    iconFolder: "Carpeta",
+    iconBriefcase: "Trabajo",
+    iconCode: "Código",
+    iconGlobe: "Globo",
+    iconRocket: "Cohete",
+    iconPalette: "Paleta",
+    folderHint:
+      "Indica la carpeta del proyecto en tu ordenador. La ruta se queda en este ordenador y no se guarda en Plinthwick.",
+    release: "Releases",
+    releaseHint: "Gestiona las releases y las etiquetas de versión del proyecto.",
+    changelog: "Gestionar también el changelog",
+    changelogHint: "Actualiza CHANGELOG.md automáticamente tras los merges en la rama principal y al crear releases.",
+    conventions: "Conventional commits y nombres de ramas",
+    conventionsHint:
+      "Usa commits como feat: título y ramas como feat/titulo-id. Para elegir el tipo, empieza el título de la tarea con fix:, docs:, refactor: u otro tipo convencional.",
   },
 };

@@ -151,5 +151,24 @@ export const fr: TextsOf<typeof it> = {
       "Le nom et l’e-mail ne peuvent contenir ni retour à la ligne, ni caractère de contrôle, ni < >, ni dépasser 256 caractères.",
     saved: "Projet mis à jour",
     failed: "Erreur lors de la mise à jour",
+    descriptionWithFolder: "Nom, description, dossier local, branche principale et identité git personnelle.",
+    appearance: "Logo ou icône",
+    appearanceHelp: "Sélectionne une icône pour l’utiliser à la place du logo.",
+    iconFolder: "Dossier",
+    iconBriefcase: "Travail",
+    iconCode: "Code",
+    iconGlobe: "Globe",
+    iconRocket: "Fusée",
+    iconPalette: "Palette",
+    folderHint:
+      "Indique le dossier du projet sur ton ordinateur. Le chemin reste sur cet ordinateur et n’est pas enregistré sur Plinthwick.",
+    release: "Releases",
+    releaseHint: "Gère les releases et les tags de version du projet.",
+    changelog: "Gérer aussi le changelog",
+    changelogHint:
+      "Met à jour CHANGELOG.md automatiquement après les merges dans la branche principale et à la création des releases.",
+    conventions: "Conventional commits et noms de branches",
+    conventionsHint:
+      "Utilise des commits comme feat: titre et des branches comme feat/titre-id. Pour choisir le type, commence le titre de la tâche par fix:, docs:, refactor: ou un autre type conventionnel.",
   },
 };

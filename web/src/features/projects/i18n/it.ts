@@ -147,5 +147,24 @@ export const it = {
       "Nome ed e-mail non possono contenere a capo, caratteri di controllo o < >, né superare 256 caratteri.",
     saved: "Progetto aggiornato",
     failed: "Errore durante l'aggiornamento",
+    descriptionWithFolder: "Nome, descrizione, cartella locale, branch primario e identità git personale.",
+    appearance: "Logo o icona",
+    appearanceHelp: "Seleziona un’icona per usarla al posto del logo.",
+    iconFolder: "Cartella",
+    iconBriefcase: "Lavoro",
+    iconCode: "Codice",
+    iconGlobe: "Globo",
+    iconRocket: "Razzo",
+    iconPalette: "Palette",
+    folderHint:
+      "Indica la cartella del progetto sul tuo PC. Il percorso resta su questo computer e non viene salvato su Plinthwick.",
+    release: "Release",
+    releaseHint: "Gestisci le release e i tag di versione del progetto.",
+    changelog: "Gestisci anche il changelog",
+    changelogHint:
+      "Aggiorna automaticamente CHANGELOG.md dopo i merge nel branch principale e alla creazione delle release.",
+    conventions: "Conventional commit e nomi branch",
+    conventionsHint:
+      "Usa commit come feat: titolo e branch feat/titolo-id. Per scegliere il tipo, inizia il titolo della task con fix:, docs:, refactor: o un altro tipo convenzionale.",
   },
 };

@@ -10,6 +10,7 @@ const project = {
   changelog_enabled: false,
   git_conventions_enabled: false,
   git_primary_branch: "main",
+  icon: "code",
 };
 
 describe("project settings form", () => {
@@ -39,5 +40,11 @@ describe("project settings form", () => {
   it("keeps the owner's fields of a project for a member who is not its owner", () => {
     const form = { ...settingsValuesOf(project), name: "Nuovo", description: "Altro", gitEnabled: false };
     expect(settingsPatch(project, form, false)).toEqual({ name: "Nuovo" });
+  });
+
+  it("drops the logo when an icon is chosen, and leaves both to the owner", () => {
+    const form = { ...settingsValuesOf(project), icon: "rocket" as const };
+    expect(settingsPatch(project, form, true)).toEqual({ icon: "rocket", logo_path: null });
+    expect(settingsPatch(project, form, false)).toEqual({});
   });
 });

@@ -11,6 +11,14 @@ export interface ProjectSettingsValues {
   changelogEnabled: boolean;
   conventionsEnabled: boolean;
   primaryBranch: string;
+  icon: ProjectIcon;
+}
+
+export const PROJECT_ICONS = ["folder", "briefcase", "code", "globe", "rocket", "palette"] as const;
+export type ProjectIcon = (typeof PROJECT_ICONS)[number];
+
+function projectIconOf(value: unknown): ProjectIcon {
+  return PROJECT_ICONS.find((icon) => icon === value) ?? "folder";
 }
 
 export interface ProjectSettingsSource {
@@ -22,6 +30,7 @@ export interface ProjectSettingsSource {
   changelog_enabled?: unknown;
   git_conventions_enabled: boolean;
   git_primary_branch?: unknown;
+  icon?: unknown;
 }
 
 export function settingsValuesOf(project: ProjectSettingsSource): ProjectSettingsValues {
@@ -34,12 +43,14 @@ export function settingsValuesOf(project: ProjectSettingsSource): ProjectSetting
     changelogEnabled: project.changelog_enabled === true,
     conventionsEnabled: project.git_conventions_enabled,
     primaryBranch: typeof project.git_primary_branch === "string" ? project.git_primary_branch : "",
+    icon: projectIconOf(project.icon),
   };
 }
 
 /**
  * The backend fields the form changes. Those who do not own the project
- * change only the name and, while git is on, the primary branch.
+ * change only the name and, while git is on, the primary branch. An icon
+ * chosen in place of a logo drops the logo.
  */
 export function settingsPatch(
   project: ProjectSettingsSource,
@@ -49,7 +60,11 @@ export function settingsPatch(
   const before = settingsValuesOf(project);
   const values = isOwner
     ? form
-    : { ...before, name: form.name, primaryBranch: before.gitEnabled ? form.primaryBranch : before.primaryBranch };
+    : {
+        ...before,
+        name: form.name,
+        primaryBranch: before.gitEnabled ? form.primaryBranch : before.primaryBranch,
+      };
   const next: Record<string, unknown> = {
     name: values.name.trim(),
     description: values.description.trim() ? values.description : null,
@@ -59,6 +74,7 @@ export function settingsPatch(
     changelog_enabled: values.gitEnabled && values.releaseEnabled && values.changelogEnabled,
     git_conventions_enabled: values.conventionsEnabled,
     git_primary_branch: values.gitEnabled ? branchOrMain(values.primaryBranch) : branchOrMain(before.primaryBranch),
+    icon: values.icon,
   };
   const current: Record<string, unknown> = {
     name: project.name,
@@ -69,8 +85,10 @@ export function settingsPatch(
     changelog_enabled: project.changelog_enabled === true,
     git_conventions_enabled: project.git_conventions_enabled,
     git_primary_branch: branchOrMain(before.primaryBranch),
+    icon: before.icon,
   };
-  return Object.fromEntries(Object.entries(next).filter(([field, value]) => current[field] !== value));
+  const patch = Object.fromEntries(Object.entries(next).filter(([field, value]) => current[field] !== value));
+  return "icon" in patch ? { ...patch, logo_path: null } : patch;
 }
 
 /** The error key of the form's primary branch, or null while it may be saved. */
