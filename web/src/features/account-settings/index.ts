@@ -5,3 +5,8 @@ export { TagsSection } from "./components/TagsSection";
 export { GamesSection } from "./components/GamesSection";
 export { SkillsSection } from "./components/SkillsSection";
 export { McpSection } from "./components/McpSection";
+// The skill editor and checks serve the personal skills of the profile too.
+export { SkillEditor } from "./components/SkillEditor";
+export { checkSkillInput, type SkillInput } from "./model/skillTexts";
+export { SkillList } from "./components/SkillList";
+export { useSkillEditing } from "./model/useSkillEditing";

@@ -11,7 +11,14 @@ import {
 } from "@/features/account-settings";
 import { AgentSettingsPage } from "@/features/agent-setup";
 import { BoardWindow } from "@/features/board";
-import { MediaSection, PersonalSection, ProfilePage, SecuritySection } from "@/features/profile";
+import {
+  MediaSection,
+  PersonalSection,
+  PersonalSkillsSection,
+  ProfilePage,
+  RunnerGrantsSection,
+  SecuritySection,
+} from "@/features/profile";
 import { ProjectChatPage } from "@/features/project-chat";
 import { ProjectMembersPage } from "@/features/project-members";
 import { useAuth } from "@/features/auth";
@@ -24,8 +31,6 @@ import { WorkspaceProviders } from "./components/WorkspaceProviders";
 import { mayWriteAccount } from "./model/headerItems";
 
 const PROJECT_TABS = ["", "/analysis", "/plan", "/resources", "/overview", "/gantt"];
-const PROFILE_SECTIONS = ["runners", "skills"];
-
 function BoardWindowRoute() {
   return isDesktopApp() ? <BoardWindow /> : <Navigate to="/kanban" replace />;
 }
@@ -62,9 +67,8 @@ export const workspaceRoutes = (
         <Route index element={<PersonalSection />} />
         <Route path="media" element={<MediaSection />} />
         <Route path="security" element={<SecuritySection />} />
-        {PROFILE_SECTIONS.map((section) => (
-          <Route key={section} path={section} element={<PlaceholderPage titleKey={`nav.profile_${section}`} />} />
-        ))}
+        <Route path="runners" element={<RunnerGrantsSection />} />
+        <Route path="skills" element={<PersonalSkillsSection />} />
         <Route path="agents" element={<AgentSettingsPage />} />
       </Route>
       <Route path="/account/settings" element={<AccountSettingsPage />}>

@@ -1,68 +1,35 @@
 import { Plus, Wand2 } from "lucide-react";
-import { useEffect, useState } from "react";
 import { toast } from "@/features/toasts";
 import type { Skill } from "@/features/tasks";
 import { useTranslate } from "@/platform/i18n/locale";
 import { isDesktopApp } from "@/platform/shell/desktop";
-import { askConfirmation } from "@/ui/confirm";
 import { Button } from "@/ui/kit/Button";
-import { mergeClassNames } from "@/ui/mergeClassNames";
-import { missingDefaultSkills, type SkillInput } from "../model/skillTexts";
+import { missingDefaultSkills } from "../model/skillTexts";
+import { useSkillEditing } from "../model/useSkillEditing";
 import { useAccountSkills } from "../model/useAccountSkills";
 import { GlobalSkills } from "./GlobalSkills";
 import { SectionHeader } from "./SectionHeader";
 import { SkillEditor } from "./SkillEditor";
+import { SkillList } from "./SkillList";
 
-const failureText = (failure: unknown, fallback: string) =>
-  (failure instanceof Error && failure.message.trim()) || fallback;
+const TEXTS = {
+  created: "account.skillCreated",
+  updated: "account.skillUpdated",
+  deleteConfirm: (skill: Skill) =>
+    skill.origin === "local" ? "account.removeLocalConfirm" : "account.deleteSkillConfirm",
+  deleted: (skill: Skill) => (skill.origin === "local" ? "account.refRemoved" : "account.skillDeleted"),
+};
 
 /** The account's reusable instructions, and references to skills installed on this computer. */
 export function SkillsSection() {
   const t = useTranslate();
   const accountSkills = useAccountSkills();
   const { skills, loading } = accountSkills;
-  const [selected, setSelected] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
-  const current = skills.find((skill) => skill.id === selected) ?? null;
-  const creating = selected === "new";
-
-  useEffect(() => {
-    if (selected === null && skills.length > 0) setSelected(skills[0].id);
-  }, [skills, selected]);
-
-  const run = async (work: () => Promise<void>, fallback: string) => {
-    setBusy(true);
-    try {
-      await work();
-    } catch (failure) {
-      toast.error(failureText(failure, t(fallback)));
-    } finally {
-      setBusy(false);
-    }
-  };
-
-  const save = (input: SkillInput) =>
-    void run(async () => {
-      if (current) {
-        await accountSkills.saveSkill(current.id, input);
-        toast.success(t("account.skillUpdated"));
-      } else {
-        const created = await accountSkills.createSkill(input);
-        setSelected(created.id);
-        toast.success(t("account.skillCreated"));
-      }
-    }, "account.saveFailed");
-
-  const remove = async (skill: Skill) => {
-    const local = skill.origin === "local";
-    const question = t(local ? "account.removeLocalConfirm" : "account.deleteSkillConfirm", { name: skill.name });
-    if (!(await askConfirmation(question, { destructive: true }))) return;
-    await run(async () => {
-      await accountSkills.removeSkill(skill.id);
-      setSelected(null);
-      toast.success(t(local ? "account.refRemoved" : "account.skillDeleted"));
-    }, "account.deleteFailed");
-  };
+  const { selected, setSelected, current, creating, busy, run, save, remove } = useSkillEditing(
+    skills,
+    accountSkills,
+    TEXTS,
+  );
 
   const addReference = (reference: { slug: string; name: string }) =>
     void run(async () => {
@@ -99,26 +66,15 @@ export function SkillsSection() {
         }
       />
       <div className="grid gap-4 lg:grid-cols-[16rem_1fr]">
-        <ul aria-label={t("account.skillsTitle")} className="flex flex-col gap-1">
+        <SkillList
+          label={t("account.skillsTitle")}
+          skills={skills}
+          selected={selected}
+          detailOf={(skill) => (skill.origin === "local" ? t("account.localRef") : skill.description || skill.slug)}
+          onSelect={setSelected}
+        >
           {loading && skills.length === 0 ? <li className="text-sm">{t("account.loadingSkills")}</li> : null}
-          {skills.map((skill) => (
-            <li key={skill.id}>
-              <button
-                type="button"
-                className={mergeClassNames(
-                  "flex w-full flex-col rounded-lg px-2 py-1 text-left text-sm",
-                  skill.id === selected && "bg-accent",
-                )}
-                onClick={() => setSelected(skill.id)}
-              >
-                <span className="font-medium">{skill.name}</span>
-                <span className="text-xs text-muted-foreground">
-                  {skill.origin === "local" ? t("account.localRef") : skill.description || skill.slug}
-                </span>
-              </button>
-            </li>
-          ))}
-        </ul>
+        </SkillList>
         {current?.origin === "local" ? (
           <div className="flex flex-col gap-2">
             <p className="font-medium">{current.name}</p>

@@ -3,6 +3,18 @@ import type { it } from "./it";
 
 export const de: TextsOf<typeof it> = {
   profile: {
+    runnerGrantsNoAccount: "Wähle ein Konto, um festzulegen, wer deinen Computer nutzt.",
+    runnerGrantsLoading: "Mitglieder werden geladen…",
+    runnerGrantsEmpty: "Keine anderen Mitglieder in diesem Konto.",
+    runnerGrantsToggle: "{{name}} darf Aufgaben auf deinen Computern ausführen",
+    runnerGrantsSaveFailed: "Wer deinen Computer nutzt, konnte nicht gespeichert werden",
+    personalSkillCreated: "Persönlicher Skill erstellt",
+    personalSkillUpdated: "Persönlicher Skill aktualisiert",
+    personalSkillDeleted: "Persönlicher Skill gelöscht",
+    deletePersonalSkillConfirm: "Persönlichen Skill {{name}} löschen?",
+    emptyPersonalSkills: "Du hast noch keine persönlichen Skills.",
+    personalSkillSlugTaken: "Ein persönlicher Skill mit dieser Kennung existiert bereits.",
+    userUnavailable: "Benutzer nicht verfügbar",
     avatar: "Avatar",
     avatarHint: "Wähle ein Foto oder ein Symbol: Kollegen und Agenten sehen es.",
     uploadPhoto: "Foto hochladen",

@@ -3,6 +3,18 @@ import type { it } from "./it";
 
 export const en: TextsOf<typeof it> = {
   profile: {
+    runnerGrantsNoAccount: "Choose an account to decide who uses your computer.",
+    runnerGrantsLoading: "Loading the members…",
+    runnerGrantsEmpty: "No other members in this account.",
+    runnerGrantsToggle: "{{name}} may run tasks on your computers",
+    runnerGrantsSaveFailed: "Who uses your computer could not be saved",
+    personalSkillCreated: "Personal skill created",
+    personalSkillUpdated: "Personal skill updated",
+    personalSkillDeleted: "Personal skill deleted",
+    deletePersonalSkillConfirm: "Delete the personal skill {{name}}?",
+    emptyPersonalSkills: "You have no personal skills yet.",
+    personalSkillSlugTaken: "A personal skill with this identifier already exists.",
+    userUnavailable: "User not available",
     avatar: "Avatar",
     avatarHint: "Choose a photo or an icon: colleagues and agents see it.",
     uploadPhoto: "Upload photo",

@@ -3,6 +3,18 @@ import type { it } from "./it";
 
 export const es: TextsOf<typeof it> = {
   profile: {
+    runnerGrantsNoAccount: "Elige una cuenta para decidir quién usa tu equipo.",
+    runnerGrantsLoading: "Cargando los miembros…",
+    runnerGrantsEmpty: "No hay otros miembros en esta cuenta.",
+    runnerGrantsToggle: "{{name}} puede ejecutar tareas en tus equipos",
+    runnerGrantsSaveFailed: "No se pudo guardar quién usa tu equipo",
+    personalSkillCreated: "Skill personal creada",
+    personalSkillUpdated: "Skill personal actualizada",
+    personalSkillDeleted: "Skill personal eliminada",
+    deletePersonalSkillConfirm: "¿Eliminar la skill personal {{name}}?",
+    emptyPersonalSkills: "Aún no tienes skills personales.",
+    personalSkillSlugTaken: "Ya existe una skill personal con este identificador.",
+    userUnavailable: "Usuario no disponible",
     avatar: "Avatar",
     avatarHint: "Elige una foto o un icono: lo ven compañeros y agentes.",
     uploadPhoto: "Subir foto",

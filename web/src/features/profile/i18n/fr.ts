@@ -3,6 +3,18 @@ import type { it } from "./it";
 
 export const fr: TextsOf<typeof it> = {
   profile: {
+    runnerGrantsNoAccount: "Choisis un compte pour décider qui utilise ton ordinateur.",
+    runnerGrantsLoading: "Chargement des membres…",
+    runnerGrantsEmpty: "Aucun autre membre dans ce compte.",
+    runnerGrantsToggle: "{{name}} peut exécuter des tâches sur tes ordinateurs",
+    runnerGrantsSaveFailed: "Impossible d’enregistrer qui utilise ton ordinateur",
+    personalSkillCreated: "Skill personnelle créée",
+    personalSkillUpdated: "Skill personnelle mise à jour",
+    personalSkillDeleted: "Skill personnelle supprimée",
+    deletePersonalSkillConfirm: "Supprimer la skill personnelle {{name}} ?",
+    emptyPersonalSkills: "Tu n’as pas encore de skills personnelles.",
+    personalSkillSlugTaken: "Une skill personnelle avec cet identifiant existe déjà.",
+    userUnavailable: "Utilisateur indisponible",
     avatar: "Avatar",
     avatarHint: "Choisis une photo ou une icône : collègues et agents la voient.",
     uploadPhoto: "Importer une photo",

@@ -1,6 +1,18 @@
 // Texts of the profile pages.
 export const it = {
   profile: {
+    runnerGrantsNoAccount: "Scegli un account per decidere chi usa il tuo computer.",
+    runnerGrantsLoading: "Caricamento dei membri…",
+    runnerGrantsEmpty: "Nessun altro membro in questo account.",
+    runnerGrantsToggle: "{{name}} può eseguire task sui tuoi computer",
+    runnerGrantsSaveFailed: "Impossibile salvare chi usa il tuo computer",
+    personalSkillCreated: "Skill personale creata",
+    personalSkillUpdated: "Skill personale aggiornata",
+    personalSkillDeleted: "Skill personale eliminata",
+    deletePersonalSkillConfirm: "Eliminare la skill personale {{name}}?",
+    emptyPersonalSkills: "Non hai ancora skill personali.",
+    personalSkillSlugTaken: "Esiste già una skill personale con questo identificativo.",
+    userUnavailable: "Utente non disponibile",
     avatar: "Avatar",
     avatarHint: "Scegli una foto o un’icona: la vedono colleghi e agenti.",
     uploadPhoto: "Carica foto",
