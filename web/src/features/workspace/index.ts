@@ -1,3 +1,4 @@
 // The signed-in workspace: its layout, header, pages and the desktop environment gate.
 export { EnvironmentGate } from "./components/EnvironmentGate";
 export { workspaceRoutes } from "./routes";
+export { setBackgroundCreativeTable, type BackgroundCreativeTable } from "./model/backgroundCreativeTables";

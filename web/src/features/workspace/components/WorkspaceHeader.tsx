@@ -12,6 +12,7 @@ import { unreadBadge } from "../model/headerItems";
 import { projectOfPath, workspaceNavItems, type WorkPath } from "../model/layoutPaths";
 import { recentProjects } from "../settings";
 import { AccountSwitcher } from "./AccountSwitcher";
+import { BackgroundCreativeTables } from "./BackgroundCreativeTables";
 import { RunningProjects } from "./RunningProjects";
 import { UserMenu } from "./UserMenu";
 
@@ -51,6 +52,7 @@ export function WorkspaceHeader({ wide, workPath }: { wide: boolean; workPath: W
         <NewProjectEntry />
         <PersonaActivityButton unread={0} />
         <RunningProjects />
+        <BackgroundCreativeTables />
         <AccountSwitcher />
         <UserMenu />
       </div>

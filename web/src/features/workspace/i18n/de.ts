@@ -12,4 +12,5 @@ export const de: TextsOf<typeof it> = {
   account: { yourAccounts: "Deine Konten", title: "Kontoeinstellungen", newAccount: "Neues Konto" },
   nav: { profileMenu: "Profilmenü", logout: "Abmelden" },
   tobbin: { activityHint: "Tobbins Neuigkeiten", unreadCount: "{{count}} ungelesene Neuigkeiten" },
+  creativeTable: { backgroundActivity: "Kreativtisch bei der Arbeit" },
 };

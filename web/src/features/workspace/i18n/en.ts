@@ -12,4 +12,5 @@ export const en: TextsOf<typeof it> = {
   account: { yourAccounts: "Your accounts", title: "Account settings", newAccount: "New account" },
   nav: { profileMenu: "Profile menu", logout: "Sign out" },
   tobbin: { activityHint: "Tobbin's updates", unreadCount: "{{count}} unread updates" },
+  creativeTable: { backgroundActivity: "Creative table at work" },
 };

@@ -12,4 +12,5 @@ export const es: TextsOf<typeof it> = {
   account: { yourAccounts: "Tus cuentas", title: "Ajustes de la cuenta", newAccount: "Nueva cuenta" },
   nav: { profileMenu: "Menú del perfil", logout: "Cerrar sesión" },
   tobbin: { activityHint: "Las novedades de Tobbin", unreadCount: "{{count}} novedades sin leer" },
+  creativeTable: { backgroundActivity: "Mesa creativa trabajando" },
 };

@@ -17,4 +17,5 @@ export const it = {
     activityHint: "Gli aggiornamenti di Tobbin",
     unreadCount: "{{count}} aggiornamenti da leggere",
   },
+  creativeTable: { backgroundActivity: "Tavolo creativo al lavoro" },
 };
