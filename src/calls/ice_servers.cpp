@@ -1,5 +1,6 @@
 #include "calls/ice_servers.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -64,7 +65,8 @@ std::expected<IceServerUris, std::string> ice_server_uris(const std::vector<IceC
             auto parsed = parse_url(url);
             if (!parsed) return std::unexpected(parsed.error());
             if (parsed->scheme.starts_with("stun")) {
-                if (!uris.stun) uris.stun = "stun://" + parsed->host_port;
+                auto uri = "stun://" + parsed->host_port;
+                if (std::ranges::find(uris.stun, uri) == uris.stun.end()) uris.stun.push_back(std::move(uri));
                 continue;
             }
             uris.turn.push_back(parsed->scheme + "://" + percent_encoded(config.username.value_or("")) + ":" +

@@ -10,10 +10,11 @@
 namespace plinthwick::calls {
 
 // The page names ICE servers by RFC 7064/7065 URLs; the media library wants
-// "stun://host:port" and "turn(s)://user:pass@host:port" URIs, and one STUN
-// server only.
+// "stun://host:port" and "turn(s)://user:pass@host:port" URIs. It gathers
+// through one STUN server only; every one named is kept, in order, to pick
+// from.
 struct IceServerUris {
-    std::optional<std::string> stun;
+    std::vector<std::string> stun;
     std::vector<std::string> turn;
 };
 

@@ -16,6 +16,7 @@
 #include "calls/gst_util.hpp"
 #include "calls/ice_servers.hpp"
 #include "calls/media_track.hpp"
+#include "calls/stun_probe.hpp"
 #include "calls/peer_stats.hpp"
 #include "calls/sdp_text.hpp"
 #include "calls/uuid.hpp"
@@ -27,6 +28,7 @@ namespace {
 
 constexpr auto kGatherPoll = std::chrono::milliseconds(25);
 constexpr auto kGatherLimit = std::chrono::seconds(10);
+constexpr auto kStunProbeLimit = std::chrono::milliseconds(500);
 
 struct ReceivedTrack {
     std::string id;
@@ -136,6 +138,11 @@ struct NativePeer::Context {
 
     std::mutex lease_mutex;
     std::unique_ptr<AudioLease> lease;
+
+    // Every STUN server the page named; the library is given the first, or
+    // the first to answer once there are several (under the operation lock).
+    std::vector<std::string> stun_servers;
+    bool stun_chosen = false;
 
     void send(const Json& event) {
         if (!closed) events->send(event);
@@ -315,10 +322,12 @@ GstBusSyncReply on_peer_bus(GstBus*, GstMessage* message, gpointer) {
     return GST_BUS_DROP;
 }
 
-std::expected<void, std::string> configure_ice(GstElement* webrtc, const PeerSettings& settings) {
+std::expected<void, std::string> configure_ice(NativePeer::Context& context, const PeerSettings& settings) {
+    GstElement* webrtc = context.webrtc;
     auto uris = ice_server_uris(settings.ice_servers);
     if (!uris) return std::unexpected(uris.error());
-    if (uris->stun) g_object_set(webrtc, "stun-server", uris->stun->c_str(), nullptr);
+    if (!uris->stun.empty()) g_object_set(webrtc, "stun-server", uris->stun.front().c_str(), nullptr);
+    context.stun_servers = uris->stun;
     for (const auto& turn : uris->turn) {
         gboolean added = FALSE;
         g_signal_emit_by_name(webrtc, "add-turn-server", turn.c_str(), &added);
@@ -435,8 +444,7 @@ std::expected<std::shared_ptr<NativePeer>, std::string> NativePeer::open(const s
     gst_object_unref(bus);
     std::shared_ptr<NativePeer> peer(new NativePeer(context));
     g_object_set(context->webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, nullptr);
-    if (auto configured = configure_ice(context->webrtc, settings); !configured)
-        return std::unexpected(configured.error());
+    if (auto configured = configure_ice(*context, settings); !configured) return std::unexpected(configured.error());
     context->handlers = {
         connect(context, context->webrtc, "notify::connection-state", on_connection_state),
         connect(context, context->webrtc, "on-ice-candidate", on_ice_candidate),
@@ -531,6 +539,7 @@ void NativePeer::wait_outbound(std::vector<std::string> slots, Done<void> done) 
 std::expected<Json, std::string> NativePeer::run_sdp(const std::string& operation, const Json& sdp_argument,
                                                      bool gather) {
     if (context_->closed) return std::unexpected("native-peer-closed");
+    choose_stun_server();
     if (operation == "remote") {
         if (sdp_argument.is_null()) return std::unexpected("missing-sdp");
         if (auto applied = apply_remote(sdp_argument); !applied) return std::unexpected(applied.error());
@@ -623,6 +632,18 @@ std::expected<Sdp, std::string> NativePeer::create_local(bool offer) {
     if (!applied_reply) return std::unexpected(applied_reply.error());
     if (auto error = reply_error(applied_reply->get(), "set-local-description")) return std::unexpected(*error);
     return result;
+}
+
+// Before the first description makes the library's streams, which take the
+// STUN server as it is then: with several
+// STUN servers, the first to answer serves (the first named when none does).
+void NativePeer::choose_stun_server() {
+    auto& context = *context_;
+    if (context.stun_chosen || context.stun_servers.size() < 2) return;
+    context.stun_chosen = true;
+    auto answered = first_answering_stun(context.stun_servers, kStunProbeLimit);
+    if (answered && *answered != 0)
+        g_object_set(context.webrtc, "stun-server", context.stun_servers[*answered].c_str(), nullptr);
 }
 
 void NativePeer::wait_for_sender_caps() {

@@ -115,6 +115,7 @@ private:
     Json line_diagnostics(GstWebRTCRTPTransceiver* transceiver) const;
     std::expected<void, std::string> apply_remote(const Json& sdp_argument);
     std::expected<Sdp, std::string> create_local(bool offer);
+    void choose_stun_server();
     std::expected<void, std::string> gather_candidates();
     void wait_for_sender_caps();
     std::optional<guint> remote_section_of(const Candidate& candidate) const;

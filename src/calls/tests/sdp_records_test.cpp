@@ -42,7 +42,7 @@ TEST(IceServers, ConvertsUrlsToLibraryUris) {
         IceConfig{{"turn:plain.example.org"}, std::nullopt, std::nullopt},
     });
     ASSERT_TRUE(uris);
-    EXPECT_EQ(uris->stun, "stun://stun.example.org:3478");
+    EXPECT_EQ(uris->stun, (std::vector<std::string>{"stun://stun.example.org:3478", "stun://second.example.org:1"}));
     ASSERT_EQ(uris->turn.size(), 3u);
     EXPECT_EQ(uris->turn[0], "turn://us%20er:p%40ss%3Aw@turn.example.org:3479?transport=tcp");
     EXPECT_EQ(uris->turn[1], "turns://us%20er:p%40ss%3Aw@[2001:db8::1]:5349");
