@@ -108,4 +108,23 @@ describe("the Gantt view", () => {
     assert.equal(await bar.getAttribute("data-start"), start);
     assert.equal(await view.getByRole("button", { name: "Ripeti" }).isDisabled(), false);
   });
+
+  it("creates a new activity from its header on the page's own day, and shows its bar", async () => {
+    const view = page.getByTestId("gantt-view");
+    await view.getByRole("button", { name: "Nuova attività" }).click();
+    const dialog = page.getByRole("dialog", { name: "Nuova attività" });
+    await dialog.getByLabel("Titolo").fill("Ponteggi");
+    await dialog.getByRole("button", { name: "Crea", exact: true }).click();
+    await dialog.waitFor({ state: "detached" });
+    await page.locator("[data-sonner-toast]").filter({ hasText: "Attività creata" }).waitFor();
+    const [created] = await rest.select("tasks", `select=id,start_date,end_date&name=eq.Ponteggi`);
+    const pageDay = await page.evaluate(() => {
+      const now = new Date();
+      const pad = (value) => String(value).padStart(2, "0");
+      return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
+    });
+    assert.deepEqual([created.start_date, created.end_date], [pageDay, pageDay]);
+    await view.locator(`[data-testid="gantt-bar"][data-task-id="${created.id}"]`).waitFor();
+    assert.equal(await view.getByTestId("gantt-row").count(), 2);
+  });
 });

@@ -113,6 +113,11 @@ export function GanttChart(props: GanttChartProps) {
     [viewMode, range, perDay, width, today],
   );
   const labels = useMemo(() => cellLabels(viewMode, locale), [viewMode, locale]);
+  const spanText = useMemo(() => {
+    const format = formatter(locale, { day: "numeric", month: "short", year: "numeric" });
+    return (span: { start: string; end: string }) =>
+      `${format.format(dateForLabel(span.start))} → ${format.format(dateForLabel(span.end))}`;
+  }, [locale]);
   const [drag, setDrag] = useState<BarDrag | null>(null);
   const [rowDrag, setRowDrag] = useState<RowDrag | null>(null);
   const [overrides, setOverrides] = useState<Record<string, { start: string; end: string }>>({});
@@ -303,6 +308,7 @@ export function GanttChart(props: GanttChartProps) {
               <ListRow
                 key={row.id}
                 row={row}
+                spanText={spanText(row)}
                 menuTrigger={menu.triggerProps(row.id)}
                 selected={row.id === props.selectedTaskId}
                 collapsed={props.collapsed.has(row.id)}
@@ -394,7 +400,7 @@ export function GanttChart(props: GanttChartProps) {
                     data-task-id={row.id}
                     data-start={span.start}
                     data-end={span.end}
-                    title={`${row.name} · ${span.start} → ${span.end} · ${row.progress}%`}
+                    title={`${row.name} · ${spanText(span)} · ${row.progress}%`}
                     className={mergeClassNames(
                       "absolute flex select-none items-center gap-1 overflow-visible rounded-md px-2 text-xs",
                       !readOnly && !row.hasChildren && "cursor-grab",
@@ -467,6 +473,7 @@ function rowMenuActions(
 
 function ListRow(props: {
   row: ChartTask;
+  spanText: string;
   menuTrigger: { onContextMenu(event: React.MouseEvent): void; onKeyDown(event: React.KeyboardEvent): void };
   selected: boolean;
   collapsed: boolean;
@@ -492,7 +499,7 @@ function ListRow(props: {
       data-gantt-row={row.id}
       data-testid="gantt-row"
       aria-selected={props.selected}
-      title={`${row.name} · ${row.start} → ${row.end}`}
+      title={`${row.name} · ${props.spanText}`}
       className={mergeClassNames(
         "group flex cursor-pointer items-center gap-1.5 border-b px-2 text-sm outline-none focus-visible:bg-accent",
         props.selected && "bg-accent",
