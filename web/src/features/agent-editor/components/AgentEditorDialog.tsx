@@ -13,6 +13,7 @@ import { suggestAgentDescription } from "../model/descriptionSuggestion";
 import { DESCRIPTION_LIMIT, submittedDraft, type EditorDraft } from "../model/editorDraft";
 import { AgentAvatarPicker } from "./AgentAvatarPicker";
 import { CapabilitySection } from "./CapabilitySection";
+import { ModelFields, useAgentCatalog } from "./ModelFields";
 import { SkillChips } from "./SkillChips";
 
 export interface AgentEditorDialogProps {
@@ -25,11 +26,6 @@ export interface AgentEditorDialogProps {
   onOpenChange(open: boolean): void;
   onSubmit(draft: EditorDraft): void;
 }
-
-const MODEL_FIELDS = [
-  { field: "provider", labelKey: "users.provider", placeholder: "openai" },
-  { field: "model", labelKey: "users.model", placeholder: "gpt-4.1" },
-] as const;
 
 /** An object URL for the chosen photo, released when the choice changes or the editor closes. */
 function usePhotoPreview(file: File | null): string | null {
@@ -80,6 +76,7 @@ export function AgentEditorDialog({
   );
   const photoPreview = usePhotoPreview(draft.avatarFile);
   const offered = useOfferedSkills(open && !builtIn);
+  const catalog = useAgentCatalog();
   const suggestion = useRef<AbortController | null>(null);
   const [suggesting, setSuggesting] = useState(false);
 
@@ -202,25 +199,12 @@ export function AgentEditorDialog({
               )}
             </div>
             <div className="flex flex-col gap-4">
-              <fieldset className="flex flex-col gap-2">
-                <legend className="text-sm font-medium">{t("users.providerAndModel")}</legend>
-                <div className="grid grid-cols-2 gap-2">
-                  {MODEL_FIELDS.map(({ field, labelKey, placeholder }) => (
-                    <div key={field} className="flex flex-col gap-1">
-                      <Label htmlFor={`agent-${field}`}>{t(labelKey)}</Label>
-                      <Input
-                        id={`agent-${field}`}
-                        placeholder={placeholder}
-                        value={draft[field]}
-                        onChange={(event) => edit({ [field]: event.target.value })}
-                      />
-                    </div>
-                  ))}
-                </div>
-                <p className="text-xs text-muted-foreground">
-                  {t(builtIn ? "users.tobbinModelHint" : "users.providerAndModelHint")}
-                </p>
-              </fieldset>
+              <ModelFields
+                catalog={catalog}
+                value={{ provider: draft.provider, model: draft.model }}
+                hintKey={builtIn ? "users.tobbinModelHint" : "users.providerAndModelHint"}
+                onChange={(choice) => edit(choice)}
+              />
               <CapabilitySection
                 profile={draft.capabilityProfile}
                 onProfile={(capabilityProfile) => edit({ capabilityProfile })}
