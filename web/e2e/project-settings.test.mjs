@@ -1,6 +1,7 @@
 // A project's own settings in Chromium against the real backend: the shared
-// settings and the personal git identity read back after a reload, and the
-// person's autopilot, refused to a member who may not write tasks.
+// settings and the personal git identity read back after a reload, a lesson
+// written into the project memory and confirmed, and the person's autopilot,
+// refused to a member who may not write tasks.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { joinProject, newPerson } from "./backend.mjs";
@@ -73,6 +74,30 @@ describe("project settings", () => {
     assert.equal(await dialog.getByRole("button", { name: "Razzo" }).getAttribute("aria-pressed"), "true");
     assert.equal(await dialog.getByLabel("Nome autore").inputValue(), "Alice Dev");
     assert.equal(await dialog.getByRole("button", { name: "Salva" }).isDisabled(), true);
+    await page.close();
+  });
+});
+
+describe("project memory", () => {
+  it("saves a new lesson as proposed and confirms it", async () => {
+    const page = await openOverview(browsers[0]);
+    const memory = page.getByTestId("project-memory");
+    await memory.getByRole("button", { name: "Apri memoria" }).click();
+    await memory.getByText("Nessuna conoscenza in questa sezione.").waitFor();
+    await memory.getByRole("button", { name: "Aggiungi conoscenza" }).click();
+    const editor = page.getByTestId("lesson-editor");
+    await editor.getByLabel("Titolo").fill("Migrazioni su una copia");
+    await editor.getByLabel("Contenuto").fill("Provare ogni migrazione su una copia del database.");
+    await editor.getByRole("button", { name: "Salva" }).click();
+    await editor.waitFor({ state: "detached" });
+
+    await memory.getByRole("tab", { name: "Proposte" }).click();
+    const card = memory.getByTestId("lesson-card").filter({ hasText: "Migrazioni su una copia" });
+    await card.getByRole("button", { name: "Conferma" }).click();
+    await memory.getByRole("tab", { name: "Confermate" }).click();
+    await card.waitFor();
+    const [lesson] = await alice.rest.select("project_lessons", `select=status,content&project_id=eq.${projectId}`);
+    assert.deepEqual(lesson, { status: "confirmed", content: "Provare ogni migrazione su una copia del database." });
     await page.close();
   });
 });

@@ -1,6 +1,7 @@
 import { Link } from "react-router";
 import { useAuth } from "@/features/auth";
 import { ProjectAutonomySettings } from "@/features/autopilot";
+import { ProjectMemoryPanel } from "@/features/project-memory";
 import type { ProjectMember } from "@/features/projects-store";
 import { useLocale, useTranslate } from "@/platform/i18n/locale";
 import { Button, Card } from "@/ui/kit";
@@ -146,6 +147,8 @@ export function ProjectOverviewPage(props: ProjectOverviewPageProps) {
           </ul>
         )}
       </Card>
+
+      <ProjectMemoryPanel projectId={props.projectId} isOwner={user ? props.ownerIds.includes(user.id) : false} />
 
       <Card className="flex flex-col gap-2 p-4">
         <h3 className="font-semibold">{t("projectOverview.attentionTitle")}</h3>

@@ -1,0 +1,43 @@
+import type { TextsOf } from "@/platform/i18n/dictionaries";
+import type { it } from "./it";
+
+export const es: TextsOf<typeof it> = {
+  projectMemory: {
+    title: "Memoria del proyecto",
+    description:
+      "Conocimiento compartido por los agentes: guarda decisiones, correcciones y procedimientos verificados.",
+    open: "Abrir memoria",
+    close: "Cerrar memoria",
+    hint: "Tras las revisiones, Tobbin propone lecciones usando la CLI del escritorio. Cada extracción puede aumentar la duración y el uso del proveedor. Solo el conocimiento confirmado se entrega a los agentes.",
+    tabConfirmed: "Confirmadas",
+    tabProposed: "Propuestas",
+    tabArchived: "Archivadas",
+    add: "Añadir conocimiento",
+    refresh: "Actualizar",
+    loading: "Cargando…",
+    empty: "No hay conocimiento en esta sección.",
+    loadMore: "Cargar más conocimiento",
+    jobsTitle: "Extracciones por completar",
+    job_pending: "En espera",
+    job_running: "En ejecución",
+    job_failed: "Fallidas",
+    retryJob: "Reintentar extracción",
+    runsTitle: "Últimas ejecuciones y conocimiento recibido",
+    runLessons: "Conocimiento entregado: {{count}}",
+    kindLesson: "Lección",
+    kindProcedure: "Procedimiento",
+    evidence: "Evidencias y procedencia",
+    openSource: "Abrir tarea de origen",
+    edit: "Editar",
+    confirm: "Confirmar",
+    archive: "Archivar",
+    delete: "Eliminar definitivamente",
+    editTitle: "Editar conocimiento",
+    fieldTitle: "Título",
+    fieldSituation: "Situación",
+    fieldContent: "Contenido",
+    fieldKind: "Tipo",
+    changedMeanwhile: "El conocimiento se modificó mientras tanto. Actualiza y vuelve a intentarlo.",
+    failed: "La operación en la memoria no se completó.",
+  },
+};
