@@ -6,6 +6,7 @@ import { AutopilotSettingsDialog } from "@/features/autopilot";
 import { ProjectBoardPage, useBoardData } from "@/features/board";
 import { ProjectGanttPage } from "@/features/gantt";
 import { useProjectMembers } from "@/features/project-members";
+import { ProjectResourcesView } from "@/features/project-resources";
 import { useTranslate } from "@/platform/i18n/locale";
 import { Button, Dialog, DialogContent, DialogTitle } from "@/ui/kit";
 import { mergeClassNames } from "@/ui/mergeClassNames";
@@ -266,6 +267,7 @@ function ViewBody({
   if (view === "project") return overview;
   if (view === "kanban") return <ProjectBoardPage projectId={projectId} />;
   if (view === "gantt") return <ProjectGanttPage projectId={projectId} projectName={projectName} />;
+  if (view === "resources") return <ProjectResourcesView projectId={projectId} />;
   return (
     <p className="p-6 text-sm text-muted-foreground" data-testid="project-view-unavailable">
       {t("projectPage.viewUnavailable", { view: t(VIEW_LABELS[view]) })}

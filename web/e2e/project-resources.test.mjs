@@ -1,0 +1,84 @@
+// A project's resources page against the real local backend and its
+// storage: a file uploaded under its stored name, downloaded back, a file of
+// another type refused before anything is sent, and a resource deleted with
+// its file.
+import assert from "node:assert/strict";
+import { readFile } from "node:fs/promises";
+import { after, before, describe, it } from "node:test";
+import { signInOnce, startBrowser, startWebServer } from "./harness.mjs";
+import { createWorkingUser, signedInRest } from "./backend.mjs";
+
+const run = Date.now().toString(36);
+const owner = { email: `project-resources-${run}@example.test`, password: "project-resources-password-1" };
+
+let server;
+let browser;
+let page;
+let rest;
+let projectId;
+
+const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text });
+const cards = () => page.getByTestId("resource-card");
+const stored = () =>
+  rest.select("project_resources", `select=filename,content_type,byte_size&project_id=eq.${projectId}`);
+
+before(async () => {
+  server = await startWebServer();
+  browser = await startBrowser();
+  await createWorkingUser(owner.email, owner.password, "Studio Risorse");
+  rest = await signedInRest(owner.email, owner.password);
+  const [{ id: accountId }] = await rest.select("accounts", "select=id");
+  projectId = await rest.rpc("create_project", {
+    project_name: "Archivio",
+    project_description: null,
+    p_expected_account_id: accountId,
+  });
+  await signInOnce(browser, server.url, owner);
+  page = await browser.context.newPage();
+  await page.goto(`${server.url}/projects/${projectId}/resources`);
+  await page.getByText("Nessuna risorsa caricata.").waitFor();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+describe("the project resources page", () => {
+  it("uploads a file under its stored name and downloads it back", async () => {
+    await page.getByLabel("Carica file").setInputFiles({
+      name: "Relazione finale.TXT",
+      mimeType: "text/plain",
+      buffer: Buffer.from("Stato dei lavori\n"),
+    });
+    await cards().filter({ hasText: "Relazione_finale.txt" }).waitFor();
+    assert.deepEqual(await stored(), [{ filename: "Relazione_finale.txt", content_type: "text/plain", byte_size: 17 }]);
+
+    const download = page.waitForEvent("download");
+    await cards().getByRole("button", { name: "Scarica" }).click();
+    const file = await download;
+    assert.equal(file.suggestedFilename(), "Relazione_finale.txt");
+    assert.equal(await readFile(await file.path(), "utf8"), "Stato dei lavori\n");
+  });
+
+  it("refuses a file of another type before sending anything", async () => {
+    await page.getByLabel("Carica file").setInputFiles({
+      name: "foglio.xlsx",
+      mimeType: "application/octet-stream",
+      buffer: Buffer.from("x"),
+    });
+    await toast("foglio.xlsx: formato non supportato").waitFor();
+    assert.equal((await stored()).length, 1);
+  });
+
+  it("deletes a resource with its file once confirmed", async () => {
+    await cards().getByRole("button", { name: "Elimina Relazione_finale.txt" }).click();
+    const confirm = page.getByRole("alertdialog").or(page.getByRole("dialog"));
+    await confirm.getByText("Eliminare Relazione_finale.txt?").waitFor();
+    await confirm.getByRole("button", { name: "Elimina risorsa" }).click();
+    await page.getByText("Nessuna risorsa caricata.").waitFor();
+    assert.deepEqual(await stored(), []);
+    // The file went with the row: a file left behind is reported.
+    assert.equal(await toast("Rimozione del file della risorsa non riuscita").count(), 0);
+  });
+});

@@ -1,0 +1,28 @@
+// Texts of the project resources page.
+export const de = {
+  projectResources: {
+    title: "Projektressourcen",
+    subtitle: "Die Originaldateien des Projekts: Dokumente und Bilder, die die Analyse lesen kann.",
+    upload: "Dateien hochladen",
+    uploading: "Wird hochgeladen…",
+    dropHint: "Dateien hierher ziehen. PDF, Word, Text, CSV oder Bilder, jeweils bis 10 MB.",
+    loading: "Ressourcen werden geladen…",
+    empty: "Keine Ressourcen hochgeladen.",
+    listFailed: "Die Ressourcen des Projekts konnten nicht geladen werden.",
+    uploadFailed: "Hochladen der Dateien fehlgeschlagen",
+    loadFailed: "Die Datei konnte nicht heruntergeladen werden",
+    deleteFailed: "Löschen der Ressource fehlgeschlagen",
+    deleteTitle: "{{name}} löschen?",
+    deleteHint: "Die Datei wird aus den Ressourcen des Projekts entfernt.",
+    deleteConfirm: "Ressource löschen",
+    download: "Herunterladen",
+    delete: "{{name}} löschen",
+    extractedImages: "{{count}} extrahierte Bilder",
+    from: "Aus {{name}}",
+    fromPage: "Aus {{name}} · Seite {{page}}",
+    emptyFile: "Die Datei ist leer.",
+    tooBig: "{{name}}: Die Datei überschreitet {{size}}.",
+    unsupported: "{{name}}: Format nicht unterstützt. Verwende PDF, Word, Text, CSV oder Bilder.",
+    fileRemovalFailed: "Entfernen der Datei der Ressource fehlgeschlagen",
+  },
+};

@@ -1,0 +1,28 @@
+// Texts of the project resources page.
+export const en = {
+  projectResources: {
+    title: "Project resources",
+    subtitle: "The project's original files: documents and images the analysis can read.",
+    upload: "Upload files",
+    uploading: "Uploading…",
+    dropHint: "Drop files here. PDF, Word, text, CSV or images, up to 10 MB each.",
+    loading: "Loading resources…",
+    empty: "No resources uploaded.",
+    listFailed: "Could not load the project's resources.",
+    uploadFailed: "Uploading the files failed",
+    loadFailed: "Could not download the file",
+    deleteFailed: "Deleting the resource failed",
+    deleteTitle: "Delete {{name}}?",
+    deleteHint: "The file will be removed from the project's resources.",
+    deleteConfirm: "Delete resource",
+    download: "Download",
+    delete: "Delete {{name}}",
+    extractedImages: "{{count}} extracted images",
+    from: "From {{name}}",
+    fromPage: "From {{name}} · page {{page}}",
+    emptyFile: "The file is empty.",
+    tooBig: "{{name}}: the file exceeds {{size}}.",
+    unsupported: "{{name}}: unsupported format. Use PDF, Word, text, CSV or images.",
+    fileRemovalFailed: "Removing the resource's file failed",
+  },
+};

@@ -1,0 +1,28 @@
+// Texts of the project resources page.
+export const es = {
+  projectResources: {
+    title: "Recursos del proyecto",
+    subtitle: "Los archivos originales del proyecto: documentos e imágenes que el análisis puede leer.",
+    upload: "Subir archivos",
+    uploading: "Subiendo…",
+    dropHint: "Arrastra aquí los archivos. PDF, Word, texto, CSV o imágenes, hasta 10 MB cada uno.",
+    loading: "Cargando recursos…",
+    empty: "No hay recursos subidos.",
+    listFailed: "No se pudieron cargar los recursos del proyecto.",
+    uploadFailed: "No se pudieron subir los archivos",
+    loadFailed: "No se pudo descargar el archivo",
+    deleteFailed: "No se pudo eliminar el recurso",
+    deleteTitle: "¿Eliminar {{name}}?",
+    deleteHint: "El archivo se quitará de los recursos del proyecto.",
+    deleteConfirm: "Eliminar recurso",
+    download: "Descargar",
+    delete: "Eliminar {{name}}",
+    extractedImages: "{{count}} imágenes extraídas",
+    from: "De {{name}}",
+    fromPage: "De {{name}} · página {{page}}",
+    emptyFile: "El archivo está vacío.",
+    tooBig: "{{name}}: el archivo supera {{size}}.",
+    unsupported: "{{name}}: formato no admitido. Usa PDF, Word, texto, CSV o imágenes.",
+    fileRemovalFailed: "No se pudo quitar el archivo del recurso",
+  },
+};

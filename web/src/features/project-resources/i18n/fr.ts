@@ -1,0 +1,28 @@
+// Texts of the project resources page.
+export const fr = {
+  projectResources: {
+    title: "Ressources du projet",
+    subtitle: "Les fichiers originaux du projet : documents et images que l’analyse peut lire.",
+    upload: "Importer des fichiers",
+    uploading: "Import en cours…",
+    dropHint: "Déposez les fichiers ici. PDF, Word, texte, CSV ou images, jusqu’à 10 Mo chacun.",
+    loading: "Chargement des ressources…",
+    empty: "Aucune ressource importée.",
+    listFailed: "Impossible de charger les ressources du projet.",
+    uploadFailed: "L’import des fichiers a échoué",
+    loadFailed: "Impossible de télécharger le fichier",
+    deleteFailed: "La suppression de la ressource a échoué",
+    deleteTitle: "Supprimer {{name}} ?",
+    deleteHint: "Le fichier sera retiré des ressources du projet.",
+    deleteConfirm: "Supprimer la ressource",
+    download: "Télécharger",
+    delete: "Supprimer {{name}}",
+    extractedImages: "{{count}} images extraites",
+    from: "De {{name}}",
+    fromPage: "De {{name}} · page {{page}}",
+    emptyFile: "Le fichier est vide.",
+    tooBig: "{{name}} : le fichier dépasse {{size}}.",
+    unsupported: "{{name}} : format non pris en charge. Utilisez PDF, Word, texte, CSV ou images.",
+    fileRemovalFailed: "La suppression du fichier de la ressource a échoué",
+  },
+};

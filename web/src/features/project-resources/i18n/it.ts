@@ -1,0 +1,28 @@
+// Texts of the project resources page.
+export const it = {
+  projectResources: {
+    title: "Risorse del progetto",
+    subtitle: "I file originali del progetto: documenti e immagini che l’analisi può leggere.",
+    upload: "Carica file",
+    uploading: "Caricamento…",
+    dropHint: "Trascina qui i file. PDF, Word, testo, CSV o immagini, fino a 10 MB ciascuno.",
+    loading: "Caricamento delle risorse…",
+    empty: "Nessuna risorsa caricata.",
+    listFailed: "Impossibile caricare le risorse del progetto.",
+    uploadFailed: "Caricamento dei file non riuscito",
+    loadFailed: "Impossibile scaricare il file",
+    deleteFailed: "Eliminazione della risorsa non riuscita",
+    deleteTitle: "Eliminare {{name}}?",
+    deleteHint: "Il file verrà rimosso dalle risorse del progetto.",
+    deleteConfirm: "Elimina risorsa",
+    download: "Scarica",
+    delete: "Elimina {{name}}",
+    extractedImages: "{{count}} immagini estratte",
+    from: "Da {{name}}",
+    fromPage: "Da {{name}} · pagina {{page}}",
+    emptyFile: "Il file è vuoto.",
+    tooBig: "{{name}}: il file supera {{size}}.",
+    unsupported: "{{name}}: formato non supportato. Usa PDF, Word, testo, CSV o immagini.",
+    fileRemovalFailed: "Rimozione del file della risorsa non riuscita",
+  },
+};
