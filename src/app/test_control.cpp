@@ -19,6 +19,10 @@
 #include "app/application.hpp"
 #include "common/log.hpp"
 
+// Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
+
 namespace plinthwick::app {
 
 namespace {
@@ -112,6 +116,22 @@ Json activate_menu_bar_item(shell::Shell& shell, const std::string& label, const
     return {{"ok", nullptr}};
 }
 
+// The X server's pointer moved to (x, y) on the screen and its primary
+// button pressed or released, as a person's hand would: the windows and the
+// native button reads see real input.
+Json drive_pointer(const Json& request) {
+    GdkDisplay* gdk = gdk_display_get_default();
+    if (!GDK_IS_X11_DISPLAY(gdk)) return {{"error", "the pointer is driven only on X11"}};
+    Display* display = gdk_x11_display_get_xdisplay(gdk);
+    if (request.contains("x") && request.contains("y")) {
+        XTestFakeMotionEvent(display, -1, request["x"].get<int>(), request["y"].get<int>(), CurrentTime);
+    }
+    const auto button = request.value("button", std::string());
+    if (button == "down" || button == "up") XTestFakeButtonEvent(display, 1, button == "down", CurrentTime);
+    XSync(display, False);
+    return {{"ok", nullptr}};
+}
+
 void handle(Application& app, const Json& request, Answer answer) {
     auto& shell = app.shell();
     const auto op = request.value("op", std::string());
@@ -174,6 +194,7 @@ void handle(Application& app, const Json& request, Answer answer) {
     if (op == "menu-bar") return answer({{"ok", shell.menu_bar_items(label)}});
     if (op == "menu-bar-click")
         return answer(activate_menu_bar_item(shell, label, request.value("text", std::string())));
+    if (op == "pointer") return answer(drive_pointer(request));
     if (op == "tray") return answer({{"ok", app.tray().describe()}});
     if (op == "unbuilt-operations") return answer({{"ok", shell.unbuilt_operations()}});
     if (op == "quit") {

@@ -25,6 +25,9 @@ class Application;
 //   {"op":"menu-bar-click","label":L,"text":T}
 //                                       a click on the item of the window's menu bar labelled T
 //   {"op":"tray-menu","id":I}           a click on an item of the application's tray menu
+//   {"op":"pointer","x":X,"y":Y,"button":B}
+//                                       moves the X pointer to screen point (X, Y) when given, then
+//                                       presses ("down") or releases ("up") its primary button when given
 //   {"op":"tray"}                       {tooltip, items, frame, menuBuilds} of the application's tray
 //   {"op":"unbuilt-operations"}         names of the capability table's operations without a body
 //   {"op":"quit"}

@@ -271,6 +271,9 @@ void Shell::register_window_operations() {
         gtk_window_set_decorated(gtk_window_of(w), a.at("value").get<bool>());
     });
     change("window.setIgnoreCursorEvents", [](ShellWindow& w, const Json& a) {
+        // A window made hidden has no X window yet; realising it keeps the
+        // input shape for when it is shown.
+        gtk_widget_realize(w.window);
         GdkWindow* gdk = gtk_widget_get_window(w.window);
         if (!gdk) return;
         if (a.at("value").get<bool>()) {

@@ -56,7 +56,10 @@ export class ControlClient {
       }
       await sleep(100);
     }
-    const page = await this.eval("return location.href + ' | ' + document.body.innerText.slice(0, 400)", label).catch(
+    const page = await this.eval(
+      "return location.href + ' (' + document.visibilityState + ', ' + document.body.innerHTML.length + ' characters) | ' + document.body.innerText.slice(0, 400)",
+      label,
+    ).catch(
       (error) => `(page unreadable: ${error.message ?? error})`,
     );
     throw new Error(`timed out waiting for ${what}${last ? ` (last error: ${last.message ?? last})` : ""}; page: ${page}`);

@@ -9,7 +9,8 @@
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { createWorkingUser } from "../../web/e2e/backend.mjs";
+import { setTimeout as sleep } from "node:timers/promises";
+import { createWorkingUser, signedInRest } from "../../web/e2e/backend.mjs";
 import { launchApp } from "./app.mjs";
 import { byTestId, passEnvironmentScreen } from "./setup.mjs";
 import { saveScreen } from "./screenshot.mjs";
@@ -95,34 +96,161 @@ describe("sign-in in the desktop window", () => {
 });
 
 describe("tear-off board windows", () => {
-  it("opens the global board in a window of its own when its handle is dragged out, and takes it back when that closes", async () => {
+  const shellCall = (operation, args = {}) =>
+    `return await window.__PLINTHWICK_SHELL__.shell(${JSON.stringify(operation)}, ${JSON.stringify(args)})`;
+  const boardWindows = async (control) =>
+    (await control.eval(shellCall("window.getAllWindows"))).filter(
+      (name) => name.startsWith("board-") && !name.startsWith("board-preview-"),
+    );
+
+  /** The screen point of the centre of the element `selector` finds in the window's page. */
+  async function screenPointOf(control, selector, label = "main") {
+    const inPage = await control.waitFor(
+      `const element = document.querySelector(${JSON.stringify(selector)});
+       const box = element?.getBoundingClientRect();
+       if (!box || box.width === 0) return null;
+       const centre = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+       // Only once nothing lies over it (a page still settling moves things about).
+       return element.contains(document.elementFromPoint(centre.x, centre.y)) ? centre : null;`,
+      `${selector} in ${label}`,
+      { label },
+    );
+    const origin = await control.eval(shellCall("window.innerPosition"), label);
+    const view = await control.eval(shellCall("webview.position"), label);
+    return { x: Math.round(origin.x + view.x + inPage.x), y: Math.round(origin.y + view.y + inPage.y) };
+  }
+
+  /**
+   * A press at `from`, a move in small steps to `to` and, once the page of
+   * window `source` shows the board being dragged, the release there: the
+   * real pointer, as a hand would move it.
+   */
+  async function drag(control, from, to, { source = "main", withPreview = false } = {}) {
+    await control.request({ op: "pointer", ...from });
+    await sleep(100);
+    await control.request({ op: "pointer", button: "down" });
+    const steps = 12;
+    for (let step = 1; step <= steps; step += 1) {
+      await control.request({
+        op: "pointer",
+        x: Math.round(from.x + ((to.x - from.x) * step) / steps),
+        y: Math.round(from.y + ((to.y - from.y) * step) / steps),
+      });
+      await sleep(60);
+    }
+    // A busy page takes the press late: the pointer stirs at the target until it sees the drag.
+    for (let wait = 0; !(await control.eval(`return !!document.querySelector('[data-dragging]')`, source)); wait += 1) {
+      if (wait === 100) {
+        await control.request({ op: "pointer", button: "up" });
+        throw new Error(`the page of ${source} never saw the drag`);
+      }
+      await control.request({ op: "pointer", x: to.x + (wait % 2), y: to.y });
+      await sleep(100);
+    }
+    // The preview window follows the pointer, outside every window too.
+    for (let wait = 0; withPreview && !(await previewShown(control)); wait += 1) {
+      assert.ok(wait < 100, "no drag preview window was shown");
+      await control.request({ op: "pointer", x: to.x + (wait % 2), y: to.y });
+      await sleep(100);
+    }
+    await control.request({ op: "pointer", ...to });
+    await sleep(100);
+    await control.request({ op: "pointer", button: "up" });
+  }
+
+  const previewShown = async (control) =>
+    (await control.request({ op: "windows" })).some(
+      (window) => window.label.startsWith("board-preview-") && window.visible,
+    );
+
+  it("tears a board out, docks another into its window, reorders the tabs and hands a board back", async () => {
     const { control } = app;
+    // Side by side on the 1600 px wide screen: the main window on the left half.
+    await control.eval(shellCall("window.setPosition", { x: 0, y: 0 }));
+    await control.eval(shellCall("window.setSize", { width: 780, height: 960 }));
     await control.eval(`history.pushState(null, '', '/kanban'); dispatchEvent(new PopStateEvent('popstate'))`);
-    await control.waitFor(`return !!${byTestId("board-tear-off-handle")}`, "the board's tear-off handle");
-    // A drag of the handle released outside the window, as the pointer would give it.
-    await control.eval(`
-      const handle = ${byTestId("board-tear-off-handle")};
-      const box = handle.getBoundingClientRect();
-      const at = (type, x, y) => handle.dispatchEvent(new PointerEvent(type, {
-        bubbles: true, pointerId: 7, button: 0, isPrimary: true, clientX: x, clientY: y, screenX: 900, screenY: 500 + (type === 'pointerdown' ? 0 : 40),
-      }));
-      at('pointerdown', box.x + 4, box.y + 2);
-      at('pointermove', box.x + 4, box.y + 42);
-      at('pointerup', -20, box.y + 42);`);
-    const label = await control.waitFor(
-      `return (await window.__PLINTHWICK_SHELL__.shell('window.getAllWindows', {})).find((name) => name.startsWith('board-')) || null`,
+    await control.waitFor(
+      `return window.innerWidth === 780 && !!document.querySelector('[data-board-column]')`,
+      "the global board in the resized main window",
+    );
+
+    // Out of the window, over no other window: a window of its own.
+    const handle = await screenPointOf(control, '[data-testid="board-tear-off-handle"]');
+    await drag(control, handle, { x: 1200, y: 300 }, { withPreview: true });
+    const [label] = await control.waitFor(
+      `const labels = (await window.__PLINTHWICK_SHELL__.shell('window.getAllWindows', {})).filter((name) => /^board-(?!preview-)/.test(name));
+       return labels.length === 1 ? labels : null;`,
       "the tear-off window",
     );
-    await control.waitFor(
-      `return new URLSearchParams(location.search).get('boardWindow') === ${JSON.stringify(label)} && !!${byTestId("board-page")}`,
-      "the board in the tear-off window",
-      { label, timeoutMs: 30_000 },
-    );
+    await control.waitFor(`return !!${byTestId("board-page")}`, "the global board in its window", {
+      label,
+      timeoutMs: 30_000,
+    });
     assert.equal(await control.eval(`return document.title`, label), "Board globale");
-    await control.waitFor(`return !${byTestId("board-page")}`, "the board gone from the main window");
+    await control.waitFor(`return !${byTestId("board-page")}`, "the global board gone from the main window");
+    // Centred on the pointer, its top 24 px above it.
+    assert.deepEqual(await control.eval(shellCall("window.outerPosition"), label), { x: 560, y: 276 });
+    await control.waitFor(
+      `return !(await window.__PLINTHWICK_SHELL__.shell('window.getAllWindows', {})).some((name) => name.startsWith('board-preview-'))`,
+      "the drag preview window closed",
+    );
 
-    await control.eval(`await window.__PLINTHWICK_SHELL__.shell('window.close', { label: ${JSON.stringify(label)} })`);
-    await control.waitFor(`return !!${byTestId("board-page")}`, "the board back in the main window", { timeoutMs: 30_000 });
+    // The tear-off window on the right half; a project board dragged over it docks there.
+    await control.eval(shellCall("window.setPosition", { label, x: 800, y: 0 }));
+    await control.eval(shellCall("window.setSize", { label, width: 800, height: 960 }));
+    await control.waitFor(`return window.innerWidth === 800`, "the tear-off window resized", { label });
+    const rest = await signedInRest(user.email, user.password);
+    const [{ id: accountId }] = await rest.select("accounts", "select=id");
+    const projectId = await rest.rpc("create_project", {
+      project_name: "Cantiere",
+      project_description: "",
+      p_expected_account_id: accountId,
+    });
+    await control.eval(
+      `history.pushState(null, '', '/projects/${projectId}'); dispatchEvent(new PopStateEvent('popstate'))`,
+    );
+    // A project without tasks shows the first task's form instead of columns.
+    await control.waitFor(
+      `return !!${byTestId("empty-board")} && !!${byTestId("board-tear-off-handle")}`,
+      "the project board in the main window",
+    );
+    const projectHandle = await screenPointOf(control, '[data-testid="board-tear-off-handle"]');
+    await drag(control, projectHandle, { x: 1200, y: 500 });
+    const tabs = `return [...document.querySelectorAll('[role="tab"]')].map((tab) => tab.textContent.trim()).join(' | ') || null`;
+    assert.equal(await control.waitFor(tabs, "two tabs in the tear-off window", { label }), "Board globale | Cantiere");
+    assert.deepEqual(await boardWindows(control), [label]);
+    await control.waitFor(`return !${byTestId("board-tear-off-handle")}`, "the project board gone from the main window");
+
+    // The project's tab let go left of the first tab's centre: it comes first.
+    const projectTab = await screenPointOf(control, `[data-board-tab="${projectId}"] [role="tab"]`, label);
+    const globalTab = await screenPointOf(control, `[data-board-tab="global"] [role="tab"]`, label);
+    await drag(control, projectTab, { x: globalTab.x - 30, y: globalTab.y }, { source: label });
+    await control.waitFor(
+      `${tabs.replace("return ", "const order = ")}; return order === 'Cantiere | Board globale'`,
+      "the tabs reordered",
+      { label },
+    );
+
+    // The global board's tab dropped on the main window goes back there.
+    const movedGlobal = await screenPointOf(control, `[data-board-tab="global"] [role="tab"]`, label);
+    await drag(control, movedGlobal, { x: 400, y: 500 }, { source: label });
+    await control.waitFor(`return !document.querySelector('[role="tablist"]')`, "one board left in the tear-off window", {
+      label,
+    });
+    await control.eval(`history.pushState(null, '', '/kanban'); dispatchEvent(new PopStateEvent('popstate'))`);
+    await control.waitFor(`return !!${byTestId("board-page")}`, "the global board back in the main window");
+
+    // Closing the window hands its last board back too.
+    await control.eval(shellCall("window.close", { label }));
+    const left = async () => (await control.request({ op: "windows" })).map((window) => window.label).filter((name) => name.startsWith("board-"));
+    for (let wait = 0; wait < 50 && (await left()).length > 0; wait += 1) await sleep(100);
+    assert.deepEqual(await left(), []);
+    await control.eval(
+      `history.pushState(null, '', '/projects/${projectId}'); dispatchEvent(new PopStateEvent('popstate'))`,
+    );
+    await control.waitFor(`return !!${byTestId("board-tear-off-handle")}`, "the project board back in the main window", {
+      timeoutMs: 30_000,
+    });
   });
 });
 

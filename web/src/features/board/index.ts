@@ -9,6 +9,7 @@ export * from "./model/taskFamily";
 export * from "./model/cardFacts";
 export { frozenBoardColumns } from "./settings";
 export { useTaskFiltersParam } from "./hooks/useTaskFiltersParam";
+export { BoardDropOverlay } from "./tearoff/BoardDropOverlay";
 export { BoardWindow, ProjectBoardPage, WorkspaceBoardPage } from "./components/BoardPage";
 export { askDeleteBranches, confirmTaskDelete } from "./hooks/gitCleanup";
 export { useBoardData, useKanbanTasks, useToday } from "./hooks/useBoardStore";

@@ -179,6 +179,8 @@ export const de: TextsOf<typeof it> = {
     openBoards: "Offene Boards",
     closeTab: "Tab {{title}} schließen",
     closeTabHint: "Tab schließen und das Board ins Hauptfenster zurückbringen",
+    tabHint: "{{title}} — ziehen, um das Board neu anzuordnen oder zu verschieben",
+    dropHere: "Hier loslassen, um das Board anzudocken",
   },
   workspace: {
     resetContext: "Aufgabe zurücksetzen",

@@ -179,6 +179,8 @@ export const en: TextsOf<typeof it> = {
     openBoards: "Open boards",
     closeTab: "Close tab {{title}}",
     closeTabHint: "Close the tab and bring the board back to the main window",
+    tabHint: "{{title}} — drag to reorder or move the board",
+    dropHere: "Drop here to dock the board",
   },
   workspace: {
     resetContext: "Reset task",

@@ -179,6 +179,8 @@ export const es: TextsOf<typeof it> = {
     openBoards: "Tableros abiertos",
     closeTab: "Cerrar la pestaña {{title}}",
     closeTabHint: "Cerrar la pestaña y devolver el tablero a la ventana principal",
+    tabHint: "{{title}} — arrastra para reordenar o mover el tablero",
+    dropHere: "Suelta aquí para acoplar el tablero",
   },
   workspace: {
     resetContext: "Restablecer tarea",

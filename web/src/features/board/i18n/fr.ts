@@ -179,6 +179,8 @@ export const fr: TextsOf<typeof it> = {
     openBoards: "Tableaux ouverts",
     closeTab: "Fermer l’onglet {{title}}",
     closeTabHint: "Fermer l’onglet et ramener le tableau dans la fenêtre principale",
+    tabHint: "{{title}} — fais glisser pour réordonner ou déplacer le tableau",
+    dropHere: "Relâche ici pour ancrer le tableau",
   },
   workspace: {
     resetContext: "Réinitialiser la tâche",

@@ -182,6 +182,8 @@ export const it = {
     openBoards: "Board aperte",
     closeTab: "Chiudi tab {{title}}",
     closeTabHint: "Chiudi tab e riporta la board nella finestra principale",
+    tabHint: "{{title}} — trascina per riordinare o spostare la board",
+    dropHere: "Rilascia qui per agganciare la board",
   },
   workspace: {
     resetContext: "Reset task",

@@ -1,8 +1,7 @@
-import { useEffect, useRef, useState, type ReactNode } from "react";
-import { LoaderCircle, X } from "lucide-react";
+import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
+import { LoaderCircle } from "lucide-react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { toast } from "@/features/toasts";
-import { mergeClassNames } from "@/ui/mergeClassNames";
 import {
   closeCurrentBoardWindow,
   currentBoardWindowId,
@@ -15,9 +14,13 @@ import {
   heartbeat,
   MAIN_WINDOW,
   releaseWindow,
+  reorderTabs,
   type BoardEntry,
   type BoardWindowsState,
 } from "./boardWindowsState";
+import { BoardDropOverlay } from "./BoardDropOverlay";
+import { BoardWindowTab } from "./BoardWindowTab";
+import { frameContains, tabDropTarget, type Point } from "./dropGeometry";
 import { useBoardWindows } from "./useBoardWindows";
 
 const HEARTBEAT_MS = 4_000;
@@ -38,6 +41,7 @@ export function BoardWindowPage({ renderBoard }: { renderBoard(board: BoardEntry
   const boards = boardsOfWindow(state, windowId, now);
   const entry = state.windows[windowId];
   const [chosen, setChosen] = useState<string | null>(null);
+  const strip = useRef<HTMLDivElement>(null);
   const closing = useAutoClose(key, windowId, boards, state);
   useHeartbeat(key, windowId, closing);
   useReleaseOnPageHide(key, windowId);
@@ -59,41 +63,48 @@ export function BoardWindowPage({ renderBoard }: { renderBoard(board: BoardEntry
       (failure: unknown) => toast.error(failureText(failure)),
     );
   };
+  const select = (board: BoardEntry) => {
+    setChosen(board.id);
+    document.getElementById(`board-tab-${board.id}`)?.focus();
+  };
+  const onTabKey = (event: KeyboardEvent<HTMLButtonElement>, board: BoardEntry) => {
+    const index = boards.indexOf(board);
+    const next = tabKeyTarget(event.key, index, boards.length);
+    if (event.key === "Delete") closeTab(board);
+    else if (next !== null) select(boards[next]);
+    else return;
+    event.preventDefault();
+  };
+  /** A tab let go on the strip takes its new place there; anywhere else the board moves. */
+  const reorderOnStrip = (board: BoardEntry, point: Point): boolean => {
+    const bounds = strip.current?.getBoundingClientRect();
+    if (!bounds || !frameContains(bounds, point)) return false;
+    const tabs = [...(strip.current?.querySelectorAll<HTMLElement>("[data-board-tab]") ?? [])].map((tab) => {
+      const rect = tab.getBoundingClientRect();
+      return { id: tab.dataset.boardTab ?? "", centerX: rect.x + rect.width / 2 };
+    });
+    const before = tabDropTarget(tabs, board.id, point.x);
+    updateBoardWindowsState(key, (current) => reorderTabs(current, windowId, board.id, before, Date.now())).catch(
+      (failure: unknown) => toast.error(failureText(failure)),
+    );
+    return true;
+  };
   return (
     <div className="flex h-screen min-h-0 flex-col" data-testid="board-window">
+      <BoardDropOverlay />
       {boards.length > 1 ? (
-        <div role="tablist" aria-label={t("tearOff.openBoards")} className="flex gap-1 border-b px-2 pt-2">
+        <div ref={strip} role="tablist" aria-label={t("tearOff.openBoards")} className="flex gap-1 border-b px-2 pt-2">
           {boards.map((board) => (
-            <div
+            <BoardWindowTab
               key={board.id}
-              className={mergeClassNames(
-                "flex items-center gap-1 rounded-t-md border border-b-0 px-3 py-1 text-sm",
-                board.id === active.id ? "bg-card font-medium" : "bg-secondary text-muted-foreground",
-              )}
-            >
-              <button
-                type="button"
-                role="tab"
-                id={`board-tab-${board.id}`}
-                aria-controls={`board-panel-${board.id}`}
-                aria-selected={board.id === active.id}
-                tabIndex={board.id === active.id ? 0 : -1}
-                onClick={() => setChosen(board.id)}
-                onKeyDown={(event) => {
-                  if (event.key === "Delete") closeTab(board);
-                }}
-              >
-                {board.title}
-              </button>
-              <button
-                type="button"
-                aria-label={t("tearOff.closeTab", { title: board.title })}
-                title={t("tearOff.closeTabHint")}
-                onClick={() => closeTab(board)}
-              >
-                <X className="size-3.5" />
-              </button>
-            </div>
+              stateKey={key}
+              board={board}
+              active={board.id === active.id}
+              onSelect={() => setChosen(board.id)}
+              onClose={() => closeTab(board)}
+              onDrop={(point) => reorderOnStrip(board, point)}
+              onKeyDown={(event) => onTabKey(event, board)}
+            />
           ))}
         </div>
       ) : null}
@@ -112,6 +123,15 @@ export function BoardWindowPage({ renderBoard }: { renderBoard(board: BoardEntry
       ))}
     </div>
   );
+}
+
+/** The tab a key selects: the neighbours in a ring, the first and the last; null for other keys. */
+function tabKeyTarget(key: string, index: number, count: number): number | null {
+  if (key === "ArrowLeft") return (index - 1 + count) % count;
+  if (key === "ArrowRight") return (index + 1) % count;
+  if (key === "Home") return 0;
+  if (key === "End") return count - 1;
+  return null;
 }
 
 function Busy({ label }: { label: string }) {

@@ -3,8 +3,10 @@
 // first) and the shell's windows that show the torn-off boards.
 import { asError, isDesktopApp } from "@/platform/shell/desktop";
 import { requireShell } from "@/platform/shell/pageApi";
+import { boardDragButtons } from "@/platform/shell/desktopCommands";
 import { isStoreConflict, persistentStore, updateStoredJson } from "@/platform/store/persistentStore";
 import {
+  assignBoard,
   markWindowReady,
   MAIN_WINDOW,
   parseBoardWindowsState,
@@ -15,6 +17,7 @@ import {
   type BoardWindowsState,
   type WindowBounds,
 } from "./boardWindowsState";
+import { dropCandidates, frameContains, newWindowPosition, type Point } from "./dropGeometry";
 
 export const BOARD_WINDOWS_CHANGE_EVENT = "board-windows-change";
 const WRITE_ATTEMPTS = 5;
@@ -92,17 +95,121 @@ export async function closeCurrentBoardWindow(): Promise<void> {
   await shell("window.close");
 }
 
+/** A window's outer frame on screen (this page's without a label). */
+async function windowFrame(label?: string): Promise<WindowBounds> {
+  const target = label ? { label } : {};
+  const [position, size] = (await Promise.all([
+    shell("window.outerPosition", target),
+    shell("window.outerSize", target),
+  ])) as [Point, { width: number; height: number }];
+  return { x: position.x, y: position.y, width: size.width, height: size.height };
+}
+
 /** This window's frame on screen, for the state; unknown when the shell cannot tell. */
 export async function currentWindowBounds(): Promise<WindowBounds | undefined> {
   try {
-    const [position, size] = (await Promise.all([shell("window.outerPosition"), shell("window.outerSize")])) as [
-      { x: number; y: number },
-      { width: number; height: number },
-    ];
-    return { x: position.x, y: position.y, width: size.width, height: size.height };
+    return await windowFrame();
   } catch {
     return undefined;
   }
+}
+
+async function openWindowLabels(): Promise<Set<string>> {
+  const labels = await shell("window.getAllWindows");
+  return new Set(Array.isArray(labels) ? (labels as string[]) : []);
+}
+
+/** The board goes to the window and becomes the one it shows. */
+export function assignBoardToWindow(key: string, board: BoardRecord, windowId: string): Promise<void> {
+  return updateBoardWindowsState(key, (state) => assignBoard(state, board, windowId, Date.now()));
+}
+
+/**
+ * Brings forward the window that shows the board, with the board on top;
+ * false when there is none to bring (still being made, this very window,
+ * or the main window unless asked for). A window the shell no longer has
+ * is forgotten.
+ */
+export async function focusBoardWindow(key: string, boardId: string, allowMain = false): Promise<boolean> {
+  if (!isDesktopApp()) return false;
+  const state = readBoardWindowsState(key);
+  const owner = state.boards[boardId]?.owner ?? MAIN_WINDOW;
+  const here = currentBoardWindowId();
+  if (state.windows[owner]?.ready === false) return false;
+  if (owner === MAIN_WINDOW && !allowMain) return false;
+  if (owner === here && owner !== MAIN_WINDOW) return false;
+  if (!(await openWindowLabels()).has(owner)) {
+    await updateBoardWindowsState(key, (current) => {
+      const windows = { ...current.windows };
+      delete windows[owner];
+      return { ...current, windows };
+    });
+    return false;
+  }
+  await updateBoardWindowsState(key, (current) => {
+    const entry = current.windows[owner];
+    if (!entry) return current;
+    return {
+      ...current,
+      windows: { ...current.windows, [owner]: { ...entry, activeBoardId: boardId, seen: Date.now() } },
+    };
+  });
+  await shell("window.show", { label: owner });
+  await shell("window.unminimize", { label: owner });
+  await shell("window.setFocus", { label: owner });
+  return true;
+}
+
+export async function cursorPosition(): Promise<Point> {
+  return (await shell("window.cursorPosition")) as Point;
+}
+
+/** The mouse button, Escape and the pointer, read together while a board is dragged. */
+export async function pollBoardDragButtons(): Promise<{ pressed: boolean; canceled: boolean; point: Point }> {
+  const [buttons, point] = await Promise.all([boardDragButtons(), cursorPosition()]);
+  return { ...buttons, point };
+}
+
+async function showsPointer(label: string, point: Point): Promise<boolean> {
+  try {
+    const [visible, minimized] = await Promise.all([
+      shell("window.isVisible", { label }),
+      shell("window.isMinimized", { label }),
+    ]);
+    return visible === true && minimized !== true && frameContains(await windowFrame(label), point);
+  } catch {
+    // A window that went meanwhile takes no drop.
+    return false;
+  }
+}
+
+/**
+ * The window under the pointer: this one when the pointer is in its frame,
+ * else the first open, visible and not minimised window holding it, the
+ * main window tried first; null over no window.
+ */
+export async function resolveBoardDropTarget(
+  key: string,
+  nativePoint?: Point | null,
+): Promise<{ owner: string | null; point: Point }> {
+  const point = nativePoint ?? (await cursorPosition());
+  if (frameContains(await windowFrame(), point)) return { owner: currentBoardWindowId(), point };
+  const open = await openWindowLabels();
+  const candidates = dropCandidates(readBoardWindowsState(key), currentBoardWindowId(), Date.now());
+  for (const label of candidates) {
+    if (open.has(label) && (await showsPointer(label, point))) return { owner: label, point };
+  }
+  return { owner: null, point };
+}
+
+/** A board let go: docked into the window under the pointer, or in a new window of its own over no window. */
+export async function moveBoardToPoint(key: string, board: BoardRecord, nativePoint?: Point | null): Promise<void> {
+  if (!isDesktopApp()) return;
+  const { owner, point } = await resolveBoardDropTarget(key, nativePoint);
+  if (owner === currentBoardWindowId()) return;
+  if (owner === null) return createBoardWindow(key, board, newWindowPosition(point));
+  await assignBoardToWindow(key, board, owner);
+  await focusBoardWindow(key, board.id, owner === MAIN_WINDOW);
 }
 
 /**
@@ -112,8 +219,7 @@ export async function currentWindowBounds(): Promise<WindowBounds | undefined> {
 export async function forgetClosedWindows(key: string, state: BoardWindowsState): Promise<void> {
   const listed = Object.entries(state.windows).filter(([id, entry]) => id !== MAIN_WINDOW && entry.ready !== false);
   if (listed.length === 0) return;
-  const labels = await shell("window.getAllWindows");
-  const open = new Set(Array.isArray(labels) ? labels : []);
+  const open = await openWindowLabels();
   const gone = listed.map(([id]) => id).filter((id) => !open.has(id));
   if (gone.length === 0) return;
   await updateBoardWindowsState(key, (current) => gone.reduce(releaseWindow, current));

@@ -8,6 +8,7 @@ import {
   parseBoardWindowsState,
   projectBoard,
   releaseWindow,
+  reorderTabs,
   reserveWindow,
   rollBackWindow,
   WINDOW_LIVE_MS,
@@ -76,5 +77,26 @@ describe("changing the board windows", () => {
     const bounds = { x: 10, y: 20, width: 1280, height: 800 };
     const state = heartbeat(assignBoard(withWindow(), GLOBAL_BOARD, "board-a", NOW), "board-a", NOW, bounds);
     expect(state.windows["board-a"]).toMatchObject({ title: "Cantiere · Board globale", seen: NOW, bounds });
+  });
+});
+
+describe("reordering a window's tabs", () => {
+  const three = assignBoard(assignBoard(withWindow(), orto, "board-a", NOW), GLOBAL_BOARD, "board-a", NOW);
+  it.each([
+    { name: "before another tab", dragged: "global", before: "p1", order: ["global", "p1", "p2"] },
+    { name: "last without a tab right of the point", dragged: "p1", before: null, order: ["global", "p2", "p1"] },
+  ])("$name", ({ dragged, before, order }) => {
+    expect(reorderTabs(three, "board-a", dragged, before, NOW).windows["board-a"].tabOrder).toEqual(order);
+  });
+
+  it("keeps only boards the window owns and leaves a window without the board alone", () => {
+    const stale = {
+      ...three,
+      windows: { ...three.windows, "board-a": { ...three.windows["board-a"], tabOrder: ["gone", "p2"] } },
+    };
+    expect(reorderTabs(stale, "board-a", "p1", "p2", NOW).windows["board-a"].tabOrder).toEqual(["p1", "p2", "global"]);
+    const given = assignBoard(three, cantiere, "main", NOW);
+    expect(reorderTabs(given, "board-a", "p1", null, NOW)).toBe(given);
+    expect(reorderTabs(three, "board-b", "p1", null, NOW)).toBe(three);
   });
 });

@@ -46,9 +46,14 @@ export function projectBoard(projectId: string, name: string | null | undefined)
   return { id: projectId, projectId, title: name?.trim() || "Board progetto" };
 }
 
-/** The store key of the state of one user and account. */
-export function boardWindowsKey(userId: string | null, accountId: string | null): string {
-  return `plinthwick.board-windows.${userId ?? ""}:${accountId ?? ""}`;
+/** Whose board windows these are: the user and the account, joined by ":". */
+export function boardWindowsScope(userId: string | null, accountId: string | null): string {
+  return `${userId ?? ""}:${accountId ?? ""}`;
+}
+
+/** The store key of the state of one scope. */
+export function boardWindowsKey(scope: string): string {
+  return `plinthwick.board-windows.${scope}`;
 }
 
 /** The stored state; anything unreadable reads as no windows and no boards. */
@@ -104,6 +109,11 @@ export function assignBoard(
     next.windows[windowId] = { ...entry, activeBoardId: board.id };
   }
   return next;
+}
+
+/** The board recorded as shown by the window, nothing else changed (a drag takes it along). */
+export function withBoardOwner(state: BoardWindowsState, board: BoardRecord, windowId: string): BoardWindowsState {
+  return { ...state, boards: { ...state.boards, [board.id]: { ...board, owner: windowId } } };
 }
 
 /** A window being made, holding the board already, so no other window draws it meanwhile. */
@@ -170,4 +180,30 @@ export function heartbeat(
     ...state,
     windows: { ...state.windows, [windowId]: { ...entry, title, seen: now, ...(bounds ? { bounds } : {}) } },
   };
+}
+
+/** The windows that count as open, with their entries. */
+export function liveBoardWindows(state: BoardWindowsState, now: number): [string, WindowEntry][] {
+  return Object.entries(state.windows).filter(([, entry]) => isLiveWindow(entry, now));
+}
+
+/**
+ * A tab dragged to a new place in its window's strip: before `beforeId`, or
+ * last without one. Only boards the window still owns keep a place; a
+ * window that lost its entry or the dragged board is left alone.
+ */
+export function reorderTabs(
+  state: BoardWindowsState,
+  windowId: string,
+  draggedId: string,
+  beforeId: string | null,
+  now: number,
+): BoardWindowsState {
+  const entry = state.windows[windowId];
+  if (!entry || boardWindowOwner(state, draggedId, now) !== windowId) return state;
+  const owned = new Set(boardsOfWindow(state, windowId, now).map((board) => board.id));
+  const order = [...new Set([...(entry.tabOrder ?? []), ...owned])].filter((id) => owned.has(id) && id !== draggedId);
+  const at = beforeId === null ? -1 : order.indexOf(beforeId);
+  order.splice(at < 0 ? order.length : at, 0, draggedId);
+  return { ...state, windows: { ...state.windows, [windowId]: { ...entry, tabOrder: order } } };
 }

@@ -7,7 +7,7 @@ import {
   forgetClosedWindows,
   readBoardWindowsState,
 } from "./boardWindowsApi";
-import { boardWindowsKey, MAIN_WINDOW, type BoardWindowsState } from "./boardWindowsState";
+import { boardWindowsKey, boardWindowsScope, MAIN_WINDOW, type BoardWindowsState } from "./boardWindowsState";
 
 const REREAD_MS = 2_000;
 const EMPTY: BoardWindowsState = { windows: {}, boards: {} };
@@ -17,9 +17,10 @@ const EMPTY: BoardWindowsState = { windows: {}, boards: {} };
  * when the store changes, when this page wrote it and every 2 s; in a
  * browser no board ever leaves its page and the state stays empty.
  */
-export function useBoardWindows(): { key: string; state: BoardWindowsState; now: number } {
+export function useBoardWindows(): { scope: string; key: string; state: BoardWindowsState; now: number } {
   const { user, currentAccount } = useAuth();
-  const key = boardWindowsKey(user?.id ?? null, currentAccount?.id ?? null);
+  const scope = boardWindowsScope(user?.id ?? null, currentAccount?.id ?? null);
+  const key = boardWindowsKey(scope);
   const [read, setRead] = useState({ state: EMPTY, now: Date.now() });
   useEffect(() => {
     if (!isDesktopApp()) return;
@@ -40,5 +41,5 @@ export function useBoardWindows(): { key: string; state: BoardWindowsState; now:
       window.clearInterval(timer);
     };
   }, [key]);
-  return { key, ...read };
+  return { scope, key, ...read };
 }

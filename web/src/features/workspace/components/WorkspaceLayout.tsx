@@ -2,7 +2,7 @@ import "./layout.css";
 import { Suspense, useEffect, useRef, useState, type ReactNode } from "react";
 import { useLocation, useNavigate, useOutlet } from "react-router";
 import { useAuth } from "@/features/auth";
-import { WorkspaceBoardPage } from "@/features/board";
+import { BoardDropOverlay, WorkspaceBoardPage } from "@/features/board";
 import { ProjectPageShell, type ProjectView } from "@/features/projects";
 import { PlaceholderPage } from "@/ui/layout/PlaceholderPage";
 import { isDesktopApp } from "@/platform/shell/desktop";
@@ -56,6 +56,7 @@ export function WorkspaceLayout() {
 
   return (
     <div className="workspace-root h-dvh">
+      <BoardDropOverlay />
       <WorkspaceHeader wide={wide} workPath={workPath} />
       {wide ? (
         <>
