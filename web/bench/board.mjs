@@ -9,6 +9,8 @@
 //   from a pointer move to the end of the frame that shows it;
 //   live update: from a move written by another client to the card shown
 //   in its new column in an open board, p99 over 100 moves.
+// BENCH_TASKS, BENCH_MOVES and BENCH_RUNS change the sizes; BENCH_TRACE=1
+// lists the backend requests of the last opening with their times.
 import { startBrowser, startWebServer } from "../e2e/harness.mjs";
 import { createWorkingUser, signedInRest } from "../e2e/backend.mjs";
 
@@ -104,6 +106,27 @@ async function signIn(page, server, email, password) {
   await page.waitForURL((url) => url.pathname === "/dashboard", { timeout: 30_000 });
 }
 
+/** The backend requests of one opening, from the start of the opening: what waits on what. */
+function traceRequests(page) {
+  const requests = [];
+  const started = Date.now();
+  const begun = new Map();
+  page.on("request", (request) => {
+    if (request.url().includes("/v1/")) begun.set(request, Date.now() - started);
+  });
+  page.on("requestfinished", (request) => {
+    if (!begun.has(request)) return;
+    const url = new URL(request.url());
+    const name = `${request.method()} ${url.pathname.replace(/^.*\/v1\//, "")}${url.search}`.slice(0, 110);
+    requests.push({ name, from: begun.get(request), to: Date.now() - started });
+  });
+  return () =>
+    requests
+      .sort((a, b) => a.from - b.from)
+      .map(({ name, from, to }) => `  ${String(from).padStart(5)} - ${String(to).padStart(5)} ms  ${name}`)
+      .join("\n");
+}
+
 async function firstRender(browser, server, seeded) {
   const times = [];
   const afterData = [];
@@ -114,6 +137,7 @@ async function firstRender(browser, server, seeded) {
     page.on("response", (response) => {
       if (response.url().includes("/rest/v1/tasks?")) dataAt = Date.now();
     });
+    const trace = process.env.BENCH_TRACE && run === RENDERS - 1 ? traceRequests(page) : null;
     const started = Date.now();
     await page.goto(`${server.url}/projects/${seeded.projectId}`);
     await page.waitForFunction(
@@ -124,6 +148,7 @@ async function firstRender(browser, server, seeded) {
       { timeout: 60_000, polling: "raf" },
     );
     const shown = Date.now();
+    if (trace) console.log(`requests of the last opening, shown at ${shown - started} ms:\n${trace()}`);
     times.push(shown - started);
     if (dataAt) afterData.push(shown - dataAt);
     await page.close();

@@ -101,7 +101,9 @@ async function readOpenTasks(slice: string[]): Promise<ReadResult<JoinedTaskRow>
     .is("archived_at", null);
   const readPage = (from: number, to: number) => openTasksOf(slice).range(from, to).returns<JoinedTaskRow[]>();
   if (counted.error || typeof counted.count !== "number") return fetchAllPages(readPage, TASK_PAGE_SIZE);
-  const pages = Math.max(Math.ceil(counted.count / TASK_PAGE_SIZE), 1);
+  // One page more than the count fills exactly: asked for with the others,
+  // it tells at once that nothing follows, instead of after one more wait.
+  const pages = Math.floor(counted.count / TASK_PAGE_SIZE) + 1;
   const answers = await Promise.all(
     Array.from({ length: pages }, (_, page) => readPage(page * TASK_PAGE_SIZE, (page + 1) * TASK_PAGE_SIZE - 1)),
   );

@@ -36,6 +36,29 @@ const EMPTY_DATA: BoardData = { projects: [], tasks: [], states: {} };
 // shows it at once and reloads quietly behind it.
 const cachedData = new Map<string, BoardData>();
 
+// The changes applied to each scope's data in this page; a read that saw
+// some happen while it ran is stale.
+const changeCounts = new Map<string, number>();
+const changesOf = (key: string) => changeCounts.get(key) ?? 0;
+
+// The read of each scope under way. The boards and pages that show one
+// scope at the same time (a project's page frame, its board, its overview)
+// share it, unless a change came after it began.
+const runningLoads = new Map<string, { changes: number; loaded: Promise<BoardData> }>();
+
+function sharedLoad(key: string, scope: BoardScope): Promise<BoardData> {
+  const running = runningLoads.get(key);
+  if (running && running.changes === changesOf(key)) return running.loaded;
+  const entry = {
+    changes: changesOf(key),
+    loaded: loadScope(scope).finally(() => {
+      if (runningLoads.get(key) === entry) runningLoads.delete(key);
+    }),
+  };
+  runningLoads.set(key, entry);
+  return entry.loaded;
+}
+
 function scopeKey(scope: BoardScope | null): string | null {
   if (!scope) return null;
   return scope.kind === "project" ? `project:${scope.projectId}` : `account:${scope.accountId}`;
@@ -89,15 +112,13 @@ export function useBoardData(scope: BoardScope | null) {
   const [loadedKey, setLoadedKey] = useState<string | null>(() => (key && cachedData.has(key) ? key : null));
   const [error, setError] = useState<string | null>(null);
   const generation = useRef(0);
-  // Counts the changes applied to the data; a load that saw some happen while it ran is stale.
-  const changes = useRef(0);
   const scopeRef = useRef(scope);
   scopeRef.current = scope;
 
   /** Applies a change; `fromServer` marks positions a read just brought, which need no read again. */
   const update = useCallback(
     (change: (current: BoardData) => BoardData, fromServer = false) => {
-      if (!fromServer) changes.current += 1;
+      if (!fromServer && key) changeCounts.set(key, changesOf(key) + 1);
       setData((current) => {
         const next = change(current);
         if (key) cachedData.set(key, next);
@@ -114,11 +135,11 @@ export function useBoardData(scope: BoardScope | null) {
     try {
       let loaded: BoardData;
       for (let attempt = 1; ; attempt += 1) {
-        const seen = changes.current;
-        loaded = await loadScope(current);
+        const seen = changesOf(key);
+        loaded = await sharedLoad(key, current);
         if (mine !== generation.current) return;
         // A card written or moved meanwhile would be put back as it was: read again.
-        if (seen === changes.current || attempt === STALE_LOAD_ATTEMPTS) break;
+        if (seen === changesOf(key) || attempt === STALE_LOAD_ATTEMPTS) break;
       }
       cachedData.set(key, loaded);
       setData(loaded);
