@@ -413,6 +413,7 @@ std::expected<ShellWindow*, std::string> Shell::build_window(const WindowConfig&
     window->shell = this;
     window->label = config.label;
     window->closable = config.closable;
+    window->opener = config.opener;
     window->minimizable = config.minimizable;
     window->always_on_top = config.always_on_top;
     window->token = new_window_token();
@@ -539,8 +540,21 @@ void Shell::window_destroyed(ShellWindow& window) {
         g_signal_handlers_disconnect_by_data(window.ucm.get(), &window);
         window.ucm.reset();
     }
-    auto found = windows_.find(window.label);
+    const std::string label = window.label;
+    auto found = windows_.find(label);
     if (found != windows_.end() && found->second.get() == &window) windows_.erase(found);
+    close_drag_previews_of(label);
+}
+
+// A drag preview lives only as long as the drag of the page that made it: a
+// window closed mid-drag takes its previews along, which its page, gone,
+// can no longer close.
+void Shell::close_drag_previews_of(const std::string& opener) {
+    std::vector<GtkWidget*> previews;
+    for (const auto& [label, window] : windows_) {
+        if (window->opener == opener && label.starts_with("board-preview-")) previews.push_back(window->window);
+    }
+    for (GtkWidget* preview : previews) gtk_widget_destroy(preview);
 }
 
 void Shell::load_changed(ShellWindow& window, LoadEvent event) {

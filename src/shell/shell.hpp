@@ -150,6 +150,7 @@ private:
     ShellWindow* find(std::string_view label) const;
     ShellWindow* window_of_view(WebKitWebView* view) const;
     ShellWindow* target_of(ShellWindow& caller, const Json& args);
+    void close_drag_previews_of(const std::string& opener);
     std::expected<ShellWindow*, std::string> build_window(const WindowConfig& config, WebKitWebView* related);
     void run_operation(ShellWindow& caller, const std::string& name, const Json& args, OperationDone done);
     OperationResult run_sync_operation(ShellWindow& caller, const std::string& name, const Json& args);

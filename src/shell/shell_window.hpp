@@ -40,6 +40,8 @@ struct ShellWindow {
     bool closable = true;
     bool minimizable = true;
     bool always_on_top = false;
+    // The window whose page made this one (webview.create); empty otherwise.
+    std::string opener;
     GdkGeometry geometry{};
     GdkWindowHints hints = static_cast<GdkWindowHints>(0);
 };

@@ -30,6 +30,8 @@ struct WindowConfig {
     bool skip_taskbar = false;
     bool closable = true;
     bool minimizable = true;
+    // The window whose page asked for this one; empty for the shell's own.
+    std::string opener;
 };
 
 }  // namespace plinthwick::shell

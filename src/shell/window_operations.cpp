@@ -303,8 +303,9 @@ void Shell::register_window_operations() {
             webkit_web_inspector_show(inspector);
         }
     });
-    operations_.add("webview.create", [this](ShellWindow&, const Json& args) -> Result {
+    operations_.add("webview.create", [this](ShellWindow& caller, const Json& args) -> Result {
         WindowConfig config;
+        config.opener = caller.label;
         config.label = args.at("label").get<std::string>();
         if (!valid_label(config.label)) return std::unexpected("Etichetta di finestra non valida: " + config.label);
         config.url = app_url_for_path(args.at("url").get<std::string>());
