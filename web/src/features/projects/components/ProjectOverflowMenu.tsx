@@ -17,6 +17,8 @@ export interface ProjectOverflowMenuProps {
   membersCount: number | null;
   csvRows: readonly ProjectCsvRow[];
   onOpenSettings(): void;
+  /** The project's MCP servers; absent where they cannot run (outside the desktop application). */
+  onOpenMcp?: () => void;
   /** Absent while no account and user are signed in. */
   onOpenAutopilot?: () => void;
   onOpenMembers(): void;
@@ -25,7 +27,7 @@ export interface ProjectOverflowMenuProps {
   onDelete(): void;
 }
 
-/** "Altro": the settings, members, duplicate, save as template, CSV export and delete. */
+/** "Altro": the settings, MCP, members, duplicate, save as template, CSV export and delete. */
 export function ProjectOverflowMenu(props: ProjectOverflowMenuProps) {
   const t = useTranslate();
   const exportCsv = async () => {
@@ -45,6 +47,7 @@ export function ProjectOverflowMenu(props: ProjectOverflowMenuProps) {
         </Button>
       </DropdownMenuTrigger>
       <DropdownMenuContent align="end" data-testid="project-overflow-menu">
+        {props.onOpenMcp ? <DropdownMenuItem onSelect={props.onOpenMcp}>MCP</DropdownMenuItem> : null}
         {props.onOpenAutopilot ? (
           <DropdownMenuItem onSelect={props.onOpenAutopilot}>{t("autopilot.configure")}</DropdownMenuItem>
         ) : null}

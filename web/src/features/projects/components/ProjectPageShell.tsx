@@ -5,13 +5,17 @@ import { useAuth } from "@/features/auth";
 import { AutopilotSettingsDialog } from "@/features/autopilot";
 import { ProjectBoardPage, useBoardData } from "@/features/board";
 import { ProjectGanttPage } from "@/features/gantt";
+import { ProjectMcpDialog } from "@/features/mcp";
 import { useProjectMembers } from "@/features/project-members";
 import { ProjectResourcesView } from "@/features/project-resources";
 import { useTranslate } from "@/platform/i18n/locale";
+import { isDesktopApp } from "@/platform/shell/desktop";
+import { usePersistedSetting } from "@/platform/store/persistedSetting";
 import { Button, Dialog, DialogContent, DialogTitle } from "@/ui/kit";
 import { mergeClassNames } from "@/ui/mergeClassNames";
 import { useProjectPageActions } from "../hooks/useProjectPageActions";
 import { tasksToCsvRows } from "../model/projectCsv";
+import { projectLocalPaths } from "../settings";
 import { PROJECT_VIEWS, projectPagePath, queryForView, type ProjectView } from "../model/projectViews";
 import {
   projectSidePanel,
@@ -71,6 +75,7 @@ export function ProjectPageShell({
   const members = useProjectMembers(projectId, user?.id ?? null, isAccountOwner);
   const panels = useSidePanels();
   const wide = useWideScreen();
+  const [localPaths] = usePersistedSetting(projectLocalPaths, user?.id ?? null);
   const [side, setSide] = useState<ProjectSidePanelId | null>(
     view === "project" && panels.assistant ? "assistant" : null,
   );
@@ -147,6 +152,7 @@ export function ProjectPageShell({
             membersCount={members.members.length || null}
             csvRows={csvRows}
             onOpenSettings={() => page.setDialog("settings")}
+            onOpenMcp={isDesktopApp() ? () => page.setDialog("mcp") : undefined}
             onOpenAutopilot={currentAccount && user ? () => page.setDialog("autopilot") : undefined}
             onOpenMembers={() => page.setDialog("members")}
             onDuplicate={() => page.setDialog("duplicate")}
@@ -195,6 +201,12 @@ export function ProjectPageShell({
         open={page.dialog === "settings"}
         onOpenChange={(open) => page.setDialog(open ? "settings" : null)}
         onSave={(patch) => page.updateProject(projectId, patch)}
+      />
+      <ProjectMcpDialog
+        open={page.dialog === "mcp"}
+        onOpenChange={(open) => page.setDialog(open ? "mcp" : null)}
+        projectId={projectId}
+        localPath={localPaths[projectId]?.trim() || null}
       />
       {page.dialog === "autopilot" && currentAccount && user ? (
         <AutopilotSettingsDialog

@@ -8,7 +8,7 @@ import { projectPagePath } from "../model/projectViews";
 import { useProjectEntry } from "./useProjectEntry";
 
 export type ProjectDialog =
-  "delete" | "duplicate" | "template" | "members" | "description" | "settings" | "autopilot" | null;
+  "delete" | "duplicate" | "template" | "members" | "description" | "settings" | "autopilot" | "mcp" | null;
 
 function messageOf(failure: unknown, fallbackKey: string, t: (key: string) => string): string {
   return failure instanceof Error && failure.message ? failure.message : t(fallbackKey);
