@@ -1,6 +1,7 @@
 import { AbortedError } from './abort.mjs';
 import { errorEvent, EVENT } from './events.mjs';
 import { RunMcpServers } from './mcp/run_servers.mjs';
+import { INVALID_ANSWER, structuredAnswer } from './structured_answer.mjs';
 
 // Agent sessions: one running prompt per session key, its questions to the
 // user, its abort, and the outcome kept for a later waitPrompt.
@@ -195,8 +196,11 @@ class Run {
       }),
     };
     try {
-      const { text = '', usage } = (await provider.run(input, turn)) ?? {};
+      const { text: said = '', usage } = (await provider.run(input, turn)) ?? {};
       if (this.#controller.signal.aborted) throw new AbortedError(this.#controller.signal.reason);
+      // Callers that hold the answer to the schema themselves, with their own texts, do not ask for the check.
+      const checked = input.checkOutputSchema === true && isSchema(input.outputSchema);
+      const text = checked ? structuredAnswer(said, input.outputSchema) : said;
       this.#send({ type: EVENT.final, text });
       this.#send({ type: EVENT.cliLatency, result: { durations: { turnFinishedMs: Date.now() - started } } });
       this.#send({ type: EVENT.done, ...(usage ? { usage } : {}) });
@@ -207,11 +211,16 @@ class Run {
       this.#send({ type: EVENT.done });
       // A turn someone stopped says so by its code (a watchdog stop is a failure).
       const aborted = this.#controller.signal.aborted && this.#controller.signal.reason === ABORTED;
-      return { ok: false, ...(aborted ? { code: 'aborted' } : {}), error: message };
+      const code = aborted ? 'aborted' : error?.code === INVALID_ANSWER ? INVALID_ANSWER : null;
+      return { ok: false, ...(code ? { code } : {}), error: message };
     } finally {
       turn.mcp.closeAll();
       clearTimeout(this.#timer);
       for (const waiting of [...this.requests.values()]) waiting.settle(null);
     }
   }
+}
+
+function isSchema(value) {
+  return value !== null && typeof value === 'object' && !Array.isArray(value);
 }

@@ -317,6 +317,8 @@ describe("the project board", () => {
     const panel = page.getByTestId("task-side-panel");
     await card(page, "Robot").click();
     await panel.getByRole("tab", { name: "Agente AI" }).first().click();
+    // Agent mode: the message is work for the agent, not a question.
+    await panel.getByRole("tab", { name: "Agent", exact: true }).click();
     const box = panel.getByRole("textbox", { name: "Messaggio per l’agente" });
     await box.fill("Aggiungi il piè di pagina");
     await box.press("Control+Enter");

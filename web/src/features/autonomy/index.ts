@@ -7,5 +7,6 @@ export * from "./model/workLease";
 export * from "./model/phaseFailure";
 export * from "./model/secretRedaction";
 export * from "./model/autonomyTick";
+export * from "./api/officeAgentCall";
 export { AUTONOMY_WORKERS } from "./model/autonomyWorkers";
 export { useAutonomyScheduler } from "./useAutonomyScheduler";

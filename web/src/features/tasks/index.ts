@@ -46,3 +46,4 @@ export {
   useAccountColumnsState,
   type AccountColumnsValue,
 } from "./components/AccountColumnsProvider";
+export { chatAgentMode, type ChatAgentMode } from "./settings";

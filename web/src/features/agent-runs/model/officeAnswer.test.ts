@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { parseOfficeAnswer } from "./officeAnswer";
+import { officeAnswerJsonSchema, parseOfficeAnswer } from "./officeAnswer";
 import { prepareOperationInput } from "./operationInput";
 
 const P1 = "00000000-0000-4000-8000-000000000001";
@@ -108,5 +108,20 @@ describe("prepareOperationInput", () => {
     ],
   ])("refuses an analysis document turn %s", (_case, extra, error) => {
     expect(prepareOperationInput("analysis_document", { ...base, ...extra })).toEqual({ ok: false, error });
+  });
+});
+
+// The agent host's copy of the schema (a data file of its tests): the host
+// holds the agent's answer to exactly what this UI sends it.
+const hostSchemaFiles = import.meta.glob("../../../../../agent-host/test/fixtures/office_answer_schema.json", {
+  query: "?raw",
+  import: "default",
+  eager: true,
+}) as Record<string, string>;
+
+describe("office answer schema for the agent host", () => {
+  it("is the one the host's tests check answers against", () => {
+    const hostSchema = JSON.parse(Object.values(hostSchemaFiles)[0] ?? "null");
+    expect(hostSchema).toEqual(officeAnswerJsonSchema());
   });
 });

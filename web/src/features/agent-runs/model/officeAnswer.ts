@@ -7,13 +7,18 @@ const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
 const SOURCE_KINDS = ["project", "task", "message", "comment", "activity", "team", "agent", "person"];
 const KEY = /^[A-Za-z0-9_-]{1,64}$/;
 
-const sourceId = z.string().refine(
-  (value) => {
-    const [kind, id, ...rest] = value.split(":");
-    return rest.length === 0 && SOURCE_KINDS.includes(kind) && UUID.test(id ?? "");
-  },
-  { message: "invalid-source" },
-);
+// A pattern rather than a check in code, so that the JSON Schema the agent
+// host holds the answer to carries the rule as well.
+const sourceId = z
+  .string()
+  .regex(
+    new RegExp(
+      `^(?:${SOURCE_KINDS.join("|")}):[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$`,
+    ),
+    {
+      message: "invalid-source",
+    },
+  );
 const uuid = z.string().regex(UUID);
 const bounded = (max: number) => z.string().min(1).max(max);
 const ids = z.array(uuid).max(20);
@@ -66,6 +71,11 @@ export const officeAnswerSchema = z.object({
 });
 
 export type OfficeAnswer = z.infer<typeof officeAnswerSchema>;
+
+/** The schema as the agent host checks the answer against it (the rules across actions stay here). */
+export function officeAnswerJsonSchema(): Record<string, unknown> {
+  return z.toJSONSchema(officeAnswerSchema, { target: "draft-7", io: "input" }) as Record<string, unknown>;
+}
 type CreateTaskAction = z.infer<typeof createTask>;
 
 const ISSUE_TEXTS: Record<string, string> = {

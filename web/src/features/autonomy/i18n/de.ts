@@ -3,6 +3,7 @@ import type { it } from "./it";
 
 export const de: TextsOf<typeof it> = {
   autonomy: {
+    sessionExpired: "Die Sitzung ist abgelaufen. Melde dich erneut bei Plinthwick an.",
     preparationChanged:
       "Anforderungen oder Regeln haben sich während der Vorbereitung geändert: Checkliste nicht übernommen.",
     preparationFailed: "Vorbereitung nicht abgeschlossen.",

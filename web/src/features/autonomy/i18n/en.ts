@@ -3,6 +3,7 @@ import type { it } from "./it";
 
 export const en: TextsOf<typeof it> = {
   autonomy: {
+    sessionExpired: "Your session has expired. Sign in to Plinthwick again.",
     preparationChanged: "Requirements or rules changed during preparation: checklist not applied.",
     preparationFailed: "Preparation not completed.",
     mcpCliRequired: "Set up a CLI with MCP support and finish signing in under Plinthwick Office › Providers.",

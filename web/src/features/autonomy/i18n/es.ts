@@ -3,6 +3,7 @@ import type { it } from "./it";
 
 export const es: TextsOf<typeof it> = {
   autonomy: {
+    sessionExpired: "La sesión ha caducado. Vuelve a iniciar sesión en Plinthwick.",
     preparationChanged: "Requisitos o reglas cambiados durante la preparación: checklist no aplicada.",
     preparationFailed: "Preparación no completada.",
     mcpCliRequired: "Configura una CLI compatible con MCP y completa el acceso en Plinthwick Office › Proveedores.",

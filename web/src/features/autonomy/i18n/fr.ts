@@ -3,6 +3,7 @@ import type { it } from "./it";
 
 export const fr: TextsOf<typeof it> = {
   autonomy: {
+    sessionExpired: "La session a expiré. Reconnecte-toi à Plinthwick.",
     preparationChanged: "Exigences ou règles modifiées pendant la préparation : checklist non appliquée.",
     preparationFailed: "Préparation non terminée.",
     mcpCliRequired: "Configure une CLI compatible MCP et termine la connexion dans Plinthwick Office › Fournisseurs.",

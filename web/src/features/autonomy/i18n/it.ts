@@ -1,6 +1,7 @@
 // Texts of the autonomy scheduler and the failures its workers report.
 export const it = {
   autonomy: {
+    sessionExpired: "La sessione è scaduta. Accedi di nuovo a Plinthwick.",
     preparationChanged: "Requisiti o regole cambiati durante la preparazione: checklist non applicata.",
     preparationFailed: "Preparazione non completata.",
     mcpCliRequired: "Configura una CLI con supporto MCP e completa l’accesso in Plinthwick Office › Provider.",

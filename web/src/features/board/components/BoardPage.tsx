@@ -360,13 +360,14 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
                 : null
             }
             agentActive={runs.running.has(selected.id)}
+            askActive={runtime.projects[selected.project_id]?.askBusy === true}
             onClose={() => select(null)}
             onOpenDetail={() => select(selected.id)}
             onArchive={canWrite ? () => void removal.archive(selected) : null}
             onDelete={canWrite ? () => void removal.remove(selected) : null}
             onReset={canWrite && !runs.running.has(selected.id) ? () => void resetTask(selected) : null}
             composer={canWrite ? composerStateOf(selected.project_id) : null}
-            onSendToAgent={(message) => sendToAgent(selected, message)}
+            onSendToAgent={(message, mode) => sendToAgent(selected, message, mode)}
             onReject={
               canWrite && accountId && columns.agentMap.review === selected.boardColumn
                 ? (comment) => rejectTask({ accountId, task: selected, comment, config: columns.agentMap })

@@ -3,7 +3,7 @@ import { Archive, RotateCcw, Trash2, X } from "lucide-react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { Button } from "@/ui/kit";
 import { TaskCollaborationPanel } from "@/features/task-comments";
-import type { CommentAuthor } from "@/features/tasks";
+import type { ChatAgentMode, CommentAuthor } from "@/features/tasks";
 import type { KanbanTask } from "../model/boardTasks";
 import { useTaskAgentChat } from "../hooks/useTaskAgentChat";
 import { AgentComposer, type ComposerState } from "./AgentComposer";
@@ -19,6 +19,7 @@ export function TaskSidePanel({
   accountId,
   me,
   agentActive,
+  askActive,
   onClose,
   onOpenDetail,
   onArchive,
@@ -33,6 +34,8 @@ export function TaskSidePanel({
   me: CommentAuthor | null;
   /** The task's agent works now: its chat is shown first. */
   agentActive: boolean;
+  /** A question to the project's agent is being answered. */
+  askActive: boolean;
   onClose(): void;
   onOpenDetail(): void;
   onArchive: (() => void) | null;
@@ -43,7 +46,7 @@ export function TaskSidePanel({
   onReject: ((comment: string) => Promise<void>) | null;
   /** Whether a message to the agent can be written; none without write permission. */
   composer: ComposerState | null;
-  onSendToAgent(message: string): void;
+  onSendToAgent(message: string, mode: ChatAgentMode): void;
 }) {
   const t = useTranslate();
   const [tabs, setTabs] = useState<Record<string, Tab>>({});
@@ -124,7 +127,7 @@ export function TaskSidePanel({
         )}
       </div>
       {tab === "agent" && composer ? (
-        <AgentComposer key={task.id} state={composer} busy={agentActive} onSend={onSendToAgent} />
+        <AgentComposer key={task.id} state={composer} busy={agentActive} askBusy={askActive} onSend={onSendToAgent} />
       ) : null}
       {rejecting && onReject ? <RejectDialog onReject={onReject} onClose={() => setRejecting(false)} /> : null}
     </aside>

@@ -4,6 +4,7 @@ import { readPersistedSetting } from "@/platform/store/persistedSetting";
 import { useAuth } from "@/features/auth";
 import { resolveProjectGitIdentity } from "@/features/git";
 import { projectLocalPaths } from "@/features/projects";
+import type { ChatAgentMode } from "@/features/tasks";
 import { toast } from "@/features/toasts";
 import { canStartAgentRuns, startTaskAgentWork, taskRunDeps, type TaskRunContext } from "@/features/task-runs";
 import type { BoardProject } from "../api";
@@ -54,14 +55,14 @@ export function useTaskRunContextFor(projects: readonly BoardProject[]) {
 export function useAgentMessage(projects: readonly BoardProject[]) {
   const contextFor = useTaskRunContextFor(projects);
   return useCallback(
-    (task: KanbanTask, message: string) => {
+    (task: KanbanTask, message: string, mode: ChatAgentMode = "agent") => {
       const context = contextFor(task);
       if (!context) return;
       if (canStartAgentRuns() && !context.localPath) {
         toast.error(translate("projects.localPathRequired"));
         return;
       }
-      void startTaskAgentWork(context, { ...task }, message, taskRunDeps()).catch((failure: unknown) => {
+      void startTaskAgentWork(context, { ...task }, message, taskRunDeps(), mode).catch((failure: unknown) => {
         const text = failure instanceof Error ? failure.message.trim() : "";
         toast.error(text || translate("workspace.agentErrorOn", { name: context.projectName }));
       });

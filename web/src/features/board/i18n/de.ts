@@ -200,6 +200,9 @@ export const de: TextsOf<typeof it> = {
     agentChatEmpty: "Noch keine Nachrichten des Agenten zu dieser Aufgabe.",
     taskDates: "{{start}} – {{end}}",
     taskPlaceholder: "Sag dem Agenten, was er an dieser Aufgabe tun soll… (Strg+Enter zum Senden)",
+    askPlaceholder: "Frag den Agenten zu dieser Aufgabe, ohne Änderungen… (Strg+Enter zum Senden)",
+    modeAsk: "Ask",
+    modeAgent: "Agent",
     taskRunsOnComputerPlaceholder:
       "Die Aufgabe läuft auf einem Computer, auf dem Plinthwick Office mit dem Projektordner geöffnet ist.",
     connectFolderFirst: "Verbinde zuerst den Projektordner über das Menü „Config“.",

@@ -202,6 +202,9 @@ export const it = {
     agentChatEmpty: "Nessun messaggio dell’agente per questo task.",
     taskDates: "{{start}} – {{end}}",
     taskPlaceholder: "Scrivi all’agente cosa fare su questa task… (Ctrl+Invio per inviare)",
+    askPlaceholder: "Chiedi all’agente qualcosa su questa task, senza modifiche… (Ctrl+Invio per inviare)",
+    modeAsk: "Ask",
+    modeAgent: "Agent",
     taskRunsOnComputerPlaceholder:
       "La task verrà eseguita su un computer con Plinthwick Office aperto e la cartella del progetto.",
     connectFolderFirst: "Collega prima la cartella del progetto dal menu “Config”.",

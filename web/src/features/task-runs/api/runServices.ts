@@ -14,7 +14,9 @@ import {
   isTaskRunning,
   markTaskFinished,
   markTaskRunning,
+  checkTaskRunAllowed,
   registerProjectContext,
+  runAskTurn,
   showFinishNotices,
   stopAskSession,
   updateProjectRun,
@@ -258,6 +260,37 @@ export async function workInWorktree(
 }
 
 /**
+ * One agent answers a question about the task in its chat: in the project's
+ * folder, in ask mode (the host gives the agent read-only tools), with no
+ * git flow, no claim and no card moved.
+ */
+export async function askInTaskChat(
+  context: TaskRunContext,
+  task: RunTaskRecord,
+  turns: AgentTurnEntry[],
+  message: string,
+): Promise<void> {
+  const chatId = await taskChatId(context, task);
+  const runContext = turnContext(context, await senderOf(context.userId));
+  const services = projectTurnServices(runContext, { taskId: task.id, mode: "ask" }, { prototypes: linkedPrototypes });
+  const cwd = context.localPath ?? null;
+  await runAskTurn({ projectId: context.projectId, sessionKey: `${chatId}:ask`, agentName: turns[0]?.name }, () =>
+    runAgentWork(
+      { chatId, message, mode: "ask", cwd, gitEnabled: false, turns, loadComments: async () => [] },
+      {
+        snapshot: gitSnapshot,
+        runTurn: sequenceTurnRunner(
+          runContext,
+          { sessionKey: `${chatId}:ask`, requestMessage: message, task: task as never, mode: "ask", cwd },
+          services,
+        ),
+        isAborted: () => false,
+      },
+    ),
+  );
+}
+
+/**
  * The catalogue a run chooses its models from: for a teammate's isolated
  * run only the providers this computer keeps remote credentials for, else
  * this computer's own. Null when it cannot be read.
@@ -404,7 +437,9 @@ export function taskRunDeps(): QueueDeps {
       if (agentId) await postRunFailureComment(context, task.id, agentId, message);
     },
     setActivity: (context, text) => updateProjectRun(context.projectId, { activity: [text] }),
+    ask: askInTaskChat,
     runtime: {
+      checkAllowed: checkTaskRunAllowed,
       isTaskRunning,
       isAborted: (projectId, taskId) => isRunAborted(projectId, taskId),
       abort: (projectId, taskId) => void abortTaskRun(projectId, taskId),

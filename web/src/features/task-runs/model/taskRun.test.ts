@@ -84,7 +84,12 @@ function harness(
     recordAgentTime: async () => undefined,
     postFailureComment: async (_context, entry, _agent, message) => void events.push(`comment ${entry.id}: ${message}`),
     setActivity: () => undefined,
+    ask: async (_context, entry, turns, message) => void events.push(`ask ${entry.id} ${turns.length}: ${message}`),
     runtime: {
+      checkAllowed: (_project, mode, id) =>
+        mode === "agent" && running.has(id)
+          ? { ok: false, reason: "Sito: questa task è già in esecuzione." }
+          : { ok: true },
       isTaskRunning: (_project, id) => running.has(id),
       isAborted: (_project, id) => aborted.has(id),
       abort: (_project, id) => void aborted.add(id),
@@ -193,6 +198,23 @@ describe("a message to the task's agent", () => {
     expect(await startTaskAgentWork(context, task("t1"), "vai", busy.deps)).toBe("skipped");
     expect(busy.errors).toEqual([expect.stringContaining("Sito")]);
     expect(busy.events).toEqual([]);
+  });
+
+  it("in ask mode has one agent answer in the chat: nothing claimed, the card stays, a running task may still be asked", async () => {
+    const { deps, events, finish } = harness([task("t1", { status: "review" })]);
+    deps.choose = async () => ({ kind: "local", turns: [turn, { ...turn, id: "a2" }] });
+    deps.runtime.markRunning("p1", { id: "t1", name: "t1" });
+    expect(await startTaskAgentWork(context, task("t1", { status: "review" }), "cosa manca?", deps, "ask")).toBe(
+      "done",
+    );
+    expect(events).toEqual(["ask t1 1: cosa manca?"]);
+    expect(finish).not.toHaveBeenCalled();
+
+    const browser = harness([task("t1")]);
+    browser.deps.canRunLocally = () => false;
+    expect(await startTaskAgentWork(context, task("t1"), "cosa manca?", browser.deps, "ask")).toBe("skipped");
+    expect(browser.errors).toEqual([expect.stringContaining("desktop")]);
+    expect(browser.events).toEqual([]);
   });
 });
 

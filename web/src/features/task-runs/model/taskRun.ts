@@ -85,7 +85,15 @@ export type TaskRunDeps = {
     message: string,
   ) => Promise<void>;
   setActivity: (context: TaskRunContext, text: string) => void;
+  /** One agent answers in the task chat, read-only, under the project's ask state. */
+  ask: (context: TaskRunContext, task: RunTaskRecord, turns: AgentTurnEntry[], message: string) => Promise<void>;
   runtime: {
+    /** Whether a new chat turn of this mode may start: no ask already running, no run of the task. */
+    checkAllowed: (
+      projectId: string,
+      mode: "agent" | "ask",
+      taskId: string,
+    ) => { ok: true } | { ok: false; reason: string };
     isTaskRunning: (projectId: string, taskId: string, exceptRequestId?: string) => boolean;
     isAborted: (projectId: string, taskId: string) => boolean;
     abort: (projectId: string, taskId: string) => void;
@@ -311,25 +319,53 @@ async function runUnderTaskLock(
 }
 
 /**
- * A person's message to the task's agent from the task chat: whatever
- * column the task is in, it runs with the message, moved into the run
- * column; where agents cannot run in this window the user picks a computer
- * that can.
+ * A person's message to the task's agent from the task chat. In agent mode,
+ * whatever column the task is in, it runs with the message, moved into the
+ * run column; where agents cannot run in this window the user picks a
+ * computer that can. In ask mode one agent answers in the task chat here,
+ * read-only: the card stays where it is and nothing is claimed or committed.
  */
 export async function startTaskAgentWork(
   context: TaskRunContext,
   task: RunTaskRecord,
   message: string,
   deps: TaskRunDeps,
+  mode: "agent" | "ask" = "agent",
 ): Promise<RunOutcome> {
-  if (deps.runtime.isTaskRunning(context.projectId, task.id)) {
-    deps.showError(translate("workspace.taskAlreadyRunning", { name: context.projectName }));
+  const allowed = deps.runtime.checkAllowed(context.projectId, mode, task.id);
+  if (!allowed.ok) {
+    deps.showError(allowed.reason);
     return "skipped";
   }
+  if (mode === "ask") return askTaskAgent(context, task, message, deps);
   if (!deps.canRunLocally()) return (await deps.handOff(context, task, message)) ? "remote" : "skipped";
   const { config } = await deps.loadBoard(context);
   const placed = { ...task, boardColumn: normalizeColumnKey(config.run), status: config.run ?? task.status };
   return runUnderTaskLock(context, placed, message, { interactive: true }, deps);
+}
+
+async function askTaskAgent(
+  context: TaskRunContext,
+  task: RunTaskRecord,
+  message: string,
+  deps: TaskRunDeps,
+): Promise<RunOutcome> {
+  if (!deps.canRunLocally()) {
+    deps.showError(translate("workspace.agentsDesktop"));
+    return "skipped";
+  }
+  const choice = await deps.choose(context, task, { message, interactive: true, allowRemote: false, pipeline: false });
+  if (choice.kind === "cancelled" || choice.kind === "remote") return "skipped";
+  if (choice.kind === "none") {
+    deps.showError(choice.reason || agentChoiceHint(context.projectName, task, { mentioned: choice.mentioned }));
+    return "skipped";
+  }
+  if (!context.localPath?.trim()) {
+    deps.showError(translate("workspace.needLocalFolder", { name: context.projectName }));
+    return "skipped";
+  }
+  await deps.ask(context, task, choice.turns.slice(0, 1), message);
+  return "done";
 }
 
 /** A card entered the run column: run it now with the run-now instruction. */
