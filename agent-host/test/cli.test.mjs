@@ -74,6 +74,23 @@ describe('command-line agent adapters (fake executables)', () => {
     assert.deepEqual(failed, { ok: false, error: 'Codex: model refused' });
   });
 
+  it("runs an Ask turn in the tool's own read-only mode, and an Agent turn without it", async () => {
+    const argv = async (provider, mode) => {
+      const result = await host.call('prompt', {
+        sessionKey: `argv-${provider}-${mode}`,
+        provider,
+        cwd: process.cwd(),
+        mode,
+        message: 'ARGV',
+      });
+      return result.text;
+    };
+    assert.match(await argv('claude', 'ask'), /--permission-mode plan/);
+    assert.match(await argv('codex', 'ask'), /--sandbox read-only/);
+    assert.doesNotMatch(await argv('claude', 'agent'), /--permission-mode/);
+    assert.doesNotMatch(await argv('codex', 'agent'), /--sandbox/);
+  });
+
   it('runs a CLI login with the device address and the typed code', async () => {
     const login = host.call('login', { providerId: 'codex', remote: false });
     const url = await host.waitForEvent((event) => event.sessionKey === 'login:codex' && event.type === 'login_url');

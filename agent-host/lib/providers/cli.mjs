@@ -23,7 +23,16 @@ const CLI_TOOLS = [
     id: 'claude',
     name: 'Claude Code',
     binary: 'claude',
-    runArgs: (input) => ['-p', '--output-format', 'stream-json', '--verbose', ...modelArgs(input)],
+    runArgs: (input, readOnly) => [
+      '-p',
+      '--output-format',
+      'stream-json',
+      '--verbose',
+      ...readOnly,
+      ...modelArgs(input),
+    ],
+    // Plan mode: reads and searches, no edits and no commands that change anything.
+    readOnlyArgs: ['--permission-mode', 'plan'],
     // The run's MCP servers, and only those: not the ones of the user's own configuration.
     mcpArgs: (file) => ['--mcp-config', file, '--strict-mcp-config'],
     stream: assistantStream('Claude Code'),
@@ -39,7 +48,8 @@ const CLI_TOOLS = [
     id: 'codex',
     name: 'Codex',
     binary: 'codex',
-    runArgs: (input) => ['exec', '--json', '--skip-git-repo-check', ...modelArgs(input), '-'],
+    runArgs: (input, readOnly) => ['exec', '--json', '--skip-git-repo-check', ...readOnly, ...modelArgs(input), '-'],
+    readOnlyArgs: ['--sandbox', 'read-only'],
     stream: codexStream('Codex'),
     loginArgs: ['login'],
     logoutArgs: ['logout'],
@@ -68,6 +78,13 @@ const CLI_TOOLS = [
 const VERSION_TIMEOUT_MS = 2000;
 const LOGOUT_TIMEOUT_MS = 15000;
 const STDERR_TAIL = 4096;
+
+// An Ask turn answers without changing anything: where the tool has a
+// read-only mode of its own, the turn runs in it, not on the prompt's word.
+// A tool without such a mode (none given) has only the prompt's rules.
+function readOnly(input, args = []) {
+  return input.mode === 'ask' ? args : [];
+}
 
 function modelArgs(input) {
   return typeof input.model === 'string' && input.model && input.model !== 'default' ? ['--model', input.model] : [];
@@ -251,7 +268,10 @@ async function runCli(tool, binary, input, turn, { log, env, mcpFolder }) {
   const cwd = runFolder(input.cwd);
   const mcpConfig = await writeMcpConfig(tool, turn, mcpFolder);
   try {
-    const args = [...tool.runArgs(input), ...(mcpConfig ? tool.mcpArgs(mcpConfig) : [])];
+    const args = [
+      ...tool.runArgs(input, readOnly(input, tool.readOnlyArgs)),
+      ...(mcpConfig ? tool.mcpArgs(mcpConfig) : []),
+    ];
     return await runTool(tool, spawnTool(binary, args, { cwd, env }), input, turn, log);
   } finally {
     if (mcpConfig) rmSync(mcpConfig, { force: true });

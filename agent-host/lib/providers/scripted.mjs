@@ -96,7 +96,7 @@ async function runScript(script, input, turn) {
       });
     } else if ('tool' in step) {
       toolCount += 1;
-      await runTool(step, `tool-${toolCount}`, input.cwd, turn);
+      await runTool(step, `tool-${toolCount}`, input, turn);
     } else if ('mcp' in step) {
       toolCount += 1;
       lastAnswer = { ...(lastAnswer ?? {}), mcp: await runMcpTool(step.mcp, `tool-${toolCount}`, turn) };
@@ -130,12 +130,18 @@ async function reportTool(turn, toolCallId, toolName, args, perform) {
   return outcome;
 }
 
-function runTool(step, toolCallId, cwd, turn) {
+// An Ask turn answers without changing anything: its tools only read.
+const WRITING_TOOLS = new Set(['write_file']);
+
+function runTool(step, toolCallId, input, turn) {
   const toolName = step.tool;
   return reportTool(turn, toolCallId, toolName, step.args ?? {}, async () => {
     const tool = TOOLS[toolName];
     if (!tool) throw new Error(`Strumento sconosciuto: ${toolName}`);
-    return { result: await tool(cwd, step.args ?? {}), isError: false };
+    if (input.mode === 'ask' && WRITING_TOOLS.has(toolName)) {
+      throw new Error('In modalità Ask l’agente non modifica file.');
+    }
+    return { result: await tool(input.cwd, step.args ?? {}), isError: false };
   });
 }
 

@@ -261,7 +261,7 @@ async function preparePlanBranch(step: Step): Promise<null> {
   const prepared = await services.prepareBranch(
     folder,
     branch,
-    claim.project.git_primary_branch,
+    claim.project.git_primary_branch || null,
     task.id,
     false,
     null,
