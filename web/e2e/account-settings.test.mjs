@@ -245,6 +245,9 @@ describe("account settings", () => {
     const page = await memberBrowser.context.newPage();
     await page.goto(`${server.url}/account/settings/tags`);
     await page.waitForURL((url) => url.pathname === "/dashboard");
+    await page.getByTestId("account-switcher").click();
+    await page.getByRole("menuitem", { name: "Nuovo account" }).or(page.getByText("I tuoi account")).first().waitFor();
+    assert.equal(await page.getByRole("menuitem", { name: "Impostazioni account" }).count(), 0);
     await page.close();
   });
 });

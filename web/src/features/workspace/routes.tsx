@@ -21,14 +21,12 @@ import {
 } from "@/features/profile";
 import { ProjectChatPage } from "@/features/project-chat";
 import { ProjectMembersPage } from "@/features/project-members";
-import { useAuth } from "@/features/auth";
 import { TaskDetailPage } from "@/features/task-detail";
 import { PlaceholderPage } from "@/ui/layout/PlaceholderPage";
 import { ProjectGitPage } from "./components/ProjectGitPage";
-import { TeamAdminPage } from "@/features/team-admin";
+import { TeamAdminPage, useMemberPermissions } from "@/features/team-admin";
 import { WorkspaceLayout } from "./components/WorkspaceLayout";
 import { WorkspaceProviders } from "./components/WorkspaceProviders";
-import { mayWriteAccount } from "./model/headerItems";
 
 const PROJECT_TABS = ["", "/analysis", "/plan", "/resources", "/overview", "/gantt"];
 function BoardWindowRoute() {
@@ -36,8 +34,8 @@ function BoardWindowRoute() {
 }
 
 function ProfileFrame() {
-  const { currentAccount } = useAuth();
-  return <ProfilePage mayOpenAccountSettings={mayWriteAccount(currentAccount?.role)} />;
+  const { canManageAccount } = useMemberPermissions();
+  return <ProfilePage mayOpenAccountSettings={canManageAccount} />;
 }
 
 /** The signed-in paths: the board window and every page inside the workspace layout. */

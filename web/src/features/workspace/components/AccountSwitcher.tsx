@@ -12,7 +12,8 @@ import {
   DropdownMenuSeparator,
   DropdownMenuTrigger,
 } from "@/ui/kit/DropdownMenu";
-import { initialsOf, mayWriteAccount, newAccountAddress, roleLabelKey } from "../model/headerItems";
+import { useMemberPermissions } from "@/features/team-admin";
+import { initialsOf, newAccountAddress, roleLabelKey } from "../model/headerItems";
 
 function AccountBadge({ name }: { name: string }) {
   return (
@@ -30,6 +31,7 @@ export function AccountSwitcher() {
   const t = useTranslate();
   const navigate = useNavigate();
   const { accounts, currentAccount, switchAccount } = useAuth();
+  const { canManageAccount } = useMemberPermissions();
   const [switching, setSwitching] = useState<string | null>(null);
   if (!currentAccount) return null;
   const registration = newAccountAddress();
@@ -76,7 +78,7 @@ export function AccountSwitcher() {
           </DropdownMenuItem>
         ))}
         <DropdownMenuSeparator />
-        {mayWriteAccount(currentAccount.role) ? (
+        {canManageAccount ? (
           <DropdownMenuItem asChild>
             <Link to="/account/settings">
               <Settings aria-hidden className="size-4" />

@@ -13,11 +13,6 @@ export function roleLabelKey(role: string): string {
   return "workspace.roleMember";
 }
 
-/** Whether the role's default rights include changing the account's settings. */
-export function mayWriteAccount(role: string | undefined): boolean {
-  return role === "owner" || role === "manager";
-}
-
 /** The persona badge text: the count, "99+" above 99, nothing at 0. */
 export function unreadBadge(count: number): string | null {
   if (count <= 0) return null;
