@@ -1,7 +1,14 @@
 import { Plus } from "lucide-react";
 import { useState } from "react";
-import type { AccountAgent } from "@/features/agents";
+import {
+  requireModelInCatalog,
+  resolveAgentModel,
+  type AccountAgent,
+  type AgentCatalog,
+  type ModelChoice,
+} from "@/features/agents";
 import { toast } from "@/features/toasts";
+import { isDesktopApp } from "@/platform/shell/desktop";
 import { useTranslate } from "@/platform/i18n/locale";
 import { askConfirmation } from "@/ui/confirm";
 import { Button } from "@/ui/kit/Button";
@@ -10,11 +17,20 @@ import { editorDraftOf, emptyEditorDraft, type EditorDraft } from "../model/edit
 import { useAccountAgents, type AgentRights } from "../model/useAccountAgents";
 import { AgentCard } from "./AgentCard";
 import { AgentEditorDialog } from "./AgentEditorDialog";
+import { useAgentCatalog } from "./ModelFields";
+import { MyModelDialog } from "./MyModelDialog";
 
 type Editing = { kind: "create" } | { kind: "agent"; agent: AccountAgent } | { kind: "persona"; agent: AccountAgent };
 
 const failureText = (failure: unknown, fallback: string) =>
   failure instanceof Error && failure.message ? failure.message : fallback;
+
+/** With a catalogue here, whether the model the agent would run with for this user is missing from it. */
+function unavailableHere(agent: AccountAgent, binding: ModelChoice | null, catalog: AgentCatalog | null): boolean {
+  if (!catalog?.available) return false;
+  const fallback = { provider: agent.provider ?? "", model: agent.model ?? "" };
+  return !requireModelInCatalog(resolveAgentModel(fallback, binding, catalog), catalog).ok;
+}
 
 const containsQuery = (name: string, query: string) => name.toLowerCase().includes(query.trim().toLowerCase());
 
@@ -24,6 +40,8 @@ export function TeamAgents({ rights, query }: { rights: AgentRights; query: stri
   const team = useAccountAgents(rights);
   const [editing, setEditing] = useState<Editing | null>(null);
   const [submitting, setSubmitting] = useState(false);
+  const catalog = useAgentCatalog();
+  const [modelFor, setModelFor] = useState<AccountAgent | null>(null);
 
   const save = async (draft: EditorDraft) => {
     if (!editing) return;
@@ -51,6 +69,19 @@ export function TeamAgents({ rights, query }: { rights: AgentRights; query: stri
     }
   };
 
+  const saveMyModel = async (agent: AccountAgent, choice: ModelChoice | null) => {
+    setSubmitting(true);
+    try {
+      await team.setMyModel(agent.id, choice);
+      toast.success(t(choice ? "agentModels.saved" : "agentModels.reset"));
+      setModelFor(null);
+    } catch (failure) {
+      toast.error(failureText(failure, t("agentModels.saveFailed")));
+    } finally {
+      setSubmitting(false);
+    }
+  };
+
   const agents = team.agents.filter((agent) => containsQuery(agent.name, query));
   const persona = team.persona;
   const card = (agent: AccountAgent, kind: "agent" | "persona") => (
@@ -58,6 +89,8 @@ export function TeamAgents({ rights, query }: { rights: AgentRights; query: stri
       key={agent.id}
       agent={agent}
       binding={team.myModels[agent.id] ?? null}
+      unavailableHere={unavailableHere(agent, team.myModels[agent.id] ?? null, catalog)}
+      onOpenModel={isDesktopApp() && kind === "agent" ? () => setModelFor(agent) : undefined}
       canWrite={rights.canWrite}
       canDelete={rights.canWrite}
       onEdit={() => setEditing({ kind, agent })}
@@ -107,6 +140,16 @@ export function TeamAgents({ rights, query }: { rights: AgentRights; query: stri
       </div>
       {!team.loading && agents.length === 0 ? (
         <p className="text-sm text-muted-foreground">{t("users.emptyAgents")}</p>
+      ) : null}
+      {modelFor ? (
+        <MyModelDialog
+          agent={modelFor}
+          binding={team.myModels[modelFor.id] ?? null}
+          catalog={catalog}
+          saving={submitting}
+          onClose={() => setModelFor(null)}
+          onSave={(choice) => void saveMyModel(modelFor, choice)}
+        />
       ) : null}
       {editing ? (
         <AgentEditorDialog

@@ -47,6 +47,7 @@ export const de: TextsOf<typeof it> = {
     avatarOf: "Avatar von {{name}}",
   },
   agentModels: {
+    useDefault: "Standard verwenden",
     defaultOf: "Standard: {{model}}",
     yoursOf: "Deins: {{model}}",
     notAvailableHere: "Auf diesem Computer nicht verfügbar",

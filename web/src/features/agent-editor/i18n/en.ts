@@ -47,6 +47,7 @@ export const en: TextsOf<typeof it> = {
     avatarOf: "Avatar of {{name}}",
   },
   agentModels: {
+    useDefault: "Use the default",
     defaultOf: "Default: {{model}}",
     yoursOf: "Yours: {{model}}",
     notAvailableHere: "Not available on this computer",

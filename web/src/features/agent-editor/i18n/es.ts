@@ -47,6 +47,7 @@ export const es: TextsOf<typeof it> = {
     avatarOf: "Avatar de {{name}}",
   },
   agentModels: {
+    useDefault: "Usar el predeterminado",
     defaultOf: "Predeterminado: {{model}}",
     yoursOf: "El tuyo: {{model}}",
     notAvailableHere: "No disponible en este equipo",

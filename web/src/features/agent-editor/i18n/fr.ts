@@ -47,6 +47,7 @@ export const fr: TextsOf<typeof it> = {
     avatarOf: "Avatar de {{name}}",
   },
   agentModels: {
+    useDefault: "Utiliser le modèle par défaut",
     defaultOf: "Par défaut : {{model}}",
     yoursOf: "Le tien : {{model}}",
     notAvailableHere: "Indisponible sur cet ordinateur",

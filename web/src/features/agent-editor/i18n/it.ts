@@ -44,6 +44,7 @@ export const it = {
     avatarOf: "Avatar di {{name}}",
   },
   agentModels: {
+    useDefault: "Usa il predefinito",
     defaultOf: "Predefinito: {{model}}",
     yoursOf: "Il tuo: {{model}}",
     notAvailableHere: "Non disponibile su questo computer",

@@ -4,9 +4,11 @@ import {
   configureTobbinMember,
   createAccountAgent,
   deleteAgent,
+  deleteAgentUserModel,
   loadAccountAgents,
   loadAgentUserModels,
   loadTobbinMember,
+  saveAgentUserModel,
   updateAgent,
   type AccountAgent,
   type ModelChoice,
@@ -114,7 +116,32 @@ export function useAccountAgents(rights: AgentRights) {
     setAgents((previous) => previous.filter((agent) => agent.id !== agentId));
   };
 
-  return { agents, myModels, persona, loading, error, reload, createAgent, saveAgent, savePersona, removeAgent };
+  /** The user's own model for an agent, or back to the agent's default with null. */
+  const setMyModel = async (agentId: string, binding: ModelChoice | null): Promise<void> => {
+    if (!userId) throw new Error(translate("errors.mustBeAuthenticated"));
+    if (binding) await saveAgentUserModel(agentId, userId, binding);
+    else await deleteAgentUserModel(agentId, userId);
+    setMyModels((previous) => {
+      const next = { ...previous };
+      if (binding) next[agentId] = { provider: binding.provider.trim(), model: binding.model.trim() };
+      else delete next[agentId];
+      return next;
+    });
+  };
+
+  return {
+    agents,
+    myModels,
+    persona,
+    loading,
+    error,
+    reload,
+    createAgent,
+    saveAgent,
+    savePersona,
+    removeAgent,
+    setMyModel,
+  };
 }
 
 function messageOf(failure: unknown): string {
