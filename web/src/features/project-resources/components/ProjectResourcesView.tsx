@@ -2,6 +2,7 @@ import { FileText, Trash2, Download } from "lucide-react";
 import { useState, type DragEvent } from "react";
 import { useAuth } from "@/features/auth";
 import { formatFileSize } from "@/features/tasks";
+import { useMemberPermissions } from "@/features/team-admin";
 import { toast } from "@/features/toasts";
 import { useTranslate } from "@/platform/i18n/locale";
 import { downloadBlob } from "@/platform/shell/downloadBlob";
@@ -15,6 +16,7 @@ import { useProjectResources } from "../model/useProjectResources";
 export function ProjectResourcesView({ projectId, routeActive = true }: { projectId: string; routeActive?: boolean }) {
   const t = useTranslate();
   const { currentAccount } = useAuth();
+  const { canWriteTasks } = useMemberPermissions();
   const { resources, urls, loading, error } = useProjectResources(projectId, routeActive);
   const [uploading, setUploading] = useState(false);
   const [busy, setBusy] = useState<string | null>(null);
@@ -78,6 +80,7 @@ export function ProjectResourcesView({ projectId, routeActive = true }: { projec
       url={urls[resource.id]}
       parent={parent}
       busy={busy === resource.id}
+      mayDelete={canWriteTasks}
       onDownload={() => void download(resource)}
       onDelete={() => void remove(resource)}
     />
@@ -89,27 +92,31 @@ export function ProjectResourcesView({ projectId, routeActive = true }: { projec
         <h2 className="text-lg font-semibold">{t("projectResources.title")}</h2>
         <p className="text-sm text-muted-foreground">{t("projectResources.subtitle")}</p>
       </header>
-      <div
-        className="flex flex-col items-start gap-2 rounded-xl border border-dashed p-4"
-        onDragOver={(event) => event.preventDefault()}
-        onDrop={drop}
-      >
-        <label className="cursor-pointer text-sm font-medium underline">
-          {uploading ? t("projectResources.uploading") : t("projectResources.upload")}
-          <input
-            type="file"
-            multiple
-            accept={RESOURCE_ACCEPT}
-            className="sr-only"
-            disabled={uploading}
-            onChange={(event) => {
-              void upload(Array.from(event.target.files ?? []));
-              event.target.value = "";
-            }}
-          />
-        </label>
-        <p className="text-xs text-muted-foreground">{t("projectResources.dropHint")}</p>
-      </div>
+      {canWriteTasks ? (
+        <div
+          className="flex flex-col items-start gap-2 rounded-xl border border-dashed p-4"
+          onDragOver={(event) => event.preventDefault()}
+          onDrop={drop}
+        >
+          <label className="cursor-pointer text-sm font-medium underline">
+            {uploading ? t("projectResources.uploading") : t("projectResources.upload")}
+            <input
+              type="file"
+              multiple
+              accept={RESOURCE_ACCEPT}
+              className="sr-only"
+              disabled={uploading}
+              onChange={(event) => {
+                void upload(Array.from(event.target.files ?? []));
+                event.target.value = "";
+              }}
+            />
+          </label>
+          <p className="text-xs text-muted-foreground">{t("projectResources.dropHint")}</p>
+        </div>
+      ) : (
+        <p className="text-sm text-muted-foreground">{t("projectResources.readOnly")}</p>
+      )}
       {error ? (
         <p role="alert" className="text-sm text-destructive">
           {error}
@@ -147,11 +154,12 @@ interface ResourceCardProps {
   url: string | undefined;
   parent?: ProjectResource;
   busy: boolean;
+  mayDelete: boolean;
   onDownload(): void;
   onDelete(): void;
 }
 
-function ResourceCard({ resource, url, parent, busy, onDownload, onDelete }: ResourceCardProps) {
+function ResourceCard({ resource, url, parent, busy, mayDelete, onDownload, onDelete }: ResourceCardProps) {
   const t = useTranslate();
   const details = [
     resource.byte_size !== null ? formatFileSize(resource.byte_size) : null,
@@ -176,16 +184,18 @@ function ResourceCard({ resource, url, parent, busy, onDownload, onDelete }: Res
           <Download aria-hidden className="size-4" />
           {t("projectResources.download")}
         </Button>
-        <Button
-          type="button"
-          size="sm"
-          variant="ghost"
-          disabled={busy}
-          aria-label={t("projectResources.delete", { name: resource.filename })}
-          onClick={onDelete}
-        >
-          <Trash2 aria-hidden className="size-4" />
-        </Button>
+        {mayDelete ? (
+          <Button
+            type="button"
+            size="sm"
+            variant="ghost"
+            disabled={busy}
+            aria-label={t("projectResources.delete", { name: resource.filename })}
+            onClick={onDelete}
+          >
+            <Trash2 aria-hidden className="size-4" />
+          </Button>
+        ) : null}
       </div>
     </article>
   );

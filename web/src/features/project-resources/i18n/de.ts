@@ -1,6 +1,8 @@
 // Texts of the project resources page.
 export const de = {
   projectResources: {
+    readOnly:
+      "Du kannst die Ressourcen ansehen und herunterladen; hochladen und löschen dürfen nur, wer Aufgaben bearbeiten darf.",
     title: "Projektressourcen",
     subtitle: "Die Originaldateien des Projekts: Dokumente und Bilder, die die Analyse lesen kann.",
     upload: "Dateien hochladen",

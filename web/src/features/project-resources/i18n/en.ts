@@ -1,6 +1,7 @@
 // Texts of the project resources page.
 export const en = {
   projectResources: {
+    readOnly: "You can view and download the resources; uploading and deleting them is for those who may edit tasks.",
     title: "Project resources",
     subtitle: "The project's original files: documents and images the analysis can read.",
     upload: "Upload files",

@@ -1,6 +1,8 @@
 // Texts of the project resources page.
 export const es = {
   projectResources: {
+    readOnly:
+      "Puedes consultar y descargar los recursos; subirlos y eliminarlos corresponde a quien puede editar las tareas.",
     title: "Recursos del proyecto",
     subtitle: "Los archivos originales del proyecto: documentos e imágenes que el análisis puede leer.",
     upload: "Subir archivos",

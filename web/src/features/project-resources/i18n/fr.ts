@@ -1,6 +1,8 @@
 // Texts of the project resources page.
 export const fr = {
   projectResources: {
+    readOnly:
+      "Vous pouvez consulter et télécharger les ressources ; les importer et les supprimer revient à ceux qui peuvent modifier les tâches.",
     title: "Ressources du projet",
     subtitle: "Les fichiers originaux du projet : documents et images que l’analyse peut lire.",
     upload: "Importer des fichiers",

@@ -1,6 +1,8 @@
 // Texts of the project resources page.
 export const it = {
   projectResources: {
+    readOnly:
+      "Puoi consultare e scaricare le risorse; caricarle ed eliminarle spetta a chi può modificare le attività.",
     title: "Risorse del progetto",
     subtitle: "I file originali del progetto: documenti e immagini che l’analisi può leggere.",
     upload: "Carica file",
