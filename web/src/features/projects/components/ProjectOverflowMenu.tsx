@@ -1,6 +1,7 @@
 import { MoreHorizontal } from "lucide-react";
 import { toast } from "@/features/toasts";
 import { useTranslate } from "@/platform/i18n/locale";
+import { openLocalPath } from "@/platform/shell/desktopCommands";
 import { downloadBlob } from "@/platform/shell/downloadBlob";
 import {
   Button,
@@ -19,6 +20,8 @@ export interface ProjectOverflowMenuProps {
   onOpenSettings(): void;
   /** The project's MCP servers; absent where they cannot run (outside the desktop application). */
   onOpenMcp?: () => void;
+  /** The project's folder here, offered to open in the desktop application; undefined elsewhere. */
+  folder?: string | null;
   /** Absent while no account and user are signed in. */
   onOpenAutopilot?: () => void;
   onOpenMembers(): void;
@@ -39,6 +42,14 @@ export function ProjectOverflowMenu(props: ProjectOverflowMenuProps) {
       toast.error(t("projectActions.csvError"));
     }
   };
+  const openFolder = async (folder: string) => {
+    try {
+      await openLocalPath(folder);
+    } catch {
+      toast.error(t("projectPage.openFolderFailed"));
+    }
+  };
+  const { folder } = props;
   return (
     <DropdownMenu>
       <DropdownMenuTrigger asChild>
@@ -47,6 +58,11 @@ export function ProjectOverflowMenu(props: ProjectOverflowMenuProps) {
         </Button>
       </DropdownMenuTrigger>
       <DropdownMenuContent align="end" data-testid="project-overflow-menu">
+        {folder !== undefined ? (
+          <DropdownMenuItem disabled={!folder} onSelect={() => folder && void openFolder(folder)}>
+            {t("projectPage.openFolder")}
+          </DropdownMenuItem>
+        ) : null}
         {props.onOpenMcp ? <DropdownMenuItem onSelect={props.onOpenMcp}>MCP</DropdownMenuItem> : null}
         {props.onOpenAutopilot ? (
           <DropdownMenuItem onSelect={props.onOpenAutopilot}>{t("autopilot.configure")}</DropdownMenuItem>

@@ -153,6 +153,7 @@ export function ProjectPageShell({
             csvRows={csvRows}
             onOpenSettings={() => page.setDialog("settings")}
             onOpenMcp={isDesktopApp() ? () => page.setDialog("mcp") : undefined}
+            folder={isDesktopApp() ? localPaths[projectId]?.trim() || null : undefined}
             onOpenAutopilot={currentAccount && user ? () => page.setDialog("autopilot") : undefined}
             onOpenMembers={() => page.setDialog("members")}
             onDuplicate={() => page.setDialog("duplicate")}

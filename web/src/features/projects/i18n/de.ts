@@ -23,6 +23,8 @@ export const de: TextsOf<typeof it> = {
     loadingProject: "Projekt wird geladen…",
     descriptionTitle: "Projektbeschreibung",
     noDescription: "Keine Beschreibung vorhanden.",
+    openFolder: "Ordner öffnen",
+    openFolderFailed: "Der Ordner auf dem PC kann nicht geöffnet werden",
   },
   projectOverview: {
     eyebrow: "Projektübersicht",

@@ -23,6 +23,8 @@ export const en: TextsOf<typeof it> = {
     loadingProject: "Loading the project…",
     descriptionTitle: "Project description",
     noDescription: "No description available.",
+    openFolder: "Open folder",
+    openFolderFailed: "Could not open the folder on this computer",
   },
   projectOverview: {
     eyebrow: "Project overview",

@@ -23,6 +23,8 @@ export const es: TextsOf<typeof it> = {
     loadingProject: "Cargando el proyecto…",
     descriptionTitle: "Descripción del proyecto",
     noDescription: "No hay descripción disponible.",
+    openFolder: "Abrir carpeta",
+    openFolderFailed: "No se puede abrir la carpeta en el ordenador",
   },
   projectOverview: {
     eyebrow: "Resumen del proyecto",

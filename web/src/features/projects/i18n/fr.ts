@@ -23,6 +23,8 @@ export const fr: TextsOf<typeof it> = {
     loadingProject: "Chargement du projet…",
     descriptionTitle: "Description du projet",
     noDescription: "Aucune description disponible.",
+    openFolder: "Ouvrir le dossier",
+    openFolderFailed: "Impossible d’ouvrir le dossier sur l’ordinateur",
   },
   projectOverview: {
     eyebrow: "Aperçu du projet",

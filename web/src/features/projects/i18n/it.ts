@@ -20,6 +20,8 @@ export const it = {
     loadingProject: "Caricamento del progetto…",
     descriptionTitle: "Descrizione progetto",
     noDescription: "Nessuna descrizione disponibile.",
+    openFolder: "Apri cartella",
+    openFolderFailed: "Impossibile aprire la cartella sul PC",
   },
   projectOverview: {
     eyebrow: "Panoramica del progetto",
