@@ -19,7 +19,7 @@ describe("root by path", () => {
 });
 
 // Each case loads the whole page afresh; on a busy machine that takes seconds.
-describe("bootUi", { timeout: 30_000 }, () => {
+describe("bootUi", { timeout: 90_000 }, () => {
   afterEach(() => {
     document.body.innerHTML = "";
     document.documentElement.classList.remove("desktop-tobbin");
@@ -50,7 +50,7 @@ describe("bootUi", { timeout: 30_000 }, () => {
     // The root is a lazily loaded chunk; its first transform can be slow on a busy machine.
     // Signed out, the main application opens on its sign-in form.
     await waitFor(() => expect(document.querySelector('input[autocomplete="current-password"]')).not.toBeNull(), {
-      timeout: 20_000,
+      timeout: 60_000,
     });
     expect(document.documentElement.classList.contains("desktop-tobbin")).toBe(false);
   });
