@@ -66,6 +66,13 @@ describe("profile sections", () => {
     await page.locator("#skill-name").fill("Ca va");
     await page.getByRole("button", { name: "Crea" }).click();
     await page.getByText("Esiste già una skill personale con questo identificativo.").waitFor();
+    // cancelling the new one goes back to the stored skill
+    await page.getByRole("button", { name: "Annulla" }).click();
+    await eventually(
+      () => page.locator("#skill-name").inputValue(),
+      (value) => value === "Ça va?",
+      "the stored skill",
+    );
     await page.close();
   });
 });

@@ -1,17 +1,19 @@
 import { useTranslate } from "@/platform/i18n/locale";
 import { Button } from "@/ui/kit/Button";
 
-/** An editor's submit (create or save) and, for an existing entry, delete. */
+/** An editor's submit (create or save) and, for an existing entry, delete; a new one may be cancelled. */
 export function EditorActions({
   creating,
   saving,
   blank,
   onDelete,
+  onCancel,
 }: {
   creating: boolean;
   saving: boolean;
   blank: boolean;
   onDelete: (() => void) | null;
+  onCancel?: () => void;
 }) {
   const t = useTranslate();
   return (
@@ -22,6 +24,11 @@ export function EditorActions({
       {onDelete ? (
         <Button type="button" variant="destructive" disabled={saving} onClick={onDelete}>
           {t("common.delete")}
+        </Button>
+      ) : null}
+      {creating && onCancel ? (
+        <Button type="button" variant="outline" disabled={saving} onClick={onCancel}>
+          {t("common.cancel")}
         </Button>
       ) : null}
     </div>

@@ -11,11 +11,13 @@ export function SkillEditor({
   saving,
   onSave,
   onDelete,
+  onCancel,
 }: {
   skill: Skill | null;
   saving: boolean;
   onSave(input: SkillInput): void;
   onDelete: (() => void) | null;
+  onCancel?: () => void;
 }) {
   const t = useTranslate();
   const [form, setForm] = useState<SkillInput>({ name: "", description: "", body: "" });
@@ -62,7 +64,13 @@ export function SkillEditor({
           onChange={(event) => setForm({ ...form, body: event.target.value })}
         />
       </div>
-      <EditorActions creating={!skill} saving={saving} blank={form.name.trim() === ""} onDelete={onDelete} />
+      <EditorActions
+        creating={!skill}
+        saving={saving}
+        blank={form.name.trim() === ""}
+        onDelete={onDelete}
+        onCancel={onCancel}
+      />
     </form>
   );
 }

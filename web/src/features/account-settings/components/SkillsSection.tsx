@@ -94,6 +94,7 @@ export function SkillsSection() {
             saving={busy}
             onSave={save}
             onDelete={current ? () => void remove(current) : null}
+            onCancel={() => setSelected(null)}
           />
         ) : (
           <p className="text-sm text-muted-foreground">{t("account.pickOrCreateSkill")}</p>

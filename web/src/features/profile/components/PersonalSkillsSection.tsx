@@ -27,6 +27,7 @@ export function PersonalSkillsSection() {
           saving={busy}
           onSave={save}
           onDelete={current ? () => void remove(current) : null}
+          onCancel={() => setSelected(null)}
         />
       );
     }
