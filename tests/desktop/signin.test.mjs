@@ -7,9 +7,10 @@
 //   PLINTHWICK_DESKTOP_FBDIR     Xvfb's -fbdir folder (optional: no screenshot without it)
 //   PLINTHWICK_BACKEND_URL, PLINTHWICK_PUBLISHABLE_KEY, PLINTHWICK_SERVICE_KEY, PLINTHWICK_BACKEND_DIR
 import assert from "node:assert/strict";
+import { readFile } from "node:fs/promises";
 import path from "node:path";
-import { after, before, describe, it } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
+import { after, before, describe, it } from "node:test";
 import { createWorkingUser, signedInRest } from "../../web/e2e/backend.mjs";
 import { launchApp } from "./app.mjs";
 import { byTestId, passEnvironmentScreen } from "./setup.mjs";
@@ -266,5 +267,83 @@ describe("toasts in the desktop window", () => {
       "a toast in the main window",
     );
     assert.match(text, /Impossibile salvare i dati locali/);
+  });
+});
+
+describe("downloads in the desktop window", () => {
+  /** Answers the save dialog once it shows, as the user would, choosing `file`. */
+  async function saveThrough(control, file) {
+    for (let attempt = 0; attempt < 200; attempt += 1) {
+      const dialogs = await control.request({ op: "dialogs" });
+      if (dialogs.some((dialog) => dialog.title === "Salva il file")) {
+        return control.request({ op: "answer-dialog", title: "Salva il file", response: "accept", path: file });
+      }
+      await sleep(100);
+    }
+    throw new Error("no save dialog was shown");
+  }
+
+  it("saves the project's CSV export where the save dialog says, then says it was exported", async () => {
+    const { control } = app;
+    const rest = await signedInRest(user.email, user.password);
+    const [{ id: accountId }] = await rest.select("accounts", "select=id");
+    const projectId = await rest.rpc("create_project", {
+      project_name: "Cantiere Finestra",
+      project_description: null,
+      p_expected_account_id: accountId,
+    });
+    await rest.rpc("create_task_atomic", {
+      p_account_id: accountId,
+      p_project_id: projectId,
+      p_task_id: null,
+      p_task_data: {
+        name: "Infissi",
+        description: null,
+        start_date: "2026-01-05",
+        end_date: "2026-01-09",
+        color: "#26314e",
+        status: "backlog",
+        progress: 0,
+        sort_order: 0,
+        parent_task_id: null,
+        code: false,
+        create_git_branch: false,
+        git_base_branch: null,
+        difficulty: "medium",
+        review_checklist: [],
+        review_notes: "",
+      },
+      p_dependencies: [],
+      p_assignee_ids: [],
+      p_agent_ids: [],
+    });
+    await control.eval(
+      `history.pushState(null, '', '/projects/${projectId}/overview'); dispatchEvent(new PopStateEvent('popstate'))`,
+    );
+    await control.waitFor(`return !!${byTestId("project-overview")}`, "the project page");
+    await control.waitFor(
+      `const more = document.querySelector('[data-testid="project-page"] button[aria-label="Altro"]');
+       if (!more) return false;
+       more.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, button: 0, pointerType: 'mouse' }));
+       return true;`,
+      "the project's menu button",
+    );
+    await control.waitFor(
+      `const item = [...(${byTestId("project-overflow-menu")}?.querySelectorAll('[role="menuitem"]') ?? [])]
+         .find((entry) => entry.textContent.trim() === 'Esporta CSV');
+       if (!item) return false;
+       item.click();
+       return true;`,
+      "the CSV export in the project's menu",
+    );
+    const file = path.join(workDir, "cantiere.csv");
+    await saveThrough(control, file);
+    await control.waitFor(
+      `return [...document.querySelectorAll('[data-sonner-toast]')].some((toast) => toast.innerText.includes('CSV esportato'))`,
+      "the exported toast",
+    );
+    const text = await readFile(file, "utf8");
+    assert.ok(text.startsWith("\uFEFFexternal_id,parent_external_id,name,"), text.slice(0, 60));
+    assert.match(text, /,Infissi,/);
   });
 });
