@@ -322,7 +322,9 @@ describe("downloads in the desktop window", () => {
     );
     await control.waitFor(`return !!${byTestId("project-overview")}`, "the project page");
     await control.waitFor(
-      `const more = document.querySelector('[data-testid="project-page"] button[aria-label="Altro"]');
+      // Project pages opened before stay mounted, hidden: the menu is the one of the page shown.
+      `const shown = [...document.querySelectorAll('[data-testid="project-page"]')].find((page) => page.offsetParent);
+       const more = shown?.querySelector('button[aria-label="Altro"]');
        if (!more) return false;
        more.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, button: 0, pointerType: 'mouse' }));
        return true;`,
