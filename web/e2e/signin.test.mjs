@@ -86,9 +86,10 @@ describe("sign-in to the workspace", () => {
     assert.equal(await page.getByTestId("project-page-alpha").isHidden(), true);
     await page.goto(server.url + "/account/settings");
     await waitForPath(page, "/account/settings/columns");
+    // The agents section lives in the desktop application; a browser is sent on to the first section.
     await page.goto(server.url + "/code/settings");
-    await waitForPath(page, "/account/settings/agents");
-    await page.getByRole("heading", { name: "Agenti AI" }).waitFor();
+    await waitForPath(page, "/account/settings/columns");
+    await page.getByRole("heading", { name: "Colonne della board" }).waitFor();
   });
 
   it("signs out every window of the origin at once", async () => {
