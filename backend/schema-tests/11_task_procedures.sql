@@ -238,6 +238,16 @@ select tests.refused('bob', $$insert into ai_chats (account_id, project_id, crea
 select tests.refused('bob', $$insert into tags (account_id, created_by, name, color) values (tests.account('Alfa'), tests.uid('alice'), 'suo', '#112233')$$,
   '42501', 'new row violates row-level security policy for table "tags"', 'a tag in someone else''s name');
 select is((select column_id || ' ' || sort_order from task_board_states where task_id = pg_temp.task('T1')), 'revisione 4', 'the upsert moved the card');
+-- A chat is deleted, with its messages, by a member who may write chats; an
+-- outsider's delete touches nothing.
+insert into ai_messages (chat_id, role, content) select id, 'user', 'ciao' from ai_chats where title = 'Generale';
+select is(tests.read_as('carol', $$with gone as (delete from ai_chats where title = 'Generale' returning id) select count(*)::text from gone$$),
+  '0', 'an outsider deletes no chat');
+select is(tests.read_as('bob', $$with gone as (delete from ai_chats where title = 'Generale' returning id) select count(*)::text from gone$$),
+  '1', 'a member deletes the chat');
+select is((select count(*)::int from ai_messages m where not exists (select 1 from ai_chats c where c.id = m.chat_id)), 0,
+  '... and its messages go with it');
+
 
 -- A reorder entry without a parent leaves the parent alone.
 select tests.allowed('bob', $$select update_tasks_order_atomic(tests.account('Alfa'), jsonb_build_array(jsonb_build_object('id', pg_temp.task('Secondo'), 'sort_order', 9)))$$,

@@ -8,8 +8,9 @@
 # member's rights) through the browser road: test pages built here,
 # served by the web UI's server program, forwarding "/__pi" to
 # agent-host/http.mjs with the built-in scripted agent, in Debian's Chromium.
-# The task agent runs (board, queue, queue runs) use the same backend. The
-# run app starts and stops a real project's dev server.
+# The task agent runs (board, queue, queue runs) and a project's AI chat turn
+# use the same backend. The run app starts and stops a real project's dev
+# server.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$root/agent-host"
@@ -36,4 +37,4 @@ trap cleanup EXIT
 private_backend_up "$data_dir"
 
 cd "$root/web"
-node --test --test-concurrency=1 e2e/agent-turn.test.mjs e2e/git-road.test.mjs e2e/git-panel.test.mjs e2e/task-turn.test.mjs e2e/prototype-frame.test.mjs e2e/run-reload.test.mjs e2e/git-task-road.test.mjs e2e/git-merge-road.test.mjs e2e/task-runs.test.mjs e2e/run-app.test.mjs e2e/project-folder.test.mjs e2e/ai-review.test.mjs
+node --test --test-concurrency=1 e2e/agent-turn.test.mjs e2e/git-road.test.mjs e2e/git-panel.test.mjs e2e/task-turn.test.mjs e2e/prototype-frame.test.mjs e2e/run-reload.test.mjs e2e/git-task-road.test.mjs e2e/git-merge-road.test.mjs e2e/task-runs.test.mjs e2e/run-app.test.mjs e2e/project-folder.test.mjs e2e/ai-review.test.mjs e2e/ai-chat-turn.test.mjs

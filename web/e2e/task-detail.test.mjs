@@ -1,8 +1,10 @@
 // A task's attachments, comments and member rules in Chromium against the
-// real backend: files through storage and the attachment procedures, a
-// mention seen live in a second tab, and a member's merge rules set in the
-// members page and then enforced by the backend itself.
+// real backend: files through storage and the attachment procedures, an
+// image drawn on and saved in its place, a mention seen live in a second
+// tab, and a member's merge rules set in the members page and then enforced
+// by the backend itself.
 import assert from "node:assert/strict";
+import { crc32, deflateSync } from "node:zlib";
 import { after, before, describe, it } from "node:test";
 import { backendSettings, createWorkingUser, signedInRest } from "./backend.mjs";
 import { eventually, signInOnce, startBrowser, startWebServer } from "./harness.mjs";
@@ -82,6 +84,39 @@ async function storedText(path) {
   return response.ok ? response.text() : `HTTP ${response.status}`;
 }
 
+/** A plain white PNG of the size given. */
+function whitePng(width, height) {
+  const chunk = (type, data) => {
+    const length = Buffer.alloc(4);
+    length.writeUInt32BE(data.length);
+    const typed = Buffer.concat([Buffer.from(type, "ascii"), data]);
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(crc32(typed));
+    return Buffer.concat([length, typed, crc]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 2, 0, 0, 0], 8);
+  const row = Buffer.concat([Buffer.from([0]), Buffer.alloc(width * 3, 255)]);
+  const pixels = Buffer.concat(Array.from({ length: height }, () => row));
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk("IHDR", header),
+    chunk("IDAT", deflateSync(pixels)),
+    chunk("IEND", Buffer.alloc(0)),
+  ]);
+}
+
+async function storedBytes(path) {
+  const { url } = backendSettings();
+  const response = await fetch(`${url}/storage/v1/object/authenticated/task-attachments/${path}`, {
+    headers: alice.rest.headers,
+  });
+  assert.ok(response.ok, `the stored image answers (${response.status})`);
+  return Buffer.from(await response.arrayBuffer());
+}
+
 describe("task detail", () => {
   it("attaches, replaces and deletes a file, its name never leaving the attachment's folder", async () => {
     const page = await openPage(taskPath());
@@ -119,6 +154,64 @@ describe("task detail", () => {
       (text) => text.startsWith("HTTP 4"),
       "the bytes are removed",
     );
+    await page.close();
+  });
+
+  it("draws on an image attachment and saves it in place, under one name however often", async () => {
+    const original = whitePng(80, 60);
+    const page = await openPage(taskPath());
+    await page.getByRole("tab", { name: /Allegati/ }).click();
+    await page.getByTestId("attachment-picker").setInputFiles({
+      name: "schizzo-modificata.png",
+      mimeType: "image/png",
+      buffer: original,
+    });
+    await page.getByTestId("attachment-item").getByText("schizzo-modificata.png").waitFor();
+    const storedImage = async () =>
+      (
+        await alice.rest.select(
+          "task_attachments",
+          `select=id,file_name,content_type,storage_path&task_id=eq.${place.taskId}&deleted_at=is.null`,
+        )
+      )[0];
+    const before = await storedImage();
+
+    const annotate = async (name) => {
+      await page.getByRole("button", { name: `Modifica immagine ${name}` }).click();
+      const dialog = page.getByRole("dialog", { name: "Modifica immagine" });
+      const canvas = dialog.getByTestId("annotation-canvas");
+      await canvas.waitFor();
+      const box = await canvas.boundingBox();
+      await page.mouse.move(box.x + 5, box.y + 5);
+      await page.mouse.down();
+      await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2, { steps: 5 });
+      await page.mouse.move(box.x + box.width - 5, box.y + 10, { steps: 5 });
+      await page.mouse.up();
+      await dialog.getByRole("button", { name: "Salva immagine" }).click();
+      await dialog.waitFor({ state: "detached" });
+    };
+
+    await annotate("schizzo-modificata.png");
+    await page.getByTestId("attachment-item").getByText("schizzo.png", { exact: true }).waitFor();
+    const first = await storedImage();
+    assert.equal(first.id, before.id, "the drawn image takes the place of the record");
+    assert.equal(first.file_name, "schizzo.png");
+    assert.equal(first.content_type, "image/png");
+    const drawn = await storedBytes(first.storage_path);
+    assert.notDeepEqual(drawn, original, "the stored bytes are the drawn image");
+    assert.deepEqual([drawn.readUInt32BE(16), drawn.readUInt32BE(20)], [80, 60], "at the image's own size");
+
+    await annotate("schizzo.png");
+    await eventually(
+      () => storedBytes(first.storage_path),
+      (bytes) => !bytes.equals(drawn),
+      "the second drawing is stored",
+    );
+    const second = await storedImage();
+    assert.deepEqual([second.id, second.file_name], [before.id, "schizzo.png"]);
+
+    await page.getByRole("button", { name: "Elimina schizzo.png" }).click();
+    await page.getByText("Nessun allegato").waitFor();
     await page.close();
   });
 

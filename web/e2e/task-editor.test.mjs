@@ -2,7 +2,8 @@
 // backend: a refused date order keeps everything unsaved; a valid save writes
 // the fields, a tag made on the spot, a dependency and the new column; the
 // new task dialog on the project's board creates a task with its file; an
-// own comment is edited in place; a task moves with its subtask to another
+// own comment is edited in place; the task's agent work is reset from its
+// footer; a task moves with its subtask to another
 // project.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
@@ -163,6 +164,35 @@ describe("task editor", () => {
       (rows) => rows.length === 1 && rows[0].content === "Seconda stesura",
       "the edited comment in the backend",
     );
+    await page.close();
+  });
+
+  it("resets the task's agent work from the page's footer once confirmed", async () => {
+    const resetAt = async () =>
+      (await alice.rest.select("tasks", `select=agent_context_reset_at&id=eq.${place.taskId}`))[0]
+        .agent_context_reset_at;
+    assert.equal(await resetAt(), null);
+    // Without git there is no branch or worktree, so a browser without the
+    // project's folder can reset the task too.
+    await fetch(`${process.env.PLINTHWICK_BACKEND_URL}/rest/v1/projects?id=eq.${place.projectId}`, {
+      method: "PATCH",
+      headers: alice.rest.headers,
+      body: JSON.stringify({ git_enabled: false }),
+    }).then((response) => assert.ok(response.ok, "git is off for the project"));
+    const page = await browser.context.newPage();
+    await page.goto(`${server.url}/projects/${place.projectId}/tasks/${place.taskId}`);
+    await page.getByTestId("task-detail-heading").waitFor();
+    await page.locator("footer").getByRole("button", { name: "Reset task" }).click();
+    const confirm = page.getByRole("dialog", { name: "Reset task" });
+    await confirm.getByRole("button", { name: "Reset task" }).click();
+    await new Promise((r) => setTimeout(r, 3000));
+    console.log(
+      "DEBUG",
+      await page.locator("[data-sonner-toast]").allInnerTexts(),
+      await page.locator("body").innerText(),
+    );
+    await page.getByText("Task resettato").waitFor();
+    assert.ok(await resetAt(), "the backend recorded the reset");
     await page.close();
   });
 

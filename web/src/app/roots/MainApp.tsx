@@ -16,6 +16,7 @@ import { DesktopRunnerServiceHost } from "@/features/runner-service";
 import { RunnerPickerHost, TaskQueueRunHost } from "@/features/task-runs";
 import { RunAppHost } from "@/features/run-app";
 import { useProjectChatSidePanel } from "@/features/project-chat";
+import { useAiChatsSidePanel } from "@/features/ai-chats";
 
 setCurrentLocale(resolveLocale());
 
@@ -41,6 +42,7 @@ function RootBody() {
   useAgentRuntimeResume();
   useBoardWindowRuntimeSync();
   useProjectChatSidePanel();
+  useAiChatsSidePanel();
   return (
     <EnvironmentGate>
       <ConfirmDialogHost>

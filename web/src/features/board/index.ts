@@ -11,6 +11,8 @@ export { frozenBoardColumns } from "./settings";
 export { useTaskFiltersParam } from "./hooks/useTaskFiltersParam";
 export { BoardDropOverlay } from "./tearoff/BoardDropOverlay";
 export { BoardWindow, ProjectBoardPage, WorkspaceBoardPage } from "./components/BoardPage";
+export { useTaskReset } from "./hooks/useTaskReset";
+export { AgentSteps } from "./components/AgentTranscript";
 export { askDeleteBranches, confirmTaskDelete } from "./hooks/gitCleanup";
 export { useBoardData, useKanbanTasks, useToday } from "./hooks/useBoardStore";
 export { failureText, useBoardActions } from "./hooks/useBoardActions";

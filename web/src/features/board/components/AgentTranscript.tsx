@@ -29,20 +29,21 @@ export function AgentTranscript({ chat }: { chat: TaskAgentChat }) {
           );
         return (
           <li key={item.id}>
-            <Steps steps={item.steps} />
+            <AgentSteps steps={item.steps} />
           </li>
         );
       })}
       {trailingThoughts.length > 0 ? (
         <li>
-          <Steps steps={trailingThoughts} />
+          <AgentSteps steps={trailingThoughts} />
         </li>
       ) : null}
     </ol>
   );
 }
 
-function Steps({ steps }: { steps: ActivityStep[] }) {
+/** An agent's steps as a list: each label, its detail under it, errors marked. */
+export function AgentSteps({ steps }: { steps: ActivityStep[] }) {
   return (
     <ul className="rounded-md border px-2 py-1 font-mono text-xs text-muted-foreground">
       {steps.map((step, index) => (

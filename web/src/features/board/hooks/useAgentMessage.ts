@@ -11,6 +11,12 @@ import type { BoardProject } from "../api";
 import type { KanbanTask } from "../model/boardTasks";
 import type { ComposerState } from "../components/AgentComposer";
 
+/** The project facts a card's run context reads. */
+export type RunProject = Pick<BoardProject, "id" | "name"> & { git_primary_branch: string | null };
+
+/** The task facts a card's run context reads. */
+export type RunTaskFacts = Pick<KanbanTask, "id" | "name" | "project_id" | "projectName">;
+
 /** Whether a message to the task's agent can be written: the work runs here with a folder, or on a runner. */
 export function composerStateOf(projectId: string): ComposerState {
   if (!canStartAgentRuns()) return "remote";
@@ -22,10 +28,10 @@ export function composerStateOf(projectId: string): ComposerState {
  * project's folder on this computer and its git identity. Null with a
  * toast when no account is open.
  */
-export function useTaskRunContextFor(projects: readonly BoardProject[]) {
+export function useTaskRunContextFor(projects: readonly RunProject[]) {
   const { user, profile, currentAccount } = useAuth();
   return useCallback(
-    (task: KanbanTask): TaskRunContext | null => {
+    (task: RunTaskFacts): TaskRunContext | null => {
       if (!currentAccount || !user) {
         toast.error(translate("errors.accountUnavailable"));
         return null;

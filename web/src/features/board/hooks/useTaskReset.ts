@@ -3,18 +3,16 @@ import { translate } from "@/platform/i18n/translator";
 import { askConfirmation } from "@/ui/confirm";
 import { toast } from "@/features/toasts";
 import { resetTaskAgentWork } from "@/features/task-runs";
-import type { BoardProject } from "../api";
-import type { KanbanTask } from "../model/boardTasks";
-import { useTaskRunContextFor } from "./useAgentMessage";
+import { useTaskRunContextFor, type RunProject, type RunTaskFacts } from "./useAgentMessage";
 
 /**
  * Resets a card's agent work after the person confirms: its comments,
  * chats and context, its branch and worktree go, and the task starts over.
  */
-export function useTaskReset(projects: readonly BoardProject[]) {
+export function useTaskReset(projects: readonly RunProject[]) {
   const contextFor = useTaskRunContextFor(projects);
   return useCallback(
-    async (task: KanbanTask) => {
+    async (task: RunTaskFacts) => {
       const agreed = await askConfirmation(translate("workspace.resetContextConfirm", { name: task.name }), {
         title: translate("workspace.resetContext"),
         confirmLabel: translate("workspace.resetContext"),

@@ -1,4 +1,4 @@
-import { Download, Paperclip, RefreshCw, Trash2 } from "lucide-react";
+import { Download, Paperclip, PenLine, RefreshCw, Trash2 } from "lucide-react";
 import { useEffect, useRef, useState, type DragEvent } from "react";
 import { openExternalUrl } from "@/platform/shell/desktopCommands";
 import { useTranslate } from "@/platform/i18n/locale";
@@ -12,6 +12,7 @@ import {
 } from "@/features/tasks";
 import { taskLevelAttachments } from "../model/attachmentList";
 import type { TaskAttachmentsState } from "../model/useTaskAttachments";
+import { ImageAnnotationDialog } from "./ImageAnnotationDialog";
 
 interface AttachmentsTabProps {
   state: TaskAttachmentsState;
@@ -73,6 +74,7 @@ export function AttachmentsTab({ state, currentUserId, readOnly = false }: Attac
               item={item}
               state={state}
               own={!readOnly && item.uploaded_by === currentUserId}
+              canWrite={!readOnly}
             />
           ))}
         </ul>
@@ -81,9 +83,28 @@ export function AttachmentsTab({ state, currentUserId, readOnly = false }: Attac
   );
 }
 
-function AttachmentItem({ item, state, own }: { item: TaskAttachment; state: TaskAttachmentsState; own: boolean }) {
+interface AttachmentItemProps {
+  item: TaskAttachment;
+  state: TaskAttachmentsState;
+  own: boolean;
+  canWrite: boolean;
+}
+
+/**
+ * How a drawn image is kept: in place of one's own file; as a new file
+ * beside someone else's, which only its uploader may replace.
+ */
+function annotationSaver({ item, state, own, canWrite }: AttachmentItemProps) {
+  if (own) return (file: File) => state.replaceAttachment(item, file);
+  return canWrite ? (file: File) => state.uploadAttachment(file) : undefined;
+}
+
+function AttachmentItem(props: AttachmentItemProps) {
+  const { item, state, own } = props;
   const t = useTranslate();
   const replacer = useRef<HTMLInputElement>(null);
+  const [annotating, setAnnotating] = useState(false);
+  const isImage = item.content_type.startsWith("image/");
   const uploader = item.uploader?.full_name || item.uploader?.email || t("activity.member");
   const details = [uploader, formatFileSize(item.byte_size), new Date(item.created_at).toLocaleDateString("it-IT")];
   // In the desktop window a new tab is the system browser; the signed
@@ -97,7 +118,7 @@ function AttachmentItem({ item, state, own }: { item: TaskAttachment; state: Tas
   };
   return (
     <li className="flex items-center gap-3 rounded-md border p-2" data-testid="attachment-item">
-      {item.content_type.startsWith("image/") ? <ImagePreview item={item} /> : null}
+      {isImage ? <ImagePreview item={item} /> : null}
       <div className="min-w-0 flex-1">
         <p className="truncate text-sm font-medium">{item.file_name}</p>
         <p className="text-xs text-muted-foreground">{details.join(" · ")}</p>
@@ -111,6 +132,25 @@ function AttachmentItem({ item, state, own }: { item: TaskAttachment; state: Tas
       >
         <Download />
       </Button>
+      {isImage ? (
+        <Button
+          type="button"
+          size="icon"
+          variant="ghost"
+          aria-label={t("tasks.editImageNamed", { name: item.file_name })}
+          onClick={() => setAnnotating(true)}
+        >
+          <PenLine />
+        </Button>
+      ) : null}
+      {annotating ? (
+        <ImageAnnotationDialog
+          attachment={item}
+          signedUrl={state.getSignedUrl}
+          onSave={annotationSaver(props)}
+          onClose={() => setAnnotating(false)}
+        />
+      ) : null}
       {own ? (
         <>
           <Button

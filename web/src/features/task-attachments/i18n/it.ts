@@ -1,6 +1,23 @@
 // Texts of the task attachments.
 export const it = {
   tasks: {
+    editImage: "Modifica immagine",
+    editImageNamed: "Modifica immagine {{name}}",
+    editImageBody: "Ingrandisci e disegna sopra {{name}}. Il salvataggio sovrascrive l’immagine selezionata.",
+    loadImageFailed: "Impossibile caricare l’immagine",
+    saveImageFailed: "Impossibile salvare l’immagine",
+    canvasContextFailed: "Impossibile creare il contesto canvas",
+    exportImageFailed: "Impossibile esportare l’immagine modificata",
+    undoStroke: "Annulla tratto",
+    clearDrawing: "Pulisci",
+    saveImage: "Salva immagine",
+    annotatePen: "Penna",
+    annotateArrow: "Freccia",
+    annotateText: "Testo",
+    annotateTextValue: "Testo da inserire",
+    annotateColor: "Colore {{color}}",
+    annotateWidth: "Spessore {{width}}",
+    annotateZoom: "Ingrandimento",
     uploadFile: "Carica file",
     loadingAttachments: "Caricamento allegati…",
     noAttachments: "Nessun allegato",

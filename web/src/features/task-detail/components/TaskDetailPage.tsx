@@ -23,6 +23,9 @@ import { descendantCount } from "../model/subtasks";
 import { MoveTaskToProjectDialog } from "./MoveTaskToProjectDialog";
 import { TaskEditor } from "./TaskEditor";
 import { TaskBranchRunButton } from "@/features/run-app";
+import { useAgentRuntime } from "@/features/agent-runtime";
+import { useTaskReset } from "@/features/board";
+import { TaskAiChat } from "@/features/ai-chats";
 
 /**
  * A task on a page of its own, at /projects/<project id>/tasks/<task id>:
@@ -48,6 +51,10 @@ function TaskDetail({ projectId, taskId }: { projectId: string; taskId: string }
   const [chosenTab, setChosenTab] = useState<EditorTab | null>(null);
   const [moving, setMoving] = useState(false);
   const { projects } = useProjects();
+  const runtime = useAgentRuntime();
+  const loadedProject = loaded.state === "ready" ? loaded.data.project : null;
+  const resetProjects = useMemo(() => (loadedProject ? [loadedProject] : []), [loadedProject]);
+  const resetTask = useTaskReset(resetProjects);
   // A new version of the content (saved elsewhere) comes into the form too.
   const contentVersion = approval.load.state === "ready" ? approval.load.approval.state?.version : undefined;
   useEffect(() => {
@@ -146,6 +153,17 @@ function TaskDetail({ projectId, taskId }: { projectId: string; taskId: string }
           fieldsHidden={tab === "review"}
           footerNote={tab === "review" ? t("taskApproval.reviewFooter") : undefined}
           onApprovalFailed={() => setChosenTab("review")}
+          onReset={
+            runtime.projects[projectId]?.runningTaskIds?.includes(taskId)
+              ? undefined
+              : () =>
+                  void resetTask({
+                    id: taskId,
+                    name: data.task.name,
+                    project_id: projectId,
+                    projectName: data.project.name,
+                  })
+          }
           onMoveToProject={projects.some((project) => project.id !== projectId) ? () => setMoving(true) : undefined}
         />
         <MoveTaskToProjectDialog
@@ -159,6 +177,12 @@ function TaskDetail({ projectId, taskId }: { projectId: string; taskId: string }
         />
       </div>
       <aside className="flex flex-col gap-2">
+        <TaskAiChat
+          projectId={projectId}
+          projectName={data.project.name}
+          task={data.task}
+          creator={members.members.find((member) => member.user_id === data.task.user_id)?.profile ?? null}
+        />
         <TaskCollaborationPanel scope={{ accountId, projectId, taskId }} me={me} columnTitle={titleOf} />
       </aside>
     </div>

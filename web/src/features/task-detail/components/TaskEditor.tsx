@@ -25,6 +25,8 @@ interface TaskEditorProps {
   footerNote?: string;
   /** Offered when the account has another project. */
   onMoveToProject?(): void;
+  /** Offered to users who may write while the task's agent is not running. */
+  onReset?(): void;
   /** A failed approval step: the editor's host shows the review tab. */
   onApprovalFailed?(): void;
 }
@@ -156,6 +158,11 @@ export function TaskEditor(props: TaskEditorProps) {
         {props.footerNote ? <p className="text-sm text-muted-foreground">{props.footerNote}</p> : null}
         {context.disabled || props.footerNote ? null : (
           <>
+            {props.onReset ? (
+              <Button type="button" variant="outline" disabled={busy} onClick={props.onReset}>
+                {t("workspace.resetContext")}
+              </Button>
+            ) : null}
             {props.onMoveToProject ? (
               <Button type="button" variant="outline" disabled={busy} onClick={props.onMoveToProject}>
                 {t("tasks.moveTask")}

@@ -5,6 +5,7 @@ import { useProjectMembers } from "@/features/project-members";
 import { TaskCollaborationPanel } from "@/features/task-comments";
 import { columnTitle, useAccountColumns } from "@/features/tasks";
 import { translate } from "@/platform/i18n/translator";
+import { MarkdownText } from "@/ui/markdown/MarkdownText";
 import { Dialog, DialogBody, DialogContent, DialogHeader, DialogTitle, TabStrip } from "@/ui/kit";
 import { useChatMessages, useReadOnlyTask } from "../model/useReadOnlyTask";
 
@@ -73,7 +74,11 @@ function ReadOnlyBody({ taskId, projectId }: TaskReadOnlyDetailProps) {
         <TabStrip tabs={TABS} active={tab} label={(name) => t(TAB_LABELS[name])} onChange={setTab} />
         <div role="tabpanel" className="text-sm">
           {tab === "description" ? (
-            <p className="whitespace-pre-wrap">{task.description?.trim() || t("projects.noDescriptionAvailable")}</p>
+            task.description?.trim() ? (
+              <MarkdownText text={task.description} />
+            ) : (
+              <p className="text-muted-foreground">{t("projects.noDescriptionAvailable")}</p>
+            )
           ) : tab === "chat" ? (
             <TaskChats chats={load.chats} />
           ) : accountId ? (

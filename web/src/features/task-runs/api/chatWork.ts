@@ -17,7 +17,7 @@ import {
   type ProjectTurnRequest,
 } from "@/features/agent-runs";
 import { cleanupTaskWorktree, clearTaskMergedMark, gitDeleteBranch, gitSnapshot, taskBranchName } from "@/features/git";
-import { emitTasksChanged, resetTaskAgentContext } from "@/features/tasks";
+import { emitTasksChanged, resetTaskAgentContext, type AiChat } from "@/features/tasks";
 import { toast } from "@/features/toasts";
 import { translate } from "@/platform/i18n/translator";
 import { completeChoice } from "../model/agentChoice";
@@ -55,12 +55,16 @@ function turnRequest(
   };
 }
 
-/** A turn in the project's general chat, without task, with the context's model or the catalogue's default. */
+/**
+ * A turn without task in a project chat (the general one unless another is
+ * given), with the context's model or the catalogue's default.
+ */
 export async function runProjectChat(
   context: TaskRunContext,
   message: string,
   skillBodies: AgentTurnEntry["skillBodies"],
   mode: ChatMode,
+  chosenChat: AiChat | null = null,
 ): Promise<void> {
   const { projectId } = context;
   const name = context.projectName;
@@ -72,7 +76,7 @@ export async function runProjectChat(
       completeChoice(context.fallbackModel) ??
       completeChoice({ provider: catalog?.defaultProvider ?? "", model: catalog?.defaultModel ?? "" });
     if (!model) return void toast.error(translate("workspace.selectTaskModel", { name }));
-    const chat = await projectGeneralChat(context);
+    const chat = chosenChat ?? (await projectGeneralChat(context));
     const runContext = await runContextOf(context);
     const entry: AgentTurnEntry = {
       id: null,

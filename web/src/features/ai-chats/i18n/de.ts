@@ -1,0 +1,50 @@
+import type { TextsOf } from "@/platform/i18n/dictionaries";
+import type { it } from "./it";
+
+export const de: TextsOf<typeof it> = {
+  aiChats: {
+    panelTitle: "KI-Chats von {{name}}",
+    taskChatTitle: "Agenten-Chat",
+    projectChats: "Projekt-Chats",
+    newChat: "Neuer Chat",
+    kindProduct: "Produkt",
+    kindArchitecture: "Architektur",
+    kindDesign: "Design",
+    kindDevelopment: "Entwicklung",
+    rename: "Chat umbenennen",
+    titleLabel: "Titel",
+    titleInvalid: "Der Titel muss zwischen 1 und 200 Zeichen haben.",
+    renamed: "Chat umbenannt",
+    renameFailed: "Der Chat konnte nicht umbenannt werden",
+    delete: "Chat löschen",
+    deleteConfirm: "Den Chat „{{title}}“ mit allen Nachrichten löschen?",
+    deleted: "Chat gelöscht",
+    deleteFailed: "Der Chat konnte nicht gelöscht werden",
+    noActiveChat: "Kein aktiver Chat",
+    noTask: "Keine Aufgabe ausgewählt",
+    openTaskChat: "Chat der Aufgabe öffnen",
+    noTaskChat: "Diese Aufgabe hat noch keinen Chat mit dem Agenten.",
+    composerLabel: "Nachricht an den Agenten",
+    send: "Senden",
+    modeLabel: "Modus",
+    modeAsk: "Fragen",
+    modeAgent: "Agent",
+    you: "Du",
+    running: "{{name}} antwortet…",
+    linkOutsideFolder: "Der Link führt aus dem Projektordner hinaus.",
+    sendFailed: "Die Nachricht konnte nicht gesendet werden",
+  },
+  workspace: {
+    noMessages: "Keine Nachrichten in dieser Unterhaltung.",
+    connectFolderHint: "Verbinde den Projektordner, um auf diesem Computer mit Agenten zu arbeiten.",
+    askMention: "Frag etwas, mit @ wählst du einen Agenten… (Strg+Enter zum Senden)",
+    codePlaceholder: "Sag dem Agenten, was im Projekt zu tun ist… (Strg+Enter zum Senden)",
+    agentMention: "Sag dem Agenten, was zu tun ist, mit @ wählst du ihn… (Strg+Enter zum Senden)",
+  },
+  tasks: {
+    listening: "Ich höre zu…",
+  },
+  common: {
+    noDescription: "Keine Beschreibung",
+  },
+};

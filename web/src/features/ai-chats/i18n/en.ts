@@ -1,0 +1,50 @@
+import type { TextsOf } from "@/platform/i18n/dictionaries";
+import type { it } from "./it";
+
+export const en: TextsOf<typeof it> = {
+  aiChats: {
+    panelTitle: "AI chats of {{name}}",
+    taskChatTitle: "Agent chat",
+    projectChats: "Project chats",
+    newChat: "New chat",
+    kindProduct: "Product",
+    kindArchitecture: "Architecture",
+    kindDesign: "Design",
+    kindDevelopment: "Development",
+    rename: "Rename chat",
+    titleLabel: "Title",
+    titleInvalid: "The title must have between 1 and 200 characters.",
+    renamed: "Chat renamed",
+    renameFailed: "Could not rename the chat",
+    delete: "Delete chat",
+    deleteConfirm: "Delete the chat “{{title}}” with all its messages?",
+    deleted: "Chat deleted",
+    deleteFailed: "Could not delete the chat",
+    noActiveChat: "No active chat",
+    noTask: "No task selected",
+    openTaskChat: "Open the task's chat",
+    noTaskChat: "This task has no chat with the agent yet.",
+    composerLabel: "Message to the agent",
+    send: "Send",
+    modeLabel: "Mode",
+    modeAsk: "Ask",
+    modeAgent: "Agent",
+    you: "You",
+    running: "{{name}} is answering…",
+    linkOutsideFolder: "The link leads outside the project folder.",
+    sendFailed: "Could not send the message",
+  },
+  workspace: {
+    noMessages: "No messages in this conversation.",
+    connectFolderHint: "Connect the project folder to work with agents on this computer.",
+    askMention: "Ask something, use @ to pick an agent… (Ctrl+Enter to send)",
+    codePlaceholder: "Tell the agent what to do in the project… (Ctrl+Enter to send)",
+    agentMention: "Tell the agent what to do, use @ to pick one… (Ctrl+Enter to send)",
+  },
+  tasks: {
+    listening: "Listening…",
+  },
+  common: {
+    noDescription: "No description",
+  },
+};

@@ -1,0 +1,50 @@
+import type { TextsOf } from "@/platform/i18n/dictionaries";
+import type { it } from "./it";
+
+export const es: TextsOf<typeof it> = {
+  aiChats: {
+    panelTitle: "Chats de IA de {{name}}",
+    taskChatTitle: "Chat del agente",
+    projectChats: "Chats del proyecto",
+    newChat: "Nuevo chat",
+    kindProduct: "Producto",
+    kindArchitecture: "Arquitectura",
+    kindDesign: "Diseño",
+    kindDevelopment: "Desarrollo",
+    rename: "Renombrar chat",
+    titleLabel: "Título",
+    titleInvalid: "El título debe tener entre 1 y 200 caracteres.",
+    renamed: "Chat renombrado",
+    renameFailed: "No se pudo renombrar el chat",
+    delete: "Eliminar chat",
+    deleteConfirm: "¿Eliminar el chat «{{title}}» con todos sus mensajes?",
+    deleted: "Chat eliminado",
+    deleteFailed: "No se pudo eliminar el chat",
+    noActiveChat: "Ningún chat activo",
+    noTask: "Ninguna tarea seleccionada",
+    openTaskChat: "Abrir el chat de la tarea",
+    noTaskChat: "Esta tarea aún no tiene chat con el agente.",
+    composerLabel: "Mensaje al agente",
+    send: "Enviar",
+    modeLabel: "Modo",
+    modeAsk: "Preguntar",
+    modeAgent: "Agente",
+    you: "Tú",
+    running: "{{name}} está respondiendo…",
+    linkOutsideFolder: "El enlace lleva fuera de la carpeta del proyecto.",
+    sendFailed: "No se pudo enviar el mensaje",
+  },
+  workspace: {
+    noMessages: "No hay mensajes en esta conversación.",
+    connectFolderHint: "Conecta la carpeta del proyecto para trabajar con agentes en este ordenador.",
+    askMention: "Pregunta algo, usa @ para elegir un agente… (Ctrl+Intro para enviar)",
+    codePlaceholder: "Dile al agente qué hacer en el proyecto… (Ctrl+Intro para enviar)",
+    agentMention: "Dile al agente qué hacer, usa @ para elegirlo… (Ctrl+Intro para enviar)",
+  },
+  tasks: {
+    listening: "Te escucho…",
+  },
+  common: {
+    noDescription: "Sin descripción",
+  },
+};

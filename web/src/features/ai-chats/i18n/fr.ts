@@ -1,0 +1,50 @@
+import type { TextsOf } from "@/platform/i18n/dictionaries";
+import type { it } from "./it";
+
+export const fr: TextsOf<typeof it> = {
+  aiChats: {
+    panelTitle: "Discussions IA de {{name}}",
+    taskChatTitle: "Discussion avec l’agent",
+    projectChats: "Discussions du projet",
+    newChat: "Nouvelle discussion",
+    kindProduct: "Produit",
+    kindArchitecture: "Architecture",
+    kindDesign: "Design",
+    kindDevelopment: "Développement",
+    rename: "Renommer la discussion",
+    titleLabel: "Titre",
+    titleInvalid: "Le titre doit compter entre 1 et 200 caractères.",
+    renamed: "Discussion renommée",
+    renameFailed: "Impossible de renommer la discussion",
+    delete: "Supprimer la discussion",
+    deleteConfirm: "Supprimer la discussion « {{title}} » avec tous ses messages ?",
+    deleted: "Discussion supprimée",
+    deleteFailed: "Impossible de supprimer la discussion",
+    noActiveChat: "Aucune discussion active",
+    noTask: "Aucune tâche sélectionnée",
+    openTaskChat: "Ouvrir la discussion de la tâche",
+    noTaskChat: "Cette tâche n’a pas encore de discussion avec l’agent.",
+    composerLabel: "Message à l’agent",
+    send: "Envoyer",
+    modeLabel: "Mode",
+    modeAsk: "Demander",
+    modeAgent: "Agent",
+    you: "Vous",
+    running: "{{name}} répond…",
+    linkOutsideFolder: "Le lien mène hors du dossier du projet.",
+    sendFailed: "Impossible d’envoyer le message",
+  },
+  workspace: {
+    noMessages: "Aucun message dans cette conversation.",
+    connectFolderHint: "Reliez le dossier du projet pour travailler avec les agents sur cet ordinateur.",
+    askMention: "Posez une question, @ pour choisir un agent… (Ctrl+Entrée pour envoyer)",
+    codePlaceholder: "Dites à l’agent quoi faire dans le projet… (Ctrl+Entrée pour envoyer)",
+    agentMention: "Dites à l’agent quoi faire, @ pour le choisir… (Ctrl+Entrée pour envoyer)",
+  },
+  tasks: {
+    listening: "Je vous écoute…",
+  },
+  common: {
+    noDescription: "Aucune description",
+  },
+};
