@@ -42,7 +42,8 @@ export function ProjectResourcesView({ projectId, routeActive = true }: { projec
   const download = async (resource: ProjectResource) => {
     setBusy(resource.id);
     try {
-      downloadBlob(await downloadProjectResource(resource), resource.filename);
+      const ended = await downloadBlob(await downloadProjectResource(resource), resource.filename);
+      if (ended.outcome === "failed") toast.error(t("projectResources.loadFailed"));
     } catch {
       toast.error(t("projectResources.loadFailed"));
     } finally {
