@@ -51,6 +51,10 @@ void bind_terminal_commands(ipc::CommandTable& table, TerminalState& state) {
     table.bind("terminal_resize", [&state](const CommandCall& call) {
         return null_or_error(state.resize(call.args.at("id").get<std::string>(), size_of(call.args)));
     });
+    table.bind("terminal_ack", [&state](const CommandCall& call) -> ipc::CommandResult {
+        state.acknowledge(call.args.at("id").get<std::string>(), call.args.at("chars").get<std::uint64_t>());
+        return Json(nullptr);
+    });
     table.bind("terminal_close", [&state](const CommandCall& call) -> ipc::CommandResult {
         state.close(call.args.at("id").get<std::string>());
         return Json(nullptr);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <stdexcept>
@@ -47,8 +48,10 @@ bool ShellProcess::wait_reaped_for(std::chrono::milliseconds limit) {
     return reaped_changed_.wait_for(lock, limit, [this] { return reaped_; });
 }
 
-TerminalSession::TerminalSession(Fd master, pid_t shell_pid)
-    : master_(std::move(master)), shell_(std::make_shared<ShellProcess>(shell_pid)) {
+TerminalSession::TerminalSession(Fd master, pid_t shell_pid, std::chrono::milliseconds page_stall_limit)
+    : master_(std::move(master)),
+      shell_(std::make_shared<ShellProcess>(shell_pid)),
+      page_stall_limit_(page_stall_limit) {
     std::array<int, 2> ends{};
     if (pipe2(ends.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
         throw std::runtime_error(std::string("cannot create the terminal's hang-up pipe: ") + std::strerror(errno));
@@ -128,6 +131,38 @@ void TerminalSession::hang_up() {
     const char byte = 1;
     (void)!::write(hangup_write_.get(), &byte, 1);
     stop_writer();
+    release_output();
+}
+
+namespace {
+
+// How much output may be on its way to the page, not yet drawn: enough to
+// keep the page busy while the next reads come in.
+constexpr std::size_t output_window = 2 * 1024 * 1024;
+
+}  // namespace
+
+void TerminalSession::output_sent(std::size_t units) {
+    std::lock_guard lock(output_mutex_);
+    output_unshown_ += units;
+}
+
+void TerminalSession::output_shown(std::size_t units) {
+    std::lock_guard lock(output_mutex_);
+    output_unshown_ -= std::min(units, output_unshown_);
+    output_room_.notify_all();
+}
+
+void TerminalSession::release_output() {
+    std::lock_guard lock(output_mutex_);
+    output_released_ = true;
+    output_room_.notify_all();
+}
+
+void TerminalSession::wait_for_page() {
+    std::unique_lock lock(output_mutex_);
+    output_room_.wait_for(lock, page_stall_limit_,
+                          [this] { return output_released_ || output_unshown_ <= output_window; });
 }
 
 TerminalSession::Ready TerminalSession::wait_ready(short events) {

@@ -48,7 +48,9 @@ private:
 // and its shell. The reader, writer and waiter threads share it.
 class TerminalSession {
 public:
-    TerminalSession(Fd master, pid_t shell_pid);
+    // The reader waits at most `page_stall_limit` for the page to report
+    // drawn output before it reads on regardless.
+    TerminalSession(Fd master, pid_t shell_pid, std::chrono::milliseconds page_stall_limit);
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
 
@@ -75,9 +77,21 @@ public:
     // Stops the reader and writer at once (the page closed the session).
     void hang_up();
 
+    // Output pacing: the reader counts what it sent (in UTF-16 code units, as
+    // the page measures text) and the page reports what it has drawn. While
+    // more than a window's worth is still on its way the reader stops
+    // reading, so a page that falls behind holds the shell back instead of
+    // piling up text it would have to drop.
+    void output_sent(std::size_t units);
+    void output_shown(std::size_t units);
+    // No page reads any more (the shell ended or the session was closed):
+    // the reader stops waiting for it.
+    void release_output();
+
 private:
     enum class Ready { master, hung_up, failed };
     Ready wait_ready(short events);
+    void wait_for_page();
     std::expected<void, std::string> write_input(std::string_view bytes);
     void mark_reader_done();
 
@@ -85,12 +99,18 @@ private:
     Fd hangup_read_;
     Fd hangup_write_;
     std::shared_ptr<ShellProcess> shell_;
+    const std::chrono::milliseconds page_stall_limit_;
 
     std::mutex writer_mutex_;
     std::condition_variable writer_wake_;
     std::deque<std::string> input_;
     std::optional<std::string> write_error_;
     bool writer_stopped_ = false;
+
+    std::mutex output_mutex_;
+    std::condition_variable output_room_;
+    std::size_t output_unshown_ = 0;
+    bool output_released_ = false;
 
     std::mutex reader_mutex_;
     std::condition_variable reader_finished_;
@@ -119,6 +139,7 @@ void TerminalSession::run_reader(Deliver deliver) {
         }
         if (!ready.empty()) deliver(std::string_view(ready));
         ready.clear();
+        wait_for_page();
     }
     mark_reader_done();
 }

@@ -38,7 +38,7 @@ std::expected<std::string, ipc::CommandError> TerminalState::open(TerminalSize s
 
     std::shared_ptr<TerminalSession> session;
     try {
-        session = std::make_shared<TerminalSession>(std::move(pty->master), *pid);
+        session = std::make_shared<TerminalSession>(std::move(pty->master), *pid, options_.page_stall_limit);
     } catch (const std::exception& error) {
         // Without a session nothing could ever end this shell.
         ShellProcess orphan(*pid);
@@ -61,8 +61,9 @@ void TerminalState::start_threads(const std::string& id, const std::shared_ptr<T
         std::string pending;
         session->run_reader([&](std::string_view bytes) {
             std::string text = take_utf8(pending, bytes);
-            if (!text.empty())
-                sessions->sink->emit_all(events::terminal_data, Json{{"id", id}, {"data", std::move(text)}});
+            if (text.empty()) return;
+            session->output_sent(utf16_length(text));
+            sessions->sink->emit_all(events::terminal_data, Json{{"id", id}, {"data", std::move(text)}});
         });
     }).detach();
     std::thread([sessions = sessions_, session, id] {
@@ -74,6 +75,8 @@ void TerminalState::start_threads(const std::string& id, const std::shared_ptr<T
             }
         }
         session->stop_writer();
+        // The page stops listening at the exit event; what is left goes out unpaced.
+        session->release_output();
         session->wait_reader_done(output_drain_limit);
         sessions->sink->emit_all(events::terminal_exit, Json{{"id", id}, {"code", code ? Json(*code) : Json(nullptr)}});
     }).detach();
@@ -86,6 +89,10 @@ std::expected<void, ipc::CommandError> TerminalState::write(const std::string& i
         return std::unexpected(ipc::CommandError(queued.error()));
     }
     return {};
+}
+
+void TerminalState::acknowledge(const std::string& id, std::size_t shown) {
+    if (auto session = sessions_->find(id)) session->output_shown(shown);
 }
 
 std::expected<void, ipc::CommandError> TerminalState::resize(const std::string& id, TerminalSize size) {

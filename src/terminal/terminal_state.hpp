@@ -31,6 +31,10 @@ struct TerminalOptions {
     // How long a closed shell may take to end after the hang-up before its
     // process group is killed.
     std::chrono::milliseconds kill_grace = std::chrono::seconds(2);
+    // A page that reports no drawn output for this long is not reading the
+    // session (it was reloaded, or listens no more); the shell is not held
+    // back for it any longer.
+    std::chrono::milliseconds page_stall_limit = std::chrono::seconds(5);
 };
 
 // The managed terminal state: every open session by id. Output reaches the
@@ -44,6 +48,9 @@ public:
     // The new session's id ("term-1", "term-2", ...; never reused).
     std::expected<std::string, ipc::CommandError> open(TerminalSize size);
     std::expected<void, ipc::CommandError> write(const std::string& id, std::string data);
+    // The page has drawn `shown` more UTF-16 code units of the session's
+    // output. Unknown ids are ignored: the shell may have just ended.
+    void acknowledge(const std::string& id, std::size_t shown);
     // An unknown id is not an error: the shell may have just ended.
     std::expected<void, ipc::CommandError> resize(const std::string& id, TerminalSize size);
     // Ends the terminal's foreground job and hangs up its shell; a shell that

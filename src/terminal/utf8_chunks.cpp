@@ -50,4 +50,13 @@ std::string take_utf8(std::string& pending, std::string_view bytes) {
     return text;
 }
 
+std::size_t utf16_length(std::string_view text) {
+    std::size_t units = 0;
+    for (const char byte : text) {
+        if (unicode::is_utf8_continuation(byte)) continue;
+        units += static_cast<unsigned char>(byte) >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
 }  // namespace plinthwick::terminal

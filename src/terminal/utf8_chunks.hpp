@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,5 +11,9 @@ namespace plinthwick::terminal {
 // next read completes it, so no event ever carries half a character; any other
 // invalid byte becomes U+FFFD and nothing is kept.
 std::string take_utf8(std::string& pending, std::string_view bytes);
+
+// How many UTF-16 code units the page's string of `text` (valid UTF-8) has:
+// one per character, two for one outside the Basic Multilingual Plane.
+std::size_t utf16_length(std::string_view text);
 
 }  // namespace plinthwick::terminal

@@ -9,11 +9,13 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 
 #include "common/event_names.hpp"
 #include "terminal/pty.hpp"
 #include "terminal/terminal_state.hpp"
+#include "terminal/utf8_chunks.hpp"
 
 namespace {
 
@@ -43,7 +45,10 @@ public:
             return;
         }
         bytes_ += payload.dump().size();
+        // Drawn at once, as a page that keeps up would report it.
+        if (shown_) shown_(payload["id"].get<std::string>(), utf16_length(payload["data"].get<std::string>()));
     }
+    void on_shown(std::function<void(const std::string&, std::size_t)> shown) { shown_ = std::move(shown); }
     void emit_to(std::string_view, std::string_view, const Json&) override {}
     void wait_end() {
         std::unique_lock lock(mutex_);
@@ -55,6 +60,7 @@ private:
     std::mutex mutex_;
     std::condition_variable done_;
     std::size_t bytes_ = 0;
+    std::function<void(const std::string&, std::size_t)> shown_;
     bool ended_ = false;
 };
 
@@ -67,6 +73,7 @@ void BM_TerminalSessionCat(benchmark::State& state) {
                                        [file] {
                                            return ShellCommand{"/bin/cat", {file}};
                                        }});
+    sink->on_shown([&terminals](const std::string& id, std::size_t units) { terminals.acknowledge(id, units); });
     for (auto _ : state) {
         if (!terminals.open({200, 50})) state.SkipWithError("open failed");
         sink->wait_end();

@@ -74,11 +74,12 @@ private:
 
 class TerminalStateTest : public testing::Test {
 protected:
-    TerminalState& state_running(ShellCommand shell) {
+    TerminalState& state_running(ShellCommand shell, std::chrono::milliseconds page_stall_limit = 5s) {
         TerminalOptions options{.home = std::filesystem::temp_directory_path(),
                                 .base_path = [] { return std::string("/usr/bin:/bin"); },
                                 .shell = [shell] { return shell; },
-                                .kill_grace = 200ms};
+                                .kill_grace = 200ms,
+                                .page_stall_limit = page_stall_limit};
         state_.emplace(sink_, std::move(options));
         return *state_;
     }
@@ -175,6 +176,31 @@ TEST_F(TerminalStateTest, DeliversACharacterSplitAcrossWritesWhole) {
     ASSERT_TRUE(sink_->wait_exit(id));
     EXPECT_NE(sink_->output(id).find("\xE2\x82\xAC"), std::string::npos);
     for (const auto& chunk : sink_->chunks(id)) EXPECT_EQ(chunk.find("\xEF\xBF\xBD"), std::string::npos) << chunk;
+}
+
+// A page that falls behind holds the shell back: reading stops a little past
+// the two million characters it may have undrawn, and goes on as the page
+// reports what it has drawn.
+TEST_F(TerminalStateTest, PacesOutputToWhatThePageReportsDrawn) {
+    constexpr std::size_t window = 2 * 1024 * 1024;
+    auto& state = state_running({"/bin/sh", {"-c", "head -c 6000000 /dev/zero | tr '\\0' a; echo; echo END"}}, 60s);
+    const auto id = open(state);
+    ASSERT_TRUE(sink_->wait_until(id, [&](const std::string& output) { return output.size() > window; }));
+    std::this_thread::sleep_for(300ms);
+    const std::size_t held = sink_->output(id).size();
+    EXPECT_LT(held, 2 * window);
+    EXPECT_EQ(sink_->output(id).size(), held);
+
+    std::size_t reported = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (sink_->output(id).find("END") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        const std::size_t shown = sink_->output(id).size();
+        state.acknowledge(id, shown - reported);
+        reported = shown;
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_NE(sink_->output(id).find("END"), std::string::npos);
+    EXPECT_EQ(sink_->wait_exit(id), Json(0));
 }
 
 TEST_F(TerminalStateTest, AShellThatCannotStartIsReportedAndTakesNoId) {

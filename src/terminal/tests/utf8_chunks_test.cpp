@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace plinthwick::terminal {
 namespace {
 
@@ -28,6 +32,18 @@ TEST(TakeUtf8, ReplacesInvalidBytesAndKeepsNothing) {
         std::string pending;
         EXPECT_EQ(take_utf8(pending, bytes), text);
         EXPECT_TRUE(pending.empty());
+    }
+}
+
+TEST(Utf16Length, CountsWhatThePageCounts) {
+    for (const auto& [text, units] : std::vector<std::pair<std::string, std::size_t>>{
+             {"", 0},
+             {"ab\n", 3},
+             {"\xC3\xA0\xE2\x82\xAC", 2},  // "à€": one unit each
+             {"\xF0\x9F\x98\x80x", 3},     // an emoji is a surrogate pair
+             {"\xEF\xBF\xBD", 1},          // the replacement character
+         }) {
+        EXPECT_EQ(utf16_length(text), units) << text;
     }
 }
 

@@ -407,6 +407,10 @@ export interface DesktopCommandArgs {
     id: string;
     data: string;
   };
+  terminal_ack: {
+    id: string;
+    chars: number;
+  };
   terminal_open: {
     cols: number;
     rows: number;

@@ -75,8 +75,8 @@ export function EmbeddedTerminal({ className, readOnly = false, onData, ref }: E
         client = await createTerminalClient({
           cols: screen.cols,
           rows: screen.rows,
-          onData: (text) => {
-            screen.write(text);
+          onData: (text, shown) => {
+            screen.write(text, shown);
             onDataRef.current?.(text);
           },
           onExit: () => {

@@ -24,7 +24,8 @@ export function emulatorOptions(readOnly: boolean) {
 export type Emulator = {
   cols: number;
   rows: number;
-  write(text: string): void;
+  /** `done` runs once the text has been parsed into the screen. */
+  write(text: string, done?: () => void): void;
   focus(): void;
   fit(): void;
   setReadOnly(readOnly: boolean): void;
@@ -59,7 +60,7 @@ export async function createEmulator(host: HTMLElement, readOnly: boolean): Prom
     get rows() {
       return terminal.rows;
     },
-    write: (text) => terminal.write(text),
+    write: (text, done) => terminal.write(text, done),
     focus: () => terminal.focus(),
     fit: () => fit.fit(),
     setReadOnly: (value) => {

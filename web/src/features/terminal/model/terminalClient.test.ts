@@ -6,7 +6,9 @@ function openingShell() {
   const fake = installFakeShell();
   const opened = deferred<string>();
   fake.handle("terminal_open", () => opened.promise);
-  for (const command of ["terminal_write", "terminal_resize", "terminal_close"]) fake.handle(command, () => null);
+  for (const command of ["terminal_write", "terminal_ack", "terminal_resize", "terminal_close"]) {
+    fake.handle(command, () => null);
+  }
   return { fake, opened };
 }
 
@@ -35,6 +37,28 @@ describe("terminal client", () => {
     ]);
     expect(fake.listenerCount("terminal-data")).toBe(0);
     expect(fake.listenerCount("terminal-exit")).toBe(0);
+  });
+
+  it("reports drawn output in batches, only once it is drawn, and nothing after the exit", async () => {
+    const { fake, opened } = openingShell();
+    const drawn: Array<() => void> = [];
+    const client = createTerminalClient({
+      cols: 80,
+      rows: 24,
+      onData: (_text, shown) => drawn.push(shown),
+      onExit: vi.fn(),
+    });
+    opened.resolve("term-3");
+    await client;
+    const chunk = "x".repeat(50 * 1024);
+    for (let n = 0; n < 6; n += 1) fake.deliver("terminal-data", { id: "term-3", data: chunk });
+    const acks = () => fake.calls.filter(({ command }) => command === "terminal_ack").map(({ args }) => args);
+    expect(acks()).toEqual([]);
+    for (const shown of drawn.splice(0, 3)) shown();
+    expect(acks()).toEqual([{ id: "term-3", chars: 3 * chunk.length }]);
+    fake.deliver("terminal-exit", { id: "term-3", code: 0 });
+    for (const shown of drawn.splice(0)) shown();
+    expect(acks()).toHaveLength(1);
   });
 
   it("reports an exit that came before the id and stops listening", async () => {

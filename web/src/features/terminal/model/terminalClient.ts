@@ -10,7 +10,8 @@ export const isTerminalAvailable = isDesktopApp;
 export type TerminalClientOptions = {
   cols: number;
   rows: number;
-  onData: (text: string) => void;
+  /** `shown` is called once the text has been drawn, so the shell is paced to the screen. */
+  onData: (text: string, shown: () => void) => void;
   onExit: (code: number | null) => void;
 };
 
@@ -23,6 +24,10 @@ export type TerminalClient = {
 
 type DataPayload = { id: string; data: string };
 type ExitPayload = { id: string; code?: number | null };
+// The native side stops reading a shell while about two million characters
+// it sent are not yet reported drawn; reports go out in batches this large.
+const REPORT_SHOWN_EVERY = 128 * 1024;
+
 type Buffered = { kind: "data"; payload: DataPayload } | { kind: "exit"; payload: ExitPayload };
 
 export async function createTerminalClient(options: TerminalClientOptions): Promise<TerminalClient> {
@@ -32,6 +37,14 @@ export async function createTerminalClient(options: TerminalClientOptions): Prom
   let buffered: Buffered[] | null = [];
   let finished = false;
   let unlisteners: Array<() => void> = [];
+  let unreported = 0;
+  const shown = (length: number) => {
+    unreported += length;
+    if (finished || id === null || unreported < REPORT_SHOWN_EVERY) return;
+    const chars = unreported;
+    unreported = 0;
+    invokeDesktop<void>("terminal_ack", { id, chars }).catch(() => undefined);
+  };
   const stopListening = () => {
     for (const unlisten of unlisteners) unlisten();
     unlisteners = [];
@@ -39,7 +52,8 @@ export async function createTerminalClient(options: TerminalClientOptions): Prom
   const handle = (event: Buffered) => {
     if (finished || event.payload.id !== id) return;
     if (event.kind === "data") {
-      options.onData(event.payload.data);
+      const { data } = event.payload;
+      options.onData(data, () => shown(data.length));
       return;
     }
     finished = true;
