@@ -11,7 +11,7 @@ import { readFile } from "node:fs/promises";
 import path from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { after, before, describe, it } from "node:test";
-import { createWorkingUser, signedInRest } from "../../web/e2e/backend.mjs";
+import { createPlainTask, createWorkingUser, signedInRest } from "../../web/e2e/backend.mjs";
 import { launchApp } from "./app.mjs";
 import { byTestId, passEnvironmentScreen } from "./setup.mjs";
 import { saveScreen } from "./screenshot.mjs";
@@ -292,31 +292,7 @@ describe("downloads in the desktop window", () => {
       project_description: null,
       p_expected_account_id: accountId,
     });
-    await rest.rpc("create_task_atomic", {
-      p_account_id: accountId,
-      p_project_id: projectId,
-      p_task_id: null,
-      p_task_data: {
-        name: "Infissi",
-        description: null,
-        start_date: "2026-01-05",
-        end_date: "2026-01-09",
-        color: "#26314e",
-        status: "backlog",
-        progress: 0,
-        sort_order: 0,
-        parent_task_id: null,
-        code: false,
-        create_git_branch: false,
-        git_base_branch: null,
-        difficulty: "medium",
-        review_checklist: [],
-        review_notes: "",
-      },
-      p_dependencies: [],
-      p_assignee_ids: [],
-      p_agent_ids: [],
-    });
+    await createPlainTask(rest, { accountId, projectId, name: "Infissi", startDate: "2026-01-05", endDate: "2026-01-09" });
     await control.eval(
       `history.pushState(null, '', '/projects/${projectId}/overview'); dispatchEvent(new PopStateEvent('popstate'))`,
     );

@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { signInOnce, startBrowser, startWebServer } from "./harness.mjs";
-import { createWorkingUser, signedInRest } from "./backend.mjs";
+import { createPlainTask, createWorkingUser, signedInRest } from "./backend.mjs";
 import { eventually } from "./waitFor.mjs";
 
 const run = Date.now().toString(36);
@@ -42,31 +42,7 @@ before(async () => {
     project_description: null,
     p_expected_account_id: accountId,
   });
-  await rest.rpc("create_task_atomic", {
-    p_account_id: accountId,
-    p_project_id: projectId,
-    p_task_id: null,
-    p_task_data: {
-      name: "Scavi",
-      description: null,
-      start_date: start,
-      end_date: end,
-      color: "#26314e",
-      status: "backlog",
-      progress: 0,
-      sort_order: 0,
-      parent_task_id: null,
-      code: false,
-      create_git_branch: false,
-      git_base_branch: null,
-      difficulty: "medium",
-      review_checklist: [],
-      review_notes: "",
-    },
-    p_dependencies: [],
-    p_assignee_ids: [],
-    p_agent_ids: [],
-  });
+  await createPlainTask(rest, { accountId, projectId, name: "Scavi", startDate: start, endDate: end });
   [{ id: taskId }] = await rest.select("tasks", `select=id&project_id=eq.${projectId}`);
   await signInOnce(browser, server.url, owner);
   page = await browser.context.newPage();
