@@ -176,8 +176,14 @@ gboolean on_message(WebKitUserContentManager* ucm, JSCValue* value, WebKitScript
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-        // New-window links are refused; window.open goes through "create".
+        // A link that asks for a new tab opens in the system's browser when
+        // it leads out of the application; other new-window links are
+        // refused (window.open goes through "create").
+        auto* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         webkit_policy_decision_ignore(decision);
+        if (uri && judge_navigation(uri) == NavigationVerdict::OpenExternally) open_externally(uri);
         return TRUE;
     }
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {

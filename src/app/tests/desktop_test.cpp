@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -387,6 +388,36 @@ TEST(DesktopStartUpTest, StoreThatCannotBeOpenedEndsStartUpBeforeAnyWindow) {
     std::ofstream(app.dir() / "data") << "not a folder";
     app.start();
     EXPECT_EQ(app.wait_exit(20s), 1);
+}
+
+// A link that asks for a new tab and leads out of the application opens in
+// the system's browser, never a dead click. The "browser" is a handler of the
+// test's own that writes down the address it was given.
+TEST(ExternalLinkTest, ANewTabLinkOpensInTheSystemBrowser) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (scripts/test runs ctest under xvfb-run)";
+    AppProcess app;
+    const auto opened = app.dir() / "opened.txt";
+    std::filesystem::create_directories(app.dir() / ".local/share/applications");
+    std::filesystem::create_directories(app.dir() / ".config");
+    std::ofstream(app.dir() / ".local/share/applications/test-browser.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Test browser\nExec=/bin/sh -c 'echo \"$1\" >> " << opened.string()
+        << "' sh %u\nMimeType=x-scheme-handler/https;\n";
+    std::ofstream(app.dir() / ".config/mimeapps.list")
+        << "[Default Applications]\nx-scheme-handler/https=test-browser.desktop\n";
+    app.set_env("XDG_DATA_HOME", (app.dir() / ".local/share").string());
+    app.set_env("XDG_CONFIG_HOME", (app.dir() / ".config").string());
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(app.wait_for_visible("main", true));
+    ASSERT_TRUE(
+        app.eval("const a = document.createElement('a'); a.href = 'https://example.test/page?x=1';"
+                 "a.target = '_blank'; document.body.append(a); a.click(); return true"));
+    std::string line;
+    for (int i = 0; i < 100 && line.empty(); ++i) {
+        std::this_thread::sleep_for(100ms);
+        std::ifstream(opened) >> line;
+    }
+    EXPECT_EQ(line, "https://example.test/page?x=1");
+    EXPECT_EQ(*app.eval("return location.href"), "plinthwick://app/index.html") << "the window stays where it was";
 }
 
 }  // namespace
