@@ -16,5 +16,6 @@ export { AgentSteps } from "./components/AgentTranscript";
 export { askDeleteBranches, confirmTaskDelete } from "./hooks/gitCleanup";
 export { useBoardData, useKanbanTasks, useToday } from "./hooks/useBoardStore";
 export { failureText, useBoardActions } from "./hooks/useBoardActions";
+export { useTaskParam } from "./hooks/useTaskParam";
 export { useTaskRemoval, type RemovalTexts } from "./hooks/useTaskRemoval";
 export type { KanbanTask } from "./model/boardTasks";

@@ -1,5 +1,4 @@
-import { useCallback, useEffect, useMemo, useState } from "react";
-import { useSearchParams } from "react-router";
+import { useEffect, useMemo, useState } from "react";
 import { Redo2, Undo2 } from "lucide-react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { useAuth } from "@/features/auth";
@@ -18,6 +17,7 @@ import { boardRunFacts } from "../model/runFacts";
 import { useCardGitFacts } from "../hooks/useCardGitFacts";
 import { useBatchActions } from "../hooks/useBatchActions";
 import { failureText, useBoardActions } from "../hooks/useBoardActions";
+import { useTaskParam } from "../hooks/useTaskParam";
 import { useBoardSelection } from "../hooks/useBoardSelection";
 import { rejectTask } from "../hooks/rejectTask";
 import { useBoardStateRelay } from "../hooks/useBoardStateRelay";
@@ -63,21 +63,7 @@ export function ProjectBoardPage({ projectId }: { projectId: string }) {
 }
 
 function useSelectedTask(shown: readonly KanbanTask[], loaded: boolean) {
-  const [params, setParams] = useSearchParams();
-  const selectedId = params.get("task");
-  const select = useCallback(
-    (taskId: string | null) =>
-      setParams(
-        (current) => {
-          const next = new URLSearchParams(current);
-          if (taskId) next.set("task", taskId);
-          else next.delete("task");
-          return next;
-        },
-        { replace: true },
-      ),
-    [setParams],
-  );
+  const [selectedId, select] = useTaskParam();
   const present = selectedId !== null && shown.some((task) => task.id === selectedId);
   useEffect(() => {
     if (loaded && selectedId && !present) select(null);

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useMemo, useState } from "react";
-import { useNavigate, useSearchParams } from "react-router";
+import { useNavigate } from "react-router";
 import { useAuth } from "@/features/auth";
-import { failureText, useBoardActions, useBoardData, useTaskRemoval, useToday } from "@/features/board";
+import { failureText, useBoardActions, useBoardData, useTaskParam, useTaskRemoval, useToday } from "@/features/board";
 import { resolveProjectGitIdentity } from "@/features/git";
 import { useNewTaskDialog } from "@/features/new-task";
 import { canStartAgentRuns } from "@/features/task-runs";
@@ -20,25 +20,6 @@ const GANTT_REMOVAL_TEXTS = {
   deleted: "tasks.ganttDeleted",
   deletedWithChildren: "tasks.ganttDeletedWithChildren",
 };
-
-/** The selected task, kept in the address ("task"), which the board shares when switching views. */
-function useSelectedTask(): [string | null, (taskId: string | null) => void] {
-  const [params, setParams] = useSearchParams();
-  const select = useCallback(
-    (taskId: string | null) =>
-      setParams(
-        (current) => {
-          const next = new URLSearchParams(current);
-          if (taskId) next.set("task", taskId);
-          else next.delete("task");
-          return next;
-        },
-        { replace: true },
-      ),
-    [setParams],
-  );
-  return [params.get("task"), select];
-}
 
 /** A project's tasks on a timeline: the project page's Gantt view, writing through the real backend. */
 export function ProjectGanttPage({ projectId, projectName }: { projectId: string; projectName: string }) {
@@ -60,7 +41,7 @@ export function ProjectGanttPage({ projectId, projectName }: { projectId: string
   const [viewMode, setViewMode] = usePersistedSetting(ganttViewMode);
   const collapseSetting = useMemo(() => ganttCollapse(projectId), [projectId]);
   const [collapsedIds, setCollapsedIds] = usePersistedSetting(collapseSetting);
-  const [selectedId, setSelectedId] = useSelectedTask();
+  const [selectedId, setSelectedId] = useTaskParam();
 
   // A selected task's parents open, and stay open.
   useEffect(() => {
