@@ -1,14 +1,19 @@
 import { randomUUID } from 'node:crypto';
 import path from 'node:path';
 
+import { KeptSecrets } from '../kept_secrets.mjs';
 import { readPrivateJson, writePrivateJson } from '../private_file.mjs';
+import { SecretService } from '../secret_service.mjs';
 import { productDir } from '../settings.mjs';
 
 // What MCP servers need on this computer: named secrets (API keys a server
-// reads from its environment), per account, server and optionally project,
-// kept in <product>/pi/mcp-credentials.json (folder 0700, file 0600). A
-// secret is written once and never sent back: listings carry only its name.
-// Every stored secret is redacted from all the host writes.
+// reads from its environment) per account, server and optionally project,
+// and the sign-ins of remote servers. Their records are kept in
+// <product>/pi/mcp-credentials.json (folder 0700, file 0600); the secret
+// values go to the desktop's keyring when this computer has a Secret
+// Service, else they stay in that file. A secret is written once and never
+// sent back: listings carry only its name. Every secret is redacted from all
+// the host writes.
 
 const KEY = /^[A-Za-z_][A-Za-z0-9_-]{0,79}$/;
 const MAX_SECRET_LENGTH = 16_384;
@@ -45,6 +50,11 @@ function checkedSecret(value) {
   return secret;
 }
 
+const SECRET_FIELDS = ['secret'];
+const SIGN_IN_FIELDS = ['accessToken', 'refreshToken', 'clientSecret'];
+const credentialName = (entry) => `mcp:${entry.id}`;
+const signInName = (serverId) => `mcp-oauth:${serverId}`;
+
 function publicEntry(entry) {
   return { id: entry.id, serverId: entry.serverId, projectId: entry.projectId, key: entry.key };
 }
@@ -52,9 +62,14 @@ function publicEntry(entry) {
 export class McpCredentials {
   constructor({ env = process.env, redactor }) {
     this.file = path.join(productDir(env), 'pi', 'mcp-credentials.json');
-    this.redactor = redactor;
-    for (const entry of this.#entries()) this.redactor.keep(`mcp:${entry.id}`, entry.secret);
-    for (const [serverId, signIn] of Object.entries(this.#signIns())) this.#keepSignInSecrets(serverId, signIn);
+    this.secrets = new KeptSecrets({
+      service: new SecretService({ env, scope: this.file }),
+      redactor,
+    });
+    for (const entry of this.#entries()) this.secrets.keepInline(credentialName(entry), entry, SECRET_FIELDS);
+    for (const [serverId, signIn] of Object.entries(this.#signIns())) {
+      this.secrets.keepInline(signInName(serverId), signIn, SIGN_IN_FIELDS);
+    }
   }
 
   #signIns() {
@@ -62,19 +77,14 @@ export class McpCredentials {
     return signIns && typeof signIns === 'object' && !Array.isArray(signIns) ? signIns : {};
   }
 
-  #keepSignInSecrets(serverId, signIn) {
-    for (const field of ['accessToken', 'refreshToken', 'clientSecret']) {
-      this.redactor.keep(`mcp-oauth:${serverId}:${field}`, signIn?.[field]);
-    }
-  }
-
   /** A server's sign-in on this computer, replacing an earlier one. */
-  keepSignIn(serverId, signIn) {
-    this.#keepSignInSecrets(serverId, signIn);
+  async keepSignIn(serverId, signIn) {
+    const label = `Plinthwick Office: accesso MCP ${serverId}`;
+    const sealed = await this.secrets.seal(signInName(serverId), label, signIn, SIGN_IN_FIELDS);
     const stored = this.#stored();
     writePrivateJson(this.file, {
       ...stored,
-      signIns: { ...this.#signIns(), [serverId]: { ...signIn, savedAt: new Date().toISOString() } },
+      signIns: { ...this.#signIns(), [serverId]: { ...sealed, savedAt: new Date().toISOString() } },
     });
   }
 
@@ -84,7 +94,9 @@ export class McpCredentials {
 
   #entries() {
     const list = this.#stored().credentials;
-    return Array.isArray(list) ? list.filter((entry) => entry && typeof entry.secret === 'string') : [];
+    return Array.isArray(list)
+      ? list.filter((entry) => entry && (typeof entry.secret === 'string' || Array.isArray(entry.inKeyring)))
+      : [];
   }
 
   #save(entries) {
@@ -102,63 +114,64 @@ export class McpCredentials {
     return { credentials };
   }
 
-  set(params) {
+  async set(params) {
     const accountId = requiredText(params?.accountId, 'Account');
     const serverId = requiredText(params?.serverId, 'Server MCP');
     const projectId = optionalProject(params?.projectId);
     const key = checkedKey(params?.key);
     const secret = checkedSecret(params?.secret);
-    const entries = this.#entries();
     const same = (entry) =>
       entry.accountId === accountId &&
       entry.serverId === serverId &&
       entry.projectId === projectId &&
       entry.key === key;
-    const existing = entries.find(same);
-    const id = existing?.id ?? randomUUID();
-    this.redactor.keep(`mcp:${id}`, secret);
+    const id = this.#entries().find(same)?.id ?? randomUUID();
     const entry = { id, accountId, serverId, projectId, key, secret, savedAt: new Date().toISOString() };
-    this.#save([...entries.filter((other) => !same(other)), entry]);
+    const sealed = await this.secrets.seal(credentialName(entry), `Plinthwick Office: ${key}`, entry, SECRET_FIELDS);
+    this.#save([...this.#entries().filter((other) => !same(other)), sealed]);
     return null;
   }
 
-  delete(params) {
+  async delete(params) {
     const accountId = requiredText(params?.accountId, 'Account');
     const serverId = requiredText(params?.serverId, 'Server MCP');
     const projectId = optionalProject(params?.projectId);
     const key = checkedKey(params?.key);
+    const gone = (entry) =>
+      entry.accountId === accountId &&
+      entry.serverId === serverId &&
+      entry.projectId === projectId &&
+      entry.key === key;
     const entries = this.#entries();
-    const kept = entries.filter(
-      (entry) =>
-        !(
-          entry.accountId === accountId &&
-          entry.serverId === serverId &&
-          entry.projectId === projectId &&
-          entry.key === key
-        ),
-    );
+    for (const entry of entries.filter(gone)) await this.secrets.drop(credentialName(entry), entry);
+    const kept = entries.filter((entry) => !gone(entry));
     if (kept.length !== entries.length) this.#save(kept);
     return null;
   }
 
   /** A deleted server's secrets go with it, in every account and project. */
-  forgetServer(params) {
+  async forgetServer(params) {
     const serverId = requiredText(params?.serverId, 'Server MCP');
-    const stored = this.#stored();
     const entries = this.#entries();
-    const kept = entries.filter((entry) => entry.serverId !== serverId);
     const signIns = { ...this.#signIns() };
     const hadSignIn = Object.hasOwn(signIns, serverId);
+    for (const entry of entries.filter((item) => item.serverId === serverId)) {
+      await this.secrets.drop(credentialName(entry), entry);
+    }
+    if (hadSignIn) await this.secrets.drop(signInName(serverId), signIns[serverId]);
+    const kept = entries.filter((entry) => entry.serverId !== serverId);
     delete signIns[serverId];
     if (kept.length !== entries.length || hadSignIn)
-      writePrivateJson(this.file, { ...stored, credentials: kept, signIns });
+      writePrivateJson(this.file, { ...this.#stored(), credentials: kept, signIns });
     return null;
   }
 
   /** The sign-in of a server made here for this account; null without one. */
-  signIn({ accountId, serverId }) {
-    const signIn = this.#signIns()[serverId];
-    return signIn?.accountId === accountId && typeof signIn.accessToken === 'string' ? signIn : null;
+  async signIn({ accountId, serverId }) {
+    const stored = this.#signIns()[serverId];
+    if (stored?.accountId !== accountId) return null;
+    const signIn = await this.secrets.open(signInName(serverId), stored);
+    return typeof signIn.accessToken === 'string' ? signIn : null;
   }
 
   /** The servers signed in on this computer. */
@@ -167,12 +180,16 @@ export class McpCredentials {
   }
 
   /** A server's environment: the account's secrets, then the project's own over them. */
-  environment({ accountId, projectId, serverId }) {
+  async environment({ accountId, projectId, serverId }) {
     const env = {};
     const entries = this.#entries().filter((entry) => entry.accountId === accountId && entry.serverId === serverId);
-    for (const entry of entries.filter((item) => item.projectId === null)) env[entry.key] = entry.secret;
-    if (projectId) {
-      for (const entry of entries.filter((item) => item.projectId === projectId)) env[entry.key] = entry.secret;
+    const ordered = [
+      ...entries.filter((item) => item.projectId === null),
+      ...(projectId ? entries.filter((item) => item.projectId === projectId) : []),
+    ];
+    for (const entry of ordered) {
+      const opened = await this.secrets.open(credentialName(entry), entry);
+      if (typeof opened.secret === 'string') env[entry.key] = opened.secret;
     }
     return env;
   }

@@ -35,7 +35,7 @@ export class McpLogins {
         signal: controller.signal,
         keepSecret: (value) => this.redactor.add(value),
       });
-      this.credentials.keepSignIn(server.id, {
+      await this.credentials.keepSignIn(server.id, {
         ...signIn,
         accountId: params.accountId,
         projectId: typeof params.projectId === 'string' && params.projectId ? params.projectId : null,

@@ -112,7 +112,7 @@ export class McpServers {
     }
     const secrets =
       typeof accountId === 'string' && accountId
-        ? this.credentials.environment({ accountId, projectId, serverId: spec.id })
+        ? await this.credentials.environment({ accountId, projectId, serverId: spec.id })
         : {};
     return { spec, binary: binaryFor(spec.command, this.execPath), cwd: folder, secrets };
   }
@@ -129,7 +129,7 @@ export class McpServers {
     const slug = typeof rawSpec.slug === 'string' && rawSpec.slug ? rawSpec.slug : rawSpec.id;
     const token = await this.#bearer(rawSpec.id, accountId)().catch(
       // A renewal that fails leaves the token as it was: the server says it no longer takes it.
-      () => this.credentials.signIn({ accountId, serverId: rawSpec.id })?.accessToken ?? null,
+      async () => (await this.credentials.signIn({ accountId, serverId: rawSpec.id }))?.accessToken ?? null,
     );
     return { spec: { id: rawSpec.id, slug }, url, headers: token ? { Authorization: `Bearer ${token}` } : {} };
   }

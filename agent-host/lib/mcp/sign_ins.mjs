@@ -21,7 +21,7 @@ export class McpSignIns {
    * @param {{ accountId: string, serverId: string }} ref
    */
   async accessToken(ref, { refused = false } = {}) {
-    const signIn = this.credentials.signIn(ref);
+    const signIn = await this.credentials.signIn(ref);
     if (!signIn) return null;
     const expiring = Number.isFinite(signIn.renewAt) && signIn.renewAt <= this.now();
     if ((!refused && !expiring) || typeof signIn.refreshToken !== 'string') return signIn.accessToken;
@@ -32,8 +32,8 @@ export class McpSignIns {
     let renewing = this.#renewing.get(serverId);
     if (!renewing) {
       renewing = refreshSignIn(signIn, (value) => this.redactor.add(value))
-        .then((renewed) => {
-          this.credentials.keepSignIn(serverId, { ...signIn, ...renewed });
+        .then(async (renewed) => {
+          await this.credentials.keepSignIn(serverId, { ...signIn, ...renewed });
           return renewed.accessToken;
         })
         .finally(() => this.#renewing.delete(serverId));
