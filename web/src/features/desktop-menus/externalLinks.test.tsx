@@ -1,7 +1,7 @@
 import { render } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import { isHttpUrl, takePlainLeftClick, useExternalLinkInterceptor } from "./externalLinks";
-import { installMenuShellDouble } from "./menuShellDouble";
+import { installMenuShellDouble } from "@/test/menuShellDouble";
 
 function Interceptor() {
   useExternalLinkInterceptor();

@@ -34,6 +34,7 @@ export {
   type ContextMenuAction,
   type ContextMenuRequest,
 } from "./useNativeContextMenu";
+export { useNativeContextActions } from "./useNativeContextActions";
 export { useNativeMenuSync } from "./useNativeMenuSync";
 export { useTrayStatusSync } from "./useTrayStatusSync";
 export { NEW_PROJECT_EVENT, SEARCH_PROJECT_EVENT } from "./model/windowEvents";

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { LocaleProvider, useLocale, type LocaleContextValue } from "@/platform/i18n/locale";
 import { setCurrentLocale } from "@/platform/i18n/translator";
 import { DesktopMenus } from "./components/DesktopMenus";
-import { installMenuShellDouble, type MenuShellDouble } from "./menuShellDouble";
+import { installMenuShellDouble, type MenuShellDouble } from "@/test/menuShellDouble";
 import { NativeContextMenuHost, useNativeContextMenu } from "./useNativeContextMenu";
 
 // The account context is a neighbour here: only who is signed in and the

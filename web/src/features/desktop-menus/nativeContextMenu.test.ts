@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { installMenuShellDouble } from "./menuShellDouble";
+import { installMenuShellDouble } from "@/test/menuShellDouble";
 import {
   closeNativeContextMenu,
   prepareNativeMenuItems,

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { setCurrentLocale } from "@/platform/i18n/translator";
-import { installMenuShellDouble } from "./menuShellDouble";
+import { installMenuShellDouble } from "@/test/menuShellDouble";
 import { handleTrayEvent, pushTrayStatus, restoreMainWindowFromPage, trayStatusOf } from "./trayStatus";
 
 const record = (projectId: string, projectName: string | null, busy = true) => ({ projectId, projectName, busy });

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import { LoaderCircle } from "lucide-react";
 import { useTranslate } from "@/platform/i18n/locale";
+import { useNativeContextActions } from "@/features/desktop-menus";
 import { toast } from "@/features/toasts";
 import {
   closeCurrentBoardWindow,
@@ -45,6 +46,8 @@ export function BoardWindowPage({ renderBoard }: { renderBoard(board: BoardEntry
   const closing = useAutoClose(key, windowId, boards, state);
   useHeartbeat(key, windowId, closing);
   useReleaseOnPageHide(key, windowId);
+  // The main window's menu sync is not mounted here; the boards' own context menus still answer.
+  useNativeContextActions();
 
   useEffect(() => {
     if (entry?.activeBoardId) setChosen(entry.activeBoardId);
