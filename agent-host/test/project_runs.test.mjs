@@ -1,5 +1,5 @@
 import assert from 'node:assert/strict';
-import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { mkdir, mkdtemp, readFile, rm, symlink, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -256,6 +256,58 @@ describe('project runs', () => {
   });
 });
 
+// A package that needs its dependencies installed first: one of its own
+// folder (installed offline, nothing leaves this computer), with or without
+// one that cannot be installed at all.
+async function makePackage(/** @type {Record<string, string>} */ dependency) {
+  const dir = await mkdtemp(path.join(tmpdir(), 'pi-runs-install-'));
+  await mkdir(path.join(dir, 'local-lib'));
+  await writeFile(path.join(dir, 'local-lib', 'package.json'), JSON.stringify({ name: 'local-lib', version: '1.0.0' }));
+  await writeFile(path.join(dir, 'local-lib', 'index.js'), 'module.exports = "lib loaded";');
+  await writeFile(path.join(dir, '.npmrc'), 'offline=true\naudit=false\nfund=false\nupdate-notifier=false\n');
+  const scripts = { dev: 'node -e "console.log(require(\'local-lib\'))"' };
+  await writeFile(path.join(dir, 'package.json'), JSON.stringify({ name: 'p', scripts, dependencies: dependency }));
+  return dir;
+}
+
+describe('a project whose dependencies are not installed yet', () => {
+  /** @type {{ type: string, run: import('../lib/runs/runs.mjs').RunSnapshot }[]} */
+  const events = [];
+  const runs = new ProjectRuns({ emit: (event) => events.push(event) });
+  const folders = /** @type {string[]} */ ([]);
+  after(async () => {
+    for (const folder of folders) await rm(folder, { recursive: true, force: true });
+  });
+
+  /** @param {Record<string, string>} dependency */
+  async function runDev(dependency) {
+    const dir = await makePackage(dependency);
+    folders.push(dir);
+    const started = await runs.start({ cwd: dir, command: 'npm run dev' });
+    const latest = () => events.filter((event) => event.run.cwd === dir).at(-1)?.run ?? started;
+    await until(() => latest().running === false, 60000);
+    const phases = events.filter((event) => event.run.cwd === dir).map((event) => event.run.phase);
+    return { dir, started, ended: latest(), phases: [...new Set(phases)] };
+  }
+
+  it('installs them first, in the installing phase, then runs the script', async () => {
+    const { dir, started, ended, phases } = await runDev({ 'local-lib': 'file:./local-lib' });
+    assert.deepEqual([started.phase, started.running], ['installing', true]);
+    assert.deepEqual(phases, ['installing', 'running', 'exited']);
+    assert.match(output(ended), /lib loaded/);
+    assert.match(output(ended, 'system'), /^Installazione: npm install/);
+    // Installed once, the next start goes straight to the script.
+    assert.equal((await runs.start({ cwd: dir, command: 'npm run dev' })).phase, 'running');
+  });
+
+  it('stops with the reason when the install fails, without running the script', async () => {
+    const { ended, phases } = await runDev({ 'local-lib': 'file:./local-lib', broken: '%%%' });
+    assert.deepEqual(phases, ['installing', 'error']);
+    assert.equal(ended.error, 'Installazione delle dipendenze non riuscita. Il comando è terminato con codice 1.');
+    assert.doesNotMatch(output(ended), /lib loaded/);
+  });
+});
+
 describe('project run methods of the host', () => {
   it('answers over the line protocol, sends run events and keeps the plan check closed', async () => {
     const dir = await makeProject();
@@ -280,6 +332,29 @@ describe('project run methods of the host', () => {
       assert.deepEqual([plan.success, plan.error], [false, 'Metodo dell’agente non ancora disponibile: runPlanCheck']);
     } finally {
       host.close();
+      await rm(dir, { recursive: true, force: true });
+    }
+  });
+});
+
+describe('a run whose program this computer lacks', () => {
+  it('ends at once with the program named, nothing started', async () => {
+    const dir = await makeProject();
+    const searchPath = process.env.PATH;
+    // Only Node.js on the search path: no make.
+    const bin = path.join(dir, 'bin');
+    await mkdir(bin);
+    await symlink(process.execPath, path.join(bin, 'node'));
+    process.env.PATH = bin;
+    try {
+      const runs = new ProjectRuns({ emit: () => {} });
+      const started = await runs.start({ cwd: dir, command: 'make dev' });
+      assert.deepEqual(
+        [started.running, started.phase, started.error],
+        [false, 'error', 'Programma non trovato su questo computer: make'],
+      );
+    } finally {
+      process.env.PATH = searchPath;
       await rm(dir, { recursive: true, force: true });
     }
   });

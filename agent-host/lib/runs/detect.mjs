@@ -52,16 +52,21 @@ function command(tool, args, kind, file) {
   return { display: [tool, ...args].join(' '), kind, file, argv: [tool, ...args] };
 }
 
+/** The package.json of the folder, read; null when there is none or it is not JSON. @param {string} folder */
+async function packageJson(folder) {
+  const text = await readText(path.join(folder, 'package.json'));
+  if (text === null) return null;
+  try {
+    const parsed = JSON.parse(text);
+    return parsed && typeof parsed === 'object' ? parsed : null;
+  } catch {
+    return null;
+  }
+}
+
 /** @param {string} folder @param {Set<string>} names */
 async function packageScripts(folder, names) {
-  const text = names.has('package.json') ? await readText(path.join(folder, 'package.json')) : null;
-  if (text === null) return { first: [], rest: [] };
-  let scripts;
-  try {
-    scripts = JSON.parse(text)?.scripts;
-  } catch {
-    return { first: [], rest: [] };
-  }
+  const scripts = names.has('package.json') ? (await packageJson(folder))?.scripts : null;
   if (!scripts || typeof scripts !== 'object') return { first: [], rest: [] };
   const tool = packageManager(names);
   const found = Object.keys(scripts).filter((name) => typeof scripts[name] === 'string' && PLAIN_NAME.test(name));
@@ -117,4 +122,28 @@ export async function detectRunCommands(folder) {
   const scripts = await packageScripts(folder, names);
   const targets = await makefileTargets(folder, names);
   return [...scripts.first, ...targets.first, ...markerCommands(names), ...scripts.rest, ...targets.rest];
+}
+
+/** @param {any} value */
+const declaresAny = (value) => value !== null && typeof value === 'object' && Object.keys(value).length > 0;
+
+/**
+ * What has to run before a package script can: the package manager's install
+ * when the package declares dependencies and none are installed yet (a fresh
+ * clone, a new worktree). Null when nothing has to.
+ * @param {string} folder @param {RunCommand} command
+ * @returns {Promise<RunCommand | null>}
+ */
+export async function installCommand(folder, command) {
+  if (command.kind !== 'package-script') return null;
+  const names = new Set(await readdir(folder));
+  if (names.has('node_modules')) return null;
+  const manifest = await packageJson(folder);
+  if (!declaresAny(manifest?.dependencies) && !declaresAny(manifest?.devDependencies)) return null;
+  return {
+    display: `${command.argv[0]} install`,
+    kind: 'install',
+    file: 'package.json',
+    argv: [command.argv[0], 'install'],
+  };
 }

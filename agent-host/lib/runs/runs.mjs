@@ -2,7 +2,8 @@ import { stat } from 'node:fs/promises';
 import path from 'node:path';
 
 import { signalGroup, spawnTool } from '../providers/tool_process.mjs';
-import { detectRunCommands } from './detect.mjs';
+import { findOnPath } from '../providers/cli.mjs';
+import { detectRunCommands, installCommand } from './detect.mjs';
 import { RunError } from './errors.mjs';
 import { endGroup } from './group.mjs';
 
@@ -23,6 +24,11 @@ const OUTPUT_EVENT_MS = 100;
  * @typedef {{ cwd: string, running: boolean, phase: string, label: string, command: string | null,
  *   runCwd: string, taskId: string | null, error: string | null, logs: LogChunk[] }} RunSnapshot
  */
+
+/** @param {{ code: number | null, signal: NodeJS.Signals | null }} ended */
+function endedText({ code, signal }) {
+  return code === null ? `Il comando è stato interrotto (${signal}).` : `Il comando è terminato con codice ${code}.`;
+}
 
 /** An absolute folder that exists. @param {unknown} cwd */
 async function checkedProjectFolder(cwd) {
@@ -65,28 +71,62 @@ class Run {
   /** @type {Promise<void>} */
   exited = Promise.resolve();
   #command;
+  #install;
   #emit;
   /** @type {NodeJS.Timeout | null} */
   #outputTimer = null;
 
   /**
    * @param {{ cwd: string, taskId: string | null, command: import('./detect.mjs').RunCommand,
-   *   emit: (snapshot: RunSnapshot) => void }} options
+   *   install: import('./detect.mjs').RunCommand | null, emit: (snapshot: RunSnapshot) => void }} options
    */
-  constructor({ cwd, taskId, command, emit }) {
+  constructor({ cwd, taskId, command, install, emit }) {
     this.state = { ...idleSnapshot(cwd), phase: 'starting', command: command.display, taskId };
     this.#emit = emit;
     this.#command = command;
+    this.#install = install;
   }
 
   start() {
-    this.exited = this.#spawned(this.#command);
+    this.exited = this.#steps();
   }
 
-  /** @param {import('./detect.mjs').RunCommand} command */
-  #spawned(command) {
-    this.#log('system', `Avvio: ${command.display}`);
+  // The dependencies first when the project needs them, then the command.
+  // Without an install this runs up to the command's start at once, so the
+  // reply to the start already says "running".
+  async #steps() {
+    if (this.#install) {
+      const installed = await this.#step(this.#install, 'installing');
+      if (!installed) return;
+      if (installed.code !== 0) {
+        this.#failed(`Installazione delle dipendenze non riuscita. ${endedText(installed)}`);
+        return;
+      }
+    }
+    const ended = await this.#step(this.#command, 'running');
+    if (!ended) return;
+    if (ended.code === 0) {
+      this.#log('system', 'Il comando è terminato.');
+      this.#change({ running: false, phase: 'exited' });
+    } else {
+      this.#failed(endedText(ended));
+    }
+  }
+
+  /**
+   * Runs one command in a process group of its own, its output logged, in
+   * the given phase; resolves with how it ended, or null once it was stopped
+   * or could not start (the snapshot then already says so).
+   * @param {import('./detect.mjs').RunCommand} command @param {string} phase
+   * @returns {Promise<{ code: number | null, signal: NodeJS.Signals | null } | null>}
+   */
+  async #step(command, phase) {
     const [binary, ...args] = command.argv;
+    if (!findOnPath(binary, process.env.PATH ?? '')) {
+      this.#failed(`Programma non trovato su questo computer: ${binary}`);
+      return null;
+    }
+    this.#log('system', `${phase === 'installing' ? 'Installazione' : 'Avvio'}: ${command.display}`);
     const child = spawnTool(binary, args, { cwd: this.state.runCwd, env: process.env });
     this.child = child;
     child.stdin?.end();
@@ -94,26 +134,22 @@ class Run {
       child[stream]?.setEncoding('utf8');
       child[stream]?.on('data', (text) => this.#output(stream, text));
     }
-    this.#change({ running: true, phase: 'running' });
-    return new Promise((resolve) => {
+    this.#change({ running: true, phase });
+    const ended = await new Promise((resolve) => {
       child.once('exit', async (code, signal) => {
         // Whatever the command left behind in its group goes with it.
         if (child.pid) await endGroup(child.pid, STOP_GRACE_MS);
-        this.#finished(code, signal);
-        resolve(undefined);
+        resolve({ code, signal });
       });
     });
+    if (!this.stopping) return ended;
+    this.#log('system', 'Esecuzione fermata.');
+    this.#change({ running: false, phase: 'exited' });
+    return null;
   }
 
-  /** @param {number | null} code @param {NodeJS.Signals | null} signal */
-  #finished(code, signal) {
-    if (this.stopping || code === 0) {
-      this.#log('system', this.stopping ? 'Esecuzione fermata.' : 'Il comando è terminato.');
-      this.#change({ running: false, phase: 'exited' });
-      return;
-    }
-    const error =
-      code === null ? `Il comando è stato interrotto (${signal}).` : `Il comando è terminato con codice ${code}.`;
+  /** @param {string} error */
+  #failed(error) {
     this.#log('system', error);
     this.#change({ running: false, phase: 'error', error });
   }
@@ -208,7 +244,8 @@ export class ProjectRuns {
       const emit = (/** @type {RunSnapshot} */ snapshot) => {
         if (this.#runs.get(folder) === run) this.#emit(snapshot);
       };
-      const run = new Run({ cwd: folder, taskId, command, emit });
+      const install = await installCommand(folder, command);
+      const run = new Run({ cwd: folder, taskId, command, install, emit });
       this.#runs.set(folder, run);
       run.start();
       return run.snapshot();
