@@ -1,13 +1,15 @@
 // The workspace header and the profile against the real local backend: the
 // search finds a task by its number and a person of the account, never the
-// user; the profile stores its edits.
+// user, online with their status while they have the application open; the
+// team page lists who is online; the profile stores its edits.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { startBrowser, startWebServer } from "./harness.mjs";
+import { signInOnce, startBrowser, startWebServer } from "./harness.mjs";
 import { newPerson } from "./backend.mjs";
 
 let server;
 let browser;
+let memberBrowser;
 let page;
 let owner;
 let member;
@@ -44,6 +46,7 @@ before(async () => {
 });
 
 after(async () => {
+  await memberBrowser?.close();
   await browser?.close();
   await server?.stop();
 });
@@ -80,6 +83,54 @@ describe("workspace header search", () => {
       .getByRole("option", { name: `${member.email}, Offline` })
       .click();
     await page.getByText("Questa persona non è online.").waitFor();
+  });
+
+  it("shows a person with the application open as online with their status, and opens their actions", async () => {
+    await member.rest.rpc("switch_account", { p_account_id: place.accountId });
+    memberBrowser = await startBrowser();
+    await signInOnce(memberBrowser, server.url, member);
+    const memberPage = await memberBrowser.context.newPage();
+    await memberPage.goto(server.url + "/dashboard");
+
+    await searchField().fill("header-member");
+    await results()
+      .getByRole("option", { name: `${member.email}, Online` })
+      .click();
+    const actions = page.getByRole("dialog", { name: "Raggiungi o chiama" });
+    await actions.waitFor();
+    // Nobody is seated in a room yet, so there is nowhere to walk to.
+    assert.equal(await actions.getByRole("button", { name: "Raggiungi" }).isDisabled(), true);
+    await actions.getByRole("button", { name: "Annulla" }).click();
+    await actions.waitFor({ state: "detached" });
+
+    await memberPage.getByRole("button", { name: "Menu del profilo, Online" }).click();
+    await memberPage.getByRole("menuitem", { name: "Non disturbare" }).click();
+    await memberPage.getByRole("button", { name: "Menu del profilo, Non disturbare" }).waitFor();
+    await searchField().fill("header-member");
+    await results()
+      .getByRole("option", { name: `${member.email}, Non disturbare` })
+      .waitFor();
+    await page.keyboard.press("Escape");
+  });
+});
+
+describe("team page", () => {
+  it("lists only the people online under the live filter, the agents under theirs", async () => {
+    await page.goto(server.url + "/users");
+    const grid = page.getByRole("region", { name: "Membri" });
+    const memberCard = grid.locator(`[data-testid="member-card"][data-user-id="${member.id}"]`);
+    const ownerCard = grid.locator(`[data-testid="member-card"][data-user-id="${owner.id}"]`);
+    await memberCard.waitFor();
+    await page.getByRole("button", { name: /^Online/ }).click();
+    await memberCard.waitFor();
+    await ownerCard.waitFor();
+    await memberBrowser.close();
+    memberBrowser = null;
+    await memberCard.waitFor({ state: "detached" });
+    await ownerCard.waitFor();
+    await page.getByRole("button", { name: /^Agenti/ }).click();
+    await grid.getByText("Tobbin").first().waitFor();
+    assert.equal(await grid.locator('[data-testid="member-card"]').count(), 0);
   });
 });
 

@@ -35,7 +35,6 @@ export const de: TextsOf<typeof it> = {
     deleteAgentConfirm: "Agent {{name}} löschen?",
     agentDeleted: "Agent gelöscht",
     deleteAgentFailed: "Der Agent konnte nicht gelöscht werden",
-    agents: "Agenten",
     emptyAgents: "Keine Agenten in diesem Konto.",
   },
   tasks: {

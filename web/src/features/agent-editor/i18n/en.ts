@@ -35,7 +35,6 @@ export const en: TextsOf<typeof it> = {
     deleteAgentConfirm: "Delete the agent {{name}}?",
     agentDeleted: "Agent deleted",
     deleteAgentFailed: "The agent could not be deleted",
-    agents: "Agents",
     emptyAgents: "No agents in this account.",
   },
   tasks: {

@@ -35,7 +35,6 @@ export const es: TextsOf<typeof it> = {
     deleteAgentConfirm: "¿Eliminar el agente {{name}}?",
     agentDeleted: "Agente eliminado",
     deleteAgentFailed: "No se pudo eliminar el agente",
-    agents: "Agentes",
     emptyAgents: "No hay agentes en esta cuenta.",
   },
   tasks: {

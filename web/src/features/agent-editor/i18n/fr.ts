@@ -35,7 +35,6 @@ export const fr: TextsOf<typeof it> = {
     deleteAgentConfirm: "Supprimer l’agent {{name}} ?",
     agentDeleted: "Agent supprimé",
     deleteAgentFailed: "Impossible de supprimer l’agent",
-    agents: "Agents",
     emptyAgents: "Aucun agent dans ce compte.",
   },
   tasks: {

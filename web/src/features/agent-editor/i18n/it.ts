@@ -32,7 +32,6 @@ export const it = {
     deleteAgentConfirm: "Eliminare l’agente {{name}}?",
     agentDeleted: "Agente eliminato",
     deleteAgentFailed: "Impossibile eliminare l’agente",
-    agents: "Agenti",
     emptyAgents: "Nessun agente in questo account.",
   },
   tasks: {

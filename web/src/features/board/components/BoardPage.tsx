@@ -21,7 +21,7 @@ import { useTaskParam } from "../hooks/useTaskParam";
 import { useBoardSelection } from "../hooks/useBoardSelection";
 import { rejectTask } from "../hooks/rejectTask";
 import { useBoardStateRelay } from "../hooks/useBoardStateRelay";
-import { useAccountPresence } from "../hooks/useAccountPresence";
+import { useAccountPresence } from "@/features/presence";
 import { composerStateOf, useAgentMessage } from "../hooks/useAgentMessage";
 import { useTaskReset } from "../hooks/useTaskReset";
 import { useBoardData, useKanbanTasks, useToday } from "../hooks/useBoardStore";

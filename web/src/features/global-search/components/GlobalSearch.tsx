@@ -1,12 +1,14 @@
-import { CheckSquare, Folder, Search } from "lucide-react";
+import { CheckSquare, Search } from "lucide-react";
 import { useEffect, useId, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { useLocation, useNavigate } from "react-router";
 import { useAuth } from "@/features/auth";
+import { UserAvatarImage } from "@/features/avatars";
+import { isPersonStatus, STATUS_DOT, useAppPresence, type PersonStatus } from "@/features/presence";
 import { useProjects } from "@/features/projects-store";
 import { useTranslate } from "@/platform/i18n/locale";
-import { InitialsAvatar } from "@/ui/InitialsAvatar";
 import { mergeClassNames } from "@/ui/mergeClassNames";
-import { matchingProjects, searchOptions, type SearchOption } from "../model/searchOptions";
+import { ProjectIconGlyph } from "@/ui/ProjectIconGlyph";
+import { isSameRoom, matchingProjects, searchOptions, withPresence, type SearchOption } from "../model/searchOptions";
 import { usePersonCheck } from "../model/usePersonCheck";
 import { useSearchResults } from "../model/useSearchResults";
 import { PersonActions } from "./PersonActions";
@@ -35,7 +37,10 @@ export function GlobalSearch({
   const accountId = currentAccount?.id ?? null;
   const projectIds = useMemo(() => projects.map((project) => project.id), [projects]);
   const results = useSearchResults({ query, open, accountId, projectIds });
-  const person = usePersonCheck({ accountId, userId: user?.id ?? null, pathname });
+  const present = useAppPresence();
+  const person = usePersonCheck({ accountId, userId: user?.id ?? null, pathname, present });
+  // Until the call rooms and the office seat people, the user's room is the one they announce.
+  const currentRoomId = (user && present.get(user.id)?.roomId) ?? null;
   const activeId = activeProjectId ?? new URLSearchParams(search).get("project");
   const activeProject = projects.find((project) => project.id === activeId) ?? null;
 
@@ -44,11 +49,11 @@ export function GlobalSearch({
     return searchOptions({
       tasks: results.tasks,
       projects: results.isTaskQuery ? [] : matchingProjects(projects, query, recentProjectIds),
-      people: results.people,
+      people: results.people.map((row) => withPresence(row, present)),
       projectNames,
       userId: user?.id ?? null,
     });
-  }, [projects, results.tasks, results.people, results.isTaskQuery, query, recentProjectIds, user?.id]);
+  }, [projects, results.tasks, results.people, results.isTaskQuery, query, recentProjectIds, user?.id, present]);
   const loading = projectsLoading || results.loading || person.checking;
 
   const close = () => {
@@ -101,13 +106,14 @@ export function GlobalSearch({
     }
   };
 
-  const ProjectMark = !open && activeProject && !loading ? Folder : Search;
+  const markClass = "pointer-events-none absolute left-2.5 top-1/2 size-4 -translate-y-1/2 text-muted-foreground";
   return (
     <div ref={root} className="relative w-full" data-testid="global-search">
-      <ProjectMark
-        aria-hidden
-        className="pointer-events-none absolute left-2.5 top-1/2 size-4 -translate-y-1/2 text-muted-foreground"
-      />
+      {!open && activeProject && !loading ? (
+        <ProjectIconGlyph icon={activeProject.icon} className={markClass} />
+      ) : (
+        <Search aria-hidden className={markClass} />
+      )}
       <input
         ref={field}
         type="search"
@@ -158,6 +164,7 @@ export function GlobalSearch({
         <PersonActions
           person={person.reachable}
           accountId={accountId}
+          sameRoom={isSameRoom(person.reachable, currentRoomId)}
           onClose={() => {
             person.closePerson();
             field.current?.focus();
@@ -167,6 +174,12 @@ export function GlobalSearch({
       ) : null}
     </div>
   );
+}
+
+/** The presence a person's line shows: their status while online, else offline. */
+function personDot(person: { online: boolean; status: string | null }): PersonStatus | "offline" {
+  if (!person.online) return "offline";
+  return isPersonStatus(person.status) ? person.status : "online";
 }
 
 function StatusLine({ count, loading, error }: { count: number; loading: boolean; error: boolean }) {
@@ -192,7 +205,7 @@ function OptionLine(props: {
   const { option } = props;
   const label =
     option.kind === "person"
-      ? `${option.name}, ${t(`presence.${option.person.online ? (option.person.status ?? "online") : "offline"}`)}`
+      ? `${option.name}, ${t(`presence.${personDot(option.person)}`)}`
       : option.kind === "task"
         ? `#${option.taskNumber} ${option.name} · ${option.description}`
         : option.name;
@@ -213,19 +226,19 @@ function OptionLine(props: {
     >
       {option.kind === "person" ? (
         <span className="relative">
-          <InitialsAvatar name={option.name} />
+          <UserAvatarImage avatar={option.person.avatar} name={option.name} className="size-8" />
           <span
             aria-hidden
             className={mergeClassNames(
               "absolute -bottom-0.5 -right-0.5 size-2.5 rounded-full border-2 border-popover",
-              option.person.online ? "bg-emerald-500" : "bg-slate-400",
+              STATUS_DOT[personDot(option.person)],
             )}
           />
         </span>
       ) : option.kind === "task" ? (
         <CheckSquare aria-hidden className="size-4 text-muted-foreground" />
       ) : (
-        <Folder aria-hidden className="size-4 text-muted-foreground" />
+        <ProjectIconGlyph icon={option.project.icon} className="size-4 text-muted-foreground" />
       )}
       <span className="min-w-0 flex-1">
         <span className="block truncate font-medium">

@@ -4,7 +4,7 @@ import { toast } from "@/features/toasts";
 import { useTranslate } from "@/platform/i18n/locale";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { Button } from "@/ui/kit/Button";
-import { InitialsAvatar } from "@/ui/InitialsAvatar";
+import { UserAvatarImage } from "@/features/avatars";
 import { useRoomInvite } from "../model/useRoomInvite";
 import { officeRoomPath, SHARED_ROOM, personName, type DirectoryRow } from "../model/searchOptions";
 
@@ -12,10 +12,13 @@ import { officeRoomPath, SHARED_ROOM, personName, type DirectoryRow } from "../m
 export function PersonActions({
   person,
   accountId,
+  sameRoom,
   onClose,
 }: {
   person: DirectoryRow;
   accountId: string;
+  /** The person is in the user's own room: there is nowhere to walk to. */
+  sameRoom: boolean;
   onClose(): void;
 }) {
   const t = useTranslate();
@@ -41,7 +44,7 @@ export function PersonActions({
       className="absolute left-1/2 top-full z-50 mt-1 w-72 -translate-x-1/2 rounded-lg border bg-popover p-3 shadow-lg"
     >
       <div className="mb-3 flex items-center gap-2">
-        <InitialsAvatar name={name} />
+        <UserAvatarImage avatar={person.avatar} name={name} />
         <div className="min-w-0 flex-1">
           <p className="truncate text-sm font-medium">{name}</p>
           <p className="text-xs text-muted-foreground">{t("search.callTitle")}</p>
@@ -51,9 +54,11 @@ export function PersonActions({
         </Button>
       </div>
       <div className="flex flex-col gap-2">
-        <Button disabled={!person.room_id || invite.sending} onClick={() => go(person.room_id ?? "")}>
-          {t("search.reachAction")}
-        </Button>
+        {sameRoom ? null : (
+          <Button disabled={!person.room_id || invite.sending} onClick={() => go(person.room_id ?? "")}>
+            {t("search.reachAction")}
+          </Button>
+        )}
         <Button variant="outline" disabled={invite.sending} onClick={() => void sendInvite()}>
           {t("search.inviteAction")}
         </Button>

@@ -17,14 +17,6 @@ export const de: TextsOf<typeof it> = {
     callUnavailable: "Audioanrufe sind in dieser App noch nicht verfügbar.",
   },
   users: { videoCallOffline: "Diese Person ist nicht online." },
-  presence: {
-    online: "Online",
-    offline: "Offline",
-    unavailable: "Nicht verfügbar",
-    dnd: "Nicht stören",
-    brb: "Gleich zurück",
-    meeting: "In einer Besprechung",
-  },
   officeInvite: {
     sent: "Einladung gesendet",
     alreadyPending: "Du hast schon eine offene Einladung für diese Person",

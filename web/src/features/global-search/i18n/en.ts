@@ -17,14 +17,6 @@ export const en: TextsOf<typeof it> = {
     callUnavailable: "Audio calls are not available in this app yet.",
   },
   users: { videoCallOffline: "This person is not online." },
-  presence: {
-    online: "Online",
-    offline: "Offline",
-    unavailable: "Unavailable",
-    dnd: "Do not disturb",
-    brb: "Be right back",
-    meeting: "In a meeting",
-  },
   officeInvite: {
     sent: "Invitation sent",
     alreadyPending: "You already have an open invitation for this colleague",

@@ -17,14 +17,6 @@ export const es: TextsOf<typeof it> = {
     callUnavailable: "Las llamadas de audio aún no están disponibles en esta app.",
   },
   users: { videoCallOffline: "Esta persona no está en línea." },
-  presence: {
-    online: "En línea",
-    offline: "Desconectado",
-    unavailable: "No disponible",
-    dnd: "No molestar",
-    brb: "Vuelvo enseguida",
-    meeting: "En una reunión",
-  },
   officeInvite: {
     sent: "Invitación enviada",
     alreadyPending: "Ya tienes una invitación activa para este compañero",

@@ -17,14 +17,6 @@ export const fr: TextsOf<typeof it> = {
     callUnavailable: "Les appels audio ne sont pas encore disponibles dans cette application.",
   },
   users: { videoCallOffline: "Cette personne n’est pas en ligne." },
-  presence: {
-    online: "En ligne",
-    offline: "Hors ligne",
-    unavailable: "Indisponible",
-    dnd: "Ne pas déranger",
-    brb: "Je reviens",
-    meeting: "En réunion",
-  },
   officeInvite: {
     sent: "Invitation envoyée",
     alreadyPending: "Vous avez déjà une invitation en cours pour ce collègue",

@@ -15,14 +15,6 @@ export const it = {
     callUnavailable: "Le chiamate audio non sono ancora disponibili in questa app.",
   },
   users: { videoCallOffline: "Questa persona non è online." },
-  presence: {
-    online: "Online",
-    offline: "Offline",
-    unavailable: "Non disponibile",
-    dnd: "Non disturbare",
-    brb: "Torno subito",
-    meeting: "In riunione",
-  },
   officeInvite: {
     sent: "Invito inviato",
     alreadyPending: "Hai già un invito attivo per questo collega",

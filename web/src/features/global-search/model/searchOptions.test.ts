@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { matchingProjects, parseTaskNumberQuery, searchOptions, type DirectoryRow } from "./searchOptions";
+import {
+  isSameRoom,
+  matchingProjects,
+  parseTaskNumberQuery,
+  searchOptions,
+  withPresence,
+  type DirectoryRow,
+} from "./searchOptions";
 
 describe("parseTaskNumberQuery", () => {
   it.each([
@@ -33,16 +40,17 @@ describe("matchingProjects", () => {
   });
 });
 
+const person = (id: string, full_name: string | null, email: string, room_id: string | null = null): DirectoryRow => ({
+  id,
+  email,
+  full_name,
+  avatar: null,
+  online: false,
+  status: "offline",
+  room_id,
+});
+
 describe("searchOptions", () => {
-  const person = (id: string, full_name: string | null, email: string): DirectoryRow => ({
-    id,
-    email,
-    full_name,
-    avatar: null,
-    online: false,
-    status: "offline",
-    room_id: null,
-  });
   it("lists tasks, projects, then people without the user, named by full name or e-mail", () => {
     const options = searchOptions({
       tasks: [{ id: "t1", name: "Posa", project_id: "p1", task_number: 11 }],
@@ -61,5 +69,30 @@ describe("searchOptions", () => {
       ["person", "person-u2", "bruno@x.test", "bruno@x.test"],
       ["person", "person-u3", "Carla", "c@x.test"],
     ]);
+  });
+});
+
+describe("presence of directory people", () => {
+  const present = new Map([
+    ["u1", { status: "dnd" as const, roomId: "r1" }],
+    ["u2", { status: "online" as const, roomId: "r9" }],
+  ]);
+  it("marks a person online with the status and room they announce; the backend's room stands", () => {
+    expect(withPresence(person("u1", "Ada", "a@x.test"), present)).toMatchObject({
+      online: true,
+      status: "dnd",
+      room_id: "r1",
+    });
+    expect(withPresence(person("u2", "Bo", "b@x.test", "r2"), present).room_id).toBe("r2");
+    expect(withPresence(person("u3", "Cy", "c@x.test"), present)).toMatchObject({ online: false, status: "offline" });
+  });
+
+  it.each([
+    ["r1", "r1", true],
+    ["r1", "r2", false],
+    ["r1", null, false],
+    [null, null, false],
+  ])("a person in room %j, the user in %j: same room %s", (personRoom, userRoom, same) => {
+    expect(isSameRoom(person("u1", "Ada", "a@x.test", personRoom), userRoom)).toBe(same);
   });
 });

@@ -1,5 +1,6 @@
 // What the header's search lists: tasks by number, projects by their words
 // and the people of the office directory, in that order.
+import type { PresentPeople } from "@/features/presence";
 
 export const MAX_TASK_NUMBER = 2147483647;
 
@@ -117,6 +118,22 @@ export function searchOptions(parts: {
       person,
     }));
   return [...tasks, ...projects, ...people];
+}
+
+/**
+ * A directory row with what the account's presence channel shows of the
+ * person: the backend keeps no presence, so someone with the application
+ * open is online with the status and room they announce there.
+ */
+export function withPresence(row: DirectoryRow, people: PresentPeople): DirectoryRow {
+  const present = people.get(row.id);
+  if (!present) return row;
+  return { ...row, online: true, status: present.status, room_id: row.room_id ?? present.roomId };
+}
+
+/** Whether the person is in the room the user is in now; nobody shares "no room". */
+export function isSameRoom(person: Pick<DirectoryRow, "room_id">, currentRoomId: string | null): boolean {
+  return person.room_id !== null && person.room_id === currentRoomId;
 }
 
 /** The office's shared area, which every member of the account may enter. */

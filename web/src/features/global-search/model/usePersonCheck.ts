@@ -1,8 +1,9 @@
 import { useEffect, useRef, useState } from "react";
+import type { PresentPeople } from "@/features/presence";
 import { toast } from "@/features/toasts";
 import { useTranslate } from "@/platform/i18n/locale";
 import { loadOfficeDirectory } from "./searchApi";
-import type { DirectoryRow } from "./searchOptions";
+import { withPresence, type DirectoryRow } from "./searchOptions";
 
 const CHECK_LIMIT = 500;
 
@@ -11,8 +12,16 @@ const CHECK_LIMIT = 500;
  * offering any action: they must still be in the account and online.
  * Only the latest check counts, and a change of account, user or route drops it.
  */
-export function usePersonCheck(scope: { accountId: string | null; userId: string | null; pathname: string }) {
+export function usePersonCheck(scope: {
+  accountId: string | null;
+  userId: string | null;
+  pathname: string;
+  present: PresentPeople;
+}) {
   const t = useTranslate();
+  // The answer is checked against presence as it is when it arrives.
+  const present = useRef(scope.present);
+  present.current = scope.present;
   const [checking, setChecking] = useState(false);
   const [reachable, setReachable] = useState<DirectoryRow | null>(null);
   const latest = useRef(0);
@@ -35,7 +44,8 @@ export function usePersonCheck(scope: { accountId: string | null; userId: string
         offset: 0,
       });
       if (check !== latest.current) return;
-      const fresh = rows.find((row) => row.id === person.id);
+      const row = rows.find((candidate) => candidate.id === person.id);
+      const fresh = row ? withPresence(row, present.current) : null;
       if (!fresh) toast.error(t("search.personUnavailable"));
       else if (!fresh.online) toast.info(t("users.videoCallOffline"));
       else setReachable(fresh);

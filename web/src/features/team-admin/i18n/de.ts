@@ -3,6 +3,13 @@ import type { it } from "./it";
 
 export const de: TextsOf<typeof it> = {
   users: {
+    filterKinds: "Anzeigen",
+    filterAll: "Alle",
+    filterHumans: "Personen",
+    filterAgents: "Agenten",
+    filterLive: "Online",
+    emptyLiveMembers: "Gerade ist niemand online",
+    emptyTeam: "Keine Personen oder Agenten gefunden",
     roleOwner: "Eigentümer",
     membersAndAgents: "Mitglieder und Agenten von {{account}}",
     searchTeamPlaceholder: "Personen und Agenten suchen",

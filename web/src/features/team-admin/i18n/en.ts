@@ -3,6 +3,13 @@ import type { it } from "./it";
 
 export const en: TextsOf<typeof it> = {
   users: {
+    filterKinds: "Show",
+    filterAll: "All",
+    filterHumans: "People",
+    filterAgents: "Agents",
+    filterLive: "Online",
+    emptyLiveMembers: "Nobody is online right now",
+    emptyTeam: "No people or agents found",
     roleOwner: "Owner",
     membersAndAgents: "Members and agents of {{account}}",
     searchTeamPlaceholder: "Search people and agents",

@@ -3,6 +3,13 @@ import type { it } from "./it";
 
 export const es: TextsOf<typeof it> = {
   users: {
+    filterKinds: "Mostrar",
+    filterAll: "Todos",
+    filterHumans: "Personas",
+    filterAgents: "Agentes",
+    filterLive: "En línea",
+    emptyLiveMembers: "Nadie está en línea ahora mismo",
+    emptyTeam: "No se encontraron personas ni agentes",
     roleOwner: "Propietario",
     membersAndAgents: "Miembros y agentes de {{account}}",
     searchTeamPlaceholder: "Buscar personas y agentes",

@@ -3,6 +3,13 @@ import type { it } from "./it";
 
 export const fr: TextsOf<typeof it> = {
   users: {
+    filterKinds: "Afficher",
+    filterAll: "Tous",
+    filterHumans: "Personnes",
+    filterAgents: "Agents",
+    filterLive: "En ligne",
+    emptyLiveMembers: "Personne n’est en ligne pour le moment",
+    emptyTeam: "Aucune personne ni aucun agent trouvé",
     roleOwner: "Propriétaire",
     membersAndAgents: "Membres et agents de {{account}}",
     searchTeamPlaceholder: "Rechercher des personnes et des agents",

@@ -1,5 +1,12 @@
 export const it = {
   users: {
+    filterKinds: "Mostra",
+    filterAll: "Tutti",
+    filterHumans: "Persone",
+    filterAgents: "Agenti",
+    filterLive: "Online",
+    emptyLiveMembers: "Nessuna persona online in questo momento",
+    emptyTeam: "Nessuna persona o agente trovato",
     roleOwner: "Proprietario",
     membersAndAgents: "Membri e agenti di {{account}}",
     searchTeamPlaceholder: "Cerca persone e agenti",

@@ -10,7 +10,7 @@ export const de: TextsOf<typeof it> = {
     roleMember: "Mitglied",
   },
   account: { yourAccounts: "Deine Konten", title: "Kontoeinstellungen", newAccount: "Neues Konto" },
-  nav: { profileMenu: "Profilmenü", logout: "Abmelden" },
+  nav: { myStatus: "Mein Status", profileMenu: "Profilmenü", logout: "Abmelden" },
   tobbin: { activityHint: "Tobbins Neuigkeiten", unreadCount: "{{count}} ungelesene Neuigkeiten" },
   creativeTable: { backgroundActivity: "Kreativtisch bei der Arbeit" },
 };

@@ -10,7 +10,7 @@ export const en: TextsOf<typeof it> = {
     roleMember: "Member",
   },
   account: { yourAccounts: "Your accounts", title: "Account settings", newAccount: "New account" },
-  nav: { profileMenu: "Profile menu", logout: "Sign out" },
+  nav: { myStatus: "My status", profileMenu: "Profile menu", logout: "Sign out" },
   tobbin: { activityHint: "Tobbin's updates", unreadCount: "{{count}} unread updates" },
   creativeTable: { backgroundActivity: "Creative table at work" },
 };

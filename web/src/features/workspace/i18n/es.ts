@@ -10,7 +10,7 @@ export const es: TextsOf<typeof it> = {
     roleMember: "Miembro",
   },
   account: { yourAccounts: "Tus cuentas", title: "Ajustes de la cuenta", newAccount: "Nueva cuenta" },
-  nav: { profileMenu: "Menú del perfil", logout: "Cerrar sesión" },
+  nav: { myStatus: "Mi estado", profileMenu: "Menú del perfil", logout: "Cerrar sesión" },
   tobbin: { activityHint: "Las novedades de Tobbin", unreadCount: "{{count}} novedades sin leer" },
   creativeTable: { backgroundActivity: "Mesa creativa trabajando" },
 };

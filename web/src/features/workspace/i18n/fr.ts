@@ -10,7 +10,7 @@ export const fr: TextsOf<typeof it> = {
     roleMember: "Membre",
   },
   account: { yourAccounts: "Vos comptes", title: "Paramètres du compte", newAccount: "Nouveau compte" },
-  nav: { profileMenu: "Menu du profil", logout: "Se déconnecter" },
+  nav: { myStatus: "Mon statut", profileMenu: "Menu du profil", logout: "Se déconnecter" },
   tobbin: { activityHint: "Les nouvelles de Tobbin", unreadCount: "{{count}} nouvelles non lues" },
   creativeTable: { backgroundActivity: "Table créative au travail" },
 };

@@ -12,7 +12,7 @@ export const it = {
     title: "Impostazioni account",
     newAccount: "Nuovo account",
   },
-  nav: { profileMenu: "Menu del profilo", logout: "Esci" },
+  nav: { myStatus: "Il mio stato", profileMenu: "Menu del profilo", logout: "Esci" },
   tobbin: {
     activityHint: "Gli aggiornamenti di Tobbin",
     unreadCount: "{{count}} aggiornamenti da leggere",

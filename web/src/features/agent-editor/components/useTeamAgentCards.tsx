@@ -1,5 +1,5 @@
 import { Plus } from "lucide-react";
-import { useState } from "react";
+import { useState, type ReactNode } from "react";
 import {
   requireModelInCatalog,
   resolveAgentModel,
@@ -32,10 +32,27 @@ function unavailableHere(agent: AccountAgent, binding: ModelChoice | null, catal
   return !requireModelInCatalog(resolveAgentModel(fallback, binding, catalog), catalog).ok;
 }
 
-const containsQuery = (name: string, query: string) => name.toLowerCase().includes(query.trim().toLowerCase());
+const containsQuery = (name: string, query: string) =>
+  name.toLocaleLowerCase("it").includes(query.trim().toLocaleLowerCase("it"));
+
+/** The persona's name, as the team page searches it. */
+export const PERSONA_NAME = "Tobbin";
+
+/** What the team page shows of its agents: the cards it lays out among the people, and what goes around them. */
+export interface TeamAgentCards {
+  /** The persona's card while the query matches its name, else null. */
+  persona: ReactNode | null;
+  /** The cards of the account's agents matching the query, sorted as the list is. */
+  agents: ReactNode[];
+  loading: boolean;
+  /** The button that opens the editor on a new agent, for those who may create agents. */
+  newAgentButton: ReactNode | null;
+  /** The load error with its retry, the model dialog and the editor. */
+  extras: ReactNode;
+}
 
 /** The persona and the account's agents on the team page, with the editor to create, edit and delete them. */
-export function TeamAgents({ rights, query }: { rights: AgentRights; query: string }) {
+export function useTeamAgentCards({ rights, query }: { rights: AgentRights; query: string }): TeamAgentCards {
   const t = useTranslate();
   const team = useAccountAgents(rights);
   const [editing, setEditing] = useState<Editing | null>(null);
@@ -82,8 +99,6 @@ export function TeamAgents({ rights, query }: { rights: AgentRights; query: stri
     }
   };
 
-  const agents = team.agents.filter((agent) => containsQuery(agent.name, query));
-  const persona = team.persona;
   const card = (agent: AccountAgent, kind: "agent" | "persona") => (
     <AgentCard
       key={agent.id}
@@ -98,17 +113,22 @@ export function TeamAgents({ rights, query }: { rights: AgentRights; query: stri
     />
   );
 
-  return (
-    <section aria-label={t("users.agents")} className="flex flex-col gap-3">
-      <div className="flex items-center justify-between gap-2">
-        <h2 className="text-lg font-semibold">{t("users.agents")}</h2>
-        {rights.canCreate ? (
-          <Button onClick={() => setEditing({ kind: "create" })}>
-            <Plus aria-hidden className="size-4" />
-            {t("users.newAgent")}
-          </Button>
-        ) : null}
-      </div>
+  const persona = team.persona;
+  const personaCard = !containsQuery(PERSONA_NAME, query) ? null : persona.status === "loading" ? (
+    <Skeleton key="persona" className="h-32" aria-label={PERSONA_NAME} />
+  ) : persona.status === "failed" ? (
+    <Card key="persona">
+      <CardContent className="pt-4">
+        <p className="font-medium">{PERSONA_NAME}</p>
+        <p className="text-sm text-destructive">{persona.message}</p>
+      </CardContent>
+    </Card>
+  ) : (
+    card(persona.agent, "persona")
+  );
+
+  const extras = (
+    <>
       {team.error ? (
         <Alert variant="destructive">
           <AlertDescription className="flex flex-wrap items-center gap-2">
@@ -118,28 +138,6 @@ export function TeamAgents({ rights, query }: { rights: AgentRights; query: stri
             </Button>
           </AlertDescription>
         </Alert>
-      ) : null}
-      <div className="grid gap-3 sm:grid-cols-2 xl:grid-cols-3">
-        {containsQuery("Tobbin", query) ? (
-          persona.status === "loading" ? (
-            <Skeleton className="h-32" aria-label="Tobbin" />
-          ) : persona.status === "failed" ? (
-            <Card>
-              <CardContent className="pt-4">
-                <p className="font-medium">Tobbin</p>
-                <p className="text-sm text-destructive">{persona.message}</p>
-              </CardContent>
-            </Card>
-          ) : (
-            card(persona.agent, "persona")
-          )
-        ) : null}
-        {team.loading && team.agents.length === 0
-          ? Array.from({ length: 2 }, (_, index) => <Skeleton key={index} className="h-32" />)
-          : agents.map((agent) => card(agent, "agent"))}
-      </div>
-      {!team.loading && agents.length === 0 ? (
-        <p className="text-sm text-muted-foreground">{t("users.emptyAgents")}</p>
       ) : null}
       {modelFor ? (
         <MyModelDialog
@@ -163,6 +161,19 @@ export function TeamAgents({ rights, query }: { rights: AgentRights; query: stri
           onSubmit={(draft) => void save(draft)}
         />
       ) : null}
-    </section>
+    </>
   );
+
+  return {
+    persona: personaCard,
+    agents: team.agents.filter((agent) => containsQuery(agent.name, query)).map((agent) => card(agent, "agent")),
+    loading: team.loading && team.agents.length === 0,
+    newAgentButton: rights.canCreate ? (
+      <Button onClick={() => setEditing({ kind: "create" })}>
+        <Plus aria-hidden className="size-4" />
+        {t("users.newAgent")}
+      </Button>
+    ) : null,
+    extras,
+  };
 }
