@@ -1,12 +1,14 @@
 // A project's AI chat turn through the browser road against one real
 // backend: a question asked in the project's general chat is answered by
 // the agent host's scripted agent, and question and answer reach a second
-// page live, over realtime alone.
+// page live, over realtime alone. In a task's chat a question mentioning an
+// agent is answered by that agent, and its answer offers to reject the task
+// in review.
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
-import { backendSettings, newPerson } from "./backend.mjs";
+import { backendSettings, createPlainTask, newPerson } from "./backend.mjs";
 import { eventually, startBrowser } from "./harness.mjs";
 import { serveWithAgentHost } from "./hostRoad.mjs";
 
@@ -20,6 +22,7 @@ const SCRIPT = {
         match: "pagine ha il sito",
         steps: [{ say: "Il sito ha " }, { sleep: 300 }, { final: "Il sito ha **tre pagine**." }],
       },
+      { match: "riassumi", steps: [{ final: "La pagina contatti è pronta per la review." }] },
     ],
   },
 };
@@ -53,10 +56,11 @@ after(async () => {
   await served?.stop();
 });
 
-async function openChat() {
+async function openChat(extra = {}) {
   const page = await browser.context.newPage();
-  const params = new URLSearchParams({ email: ada.email, password: ada.password, project: projectId });
+  const params = new URLSearchParams({ email: ada.email, password: ada.password, project: projectId, ...extra });
   await page.goto(`${served.pageUrl}?${params}`);
+  if (extra.task) return { page, panel: page.getByRole("region", { name: "Chat agente" }) };
   const panel = page.getByRole("region", { name: "Chat AI di Sito" });
   await panel.getByRole("button", { name: "General", pressed: true }).waitFor({ timeout: 30_000 });
   return { page, panel };
@@ -94,5 +98,49 @@ describe("a project's AI chat turn", () => {
     assert.equal(stored[0].metadata.user_sender.email, ada.email);
     await asking.page.close();
     await watching.page.close();
+  });
+
+  it("lets the agent a task question mentions answer, and rejects the task in review from its answer", async () => {
+    const agent = await ada.rest.rpc("create_account_agent", {
+      p_account_id: ada.account.id,
+      p_draft: { name: "Builder", provider: "scripted", model: "scripted" },
+    });
+    const { id: taskId } = await createPlainTask(ada.rest, {
+      accountId: ada.account.id,
+      projectId,
+      name: "Pagina contatti",
+      startDate: "2026-12-01",
+      endDate: "2026-12-05",
+      status: "revisione",
+    });
+    const { page, panel } = await openChat({ task: taskId });
+    await panel.getByRole("button", { name: "Apri la chat della task" }).click({ timeout: 30_000 });
+    const composer = panel.getByLabel("Messaggio all’agente");
+    await composer.fill("@Bui");
+    await panel.getByRole("option", { name: "Builder" }).waitFor();
+    await composer.press("Enter");
+    await composer.pressSequentially("riassumi lo stato");
+    assert.equal(await composer.inputValue(), `@[Builder](${agent.id}) riassumi lo stato`);
+    await composer.press("Control+Enter");
+
+    const question = panel.locator('[data-role="user"]');
+    await question.getByText("@Builder").waitFor({ timeout: 30_000 });
+    const answer = panel.locator('[data-role="assistant"]');
+    await answer.getByText("pronta per la review").waitFor({ timeout: 60_000 });
+    // The mentioned agent answers in its own name, with its face.
+    await answer.getByRole("img", { name: "Builder" }).waitFor();
+    assert.match(await answer.innerText(), /Builder\s+La pagina contatti/);
+
+    // The latest answer of a task in review offers to send it back.
+    await answer.getByRole("button", { name: "Rigetta" }).click();
+    const dialog = page.getByRole("dialog");
+    await dialog.getByRole("textbox").fill("Manca il modulo di contatto.");
+    await dialog.getByRole("button", { name: "Rigetta" }).click();
+    await page.getByText("Task riportata in To do").waitFor();
+    const [task] = await ada.rest.select("tasks", `select=status&id=eq.${taskId}`);
+    assert.equal(task.status, "da_fare", "the task is back in the queue column");
+    const comments = await ada.rest.select("task_comments", `select=content&task_id=eq.${taskId}`);
+    assert.ok(comments.some((comment) => comment.content.endsWith("Manca il modulo di contatto.")));
+    await page.close();
   });
 });

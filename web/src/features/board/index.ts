@@ -19,3 +19,5 @@ export { failureText, useBoardActions } from "./hooks/useBoardActions";
 export { useTaskParam } from "./hooks/useTaskParam";
 export { useTaskRemoval, type RemovalTexts } from "./hooks/useTaskRemoval";
 export type { KanbanTask } from "./model/boardTasks";
+export { RejectDialog } from "./components/RejectDialog";
+export { rejectTask } from "./hooks/rejectTask";

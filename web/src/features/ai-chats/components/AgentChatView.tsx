@@ -1,17 +1,23 @@
+import { useMemo } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { translate } from "@/platform/i18n/translator";
+import { useAuth } from "@/features/auth";
+import { useAccountPresence } from "@/features/presence";
 import type { ChatAgentMode } from "@/features/tasks";
 import { mergeClassNames } from "@/ui/mergeClassNames";
+import { latestAssistantId, messageActionsOf } from "../model/messageActions";
+import { useChatPeers, type ChatPeers } from "../model/useChatPeers";
 import type { ProjectAiChats } from "../model/useProjectAiChats";
 import type { useChatTurns } from "../model/useChatTurns";
 import { ChatComposer } from "./ChatComposer";
 import { ChatMessages } from "./ChatMessages";
+import { MessageActions, type ChatTask } from "./MessageActions";
 
 export interface AgentChatViewProps {
   store: ProjectAiChats;
   turns: ReturnType<typeof useChatTurns>;
-  /** Given in a task's chat: its description for the empty chat, its creator for unsigned messages. */
-  task?: { description: string | null; creator: { full_name?: string | null; email?: string | null } | null } | null;
+  /** Given in a task's chat: its description for the empty chat, its creator for unsigned messages, its git state. */
+  task?: ChatTask | null;
   /** Without a composer: the chat is only read. */
   readOnly?: boolean;
   canWrite: boolean;
@@ -21,7 +27,13 @@ export interface AgentChatViewProps {
 export function AgentChatView({ store, turns, task = null, readOnly = false, canWrite }: AgentChatViewProps) {
   const t = useTranslate();
   const chat = store.activeChat;
+  const peers = useChatPeers(store.projectId);
   const streaming = turns.streamingFor(store.activeChatId);
+  // Agents are offered to "@" only in a task's chat, where the mention picks who works.
+  const mentionable = useMemo(
+    () => (task ? peers.agents.map((agent) => ({ userId: agent.id, label: agent.name })) : []),
+    [task, peers.agents],
+  );
   const blockedReason = (mode: ChatAgentMode) =>
     canWrite ? turns.blockedReason(mode) : translate("permissions.readOnly");
   return (
@@ -44,12 +56,21 @@ export function AgentChatView({ store, turns, task = null, readOnly = false, can
           ))}
         </nav>
       )}
-      <ChatBody store={store} turns={turns} task={task} readOnly={readOnly} streaming={streaming} />
+      <ChatBody
+        store={store}
+        turns={turns}
+        task={task}
+        readOnly={readOnly}
+        canWrite={canWrite && !readOnly}
+        peers={peers}
+        streaming={streaming}
+      />
       {readOnly || !chat ? null : (
         <ChatComposer
           blockedReason={blockedReason}
           placeholder={turns.placeholder}
           isBusy={turns.isBusy}
+          mentionable={mentionable}
           onSend={(text, mode) => turns.send(chat, text, mode)}
         />
       )}
@@ -62,11 +83,18 @@ function ChatBody({
   turns,
   task,
   readOnly,
+  canWrite,
+  peers,
   streaming,
-}: Pick<AgentChatViewProps, "store" | "turns" | "task" | "readOnly"> & {
+}: Pick<AgentChatViewProps, "store" | "turns" | "task" | "readOnly" | "canWrite"> & {
+  peers: ChatPeers;
   streaming: ReturnType<ReturnType<typeof useChatTurns>["streamingFor"]>;
 }) {
   const t = useTranslate();
+  const { currentAccount, user } = useAuth();
+  const online = useAccountPresence(currentAccount?.id ?? null, user?.id ?? null);
+  const latestId = useMemo(() => latestAssistantId(store.messages), [store.messages]);
+  const chat = store.activeChat;
   const note = (text: string) => <p className="p-3 text-sm text-muted-foreground">{text}</p>;
   if (store.loading) return note(t("common.loading"));
   if (!store.activeChat) {
@@ -88,12 +116,31 @@ function ChatBody({
     if (readOnly) return note(t("workspace.noMessages"));
     return note(turns.hasFolder ? t("workspace.noMessages") : t("workspace.connectFolderHint"));
   }
+  const actionTask = task
+    ? { gitBranch: task.gitBranch, gitBaseBranch: task.gitBaseBranch, inReview: task.inReview }
+    : null;
+  const busy = turns.isBusy("agent") || turns.isBusy("ask");
   return (
     <ChatMessages
       messages={store.messages}
       fallbackSender={task?.creator ?? null}
+      agents={peers.agents}
+      online={online}
       streaming={streaming}
       onLocalLink={turns.openLocalLink}
+      renderActions={(message) => (
+        <MessageActions
+          actions={messageActionsOf(message, {
+            canWrite,
+            task: actionTask,
+            latestAssistantId: latestId,
+            servers: peers.servers,
+          })}
+          task={task ?? null}
+          busy={busy}
+          runner={{ folder: turns.folder, sendToAgent: (text) => turns.send(chat, text, "agent") }}
+        />
+      )}
     />
   );
 }

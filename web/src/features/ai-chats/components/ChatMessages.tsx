@@ -1,39 +1,61 @@
-import { useLayoutEffect, useMemo, useRef } from "react";
+import { useLayoutEffect, useMemo, useRef, type ReactNode } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
 import {
+  agentAvatarOfMessage,
   agentDisplayNameOfMessage,
+  agentIdOfMessage,
+  agentNameOfMessage,
   buildTranscript,
+  type AccountAgent,
   type ActivityStep,
   type StoredChatMessage,
 } from "@/features/agents";
+import { AgentAvatarImage, UserAvatarImage } from "@/features/avatars";
 import { AgentSteps } from "@/features/board";
-import { InitialsAvatar } from "@/ui/InitialsAvatar";
+import { CommentText } from "@/features/task-comments";
 import { MarkdownText } from "@/ui/markdown/MarkdownText";
+import { answerParts } from "../model/answerParts";
 
 const STICK_DISTANCE_PX = 40;
 
-type Sender = { full_name?: unknown; email?: unknown };
+type Sender = { id?: unknown; full_name?: unknown; email?: unknown; avatar?: unknown };
 
-function senderName(message: StoredChatMessage, fallback: Sender | null): string | null {
-  const sender = (message.metadata?.user_sender as Sender | undefined) ?? fallback;
-  const name = typeof sender?.full_name === "string" ? sender.full_name.trim() : "";
-  const email = typeof sender?.email === "string" ? sender.email.trim() : "";
-  return name || email || null;
+function text(value: unknown): string {
+  return typeof value === "string" ? value.trim() : "";
+}
+
+function senderOf(message: StoredChatMessage, fallback: Sender | null): Sender | null {
+  return (message.metadata?.user_sender as Sender | undefined) ?? fallback;
 }
 
 export interface ChatMessagesProps {
   messages: readonly StoredChatMessage[];
   /** Who a user message without a stored sender came from (a task chat: the task's creator). */
   fallbackSender?: Sender | null;
+  /** The account's agents: names and faces for answers that did not store theirs, and mentions. */
+  agents?: readonly AccountAgent[];
+  /** The people of the account online now. */
+  online?: ReadonlySet<string>;
   /** The running turn of this chat: the agent's name and what it has written so far. */
   streaming?: { agentName: string; text: string } | null;
   onLocalLink?(target: string): void;
+  /** The buttons under an answer, drawn by the view that knows what they act on. */
+  renderActions?(message: StoredChatMessage): ReactNode;
 }
 
 /** A chat's messages in order, the agent's steps folded under its answers, the running turn at the end. */
-export function ChatMessages({ messages, fallbackSender = null, streaming = null, onLocalLink }: ChatMessagesProps) {
+export function ChatMessages({
+  messages,
+  fallbackSender = null,
+  agents = [],
+  online,
+  streaming = null,
+  onLocalLink,
+  renderActions,
+}: ChatMessagesProps) {
   const t = useTranslate();
   const { items, trailingThoughts } = useMemo(() => buildTranscript(messages), [messages]);
+  const agentById = useMemo(() => new Map(agents.map((agent) => [agent.id.toLowerCase(), agent])), [agents]);
   const scroller = useRef<HTMLDivElement>(null);
   const nearBottom = useRef(true);
   useLayoutEffect(() => {
@@ -44,33 +66,68 @@ export function ChatMessages({ messages, fallbackSender = null, streaming = null
     const box = scroller.current;
     if (box) nearBottom.current = box.scrollHeight - box.scrollTop - box.clientHeight <= STICK_DISTANCE_PX;
   };
+  const agentNameById = (id: string) => agentById.get(id.toLowerCase())?.name;
   return (
     <div ref={scroller} onScroll={onScroll} className="min-h-0 flex-1 overflow-y-auto p-3">
       <ol className="flex flex-col gap-3" aria-label={t("aiChats.taskChatTitle")} data-testid="ai-chat-messages">
         {items.map((item) => {
           if (item.kind === "user") {
-            const name = senderName(item.message, fallbackSender) ?? t("activity.member");
+            const sender = senderOf(item.message, fallbackSender);
+            const name = text(sender?.full_name) || text(sender?.email) || t("activity.member");
+            const isOnline = Boolean(online?.has(text(sender?.id)));
             return (
               <li key={item.message.id} data-role="user" className="ml-8 flex flex-col gap-1">
                 <span className="flex items-center gap-1 self-end text-xs text-muted-foreground">
-                  <InitialsAvatar name={name} className="size-5 text-[10px]" />
+                  <span className="relative inline-flex">
+                    <UserAvatarImage avatar={text(sender?.avatar) || null} name={name} className="size-5 text-[10px]" />
+                    {isOnline ? (
+                      <span
+                        className="absolute -bottom-0.5 -right-0.5 size-2 rounded-full border border-card bg-emerald-500"
+                        title={t("aiChats.online")}
+                      />
+                    ) : null}
+                  </span>
                   {name}
                 </span>
-                <p className="whitespace-pre-wrap rounded-lg bg-primary/10 p-2 text-sm">{item.message.content}</p>
+                <div className="rounded-lg bg-primary/10 p-2">
+                  <CommentText content={item.message.content} nameOf={agentNameById} />
+                </div>
               </li>
             );
           }
-          if (item.kind === "assistant")
+          if (item.kind === "assistant") {
+            const known = agentById.get(agentIdOfMessage(item.message)?.toLowerCase() ?? "");
+            const name = agentNameOfMessage(item.message) ?? known?.name ?? agentDisplayNameOfMessage(item.message);
+            const parts = answerParts(item.message);
             return (
               <li key={item.message.id} data-role="assistant" className="mr-8 flex flex-col gap-1">
-                <span className="text-xs font-semibold">{agentDisplayNameOfMessage(item.message)}</span>
+                <span className="flex items-center gap-1 text-xs font-semibold">
+                  <AgentAvatarImage
+                    avatar={agentAvatarOfMessage(item.message) ?? known?.avatar}
+                    name={name}
+                    className="size-5 text-xs"
+                  />
+                  {name}
+                </span>
                 <MarkdownText
                   className="rounded-lg bg-secondary p-2 text-sm"
-                  text={item.message.content}
+                  text={parts.body}
                   onLocalLink={onLocalLink}
                 />
+                {parts.lessons.length > 0 ? (
+                  <p className="text-xs text-muted-foreground">
+                    {t("aiChats.lessonsUsed", { titles: parts.lessons.join(" · ") })}
+                  </p>
+                ) : null}
+                {parts.usageLine ? (
+                  <p className="text-xs text-muted-foreground" data-testid="usage-footer">
+                    {parts.usageLine}
+                  </p>
+                ) : null}
+                {renderActions?.(item.message)}
               </li>
             );
+          }
           return (
             <li key={item.id}>
               <StepsBlock steps={item.steps} reasoning={item.kind === "reasoning"} />

@@ -33,6 +33,13 @@ export const de: TextsOf<typeof it> = {
     running: "{{name}} antwortet…",
     linkOutsideFolder: "Der Link führt aus dem Projektordner hinaus.",
     sendFailed: "Die Nachricht konnte nicht gesendet werden",
+    mcpActionTitle: "MCP-Aktion",
+    mcpActionConfirm: "Den Agenten bitten, „{{label}}“ mit dem MCP-Server „{{server}}“ auszuführen?",
+    mcpActionRun: "Ausführen",
+    answerActions: "Aktionen der Antwort",
+    actionsWaitForAgent: "Warte, bis der Agent fertig ist",
+    online: "Online",
+    lessonsUsed: "Verwendete Projektlektionen: {{titles}}",
   },
   workspace: {
     noMessages: "Keine Nachrichten in dieser Unterhaltung.",
@@ -42,6 +49,7 @@ export const de: TextsOf<typeof it> = {
     agentMention: "Sag dem Agenten, was zu tun ist, mit @ wählst du ihn… (Strg+Enter zum Senden)",
   },
   tasks: {
+    discard: "Verwerfen",
     listening: "Ich höre zu…",
   },
   common: {

@@ -33,6 +33,13 @@ export const en: TextsOf<typeof it> = {
     running: "{{name}} is answering…",
     linkOutsideFolder: "The link leads outside the project folder.",
     sendFailed: "Could not send the message",
+    mcpActionTitle: "MCP action",
+    mcpActionConfirm: "Ask the agent to run “{{label}}” with the MCP server “{{server}}”?",
+    mcpActionRun: "Run",
+    answerActions: "Answer actions",
+    actionsWaitForAgent: "Wait for the agent to finish",
+    online: "Online",
+    lessonsUsed: "Project lessons used: {{titles}}",
   },
   workspace: {
     noMessages: "No messages in this conversation.",
@@ -42,6 +49,7 @@ export const en: TextsOf<typeof it> = {
     agentMention: "Tell the agent what to do, use @ to pick one… (Ctrl+Enter to send)",
   },
   tasks: {
+    discard: "Discard",
     listening: "Listening…",
   },
   common: {

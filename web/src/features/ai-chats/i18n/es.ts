@@ -33,6 +33,13 @@ export const es: TextsOf<typeof it> = {
     running: "{{name}} está respondiendo…",
     linkOutsideFolder: "El enlace lleva fuera de la carpeta del proyecto.",
     sendFailed: "No se pudo enviar el mensaje",
+    mcpActionTitle: "Acción MCP",
+    mcpActionConfirm: "¿Pedir al agente que ejecute «{{label}}» con el servidor MCP «{{server}}»?",
+    mcpActionRun: "Ejecutar",
+    answerActions: "Acciones de la respuesta",
+    actionsWaitForAgent: "Espera a que el agente termine",
+    online: "En línea",
+    lessonsUsed: "Lecciones del proyecto usadas: {{titles}}",
   },
   workspace: {
     noMessages: "No hay mensajes en esta conversación.",
@@ -42,6 +49,7 @@ export const es: TextsOf<typeof it> = {
     agentMention: "Dile al agente qué hacer, usa @ para elegirlo… (Ctrl+Intro para enviar)",
   },
   tasks: {
+    discard: "Descartar",
     listening: "Te escucho…",
   },
   common: {

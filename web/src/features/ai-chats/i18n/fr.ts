@@ -33,6 +33,13 @@ export const fr: TextsOf<typeof it> = {
     running: "{{name}} répond…",
     linkOutsideFolder: "Le lien mène hors du dossier du projet.",
     sendFailed: "Impossible d’envoyer le message",
+    mcpActionTitle: "Action MCP",
+    mcpActionConfirm: "Demander à l’agent d’exécuter « {{label}} » avec le serveur MCP « {{server}} » ?",
+    mcpActionRun: "Exécuter",
+    answerActions: "Actions de la réponse",
+    actionsWaitForAgent: "Attends que l’agent ait terminé",
+    online: "En ligne",
+    lessonsUsed: "Leçons du projet utilisées : {{titles}}",
   },
   workspace: {
     noMessages: "Aucun message dans cette conversation.",
@@ -42,6 +49,7 @@ export const fr: TextsOf<typeof it> = {
     agentMention: "Dites à l’agent quoi faire, @ pour le choisir… (Ctrl+Entrée pour envoyer)",
   },
   tasks: {
+    discard: "Abandonner",
     listening: "Je vous écoute…",
   },
   common: {

@@ -30,6 +30,13 @@ export const it = {
     running: "{{name}} sta rispondendo…",
     linkOutsideFolder: "Il collegamento porta fuori dalla cartella del progetto.",
     sendFailed: "Impossibile inviare il messaggio",
+    mcpActionTitle: "Azione MCP",
+    mcpActionConfirm: "Chiedere all’agente di eseguire «{{label}}» con il server MCP “{{server}}”?",
+    mcpActionRun: "Esegui",
+    answerActions: "Azioni della risposta",
+    actionsWaitForAgent: "Attendi che l’agente finisca",
+    online: "Online",
+    lessonsUsed: "Lezioni del progetto usate: {{titles}}",
   },
   workspace: {
     noMessages: "Nessun messaggio in questa conversazione.",
@@ -39,6 +46,7 @@ export const it = {
     agentMention: "Scrivi all’agente cosa fare, usa @ per sceglierlo… (Ctrl+Invio per inviare)",
   },
   tasks: {
+    discard: "Scarta",
     listening: "Ti ascolto…",
   },
   common: {

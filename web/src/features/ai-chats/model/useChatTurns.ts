@@ -77,9 +77,9 @@ export function useChatTurns({ projectId, projectName, task = null, model = null
   );
 
   const placeholder = useCallback(
-    (mode: ChatAgentMode): string => {
-      if (mode === "ask") return translate("workspace.askPlaceholder");
-      if (!task) return translate("workspace.codePlaceholder");
+    (mode: ChatAgentMode, mentions: boolean): string => {
+      if (mode === "ask") return translate(mentions ? "workspace.askMention" : "workspace.askPlaceholder");
+      if (!task) return translate(mentions ? "workspace.agentMention" : "workspace.codePlaceholder");
       return translate(canStartAgentRuns() ? "workspace.taskPlaceholder" : "workspace.taskRunsOnComputerPlaceholder");
     },
     [task],
@@ -101,8 +101,11 @@ export function useChatTurns({ projectId, projectName, task = null, model = null
       if (!turnContext) return;
       const failed = (failure: unknown) =>
         toast.error(failureText(failure) || translate("workspace.agentErrorOn", { name: projectName }));
-      if (task && mode === "agent") {
-        void startTaskAgentWork(turnContext, { ...task }, text, taskRunDeps()).catch(failed);
+      // A task's chat is the task's agent work, which picks the agents a
+      // message mentions. A browser tab cannot ask there; a test page that
+      // names its model asks in the chat directly.
+      if (task && (mode === "agent" || canStartAgentRuns())) {
+        void startTaskAgentWork(turnContext, { ...task }, text, taskRunDeps(), mode).catch(failed);
         return;
       }
       void runProjectChat(turnContext, text, [], mode, chat).catch(failed);
@@ -134,5 +137,5 @@ export function useChatTurns({ projectId, projectName, task = null, model = null
     [folder],
   );
 
-  return { blockedReason, placeholder, isBusy, send, streamingFor, openLocalLink, hasFolder: folder !== null };
+  return { blockedReason, placeholder, isBusy, send, streamingFor, openLocalLink, folder, hasFolder: folder !== null };
 }

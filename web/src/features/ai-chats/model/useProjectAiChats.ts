@@ -223,6 +223,7 @@ export function useProjectAiChats(projectId: string, taskId: string | null = nul
 
   const projectChats = useMemo(() => projectChatsOf(chats), [chats]);
   return {
+    projectId,
     chats,
     projectChats,
     projectChatKinds: useMemo(() => projectChats.map((chat) => chat.kind), [projectChats]),

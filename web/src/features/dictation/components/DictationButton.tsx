@@ -1,13 +1,34 @@
 import { Mic, Square } from "lucide-react";
 import { useTranslate } from "@/platform/i18n/locale";
+import { isDesktopApp } from "@/platform/shell/desktop";
 import { Button } from "@/ui/kit";
 import { useDictation, type DictationOptions } from "../model/useDictation";
 
-/** The microphone of a text field; hidden where this window cannot dictate. */
+/**
+ * The microphone of a text field. Where this window cannot dictate it stays
+ * in place, disabled, and its tooltip says why.
+ */
 export function DictationButton(props: DictationOptions) {
   const t = useTranslate();
   const dictation = useDictation(props);
-  if (!dictation.isSupported) return null;
+  if (dictation.isSupported === null) return null;
+  if (!dictation.isSupported) {
+    const reason = t(isDesktopApp() ? "auth.dictationNoEngine" : "auth.dictationUnsupported");
+    return (
+      <span title={reason} className="inline-flex">
+        <Button
+          type="button"
+          size="icon"
+          variant="outline"
+          aria-label={t("auth.dictationStart")}
+          title={reason}
+          disabled
+        >
+          <Mic aria-hidden />
+        </Button>
+      </span>
+    );
+  }
   const label = t(dictation.isListening ? "auth.dictationStop" : "auth.dictationStart");
   return (
     <span className="inline-flex items-center gap-2">

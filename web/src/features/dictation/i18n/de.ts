@@ -8,5 +8,7 @@ export const de = {
     dictationDenied: "Mikrofonzugriff verweigert.",
     dictationNoMic: "Kein Mikrofon verfügbar.",
     dictationFailed: "Diktat fehlgeschlagen.",
+    dictationUnsupported: "Diktat nicht verfügbar: Dieser Browser hat keine Spracherkennung.",
+    dictationNoEngine: "Diktat nicht verfügbar: Auf diesem Computer ist keine Spracherkennung installiert.",
   },
 };

@@ -8,5 +8,7 @@ export const en = {
     dictationDenied: "Microphone permission denied.",
     dictationNoMic: "No microphone available.",
     dictationFailed: "Dictation failed.",
+    dictationUnsupported: "Dictation unavailable: this browser has no speech recognition.",
+    dictationNoEngine: "Dictation unavailable: no speech recognition engine is installed on this computer.",
   },
 };

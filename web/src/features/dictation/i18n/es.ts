@@ -8,5 +8,7 @@ export const es = {
     dictationDenied: "Permiso de micrófono denegado.",
     dictationNoMic: "No hay micrófono disponible.",
     dictationFailed: "El dictado falló.",
+    dictationUnsupported: "Dictado no disponible: este navegador no tiene reconocimiento de voz.",
+    dictationNoEngine: "Dictado no disponible: no hay un motor de reconocimiento de voz instalado en este equipo.",
   },
 };

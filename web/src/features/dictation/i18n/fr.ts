@@ -8,5 +8,7 @@ export const fr = {
     dictationDenied: "Accès au micro refusé.",
     dictationNoMic: "Aucun micro disponible.",
     dictationFailed: "La dictée a échoué.",
+    dictationUnsupported: "Dictée indisponible : ce navigateur n’a pas de reconnaissance vocale.",
+    dictationNoEngine: "Dictée indisponible : aucun moteur de reconnaissance vocale n’est installé sur cet ordinateur.",
   },
 };

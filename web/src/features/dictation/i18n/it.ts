@@ -8,5 +8,8 @@ export const it = {
     dictationDenied: "Permesso microfono negato.",
     dictationNoMic: "Nessun microfono disponibile.",
     dictationFailed: "Dettatura non riuscita.",
+    dictationUnsupported: "Dettatura non disponibile: questo browser non riconosce la voce.",
+    dictationNoEngine:
+      "Dettatura non disponibile: su questo computer non è installato un motore di riconoscimento vocale.",
   },
 };

@@ -8,21 +8,24 @@ export interface DictationOptions {
   value: string;
   onChange(value: string): void;
   disabled?: boolean;
+  /** Told when listening starts and ends, for a field that says so in its placeholder. */
+  onListeningChange?(listening: boolean): void;
 }
 
 /**
  * Speech into a text field: partial results show after the text as it was
  * when dictation started, each final one is added to it for good.
  */
-export function useDictation({ value, onChange, disabled = false }: DictationOptions) {
+export function useDictation({ value, onChange, disabled = false, onListeningChange }: DictationOptions) {
   const { locale } = useLocale();
-  const [isSupported, setSupported] = useState(false);
+  // Null until this window has said whether it can dictate.
+  const [isSupported, setSupported] = useState<boolean | null>(null);
   const [isListening, setListening] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const session = useRef<SpeechSession | null>(null);
   const base = useRef("");
-  const latest = useRef({ value, onChange });
-  latest.current = { value, onChange };
+  const latest = useRef({ value, onChange, onListeningChange });
+  latest.current = { value, onChange, onListeningChange };
 
   useEffect(() => {
     let live = true;
@@ -40,6 +43,7 @@ export function useDictation({ value, onChange, disabled = false }: DictationOpt
   useEffect(() => {
     if (disabled) stop();
   }, [disabled]);
+  useEffect(() => latest.current.onListeningChange?.(isListening), [isListening]);
   useEffect(() => stop, []);
 
   const start = async () => {

@@ -5,7 +5,7 @@ import { insertMention, mentionSuggestions, typedMention, type Mentionable } fro
 interface MentionTextareaProps {
   value: string;
   onChange(text: string): void;
-  members: Mentionable[];
+  members: readonly Mentionable[];
   authorId: string | null;
   placeholder: string;
   label?: string;
@@ -13,6 +13,8 @@ interface MentionTextareaProps {
   rows?: number;
   /** Enter without Shift calls it; without it Enter starts a new line. */
   onSubmit?(): void;
+  /** "mod-enter": only Ctrl or Cmd+Enter submits, a plain Enter starts a new line. */
+  submitKey?: "enter" | "mod-enter";
   onCancel?(): void;
   disabled?: boolean;
 }
@@ -20,7 +22,7 @@ interface MentionTextareaProps {
 /** A text box with "@" suggestions among the members, chosen with the arrows and Enter. */
 export function MentionTextarea(props: MentionTextareaProps) {
   const { value, onChange, members, authorId, placeholder, label, maxLength, rows = 3 } = props;
-  const { onSubmit, onCancel, disabled } = props;
+  const { onSubmit, onCancel, disabled, submitKey = "enter" } = props;
   const [caret, setCaret] = useState(0);
   const [highlight, setHighlight] = useState(0);
   const [closed, setClosed] = useState(false);
@@ -59,7 +61,8 @@ export function MentionTextarea(props: MentionTextareaProps) {
         return;
       }
     }
-    if (event.key === "Enter" && !event.shiftKey && onSubmit) {
+    const submits = submitKey === "enter" ? !event.shiftKey : event.ctrlKey || event.metaKey;
+    if (event.key === "Enter" && submits && onSubmit) {
       event.preventDefault();
       onSubmit();
     } else if (event.key === "Escape" && onCancel) {

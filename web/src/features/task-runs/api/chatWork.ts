@@ -16,11 +16,12 @@ import {
   type AgentTurnEntry,
   type ProjectTurnRequest,
 } from "@/features/agent-runs";
+import { loadAccountAgents, loadAgentUserModels, mentionedAgents, type ModelChoice } from "@/features/agents";
 import { cleanupTaskWorktree, clearTaskMergedMark, gitDeleteBranch, gitSnapshot, taskBranchName } from "@/features/git";
-import { emitTasksChanged, resetTaskAgentContext, type AiChat } from "@/features/tasks";
+import { emitTasksChanged, parseMentions, resetTaskAgentContext, type AiChat } from "@/features/tasks";
 import { toast } from "@/features/toasts";
 import { translate } from "@/platform/i18n/translator";
-import { completeChoice } from "../model/agentChoice";
+import { completeChoice, mentionTurnEntry } from "../model/agentChoice";
 import type { TaskRunContext } from "../model/taskRun";
 import { loadGitSettings, loadRunCatalog, runContextOf, taskRunDeps } from "./runServices";
 
@@ -55,6 +56,19 @@ function turnRequest(
   };
 }
 
+/** The account's agent a message mentions first, with the user's model choice for it. */
+async function mentionedAgentEntry(
+  context: TaskRunContext,
+  message: string,
+  fallback: ModelChoice,
+): Promise<AgentTurnEntry | null> {
+  if (parseMentions(message).length === 0) return null;
+  const agents = await loadAccountAgents(context.accountId);
+  const first = mentionedAgents(agents, message).slice(0, 1);
+  const personal = first.length ? await loadAgentUserModels(first, context.userId).catch(() => ({})) : {};
+  return mentionTurnEntry(agents, message, personal, fallback);
+}
+
 /**
  * A turn without task in a project chat (the general one unless another is
  * given), with the context's model or the catalogue's default.
@@ -78,7 +92,7 @@ export async function runProjectChat(
     if (!model) return void toast.error(translate("workspace.selectTaskModel", { name }));
     const chat = chosenChat ?? (await projectGeneralChat(context));
     const runContext = await runContextOf(context);
-    const entry: AgentTurnEntry = {
+    const entry: AgentTurnEntry = (await mentionedAgentEntry(context, message, model)) ?? {
       id: null,
       name: translate("agentPrompt.agentFallback"),
       ...model,

@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import type { ModelChoice } from "@/features/agents";
 import {
   agentChoiceHint,
+  mentionTurnEntry,
   resolveAgentTurns,
   resolveFallbackTurn,
   type ChoiceContext,
@@ -172,5 +173,26 @@ describe("agentChoiceHint", () => {
     [{}, task([]), "Sito: seleziona un modello per questa task"],
   ])("%o", (options, shown, text) => {
     expect(agentChoiceHint("Sito", shown, options)).toBe(text);
+  });
+});
+
+describe("mentionTurnEntry", () => {
+  const chatModel = { provider: "scripted", model: "chat" };
+  const mention = (agent: ChoiceAgent) => `@[${agent.name}](${agent.id.toUpperCase()}) ciao`;
+
+  it.each([
+    ["the user's own choice first", dev, { [A1]: { provider: "claude", model: "opus" } }, "claude/opus"],
+    ["else the agent's model", dev, {}, "codex/gpt"],
+    ["else the chat's model", bare, {}, "scripted/chat"],
+  ])("answers as the mentioned agent with %s", (_case, agent, personal, model) => {
+    const entry = mentionTurnEntry([dev, tester, bare], mention(agent), personal, chatModel);
+    expect(entry).toMatchObject({ id: agent.id, name: agent.name });
+    expect(`${entry?.provider}/${entry?.model}`).toBe(model);
+  });
+
+  it("is null for a message that names nobody of the account", () => {
+    const stranger = "@[Altro](00000000-0000-4000-8000-0000000000ff) ciao";
+    expect(mentionTurnEntry([dev], stranger, {}, chatModel)).toBeNull();
+    expect(mentionTurnEntry([dev], "Dev, ciao", {}, chatModel)).toBeNull();
   });
 });

@@ -139,6 +139,23 @@ export function turnEntryOf(agent: ChoiceAgent, model: ModelChoice): AgentTurnEn
   };
 }
 
+/**
+ * The turn of the agent a chat message mentions first: it answers in its own
+ * name, with the user's model for it, else its own, else the chat's. Null
+ * when the message names none of the account's agents.
+ */
+export function mentionTurnEntry(
+  agents: readonly ChoiceAgent[],
+  message: string,
+  personal: Readonly<Record<string, ModelChoice>>,
+  fallback: ModelChoice,
+): AgentTurnEntry | null {
+  const [agent] = mentionedAgents(agents, message);
+  if (!agent) return null;
+  const own = completeChoice({ provider: agent.provider ?? "", model: agent.model ?? "" });
+  return turnEntryOf(agent, completeChoice(personal[agent.id]) ?? own ?? fallback);
+}
+
 function fallbackEntry(model: ModelChoice): AgentTurnEntry {
   return {
     id: null,
