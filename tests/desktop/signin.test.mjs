@@ -7,7 +7,9 @@
 //   PLINTHWICK_DESKTOP_FBDIR     Xvfb's -fbdir folder (optional: no screenshot without it)
 //   PLINTHWICK_BACKEND_URL, PLINTHWICK_PUBLISHABLE_KEY, PLINTHWICK_SERVICE_KEY, PLINTHWICK_BACKEND_DIR
 import assert from "node:assert/strict";
-import { readFile } from "node:fs/promises";
+import { execFileSync } from "node:child_process";
+import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
 import path from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { after, before, describe, it } from "node:test";
@@ -323,5 +325,104 @@ describe("downloads in the desktop window", () => {
     const text = await readFile(file, "utf8");
     assert.ok(text.startsWith("\uFEFFexternal_id,parent_external_id,name,"), text.slice(0, 60));
     assert.match(text, /,Infissi,/);
+  });
+});
+
+describe("the run app in the desktop window", () => {
+  // A development server that says where it listens and runs until stopped.
+  const SERVER = `
+const http = require("node:http");
+const server = http.createServer((_request, response) => response.end("hello from the project"));
+server.listen(0, "127.0.0.1", () => console.log("ready on http://127.0.0.1:" + server.address().port + "/"));
+`;
+  let project;
+  after(async () => {
+    if (project) await rm(project, { recursive: true, force: true });
+  });
+
+  async function answers(url) {
+    try {
+      return (await fetch(url)).ok;
+    } catch {
+      return false;
+    }
+  }
+
+  // Other dialogs of pages opened before may be there too: this is the run app's.
+  const RUN_DIALOG = `[...document.querySelectorAll('[role="dialog"]')].find((d) => d.textContent.includes('Esecuzione applicazione'))`;
+
+  /** Clicks the first element of `selector` shown whose text is `text` (any text when null). */
+  const clickShown = (control, selector, text, what) =>
+    control.waitFor(
+      `const found = [...document.querySelectorAll(${JSON.stringify(selector)})]
+         .find((node) => node.offsetParent && (${JSON.stringify(text)} === null || node.textContent.trim() === ${JSON.stringify(text)}));
+       if (!found || found.disabled) return false;
+       found.click();
+       return true;`,
+      what,
+      { timeoutMs: 20_000 },
+    );
+
+  it("runs the project's dev server through the agent host, shows its output live and stops it", async () => {
+    const { control } = app;
+    project = await mkdtemp(path.join(tmpdir(), "plinthwick-desktop-run-"));
+    await writeFile(path.join(project, "package.json"), JSON.stringify({ name: "sito", scripts: { dev: "node server.cjs" } }));
+    await writeFile(path.join(project, "server.cjs"), SERVER);
+    // A git project runs its primary branch: the folder is a repository on "main".
+    const git = (...args) =>
+      execFileSync("git", ["-c", "user.name=Test", "-c", "user.email=test@example.test", ...args], { cwd: project });
+    git("init", "--quiet", "--initial-branch=main");
+    git("add", ".");
+    git("commit", "--quiet", "-m", "Sito");
+
+    const rest = await signedInRest(user.email, user.password);
+    const [{ id: accountId }] = await rest.select("accounts", "select=id");
+    const projectId = await rest.rpc("create_project", {
+      project_name: "Cantiere Avvio",
+      project_description: null,
+      p_expected_account_id: accountId,
+    });
+    await createPlainTask(rest, { accountId, projectId, name: "Vetrina", startDate: "2026-01-05", endDate: "2026-01-09" });
+    const me = await (await fetch(`${process.env.PLINTHWICK_BACKEND_URL}/auth/v1/user`, { headers: rest.headers })).json();
+    // The project's folder on this computer, in the application's own store, as the project settings keep it.
+    const paths = JSON.stringify({ [projectId]: project });
+    await control.eval(
+      `await window.__PLINTHWICK_SHELL__.invoke('persistent_storage_write', ${JSON.stringify({ key: `plinthwick-code-project-paths:${me.id}`, value: paths })});
+       history.pushState(null, '', '/projects/${projectId}'); dispatchEvent(new PopStateEvent('popstate'))`,
+    );
+    await clickShown(control, 'button[aria-label="Run"]', null, "the project's Run button");
+    await clickShown(control, 'section[aria-label="Scegli il comando di avvio"] li button', "npm run devConsigliato", "the suggested command");
+
+    // The host's run events reach the window: the server's address shows in the log as a link.
+    const address = await control
+      .waitFor(
+        `const link = ${RUN_DIALOG}?.querySelector('[role="log"] a[href^="http://127.0.0.1:"]');
+         return link ? link.getAttribute('href') : null;`,
+        "the server's address in the run log",
+        { timeoutMs: 30_000 },
+      )
+      .catch(async (failure) => {
+        const shown = await control.eval(`return ${RUN_DIALOG}?.innerText ?? '(no dialog)'`);
+        const toasts = await control.eval(`return [...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.innerText)`);
+        throw new Error(`${failure.message}\nrun dialog: ${shown}\ntoasts: ${JSON.stringify(toasts)}`);
+      });
+    assert.ok(await answers(address), "the dev server answers while the run goes on");
+    const phase = `${RUN_DIALOG}?.querySelector('[data-phase]')?.dataset.phase`;
+    assert.equal(await control.eval(`return ${phase}`), "running");
+
+    await control.waitFor(
+      `const stop = [...(${RUN_DIALOG}?.querySelectorAll('button') ?? [])].find((b) => b.textContent.trim() === 'Stop');
+       if (!stop || stop.disabled) return false;
+       stop.click();
+       return true;`,
+      "the Stop button",
+    );
+    await control.waitFor(
+      `return ${phase} === 'exited'`,
+      "the stopped run",
+      { timeoutMs: 20_000 },
+    );
+    assert.equal(await answers(address), false, "the server is gone with its group");
+    assert.match(await control.eval(`return ${RUN_DIALOG}.querySelector('[role="log"]').innerText`), /Esecuzione fermata\./);
   });
 });
