@@ -5,7 +5,8 @@
 # one agent turn, git reads, the git panel, a task's checked agent work, a
 # sandboxed prototype, a task run across a page reload and a task's way from
 # its branch to a merge (and the merges refused by a conflict or by the
-# member's rights) through the browser road: test pages built here,
+# member's rights, from the panel and from a card moved into a merge
+# column) through the browser road: test pages built here,
 # served by the web UI's server program, forwarding "/__pi" to
 # agent-host/http.mjs with the built-in scripted agent, in Debian's Chromium.
 # The task agent runs (board, queue, queue runs) and a project's AI chat turn
@@ -37,4 +38,4 @@ trap cleanup EXIT
 private_backend_up "$data_dir"
 
 cd "$root/web"
-node --test --test-concurrency=1 e2e/agent-turn.test.mjs e2e/git-road.test.mjs e2e/git-panel.test.mjs e2e/task-turn.test.mjs e2e/prototype-frame.test.mjs e2e/run-reload.test.mjs e2e/git-task-road.test.mjs e2e/git-merge-road.test.mjs e2e/task-runs.test.mjs e2e/run-app.test.mjs e2e/project-folder.test.mjs e2e/ai-review.test.mjs e2e/ai-chat-turn.test.mjs
+node --test --test-concurrency=1 e2e/agent-turn.test.mjs e2e/git-road.test.mjs e2e/git-panel.test.mjs e2e/task-turn.test.mjs e2e/prototype-frame.test.mjs e2e/run-reload.test.mjs e2e/git-task-road.test.mjs e2e/git-merge-road.test.mjs e2e/git-column-road.test.mjs e2e/task-runs.test.mjs e2e/run-app.test.mjs e2e/project-folder.test.mjs e2e/ai-review.test.mjs e2e/ai-chat-turn.test.mjs

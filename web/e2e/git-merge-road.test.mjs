@@ -4,14 +4,13 @@
 // comment and offers the agent the resolution; a member without the right to
 // merge into the primary branch is refused by the backend before git runs.
 import assert from "node:assert/strict";
-import { writeFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
-import { backendSettings, newPerson } from "./backend.mjs";
+import { backendSettings } from "./backend.mjs";
 import { startBrowser } from "./harness.mjs";
 import { serveWithAgentHost } from "./hostRoad.mjs";
-import { scratchRepository } from "./scratchRepo.mjs";
+import { gitState, mergeTeam, newBranchTask, repositoryForTask } from "./mergeFixture.mjs";
 import { eventually } from "./waitFor.mjs";
 
 const E2E_DIR = path.dirname(fileURLToPath(import.meta.url));
@@ -24,59 +23,19 @@ let member;
 let place;
 const repos = [];
 
-async function newTask(name) {
-  const task = await owner.rest.rpc("create_task_atomic", {
-    p_account_id: place.accountId,
-    p_project_id: place.projectId,
-    p_task_id: null,
-    p_task_data: { name, status: "backlog" },
-  });
-  const id = task.id ?? task;
-  return { id, branch: `feature/${name.toLowerCase().replaceAll(" ", "-")}-${id.replaceAll("-", "").slice(0, 8)}` };
-}
+const newTask = (name) => newBranchTask(owner.rest, place, name, "backlog");
 
-/** A repository whose main has notes.txt, with the task's branch changing it to `branchText`; main then writes `mainText` when given. */
 async function repositoryFor(task, branchText, mainText) {
-  const repo = await scratchRepository("plinthwick-git-merge-road-repo-");
-  repos.push(repo);
-  await writeFile(path.join(repo.dir, "notes.txt"), "prima\n");
-  repo.git("add", ".");
-  repo.git("commit", "-q", "-m", "Notes");
-  const base = repo.git("rev-parse", "main");
-  repo.git("checkout", "-q", "-b", task.branch);
-  await writeFile(path.join(repo.dir, "notes.txt"), branchText);
-  repo.git("commit", "-q", "-am", "Branch notes");
-  const head = repo.git("rev-parse", "HEAD");
-  repo.git("checkout", "-q", "main");
-  if (mainText) {
-    await writeFile(path.join(repo.dir, "notes.txt"), mainText);
-    repo.git("commit", "-q", "-am", "Main notes");
-  }
-  await owner.rest.rpc("record_task_git_link", {
-    p_account_id: place.accountId,
-    p_task_id: task.id,
-    p_branch: task.branch,
-    p_base_branch: "main",
-    p_base_commit: base,
-    p_head_commit: head,
-    p_agent_chat_id: null,
+  const repo = await repositoryForTask({
+    rest: owner.rest,
+    accountId: place.accountId,
+    task,
+    branchText,
+    mainText,
+    prefix: "plinthwick-git-merge-road-repo-",
   });
+  repos.push(repo);
   return repo;
-}
-
-/** Everything git keeps of the repository's state: heads, branches, an unfinished merge, the working tree. */
-function gitState(repo) {
-  let merging = true;
-  try {
-    repo.git("rev-parse", "-q", "--verify", "MERGE_HEAD");
-  } catch {
-    merging = false;
-  }
-  return {
-    heads: repo.git("for-each-ref", "--format=%(refname) %(objectname)", "refs/heads"),
-    merging,
-    status: repo.git("status", "--porcelain"),
-  };
 }
 
 async function openPanel(person, repo) {
@@ -100,25 +59,7 @@ before(async () => {
   const backend = backendSettings();
   process.env.VITE_PLINTHWICK_BACKEND_URL = backend.url;
   process.env.VITE_PLINTHWICK_PUBLISHABLE_KEY = backend.publishableKey;
-  owner = await newPerson("merge-owner");
-  member = await newPerson("merge-member");
-  const accountId = owner.account.id;
-  const invite = await owner.rest.rpc("create_account_invite", { p_email: member.email, p_role: "member" });
-  await member.rest.rpc("accept_account_invite", { p_token: (Array.isArray(invite) ? invite[0] : invite).token });
-  await member.rest.rpc("switch_account", { p_account_id: accountId });
-  const projectId = await owner.rest.rpc("create_project", {
-    project_name: "Sito",
-    project_description: null,
-    p_expected_account_id: accountId,
-  });
-  await owner.rest.rpc("add_project_member", { p_project_id: projectId, p_user_id: member.id });
-  await owner.rest.rpc("set_project_member_merge_permission", {
-    p_project_id: projectId,
-    p_user_id: member.id,
-    p_permission: "can_merge_primary",
-    p_allowed: false,
-  });
-  place = { accountId, projectId };
+  ({ owner, member, place } = await mergeTeam("merge"));
 
   served = await serveWithAgentHost({
     pageDir: path.join(E2E_DIR, "git-merge-road"),

@@ -21,7 +21,11 @@ const SCRIPT = {
     turns: [
       {
         match: "aggiorna",
-        steps: [{ tool: "read_file", args: { path: "notes.txt" } }, { final: "Fatto: notes.txt aggiornato." }],
+        steps: [
+          { tool: "read_file", args: { path: "notes.txt" } },
+          { tool: "write_file", args: { path: "notes.txt", content: "dopo\n" } },
+          { final: "Fatto: notes.txt aggiornato." },
+        ],
       },
     ],
   },
@@ -91,11 +95,9 @@ describe("a task along the main road", () => {
     await page.getByRole("button", { name: "Avvia la task" }).click({ timeout: 30_000 });
 
     // The agent works in the task's own worktree, never in the person's folder.
-    const worktree = await page.getByTestId("worktree").innerText({ timeout: 30_000 });
-    assert.notEqual(path.resolve(worktree), path.resolve(repo.dir));
-    await writeFile(path.join(worktree, "notes.txt"), "dopo\n");
-    await page.getByRole("button", { name: "Lavoro scritto" }).click();
     await page.getByTestId("stage").getByText("done").waitFor({ timeout: 60_000 });
+    const worktree = await page.getByTestId("worktree").innerText();
+    assert.notEqual(path.resolve(worktree), path.resolve(repo.dir));
     assert.equal(await page.getByTestId("reply").innerText(), "Fatto: notes.txt aggiornato.");
 
     const branch = `feature/aggiorna-le-note-${place.taskId.replaceAll("-", "").slice(0, 8)}`;

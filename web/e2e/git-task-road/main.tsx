@@ -4,7 +4,7 @@
 // committed and recorded, and the workspace panel shows the diff and merges
 // it. The address names the folder, the person and the task
 // (?cwd=&email=&password=&accountId=&projectId=&taskId=).
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useState } from "react";
 import { createRoot } from "react-dom/client";
 import { runAgentTurn } from "@/features/agents";
 import { createTaskGitAdapter, GitWorkspacePanel, runTaskWithGit, type GitTask } from "@/features/git";
@@ -47,7 +47,6 @@ function TaskRoadPage() {
   const [comments, setComments] = useState<string[]>([]);
   const [failure, setFailure] = useState("");
   const [panelOpen, setPanelOpen] = useState(false);
-  const agentMayGoOn = useRef<() => void>(() => undefined);
 
   const fail = (error: unknown) => {
     setFailure(error instanceof Error ? error.message : String(error));
@@ -90,11 +89,8 @@ function TaskRoadPage() {
         conventionsEnabled: false,
         cwd: place.cwd,
         task: current,
-        // The scripted agent cannot write; the test edits the worktree as the
-        // agent's tool would, then lets the agent's turn go on.
         work: async (location) => {
           setWorktree(location.worktreePath);
-          await new Promise<void>((resolve) => (agentMayGoOn.current = resolve));
           const answer = await runAgentTurn({
             sessionKey: `task-${current.id}`,
             message: "aggiorna le note",
@@ -126,11 +122,6 @@ function TaskRoadPage() {
         </button>
       ) : null}
       {worktree ? <p data-testid="worktree">{worktree}</p> : null}
-      {stage === "running" && worktree ? (
-        <button type="button" onClick={() => agentMayGoOn.current()}>
-          Lavoro scritto
-        </button>
-      ) : null}
       {reply ? <p data-testid="reply">{reply}</p> : null}
       <ol aria-label="Commenti">
         {comments.map((comment, index) => (

@@ -47,7 +47,7 @@ function ConfirmDialog({ request, onAnswer }: { request: ConfirmRequest; onAnswe
   const t = useTranslate();
   const { message, options } = request;
   const merge = options.merge;
-  const title = merge ? t("workspace.mergeConfirm") : (options.title ?? t("confirm.title"));
+  const title = options.title ?? t(merge ? "workspace.mergeConfirm" : "confirm.title");
   const text = merge ? t("account.actionMergeHint") : message;
   return (
     <DialogPrimitive.Root open onOpenChange={(open) => !open && onAnswer(closedAnswer(options))}>

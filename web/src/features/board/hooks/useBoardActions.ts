@@ -66,7 +66,8 @@ function columnAgentQueue(): ColumnAgentQueue {
 function entryAllowed(args: BoardActionsArgs, task: BoardTask, toColumn: string): Promise<boolean> {
   const project = args.data.projects.find((entry) => entry.id === task.project_id);
   return columnMoveAllowed({
-    cwd: readPersistedSetting(projectLocalPaths)[task.project_id] ?? null,
+    // The folders are kept per user: the one this user set for the project.
+    cwd: readPersistedSetting(projectLocalPaths, args.userId)[task.project_id] ?? null,
     projectId: task.project_id,
     accountId: args.accountId,
     projectGitEnabled: project?.git_enabled === true,

@@ -203,7 +203,7 @@ describe("runColumnMerge", () => {
     expect(onConflict).toHaveBeenCalledWith({ source: "feature/login-t1", target: "main" });
   });
 
-  it("keeps a merge that succeeded when recording it fails", async () => {
+  it("reports a merge whose record fails as failed, with the record's text", async () => {
     await desktop();
     askChoice.mockResolvedValue("confirm");
     mergeAnswer = () => ({
@@ -214,8 +214,9 @@ describe("runColumnMerge", () => {
     rpc.mockImplementation(async (name: string) =>
       name === "record_task_git_merge" ? { data: null, error: { message: "rete giù" } } : { data: null, error: null },
     );
-    await expect(runColumnMerge(params())).resolves.toBe("merged");
-    expect(toasts.warning).toHaveBeenCalledWith("rete giù");
+    await expect(runColumnMerge(params())).resolves.toBe("failed");
+    expect(toasts.error).toHaveBeenCalledWith("rete giù");
+    expect(mergeQueueEntries()[0]).toMatchObject({ taskId: "t1", status: "failed", message: "rete giù" });
   });
 
   it("refuses the delegated road in a browser with a clear text", async () => {

@@ -107,9 +107,9 @@ export async function mergeTaskForColumn(
       finalize: settings.deleteSource,
     });
   } catch (failure) {
-    // The branches are merged (and the source may be gone): reporting a
-    // failure would undo the card's move and leave a retry nothing to merge.
-    toast.warning(agentErrorMessage(failure, translate("workspace.mergeOkSideFail")));
+    // git merged, but the task does not say so: the card stays where it was
+    // and the person reads why, instead of a done column the backend denies.
+    return { outcome: "failed", message: mergeFailedText(failure, labels.source, labels.target), conflict: null };
   }
   return { outcome: "merged", message: translate("workspace.mergedInto", labels), conflict: null };
 }
@@ -250,7 +250,7 @@ function askColumnMerge(params: ColumnMergeParams, target: string, deleteSource:
     branch,
     tasks: tasksOnBranch(branch, params.tasks).map((task) => ({
       id: task.id,
-      label: typeof task.task_number === "number" ? `#${task.task_number}` : "",
+      label: typeof task.task_number === "number" ? `#${task.task_number}` : task.id,
       title: task.name,
     })),
   });

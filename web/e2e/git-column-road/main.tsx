@@ -1,0 +1,95 @@
+// A project board of the real backend as the desktop application runs it,
+// signed in as the person the address names: the board's own data, columns
+// and move road (its entry step merges on a merge column), the cards drawn
+// plainly with one button per column to move them there, and git done by
+// the agent host through the stand-in shell.
+// (?cwd=&email=&password=&accountId=&projectId=)
+import { createRoot } from "react-dom/client";
+import { useEffect, useState } from "react";
+import { useBoardActions, useBoardData, useKanbanTasks, useToday } from "@/features/board";
+import { projectLocalPaths } from "@/features/projects";
+import { useAccountColumnsState } from "@/features/tasks";
+import { AppToaster } from "@/features/toasts";
+import { backendClient } from "@/platform/backend";
+import { writePersistedSetting } from "@/platform/store/persistedSetting";
+import { loadPersistentStore } from "@/platform/store/persistentStore";
+import { ConfirmDialogHost } from "@/ui/confirm";
+import { inMemoryStore, installStandInShell } from "../standInShell";
+
+installStandInShell(inMemoryStore());
+
+const query = new URLSearchParams(window.location.search);
+const place = Object.fromEntries(
+  ["cwd", "email", "password", "accountId", "projectId"].map((key) => [key, query.get(key) ?? ""]),
+);
+const gitUser = { name: "Ada", email: "ada@example.org" };
+const scope = { kind: "project" as const, accountId: place.accountId, projectId: place.projectId };
+
+function Board({ userId }: { userId: string }) {
+  const columns = useAccountColumnsState(place.accountId);
+  const store = useBoardData(scope);
+  const cards = useKanbanTasks(store.data, useToday());
+  const actions = useBoardActions({
+    accountId: place.accountId,
+    userId,
+    data: store.data,
+    update: store.update,
+    columns,
+    capabilities: { agentRuns: false },
+    gitUserOf: () => gitUser,
+  });
+  return (
+    <>
+      {columns.defs.map((column) => (
+        <section key={column.id} aria-label={column.title} data-column={column.id}>
+          <h2>{column.title}</h2>
+          <ul>
+            {cards
+              .filter((card) => card.boardColumn === column.id)
+              .map((card) => (
+                <li key={card.id} data-task={card.id}>
+                  <span>{card.name}</span>
+                  {columns.defs
+                    .filter((other) => other.id !== column.id)
+                    .map((other) => (
+                      <button
+                        key={other.id}
+                        type="button"
+                        onClick={() => void actions.moveTask(card.id, other.id, 0, cards)}
+                      >
+                        {`Sposta in ${other.title}`}
+                      </button>
+                    ))}
+                </li>
+              ))}
+          </ul>
+        </section>
+      ))}
+    </>
+  );
+}
+
+function ColumnRoadPage() {
+  const [userId, setUserId] = useState<string | null>(null);
+  const [failure, setFailure] = useState("");
+  useEffect(() => {
+    backendClient.auth
+      .signInWithPassword({ email: place.email, password: place.password })
+      .then(async ({ data, error }) => {
+        if (error) throw new Error(error.message);
+        await writePersistedSetting(projectLocalPaths, { [place.projectId]: place.cwd }, data.user.id);
+        setUserId(data.user.id);
+      })
+      .catch((error: unknown) => setFailure(error instanceof Error ? error.message : String(error)));
+  }, []);
+  return (
+    <main>
+      <AppToaster />
+      <ConfirmDialogHost />
+      {failure ? <p role="alert">{failure}</p> : null}
+      {userId ? <Board userId={userId} /> : null}
+    </main>
+  );
+}
+
+void loadPersistentStore().then(() => createRoot(document.getElementById("root")!).render(<ColumnRoadPage />));
