@@ -41,6 +41,8 @@ export * from "./flows/mergePermission";
 export * from "./hooks/useGitTree";
 export * from "./hooks/useTaskGitMarks";
 export * from "./hooks/useBranchActions";
+export * from "./hooks/useMergeActivity";
 export * from "./components/GitWorkspacePanel";
 export * from "./components/ReleasesView";
 export * from "./components/ReleaseNotes";
+export * from "./components/MergeActivityButton";

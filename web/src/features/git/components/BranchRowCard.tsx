@@ -10,6 +10,7 @@ import {
   branchStatusText,
   canMergeRow,
   offersSaveOnline,
+  type PendingRow,
 } from "../model/workspaceRows";
 import type { BranchActions } from "../hooks/useBranchActions";
 
@@ -28,6 +29,44 @@ export interface BranchRowCardProps {
   pushBusy: boolean;
   actions: BranchActions;
   onSeeChanges: (branch: string, base: string) => void;
+  /** This row's detail is the one shown. */
+  chosen: boolean;
+  onChoose: (branch: string) => void;
+}
+
+function DetailsButton({
+  branch,
+  chosen,
+  onChoose,
+}: {
+  branch: string;
+  chosen: boolean;
+  onChoose: (branch: string) => void;
+}) {
+  const t = useTranslate();
+  return (
+    <Button size="sm" variant="ghost" aria-pressed={chosen} onClick={() => onChoose(branch)}>
+      {t("workspace.showDetails")}
+    </Button>
+  );
+}
+
+/** A running task whose branch is not there yet: what it is going to work on. */
+export function PendingRowCard(props: { row: PendingRow; chosen: boolean; onChoose: (branch: string) => void }) {
+  const t = useTranslate();
+  const { row } = props;
+  return (
+    <li className="rounded-lg border border-dashed border-border p-3" data-branch={row.name} data-pending={row.pending}>
+      <div className="flex flex-wrap items-baseline justify-between gap-2">
+        <span className="font-medium">{row.task.name}</span>
+        <code className="text-xs text-muted-foreground">{row.name}</code>
+      </div>
+      <p className="text-sm text-muted-foreground">{t("workspace.agentWorking")}</p>
+      <div className="mt-2 flex flex-wrap gap-2">
+        <DetailsButton branch={row.name} chosen={props.chosen} onChoose={props.onChoose} />
+      </div>
+    </li>
+  );
 }
 
 /** One branch of the panel: its state in words and what can be done with it. */
@@ -113,6 +152,7 @@ export function BranchRowCard(props: BranchRowCardProps) {
             {t("workspace.saveOnline")}
           </Button>
         ) : null}
+        <DetailsButton branch={row.name} chosen={props.chosen} onChoose={props.onChoose} />
         {!running && row.local && !isSameBranch(row.name, defaultBranch) ? (
           <Button size="sm" variant="destructive" disabled={busy} onClick={() => void actions.discard(row.name, title)}>
             {t("workspace.discard")}

@@ -5,6 +5,7 @@ import { FakeNativeStore, installFakeShell, type FakeShell } from "@/test/fakeSh
 import { loadPersistentStore } from "@/platform/store/persistentStore";
 import { ConfirmDialogHost } from "@/ui/confirm";
 import type { GitBranchRow, GitTreeSnapshot } from "../api";
+import type { GitWorkspacePanelProps } from "./GitWorkspacePanel";
 
 type RpcAnswer = { data: unknown; error: { message: string; code: string } | null };
 const answeredRpc = async (..._args: unknown[]): Promise<RpcAnswer> => ({ data: null, error: null });
@@ -69,7 +70,7 @@ store.entries.set("plinthwick-code-project-paths:me", JSON.stringify({ p1: "/rep
 
 let fake: FakeShell;
 
-async function openPanel(tree: GitTreeSnapshot = TREE) {
+async function openPanel(tree: GitTreeSnapshot = TREE, extra: Partial<GitWorkspacePanelProps> = {}) {
   // The cache lives as long as the page: each test starts from an empty one.
   const cwd = "/repo";
   setCachedGitTree(cwd, null);
@@ -100,7 +101,7 @@ async function openPanel(tree: GitTreeSnapshot = TREE) {
   render(
     <>
       <ConfirmDialogHost />
-      <GitWorkspacePanel open onOpenChange={() => undefined} cwd={cwd} projectId="p1" tasks={TASKS} />
+      <GitWorkspacePanel open onOpenChange={() => undefined} cwd={cwd} projectId="p1" tasks={TASKS} {...extra} />
     </>,
   );
   await screen.findByRole("region", { name: "Pronte da unire" });
@@ -123,6 +124,56 @@ beforeEach(() => {
 });
 
 describe("GitWorkspacePanel", () => {
+  it("details the first ready row, then the chosen one, and lists a running task without a branch as pending", async () => {
+    const waiting = { id: "9f8e7d6c-0000", name: "Pagina note", project_id: "p1", git_base_branch: "main" };
+    const onBase = { id: "5a5a5a5a-0000", name: "Copy", project_id: "p1", create_git_branch: false };
+    await openPanel(
+      {
+        ...TREE,
+        current: "feature/notes",
+        branches: [...TREE.branches.slice(0, 4), row("feature/dirty", { dirty: 1 })],
+      },
+      { tasks: [...TASKS, waiting, onBase], runningTaskIds: [waiting.id, onBase.id] },
+    );
+    expect(screen.getByText("Progetto principale").parentElement!.textContent).toBe(
+      "Progetto principale · Nella cartella del progetto è aperto feature/notes",
+    );
+    const detail = () => document.querySelector<HTMLElement>("[data-detail]")!;
+    expect(detail().dataset.detail).toBe("feature/login-t1");
+    expect(within(detail()).getByText("Ha 2 modifiche pronte da unire in main.")).toBeTruthy();
+
+    const running = screen.getByRole("region", { name: "In lavorazione" });
+    const pendingRow = branchItem("feature/pagina-note-9f8e7d6c");
+    expect(within(running).getByText("Pagina note")).toBeTruthy();
+    expect(branchItem("task:5a5a5a5a-0000").dataset.pending).toBe("main");
+    fireEvent.click(within(pendingRow).getByRole("button", { name: "Dettagli" }));
+    expect(
+      within(detail()).getByText("Il branch della task partirà da main appena l’agente salva il lavoro."),
+    ).toBeTruthy();
+    fireEvent.click(within(branchItem("task:5a5a5a5a-0000")).getByRole("button", { name: "Dettagli" }));
+    expect(within(detail()).getByText("La task lavora direttamente su main, senza un branch suo.")).toBeTruthy();
+    fireEvent.click(within(branchItem("feature/dirty")).getByRole("button", { name: "Dettagli" }));
+    expect(within(detail()).getByText(/^Ha 1 file modificato non ancora committato/)).toBeTruthy();
+    fireEvent.click(within(branchItem("feature/notes")).getByRole("button", { name: "Dettagli" }));
+    expect(within(detail()).getByText("1 commit da pushare")).toBeTruthy();
+  });
+
+  it("shows the branch on trial with the command that opens it, and copies that command", async () => {
+    const writeText = vi.fn().mockResolvedValue(undefined);
+    Object.defineProperty(navigator, "clipboard", { value: { writeText }, configurable: true });
+    await openPanel({
+      ...TREE,
+      preview: { branch: "preview", source: "feature/login-t1", base: "main", current: false },
+    });
+    const strip = screen.getByRole("status", { name: "" });
+    expect(strip.dataset.trial).toBe("feature/login-t1");
+    expect(strip.textContent).toContain("In prova sul computer: Login (feature/login-t1) da main");
+    expect(strip.textContent).toContain("Per aprirlo nella cartella del progetto esegui git checkout preview");
+    fireEvent.click(within(strip).getByRole("button", { name: "Copia comando" }));
+    await waitFor(() => expect(toasts.success).toHaveBeenCalledWith("Comando copiato"));
+    expect(writeText).toHaveBeenCalledWith("git checkout preview");
+  });
+
   it("groups the task branches, titles them by their tasks and leaves out the main line and the trial branch", async () => {
     await openPanel();
     const ready = screen.getByRole("region", { name: "Pronte da unire" });

@@ -14,7 +14,7 @@ import {
   DialogTitle,
   Input,
 } from "@/ui/kit";
-import type { GitTreeSnapshot, GitUser } from "../api";
+import type { GitBranchRow, GitTreeSnapshot, GitUser } from "../api";
 import { tasksOnBranch } from "../flows/branchTasks";
 import { isSameBranch, PREVIEW_BRANCH } from "../model/branchNames";
 import type { GitTask } from "../model/gitTask";
@@ -24,15 +24,20 @@ import {
   branchParentName,
   compareBaseOfBranch,
   panelDefaultBranch,
+  tasksWithoutBranch,
   TREE_STATES,
   visibleBranches,
+  type BranchGroup,
+  type PendingRow,
 } from "../model/workspaceRows";
 import { useBranchActions, type BranchActions } from "../hooks/useBranchActions";
 import { useGitTree } from "../hooks/useGitTree";
 import { useBranchSnapshot, useGitSnapshot } from "../flows/snapshotPolling";
-import { BranchRowCard } from "./BranchRowCard";
+import { BranchDetail, type DetailRow } from "./BranchDetail";
+import { BranchRowCard, PendingRowCard } from "./BranchRowCard";
 import { GitDiffDialog } from "./GitDiffDialog";
 import { ReleaseHistoryView } from "./ReleasesView";
+import { activeTrial, TrialStrip } from "./TrialStrip";
 
 /** While tasks run, the panel reads the tree again this often. */
 export const RUNNING_REFRESH_MS = 10_000;
@@ -132,6 +137,38 @@ function remotePushActions(actions: BranchActions, remote: RemoteGitRoad): Branc
   };
 }
 
+interface PanelEntry {
+  row: GitBranchRow;
+  linked: GitTask[];
+  group: BranchGroup;
+}
+
+/** The row whose detail is shown: the chosen one while listed, else the first ready, running or any row. */
+function chosenDetail(
+  entries: readonly PanelEntry[],
+  pending: readonly PendingRow[],
+  chosen: string | null,
+): DetailRow | null {
+  const asDetail = (entry: PanelEntry): DetailRow => ({
+    kind: "branch",
+    row: entry.row,
+    running: entry.group === "running",
+  });
+  const picked = entries.find((entry) => entry.row.name === chosen);
+  if (picked) return asDetail(picked);
+  const waiting = pending.find((row) => row.name === chosen);
+  if (waiting) return { kind: "pending", row: waiting };
+  const first = entries.find((entry) => entry.group === "ready") ?? entries.find((entry) => entry.group === "running");
+  if (first) return asDetail(first);
+  if (pending[0]) return { kind: "pending", row: pending[0] };
+  return entries[0] ? asDetail(entries[0]) : null;
+}
+
+function detailTitle(detail: DetailRow, tasks: readonly GitTask[], defaultBranch: string | null): string {
+  if (detail.kind === "pending") return detail.row.task.name;
+  return branchLabel(detail.row, tasksOnBranch(detail.row.name, tasks), defaultBranch);
+}
+
 /** "Plinthwick Tree": the folder's branches as the work of the project's tasks, with what can be done to each. */
 export function GitWorkspacePanel(props: GitWorkspacePanelProps) {
   const { open, cwd, projectId, tasks, remote } = props;
@@ -180,6 +217,10 @@ export function GitWorkspacePanel(props: GitWorkspacePanelProps) {
     return { row, linked, group: branchGroup(row, linked, runningIds) };
   });
   const localNames = (tree?.branches ?? []).map((row) => row.name).filter((name) => name !== PREVIEW_BRANCH);
+  const pending = tasksWithoutBranch(shown, tasks, runningIds, defaultBranch);
+  const [chosen, setChosen] = useState<string | null>(null);
+  const detail = chosenDetail(entries, pending, chosen);
+  const trial = activeTrial(actions.trial, tree);
 
   return (
     <Dialog open={open} onOpenChange={(next) => (next || !releaseBusy ? props.onOpenChange(next) : undefined)}>
@@ -247,12 +288,30 @@ export function GitWorkspacePanel(props: GitWorkspacePanelProps) {
                 </p>
               ) : null}
               {error ? <Alert variant="destructive">{error}</Alert> : null}
+              {tree && defaultBranch ? (
+                <p className="mb-2 text-sm">
+                  <span className="font-medium">{t("workspace.treeMain")}</span>
+                  {" · "}
+                  {tree.current && !isSameBranch(tree.current, defaultBranch)
+                    ? t("workspace.openInFolderNamed", { name: tree.current })
+                    : t("workspace.openInFolder")}
+                </p>
+              ) : null}
+              {trial && !remote ? <TrialStrip trial={trial} current={tree?.current ?? null} tasks={tasks} /> : null}
+              {detail ? (
+                <BranchDetail
+                  detail={detail}
+                  title={detailTitle(detail, tasks, defaultBranch)}
+                  parent={detail.kind === "pending" ? detail.row.parent : branchParentName(detail.row, defaultBranch)}
+                />
+              ) : null}
               {!cwd && !remote ? <p>{t("workspace.connectForTree")}</p> : null}
               {source && !tree && loading ? <p role="status">{t("workspace.readingTasks")}</p> : null}
-              {tree && entries.length === 0 ? <p>{t("workspace.noPlinthwickTasks")}</p> : null}
+              {tree && entries.length === 0 && pending.length === 0 ? <p>{t("workspace.noPlinthwickTasks")}</p> : null}
               {TREE_STATES.map(({ group, labelKey }) => {
                 const members = entries.filter((entry) => entry.group === group);
-                if (members.length === 0) return null;
+                const waiting = group === "running" ? pending : [];
+                if (members.length === 0 && waiting.length === 0) return null;
                 return (
                   <section key={group} aria-label={t(labelKey)} className="mb-4">
                     <h3 className="mb-2 text-sm font-semibold">{t(labelKey)}</h3>
@@ -272,6 +331,16 @@ export function GitWorkspacePanel(props: GitWorkspacePanelProps) {
                           pushBusy={pushBusy}
                           actions={actions}
                           onSeeChanges={seeChanges}
+                          chosen={detail?.row.name === row.name}
+                          onChoose={setChosen}
+                        />
+                      ))}
+                      {waiting.map((row) => (
+                        <PendingRowCard
+                          key={row.name}
+                          row={row}
+                          chosen={detail?.row.name === row.name}
+                          onChoose={setChosen}
                         />
                       ))}
                     </ul>

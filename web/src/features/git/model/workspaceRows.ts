@@ -2,7 +2,7 @@
 // the work of tasks, under which parent, in which group, with which texts.
 import { translate } from "@/platform/i18n/translator";
 import type { GitBranchRow, GitTreeSnapshot } from "../api";
-import { isSameBranch, isTaskBranchName, PREVIEW_BRANCH, taskBelongsToBranch } from "./branchNames";
+import { isSameBranch, isTaskBranchName, PREVIEW_BRANCH, taskBelongsToBranch, taskBranchName } from "./branchNames";
 import { trimmedOrNull, type GitTask } from "./gitTask";
 
 export type BranchGroup = "ready" | "running" | "idle";
@@ -213,4 +213,66 @@ export function branchParentName(row: GitBranchRow, defaultBranch: string | null
 
 export function canMergeRow(row: GitBranchRow, running: boolean): boolean {
   return !running && !row.merged && !!row.parent && (row.ahead > 0 || (row.dirty ?? 0) > 0);
+}
+
+/** How the branch stands against its upstream on origin. */
+export function remoteSyncLabel(row: GitBranchRow): string {
+  if (!row.upstream) return translate("workspace.remoteNotPushed");
+  const { aheadRemote: ahead, behindRemote: behind } = row;
+  if (ahead > 0 && behind > 0) return translate("workspace.remoteToPushBehind", { ahead, behind });
+  if (ahead > 0) return translate("workspace.remoteToPush", { ahead });
+  if (behind > 0) return translate("workspace.remotePushedBehind", { behind });
+  return translate("workspace.remoteInStep");
+}
+
+/** A running task whose branch is not listed yet: it has none so far, or works on its base. */
+export interface PendingRow {
+  name: string;
+  parent: string | null;
+  pending: "branch" | "main";
+  task: GitTask;
+}
+
+/** The running tasks no listed branch belongs to, each with the branch it is going to work on. */
+export function tasksWithoutBranch(
+  rows: readonly GitBranchRow[],
+  tasks: readonly GitTask[],
+  runningIds: ReadonlySet<string>,
+  defaultBranch: string | null,
+): PendingRow[] {
+  return tasks
+    .filter((task) => runningIds.has(task.id))
+    .filter((task) => !rows.some((row) => taskBelongsToBranch(task, row.name)))
+    .map((task) => {
+      const proposed =
+        trimmedOrNull(task.git_branch) ??
+        (task.create_git_branch === false ? null : taskBranchName(task.id, task.name));
+      return {
+        name: proposed ?? `task:${task.id}`,
+        parent: trimmedOrNull(task.git_base_branch) ?? defaultBranch,
+        pending: proposed ? "branch" : "main",
+        task,
+      };
+    });
+}
+
+/** The detail's sentence of a listed branch: where its work stands against the parent it merges into. */
+export function branchDetailSentence(row: GitBranchRow, running: boolean, parent: string | null): string {
+  const dirty = row.dirty ?? 0;
+  if (running) return translate("workspace.stillWorking");
+  if (row.merged) return translate("workspace.alreadyIn", { name: parent ?? translate("workspace.destBranch") });
+  if (!row.local) return translate("workspace.onlyOnline");
+  if (row.ahead > 0)
+    return translate(row.ahead === 1 ? "workspace.oneReady" : "workspace.manyReady", {
+      count: row.ahead,
+      name: parent ?? translate("workspace.destBranch"),
+    });
+  if (dirty > 0) return translate(dirty === 1 ? "workspace.oneDirty" : "workspace.manyDirty", { count: dirty });
+  return translate("workspace.noNewVs", { name: parent ?? translate("workspace.startBranch") });
+}
+
+/** The detail's sentence of a running task whose branch is not there yet. */
+export function pendingDetailSentence(row: PendingRow): string {
+  const base = row.parent ?? translate("workspace.destBranch");
+  return translate(row.pending === "branch" ? "workspace.pendingBranch" : "workspace.pendingMain", { base });
 }

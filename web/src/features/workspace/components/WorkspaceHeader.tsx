@@ -1,6 +1,7 @@
 import { Sparkles } from "lucide-react";
 import { Link, NavLink, useLocation } from "react-router";
 import { useAuth } from "@/features/auth";
+import { MergeActivityButton } from "@/features/git";
 import { GlobalSearch } from "@/features/global-search";
 import { NewProjectEntry } from "@/features/new-project";
 import { useTranslate } from "@/platform/i18n/locale";
@@ -51,6 +52,7 @@ export function WorkspaceHeader({ wide, workPath }: { wide: boolean; workPath: W
       <div className="ml-auto flex items-center gap-2 text-sm">
         <NewProjectEntry />
         <PersonaActivityButton unread={0} />
+        <HeaderMergeActivity />
         <RunningProjects />
         <BackgroundCreativeTables />
         <AccountSwitcher />
@@ -69,6 +71,11 @@ function HeaderSearch() {
       <GlobalSearch activeProjectId={projectOfPath(pathname)?.id ?? null} recentProjectIds={recent} />
     </div>
   );
+}
+
+function HeaderMergeActivity() {
+  const { currentAccount } = useAuth();
+  return <MergeActivityButton accountId={currentAccount?.id ?? null} />;
 }
 
 /** The way to the persona's updates, with how many are still unread. */
