@@ -1,30 +1,52 @@
 import { useNavigate } from "react-router";
 import { useAuth } from "@/features/auth";
+import { AgentAvatarImage, UserAvatarImage } from "@/features/avatars";
 import { toast } from "@/features/toasts";
 import type { ProjectRunState } from "@/features/agent-runtime";
 import { projectPagePath } from "@/features/projects";
 import { useTranslate } from "@/platform/i18n/locale";
-import { InitialsAvatar } from "@/ui/InitialsAvatar";
 import { SimpleTooltip } from "@/ui/kit/Tooltip";
+import { ProjectIconGlyph } from "@/ui/ProjectIconGlyph";
 import type { RunningPerson } from "../model/runningPeople";
+import { useRunningProjectIcons } from "../model/runningTasks";
 import { useRunningTaskPeople } from "../model/useRunningTaskPeople";
+import { RunningTasksList } from "./RunningTasksList";
 
 const SHOWN_AVATARS = 3;
 
 /** One button per project whose agents are running here, naming who works on it. */
 export function RunningProjects() {
   const { busy, people } = useRunningTaskPeople();
+  const icons = useRunningProjectIcons(busy.map((project) => project.projectId));
   if (busy.length === 0) return null;
   return (
     <div className="flex items-center gap-1" data-testid="running-projects">
       {busy.map((project) => (
-        <RunningProjectButton key={project.projectId} project={project} people={people.get(project.projectId) ?? []} />
+        <RunningProjectButton
+          key={project.projectId}
+          project={project}
+          icon={icons.get(project.projectId) ?? null}
+          people={people.get(project.projectId) ?? []}
+        />
       ))}
     </div>
   );
 }
 
-function RunningProjectButton({ project, people }: { project: ProjectRunState; people: RunningPerson[] }) {
+function PersonFace({ person }: { person: RunningPerson }) {
+  const Face = person.kind === "agent" ? AgentAvatarImage : UserAvatarImage;
+  return <Face avatar={person.avatar} name={person.name} className="size-5 text-[9px]" />;
+}
+
+function RunningProjectButton({
+  project,
+  icon,
+  people,
+}: {
+  project: ProjectRunState;
+  icon: string | null;
+  people: RunningPerson[];
+}) {
   const t = useTranslate();
   const navigate = useNavigate();
   const { currentAccount, switchAccount } = useAuth();
@@ -45,16 +67,20 @@ function RunningProjectButton({ project, people }: { project: ProjectRunState; p
   const rest = people.length - SHOWN_AVATARS;
   return (
     <SimpleTooltip
+      className="max-w-sm"
       content={
-        <div className="flex flex-col gap-1 text-xs">
-          <span>{t("workspace.runningSolo", { project: label })}</span>
-          <span className="flex items-center gap-1">
-            {people.slice(0, SHOWN_AVATARS).map((person) => (
-              <InitialsAvatar key={person.key} name={person.name} className="size-5 text-[9px]" />
-            ))}
-            {rest > 0 ? <span>+{rest}</span> : null}
-          </span>
-          {names.length ? <span>{names.join(", ")}</span> : null}
+        <div className="flex flex-col gap-1.5 text-xs">
+          <span className="font-medium">{t("workspace.runningSolo", { project: label })}</span>
+          {people.length ? (
+            <span className="flex items-center gap-1">
+              {people.slice(0, SHOWN_AVATARS).map((person) => (
+                <PersonFace key={person.key} person={person} />
+              ))}
+              {rest > 0 ? <span>+{rest}</span> : null}
+              <span className="ml-1">{names.join(", ")}</span>
+            </span>
+          ) : null}
+          <RunningTasksList projectId={project.projectId} taskIds={project.runningTaskIds} />
         </div>
       }
     >
@@ -64,7 +90,7 @@ function RunningProjectButton({ project, people }: { project: ProjectRunState; p
         className="relative inline-flex size-10 items-center justify-center rounded-lg hover:bg-accent"
         onClick={() => void open()}
       >
-        <InitialsAvatar name={label} className="size-7" />
+        <ProjectIconGlyph icon={icon} className="size-5" />
         <span aria-hidden className="absolute right-1 top-1 size-2 animate-pulse rounded-full bg-green-500" />
       </button>
     </SimpleTooltip>

@@ -14,6 +14,7 @@ import { projectOfPath, workspaceNavItems, type WorkPath } from "../model/layout
 import { recentProjects } from "../settings";
 import { AccountSwitcher } from "./AccountSwitcher";
 import { BackgroundCreativeTables } from "./BackgroundCreativeTables";
+import { MergeActivity } from "./MergeActivity";
 import { RunningProjects } from "./RunningProjects";
 import { UserMenu } from "./UserMenu";
 
@@ -55,6 +56,7 @@ export function WorkspaceHeader({ wide, workPath }: { wide: boolean; workPath: W
         <HeaderMergeActivity />
         <RunningProjects />
         <BackgroundCreativeTables />
+        <MergeActivity />
         <AccountSwitcher />
         <UserMenu />
       </div>

@@ -1,10 +1,10 @@
-import { useEffect, useMemo, useState } from "react";
+import { useMemo } from "react";
 import { useAgentRuntime, type ProjectRunState } from "@/features/agent-runtime";
 import { useAuth } from "@/features/auth";
-import { TASKS_CHANGED_EVENT } from "@/features/tasks";
 import { backendClient, dataOrThrow, fetchAllPages, fetchInChunks } from "@/platform/backend";
 import { useTranslate } from "@/platform/i18n/locale";
 import { runningTaskPeople, type Assignments } from "./runningPeople";
+import { useTasksRead } from "./runningTasks";
 
 const NOBODY: Assignments = { people: [], agents: [], profiles: [], knownAgents: [] };
 
@@ -60,27 +60,11 @@ export function useRunningTaskPeople() {
     [snapshot],
   );
   const taskKey = [...new Set(busy.flatMap((state) => state.runningTaskIds))].sort().join(",");
-  const [assigned, setAssigned] = useState<{ key: string; value: Assignments }>({ key: "", value: NOBODY });
-
-  useEffect(() => {
-    if (!taskKey) return;
-    let live = true;
-    const read = () =>
-      readAssignments(taskKey.split(","), accountId).then(
-        (value) => live && setAssigned({ key: taskKey, value }),
-        () => live && setAssigned({ key: taskKey, value: NOBODY }),
-      );
-    void read();
-    window.addEventListener(TASKS_CHANGED_EVENT, read);
-    return () => {
-      live = false;
-      window.removeEventListener(TASKS_CHANGED_EVENT, read);
-    };
-  }, [taskKey, accountId]);
-
-  const people = useMemo(
-    () => runningTaskPeople(busy, assigned.key === taskKey ? assigned.value : NOBODY, t("agentPrompt.agentFallback")),
-    [busy, assigned, taskKey, t],
+  const reading = useTasksRead(taskKey ? `${accountId}|${taskKey}` : null, () =>
+    readAssignments(taskKey.split(","), accountId),
   );
+  const assigned = reading.state === "read" ? reading.value : NOBODY;
+
+  const people = useMemo(() => runningTaskPeople(busy, assigned, t("agentPrompt.agentFallback")), [busy, assigned, t]);
   return { busy, people };
 }
