@@ -14,7 +14,7 @@ export { BoardWindow, ProjectBoardPage, WorkspaceBoardPage } from "./components/
 export { useTaskReset } from "./hooks/useTaskReset";
 export { AgentSteps } from "./components/AgentTranscript";
 export { askDeleteBranches, confirmTaskDelete } from "./hooks/gitCleanup";
-export { useBoardData, useKanbanTasks, useToday } from "./hooks/useBoardStore";
+export { preloadProjectBoard, useBoardData, useKanbanTasks, useToday } from "./hooks/useBoardStore";
 export { failureText, useBoardActions } from "./hooks/useBoardActions";
 export { useTaskParam } from "./hooks/useTaskParam";
 export { useTaskRemoval, type RemovalTexts } from "./hooks/useTaskRemoval";

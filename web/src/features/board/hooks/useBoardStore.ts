@@ -46,12 +46,34 @@ const changesOf = (key: string) => changeCounts.get(key) ?? 0;
 // share it, unless a change came after it began.
 const runningLoads = new Map<string, { changes: number; loaded: Promise<BoardData> }>();
 
+// Reads begun ahead of a project's page, while its code still loads; the
+// page's first read takes one over when nothing changed and it is recent.
+const PRELOAD_FRESH_MS = 5_000;
+const preloads = new Map<string, { changes: number; at: number; loaded: Promise<BoardData> }>();
+
+/** Starts reading a project's board before its page is drawn, unless the page has data or a read already. */
+export function preloadProjectBoard(projectId: string): void {
+  const key = `project:${projectId}`;
+  if (cachedData.has(key) || runningLoads.has(key) || preloads.has(key) || !isOnline()) return;
+  const loaded = loadProjectScope(projectId);
+  // A failure reaches the page through its own read, which takes this one over.
+  loaded.catch(() => undefined);
+  preloads.set(key, { changes: changesOf(key), at: Date.now(), loaded });
+}
+
+function takePreload(key: string): Promise<BoardData> | null {
+  const early = preloads.get(key);
+  preloads.delete(key);
+  if (!early || early.changes !== changesOf(key) || Date.now() - early.at > PRELOAD_FRESH_MS) return null;
+  return early.loaded;
+}
+
 function sharedLoad(key: string, scope: BoardScope): Promise<BoardData> {
   const running = runningLoads.get(key);
   if (running && running.changes === changesOf(key)) return running.loaded;
   const entry = {
     changes: changesOf(key),
-    loaded: loadScope(scope).finally(() => {
+    loaded: (takePreload(key) ?? loadScope(scope)).finally(() => {
       if (runningLoads.get(key) === entry) runningLoads.delete(key);
     }),
   };
@@ -64,24 +86,29 @@ function scopeKey(scope: BoardScope | null): string | null {
   return scope.kind === "project" ? `project:${scope.projectId}` : `account:${scope.accountId}`;
 }
 
-async function loadScope(scope: BoardScope): Promise<BoardData> {
-  // A project's board knows its project: its row, tasks and positions are read together.
-  const ids = scope.kind === "project" ? [scope.projectId] : null;
-  const [projects, tasks, states] =
-    ids === null
-      ? await loadAccountProjects(scope.accountId).then(async (found) => {
-          const projectIds = found.map((project) => project.id);
-          const [tasks, states] = await Promise.all([
-            loadProjectsTasks(projectIds),
-            loadProjectsBoardStates(projectIds),
-          ]);
-          return [found, tasks, states] as const;
-        })
-      : await Promise.all([
-          loadProject(ids[0]).then((project) => (project ? [project] : [])),
-          loadProjectsTasks(ids),
-          loadProjectsBoardStates(ids),
-        ]);
+function loadScope(scope: BoardScope): Promise<BoardData> {
+  return scope.kind === "project" ? loadProjectScope(scope.projectId) : loadAccountScope(scope.accountId);
+}
+
+// A project's board knows its project: its row, tasks and positions are read together.
+async function loadProjectScope(projectId: string): Promise<BoardData> {
+  const ids = [projectId];
+  const [projects, tasks, states] = await Promise.all([
+    loadProject(projectId).then((project) => (project ? [project] : [])),
+    loadProjectsTasks(ids),
+    loadProjectsBoardStates(ids),
+  ]);
+  return withCachedStates(projects, tasks, states);
+}
+
+async function loadAccountScope(accountId: string): Promise<BoardData> {
+  const projects = await loadAccountProjects(accountId);
+  const projectIds = projects.map((project) => project.id);
+  const [tasks, states] = await Promise.all([loadProjectsTasks(projectIds), loadProjectsBoardStates(projectIds)]);
+  return withCachedStates(projects, tasks, states);
+}
+
+function withCachedStates(projects: BoardProject[], tasks: BoardTask[], states: BoardStates): BoardData {
   const cached = Object.assign({}, ...projects.map((project) => cachedBoardStates(project.id))) as BoardStates;
   return { projects, tasks, states: { ...cached, ...states } };
 }

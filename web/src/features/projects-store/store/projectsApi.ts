@@ -69,25 +69,31 @@ function missingProfile(id: string): ProjectMember {
   return { id, email: "", full_name: null, avatar: null };
 }
 
+async function profilesOf(members: readonly MemberRow[]): Promise<Map<string, ProfileRow>> {
+  const userIds = [...new Set(members.map((member) => member.user_id))];
+  const profiles = new Map<string, ProfileRow>();
+  if (!userIds.length) return profiles;
+  const found = dataOrThrow(
+    await fetchInChunks<ProfileRow>(userIds, (slice) =>
+      backendClient.from("profiles").select("id,email,full_name,avatar").in("id", slice).returns<ProfileRow[]>(),
+    ),
+  );
+  for (const profile of found) profiles.set(profile.id, profile);
+  return profiles;
+}
+
 /** The projects with their members' profiles and the rounded average progress of their open tasks. */
 export async function withMembersAndProgress(rows: readonly ProjectRow[]): Promise<ProjectEntry[]> {
   const ids = rows.map((row) => row.id);
-  const [members, progress] = ids.length
+  // The members' profiles are read while the (longer) progress read still runs.
+  const [[members, profiles], progress] = ids.length
     ? await Promise.all([
-        readBySlices<MemberRow>(ids, "project_members", "id,project_id,user_id"),
+        readBySlices<MemberRow>(ids, "project_members", "id,project_id,user_id").then(
+          async (found) => [found, await profilesOf(found)] as const,
+        ),
         readBySlices<ProgressRow>(ids, "tasks", "id,project_id,progress", "open-tasks"),
       ])
-    : [[], []];
-  const userIds = [...new Set(members.map((member) => member.user_id))];
-  const profiles = new Map<string, ProfileRow>();
-  if (userIds.length) {
-    const found = dataOrThrow(
-      await fetchInChunks<ProfileRow>(userIds, (slice) =>
-        backendClient.from("profiles").select("id,email,full_name,avatar").in("id", slice).returns<ProfileRow[]>(),
-      ),
-    );
-    for (const profile of found) profiles.set(profile.id, profile);
-  }
+    : [[[], new Map<string, ProfileRow>()] as const, []];
   return rows.map((row) => {
     const { project_members: _embedded, ...project } = row;
     const profileOf = (id: string): ProjectMember => {

@@ -2,7 +2,7 @@ import "./layout.css";
 import { Suspense, useEffect, useRef, useState, type ReactNode } from "react";
 import { useLocation, useNavigate, useOutlet } from "react-router";
 import { useAuth } from "@/features/auth";
-import { BoardDropOverlay, WorkspaceBoardPage } from "@/features/board";
+import { BoardDropOverlay, preloadProjectBoard, WorkspaceBoardPage } from "@/features/board";
 import { ProjectPageShell, type ProjectView } from "@/features/projects";
 import { PlaceholderPage } from "@/ui/layout/PlaceholderPage";
 import { isDesktopApp } from "@/platform/shell/desktop";
@@ -151,6 +151,8 @@ function WorkArea({ pathname, visible }: { pathname: string; visible: boolean })
     if (pathname === "/gantt") setGanttMounted(true);
     if (pathname === "/kanban") setBoardMounted(true);
     if (!project) return;
+    // Its tasks are read while the project page's code is still on its way.
+    preloadProjectBoard(project.id);
     setProjects((list) => (list.includes(project.id) ? list : [...list, project.id]));
     if (userId) recordRecentProject(project.id, userId);
   }, [pathname, project?.id, userId]);
