@@ -1,6 +1,6 @@
 // The new-project dialog against the real local backend: an empty project
-// without git, and a project from a saved template, the dialog's choice kept
-// across a reload of the page.
+// without git, a project from a saved template, the dialog's choice kept
+// across a reload of the page, and a project imported from a CSV file.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { signInOnce, startBrowser, startWebServer } from "./harness.mjs";
@@ -98,5 +98,65 @@ describe("the new project dialog", () => {
     await page.reload();
     await page.getByRole("button", { name: "Nuovo progetto" }).waitFor();
     assert.equal(await dialog().count(), 0);
+  });
+});
+
+const CSV_HEADER =
+  "external_id,parent_external_id,name,description,start_date,end_date,status,progress,color,assignee_emails,dependency_external_ids";
+
+const csvFile = (name, lines) => ({
+  name,
+  mimeType: "text/csv",
+  buffer: Buffer.from([CSV_HEADER, ...lines].join("\r\n")),
+});
+
+describe("the CSV import", () => {
+  it("lists a file's problems, then imports a corrected file with its parents and dependencies", async () => {
+    await page.getByRole("button", { name: "Nuovo progetto" }).click();
+    await dialog()
+      .getByRole("button", { name: /Importa CSV/ })
+      .click();
+    await dialog().getByLabel("Nome").fill("Cantiere CSV");
+    const file = dialog().getByLabel("File CSV");
+    const importButton = dialog().getByRole("button", { name: "Importa progetto" });
+
+    await file.setInputFiles(
+      csvFile("broken.csv", [
+        "fase,,Fase,,2030-01-07,2030-01-18,backlog,0,#6366f1,,",
+        "a,fase,Scavi,,2030-01-07,2030-02-30,backlog,0,#10b981,,zz",
+      ]),
+    );
+    await dialog().getByText("Riga 3: Intervallo data non valido").waitFor();
+    await dialog().getByText("Riga 3: riferimento inesistente: zz").waitFor();
+    assert.equal(await importButton.isDisabled(), true);
+
+    await file.setInputFiles(
+      csvFile("cantiere.csv", [
+        "fase,,Fase,,2030-01-07,2030-01-18,backlog,0,#6366f1,,",
+        `a,fase,"Scavi, ""primo"" lotto",,2030-01-07,2030-01-10,backlog,50,#10b981,${owner.email.toUpperCase()},`,
+        "b,fase,Getto,,2030-01-11,2030-01-18,backlog,0,#f59e0b,,a",
+      ]),
+    );
+    await dialog().getByText("3 righe lette").waitFor();
+    await dialog().getByRole("cell", { name: 'Scavi, "primo" lotto' }).waitFor();
+    await importButton.click();
+    await toast("Progetto importato").waitFor();
+    const created = await projectNamed("Cantiere CSV");
+    await page.waitForURL((url) => url.pathname === `/projects/${created.id}`);
+
+    const tasks = await rest.select(
+      "tasks",
+      `select=id,name,parent_task_id,progress,task_assignees(user_id)&project_id=eq.${created.id}&order=start_date,name`,
+    );
+    const byName = Object.fromEntries(tasks.map((task) => [task.name, task]));
+    assert.deepEqual(Object.keys(byName).sort(), ["Fase", "Getto", 'Scavi, "primo" lotto']);
+    assert.equal(byName.Getto.parent_task_id, byName.Fase.id);
+    assert.equal(byName['Scavi, "primo" lotto'].progress, 50);
+    assert.equal(byName['Scavi, "primo" lotto'].task_assignees.length, 1);
+    const dependencies = await rest.select(
+      "task_dependencies",
+      `select=depends_on_task_id&task_id=eq.${byName.Getto.id}`,
+    );
+    assert.deepEqual(dependencies, [{ depends_on_task_id: byName['Scavi, "primo" lotto'].id }]);
   });
 });

@@ -15,6 +15,20 @@ export {
   type ProjectSidePanelProps,
   type ProjectSidePanelRenderer,
 } from "./model/sidePanels";
-export { tasksToCsvRows, type CsvTask, type ProjectCsvRow } from "./model/projectCsv";
+export {
+  csvTextBlob,
+  sampleProjectCsv,
+  SAMPLE_PROJECT_CSV_NAME,
+  tasksToCsvRows,
+  type CsvTask,
+  type ProjectCsvRow,
+} from "./model/projectCsv";
+export {
+  parseProjectCsv,
+  ProjectCsvError,
+  PROJECT_CSV_MAX_BYTES,
+  type ProjectCsvParse,
+  type ProjectCsvProblem,
+} from "./model/projectCsvImport";
 export { PROJECT_REUSE_ERRORS, reuseErrorKey } from "./model/reuseErrors";
 export { loadAccountUsers, type AccountUser } from "./api/accountUsers";

@@ -15,6 +15,7 @@ import {
   type WizardState,
 } from "../model/wizard";
 import { BlankProjectForm } from "./BlankProjectForm";
+import { CsvProjectForm } from "./CsvProjectForm";
 import { TemplateProjectForm } from "./TemplateProjectForm";
 import type { CreationFormProps } from "./WizardForm";
 
@@ -52,6 +53,7 @@ export function NewProjectController({ open, onOpenChange }: NewProjectControlle
       <DialogContent className="max-w-3xl" data-testid="new-project-dialog">
         {state.mode === "blank" ? <BlankProjectForm {...formProps} /> : null}
         {state.mode === "template" ? <TemplateProjectForm {...formProps} /> : null}
+        {state.mode === "csv" ? <CsvProjectForm {...formProps} /> : null}
         {!isOfferedMode(state.mode) ? (
           <ChoiceStep onChoose={(mode) => setState((current) => ({ ...current, mode }))} />
         ) : null}

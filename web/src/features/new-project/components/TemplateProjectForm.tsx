@@ -1,50 +1,33 @@
 import { useEffect, useState } from "react";
-import { useNavigate } from "react-router";
-import { projectPagePath } from "@/features/projects";
-import { useProjectLocalPaths, useProjectReuse } from "@/features/projects-store";
-import { toast } from "@/features/toasts";
+import { useProjectReuse } from "@/features/projects-store";
 import { useTranslate } from "@/platform/i18n/locale";
 import { Input, Label, OptionSelect } from "@/ui/kit";
-import { failureText, prepareProjectFolder } from "../model/projectFolder";
 import { keptTemplateId, localDateText, localFolderProblem, PROJECT_NAME_MAX } from "../model/wizard";
 import { LocalFolderField } from "./LocalFolderField";
+import { useProjectCreation } from "./useProjectCreation";
 import { WizardForm, type CreationFormProps } from "./WizardForm";
 
 /** A project from a saved template, its plan moved to start on the chosen date. */
 export function TemplateProjectForm(props: CreationFormProps) {
   const t = useTranslate();
-  const navigate = useNavigate();
   const { templates, loadingTemplates, error: loadError, createFromTemplate } = useProjectReuse();
-  const { setPath } = useProjectLocalPaths();
+  const creation = useProjectCreation(props, {
+    done: "dashboard.createdFromTemplate",
+    toastFallback: "dashboard.createFailed",
+    formFallback: "projects.createFailed",
+  });
+  const { saving, failure } = creation;
   const [templateId, setTemplateId] = useState("");
   const [name, setName] = useState("");
   const [startDate, setStartDate] = useState(localDateText);
   const [folder, setFolder] = useState("");
-  const [failure, setFailure] = useState<string | null>(null);
-  const [saving, setSaving] = useState(false);
   const folderProblem = localFolderProblem(folder, props.desktop);
 
   useEffect(() => setTemplateId((current) => keptTemplateId(current, templates)), [templates]);
 
   const ready = !loadError && templateId !== "" && name.trim() !== "" && startDate !== "" && folderProblem === null;
 
-  const create = async () => {
-    setSaving(true);
-    setFailure(null);
-    try {
-      if (!(await prepareProjectFolder(folder, props.gitEnabled))) return;
-      const project = await createFromTemplate(templateId, name, startDate, props.gitEnabled);
-      if (props.desktop) setPath(project.id, folder);
-      toast.success(t("dashboard.createdFromTemplate"));
-      props.onCreated();
-      navigate(projectPagePath(project.id));
-    } catch (caught) {
-      toast.error(failureText(caught, t("dashboard.createFailed")));
-      setFailure(failureText(caught, t("projects.createFailed")));
-    } finally {
-      setSaving(false);
-    }
-  };
+  const create = () => creation.create(folder, () => createFromTemplate(templateId, name, startDate, props.gitEnabled));
 
   return (
     <WizardForm

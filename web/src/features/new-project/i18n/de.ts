@@ -1,6 +1,25 @@
 // Texts of the new-project dialog.
 export const de = {
   projects: {
+    csvTitle: "CSV importieren",
+    csvDescription: "Lade eine CSV-Datei mit Phasen, Aufgaben und Abhängigkeiten hoch.",
+    csvHelp:
+      "Spalten: external_id, parent_external_id, name, description, start_date, end_date, status, progress, color, assignee_emails, dependency_external_ids. Datum JJJJ-MM-TT; E-Mails und Abhängigkeiten durch Semikolon getrennt.",
+    downloadSampleCsv: "Beispiel-CSV herunterladen",
+    csvFile: "CSV-Datei",
+    csvDropHint: "Wähle eine Datei oder ziehe sie hierher (höchstens 5 MB).",
+    csvTooBig: "Die CSV-Datei ist zu groß (höchstens 5 MB)",
+    utf8Invalid: "Die Datei enthält keinen gültigen UTF-8-Text",
+    readingFile: "Datei wird gelesen und geprüft…",
+    rowsRead: "{{count}} Zeilen gelesen",
+    rowsReadFirst: "{{count}} Zeilen gelesen (erste {{limit}} angezeigt)",
+    rowProblem: "Zeile {{row}}: {{message}}",
+    csvExternalId: "Externe ID",
+    csvDates: "Daten",
+    csvStatus: "Status",
+    csvAssignees: "Zuständige",
+    importProject: "Projekt importieren",
+    importFailed: "Das Projekt konnte nicht importiert werden",
     chooseHow: "Wähle, wie das Projekt erstellt wird.",
     blankTitle: "Leeres Projekt",
     blankDescription: "Beginne von vorn mit Name, Beschreibung und Eigentümer.",
@@ -27,6 +46,8 @@ export const de = {
     noTemplates: "Keine gespeicherten Vorlagen",
   },
   dashboard: {
+    imported: "Projekt importiert",
+    importFailed: "Import fehlgeschlagen",
     created: "Projekt erstellt",
     createError: "Fehler beim Erstellen",
     createdFromTemplate: "Projekt aus der Vorlage erstellt",

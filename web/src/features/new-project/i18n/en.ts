@@ -1,6 +1,25 @@
 // Texts of the new-project dialog.
 export const en = {
   projects: {
+    csvTitle: "Import CSV",
+    csvDescription: "Upload a CSV file with phases, tasks and dependencies.",
+    csvHelp:
+      "Columns: external_id, parent_external_id, name, description, start_date, end_date, status, progress, color, assignee_emails, dependency_external_ids. Dates YYYY-MM-DD; e-mails and dependencies separated by semicolons.",
+    downloadSampleCsv: "Download sample CSV",
+    csvFile: "CSV file",
+    csvDropHint: "Choose a file or drop it here (at most 5 MB).",
+    csvTooBig: "The CSV file is too large (at most 5 MB)",
+    utf8Invalid: "The file does not contain valid UTF-8 text",
+    readingFile: "Reading and validating the file…",
+    rowsRead: "{{count}} rows read",
+    rowsReadFirst: "{{count}} rows read (first {{limit}} shown)",
+    rowProblem: "Row {{row}}: {{message}}",
+    csvExternalId: "External ID",
+    csvDates: "Dates",
+    csvStatus: "Status",
+    csvAssignees: "Assignees",
+    importProject: "Import project",
+    importFailed: "The project could not be imported",
     chooseHow: "Choose how to create the project.",
     blankTitle: "Empty project",
     blankDescription: "Start from scratch with a name, description and owner.",
@@ -27,6 +46,8 @@ export const en = {
     noTemplates: "No saved templates",
   },
   dashboard: {
+    imported: "Project imported",
+    importFailed: "Import failed",
     created: "Project created",
     createError: "Error while creating",
     createdFromTemplate: "Project created from the template",

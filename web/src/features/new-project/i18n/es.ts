@@ -1,6 +1,25 @@
 // Texts of the new-project dialog.
 export const es = {
   projects: {
+    csvTitle: "Importar CSV",
+    csvDescription: "Sube un archivo CSV con fases, tareas y dependencias.",
+    csvHelp:
+      "Columnas: external_id, parent_external_id, name, description, start_date, end_date, status, progress, color, assignee_emails, dependency_external_ids. Fechas AAAA-MM-DD; correos y dependencias separados por punto y coma.",
+    downloadSampleCsv: "Descargar CSV de ejemplo",
+    csvFile: "Archivo CSV",
+    csvDropHint: "Elige un archivo o suéltalo aquí (máximo 5 MB).",
+    csvTooBig: "El archivo CSV es demasiado grande (máximo 5 MB)",
+    utf8Invalid: "El archivo no contiene texto UTF-8 válido",
+    readingFile: "Leyendo y validando el archivo…",
+    rowsRead: "{{count}} filas leídas",
+    rowsReadFirst: "{{count}} filas leídas (se muestran las primeras {{limit}})",
+    rowProblem: "Fila {{row}}: {{message}}",
+    csvExternalId: "ID externo",
+    csvDates: "Fechas",
+    csvStatus: "Estado",
+    csvAssignees: "Asignados",
+    importProject: "Importar proyecto",
+    importFailed: "No se pudo importar el proyecto",
     chooseHow: "Elige cómo crear el proyecto.",
     blankTitle: "Proyecto vacío",
     blankDescription: "Empieza de cero con nombre, descripción y propietario.",
@@ -27,6 +46,8 @@ export const es = {
     noTemplates: "No hay plantillas guardadas",
   },
   dashboard: {
+    imported: "Proyecto importado",
+    importFailed: "La importación ha fallado",
     created: "Proyecto creado",
     createError: "Error durante la creación",
     createdFromTemplate: "Proyecto creado desde la plantilla",

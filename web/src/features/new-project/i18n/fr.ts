@@ -1,6 +1,25 @@
 // Texts of the new-project dialog.
 export const fr = {
   projects: {
+    csvTitle: "Importer un CSV",
+    csvDescription: "Chargez un fichier CSV avec phases, tâches et dépendances.",
+    csvHelp:
+      "Colonnes : external_id, parent_external_id, name, description, start_date, end_date, status, progress, color, assignee_emails, dependency_external_ids. Dates AAAA-MM-JJ ; e-mails et dépendances séparés par des points-virgules.",
+    downloadSampleCsv: "Télécharger un CSV d’exemple",
+    csvFile: "Fichier CSV",
+    csvDropHint: "Choisissez un fichier ou déposez-le ici (5 Mo au maximum).",
+    csvTooBig: "Le fichier CSV est trop volumineux (5 Mo au maximum)",
+    utf8Invalid: "Le fichier ne contient pas de texte UTF-8 valide",
+    readingFile: "Lecture et validation du fichier…",
+    rowsRead: "{{count}} lignes lues",
+    rowsReadFirst: "{{count}} lignes lues ({{limit}} premières affichées)",
+    rowProblem: "Ligne {{row}} : {{message}}",
+    csvExternalId: "ID externe",
+    csvDates: "Dates",
+    csvStatus: "Statut",
+    csvAssignees: "Assignés",
+    importProject: "Importer le projet",
+    importFailed: "Impossible d’importer le projet",
     chooseHow: "Choisissez comment créer le projet.",
     blankTitle: "Projet vide",
     blankDescription: "Partez de zéro avec un nom, une description et un propriétaire.",
@@ -27,6 +46,8 @@ export const fr = {
     noTemplates: "Aucun modèle enregistré",
   },
   dashboard: {
+    imported: "Projet importé",
+    importFailed: "Échec de l’importation",
     created: "Projet créé",
     createError: "Erreur lors de la création",
     createdFromTemplate: "Projet créé depuis le modèle",

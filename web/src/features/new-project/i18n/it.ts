@@ -1,6 +1,25 @@
 // Texts of the new-project dialog.
 export const it = {
   projects: {
+    csvTitle: "Importa CSV",
+    csvDescription: "Carica un file CSV con fasi, attività e dipendenze.",
+    csvHelp:
+      "Colonne: external_id, parent_external_id, name, description, start_date, end_date, status, progress, color, assignee_emails, dependency_external_ids. Date AAAA-MM-GG; email e dipendenze separate da punto e virgola.",
+    downloadSampleCsv: "Scarica CSV di esempio",
+    csvFile: "File CSV",
+    csvDropHint: "Scegli un file o trascinalo qui (massimo 5 MB).",
+    csvTooBig: "Il file CSV è troppo grande (massimo 5 MB)",
+    utf8Invalid: "Il file non contiene testo UTF-8 valido",
+    readingFile: "Lettura e validazione del file…",
+    rowsRead: "{{count}} righe lette",
+    rowsReadFirst: "{{count}} righe lette (prime {{limit}} mostrate)",
+    rowProblem: "Riga {{row}}: {{message}}",
+    csvExternalId: "ID esterno",
+    csvDates: "Date",
+    csvStatus: "Stato",
+    csvAssignees: "Assegnatari",
+    importProject: "Importa progetto",
+    importFailed: "Importazione del progetto non riuscita",
     chooseHow: "Scegli come creare il progetto.",
     blankTitle: "Progetto vuoto",
     blankDescription: "Parti da zero con nome, descrizione e proprietario.",
@@ -27,6 +46,8 @@ export const it = {
     noTemplates: "Nessun modello salvato",
   },
   dashboard: {
+    imported: "Progetto importato",
+    importFailed: "Importazione non riuscita",
     created: "Progetto creato",
     createError: "Errore durante la creazione",
     createdFromTemplate: "Progetto creato dal modello",

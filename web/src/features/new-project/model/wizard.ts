@@ -77,6 +77,7 @@ export type ChoiceCard = { mode: Exclude<WizardMode, "pick">; titleKey: string; 
 export const CHOICE_CARDS: readonly ChoiceCard[] = [
   { mode: "blank", titleKey: "projects.blankTitle", descriptionKey: "projects.blankDescription" },
   { mode: "template", titleKey: "projects.templateTitle", descriptionKey: "projects.templateDescription" },
+  { mode: "csv", titleKey: "projects.csvTitle", descriptionKey: "projects.csvDescription" },
 ];
 
 export function isOfferedMode(mode: WizardMode): boolean {

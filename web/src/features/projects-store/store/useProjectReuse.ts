@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { useAuth } from "@/features/auth";
 import { backendClient, fetchAllPages, rowsOrThrow, callOfficeRpc } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
-import { reuseErrorKey } from "@/features/projects";
+import { reuseErrorKey, type ProjectCsvRow } from "@/features/projects";
 import { reloadProjects } from "./projectsStore";
 
 export interface ProjectTemplate {
@@ -136,5 +136,28 @@ export function useProjectReuse({ loadTemplates: withTemplates = true }: { loadT
     [run],
   );
 
-  return { templates, loadingTemplates, error, refreshTemplates, duplicateProject, saveTemplate, createFromTemplate };
+  /** A new project with the rows' tasks, created by the backend in one step: all of them, or no project. */
+  const importProject = useCallback(
+    async (name: string, rows: readonly ProjectCsvRow[], gitEnabled = true): Promise<{ id: string }> => {
+      const project = await run<{ id: string }>("import_project_csv", {
+        project_name: name.trim(),
+        p_rows: rows,
+        p_git_enabled: gitEnabled,
+      });
+      await reloadProjects({ silent: true });
+      return project;
+    },
+    [run],
+  );
+
+  return {
+    templates,
+    loadingTemplates,
+    error,
+    refreshTemplates,
+    duplicateProject,
+    saveTemplate,
+    createFromTemplate,
+    importProject,
+  };
 }

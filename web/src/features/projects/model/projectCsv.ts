@@ -83,6 +83,11 @@ export function guardFormula(value: string): string {
   return FORMULA_START.test(value) ? "'" + value : value;
 }
 
+/** The value a guarded export wrote: one leading apostrophe of a formula-like value taken off. */
+export function unguardFormula(value: string): string {
+  return value.startsWith("'") && FORMULA_START.test(value) ? value.slice(1) : value;
+}
+
 function csvField(value: string | number): string {
   if (typeof value === "number") return String(value);
   const text = guardFormula(value);
@@ -118,7 +123,69 @@ export function csvFileName(projectName: string): string {
   return (base || "gantt") + ".csv";
 }
 
-/** The CSV file of the rows, starting with a byte-order mark. */
-export function projectCsvBlob(rows: readonly ProjectCsvRow[]): Blob {
-  return new Blob(["\uFEFF" + projectRowsToCsv(rows)], { type: PROJECT_CSV_TYPE });
+/** A CSV file of the text, starting with a byte-order mark so that spreadsheets read it as UTF-8. */
+export function csvTextBlob(text: string): Blob {
+  return new Blob(["\uFEFF" + text], { type: PROJECT_CSV_TYPE });
+}
+
+/** The CSV file of the rows. */
+export const projectCsvBlob = (rows: readonly ProjectCsvRow[]): Blob => csvTextBlob(projectRowsToCsv(rows));
+
+export const SAMPLE_PROJECT_CSV_NAME = "plinthwick-sample-project.csv";
+
+/** A board column as the sample reads it: its key and its agent role. */
+export interface SampleColumn {
+  id: string;
+  agentRole: string;
+}
+
+/** The sample file's text for the account's columns; null when the account has none. */
+export function sampleProjectCsv(columns: readonly SampleColumn[]): string | null {
+  if (columns.length === 0) return null;
+  const keyOf = (role: string) => (columns.find((column) => column.agentRole === role) ?? columns[0]).id;
+  const row = (fields: Omit<ProjectCsvRow, "dependency_external_ids">, dependencies: string[] = []): ProjectCsvRow => ({
+    ...fields,
+    dependency_external_ids: dependencies,
+  });
+  return projectRowsToCsv([
+    row({
+      external_id: "phase-1",
+      parent_external_id: "",
+      name: "Planning",
+      description: "Parent phase. Leave parent_external_id empty for top-level rows.",
+      start_date: "2026-01-05",
+      end_date: "2026-01-16",
+      status: keyOf("run"),
+      progress: 40,
+      color: "#6366f1",
+      assignee_emails: ["planner@example.com"],
+    }),
+    row({
+      external_id: "task-1",
+      parent_external_id: "phase-1",
+      name: "Kickoff",
+      description: "Child of phase-1. Multiple emails are separated by semicolons.",
+      start_date: "2026-01-05",
+      end_date: "2026-01-07",
+      status: keyOf("done"),
+      progress: 100,
+      color: "#10b981",
+      assignee_emails: ["planner@example.com", "designer@example.com"],
+    }),
+    row(
+      {
+        external_id: "task-2",
+        parent_external_id: "phase-1",
+        name: "Design",
+        description: "Depends on task-1. Multiple dependency IDs also use semicolons.",
+        start_date: "2026-01-08",
+        end_date: "2026-01-16",
+        status: keyOf("queue"),
+        progress: 0,
+        color: "#f59e0b",
+        assignee_emails: [],
+      },
+      ["task-1"],
+    ),
+  ]);
 }
