@@ -61,6 +61,27 @@ describe("the project resources page", () => {
     assert.equal(await readFile(await file.path(), "utf8"), "Stato dei lavori\n");
   });
 
+  it("opens a Markdown resource in the preview, rendered", async () => {
+    await page.getByLabel("Carica file").setInputFiles({
+      name: "note.md",
+      mimeType: "text/markdown",
+      buffer: Buffer.from("# Verbale\n\n- scavi conclusi\n"),
+    });
+    await cards().getByRole("button", { name: "Apri" }).click();
+    const preview = page.getByTestId("resource-preview");
+    await preview.getByRole("heading", { name: "Verbale" }).waitFor();
+    await preview.getByRole("listitem").filter({ hasText: "scavi conclusi" }).waitFor();
+    await page.keyboard.press("Escape");
+    await preview.waitFor({ state: "detached" });
+    await cards().getByRole("button", { name: "Elimina note.md" }).click();
+    await page
+      .getByRole("alertdialog")
+      .or(page.getByRole("dialog"))
+      .getByRole("button", { name: "Elimina risorsa" })
+      .click();
+    await cards().filter({ hasText: "note.md" }).waitFor({ state: "detached" });
+  });
+
   it("refuses a file of another type before sending anything", async () => {
     await page.getByLabel("Carica file").setInputFiles({
       name: "foglio.xlsx",

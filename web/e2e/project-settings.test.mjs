@@ -7,6 +7,11 @@ import { after, before, describe, it } from "node:test";
 import { joinProject, newPerson } from "./backend.mjs";
 import { eventually, signInOnce, startBrowser, startWebServer } from "./harness.mjs";
 
+const ONE_PIXEL_PNG = Buffer.from(
+  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==",
+  "base64",
+);
+
 let server;
 let browsers = [];
 let alice;
@@ -74,6 +79,35 @@ describe("project settings", () => {
     assert.equal(await dialog.getByRole("button", { name: "Razzo" }).getAttribute("aria-pressed"), "true");
     assert.equal(await dialog.getByLabel("Nome autore").inputValue(), "Alice Dev");
     assert.equal(await dialog.getByRole("button", { name: "Salva" }).isDisabled(), true);
+    await page.close();
+  });
+
+  it("uploads a logo that replaces the icon and shows after a reload, and drops it for an icon", async () => {
+    const page = await openOverview(browsers[0]);
+    let dialog = await openSettings(page);
+    await dialog
+      .locator('input[type="file"]')
+      .setInputFiles({ name: "logo.png", mimeType: "image/png", buffer: ONE_PIXEL_PNG });
+    await dialog.getByRole("button", { name: "Salva" }).click();
+    await page.locator("[data-sonner-toast]").filter({ hasText: "Progetto aggiornato" }).last().waitFor();
+    const logoPath = async () =>
+      (await alice.rest.select("projects", `select=logo_path&id=eq.${projectId}`))[0].logo_path;
+    assert.match(await logoPath(), new RegExp(`^${projectId}/[0-9a-f-]{36}\\.png$`));
+
+    await page.reload();
+    await page.getByTestId("project-overview").waitFor();
+    dialog = await openSettings(page);
+    const logo = dialog.getByRole("img", { name: "Logo del progetto" });
+    await logo.waitFor();
+    await eventually(
+      () => logo.evaluate((image) => image.complete && image.naturalWidth),
+      (width) => width === 1,
+      "the stored logo is shown",
+    );
+    await dialog.getByRole("button", { name: "Globo" }).click();
+    await dialog.getByRole("button", { name: "Salva" }).click();
+    await dialog.waitFor({ state: "detached" });
+    assert.equal(await logoPath(), null);
     await page.close();
   });
 });

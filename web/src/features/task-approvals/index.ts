@@ -11,4 +11,4 @@ export * from "./api/analyzeTask";
 export { AiReviewView, type ReviewControls } from "./components/AiReviewView";
 export { TaskAiReview } from "./components/TaskAiReview";
 export * from "./model/reviewStream";
-export { ApprovalPolicyEditor } from "./components/ApprovalPolicyEditor";
+export { ApprovalPolicyEditor, type ApprovalPolicyDraft } from "./components/ApprovalPolicyEditor";

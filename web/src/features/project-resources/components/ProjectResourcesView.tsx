@@ -1,5 +1,5 @@
 import { FileText, Trash2, Download } from "lucide-react";
-import { useState, type DragEvent } from "react";
+import { useEffect, useMemo, useState, type DragEvent } from "react";
 import { useAuth } from "@/features/auth";
 import { formatFileSize } from "@/features/tasks";
 import { useMemberPermissions } from "@/features/team-admin";
@@ -8,9 +8,35 @@ import { useTranslate } from "@/platform/i18n/locale";
 import { downloadBlob } from "@/platform/shell/downloadBlob";
 import { askConfirmation } from "@/ui/confirm";
 import { Button } from "@/ui/kit";
+import { loadAnalysisDocument } from "../api/analysisUse";
 import { deleteProjectResource, downloadProjectResource, uploadProjectResources } from "../api/resources";
-import { groupResources, RESOURCE_ACCEPT, validateResourceFile, type ProjectResource } from "../model/resourceFiles";
+import {
+  groupResources,
+  isPreviewable,
+  RESOURCE_ACCEPT,
+  resourcesUsedInAnalysis,
+  validateResourceFile,
+  type ProjectResource,
+} from "../model/resourceFiles";
 import { useProjectResources } from "../model/useProjectResources";
+import { ResourcePreviewDialog } from "./ResourcePreviewDialog";
+
+/** The ids of the resources the project's analysis uses, read again whenever the resources change. */
+function useResourcesInAnalysis(projectId: string, active: boolean, resources: readonly ProjectResource[]) {
+  const [document, setDocument] = useState<unknown>(null);
+  useEffect(() => {
+    if (!active) return;
+    let live = true;
+    loadAnalysisDocument(projectId).then(
+      (found) => live && setDocument(found),
+      () => live && setDocument(null),
+    );
+    return () => {
+      live = false;
+    };
+  }, [projectId, active, resources]);
+  return useMemo(() => resourcesUsedInAnalysis(resources, document), [resources, document]);
+}
 
 /** The project's original files: upload, the list grouped by document, download and delete. */
 export function ProjectResourcesView({ projectId, routeActive = true }: { projectId: string; routeActive?: boolean }) {
@@ -20,6 +46,8 @@ export function ProjectResourcesView({ projectId, routeActive = true }: { projec
   const { resources, urls, loading, error } = useProjectResources(projectId, routeActive);
   const [uploading, setUploading] = useState(false);
   const [busy, setBusy] = useState<string | null>(null);
+  const [previewed, setPreviewed] = useState<ProjectResource | null>(null);
+  const used = useResourcesInAnalysis(projectId, routeActive, resources);
 
   const upload = async (files: File[]) => {
     if (!files.length || !currentAccount) return;
@@ -52,7 +80,9 @@ export function ProjectResourcesView({ projectId, routeActive = true }: { projec
   };
 
   const remove = async (resource: ProjectResource) => {
-    const confirmed = await askConfirmation(t("projectResources.deleteHint"), {
+    const hint = t("projectResources.deleteHint");
+    const message = used.has(resource.id) ? `${hint}\n\n${t("projectResources.deleteUsedHint")}` : hint;
+    const confirmed = await askConfirmation(message, {
       title: t("projectResources.deleteTitle", { name: resource.filename }),
       confirmLabel: t("projectResources.deleteConfirm"),
       destructive: true,
@@ -61,6 +91,7 @@ export function ProjectResourcesView({ projectId, routeActive = true }: { projec
     setBusy(resource.id);
     try {
       await deleteProjectResource(resource);
+      setPreviewed((shown) => (shown?.id === resource.id ? null : shown));
     } catch (failure) {
       toast.error(failure instanceof Error ? failure.message : t("projectResources.deleteFailed"));
     } finally {
@@ -81,7 +112,9 @@ export function ProjectResourcesView({ projectId, routeActive = true }: { projec
       url={urls[resource.id]}
       parent={parent}
       busy={busy === resource.id}
+      used={used.has(resource.id)}
       mayDelete={canWriteTasks}
+      onOpen={isPreviewable(resource, urls[resource.id]) ? () => setPreviewed(resource) : undefined}
       onDownload={() => void download(resource)}
       onDelete={() => void remove(resource)}
     />
@@ -146,6 +179,11 @@ export function ProjectResourcesView({ projectId, routeActive = true }: { projec
           ),
         )}
       </div>
+      <ResourcePreviewDialog
+        resource={previewed}
+        url={previewed ? urls[previewed.id] : undefined}
+        onClose={() => setPreviewed(null)}
+      />
     </section>
   );
 }
@@ -155,12 +193,16 @@ interface ResourceCardProps {
   url: string | undefined;
   parent?: ProjectResource;
   busy: boolean;
+  used: boolean;
   mayDelete: boolean;
+  /** Opens the preview; absent for a resource the preview cannot show. */
+  onOpen?: () => void;
   onDownload(): void;
   onDelete(): void;
 }
 
-function ResourceCard({ resource, url, parent, busy, mayDelete, onDownload, onDelete }: ResourceCardProps) {
+function ResourceCard(props: ResourceCardProps) {
+  const { resource, url, parent, busy, used, mayDelete, onOpen, onDownload, onDelete } = props;
   const t = useTranslate();
   const details = [
     resource.byte_size !== null ? formatFileSize(resource.byte_size) : null,
@@ -173,14 +215,26 @@ function ResourceCard({ resource, url, parent, busy, mayDelete, onDownload, onDe
   ].filter(Boolean);
   return (
     <article className="flex flex-col gap-2 rounded-lg border bg-card p-3" data-testid="resource-card">
-      {resource.kind === "image" && url ? (
-        <img src={url} alt={resource.filename} className="h-32 w-full rounded object-cover" />
-      ) : (
-        <FileText aria-hidden className="size-8 text-muted-foreground" />
-      )}
+      <button type="button" className="text-left disabled:cursor-default" disabled={!onOpen} onClick={onOpen}>
+        {resource.kind === "image" && url ? (
+          <img src={url} alt={resource.filename} className="h-32 w-full rounded object-cover" />
+        ) : (
+          <FileText aria-hidden className="size-8 text-muted-foreground" />
+        )}
+      </button>
       <p className="truncate text-sm font-medium">{resource.filename}</p>
       <p className="text-xs text-muted-foreground">{details.join(" · ")}</p>
+      {used ? (
+        <span className="self-start rounded-full bg-primary/10 px-2 py-0.5 text-xs text-primary">
+          {t("projectResources.usedInAnalysis")}
+        </span>
+      ) : null}
       <div className="flex gap-2">
+        {onOpen && resource.content_type === "text/markdown" ? (
+          <Button type="button" size="sm" variant="outline" disabled={busy} onClick={onOpen}>
+            {t("projectResources.open")}
+          </Button>
+        ) : null}
         <Button type="button" size="sm" variant="outline" disabled={busy} onClick={onDownload}>
           <Download aria-hidden className="size-4" />
           {t("projectResources.download")}

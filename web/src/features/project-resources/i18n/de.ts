@@ -1,6 +1,11 @@
 // Texts of the project resources page.
 export const de = {
   projectResources: {
+    usedInAnalysis: "In der Analyse verwendet",
+    open: "Öffnen",
+    opening: "Dokument wird geöffnet…",
+    deleteUsedHint:
+      "Die Analyse verweist auf diese Ressource: An ihrer Stelle erscheint „Ressource nicht mehr verfügbar“.",
     readOnly:
       "Du kannst die Ressourcen ansehen und herunterladen; hochladen und löschen dürfen nur, wer Aufgaben bearbeiten darf.",
     title: "Projektressourcen",

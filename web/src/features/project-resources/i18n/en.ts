@@ -1,6 +1,10 @@
 // Texts of the project resources page.
 export const en = {
   projectResources: {
+    usedInAnalysis: "Used in the analysis",
+    open: "Open",
+    opening: "Opening the document…",
+    deleteUsedHint: "The analysis cites this resource: “Resource no longer available” will appear in its place.",
     readOnly: "You can view and download the resources; uploading and deleting them is for those who may edit tasks.",
     title: "Project resources",
     subtitle: "The project's original files: documents and images the analysis can read.",

@@ -1,6 +1,10 @@
 // Texts of the project resources page.
 export const es = {
   projectResources: {
+    usedInAnalysis: "Usada en el análisis",
+    open: "Abrir",
+    opening: "Abriendo el documento…",
+    deleteUsedHint: "El análisis cita este recurso: en su lugar aparecerá «Recurso ya no disponible».",
     readOnly:
       "Puedes consultar y descargar los recursos; subirlos y eliminarlos corresponde a quien puede editar las tareas.",
     title: "Recursos del proyecto",

@@ -1,6 +1,10 @@
 // Texts of the project resources page.
 export const fr = {
   projectResources: {
+    usedInAnalysis: "Utilisée dans l’analyse",
+    open: "Ouvrir",
+    opening: "Ouverture du document…",
+    deleteUsedHint: "L’analyse cite cette ressource : « Ressource plus disponible » apparaîtra à sa place.",
     readOnly:
       "Vous pouvez consulter et télécharger les ressources ; les importer et les supprimer revient à ceux qui peuvent modifier les tâches.",
     title: "Ressources du projet",

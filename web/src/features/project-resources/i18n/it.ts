@@ -1,6 +1,10 @@
 // Texts of the project resources page.
 export const it = {
   projectResources: {
+    usedInAnalysis: "Usata nell’analisi",
+    open: "Apri",
+    opening: "Apertura del documento…",
+    deleteUsedHint: "La risorsa è richiamata nell’analisi: al suo posto comparirà “Risorsa non più disponibile”.",
     readOnly:
       "Puoi consultare e scaricare le risorse; caricarle ed eliminarle spetta a chi può modificare le attività.",
     title: "Risorse del progetto",

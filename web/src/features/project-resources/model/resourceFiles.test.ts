@@ -4,6 +4,7 @@ import {
   groupResources,
   RESOURCE_MAX_BYTES,
   resourceRefsIn,
+  resourcesUsedInAnalysis,
   sanitizeResourceFilename,
   signBatches,
   validateResourceFile,
@@ -69,5 +70,26 @@ describe("resource files", () => {
       ["doc", ["img1"]],
       ["orphan", []],
     ]);
+  });
+
+  it("marks what the analysis uses: cited resources, sources by name and the documents of cited images", () => {
+    const id = (n: number) => `00000000-0000-4000-8000-00000000000${n}`;
+    const row = (n: number, filename: string, parent: number | null = null) =>
+      ({ id: id(n), filename, parent_resource_id: parent === null ? null : id(parent) }) as ProjectResource;
+    const resources = [
+      row(1, "brief.md"),
+      row(2, "capitolato.pdf"),
+      row(3, "capitolato-p2-1.png", 2),
+      row(4, "foto.png"),
+      row(5, "altro.txt"),
+    ];
+    const document = {
+      sources: [{ id: "s1", filename: "brief.md", text: "..." }],
+      requirements: [
+        { id: "r1", text: `Vedi ![x](plinthwick-resource:${id(3)}) e ![y](plinthwick-resource:${id(4)})` },
+      ],
+    };
+    expect([...resourcesUsedInAnalysis(resources, document)].sort()).toEqual([id(1), id(2), id(3), id(4)]);
+    expect(resourcesUsedInAnalysis(resources, null).size).toBe(0);
   });
 });

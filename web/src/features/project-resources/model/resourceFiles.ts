@@ -115,3 +115,31 @@ export function groupResources(resources: readonly ProjectResource[]): ResourceG
       children: ordered.filter((child) => child.parent_resource_id === resource.id),
     }));
 }
+
+function sourceFilenames(document: unknown): Set<string> {
+  const sources = (document as { sources?: unknown } | null)?.sources;
+  if (!Array.isArray(sources)) return new Set();
+  return new Set(sources.flatMap((source) => (typeof source?.filename === "string" ? [source.filename] : [])));
+}
+
+/**
+ * The resources the analysis uses: those its document cites, and for every
+ * resource named like one of its sources or cited as an extracted image, the
+ * document it came from (or the resource itself when it has none).
+ */
+export function resourcesUsedInAnalysis(resources: readonly ProjectResource[], document: unknown): Set<string> {
+  if (!document) return new Set();
+  const cited = new Set(resourceRefsIn(JSON.stringify(document)));
+  const names = sourceFilenames(document);
+  const used = new Set(cited);
+  for (const resource of resources) {
+    const citedImage = cited.has(resource.id) && resource.parent_resource_id !== null;
+    if (names.has(resource.filename) || citedImage) used.add(resource.parent_resource_id ?? resource.id);
+  }
+  return used;
+}
+
+/** Whether the preview can show the resource: a Markdown text, or an image with a link. */
+export function isPreviewable(resource: ProjectResource, url: string | undefined): boolean {
+  return resource.content_type === "text/markdown" || (resource.kind === "image" && url !== undefined);
+}

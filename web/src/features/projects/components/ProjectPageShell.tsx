@@ -199,6 +199,11 @@ export function ProjectPageShell({
       <ProjectSettingsDialog
         project={project}
         isOwner={members.isOwner}
+        people={members.members.map((member) => ({
+          user_id: member.user_id,
+          full_name: member.profile.full_name,
+          email: member.profile.email,
+        }))}
         open={page.dialog === "settings"}
         onOpenChange={(open) => page.setDialog(open ? "settings" : null)}
         onSave={(patch) => page.updateProject(projectId, patch)}

@@ -1,5 +1,4 @@
-import { useEffect, useState, type FormEvent, type ReactNode } from "react";
-import { Briefcase, Code, Folder, Globe, Palette, Rocket } from "lucide-react";
+import { useEffect, useState, type FormEvent } from "react";
 import { useAuth } from "@/features/auth";
 import {
   ProjectFullAccessSwitch,
@@ -12,6 +11,7 @@ import {
 } from "@/features/git";
 import { LocalFolderField } from "@/features/new-project";
 import { useProjectLocalPath, type ProjectEntry } from "@/features/projects-store";
+import { ApprovalPolicyEditor, type ApprovalPerson, type ApprovalPolicyDraft } from "@/features/task-approvals";
 import { toast } from "@/features/toasts";
 import { useTranslate } from "@/platform/i18n/locale";
 import { isDesktopApp } from "@/platform/shell/desktop";
@@ -29,15 +29,11 @@ import {
   Switch,
   Textarea,
 } from "@/ui/kit";
-import {
-  PROJECT_ICONS,
-  primaryBranchError,
-  settingsPatch,
-  settingsValuesOf,
-  type ProjectIcon,
-  type ProjectSettingsValues,
-} from "../model/settingsForm";
+import { saveProjectAppearance, type ProjectAppearance } from "../api/projectLogo";
+import { primaryBranchError, settingsPatch, settingsValuesOf, type ProjectSettingsValues } from "../model/settingsForm";
 import type { GitIdentity } from "../settings";
+import { ProjectAppearanceField } from "./ProjectAppearanceField";
+import { ProjectDescriptionField } from "./ProjectDescriptionField";
 import { ProjectGitIdentityFields } from "./ProjectGitIdentityFields";
 
 const NO_IDENTITY: GitIdentity = { name: "", email: "" };
@@ -62,15 +58,6 @@ function useGitIdentityForm(projectId: string, open: boolean) {
   };
 }
 
-const ICONS: Record<ProjectIcon, { label: string; glyph: ReactNode }> = {
-  folder: { label: "projectSettings.iconFolder", glyph: <Folder className="size-4" /> },
-  briefcase: { label: "projectSettings.iconBriefcase", glyph: <Briefcase className="size-4" /> },
-  code: { label: "projectSettings.iconCode", glyph: <Code className="size-4" /> },
-  globe: { label: "projectSettings.iconGlobe", glyph: <Globe className="size-4" /> },
-  rocket: { label: "projectSettings.iconRocket", glyph: <Rocket className="size-4" /> },
-  palette: { label: "projectSettings.iconPalette", glyph: <Palette className="size-4" /> },
-};
-
 /**
  * "Config": what all members share (name, appearance, description, agent
  * context, git switches, primary branch) and what stays on this computer
@@ -79,33 +66,42 @@ const ICONS: Record<ProjectIcon, { label: string; glyph: ReactNode }> = {
 export function ProjectSettingsDialog({
   project,
   isOwner,
+  people,
   open,
   onOpenChange,
   onSave,
 }: {
   project: ProjectEntry;
   isOwner: boolean;
+  /** The project's members, who may be chosen as approvers. */
+  people: readonly ApprovalPerson[];
   open: boolean;
   onOpenChange(open: boolean): void;
   onSave(patch: Record<string, unknown>): Promise<unknown>;
 }) {
   const t = useTranslate();
-  const { user } = useAuth();
+  const { user, currentAccount } = useAuth();
+  const [policyDraft, setPolicyDraft] = useState<ApprovalPolicyDraft | null>(null);
   const scope = user?.id ?? null;
   const showFolder = isDesktopApp();
   const { localPath, setLocalPath } = useProjectLocalPath(project.id);
   const [form, setForm] = useState<ProjectSettingsValues>(() => settingsValuesOf(project));
+  const [logoFile, setLogoFile] = useState<File | null>(null);
   const [saving, setSaving] = useState(false);
   const gitIdentity = useGitIdentityForm(project.id, open);
   useEffect(() => {
-    if (open && !saving) setForm(settingsValuesOf(project));
+    if (open && !saving) {
+      setForm(settingsValuesOf(project));
+      setLogoFile(null);
+    }
     // Only opening resets the form; the project changing under it while open does not.
   }, [open]);
   const set = <K extends keyof ProjectSettingsValues>(field: K, value: ProjectSettingsValues[K]) =>
     setForm((current) => ({ ...current, [field]: value }));
   const branchError = primaryBranchError(form);
   const patch = settingsPatch(project, form, isOwner);
-  const changed = Object.keys(patch).length > 0 || gitIdentity.changed;
+  const appearanceChanged = "icon" in patch || "logo_path" in patch || logoFile !== null;
+  const changed = Object.keys(patch).length > 0 || logoFile !== null || gitIdentity.changed || policyDraft !== null;
   const canSave = !saving && form.name.trim() !== "" && branchError === null && gitIdentity.problem === null && changed;
 
   const submit = async (event: FormEvent) => {
@@ -115,9 +111,16 @@ export function ProjectSettingsDialog({
     try {
       // A folder that is not yet a repository is made one, once the person agrees, before git is switched on.
       if (showFolder && patch.git_enabled === true) await initializeProjectFolderGit(localPath);
+      if (policyDraft) await policyDraft.save();
       if (gitIdentity.changed) await gitIdentity.save();
-      if (Object.keys(patch).length > 0) await onSave(patch);
+      let cleanupFailed = false;
+      if (appearanceChanged) {
+        const appearance = { icon: form.icon, logo_path: form.logoPath };
+        const apply = (chosen: ProjectAppearance) => onSave({ ...patch, ...chosen });
+        ({ cleanupFailed } = await saveProjectAppearance(project, appearance, logoFile, apply));
+      } else if (Object.keys(patch).length > 0) await onSave(patch);
       toast.success(t("projectSettings.saved"));
+      if (cleanupFailed) toast.warning(t("projectSettings.oldLogoKept"));
       onOpenChange(false);
     } catch (failure) {
       if (!(failure instanceof ProjectGitInitCancelledError)) toast.error(t("projectSettings.failed"));
@@ -157,32 +160,25 @@ export function ProjectSettingsDialog({
               maxLength={200}
               onChange={(event) => set("name", event.target.value)}
             />
-            <fieldset className="flex flex-col gap-2" disabled={!isOwner}>
-              <legend className="text-sm font-medium">{t("projectSettings.appearance")}</legend>
-              <div className="flex flex-wrap gap-1">
-                {PROJECT_ICONS.map((icon) => (
-                  <Button
-                    key={icon}
-                    type="button"
-                    size="icon"
-                    variant={form.icon === icon ? "secondary" : "ghost"}
-                    aria-label={t(ICONS[icon].label)}
-                    aria-pressed={form.icon === icon}
-                    onClick={() => set("icon", icon)}
-                  >
-                    {ICONS[icon].glyph}
-                  </Button>
-                ))}
-              </div>
-              <p className="text-xs text-muted-foreground">{t("projectSettings.appearanceHelp")}</p>
-            </fieldset>
-            <Label htmlFor="project-settings-description">{t("projectSettings.descriptionLabel")}</Label>
-            <Textarea
-              id="project-settings-description"
-              value={form.description}
-              maxLength={2000}
+            <ProjectAppearanceField
+              name={form.name}
+              icon={form.icon}
+              logoPath={form.logoPath}
+              file={logoFile}
               disabled={!isOwner}
-              onChange={(event) => set("description", event.target.value)}
+              onIcon={(icon) => {
+                setLogoFile(null);
+                setForm((current) => ({ ...current, icon, logoPath: null }));
+              }}
+              onFile={(file) => {
+                setLogoFile(file);
+                set("logoPath", null);
+              }}
+            />
+            <ProjectDescriptionField
+              value={form.description}
+              canEdit={isOwner}
+              onChange={(description) => set("description", description)}
             />
             <Label htmlFor="project-settings-context">{t("projectSettings.context")}</Label>
             <Textarea
@@ -235,6 +231,15 @@ export function ProjectSettingsDialog({
                   onChange={gitIdentity.setIdentity}
                 />
               </>
+            ) : null}
+            {currentAccount ? (
+              <ApprovalPolicyEditor
+                accountId={currentAccount.id}
+                projectId={project.id}
+                people={people}
+                canEdit={isOwner}
+                onDraftChange={setPolicyDraft}
+              />
             ) : null}
           </DialogBody>
           <DialogFooter>

@@ -12,6 +12,8 @@ export interface ProjectSettingsValues {
   conventionsEnabled: boolean;
   primaryBranch: string;
   icon: ProjectIcon;
+  /** The stored logo kept, or null once removed or replaced by an icon. */
+  logoPath: string | null;
 }
 
 export const PROJECT_ICONS = ["folder", "briefcase", "code", "globe", "rocket", "palette"] as const;
@@ -31,6 +33,7 @@ export interface ProjectSettingsSource {
   git_conventions_enabled: boolean;
   git_primary_branch?: unknown;
   icon?: unknown;
+  logo_path?: string | null;
 }
 
 export function settingsValuesOf(project: ProjectSettingsSource): ProjectSettingsValues {
@@ -44,6 +47,7 @@ export function settingsValuesOf(project: ProjectSettingsSource): ProjectSetting
     conventionsEnabled: project.git_conventions_enabled,
     primaryBranch: typeof project.git_primary_branch === "string" ? project.git_primary_branch : "",
     icon: projectIconOf(project.icon),
+    logoPath: project.logo_path ?? null,
   };
 }
 
@@ -75,6 +79,7 @@ export function settingsPatch(
     git_conventions_enabled: values.conventionsEnabled,
     git_primary_branch: values.gitEnabled ? branchOrMain(values.primaryBranch) : branchOrMain(before.primaryBranch),
     icon: values.icon,
+    logo_path: values.logoPath,
   };
   const current: Record<string, unknown> = {
     name: project.name,
@@ -86,10 +91,13 @@ export function settingsPatch(
     git_conventions_enabled: project.git_conventions_enabled,
     git_primary_branch: branchOrMain(before.primaryBranch),
     icon: before.icon,
+    logo_path: before.logoPath,
   };
   const patch = Object.fromEntries(Object.entries(next).filter(([field, value]) => current[field] !== value));
   return "icon" in patch ? { ...patch, logo_path: null } : patch;
 }
+
+export const PROJECT_DESCRIPTION_MAX = 2000;
 
 /** The error key of the form's primary branch, or null while it may be saved. */
 export function primaryBranchError(form: ProjectSettingsValues): string | null {

@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { translate } from "@/platform/i18n/translator";
 import { loadAccountAgents } from "@/features/agents";
@@ -15,12 +15,23 @@ import {
 } from "../model/approvalPolicy";
 import type { ApprovalPerson } from "./ApprovalPanel";
 
+/** The unsaved changes of an editor that a surrounding form saves. */
+export interface ApprovalPolicyDraft {
+  /** Saves the changes; throws with the text of what stops them. */
+  save(): Promise<void>;
+}
+
 interface ApprovalPolicyEditorProps {
   accountId: string;
   projectId: string;
   people: readonly ApprovalPerson[];
   /** Only the project's owner changes the policy. */
   canEdit: boolean;
+  /**
+   * Inside another form: the editor has no save button of its own and
+   * reports its unsaved changes here (null when there are none).
+   */
+  onDraftChange?: (draft: ApprovalPolicyDraft | null) => void;
 }
 
 type Loaded =
@@ -34,7 +45,13 @@ type Loaded =
     };
 
 /** Whether a project's tasks need approval, by whom, before which columns, and its default AI reviewer. */
-export function ApprovalPolicyEditor({ accountId, projectId, people, canEdit }: ApprovalPolicyEditorProps) {
+export function ApprovalPolicyEditor({
+  accountId,
+  projectId,
+  people,
+  canEdit,
+  onDraftChange,
+}: ApprovalPolicyEditorProps) {
   const t = useTranslate();
   const [loaded, setLoaded] = useState<Loaded>({ state: "loading" });
   const [policy, setPolicy] = useState<ApprovalPolicy | null>(null);
@@ -62,6 +79,34 @@ export function ApprovalPolicyEditor({ accountId, projectId, people, canEdit }: 
     };
   }, [accountId, projectId]);
 
+  const dirty = loaded.state === "ready" && policy !== null && !samePolicy(policy, loaded.saved);
+
+  /** Stores the policy, or throws with the text of why it cannot be stored. */
+  const persist = async () => {
+    if (loaded.state !== "ready" || !policy) return;
+    const found = policyProblem(policy);
+    if (found) {
+      setProblem(translate(found));
+      throw new Error(translate(found));
+    }
+    try {
+      await configureTaskApprovalColumns({ projectId, ...policy });
+    } catch (failure) {
+      const text = (failure instanceof Error && failure.message) || translate("tasks.saveError");
+      setProblem(text);
+      throw new Error(text, { cause: failure });
+    }
+    setLoaded({ ...loaded, saved: policy });
+    emitTasksChanged(projectId);
+  };
+  const persistRef = useRef(persist);
+  persistRef.current = persist;
+
+  useEffect(() => {
+    onDraftChange?.(dirty ? { save: () => persistRef.current() } : null);
+  }, [dirty, onDraftChange]);
+  useEffect(() => () => onDraftChange?.(null), [onDraftChange]);
+
   if (loaded.state === "loading" || !policy)
     return loaded.state === "failed" ? (
       <p role="alert" className="text-sm text-destructive">
@@ -77,16 +122,12 @@ export function ApprovalPolicyEditor({ accountId, projectId, people, canEdit }: 
     setPolicy({ ...policy, ...patch });
   };
   const save = async () => {
-    const found = policyProblem(policy);
-    if (found) return setProblem(translate(found));
     setSaving(true);
     try {
-      await configureTaskApprovalColumns({ projectId, ...policy });
-      setLoaded({ ...loaded, saved: policy });
-      emitTasksChanged(projectId);
+      await persist();
       toast.success(translate("taskApproval.policySaved"));
-    } catch (failure) {
-      setProblem((failure instanceof Error && failure.message) || translate("tasks.saveError"));
+    } catch {
+      // The editor shows what stopped the save.
     } finally {
       setSaving(false);
     }
@@ -149,7 +190,7 @@ export function ApprovalPolicyEditor({ accountId, projectId, people, canEdit }: 
           {problem}
         </p>
       ) : null}
-      {canEdit ? (
+      {canEdit && !onDraftChange ? (
         <Button
           type="button"
           className="self-start"
