@@ -14,7 +14,6 @@ import { projectOfPath, workspaceNavItems, type WorkPath } from "../model/layout
 import { recentProjects } from "../settings";
 import { AccountSwitcher } from "./AccountSwitcher";
 import { BackgroundCreativeTables } from "./BackgroundCreativeTables";
-import { MergeActivity } from "./MergeActivity";
 import { RunningProjects } from "./RunningProjects";
 import { UserMenu } from "./UserMenu";
 
@@ -53,10 +52,9 @@ export function WorkspaceHeader({ wide, workPath }: { wide: boolean; workPath: W
       <div className="ml-auto flex items-center gap-2 text-sm">
         <NewProjectEntry />
         <PersonaActivityButton unread={0} />
-        <HeaderMergeActivity />
         <RunningProjects />
         <BackgroundCreativeTables />
-        <MergeActivity />
+        <HeaderMergeActivity />
         <AccountSwitcher />
         <UserMenu />
       </div>

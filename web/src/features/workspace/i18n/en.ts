@@ -4,16 +4,6 @@ import type { it } from "./it";
 export const en: TextsOf<typeof it> = {
   workspace: {
     runningTasks: "Running tasks",
-    mergeActivity: "Task merges",
-    mergeActivityBody: "Merges run one at a time. You can keep working on the other tasks.",
-    mergeQueued: "Waiting to merge",
-    mergeCompleted: "Merge completed",
-    mergeUnsuccessful: "Merge failed",
-    mergeSkipped: "Merge not run",
-    mergeCancelled: "Merge cancelled",
-    mergeBlocked: "Merge blocked",
-    resolveConflicts: "Resolve conflicts",
-    clearMergeResults: "Clear results",
     runningWithPeople: "Agents working on {{project}}: {{names}}",
     runningSolo: "Agents working on {{project}}",
     roleOwner: "Owner",

@@ -4,16 +4,6 @@ import type { it } from "./it";
 export const es: TextsOf<typeof it> = {
   workspace: {
     runningTasks: "Tareas en ejecución",
-    mergeActivity: "Fusiones de tareas",
-    mergeActivityBody: "Las fusiones se ejecutan de una en una. Puedes seguir trabajando en las demás tareas.",
-    mergeQueued: "En espera de fusión",
-    mergeCompleted: "Fusión completada",
-    mergeUnsuccessful: "La fusión falló",
-    mergeSkipped: "Fusión no realizada",
-    mergeCancelled: "Fusión cancelada",
-    mergeBlocked: "Fusión bloqueada",
-    resolveConflicts: "Resolver conflictos",
-    clearMergeResults: "Borrar resultados",
     runningWithPeople: "Agentes trabajando en {{project}}: {{names}}",
     runningSolo: "Agentes trabajando en {{project}}",
     roleOwner: "Propietario",

@@ -4,17 +4,6 @@ import type { it } from "./it";
 export const fr: TextsOf<typeof it> = {
   workspace: {
     runningTasks: "Tâches en cours",
-    mergeActivity: "Fusions des tâches",
-    mergeActivityBody:
-      "Les fusions s’exécutent une à la fois. Vous pouvez continuer à travailler sur les autres tâches.",
-    mergeQueued: "En attente de fusion",
-    mergeCompleted: "Fusion terminée",
-    mergeUnsuccessful: "Échec de la fusion",
-    mergeSkipped: "Fusion non effectuée",
-    mergeCancelled: "Fusion annulée",
-    mergeBlocked: "Fusion bloquée",
-    resolveConflicts: "Résoudre les conflits",
-    clearMergeResults: "Effacer les résultats",
     runningWithPeople: "Agents au travail sur {{project}} : {{names}}",
     runningSolo: "Agents au travail sur {{project}}",
     roleOwner: "Propriétaire",

@@ -2,16 +2,6 @@
 export const it = {
   workspace: {
     runningTasks: "Task in esecuzione",
-    mergeActivity: "Unioni task",
-    mergeActivityBody: "Le unioni vengono eseguite una alla volta. Puoi continuare a lavorare sugli altri task.",
-    mergeQueued: "In attesa di unione",
-    mergeCompleted: "Unione completata",
-    mergeUnsuccessful: "Unione non riuscita",
-    mergeSkipped: "Unione non eseguita",
-    mergeCancelled: "Unione annullata",
-    mergeBlocked: "Unione bloccata",
-    resolveConflicts: "Risolvi conflitti",
-    clearMergeResults: "Cancella esiti",
     runningWithPeople: "Agenti al lavoro su {{project}}: {{names}}",
     runningSolo: "Agenti al lavoro su {{project}}",
     roleOwner: "Proprietario",
