@@ -134,6 +134,36 @@ describe("project memory", () => {
     assert.deepEqual(lesson, { status: "confirmed", content: "Provare ogni migrazione su una copia del database." });
     await page.close();
   });
+
+  it("makes a confirmed procedure a project skill once, and shows the results of the last 90 days", async () => {
+    const page = await openOverview(browsers[0]);
+    const memory = page.getByTestId("project-memory");
+    await memory.getByRole("button", { name: "Apri memoria" }).click();
+    const card = memory.getByTestId("lesson-card").filter({ hasText: "Migrazioni su una copia" });
+    assert.equal(await card.getByRole("button", { name: "Crea skill di progetto" }).count(), 0);
+    await card.getByRole("button", { name: "Modifica" }).click();
+    const editor = page.getByTestId("lesson-editor");
+    await editor.getByRole("combobox").click();
+    await page.getByRole("option", { name: "Procedura" }).click();
+    await editor.getByRole("button", { name: "Salva" }).click();
+    await editor.waitFor({ state: "detached" });
+
+    await card.getByRole("button", { name: "Crea skill di progetto" }).click();
+    await card.getByText("Skill creata.").waitFor();
+    assert.equal(await card.getByRole("button", { name: "Crea skill di progetto" }).count(), 0);
+    const [{ skill_id: skillId }] = await alice.rest.select(
+      "project_lessons",
+      `select=skill_id&project_id=eq.${projectId}`,
+    );
+    const skills = await alice.rest.select("skills", `select=name,project_id&id=eq.${skillId}`);
+    assert.deepEqual(skills, [{ name: "Migrazioni su una copia", project_id: projectId }]);
+
+    const results = memory.getByTestId("learning-results");
+    await results.getByText("Risultati degli ultimi 90 giorni").click();
+    await results.getByText("Non ci sono ancora esecuzioni registrate.").waitFor();
+    await results.getByText("0 / 0").waitFor();
+    await page.close();
+  });
 });
 
 describe("autopilot", () => {

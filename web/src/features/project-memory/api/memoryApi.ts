@@ -2,10 +2,10 @@
 // conditional on what was read, so a newer change makes it fail.
 import { backendClient, dataOrThrow, rowsOrThrow } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
-import type { ExtractionJob, Lesson, LessonStatus } from "../model/memory";
+import type { ExtractionJob, LearningMetrics, Lesson, LessonStatus } from "../model/memory";
 
 const LESSON_COLUMNS =
-  "id, title, situation, content, evidence, tags, kind, status, revision, source_task_id, updated_at";
+  "id, title, situation, content, evidence, tags, kind, status, revision, source_task_id, skill_id, updated_at";
 
 export interface LearningRun {
   id: string;
@@ -121,4 +121,16 @@ export async function retryExtraction(job: ExtractionJob): Promise<void> {
     .eq("extraction_status", job.extraction_status);
   if (job.extraction_status === "running" && job.claimed_at) query = query.eq("claimed_at", job.claimed_at);
   oneRow(await query.select("id"));
+}
+
+/** The project's results of the last 90 days. */
+export async function loadLearningMetrics(projectId: string): Promise<LearningMetrics> {
+  return dataOrThrow(
+    await backendClient.rpc("project_learning_metrics", { p_project_id: projectId }),
+  ) as LearningMetrics;
+}
+
+/** Makes a confirmed procedure a skill of its project, while it is still at the revision read. */
+export async function promoteProjectProcedure(lesson: Lesson): Promise<void> {
+  dataOrThrow(await backendClient.rpc("promote_project_procedure", { p_id: lesson.id, p_revision: lesson.revision }));
 }

@@ -7,6 +7,7 @@ import { Button, Card, TabStrip } from "@/ui/kit";
 import {
   createLesson,
   deleteLesson,
+  promoteProjectProcedure,
   retryExtraction,
   setLessonStatus,
   updateLesson,
@@ -14,6 +15,7 @@ import {
 } from "../api/memoryApi";
 import { useProjectMemory } from "../hooks/useProjectMemory";
 import { LESSON_STATUSES, canRetryJob, lessonActions, type Lesson, type LessonStatus } from "../model/memory";
+import { LearningResults } from "./LearningResults";
 import { LessonEditorDialog } from "./LessonEditorDialog";
 
 const STATUS_TABS: Record<LessonStatus, string> = {
@@ -97,6 +99,7 @@ export function ProjectMemoryPanel({ projectId, isOwner }: { projectId: string; 
                   busy={memory.busy}
                   onEdit={() => setEditing(lesson)}
                   onStatus={(next) => void memory.act(() => setLessonStatus(lesson, next))}
+                  onPromote={() => void memory.act(() => promoteProjectProcedure(lesson))}
                   onDelete={() => void memory.act(() => deleteLesson(lesson))}
                 />
               ))}
@@ -130,6 +133,7 @@ export function ProjectMemoryPanel({ projectId, isOwner }: { projectId: string; 
               ))}
             </section>
           ) : null}
+          <LearningResults metrics={memory.metrics} />
           <details className="text-sm">
             <summary className="cursor-pointer font-medium">{t("projectMemory.runsTitle")}</summary>
             <ul className="mt-2 flex flex-col gap-2">
@@ -174,6 +178,7 @@ function LessonCard({
   busy,
   onEdit,
   onStatus,
+  onPromote,
   onDelete,
 }: {
   lesson: Lesson;
@@ -182,6 +187,7 @@ function LessonCard({
   busy: boolean;
   onEdit(): void;
   onStatus(status: LessonStatus): void;
+  onPromote(): void;
   onDelete(): void;
 }) {
   const t = useTranslate();
@@ -210,6 +216,7 @@ function LessonCard({
           ) : null}
         </details>
       ) : null}
+      {lesson.skill_id ? <p className="text-xs text-primary">{t("projectMemory.skillCreated")}</p> : null}
       {actions.length > 0 ? (
         <div className="flex flex-wrap gap-1">
           {actions.includes("edit") ? (
@@ -225,6 +232,11 @@ function LessonCard({
           {actions.includes("archive") ? (
             <Button size="sm" variant="outline" disabled={busy} onClick={() => onStatus("archived")}>
               {t("projectMemory.archive")}
+            </Button>
+          ) : null}
+          {actions.includes("promote") ? (
+            <Button size="sm" variant="outline" disabled={busy} onClick={onPromote}>
+              {t("projectMemory.promote")}
             </Button>
           ) : null}
           {actions.includes("delete") ? (

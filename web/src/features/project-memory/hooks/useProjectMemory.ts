@@ -1,7 +1,20 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { translate } from "@/platform/i18n/translator";
-import { loadExtractionJobs, loadLearningRuns, loadLessons, type LearningRun } from "../api/memoryApi";
-import { MEMORY_PAGE_SIZE, pageOf, type ExtractionJob, type Lesson, type LessonStatus } from "../model/memory";
+import {
+  loadExtractionJobs,
+  loadLearningMetrics,
+  loadLearningRuns,
+  loadLessons,
+  type LearningRun,
+} from "../api/memoryApi";
+import {
+  MEMORY_PAGE_SIZE,
+  pageOf,
+  type ExtractionJob,
+  type LearningMetrics,
+  type Lesson,
+  type LessonStatus,
+} from "../model/memory";
 
 const RELOAD_MS = 15_000;
 
@@ -14,6 +27,7 @@ export function useProjectMemory(projectId: string, open: boolean, status: Lesso
   const [lessons, setLessons] = useState<Lesson[]>([]);
   const [runs, setRuns] = useState<LearningRun[]>([]);
   const [jobs, setJobs] = useState<ExtractionJob[]>([]);
+  const [metrics, setMetrics] = useState<LearningMetrics | null>(null);
   const [hasMore, setHasMore] = useState(false);
   const [pageSize, setPageSize] = useState(MEMORY_PAGE_SIZE);
   const [loading, setLoading] = useState(false);
@@ -32,8 +46,9 @@ export function useProjectMemory(projectId: string, open: boolean, status: Lesso
     const mine = ++latest.current;
     setLoading(true);
     try {
-      const [rows, loadedRuns, loadedJobs] = await Promise.all([
+      const [rows, loadedMetrics, loadedRuns, loadedJobs] = await Promise.all([
         loadLessons(projectId, status, pageSize + 1),
+        loadLearningMetrics(projectId),
         loadLearningRuns(projectId),
         loadExtractionJobs(projectId),
       ]);
@@ -41,6 +56,7 @@ export function useProjectMemory(projectId: string, open: boolean, status: Lesso
       const page = pageOf(rows, pageSize);
       setLessons(page.rows);
       setHasMore(page.hasMore);
+      setMetrics(loadedMetrics);
       setRuns(loadedRuns);
       setJobs(loadedJobs);
       setError(null);
@@ -80,6 +96,7 @@ export function useProjectMemory(projectId: string, open: boolean, status: Lesso
 
   return {
     lessons,
+    metrics,
     runs,
     jobs,
     hasMore,

@@ -3,6 +3,30 @@ import type { it } from "./it";
 
 export const de: TextsOf<typeof it> = {
   projectMemory: {
+    promote: "Projekt-Skill erstellen",
+    skillCreated:
+      "Skill erstellt. Du kannst ihn in der Skill-Verwaltung Agenten zuweisen; sein Inhalt wird separat verwaltet.",
+    resultsTitle: "Ergebnisse der letzten 90 Tage",
+    resultsHint:
+      "Daten, die nach der Aktivierung gesammelt wurden. Ein abgeschlossener Run ist keine Freigabe der Aufgabe. Vergleiche ähnliche Stichproben: Diese Kennzahlen beweisen keine ursächliche Wirkung des Gedächtnisses. Token und Korrekturen erscheinen nur, wenn die Laufzeit sie meldet.",
+    firstPass: "Aufgaben bei der ersten Prüfung bestanden",
+    moreRevisions: "Aufgaben mit mehreren Prüfungen",
+    reopened: "Nach Done wieder geöffnet",
+    issues: "Mehrfach nicht erfüllte Kriterien",
+    cohortsTitle: "Runs nach Woche, Agent, Anbieter, Modell und Schwierigkeit",
+    colWeek: "Woche",
+    colAgent: "Agent / Modell",
+    colDifficulty: "Schwierigkeit",
+    colRuns: "Runs",
+    colCompleted: "Abgeschlossen",
+    colFailed: "Fehlgeschlagen",
+    colWithLessons: "Mit Gedächtnis",
+    colDuration: "Mittlere Dauer",
+    colTokens: "Token (Stichproben)",
+    noRuns: "Noch keine Runs erfasst.",
+    difficulty_low: "Niedrig",
+    difficulty_medium: "Mittel",
+    difficulty_high: "Hoch",
     title: "Projektgedächtnis",
     description: "Von Agenten geteiltes Wissen: bewahrt Entscheidungen, Korrekturen und geprüfte Abläufe.",
     open: "Gedächtnis öffnen",

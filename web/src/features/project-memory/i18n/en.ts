@@ -3,6 +3,30 @@ import type { it } from "./it";
 
 export const en: TextsOf<typeof it> = {
   projectMemory: {
+    promote: "Create project skill",
+    skillCreated:
+      "Skill created. You can assign it to agents from skill management; its content is managed separately.",
+    resultsTitle: "Results of the last 90 days",
+    resultsHint:
+      "Data collected after activation. A completed run is not an approval of the task. Compare similar samples: these metrics do not prove a causal effect of the memory. Tokens and corrections appear only when the runtime reports them.",
+    firstPass: "Tasks passed at the first review",
+    moreRevisions: "Tasks with several reviews",
+    reopened: "Reopened after Done",
+    issues: "Criteria failed more than once",
+    cohortsTitle: "Runs by week, agent, provider, model and difficulty",
+    colWeek: "Week",
+    colAgent: "Agent / model",
+    colDifficulty: "Difficulty",
+    colRuns: "Runs",
+    colCompleted: "Completed",
+    colFailed: "Failed",
+    colWithLessons: "With memory",
+    colDuration: "Average duration",
+    colTokens: "Tokens (samples)",
+    noRuns: "No runs recorded yet.",
+    difficulty_low: "Low",
+    difficulty_medium: "Medium",
+    difficulty_high: "High",
     title: "Project memory",
     description: "Knowledge shared by agents: keeps decisions, corrections and verified procedures.",
     open: "Open memory",

@@ -3,6 +3,30 @@ import type { it } from "./it";
 
 export const es: TextsOf<typeof it> = {
   projectMemory: {
+    promote: "Crear skill de proyecto",
+    skillCreated:
+      "Skill creada. Puedes asignarla a los agentes desde la gestión de skills; su contenido se gestiona por separado.",
+    resultsTitle: "Resultados de los últimos 90 días",
+    resultsHint:
+      "Datos recogidos tras la activación. Completar un run no es una aprobación de la tarea. Compara muestras similares: estas métricas no demuestran un efecto causal de la memoria. Los tokens y las correcciones solo aparecen cuando el runtime los comunica.",
+    firstPass: "Tareas superadas en la primera verificación",
+    moreRevisions: "Tareas con varias revisiones",
+    reopened: "Reaperturas tras Done",
+    issues: "Criterios fallidos varias veces",
+    cohortsTitle: "Runs por semana, agente, proveedor, modelo y dificultad",
+    colWeek: "Semana",
+    colAgent: "Agente / modelo",
+    colDifficulty: "Dificultad",
+    colRuns: "Runs",
+    colCompleted: "Completados",
+    colFailed: "Fallidos",
+    colWithLessons: "Con memoria",
+    colDuration: "Duración media",
+    colTokens: "Tokens (muestras)",
+    noRuns: "Aún no hay ejecuciones registradas.",
+    difficulty_low: "Baja",
+    difficulty_medium: "Media",
+    difficulty_high: "Alta",
     title: "Memoria del proyecto",
     description:
       "Conocimiento compartido por los agentes: guarda decisiones, correcciones y procedimientos verificados.",

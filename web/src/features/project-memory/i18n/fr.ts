@@ -3,6 +3,30 @@ import type { it } from "./it";
 
 export const fr: TextsOf<typeof it> = {
   projectMemory: {
+    promote: "Créer une skill de projet",
+    skillCreated:
+      "Skill créée. Vous pouvez l’attribuer aux agents depuis la gestion des skills ; son contenu se gère séparément.",
+    resultsTitle: "Résultats des 90 derniers jours",
+    resultsHint:
+      "Données collectées après l’activation. L’achèvement d’un run n’est pas une approbation de la tâche. Comparez des échantillons semblables : ces métriques ne prouvent pas un effet causal de la mémoire. Les tokens et les corrections n’apparaissent que lorsque le runtime les communique.",
+    firstPass: "Tâches validées à la première vérification",
+    moreRevisions: "Tâches avec plusieurs vérifications",
+    reopened: "Réouvertures après Done",
+    issues: "Critères échoués plusieurs fois",
+    cohortsTitle: "Runs par semaine, agent, fournisseur, modèle et difficulté",
+    colWeek: "Semaine",
+    colAgent: "Agent / modèle",
+    colDifficulty: "Difficulté",
+    colRuns: "Runs",
+    colCompleted: "Terminés",
+    colFailed: "Échoués",
+    colWithLessons: "Avec mémoire",
+    colDuration: "Durée moyenne",
+    colTokens: "Tokens (échantillons)",
+    noRuns: "Aucune exécution enregistrée pour l’instant.",
+    difficulty_low: "Faible",
+    difficulty_medium: "Moyenne",
+    difficulty_high: "Élevée",
     title: "Mémoire du projet",
     description: "Connaissances partagées par les agents : conserve décisions, corrections et procédures vérifiées.",
     open: "Ouvrir la mémoire",

@@ -1,6 +1,30 @@
 // Texts of the project memory panel.
 export const it = {
   projectMemory: {
+    promote: "Crea skill di progetto",
+    skillCreated:
+      "Skill creata. Puoi assegnarla agli agenti dalla gestione skill; il suo contenuto si gestisce separatamente.",
+    resultsTitle: "Risultati degli ultimi 90 giorni",
+    resultsHint:
+      "Dati raccolti dopo l’attivazione. Il completamento di un run non è un’approvazione del task. Confronta campioni simili: queste metriche non dimostrano un effetto causale della memoria. Token e correzioni compaiono solo quando comunicati dal runtime.",
+    firstPass: "Task superati alla prima verifica",
+    moreRevisions: "Task con più revisioni",
+    reopened: "Riaperture dopo Done",
+    issues: "Criteri falliti più volte",
+    cohortsTitle: "Run per settimana, agente, provider, modello e difficoltà",
+    colWeek: "Settimana",
+    colAgent: "Agente / modello",
+    colDifficulty: "Difficoltà",
+    colRuns: "Run",
+    colCompleted: "Completati",
+    colFailed: "Falliti",
+    colWithLessons: "Con memoria",
+    colDuration: "Durata media",
+    colTokens: "Token (campioni)",
+    noRuns: "Non ci sono ancora esecuzioni registrate.",
+    difficulty_low: "Bassa",
+    difficulty_medium: "Media",
+    difficulty_high: "Alta",
     title: "Memoria del progetto",
     description: "Conoscenze condivise dagli agenti: conserva decisioni, correzioni e procedure verificate.",
     open: "Apri memoria",

@@ -14,6 +14,8 @@ export interface Lesson {
   status: string;
   revision: number;
   source_task_id: string | null;
+  /** The project skill the procedure became, once it did. */
+  skill_id: string | null;
   updated_at: string;
 }
 
@@ -42,14 +44,72 @@ export function canRetryJob(job: ExtractionJob, userId: string | null, now: numb
   return now - Date.parse(job.claimed_at) > STALE_RUNNING_MS;
 }
 
-export type LessonAction = "edit" | "confirm" | "archive" | "delete";
+export type LessonAction = "edit" | "confirm" | "archive" | "promote" | "delete";
 
 /** The actions a lesson card offers to those who manage the project's memory. */
-export function lessonActions(lesson: Pick<Lesson, "status">): LessonAction[] {
+export function lessonActions(lesson: Pick<Lesson, "status" | "kind" | "skill_id">): LessonAction[] {
+  const promotable = lesson.status === "confirmed" && lesson.kind === "procedure" && !lesson.skill_id;
   return [
     "edit",
     ...(lesson.status !== "confirmed" ? (["confirm"] as const) : []),
     ...(lesson.status !== "archived" ? (["archive"] as const) : []),
+    ...(promotable ? (["promote"] as const) : []),
     ...(lesson.status === "archived" ? (["delete"] as const) : []),
   ];
+}
+
+/** One group of agent runs of the last 90 days, as the backend counts them. */
+export interface RunCohort {
+  week: string;
+  agent_id: string | null;
+  provider: string | null;
+  model: string | null;
+  difficulty: string | null;
+  memory_used: boolean;
+  runs: number;
+  completed: number;
+  failed: number;
+  with_lessons: number;
+  duration_seconds: number | null;
+  tokens: number | null;
+  usage_samples: number;
+}
+
+/** The project's results of the last 90 days. */
+export interface LearningMetrics {
+  reviews: Array<{ first_pass: boolean; attempts: number }>;
+  reopened: number;
+  issues: string[];
+  runs: RunCohort[];
+}
+
+/** The four figures above the runs table. */
+export function metricFigures(metrics: LearningMetrics) {
+  const firstPass = metrics.reviews.filter((review) => review.first_pass).length;
+  return {
+    firstPass: `${firstPass} / ${metrics.reviews.length}`,
+    moreRevisions: metrics.reviews.filter((review) => review.attempts > 1).length,
+    reopened: metrics.reopened,
+    issues: metrics.issues.length,
+  };
+}
+
+const KNOWN_DIFFICULTIES = new Set(["low", "medium", "high"]);
+
+/** The cells of a cohort's row; `translate` gives the texts of known difficulties. */
+export function cohortCells(cohort: RunCohort, translate: (key: string) => string) {
+  const engine = [cohort.provider, cohort.model].filter(Boolean).join(" / ");
+  const agent = cohort.agent_id ? cohort.agent_id.slice(0, 8) : "";
+  const difficulty = cohort.difficulty
+    ? KNOWN_DIFFICULTIES.has(cohort.difficulty)
+      ? translate(`projectMemory.difficulty_${cohort.difficulty}`)
+      : cohort.difficulty
+    : "—";
+  return {
+    week: cohort.week.slice(0, 10),
+    agent: [engine, agent].filter(Boolean).join(" · ") || "—",
+    difficulty,
+    duration: cohort.duration_seconds === null ? "—" : `${Math.round(cohort.duration_seconds)}s`,
+    tokens: `${cohort.tokens ?? "—"} (${cohort.usage_samples}/${cohort.runs})`,
+  };
 }
