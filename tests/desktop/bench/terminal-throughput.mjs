@@ -18,20 +18,24 @@ import { passEnvironmentScreen } from "../setup.mjs";
 
 const FILE_SIZE = 50 * 1024 * 1024;
 const LINE = "0123456789 abcdefghijklmnopqrstuvwxyz àèìòù €\n";
+// How many drawn characters the page reports at once (terminalClient.ts).
+const REPORT_SHOWN_EVERY = 128 * 1024;
 const app = required("PLINTHWICK_DESKTOP_APP");
 const nativeBench = required("PLINTHWICK_TERMINAL_BENCH");
 const rounds = Number(process.env.PLINTHWICK_BENCH_ROUNDS ?? 3);
 
 function required(name) {
   const value = process.env[name];
-  if (!value) throw new Error(`${name} must be set (terminal-throughput.sh sets it)`);
+  if (!value)
+    throw new Error(`${name} must be set (terminal-throughput.sh sets it)`);
   return value;
 }
 
 async function writeTextFile(file) {
   const line = Buffer.from(LINE);
   const buffer = Buffer.alloc(Math.ceil(FILE_SIZE / line.length) * line.length);
-  for (let offset = 0; offset < buffer.length; offset += line.length) line.copy(buffer, offset);
+  for (let offset = 0; offset < buffer.length; offset += line.length)
+    line.copy(buffer, offset);
   await writeFile(file, buffer);
   return buffer.length;
 }
@@ -39,7 +43,7 @@ async function writeTextFile(file) {
 /** The id of the one terminal session the page has open (the setup wizard's agents step keeps one). */
 async function pageTerminal(control) {
   return control.waitFor(
-    `if (!document.querySelector('.xterm-rows')) return null;
+    `if (!document.querySelector('[data-testid="embedded-terminal"] .xterm-screen')) return null;
      const shell = window.__PLINTHWICK_SHELL__;
      for (let n = 1; n <= 9; n += 1) {
        const id = 'term-' + n;
@@ -51,32 +55,61 @@ async function pageTerminal(control) {
   );
 }
 
-/** Milliseconds from typing the command until xterm.js shows the line printed after the file. */
+/**
+ * Milliseconds from typing the command until xterm.js has drawn the line
+ * printed after the file. xterm.js may draw into a WebGL canvas, so its text
+ * is not in the page: the page's own reports of drawn text to the native side
+ * ("terminal_ack", sent every REPORT_SHOWN_EVERY characters) tell when all of
+ * the output, to within one report, has been drawn.
+ */
 function catInPage(control, id, file, round) {
   // The shell echoes the typed line; only the output of $((…)) says the file has been shown.
-  const marker = `BENCH-${round}-`;
+  const marker = `BENCH-${round}-END2`;
   return control.eval(`
     const shell = window.__PLINTHWICK_SHELL__;
-    const rows = document.querySelector('.xterm-rows');
-    const done = () => rows.textContent.includes(${JSON.stringify(marker)} + 'END' + 2);
+    const id = ${JSON.stringify(id)};
+    const marker = ${JSON.stringify(marker)};
+    let received = 0;
+    let reported = 0;
+    let tail = '';
+    let markerSeen = false;
+    const stopListening = await shell.listen('terminal-data', ({ payload }) => {
+      if (payload.id !== id) return;
+      received += payload.data.length;
+      tail = (tail + payload.data).slice(-64);
+      markerSeen ||= tail.includes(marker);
+    });
+    const onCall = (event) => {
+      const call = JSON.parse(JSON.parse(event.detail).text);
+      if (call.command === 'terminal_ack' && call.args.id === id) reported += call.args.chars;
+    };
+    document.addEventListener('plinthwick-bridge-call', onCall);
+    const done = () => markerSeen && received - reported < ${REPORT_SHOWN_EVERY};
     const started = performance.now();
-    await shell.invoke('terminal_write', { id: ${JSON.stringify(id)}, data: ${JSON.stringify(
-      `cat '${file}'; echo ${marker}END$((1+1))\r`,
-    )} });
+    await shell.invoke('terminal_write', { id, data: ${JSON.stringify(`cat '${file}'; echo BENCH-${round}-END$((1+1))\r`)} });
     await new Promise((resolve) => {
       const check = () => (done() ? resolve() : setTimeout(check, 5));
       check();
     });
-    return performance.now() - started;`);
+    const elapsed = performance.now() - started;
+    stopListening();
+    document.removeEventListener('plinthwick-bridge-call', onCall);
+    return elapsed;`);
 }
 
 async function barePtyRate() {
   const { stdout } = await promisify(execFile)(
     nativeBench,
-    ["--benchmark_filter=BM_BarePtyCat", "--benchmark_format=json", "--benchmark_repetitions=3"],
+    [
+      "--benchmark_filter=BM_BarePtyCat",
+      "--benchmark_format=json",
+      "--benchmark_repetitions=3",
+    ],
     { maxBuffer: 16 * 1024 * 1024 },
   );
-  const runs = JSON.parse(stdout).benchmarks.filter((run) => run.run_type === "iteration");
+  const runs = JSON.parse(stdout).benchmarks.filter(
+    (run) => run.run_type === "iteration",
+  );
   return Math.max(...runs.map((run) => run.bytes_per_second));
 }
 
@@ -89,21 +122,29 @@ try {
   const bytes = await writeTextFile(file);
   // The control socket is made only in a folder no other user may enter (mkdtemp's is).
   launched = await launchApp(app, work, { LANGUAGE: "it" });
-  console.log(`first screen: ${await passEnvironmentScreen(launched.control, { stopAtStep: "setup-step-agents" })}`);
+  console.log(
+    `first screen: ${await passEnvironmentScreen(launched.control, { stopAtStep: "setup-step-agents" })}`,
+  );
   const id = await pageTerminal(launched.control);
   const times = [];
   for (let round = 1; round <= rounds; round += 1) {
     const ms = await catInPage(launched.control, id, file, round);
     times.push(ms);
-    console.log(`page terminal, round ${round}: ${(ms / 1000).toFixed(2)} s, ${mib(bytes / (ms / 1000))}`);
+    console.log(
+      `page terminal, round ${round}: ${(ms / 1000).toFixed(2)} s, ${mib(bytes / (ms / 1000))}`,
+    );
   }
   const pageRate = bytes / (Math.min(...times) / 1000);
   const bareRate = await barePtyRate();
-  console.log(`page terminal: ${mib(pageRate)}; bare pty read loop: ${mib(bareRate)}`);
+  console.log(
+    `page terminal: ${mib(pageRate)}; bare pty read loop: ${mib(bareRate)}`,
+  );
   console.log(`ratio: ${(pageRate / bareRate).toFixed(3)} (aim: at least 0.5)`);
 } catch (failure) {
   // The application's own account of what went wrong goes with the failure.
-  const log = launched ? await readFile(launched.logFile, "utf8").catch(() => "") : "";
+  const log = launched
+    ? await readFile(launched.logFile, "utf8").catch(() => "")
+    : "";
   console.error(log.split("\n").slice(-30).join("\n"));
   throw failure;
 } finally {

@@ -1,5 +1,8 @@
-// The terminal emulator (xterm.js with its fit and link add-ons), loaded only
-// when a terminal is first shown so the rest of the UI does not carry it.
+// The terminal emulator (xterm.js with its fit and link add-ons, drawn with
+// WebGL where the page has it), loaded only when a terminal is first shown so
+// the rest of the UI does not carry it.
+import type { Terminal } from "@xterm/xterm";
+import type { WebglAddon } from "@xterm/addon-webgl";
 import { isOpenableUrl, openExternalUrl } from "@/platform/shell/desktopCommands";
 
 export const TERMINAL_THEME = {
@@ -33,6 +36,19 @@ export type Emulator = {
   dispose(): void;
 };
 
+// Drawing with WebGL leaves the page's main thread to parsing the output, which
+// is what bounds a fast stream. Without WebGL, or once its context is lost,
+// xterm.js draws with the DOM.
+function drawWithWebgl(terminal: Terminal, Webgl: typeof WebglAddon) {
+  try {
+    const webgl = new Webgl();
+    webgl.onContextLoss(() => webgl.dispose());
+    terminal.loadAddon(webgl);
+  } catch (failure) {
+    console.warn("Terminale disegnato senza WebGL:", String(failure));
+  }
+}
+
 // Only a clicked web link is opened, and only an http(s) one.
 function openLink(_event: MouseEvent, uri: string) {
   if (!isOpenableUrl(uri)) return;
@@ -41,17 +57,19 @@ function openLink(_event: MouseEvent, uri: string) {
 
 /** A live emulator shown in `host`, fitted to it. */
 export async function createEmulator(host: HTMLElement, readOnly: boolean): Promise<Emulator> {
-  const [{ Terminal }, { FitAddon }, { WebLinksAddon }] = await Promise.all([
+  const [xterm, { FitAddon }, { WebLinksAddon }, webgl] = await Promise.all([
     import("@xterm/xterm"),
     import("@xterm/addon-fit"),
     import("@xterm/addon-web-links"),
+    import("@xterm/addon-webgl"),
     import("@xterm/xterm/css/xterm.css"),
   ]);
-  const terminal = new Terminal(emulatorOptions(readOnly));
+  const terminal = new xterm.Terminal(emulatorOptions(readOnly));
   const fit = new FitAddon();
   terminal.loadAddon(fit);
   terminal.loadAddon(new WebLinksAddon(openLink));
   terminal.open(host);
+  drawWithWebgl(terminal, webgl.WebglAddon);
   fit.fit();
   return {
     get cols() {
