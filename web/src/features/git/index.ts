@@ -46,3 +46,5 @@ export * from "./components/GitWorkspacePanel";
 export * from "./components/ReleasesView";
 export * from "./components/ReleaseNotes";
 export * from "./components/MergeActivityButton";
+export * from "./components/TaskGitActions";
+export * from "./model/taskGitPlan";

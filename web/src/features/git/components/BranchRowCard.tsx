@@ -9,6 +9,7 @@ import {
   branchRemoteText,
   branchStatusText,
   canMergeRow,
+  isWorkBranch,
   offersSaveOnline,
   type PendingRow,
 } from "../model/workspaceRows";
@@ -153,7 +154,7 @@ export function BranchRowCard(props: BranchRowCardProps) {
           </Button>
         ) : null}
         <DetailsButton branch={row.name} chosen={props.chosen} onChoose={props.onChoose} />
-        {!running && row.local && !isSameBranch(row.name, defaultBranch) ? (
+        {!running && row.local && isWorkBranch(row, defaultBranch) ? (
           <Button size="sm" variant="destructive" disabled={busy} onClick={() => void actions.discard(row.name, title)}>
             {t("workspace.discard")}
           </Button>

@@ -4,7 +4,8 @@ import { fakeTables, type Answer, type RecordedQuery } from "@/test/fakeBackend"
 import { FakeNativeStore, installFakeShell, type FakeShell } from "@/test/fakeShell";
 import { loadPersistentStore } from "@/platform/store/persistentStore";
 import { ConfirmDialogHost } from "@/ui/confirm";
-import type { GitBranchRow, GitTreeSnapshot } from "../api";
+import { gitBranchRow } from "@/test/gitBranchRow";
+import type { GitTreeSnapshot } from "../api";
 import type { GitWorkspacePanelProps } from "./GitWorkspacePanel";
 
 type RpcAnswer = { data: unknown; error: { message: string; code: string } | null };
@@ -26,27 +27,7 @@ vi.mock("@/features/toasts", () => ({ toast: toasts }));
 const { GitWorkspacePanel } = await import("./GitWorkspacePanel");
 const { setCachedGitTree } = await import("../model/gitTreeCache");
 
-function row(name: string, fields: Partial<GitBranchRow> = {}): GitBranchRow {
-  return {
-    name,
-    sha: `${name}-sha`,
-    shortSha: "abc1234",
-    subject: `Work on ${name}`,
-    date: "2026-12-01",
-    parent: "main",
-    baseCommit: "main-sha",
-    current: false,
-    merged: false,
-    local: true,
-    ahead: 0,
-    behind: 0,
-    upstream: `origin/${name}`,
-    aheadRemote: 0,
-    behindRemote: 0,
-    pushed: true,
-    ...fields,
-  };
-}
+const row = gitBranchRow;
 
 const TREE: GitTreeSnapshot = {
   defaultBranch: "main",
@@ -204,6 +185,34 @@ describe("GitWorkspacePanel", () => {
     fireEvent.click(within(branchItem("feature/notes")).getByRole("button", { name: "Scarta" }));
     fireEvent.click(await screen.findByRole("button", { name: "Continua" }));
     await waitFor(() => expect(callsOf("git_delete_branch")).toEqual([{ cwd, branch: "feature/notes" }]));
+  });
+
+  it.each([
+    ["Elimina anche le task", ["t1"], "Login (feature/login-t1) scartato insieme alle sue task"],
+    ["Tieni le task", [], "Login (feature/login-t1) scartato"],
+  ])("discards a branch with its tasks on %s", async (answer, deleted, notice) => {
+    const cwd = await openPanel(TREE, { accountId: "acc" });
+    fireEvent.click(within(branchItem("feature/login-t1")).getByRole("button", { name: "Scarta" }));
+    fireEvent.click(await screen.findByRole("button", { name: "Continua" }));
+    fireEvent.click(await screen.findByRole("button", { name: answer }));
+    await waitFor(() => expect(toasts.success).toHaveBeenCalledWith(notice));
+    expect(callsOf("git_delete_branch")).toEqual([{ cwd, branch: "feature/login-t1" }]);
+    const deletes = rpc.mock.calls.filter((call) => call[0] === "delete_task_atomic");
+    expect(deletes.map((call) => (call[1] as { p_task_id: string }).p_task_id)).toEqual(deleted);
+  });
+
+  it("offers no discard for a main line even when it has work to merge", async () => {
+    const onMaster = { id: "t3", name: "Hotfix", project_id: "p1", git_base_branch: "master" };
+    await openPanel(
+      {
+        ...TREE,
+        defaultBranch: "develop",
+        branches: [row("develop", { parent: null }), row("master", { ahead: 1, parent: "develop" }), ...TREE.branches],
+      },
+      { tasks: [...TASKS, onMaster] },
+    );
+    expect(within(branchItem("master")).queryByRole("button", { name: "Scarta" })).toBeNull();
+    expect(within(branchItem("feature/notes")).getByRole("button", { name: "Scarta" })).toBeTruthy();
   });
 
   it("merges into the parent after the inline confirmation, deleting the source", async () => {

@@ -15,7 +15,8 @@ import {
   type GitTreeSnapshot,
   type GitUser,
 } from "../api";
-import { describeBranchTasks } from "../flows/branchTasks";
+import { deleteTaskAtomic } from "@/features/tasks";
+import { describeBranchTasks, tasksOnBranch } from "../flows/branchTasks";
 import { mergeBranchFromPanel } from "../flows/manualMerge";
 import { errorText } from "../model/errorText";
 import type { GitTask } from "../model/gitTask";
@@ -45,6 +46,19 @@ export interface BranchActions {
 }
 
 type Operation = (cwd: string) => Promise<void>;
+
+/** Whether the tasks that worked on a discarded branch go too; closing the question keeps them. */
+function askDeleteLinkedTasks(count: number): Promise<boolean> {
+  return askConfirmation(translate("workspace.discardTasksToo", { count }), {
+    confirmLabel: translate("workspace.discardTasksConfirm"),
+    cancelLabel: translate("workspace.discardKeepTasks"),
+  });
+}
+
+async function deleteLinkedTask(accountId: string | null | undefined, projectId: string, task: GitTask): Promise<void> {
+  if (!accountId) throw new Error(translate("errors.accountUnavailable"));
+  await deleteTaskAtomic({ accountId, projectId: task.project_id ?? projectId, taskId: task.id });
+}
 
 export function useBranchActions(scope: BranchActionScope): BranchActions {
   const [busy, setBusy] = useState<ReadonlySet<string>>(new Set());
@@ -161,13 +175,19 @@ export function useBranchActions(scope: BranchActionScope): BranchActions {
         branch,
         async (folder) => {
           if (!(await askConfirmation(translate("tasks.discardBranchConfirm", { name: title })))) return;
+          const linked = tasksOnBranch(branch, tasks);
+          const withTasks = linked.length > 0 && (await askDeleteLinkedTasks(linked.length));
+          const name = describeBranchTasks(branch, tasks);
           store(folder, await gitDeleteBranch(folder, branch));
-          toast.success(translate("workspace.discarded", { name: describeBranchTasks(branch, tasks) }));
+          if (withTasks) {
+            for (const task of linked) await deleteLinkedTask(accountId, projectId, task);
+          }
+          toast.success(translate(withTasks ? "workspace.discardedWithTask" : "workspace.discarded", { name }));
         },
         (error) => errorText(error, translate("workspace.discardFailed")),
       );
     },
-    [run, store, tasks],
+    [accountId, projectId, run, store, tasks],
   );
 
   const checkout = useCallback(

@@ -38,6 +38,11 @@ export const de: TextsOf<typeof it> = {
     linkFailed: "Der Branch der Aufgabe wurde nicht erfasst: {{error}}",
   },
   workspace: {
+    discardTasksToo: "Der Branch hat {{count}} verknüpfte Tasks. Die Tasks auch löschen?",
+    discardTasksConfirm: "Tasks auch löschen",
+    discardKeepTasks: "Tasks behalten",
+    discardedWithTask: "{{name}} samt ihren Tasks verworfen",
+    branchMissingNamed: "Branch {{branch}} fehlt",
     remoteNotPushed: "Noch nicht auf origin",
     remoteToPushBehind: "{{ahead}} Commits zu pushen · {{behind}} zu holen",
     remoteToPush: "{{ahead}} Commits zu pushen",

@@ -35,6 +35,11 @@ export const en: TextsOf<typeof it> = {
     linkFailed: "The task branch was not recorded: {{error}}",
   },
   workspace: {
+    discardTasksToo: "The branch has {{count}} linked tasks. Delete the tasks too?",
+    discardTasksConfirm: "Delete the tasks too",
+    discardKeepTasks: "Keep the tasks",
+    discardedWithTask: "{{name}} discarded together with its tasks",
+    branchMissingNamed: "Branch {{branch}} missing",
     remoteNotPushed: "Not on origin yet",
     remoteToPushBehind: "{{ahead}} commits to push · {{behind}} to pull",
     remoteToPush: "{{ahead}} commits to push",

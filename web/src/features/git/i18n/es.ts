@@ -36,6 +36,11 @@ export const es: TextsOf<typeof it> = {
     linkFailed: "La rama de la tarea no se ha registrado: {{error}}",
   },
   workspace: {
+    discardTasksToo: "La rama tiene {{count}} tareas vinculadas. ¿Eliminar también las tareas?",
+    discardTasksConfirm: "Eliminar también las tareas",
+    discardKeepTasks: "Conservar las tareas",
+    discardedWithTask: "{{name}} descartada junto con sus tareas",
+    branchMissingNamed: "Falta la rama {{branch}}",
     remoteNotPushed: "Todavía no está en origin",
     remoteToPushBehind: "{{ahead}} commits por enviar · {{behind}} por traer",
     remoteToPush: "{{ahead}} commits por enviar",

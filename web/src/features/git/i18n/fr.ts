@@ -37,6 +37,11 @@ export const fr: TextsOf<typeof it> = {
     linkFailed: "La branche de la tâche n’a pas été enregistrée : {{error}}",
   },
   workspace: {
+    discardTasksToo: "La branche a {{count}} tâches liées. Supprimer aussi les tâches ?",
+    discardTasksConfirm: "Supprimer aussi les tâches",
+    discardKeepTasks: "Garder les tâches",
+    discardedWithTask: "{{name}} abandonnée avec ses tâches",
+    branchMissingNamed: "Branche {{branch}} introuvable",
     remoteNotPushed: "Pas encore sur origin",
     remoteToPushBehind: "{{ahead}} commits à pousser · {{behind}} à récupérer",
     remoteToPush: "{{ahead}} commits à pousser",

@@ -34,6 +34,11 @@ export const it = {
     linkFailed: "Il branch della task non è stato registrato: {{error}}",
   },
   workspace: {
+    discardTasksToo: "Il branch ha {{count}} task collegate. Eliminare anche le task?",
+    discardTasksConfirm: "Elimina anche le task",
+    discardKeepTasks: "Tieni le task",
+    discardedWithTask: "{{name}} scartato insieme alle sue task",
+    branchMissingNamed: "Branch {{branch}} mancante",
     remoteNotPushed: "Non ancora su origin",
     remoteToPushBehind: "{{ahead}} commit da pushare · {{behind}} da scaricare",
     remoteToPush: "{{ahead}} commit da pushare",

@@ -276,3 +276,9 @@ export function pendingDetailSentence(row: PendingRow): string {
   const base = row.parent ?? translate("workspace.destBranch");
   return translate(row.pending === "branch" ? "workspace.pendingBranch" : "workspace.pendingMain", { base });
 }
+
+/** A branch of someone's work, which may be discarded: none of the trial, main lines and the primary branch. */
+export function isWorkBranch(row: GitBranchRow, primaryBranch: string | null): boolean {
+  const name = row.name.trim();
+  return name !== "" && ![PREVIEW_BRANCH, "main", "master"].includes(name) && !isSameBranch(name, primaryBranch);
+}

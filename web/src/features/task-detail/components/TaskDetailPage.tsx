@@ -3,9 +3,9 @@ import { useNavigate, useParams } from "react-router";
 import { useTranslate } from "@/platform/i18n/locale";
 import { translate } from "@/platform/i18n/translator";
 import { useAuth } from "@/features/auth";
-import { resolveProjectGitIdentity } from "@/features/git";
+import { resolveProjectGitIdentity, TaskGitActions } from "@/features/git";
 import { useProjectMembers } from "@/features/project-members";
-import { useProjects } from "@/features/projects-store";
+import { useProjectLocalPath, useProjects } from "@/features/projects-store";
 import { TaskCollaborationPanel } from "@/features/task-comments";
 import {
   ApprovalPanel,
@@ -51,6 +51,8 @@ function TaskDetail({ projectId, taskId }: { projectId: string; taskId: string }
   const [chosenTab, setChosenTab] = useState<EditorTab | null>(null);
   const [moving, setMoving] = useState(false);
   const { projects } = useProjects();
+  const { localPath } = useProjectLocalPath(projectId);
+  const gitProject = projects.find((project) => project.id === projectId && project.git_enabled === true);
   const runtime = useAgentRuntime();
   const loadedProject = loaded.state === "ready" ? loaded.data.project : null;
   const resetProjects = useMemo(() => (loadedProject ? [loadedProject] : []), [loadedProject]);
@@ -106,6 +108,12 @@ function TaskDetail({ projectId, taskId }: { projectId: string; taskId: string }
               {data.task.name}
             </p>
           </div>
+          <TaskGitActions
+            task={data.task}
+            cwd={gitProject ? localPath : null}
+            conventionsEnabled={gitProject?.git_conventions_enabled === true}
+            gitUser={resolveProjectGitIdentity(projectId, profile, user)}
+          />
           <TaskBranchRunButton task={data.task} project={data.project} />
         </header>
         {tab ? <EditorTabs tab={tab} onChange={setChosenTab} /> : null}
