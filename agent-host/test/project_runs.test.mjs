@@ -196,6 +196,13 @@ describe('project runs', () => {
     for (const event of events) phases.push(event.run.phase);
     assert.deepEqual([stopped.running, stopped.phase, stopped.error], [false, 'exited', null]);
     assert.ok(phases.includes('stopping'));
+    // Each later snapshot of the run says so, for a page that gets them out of order.
+    const revisions = events.filter((event) => event.run.runId === started.runId).map((event) => event.run.revision);
+    assert.ok(
+      revisions.every((revision, index) => index === 0 || revision > revisions[index - 1]),
+      `${revisions}`,
+    );
+    assert.ok(stopped.revision > started.revision && typeof started.runId === 'string');
     assert.equal(await alive(grandchild), false, 'the child the command started is gone');
     assert.deepEqual(runs.running(), []);
   });

@@ -1,3 +1,4 @@
+import { randomUUID } from 'node:crypto';
 import { stat } from 'node:fs/promises';
 import path from 'node:path';
 
@@ -22,7 +23,8 @@ const OUTPUT_EVENT_MS = 100;
 /**
  * @typedef {{ t: string, stream: 'stdout' | 'stderr' | 'system', text: string }} LogChunk
  * @typedef {{ cwd: string, running: boolean, phase: string, label: string, command: string | null,
- *   runCwd: string, taskId: string | null, error: string | null, logs: LogChunk[] }} RunSnapshot
+ *   runCwd: string, taskId: string | null, error: string | null, logs: LogChunk[],
+ *   runId: string | null, revision: number }} RunSnapshot
  */
 
 /** @param {{ code: number | null, signal: NodeJS.Signals | null }} ended */
@@ -59,6 +61,8 @@ function idleSnapshot(cwd) {
     taskId: null,
     error: null,
     logs: [],
+    runId: null,
+    revision: 0,
   };
 }
 
@@ -81,7 +85,8 @@ class Run {
    *   install: import('./detect.mjs').RunCommand | null, emit: (snapshot: RunSnapshot) => void }} options
    */
   constructor({ cwd, taskId, command, install, emit }) {
-    this.state = { ...idleSnapshot(cwd), phase: 'starting', command: command.display, taskId };
+    // runId and revision let a page tell an older snapshot of this run (a late reply) from a newer one (an event).
+    this.state = { ...idleSnapshot(cwd), phase: 'starting', command: command.display, taskId, runId: randomUUID() };
     this.#emit = emit;
     this.#command = command;
     this.#install = install;
@@ -177,6 +182,7 @@ class Run {
     const logs = this.state.logs;
     logs.push({ t: new Date().toISOString(), stream, text });
     if (logs.length > MAX_LOG_CHUNKS) logs.splice(0, logs.length - MAX_LOG_CHUNKS);
+    this.state.revision += 1;
   }
 
   /** @param {Partial<RunSnapshot>} change */
@@ -184,7 +190,7 @@ class Run {
     // This event carries all output so far: a pending output event would only repeat it.
     if (this.#outputTimer) clearTimeout(this.#outputTimer);
     this.#outputTimer = null;
-    Object.assign(this.state, change);
+    Object.assign(this.state, change, { revision: this.state.revision + 1 });
     this.#emit(this.snapshot());
   }
 

@@ -15,6 +15,9 @@ export type RunSnapshot = {
   taskId?: string | null;
   error?: string | null;
   logs?: RunLogEntry[];
+  /** The run this snapshot belongs to, and how far along it was: a later snapshot of it has a higher revision. */
+  runId?: string | null;
+  revision?: number;
 };
 
 export type RunCommand = { display: string };

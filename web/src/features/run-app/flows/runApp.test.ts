@@ -102,6 +102,23 @@ describe("the run app", () => {
     expect(runAppStore.getState().sessions.map((session) => session.cwd)).toEqual(["/other"]);
   });
 
+  it("keeps an event of the run that is further along than the start's reply that follows it", async () => {
+    const reply = deferred<RunSnapshot>();
+    shell.handle("start_project_run", () => reply.promise);
+    await startRunApp({ cwd: "/p" });
+    const choosing = chooseRunCommand("npm run dev");
+    const run = { running: true, phase: "running" as const, command: "npm run dev", runId: "r1" };
+    await vi.waitFor(() => expect(sent("start_project_run")).toHaveLength(1));
+    applyRunSnapshot(snapshot({ ...run, revision: 5, logs: [{ t: "", stream: "stdout", text: "ready" }] }), false);
+    reply.resolve(snapshot({ ...run, revision: 2 }));
+    await choosing;
+    const session = runAppStore.getState();
+    expect([session.snapshot?.revision, session.previewing, session.picking]).toEqual([5, false, false]);
+    // A later snapshot, or one of another run, is taken.
+    applyRunSnapshot(snapshot({ ...run, runId: "r2", revision: 1 }), true);
+    expect(runAppStore.getState().snapshot?.runId).toBe("r2");
+  });
+
   it("refuses an empty folder", async () => {
     await startRunApp({ cwd: "  " });
     expect(toasts.error).toHaveBeenCalledWith("Indica la cartella del progetto sul tuo PC");

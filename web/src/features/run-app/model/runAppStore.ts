@@ -137,5 +137,12 @@ export function applyRunSnapshot(snapshot: RunSnapshot | null | undefined, asSta
   const followed = runAppStore.session(cwd) !== undefined || cwd === runAppStore.getState().overlayCwd;
   if (!followed && !asStart && !snapshot.running) return;
   const settled = asStart || snapshot.running;
-  runAppStore.update(cwd, settled ? { snapshot, picking: false, previewing: false, detecting: false } : { snapshot });
+  // A start's reply may come after an event of the same run that is further along: the event stays.
+  const kept = isOlderSnapshot(snapshot, runAppStore.session(cwd)?.snapshot) ? {} : { snapshot };
+  runAppStore.update(cwd, settled ? { ...kept, picking: false, previewing: false, detecting: false } : kept);
+}
+
+function isOlderSnapshot(snapshot: RunSnapshot, held: RunSnapshot | null | undefined): boolean {
+  if (!held?.runId || held.runId !== snapshot.runId) return false;
+  return (snapshot.revision ?? 0) < (held.revision ?? 0);
 }
