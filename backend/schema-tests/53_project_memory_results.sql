@@ -64,8 +64,12 @@ from fixture, (values
   ('[{"id": "l"}]'::jsonb, 'completed', now() - interval '100 days', null)
 ) as runs(lessons, status, started, usage);
 insert into task_activity_events (account_id, project_id, task_id, event_type, before_data, after_data)
-select account_id, project_id, task_id, 'status_changed', '{"status": "done"}', '{"status": "in_progress"}' from fixture
-where exists (select 1 from account_columns where account_id = fixture.account_id and key = 'done' and agent_role = 'done');
+select f.account_id, f.project_id, f.task_id, 'status_changed', jsonb_build_object('status', c.key), after_data
+from fixture f
+join account_columns c on c.account_id = f.account_id and c.agent_role = 'done',
+     (values ('{"status": "backlog"}'::jsonb), (jsonb_build_object('status', 'backlog'))) as moves(after_data);
+insert into task_activity_events (account_id, project_id, task_id, event_type, before_data, after_data)
+select account_id, project_id, task_id, 'status_changed', '{"status": "backlog"}', '{"status": "in_corso"}' from fixture;
 
 create temporary table metrics as
 select tests.read_as('alice', $$select project_learning_metrics((select project_id from fixture))$$)::jsonb as m;
@@ -75,9 +79,8 @@ select is(tests.read_as('bob', $$select project_learning_metrics((select project
 select is((select m -> 'reviews' from metrics), '[{"attempts": 2, "first_pass": false}]'::jsonb,
   'a review passed at the second attempt is no first pass');
 select is((select m -> 'issues' from metrics), '["Login"]'::jsonb, 'only a criterion failed more than once is an issue');
-select is((select (m ->> 'reopened')::int from metrics),
-  (select count(*)::int from account_columns where account_id = tests.account('Alfa') and key = 'done' and agent_role = 'done'),
-  'a task taken out of the done column counts as reopened');
+select is((select (m ->> 'reopened')::int from metrics), 2,
+  'each move out of the done column counts as a reopening, other moves do not');
 select is((select jsonb_agg(c - 'week' - 'agent_id' order by c ->> 'memory_used') from metrics, jsonb_array_elements(m -> 'runs') c),
   '[{"provider": "codex", "model": "gpt", "difficulty": "medium", "memory_used": false, "runs": 1, "completed": 1, "failed": 0,
      "with_lessons": 0, "duration_seconds": 40, "tokens": null, "usage_samples": 0},

@@ -59,6 +59,16 @@ describe("the new project dialog", () => {
   it("creates an empty project without git and closes", async () => {
     await page.getByRole("button", { name: "Nuovo progetto" }).click();
     await dialog()
+      .getByRole("button", { name: /Importa CSV/ })
+      .waitFor();
+    // The analysis needs the desktop application's folder and agents.
+    assert.equal(
+      await dialog()
+        .getByRole("button", { name: /Da analisi/ })
+        .count(),
+      0,
+    );
+    await dialog()
       .getByRole("button", { name: /Progetto vuoto/ })
       .click();
     const create = dialog().getByRole("button", { name: "Crea progetto" });

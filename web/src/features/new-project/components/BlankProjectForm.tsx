@@ -8,7 +8,7 @@ import { Input, Label, OptionSelect, Textarea } from "@/ui/kit";
 import { prepareProjectFolder } from "../model/projectFolder";
 import { blankProjectProblems, localFolderProblem, PROJECT_DESCRIPTION_MAX, PROJECT_NAME_MAX } from "../model/wizard";
 import { LocalFolderField } from "./LocalFolderField";
-import { WizardForm, type CreationFormProps } from "./WizardForm";
+import { dialogFrame, WizardForm, type CreationFormProps } from "./WizardForm";
 
 function useAccountUsers(accountId: string | null): AccountUser[] {
   const [users, setUsers] = useState<AccountUser[]>([]);
@@ -71,10 +71,7 @@ export function BlankProjectForm(props: CreationFormProps) {
       submitLabel={t("projects.createProject")}
       ready={Object.keys(problems).length === 0}
       busy={saving}
-      gitEnabled={props.gitEnabled}
-      onGitChange={props.onGitChange}
-      onBack={props.onBack}
-      onCancel={props.onCancel}
+      {...dialogFrame(props)}
       onSubmit={() => void save()}
     >
       <div className="flex flex-col gap-2">

@@ -11,7 +11,7 @@ import { CSV_PREVIEW_LIMIT, csvImportReady, readProjectCsvFile, type CsvFileRead
 import { localFolderProblem, PROJECT_NAME_MAX } from "../model/wizard";
 import { LocalFolderField } from "./LocalFolderField";
 import { useProjectCreation } from "./useProjectCreation";
-import { WizardForm, type CreationFormProps } from "./WizardForm";
+import { dialogFrame, WizardForm, type CreationFormProps } from "./WizardForm";
 
 /** The latest chosen file's read; a newer choice, or closing the form, drops an older read. */
 function useCsvFileRead() {
@@ -64,10 +64,7 @@ export function CsvProjectForm(props: CreationFormProps) {
       submitLabel={t("projects.importProject")}
       ready={ready}
       busy={saving}
-      gitEnabled={props.gitEnabled}
-      onGitChange={props.onGitChange}
-      onBack={props.onBack}
-      onCancel={props.onCancel}
+      {...dialogFrame(props)}
       onSubmit={() => void create()}
     >
       <SampleCsvButton />

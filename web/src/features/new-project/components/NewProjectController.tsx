@@ -4,7 +4,7 @@ import { isDesktopApp } from "@/platform/shell/desktop";
 import { Dialog, DialogBody, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "@/ui/kit";
 import { mergeClassNames } from "@/ui/mergeClassNames";
 import {
-  CHOICE_CARDS,
+  choiceCards,
   clearNewProjectDraft,
   initialWizardState,
   INITIAL_WIZARD_STATE,
@@ -14,6 +14,7 @@ import {
   type WizardMode,
   type WizardState,
 } from "../model/wizard";
+import { AnalysisProjectForm } from "./AnalysisProjectForm";
 import { BlankProjectForm } from "./BlankProjectForm";
 import { CsvProjectForm } from "./CsvProjectForm";
 import { TemplateProjectForm } from "./TemplateProjectForm";
@@ -54,17 +55,26 @@ export function NewProjectController({ open, onOpenChange }: NewProjectControlle
         {state.mode === "blank" ? <BlankProjectForm {...formProps} /> : null}
         {state.mode === "template" ? <TemplateProjectForm {...formProps} /> : null}
         {state.mode === "csv" ? <CsvProjectForm {...formProps} /> : null}
-        {!isOfferedMode(state.mode) ? (
-          <ChoiceStep onChoose={(mode) => setState((current) => ({ ...current, mode }))} />
+        {state.mode === "ai" && desktop ? (
+          <AnalysisProjectForm
+            {...formProps}
+            fields={state.ai ?? NO_ANALYSIS_FIELDS}
+            onFieldsChange={(ai) => setState((current) => ({ ...current, ai }))}
+          />
+        ) : null}
+        {!isOfferedMode(state.mode, desktop) ? (
+          <ChoiceStep desktop={desktop} onChoose={(mode) => setState((current) => ({ ...current, mode }))} />
         ) : null}
       </DialogContent>
     </Dialog>
   );
 }
 
-function ChoiceStep({ onChoose }: { onChoose(mode: WizardMode): void }) {
+const NO_ANALYSIS_FIELDS = { projectName: "", description: "", pastedText: "" };
+
+function ChoiceStep({ desktop, onChoose }: { desktop: boolean; onChoose(mode: WizardMode): void }) {
   const t = useTranslate();
-  const cards = CHOICE_CARDS;
+  const cards = choiceCards(desktop);
   return (
     <>
       <DialogHeader>

@@ -5,7 +5,7 @@ import { Input, Label, OptionSelect } from "@/ui/kit";
 import { keptTemplateId, localDateText, localFolderProblem, PROJECT_NAME_MAX } from "../model/wizard";
 import { LocalFolderField } from "./LocalFolderField";
 import { useProjectCreation } from "./useProjectCreation";
-import { WizardForm, type CreationFormProps } from "./WizardForm";
+import { dialogFrame, WizardForm, type CreationFormProps } from "./WizardForm";
 
 /** A project from a saved template, its plan moved to start on the chosen date. */
 export function TemplateProjectForm(props: CreationFormProps) {
@@ -36,10 +36,7 @@ export function TemplateProjectForm(props: CreationFormProps) {
       submitLabel={t("projects.createProject")}
       ready={ready}
       busy={saving}
-      gitEnabled={props.gitEnabled}
-      onGitChange={props.onGitChange}
-      onBack={props.onBack}
-      onCancel={props.onCancel}
+      {...dialogFrame(props)}
       onSubmit={() => void create()}
     >
       <TemplateChoice

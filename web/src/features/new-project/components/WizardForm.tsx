@@ -65,3 +65,13 @@ export interface CreationFormProps {
   onCancel(): void;
   onCreated(): void;
 }
+
+/** The parts of the frame every form passes on from the dialog unchanged. */
+export function dialogFrame(props: CreationFormProps) {
+  return {
+    gitEnabled: props.gitEnabled,
+    onGitChange: props.onGitChange,
+    onBack: props.onBack,
+    onCancel: props.onCancel,
+  };
+}

@@ -1,6 +1,13 @@
 // Texts of the new-project dialog.
 export const de = {
   projects: {
+    analysisTitle: "Aus Analyse",
+    analysisDescription: "Lade ein Dokument hoch und wähle die Agenten, die die Aufgaben vorschlagen.",
+    analysisHelp:
+      "Hänge die Dokumente des Projekts an oder schreibe den Text: Sie werden zu den Quellen des Analyseentwurfs, den der Analysis Agent im Tab Analyse bearbeitet.",
+    needDocument: "Hänge mindestens ein Dokument an oder schreibe den Text der Analyse.",
+    analysisFiles: "Dokumente",
+    analysisText: "Text der Analyse",
     csvTitle: "CSV importieren",
     csvDescription: "Lade eine CSV-Datei mit Phasen, Aufgaben und Abhängigkeiten hoch.",
     csvHelp:
@@ -55,5 +62,19 @@ export const de = {
   },
   common: {
     you: "du",
+  },
+  projectAnalysis: {
+    defaultFilename: "projektanalyse",
+    reading: "{{filename}} wird gelesen",
+    textTooLong: "Der Text überschreitet die Grenze von 500.000 Zeichen. Teile die Analyse in mehrere Dokumente auf.",
+    noSource: "Hänge mindestens eine Datei an oder schreibe den Text der Analyse.",
+    unusableFormat: "{{filename}}: Format für die Analyse nicht verwendbar.",
+    conversionUnavailable:
+      "{{filename}}: Die Umwandlung von PDF- und Word-Dokumenten für die Analyse ist noch nicht verfügbar.",
+    readFailed: "Die Dokumente der Analyse konnten nicht gelesen werden.",
+  },
+  projectResources: {
+    createdWithoutAnalysis:
+      "Projekt erstellt, aber der Analyseentwurf wurde nicht vorbereitet: {{reason}} Die hochgeladenen Dateien sind unter Ressourcen: Versuche es im Tab Analyse erneut.",
   },
 };

@@ -1,6 +1,13 @@
 // Texts of the new-project dialog.
 export const en = {
   projects: {
+    analysisTitle: "From analysis",
+    analysisDescription: "Upload a document and choose the agents that propose the tasks.",
+    analysisHelp:
+      "Attach the project's documents or write the text: they become the sources of the draft analysis, which the Analysis Agent works on in the Analysis tab.",
+    needDocument: "Attach at least one document or write the text of the analysis.",
+    analysisFiles: "Documents",
+    analysisText: "Text of the analysis",
     csvTitle: "Import CSV",
     csvDescription: "Upload a CSV file with phases, tasks and dependencies.",
     csvHelp:
@@ -55,5 +62,18 @@ export const en = {
   },
   common: {
     you: "you",
+  },
+  projectAnalysis: {
+    defaultFilename: "project-analysis",
+    reading: "Reading {{filename}}",
+    textTooLong: "The text exceeds the limit of 500,000 characters. Split the analysis into several documents.",
+    noSource: "Attach at least one file or write the text of the analysis.",
+    unusableFormat: "{{filename}}: format not usable for the analysis.",
+    conversionUnavailable: "{{filename}}: converting PDF and Word documents for the analysis is not available yet.",
+    readFailed: "The analysis documents could not be read.",
+  },
+  projectResources: {
+    createdWithoutAnalysis:
+      "Project created, but the draft analysis was not prepared: {{reason}} The uploaded files are in Resources: try again from the Analysis tab.",
   },
 };

@@ -1,6 +1,13 @@
 // Texts of the new-project dialog.
 export const es = {
   projects: {
+    analysisTitle: "Desde análisis",
+    analysisDescription: "Sube un documento y elige los agentes que proponen las tareas.",
+    analysisHelp:
+      "Adjunta los documentos del proyecto o escribe el texto: se convierten en las fuentes del borrador del análisis, que el Analysis Agent elabora en la pestaña Análisis.",
+    needDocument: "Adjunta al menos un documento o escribe el texto del análisis.",
+    analysisFiles: "Documentos",
+    analysisText: "Texto del análisis",
     csvTitle: "Importar CSV",
     csvDescription: "Sube un archivo CSV con fases, tareas y dependencias.",
     csvHelp:
@@ -55,5 +62,19 @@ export const es = {
   },
   common: {
     you: "tú",
+  },
+  projectAnalysis: {
+    defaultFilename: "analisis-proyecto",
+    reading: "Leyendo {{filename}}",
+    textTooLong: "El texto supera el límite de 500.000 caracteres. Divide el análisis en varios documentos.",
+    noSource: "Adjunta al menos un archivo o escribe el texto del análisis.",
+    unusableFormat: "{{filename}}: formato no utilizable para el análisis.",
+    conversionUnavailable:
+      "{{filename}}: la conversión de documentos PDF y Word para el análisis aún no está disponible.",
+    readFailed: "No se pudieron leer los documentos del análisis.",
+  },
+  projectResources: {
+    createdWithoutAnalysis:
+      "Proyecto creado, pero no se preparó el borrador del análisis: {{reason}} Los archivos subidos están en Recursos: vuelve a intentarlo desde la pestaña Análisis.",
   },
 };

@@ -1,6 +1,13 @@
 // Texts of the new-project dialog.
 export const fr = {
   projects: {
+    analysisTitle: "Depuis une analyse",
+    analysisDescription: "Chargez un document et choisissez les agents qui proposent les tâches.",
+    analysisHelp:
+      "Joignez les documents du projet ou écrivez le texte : ils deviennent les sources du brouillon d’analyse, que l’Analysis Agent traite dans l’onglet Analyse.",
+    needDocument: "Joignez au moins un document ou écrivez le texte de l’analyse.",
+    analysisFiles: "Documents",
+    analysisText: "Texte de l’analyse",
     csvTitle: "Importer un CSV",
     csvDescription: "Chargez un fichier CSV avec phases, tâches et dépendances.",
     csvHelp:
@@ -55,5 +62,19 @@ export const fr = {
   },
   common: {
     you: "vous",
+  },
+  projectAnalysis: {
+    defaultFilename: "analyse-projet",
+    reading: "Lecture de {{filename}}",
+    textTooLong: "Le texte dépasse la limite de 500 000 caractères. Divisez l’analyse en plusieurs documents.",
+    noSource: "Joignez au moins un fichier ou écrivez le texte de l’analyse.",
+    unusableFormat: "{{filename}} : format inutilisable pour l’analyse.",
+    conversionUnavailable:
+      "{{filename}} : la conversion des documents PDF et Word pour l’analyse n’est pas encore disponible.",
+    readFailed: "Impossible de lire les documents de l’analyse.",
+  },
+  projectResources: {
+    createdWithoutAnalysis:
+      "Projet créé, mais le brouillon d’analyse n’a pas été préparé : {{reason}} Les fichiers chargés sont dans Ressources : réessayez depuis l’onglet Analyse.",
   },
 };

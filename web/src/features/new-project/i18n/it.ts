@@ -1,6 +1,13 @@
 // Texts of the new-project dialog.
 export const it = {
   projects: {
+    analysisTitle: "Da analisi",
+    analysisDescription: "Carica un documento e scegli gli agenti che propongono le attività.",
+    analysisHelp:
+      "Allega i documenti del progetto o scrivi il testo: diventano le fonti della bozza dell’analisi, che l’Analysis Agent elabora nella tab Analisi.",
+    needDocument: "Allega almeno un documento o scrivi il testo dell’analisi.",
+    analysisFiles: "Documenti",
+    analysisText: "Testo dell’analisi",
     csvTitle: "Importa CSV",
     csvDescription: "Carica un file CSV con fasi, attività e dipendenze.",
     csvHelp:
@@ -55,5 +62,19 @@ export const it = {
   },
   common: {
     you: "tu",
+  },
+  projectAnalysis: {
+    defaultFilename: "analisi-progetto",
+    reading: "Lettura di {{filename}}",
+    textTooLong: "Il testo supera il limite di 500.000 caratteri. Dividi l’analisi in più documenti.",
+    noSource: "Allega almeno un file o scrivi il testo dell’analisi.",
+    unusableFormat: "{{filename}}: formato non utilizzabile per l’analisi.",
+    conversionUnavailable:
+      "{{filename}}: la conversione dei documenti PDF e Word per l’analisi non è ancora disponibile.",
+    readFailed: "Impossibile leggere i documenti dell’analisi.",
+  },
+  projectResources: {
+    createdWithoutAnalysis:
+      "Progetto creato, ma la bozza dell’analisi non è stata preparata: {{reason}} I file caricati sono nelle Risorse: riprova dalla tab Analisi.",
   },
 };

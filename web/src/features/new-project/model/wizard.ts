@@ -15,7 +15,7 @@ export type NewProjectDraft = {
   ai?: AnalysisFields;
 };
 
-export type WizardState = { mode: WizardMode; gitEnabled: boolean };
+export type WizardState = { mode: WizardMode; gitEnabled: boolean; ai?: AnalysisFields };
 
 export const INITIAL_WIZARD_STATE: WizardState = { mode: "pick", gitEnabled: true };
 
@@ -67,22 +67,39 @@ export function clearNewProjectDraft(storage: Storage = window.sessionStorage): 
 export function initialWizardState(draft: NewProjectDraft | null, desktop: boolean): WizardState {
   if (!draft?.open) return INITIAL_WIZARD_STATE;
   if (draft.mode === "ai" && !desktop) return INITIAL_WIZARD_STATE;
-  return { mode: draft.mode, gitEnabled: draft.gitEnabled };
+  const state = { mode: draft.mode, gitEnabled: draft.gitEnabled };
+  return desktop && draft.ai ? { ...state, ai: draft.ai } : state;
 }
 
 export type ChoiceCard = { mode: Exclude<WizardMode, "pick">; titleKey: string; descriptionKey: string };
 
-// The forms this build offers, in the order of their cards. A draft of
-// another form reopens the choice.
-export const CHOICE_CARDS: readonly ChoiceCard[] = [
+const CHOICE_CARDS: readonly ChoiceCard[] = [
   { mode: "blank", titleKey: "projects.blankTitle", descriptionKey: "projects.blankDescription" },
   { mode: "template", titleKey: "projects.templateTitle", descriptionKey: "projects.templateDescription" },
+  { mode: "ai", titleKey: "projects.analysisTitle", descriptionKey: "projects.analysisDescription" },
   { mode: "csv", titleKey: "projects.csvTitle", descriptionKey: "projects.csvDescription" },
 ];
 
-export function isOfferedMode(mode: WizardMode): boolean {
-  return CHOICE_CARDS.some((card) => card.mode === mode);
+/** The forms offered, in the order of their cards: the analysis needs the desktop application's folder and agents. */
+export function choiceCards(desktop: boolean): readonly ChoiceCard[] {
+  return desktop ? CHOICE_CARDS : CHOICE_CARDS.filter((card) => card.mode !== "ai");
 }
+
+export function isOfferedMode(mode: WizardMode, desktop: boolean): boolean {
+  return choiceCards(desktop).some((card) => card.mode === mode);
+}
+
+export const ANALYSIS_DESCRIPTION_MAX = 5000;
+
+const rememberedFiles = new Map<string, File[]>();
+
+/** The files chosen in the analysis form, kept while the application runs: session storage cannot hold them. */
+export const analysisFiles = {
+  key: "new-project",
+  read: (): File[] => rememberedFiles.get(analysisFiles.key) ?? [],
+  keep: (files: File[]) => rememberedFiles.set(analysisFiles.key, files),
+  clear: () => rememberedFiles.delete(analysisFiles.key),
+};
 
 /** The message key of a missing project folder, or null when a folder is given or none is asked. */
 export function localFolderProblem(folder: string, desktop: boolean): string | null {
