@@ -4,6 +4,7 @@ import { useAuth } from "@/features/auth";
 import { useProjectMembers } from "@/features/project-members";
 import { CommentText, MentionTextarea, type Mentionable } from "@/features/task-comments";
 import { toast } from "@/features/toasts";
+import { DictationButton } from "@/features/dictation";
 import { useTranslate } from "@/platform/i18n/locale";
 import { Button } from "@/ui/kit/Button";
 import {
@@ -118,16 +119,22 @@ type Chat = ReturnType<typeof useProjectChat>;
 function Composer({ chat, members, userId }: { chat: Chat; members: Mentionable[]; userId: string | null }) {
   const t = useTranslate();
   const [text, setText] = useState("");
+  const [listening, setListening] = useState(false);
+  // Sending stops dictation: it is turned off while the box is emptied, then on again.
+  const [dictationOff, setDictationOff] = useState(false);
   const send = async () => {
     if (!userId) return;
     const content = stripMention(text, userId);
     if (!content.trim()) return;
+    setDictationOff(true);
     setText("");
     try {
       await chat.sendMessage(content, mentionedUserIdsExcept(content, userId));
     } catch {
       setText((current) => (current === "" ? text : current));
       toast.error(t("projects.messageSendError"));
+    } finally {
+      setDictationOff(false);
     }
   };
   return (
@@ -139,10 +146,16 @@ function Composer({ chat, members, userId }: { chat: Chat; members: Mentionable[
           members={members}
           authorId={userId}
           label={t("projects.chatComposerLabel")}
-          placeholder={t("projects.chatPlaceholder")}
+          placeholder={t(listening ? "tasks.listening" : "projects.chatPlaceholder")}
           maxLength={MESSAGE_MAX_LENGTH}
           rows={2}
           onSubmit={() => void send()}
+        />
+        <DictationButton
+          value={text}
+          onChange={(dictated) => setText(dictated.slice(0, MESSAGE_MAX_LENGTH))}
+          disabled={dictationOff}
+          onListeningChange={setListening}
         />
         <Button type="button" size="sm" disabled={!text.trim()} onClick={() => void send()}>
           {t("projects.chatSend")}

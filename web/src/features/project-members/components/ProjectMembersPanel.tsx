@@ -16,6 +16,8 @@ interface ProjectMembersPanelProps {
   projectId: string;
   currentUserId: string | null;
   canWriteProjects: boolean;
+  /** Who created the project: their row carries the creator's badge. */
+  creatorId?: string | null;
   /** Further controls of a member's row, such as removing them. */
   memberActions?: (member: ProjectMember) => ReactNode;
 }
@@ -26,6 +28,7 @@ export function ProjectMembersPanel({
   projectId,
   currentUserId,
   canWriteProjects,
+  creatorId = null,
   memberActions,
 }: ProjectMembersPanelProps) {
   const t = useTranslate();
@@ -52,6 +55,7 @@ export function ProjectMembersPanel({
             columns={columns}
             state={state}
             lastOwner={member.role === "owner" && owners <= 1}
+            isCreator={member.user_id === creatorId}
             actions={memberActions?.(member)}
           />
         ))}
@@ -65,100 +69,139 @@ function MemberRow({
   columns,
   state,
   lastOwner,
+  isCreator,
   actions,
 }: {
   member: ProjectMember;
   columns: AccountColumn[];
   state: ProjectMembersState;
   lastOwner: boolean;
+  isCreator: boolean;
   actions?: ReactNode;
 }) {
   const t = useTranslate();
-  const name = member.profile.full_name || member.profile.email || member.user_id;
-  const disabled = !state.canManage;
-  const run = (work: Promise<unknown>, done: string, failed: string) =>
-    work.then(
-      () => toast.success(t(done)),
-      (failure: unknown) => toast.error(failure instanceof Error && failure.message ? failure.message : t(failed)),
+  // One change of this member at a time: the controls wait while one is saved.
+  const [saving, setSaving] = useState(false);
+  const name = member.profile.full_name?.trim() || member.profile.email || member.user_id;
+  const disabled = !state.canManage || saving;
+  const save = async (work: () => Promise<unknown>, done: string, failedText: (failure: unknown) => string) => {
+    setSaving(true);
+    try {
+      await work();
+      toast.success(t(done));
+    } catch (failure) {
+      toast.error(failedText(failure));
+    } finally {
+      setSaving(false);
+    }
+  };
+  const run = (work: () => Promise<unknown>, done: string, failed: string) =>
+    void save(work, done, (failure) => (failure instanceof Error && failure.message ? failure.message : t(failed)));
+  const changeRole = (role: ProjectMember["role"]) => {
+    if (role === member.role) return;
+    void save(
+      () => state.updateMemberRole(member.id, role),
+      "projects.roleUpdated",
+      (failure) => {
+        const text = failure instanceof Error ? failure.message : "";
+        return t(text.includes("almeno un proprietario") ? "projects.ownerMin" : "projects.roleUpdateError");
+      },
     );
-  const changeRole = (role: ProjectMember["role"]) =>
-    state.updateMemberRole(member.id, role).catch((failure: unknown) => {
-      const text = failure instanceof Error ? failure.message : "";
-      toast.error(t(text.includes("almeno un proprietario") ? "projects.ownerMin" : "projects.roleUpdateError"));
-    });
+  };
+  const roleText = t(member.role === "owner" ? "projects.roleOwner" : "projects.roleMember");
 
   return (
     <li className="rounded-md border p-3" data-testid="project-member">
       <div className="flex items-center gap-3">
-        <span className="flex-1 font-medium">{name}</span>
-        <select
-          aria-label={t("projects.role")}
-          value={member.role}
-          disabled={disabled}
-          onChange={(event) => void changeRole(event.target.value as ProjectMember["role"])}
-        >
-          <option value="owner">{t("projects.roleOwner")}</option>
-          <option value="member" disabled={lastOwner}>
-            {t("projects.roleMember")}
-          </option>
-        </select>
+        <span className="flex min-w-0 flex-1 flex-col">
+          <span className="flex items-center gap-2 font-medium">
+            {name}
+            {isCreator ? (
+              <span className="rounded-full bg-secondary px-2 py-0.5 text-xs font-normal">
+                {t("projectMembers.creator")}
+              </span>
+            ) : null}
+          </span>
+          {member.profile.email ? (
+            <span className="truncate text-xs text-muted-foreground">{member.profile.email}</span>
+          ) : null}
+        </span>
+        {state.canManage ? (
+          <select
+            aria-label={t("projects.role")}
+            value={member.role}
+            disabled={disabled || lastOwner}
+            onChange={(event) => changeRole(event.target.value as ProjectMember["role"])}
+          >
+            <option value="owner">{t("projects.roleOwner")}</option>
+            <option value="member" disabled={lastOwner}>
+              {t("projects.roleMember")}
+            </option>
+          </select>
+        ) : (
+          <span className="text-sm text-muted-foreground">{roleText}</span>
+        )}
         {actions}
       </div>
-      <div className="mt-2 flex flex-wrap gap-4 text-sm">
+      <fieldset className="mt-2 flex flex-wrap gap-4 text-sm">
+        <legend className="text-xs text-muted-foreground">{t("projectMembers.reviewsTitle")}</legend>
         <Check
-          label={t("taskApproval.requireApproval")}
+          label={t("projectMembers.approvalRule")}
           checked={needsTaskApproval(member)}
           disabled={disabled}
           onChange={(value) =>
-            void run(
-              state.updateMemberTaskApproval(member.user_id, value),
+            run(
+              () => state.updateMemberTaskApproval(member.user_id, value),
               "taskApproval.ruleUpdated",
               "taskApproval.ruleFailed",
             )
           }
         />
         <Check
-          label={t("taskApproval.requireAiReview")}
+          label={t("projectMembers.aiReviewRule")}
           checked={needsAiReview(member)}
           disabled={disabled}
           onChange={(value) =>
-            void run(
-              state.updateMemberTaskAiReview(member.user_id, value),
+            run(
+              () => state.updateMemberTaskAiReview(member.user_id, value),
               "taskApproval.ruleUpdated",
               "taskApproval.ruleFailed",
             )
           }
         />
+      </fieldset>
+      <fieldset className="mt-2 flex flex-col gap-2 text-sm">
+        <legend className="text-xs text-muted-foreground">{t("projectMembers.operationsTitle")}</legend>
+        <div className="flex flex-wrap items-center gap-3" role="group" aria-label={t("projectMembers.moveColumns")}>
+          <span>{t("projectMembers.moveColumns")}</span>
+          {columns.map((column) => (
+            <Check
+              key={column.key}
+              label={column.title}
+              checked={mayMoveToColumn(member, { key: column.key, on_enter_action: column.on_enter_action ?? null })}
+              disabled={disabled}
+              onChange={(value) =>
+                run(
+                  () => state.updateMemberColumnPermission(member.user_id, column.key, value),
+                  "taskApproval.permissionUpdated",
+                  "taskApproval.permissionFailed",
+                )
+              }
+            />
+          ))}
+        </div>
         <Check
           label={t("taskApproval.canMergePrimary")}
           checked={mayMergePrimary(member)}
           disabled={disabled}
           onChange={(value) =>
-            void run(
-              state.updateMemberMergePermission(member.user_id, "can_merge_primary", value),
+            run(
+              () => state.updateMemberMergePermission(member.user_id, "can_merge_primary", value),
               "taskApproval.permissionUpdated",
               "taskApproval.permissionFailed",
             )
           }
         />
-      </div>
-      <fieldset className="mt-2 flex flex-wrap gap-3 text-sm">
-        <legend className="text-xs text-muted-foreground">{t("taskApproval.allowedColumns")}</legend>
-        {columns.map((column) => (
-          <Check
-            key={column.key}
-            label={column.title}
-            checked={mayMoveToColumn(member, { key: column.key, on_enter_action: column.on_enter_action ?? null })}
-            disabled={disabled}
-            onChange={(value) =>
-              void run(
-                state.updateMemberColumnPermission(member.user_id, column.key, value),
-                "taskApproval.permissionUpdated",
-                "taskApproval.permissionFailed",
-              )
-            }
-          />
-        ))}
       </fieldset>
     </li>
   );

@@ -24,11 +24,13 @@ function failureMessage(failure: unknown): string {
 export function ProjectMembersDialog({
   projectId,
   projectName,
+  creatorId = null,
   open,
   onOpenChange,
 }: {
   projectId: string;
   projectName: string;
+  creatorId?: string | null;
   open: boolean;
   onOpenChange(open: boolean): void;
 }) {
@@ -70,6 +72,7 @@ export function ProjectMembersDialog({
               projectId={projectId}
               currentUserId={user?.id ?? null}
               canWriteProjects={isAccountOwner}
+              creatorId={creatorId}
               memberActions={(member) =>
                 members.canManage && members.members.length > 1 ? (
                   <Button

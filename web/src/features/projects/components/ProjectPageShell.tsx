@@ -24,6 +24,7 @@ import {
   type ProjectSidePanelId,
 } from "../model/sidePanels";
 import { DeleteProjectDialog } from "./DeleteProjectDialog";
+import { MissingFolderNotice } from "./MissingFolderNotice";
 import { NameDialog } from "./NameDialog";
 import { ProjectDescriptionDialog } from "./ProjectDescriptionDialog";
 import { ProjectMembersDialog } from "./ProjectMembersDialog";
@@ -196,6 +197,7 @@ export function ProjectPageShell({
           </DialogContent>
         </Dialog>
       ) : null}
+      {isDesktopApp() ? <MissingFolderNotice projectId={projectId} /> : null}
       <ProjectSettingsDialog
         project={project}
         isOwner={members.isOwner}
@@ -226,6 +228,7 @@ export function ProjectPageShell({
       <ProjectMembersDialog
         projectId={projectId}
         projectName={name}
+        creatorId={typeof project.user_id === "string" ? project.user_id : null}
         open={page.dialog === "members"}
         onOpenChange={(open) => page.setDialog(open ? "members" : null)}
       />

@@ -25,6 +25,10 @@ export const de: TextsOf<typeof it> = {
     noDescription: "Keine Beschreibung vorhanden.",
     openFolder: "Ordner öffnen",
     openFolderFailed: "Der Ordner auf dem PC kann nicht geöffnet werden",
+    missingFolderTitle: "Projektordner nicht festgelegt",
+    missingFolderBody:
+      "Du hast den Ordner dieses Projekts auf diesem Computer nicht festgelegt. Du kannst ihn im Menü „Config“ einrichten oder diesen Hinweis schließen und weitermachen.",
+    missingFolderContinue: "Trotzdem fortfahren",
   },
   projectOverview: {
     eyebrow: "Projektübersicht",

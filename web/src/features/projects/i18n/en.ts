@@ -25,6 +25,10 @@ export const en: TextsOf<typeof it> = {
     noDescription: "No description available.",
     openFolder: "Open folder",
     openFolderFailed: "Could not open the folder on this computer",
+    missingFolderTitle: "Project folder not set",
+    missingFolderBody:
+      "You have not set this project's folder on this computer. You can configure it from the “Config” menu or close this notice and continue.",
+    missingFolderContinue: "Continue anyway",
   },
   projectOverview: {
     eyebrow: "Project overview",

@@ -25,6 +25,10 @@ export const es: TextsOf<typeof it> = {
     noDescription: "No hay descripción disponible.",
     openFolder: "Abrir carpeta",
     openFolderFailed: "No se puede abrir la carpeta en el ordenador",
+    missingFolderTitle: "Carpeta del proyecto no configurada",
+    missingFolderBody:
+      "No has configurado la carpeta de este proyecto en este ordenador. Puedes configurarla desde el menú «Config» o cerrar este aviso y continuar.",
+    missingFolderContinue: "Continuar de todos modos",
   },
   projectOverview: {
     eyebrow: "Resumen del proyecto",

@@ -25,6 +25,10 @@ export const fr: TextsOf<typeof it> = {
     noDescription: "Aucune description disponible.",
     openFolder: "Ouvrir le dossier",
     openFolderFailed: "Impossible d’ouvrir le dossier sur l’ordinateur",
+    missingFolderTitle: "Dossier du projet non défini",
+    missingFolderBody:
+      "Tu n’as pas défini le dossier de ce projet sur cet ordinateur. Tu peux le configurer depuis le menu « Config » ou fermer cet avis et continuer.",
+    missingFolderContinue: "Continuer quand même",
   },
   projectOverview: {
     eyebrow: "Aperçu du projet",

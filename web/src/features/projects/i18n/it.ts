@@ -22,6 +22,10 @@ export const it = {
     noDescription: "Nessuna descrizione disponibile.",
     openFolder: "Apri cartella",
     openFolderFailed: "Impossibile aprire la cartella sul PC",
+    missingFolderTitle: "Cartella di progetto non impostata",
+    missingFolderBody:
+      "Non hai impostato la cartella di questo progetto sul computer. Puoi configurarla dal menu “Config” oppure chiudere questo avviso e proseguire.",
+    missingFolderContinue: "Prosegui comunque",
   },
   projectOverview: {
     eyebrow: "Panoramica del progetto",
