@@ -6,7 +6,13 @@ import { isDesktopApp } from "@/platform/shell/desktop";
 import { readPersistedSetting } from "@/platform/store/persistedSetting";
 import { askConfirmation } from "@/ui/confirm";
 import { projectLocalPaths } from "@/features/projects";
-import { cleanupTaskWorktree, gitDeleteBranch, loadGitTreeSnapshot, taskBranchName } from "@/features/git";
+import {
+  cleanupTaskWorktree,
+  gitDeleteBranch,
+  loadGitTreeSnapshot,
+  signedInUserId,
+  taskBranchName,
+} from "@/features/git";
 import type { BoardProject, BoardTask } from "../api";
 import { hasGitWork, plannedCleanup, type FolderCleanup } from "../model/branchCleanup";
 import { familyOf } from "../model/taskFamily";
@@ -36,7 +42,8 @@ export async function cleanupPlan(
   sparingSharedBranches = false,
 ): Promise<FolderCleanup[]> {
   if (!isDesktopApp()) return [];
-  const folders = readPersistedSetting(projectLocalPaths);
+  // The folders are kept per user: the ones this user set.
+  const folders = readPersistedSetting(projectLocalPaths, await signedInUserId());
   const gitProjects = new Map(
     projects.filter((project) => project.git_enabled).map((project) => [project.id, project]),
   );

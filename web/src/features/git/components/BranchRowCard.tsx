@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useState, type ReactNode } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { Button } from "@/ui/kit";
 import type { GitBranchRow } from "../api";
@@ -33,6 +33,8 @@ export interface BranchRowCardProps {
   /** This row's detail is the one shown. */
   chosen: boolean;
   onChoose: (branch: string) => void;
+  /** The rows under this one, in the tree view. */
+  children?: ReactNode;
 }
 
 function DetailsButton({
@@ -160,6 +162,7 @@ export function BranchRowCard(props: BranchRowCardProps) {
           </Button>
         ) : null}
       </div>
+      {props.children}
     </li>
   );
 }

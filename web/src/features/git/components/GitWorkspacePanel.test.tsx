@@ -139,6 +139,20 @@ describe("GitWorkspacePanel", () => {
     expect(within(detail()).getByText("1 commit da pushare")).toBeTruthy();
   });
 
+  it("draws the branches as a tree under the main project on request", async () => {
+    await openPanel({
+      ...TREE,
+      branches: [...TREE.branches, row("feature/login-t1-fix", { parent: "feature/login-t1", ahead: 1 })],
+    });
+    fireEvent.click(screen.getByRole("button", { name: "Albero" }));
+    const treeList = screen.getByRole("list", { name: "Albero" });
+    const nested = (child: string) => branchItem(child).parentElement!.closest("li")?.dataset.branch;
+    expect(nested("feature/login-t1")).toBe("main");
+    expect(nested("feature/login-t1-fix")).toBe("feature/login-t1");
+    expect(within(treeList).queryByText("preview")).toBeNull();
+    expect(screen.queryByRole("region", { name: "Pronte da unire" })).toBeNull();
+  });
+
   it("shows the branch on trial with the command that opens it, and copies that command", async () => {
     const writeText = vi.fn().mockResolvedValue(undefined);
     Object.defineProperty(navigator, "clipboard", { value: { writeText }, configurable: true });

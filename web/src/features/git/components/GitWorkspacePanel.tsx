@@ -24,10 +24,12 @@ import {
   branchParentName,
   compareBaseOfBranch,
   panelDefaultBranch,
+  branchTree,
   tasksWithoutBranch,
   TREE_STATES,
   visibleBranches,
   type BranchGroup,
+  type BranchNode,
   type PendingRow,
 } from "../model/workspaceRows";
 import { useBranchActions, type BranchActions } from "../hooks/useBranchActions";
@@ -221,6 +223,47 @@ export function GitWorkspacePanel(props: GitWorkspacePanelProps) {
   const [chosen, setChosen] = useState<string | null>(null);
   const detail = chosenDetail(entries, pending, chosen);
   const trial = activeTrial(actions.trial, tree);
+  const [view, setView] = useState<"list" | "tree">("list");
+
+  const rowCard = ({ row, linked, group }: PanelEntry, children?: ReactNode) => (
+    <BranchRowCard
+      key={row.name}
+      row={row}
+      title={branchLabel(row, linked, defaultBranch)}
+      linked={linked}
+      running={group === "running"}
+      parent={branchParentName(row, defaultBranch)}
+      compareBase={compareBaseOfBranch(row, linked, defaultBranch)}
+      defaultBranch={defaultBranch}
+      hasRemote={tree?.hasRemote ?? false}
+      syncHere={!remote}
+      pushBusy={pushBusy}
+      actions={actions}
+      onSeeChanges={seeChanges}
+      chosen={detail?.row.name === row.name}
+      onChoose={setChosen}
+    >
+      {children}
+    </BranchRowCard>
+  );
+  const pendingCard = (row: PendingRow) => (
+    <PendingRowCard key={row.name} row={row} chosen={detail?.row.name === row.name} onChoose={setChosen} />
+  );
+  const treeNode = (node: BranchNode): ReactNode => {
+    const children = node.children.length ? (
+      <ul className="ml-4 mt-2 flex flex-col gap-2 border-l border-border pl-3">{node.children.map(treeNode)}</ul>
+    ) : null;
+    if (isSameBranch(node.row.name, defaultBranch)) {
+      return (
+        <li key={node.row.name} data-branch={node.row.name}>
+          <span className="font-medium">{t("workspace.treeMain")}</span>
+          {children}
+        </li>
+      );
+    }
+    const entry = entries.find((candidate) => candidate.row.name === node.row.name);
+    return entry ? rowCard(entry, children) : null;
+  };
 
   return (
     <Dialog open={open} onOpenChange={(next) => (next || !releaseBusy ? props.onOpenChange(next) : undefined)}>
@@ -267,6 +310,19 @@ export function GitWorkspacePanel(props: GitWorkspacePanelProps) {
             <>
               <div className="mb-3 flex flex-wrap items-center justify-end gap-2">
                 {remote ? <div className="mr-auto">{remote.runnerPicker}</div> : null}
+                <div role="group" aria-label={t("workspace.viewMode")} className="flex gap-1">
+                  {(["list", "tree"] as const).map((mode) => (
+                    <Button
+                      key={mode}
+                      size="sm"
+                      variant={view === mode ? "default" : "outline"}
+                      aria-pressed={view === mode}
+                      onClick={() => setView(mode)}
+                    >
+                      {t(mode === "tree" ? "workspace.viewTree" : "workspace.viewList")}
+                    </Button>
+                  ))}
+                </div>
                 {remote ? null : props.runButton?.(defaultBranch || null)}
                 {remote ? null : (
                   <Button size="sm" variant="outline" disabled={!working.snapshot} onClick={() => setWorkingOpen(true)}>
@@ -308,45 +364,27 @@ export function GitWorkspacePanel(props: GitWorkspacePanelProps) {
               {!cwd && !remote ? <p>{t("workspace.connectForTree")}</p> : null}
               {source && !tree && loading ? <p role="status">{t("workspace.readingTasks")}</p> : null}
               {tree && entries.length === 0 && pending.length === 0 ? <p>{t("workspace.noPlinthwickTasks")}</p> : null}
-              {TREE_STATES.map(({ group, labelKey }) => {
-                const members = entries.filter((entry) => entry.group === group);
-                const waiting = group === "running" ? pending : [];
-                if (members.length === 0 && waiting.length === 0) return null;
-                return (
-                  <section key={group} aria-label={t(labelKey)} className="mb-4">
-                    <h3 className="mb-2 text-sm font-semibold">{t(labelKey)}</h3>
-                    <ul className="flex flex-col gap-2">
-                      {members.map(({ row, linked }) => (
-                        <BranchRowCard
-                          key={row.name}
-                          row={row}
-                          title={branchLabel(row, linked, defaultBranch)}
-                          linked={linked}
-                          running={linked.some((task) => runningIds.has(task.id))}
-                          parent={branchParentName(row, defaultBranch)}
-                          compareBase={compareBaseOfBranch(row, linked, defaultBranch)}
-                          defaultBranch={defaultBranch}
-                          hasRemote={tree?.hasRemote ?? false}
-                          syncHere={!remote}
-                          pushBusy={pushBusy}
-                          actions={actions}
-                          onSeeChanges={seeChanges}
-                          chosen={detail?.row.name === row.name}
-                          onChoose={setChosen}
-                        />
-                      ))}
-                      {waiting.map((row) => (
-                        <PendingRowCard
-                          key={row.name}
-                          row={row}
-                          chosen={detail?.row.name === row.name}
-                          onChoose={setChosen}
-                        />
-                      ))}
-                    </ul>
-                  </section>
-                );
-              })}
+              {view === "tree" ? (
+                <ul aria-label={t("workspace.viewTree")} className="mb-4 flex flex-col gap-2">
+                  {branchTree(rows.filter((row) => row.name !== PREVIEW_BRANCH)).map(treeNode)}
+                  {pending.map(pendingCard)}
+                </ul>
+              ) : (
+                TREE_STATES.map(({ group, labelKey }) => {
+                  const members = entries.filter((entry) => entry.group === group);
+                  const waiting = group === "running" ? pending : [];
+                  if (members.length === 0 && waiting.length === 0) return null;
+                  return (
+                    <section key={group} aria-label={t(labelKey)} className="mb-4">
+                      <h3 className="mb-2 text-sm font-semibold">{t(labelKey)}</h3>
+                      <ul className="flex flex-col gap-2">
+                        {members.map((entry) => rowCard(entry))}
+                        {waiting.map(pendingCard)}
+                      </ul>
+                    </section>
+                  );
+                })
+              )}
               {tree && !remote ? (
                 <CreateBranchForm
                   bases={localNames}

@@ -38,6 +38,9 @@ export const de: TextsOf<typeof it> = {
     linkFailed: "Der Branch der Aufgabe wurde nicht erfasst: {{error}}",
   },
   workspace: {
+    viewMode: "Ansicht",
+    viewList: "Liste",
+    viewTree: "Baum",
     discardTasksToo: "Der Branch hat {{count}} verknüpfte Tasks. Die Tasks auch löschen?",
     discardTasksConfirm: "Tasks auch löschen",
     discardKeepTasks: "Tasks behalten",

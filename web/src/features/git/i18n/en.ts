@@ -35,6 +35,9 @@ export const en: TextsOf<typeof it> = {
     linkFailed: "The task branch was not recorded: {{error}}",
   },
   workspace: {
+    viewMode: "View",
+    viewList: "List",
+    viewTree: "Tree",
     discardTasksToo: "The branch has {{count}} linked tasks. Delete the tasks too?",
     discardTasksConfirm: "Delete the tasks too",
     discardKeepTasks: "Keep the tasks",

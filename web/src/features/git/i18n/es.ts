@@ -36,6 +36,9 @@ export const es: TextsOf<typeof it> = {
     linkFailed: "La rama de la tarea no se ha registrado: {{error}}",
   },
   workspace: {
+    viewMode: "Vista",
+    viewList: "Lista",
+    viewTree: "Árbol",
     discardTasksToo: "La rama tiene {{count}} tareas vinculadas. ¿Eliminar también las tareas?",
     discardTasksConfirm: "Eliminar también las tareas",
     discardKeepTasks: "Conservar las tareas",

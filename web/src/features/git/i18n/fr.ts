@@ -37,6 +37,9 @@ export const fr: TextsOf<typeof it> = {
     linkFailed: "La branche de la tâche n’a pas été enregistrée : {{error}}",
   },
   workspace: {
+    viewMode: "Vue",
+    viewList: "Liste",
+    viewTree: "Arbre",
     discardTasksToo: "La branche a {{count}} tâches liées. Supprimer aussi les tâches ?",
     discardTasksConfirm: "Supprimer aussi les tâches",
     discardKeepTasks: "Garder les tâches",

@@ -34,6 +34,9 @@ export const it = {
     linkFailed: "Il branch della task non è stato registrato: {{error}}",
   },
   workspace: {
+    viewMode: "Vista",
+    viewList: "Elenco",
+    viewTree: "Albero",
     discardTasksToo: "Il branch ha {{count}} task collegate. Eliminare anche le task?",
     discardTasksConfirm: "Elimina anche le task",
     discardKeepTasks: "Tieni le task",

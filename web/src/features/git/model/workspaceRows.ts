@@ -282,3 +282,30 @@ export function isWorkBranch(row: GitBranchRow, primaryBranch: string | null): b
   const name = row.name.trim();
   return name !== "" && ![PREVIEW_BRANCH, "main", "master"].includes(name) && !isSameBranch(name, primaryBranch);
 }
+
+export interface BranchNode {
+  row: GitBranchRow;
+  children: BranchNode[];
+}
+
+/** The rows as a tree by parent: each row placed once, a child never repeating a name of its own path. */
+export function branchTree(rows: readonly GitBranchRow[]): BranchNode[] {
+  const names = new Set(rows.map((row) => row.name));
+  const hasListedParent = (row: GitBranchRow) => !!row.parent && row.parent !== row.name && names.has(row.parent);
+  const childrenOf = new Map<string, GitBranchRow[]>();
+  for (const row of rows.filter(hasListedParent))
+    childrenOf.set(row.parent!, [...(childrenOf.get(row.parent!) ?? []), row]);
+  const placed = new Set<string>();
+  const build = (row: GitBranchRow, path: ReadonlySet<string>): BranchNode => {
+    placed.add(row.name);
+    const inner = new Set(path).add(row.name);
+    const children = (childrenOf.get(row.name) ?? [])
+      .filter((child) => !inner.has(child.name) && !placed.has(child.name))
+      .map((child) => build(child, inner));
+    return { row, children };
+  };
+  const roots = rows.filter((row) => !hasListedParent(row)).map((row) => build(row, new Set()));
+  // Rows of a parent cycle have no root above them: each becomes one.
+  for (const row of rows) if (!placed.has(row.name)) roots.push(build(row, new Set()));
+  return roots;
+}
