@@ -16,6 +16,7 @@ let browser;
 let page;
 let rest;
 let projectId;
+let accountId;
 
 const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text });
 const cards = () => page.getByTestId("resource-card");
@@ -27,7 +28,7 @@ before(async () => {
   browser = await startBrowser();
   await createWorkingUser(owner.email, owner.password, "Studio Risorse");
   rest = await signedInRest(owner.email, owner.password);
-  const [{ id: accountId }] = await rest.select("accounts", "select=id");
+  [{ id: accountId }] = await rest.select("accounts", "select=id");
   projectId = await rest.rpc("create_project", {
     project_name: "Archivio",
     project_description: null,
@@ -73,13 +74,24 @@ describe("the project resources page", () => {
     await preview.getByRole("listitem").filter({ hasText: "scavi conclusi" }).waitFor();
     await page.keyboard.press("Escape");
     await preview.waitFor({ state: "detached" });
-    await cards().getByRole("button", { name: "Elimina note.md" }).click();
-    await page
-      .getByRole("alertdialog")
-      .or(page.getByRole("dialog"))
-      .getByRole("button", { name: "Elimina risorsa" })
-      .click();
-    await cards().filter({ hasText: "note.md" }).waitFor({ state: "detached" });
+  });
+
+  it("marks a resource the analysis uses and warns before deleting it", async () => {
+    await rest.rpc("save_project_analysis", {
+      p_account_id: accountId,
+      p_project_id: projectId,
+      p_document: { status: "draft", sources: [{ id: "s1", filename: "note.md", text: "# Verbale" }] },
+      p_expected_revision: 0,
+    });
+    await page.reload();
+    const card = cards().filter({ hasText: "note.md" });
+    await card.getByText("Usata nell’analisi").waitFor();
+    assert.equal(await cards().filter({ hasText: "Relazione_finale.txt" }).getByText("Usata nell’analisi").count(), 0);
+    await card.getByRole("button", { name: "Elimina note.md" }).click();
+    const confirm = page.getByRole("alertdialog").or(page.getByRole("dialog"));
+    await confirm.getByText("al suo posto comparirà “Risorsa non più disponibile”").waitFor();
+    await confirm.getByRole("button", { name: "Elimina risorsa" }).click();
+    await card.waitFor({ state: "detached" });
   });
 
   it("refuses a file of another type before sending anything", async () => {
