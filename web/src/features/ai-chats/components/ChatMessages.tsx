@@ -36,8 +36,8 @@ export interface ChatMessagesProps {
   agents?: readonly AccountAgent[];
   /** The people of the account online now. */
   online?: ReadonlySet<string>;
-  /** The running turn of this chat: the agent's name and what it has written so far. */
-  streaming?: { agentName: string; text: string } | null;
+  /** The running turn of this chat: the agent's name, what it has written so far and its live steps. */
+  streaming?: { agentName: string; text: string; steps?: readonly ActivityStep[] } | null;
   onLocalLink?(target: string): void;
   /** The buttons under an answer, drawn by the view that knows what they act on. */
   renderActions?(message: StoredChatMessage): ReactNode;
@@ -142,6 +142,7 @@ export function ChatMessages({
         {streaming ? (
           <li data-role="streaming" className="mr-8 flex flex-col gap-1" aria-live="polite">
             <span className="text-xs font-semibold">{t("aiChats.running", { name: streaming.agentName })}</span>
+            {streaming.steps?.length ? <StepsBlock steps={[...streaming.steps]} reasoning={false} /> : null}
             {streaming.text ? (
               <p className="whitespace-pre-wrap rounded-lg bg-secondary/60 p-2 text-sm">{streaming.text}</p>
             ) : null}

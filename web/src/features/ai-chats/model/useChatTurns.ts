@@ -3,10 +3,11 @@ import { translate } from "@/platform/i18n/translator";
 import { readPersistedSetting } from "@/platform/store/persistedSetting";
 import { openLocalPath } from "@/platform/shell/desktopCommands";
 import { useAgentRuntime } from "@/features/agent-runtime";
-import type { ModelChoice } from "@/features/agents";
+import type { ActivityStep, ModelChoice } from "@/features/agents";
 import { chatIdOfSessionKey } from "@/features/agent-runs";
 import { useAuth } from "@/features/auth";
 import { resolveProjectGitIdentity } from "@/features/git";
+import { extractMcpActions } from "@/features/mcp";
 import { projectLocalPaths } from "@/features/projects";
 import {
   canStartAgentRuns,
@@ -27,6 +28,14 @@ export type ChatTurnScope = {
   /** The model the chat's turns use where this window has no agent catalogue (a browser tab). */
   model?: ModelChoice | null;
 };
+
+/**
+ * The running turn as the chat shows it: its text without the follow-up
+ * block the agent may be writing at its end, which becomes buttons once saved.
+ */
+function streamed(agentName: string, text: string, steps: readonly ActivityStep[]) {
+  return { agentName, text: extractMcpActions(text, []).content, steps };
+}
 
 function failureText(failure: unknown): string {
   return failure instanceof Error ? failure.message.trim() : "";
@@ -117,13 +126,15 @@ export function useChatTurns({ projectId, projectName, task = null, model = null
   const streamingFor = useCallback(
     (chatId: string | null) => {
       if (!chatId || !run) return null;
+      const fallbackName = translate("workspace.agentFallbackName");
       if (run.askBusy && run.askSessionKey && chatIdOfSessionKey(run.askSessionKey) === chatId)
-        return { agentName: run.askAgentName || translate("workspace.agentFallbackName"), text: run.askStreamingText };
+        return streamed(run.askAgentName || fallbackName, run.askStreamingText, run.askThoughts);
       const sessionKey = task ? run.sessionKeyByTaskId[task.id] : run.sessionKey;
       if (!sessionKey || chatIdOfSessionKey(sessionKey) !== chatId) return null;
       const agentName = (task && run.agentNameByTaskId[task.id]) || run.runningAgentName;
       const text = task ? (run.streamingByTaskId[task.id] ?? "") : run.streamingText;
-      return { agentName: agentName || translate("workspace.agentFallbackName"), text };
+      const steps = task ? (run.thoughtsByTaskId[task.id] ?? []) : run.thoughts;
+      return streamed(agentName || fallbackName, text, steps);
     },
     [run, task],
   );
