@@ -31,6 +31,13 @@ select tests.allowed('bob', $$select office_save_autopilot(tests.account('Alfa')
   (select id from agents where name = 'Tester QA'))$$, 'and saves rules, an assignee of the project and a tester');
 select is(tests.read_as('bob', $$select rules ->> 'create_task' || ' ' || enabled from office_autonomy_rules$$),
   'execute true', 'the saved rules are read back by their owner');
+select is(tests.read_as('bob', $$select assignee_id::text from office_brain_task_defaults
+  where account_id = tests.account('Alfa')$$), tests.uid('alice')::text,
+  'the chosen assignee becomes the default assignee of the saver''s persona');
+select tests.allowed('bob', $$select office_save_autopilot(tests.account('Alfa'), (select project from ids), true,
+  '{"create_task": "execute"}', null, null)$$, 'a save without an assignee');
+select is(tests.read_as('bob', $$select coalesce(assignee_id::text, 'none') from office_brain_task_defaults
+  where account_id = tests.account('Alfa')$$), 'none', 'clears the persona''s default assignee');
 
 select tests.refused(who, q, code, msg, 'refused: ' || what)
 from (values

@@ -47,7 +47,8 @@ export function useAutopilotSettings(scope: AutopilotScope | null) {
       ]);
       if (!current()) return;
       const peopleIds = loaded.people.map((person) => person.id);
-      const storedAssignee = row?.assignee_id ?? personaAssignee;
+      // The persona's default assignee is what a save writes back, for every project.
+      const storedAssignee = personaAssignee;
       setRules(parseAutonomyRules(row?.rules));
       setEnabled(row?.enabled ?? false);
       setAssigneeId(
