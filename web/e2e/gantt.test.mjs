@@ -1,5 +1,7 @@
 // The project page's Gantt view against the real local backend: a bar
-// dragged to new dates is saved, and undo writes the old dates back.
+// dragged to new dates is saved, and undo writes the old dates back; a
+// task opened from the chart is edited in the editor dialog; on a narrow
+// window the task list opens over the timeline.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { signInOnce, startBrowser, startWebServer } from "./harness.mjs";
@@ -83,6 +85,47 @@ describe("the Gantt view", () => {
     assert.deepEqual(await storedDates(), [start, end]);
     assert.equal(await bar.getAttribute("data-start"), start);
     assert.equal(await view.getByRole("button", { name: "Ripeti" }).isDisabled(), false);
+  });
+
+  it("edits a task clicked on the chart in the editor dialog, which stays closed once closed", async () => {
+    const view = page.getByTestId("gantt-view");
+    const bar = view.locator(`[data-testid="gantt-bar"][data-task-id="${taskId}"]`);
+    await bar.hover();
+    const card = page.getByTestId("gantt-hover-card");
+    await card.filter({ hasText: "Scavi" }).waitFor();
+    const told = await card.textContent();
+    for (const part of ["Cantiere Est", "→", "0%", "Tempo agente: 0s"]) assert.ok(told.includes(part), told);
+
+    await view.locator(`[data-testid="gantt-row"][data-gantt-row="${taskId}"]`).click();
+    const dialog = page.getByTestId("task-editor-dialog");
+    await dialog.getByTestId("task-detail-heading").filter({ hasText: "Scavi" }).waitFor();
+    assert.equal(new URL(page.url()).searchParams.get("task"), taskId);
+    await page.keyboard.press("Escape");
+    await dialog.getByLabel("Nome", { exact: true }).fill("Scavi e fondazioni");
+    await dialog.getByRole("button", { name: "Salva", exact: true }).click();
+    await page.locator("[data-sonner-toast]").filter({ hasText: "Attività aggiornata" }).waitFor();
+    await eventually(
+      async () => (await rest.select("tasks", `select=name&id=eq.${taskId}`))[0].name,
+      (name) => name === "Scavi e fondazioni",
+      "the new name stored",
+    );
+    await view.getByTestId("gantt-row").filter({ hasText: "Scavi e fondazioni" }).waitFor();
+
+    await dialog.getByRole("button", { name: "Chiudi" }).last().click();
+    await dialog.waitFor({ state: "detached" });
+    assert.equal(new URL(page.url()).searchParams.get("task"), null);
+  });
+
+  it("opens the task list over the timeline on a narrow window", async () => {
+    await page.setViewportSize({ width: 600, height: 800 });
+    const view = page.getByTestId("gantt-view");
+    const list = view.getByTestId("gantt-list");
+    await list.waitFor({ state: "hidden" });
+    await view.getByRole("button", { name: "Attività", exact: true }).click();
+    await list.getByText("Scavi e fondazioni").waitFor();
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await view.getByRole("button", { name: "Attività", exact: true }).waitFor({ state: "detached" });
+    await list.getByText("Scavi e fondazioni").waitFor();
   });
 
   it("creates a new activity from its header on the page's own day, and shows its bar", async () => {

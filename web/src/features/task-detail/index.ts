@@ -6,7 +6,7 @@ export { useAccountTags } from "./model/useAccountTags";
 export { ReviewChecklistField } from "./components/ReviewChecklistField";
 export { AssigneePicker, type AssignableAgent, type AssignablePerson } from "./components/AssigneePicker";
 export { TaskTagPicker } from "./components/TaskTagPicker";
-export { TaskDetailPage } from "./components/TaskDetailPage";
+export { TaskDetailPage, TaskEditorDialog } from "./components/TaskDetailPage";
 export {
   loadDetailProject,
   loadProjectTaskOptions,

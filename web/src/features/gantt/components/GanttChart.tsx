@@ -1,5 +1,14 @@
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
-import { Archive, ChevronDown, ChevronRight, GitBranch, GripVertical, Plus, Trash2 } from "lucide-react";
+import {
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  useSyncExternalStore,
+  type PointerEvent as ReactPointerEvent,
+} from "react";
+import { Archive, ChevronDown, ChevronRight, GitBranch, GripVertical, List, Plus, Trash2 } from "lucide-react";
+import { formatElapsed } from "@/features/agents";
 import { NativeContextMenuHost, useNativeContextMenu, type ContextMenuAction } from "@/features/desktop-menus";
 import { useLocale } from "@/platform/i18n/locale";
 import { mergeClassNames } from "@/ui/mergeClassNames";
@@ -26,6 +35,8 @@ import {
 
 export interface GanttChartProps {
   rows: readonly ChartTask[];
+  /** Named in the bars' hover cards. */
+  projectName?: string;
   today: string;
   title: string;
   viewMode: GanttViewMode;
@@ -55,6 +66,51 @@ interface RowDrag {
   taskId: string;
   startY: number;
   target: number | null;
+}
+
+const COMPACT_QUERY = "(max-width: 767px)";
+const HOVER_CLOSE_MS = 120;
+
+/** Below 768 px the task list leaves the timeline its width and opens over it on demand. */
+function useCompactLayout(): boolean {
+  return useSyncExternalStore(
+    (listener) => {
+      if (typeof window.matchMedia !== "function") return () => undefined;
+      const query = window.matchMedia(COMPACT_QUERY);
+      query.addEventListener("change", listener);
+      return () => query.removeEventListener("change", listener);
+    },
+    () => typeof window.matchMedia === "function" && window.matchMedia(COMPACT_QUERY).matches,
+    () => false,
+  );
+}
+
+interface Hover {
+  taskId: string;
+  x: number;
+  y: number;
+}
+
+/** The bar under the pointer, kept a moment after the pointer leaves so the card does not flicker. */
+function useHover() {
+  const [hover, setHover] = useState<Hover | null>(null);
+  const closing = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const cancelClose = () => {
+    if (closing.current) clearTimeout(closing.current);
+    closing.current = null;
+  };
+  useEffect(() => cancelClose, []);
+  return {
+    hover,
+    show: (taskId: string, event: React.PointerEvent) => {
+      cancelClose();
+      setHover({ taskId, x: event.clientX, y: event.clientY });
+    },
+    hide: () => {
+      cancelClose();
+      closing.current = setTimeout(() => setHover(null), HOVER_CLOSE_MS);
+    },
+  };
 }
 
 const VIEW_LABELS: Record<GanttViewMode, string> = { day: "gantt.days", week: "gantt.weeks", month: "gantt.months" };
@@ -104,7 +160,14 @@ export function GanttChart(props: GanttChartProps) {
   const { t, locale } = useLocale();
   const { rows, today, viewMode, readOnly } = props;
   const [scroller, setScroller] = useState<HTMLDivElement | null>(null);
-  const available = Math.max(useWidth(scroller) - G.listWidth, 0);
+  const compact = useCompactLayout();
+  const [listOpen, setListOpen] = useState(false);
+  useEffect(() => {
+    if (!compact) setListOpen(false);
+  }, [compact]);
+  const listWidth = compact ? 0 : G.listWidth;
+  const available = Math.max(useWidth(scroller) - listWidth, 0);
+  const hovering = useHover();
   const range = useMemo(() => timelineRange(rows, viewMode, today), [rows, viewMode, today]);
   const perDay = pixelsPerDay(viewMode, range.totalDays, available);
   const width = Math.max(range.totalDays * perDay, available);
@@ -122,6 +185,12 @@ export function GanttChart(props: GanttChartProps) {
   const [rowDrag, setRowDrag] = useState<RowDrag | null>(null);
   const [overrides, setOverrides] = useState<Record<string, { start: string; end: string }>>({});
   const suppressClick = useRef(false);
+  // Only the click that the release of a drag itself makes is ignored; a
+  // drag released off any row makes none, and must not eat the next one.
+  const suppressNextClick = () => {
+    suppressClick.current = true;
+    setTimeout(() => (suppressClick.current = false), 0);
+  };
   const scrolledOnce = useRef(false);
   const menu = useNativeContextMenu<string>();
   const menuActions = rowMenuActions(
@@ -201,7 +270,7 @@ export function GanttChart(props: GanttChartProps) {
         if (row) latestProps.current.onTaskClick(row.id);
         return;
       }
-      suppressClick.current = true;
+      suppressNextClick();
       if (!row || locked || current.delta === 0) return;
       const base = overrides[row.id] ?? { start: row.start, end: row.end };
       const dates = draggedDates(current.kind, base, current.delta);
@@ -231,7 +300,7 @@ export function GanttChart(props: GanttChartProps) {
     const onUp = () => {
       setRowDrag((current) => {
         if (current && current.target !== null) {
-          suppressClick.current = true;
+          suppressNextClick();
           const from = rows.findIndex((row) => row.id === current.taskId);
           const target = rows[current.target];
           if (target && target.id !== current.taskId) {
@@ -272,6 +341,19 @@ export function GanttChart(props: GanttChartProps) {
   return (
     <div className="flex h-full min-h-0 flex-col" data-testid="gantt-chart" onKeyDown={onKeyDown}>
       <div className="flex items-center justify-end gap-1 border-b px-3 py-1.5">
+        {compact ? (
+          <button
+            type="button"
+            aria-pressed={listOpen}
+            className={mergeClassNames(
+              "mr-auto inline-flex items-center gap-1 rounded-md px-2 py-0.5 text-xs",
+              listOpen ? "bg-secondary font-medium" : "text-muted-foreground hover:bg-accent",
+            )}
+            onClick={() => setListOpen((open) => !open)}
+          >
+            <List className="size-3.5" aria-hidden /> {t("gantt.list")}
+          </button>
+        ) : null}
         <div role="group" aria-label={t("gantt.viewMode")} className="flex gap-1">
           {GANTT_VIEW_MODES.map((mode) => (
             <button
@@ -290,46 +372,52 @@ export function GanttChart(props: GanttChartProps) {
         </div>
       </div>
       <div ref={setScroller} className="relative min-h-0 flex-1 overflow-auto" data-testid="gantt-scroller">
-        <div className="flex" style={{ width: G.listWidth + width }}>
-          <div
-            ref={listRef}
-            className="sticky left-0 z-20 shrink-0 border-r bg-background"
-            style={{ width: G.listWidth }}
-            role="list"
-            aria-label={props.title}
-          >
+        <div className="flex" style={{ width: listWidth + width }}>
+          <div className="sticky left-0 z-20 shrink-0" style={{ width: listWidth }}>
             <div
-              className="sticky top-0 z-10 flex items-end border-b bg-background px-3 pb-2 text-sm font-semibold"
-              style={{ height: G.headerHeight }}
+              ref={listRef}
+              className={mergeClassNames(
+                "border-r bg-background",
+                compact && (listOpen ? "absolute left-0 top-0 shadow-lg" : "hidden"),
+              )}
+              style={{ width: compact ? "min(85vw, 20rem)" : G.listWidth }}
+              role="list"
+              aria-label={props.title}
+              data-testid="gantt-list"
             >
-              {props.title}
+              <div
+                className="sticky top-0 z-10 flex items-end border-b bg-background px-3 pb-2 text-sm font-semibold"
+                style={{ height: G.headerHeight }}
+              >
+                {props.title}
+              </div>
+              {rows.map((row, index) => (
+                <ListRow
+                  key={row.id}
+                  row={row}
+                  spanText={spanText(row)}
+                  menuTrigger={menu.triggerProps(row.id)}
+                  selected={row.id === props.selectedTaskId}
+                  collapsed={props.collapsed.has(row.id)}
+                  dropTarget={rowDrag?.target === index && rowDrag.taskId !== row.id}
+                  readOnly={readOnly}
+                  onClick={() => clickRow(row.id)}
+                  onToggle={() => props.onToggleCollapse(row.id)}
+                  onGrip={
+                    !readOnly && props.onRowReorder
+                      ? (event) => {
+                          event.stopPropagation();
+                          event.preventDefault();
+                          setRowDrag({ taskId: row.id, startY: event.clientY, target: null });
+                        }
+                      : undefined
+                  }
+                  onAddSubtask={!readOnly && props.onAddSubtask ? () => props.onAddSubtask!(row.id) : undefined}
+                  onArchive={!readOnly && props.onArchive ? () => props.onArchive!(row.id) : undefined}
+                  onDelete={!readOnly && props.onDelete ? () => props.onDelete!(row.id) : undefined}
+                />
+              ))}
             </div>
-            {rows.map((row, index) => (
-              <ListRow
-                key={row.id}
-                row={row}
-                spanText={spanText(row)}
-                menuTrigger={menu.triggerProps(row.id)}
-                selected={row.id === props.selectedTaskId}
-                collapsed={props.collapsed.has(row.id)}
-                dropTarget={rowDrag?.target === index && rowDrag.taskId !== row.id}
-                readOnly={readOnly}
-                onClick={() => clickRow(row.id)}
-                onToggle={() => props.onToggleCollapse(row.id)}
-                onGrip={
-                  !readOnly && props.onRowReorder
-                    ? (event) => {
-                        event.stopPropagation();
-                        event.preventDefault();
-                        setRowDrag({ taskId: row.id, startY: event.clientY, target: null });
-                      }
-                    : undefined
-                }
-                onAddSubtask={!readOnly && props.onAddSubtask ? () => props.onAddSubtask!(row.id) : undefined}
-                onArchive={!readOnly && props.onArchive ? () => props.onArchive!(row.id) : undefined}
-                onDelete={!readOnly && props.onDelete ? () => props.onDelete!(row.id) : undefined}
-              />
-            ))}
           </div>
           <div className="relative shrink-0" style={{ width }} role="img" aria-label={t("gantt.timeline")}>
             <div className="sticky top-0 z-10 border-b bg-background" style={{ height: G.headerHeight }}>
@@ -400,7 +488,6 @@ export function GanttChart(props: GanttChartProps) {
                     data-task-id={row.id}
                     data-start={span.start}
                     data-end={span.end}
-                    title={`${row.name} · ${spanText(span)} · ${row.progress}%`}
                     className={mergeClassNames(
                       "absolute flex select-none items-center gap-1 overflow-visible rounded-md px-2 text-xs",
                       !readOnly && !row.hasChildren && "cursor-grab",
@@ -417,6 +504,9 @@ export function GanttChart(props: GanttChartProps) {
                       touchAction: "none",
                     }}
                     onPointerDown={(event) => startBarDrag(event, row)}
+                    onPointerEnter={(event) => hovering.show(row.id, event)}
+                    onPointerMove={(event) => hovering.show(row.id, event)}
+                    onPointerLeave={hovering.hide}
                     onContextMenu={menu.triggerProps(row.id).onContextMenu}
                   >
                     {compact ? (
@@ -440,7 +530,43 @@ export function GanttChart(props: GanttChartProps) {
           </div>
         </div>
       </div>
+      {hovering.hover && !drag ? (
+        <HoverCard
+          row={rows.find((row) => row.id === hovering.hover?.taskId)}
+          at={hovering.hover}
+          projectName={props.projectName}
+          spanText={(row) => spanText(spanOf(row))}
+        />
+      ) : null}
       <NativeContextMenuHost menu={menu.menu} actions={menuActions} onClose={menu.close} />
+    </div>
+  );
+}
+
+/** What a bar tells under the pointer: name, project, dates, progress and the agents' time. */
+function HoverCard(props: {
+  row: ChartTask | undefined;
+  at: Hover;
+  projectName?: string;
+  spanText(row: ChartTask): string;
+}) {
+  const { t } = useLocale();
+  const { row } = props;
+  if (!row) return null;
+  return (
+    <div
+      role="tooltip"
+      data-testid="gantt-hover-card"
+      className="pointer-events-none fixed z-50 max-w-xs rounded-md border bg-popover px-3 py-2 text-xs text-popover-foreground shadow-md"
+      style={{ left: props.at.x + 12, top: props.at.y + 12 }}
+    >
+      <p className="font-semibold">{row.name}</p>
+      {props.projectName ? <p className="text-muted-foreground">{props.projectName}</p> : null}
+      <p>{props.spanText(row)}</p>
+      <p>{row.progress}%</p>
+      <p>
+        {t("gantt.agentTime")} {formatElapsed(row.agentRunMs)}
+      </p>
     </div>
   );
 }

@@ -1,9 +1,9 @@
 import { useCallback, useEffect, useMemo, useState } from "react";
-import { useNavigate } from "react-router";
 import { useAuth } from "@/features/auth";
 import { failureText, useBoardActions, useBoardData, useTaskParam, useTaskRemoval, useToday } from "@/features/board";
 import { resolveProjectGitIdentity } from "@/features/git";
 import { useNewTaskDialog } from "@/features/new-task";
+import { TaskEditorDialog } from "@/features/task-detail";
 import { canStartAgentRuns } from "@/features/task-runs";
 import { useAccountColumns } from "@/features/tasks";
 import { toast } from "@/features/toasts";
@@ -24,7 +24,6 @@ const GANTT_REMOVAL_TEXTS = {
 /** A project's tasks on a timeline: the project page's Gantt view, writing through the real backend. */
 export function ProjectGanttPage({ projectId, projectName }: { projectId: string; projectName: string }) {
   const t = useTranslate();
-  const navigate = useNavigate();
   const { currentAccount, user, profile } = useAuth();
   const accountId = currentAccount?.id ?? null;
   const scope = useMemo(
@@ -92,7 +91,10 @@ export function ProjectGanttPage({ projectId, projectName }: { projectId: string
       void store.refetch();
     },
   });
+  // The selected task is the one in the editor: closing it clears the selection, so it stays closed.
+  const editing = selectedId ? (tasks.find((task) => task.id === selectedId) ?? null) : null;
   const openNewTask = (parentTaskId: string | null) => {
+    setSelectedId(null);
     setCreatingSubtask(parentTaskId !== null);
     newTask.openNewTask({ projectId, parentTaskId, column: columns.columnIds[0] ?? null });
   };
@@ -111,6 +113,7 @@ export function ProjectGanttPage({ projectId, projectName }: { projectId: string
         headerTitle={<h2 className="truncate text-sm font-semibold">{projectName || "gantt"}</h2>}
         chart={{
           rows,
+          projectName,
           today,
           title: t("gantt.listTitle"),
           viewMode,
@@ -120,10 +123,7 @@ export function ProjectGanttPage({ projectId, projectName }: { projectId: string
           collapsed,
           onToggleCollapse: (id) =>
             setCollapsedIds(collapsed.has(id) ? collapsedIds.filter((entry) => entry !== id) : [...collapsedIds, id]),
-          onTaskClick: (id) => {
-            setSelectedId(id);
-            void navigate(`/projects/${projectId}/tasks/${id}`);
-          },
+          onTaskClick: (id) => setSelectedId(id),
           onDateChange: (id, dates) =>
             writes.changeDates(id, { start_date: dates.start, end_date: dates.end, progress: dates.progress }),
           onRowReorder: (dragged, target, movingDown) => void writes.reorder(dragged, target, movingDown),
@@ -140,6 +140,9 @@ export function ProjectGanttPage({ projectId, projectName }: { projectId: string
         }}
       />
       {newTask.dialog}
+      {editing ? (
+        <TaskEditorDialog projectId={projectId} taskId={editing.id} onClose={() => setSelectedId(null)} />
+      ) : null}
     </>
   );
 }

@@ -6,6 +6,8 @@ export const de: TextsOf<typeof it> = {
     saved: "Gespeichert",
   },
   gantt: {
+    list: "Aufgaben",
+    agentTime: "Agentenzeit:",
     loading: "Gantt wird geladen…",
     empty: "Noch keine Aktivitäten: Erstelle eine, um sie auf der Zeitleiste zu sehen.",
     emptyProject: "Dieses Projekt hat keine Aktivitäten.",

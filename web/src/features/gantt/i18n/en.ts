@@ -6,6 +6,8 @@ export const en: TextsOf<typeof it> = {
     saved: "Saved",
   },
   gantt: {
+    list: "Tasks",
+    agentTime: "Agent time:",
     loading: "Loading the Gantt…",
     empty: "No activities yet: create one to see it on the timeline.",
     emptyProject: "This project has no activities.",

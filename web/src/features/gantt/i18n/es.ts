@@ -6,6 +6,8 @@ export const es: TextsOf<typeof it> = {
     saved: "Guardado",
   },
   gantt: {
+    list: "Tareas",
+    agentTime: "Tiempo del agente:",
     loading: "Cargando el Gantt…",
     empty: "Aún no hay actividades: crea una para verla en la línea de tiempo.",
     emptyProject: "Este proyecto no tiene actividades.",

@@ -6,6 +6,8 @@ export const fr: TextsOf<typeof it> = {
     saved: "Enregistré",
   },
   gantt: {
+    list: "Tâches",
+    agentTime: "Temps agent :",
     loading: "Chargement du Gantt…",
     empty: "Aucune activité pour l’instant : créez-en une pour la voir sur la chronologie.",
     emptyProject: "Ce projet n’a aucune activité.",

@@ -4,6 +4,8 @@ export const it = {
     saved: "Salvato",
   },
   gantt: {
+    list: "Attività",
+    agentTime: "Tempo agente:",
     loading: "Caricamento del Gantt…",
     empty: "Nessuna attività ancora: creane una per vederla sulla timeline.",
     emptyProject: "Questo progetto non ha attività.",

@@ -16,6 +16,7 @@ export interface GanttSourceTask {
   parent_task_id: string | null;
   create_git_branch?: boolean;
   dependencies?: readonly string[];
+  agent_run_ms?: unknown;
 }
 
 export interface ChartTask {
@@ -27,6 +28,8 @@ export interface ChartTask {
   dependencies: readonly string[];
   parentId: string | null;
   createGitBranch: boolean;
+  /** The agents' stored working time on the task. */
+  agentRunMs: number;
   /** What the bar shows: a parent spans its children. */
   start: string;
   end: string;
@@ -114,6 +117,7 @@ export function buildChartTasks(
       dependencies: task.dependencies ?? [],
       parentId: parents.get(task.id) ?? null,
       createGitBranch: task.create_git_branch === true,
+      agentRunMs: Math.max(0, Number(task.agent_run_ms) || 0),
       start: span.start,
       end: span.end < span.start ? span.start : span.end,
       progress: span.progress,

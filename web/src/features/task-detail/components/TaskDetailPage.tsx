@@ -18,7 +18,7 @@ import {
 import { columnTitle, useAccountColumns } from "@/features/tasks";
 import { useAccountTags } from "../model/useAccountTags";
 import { useTaskDetail } from "../model/useTaskDetail";
-import { TabStrip } from "@/ui/kit";
+import { Dialog, DialogContent, DialogDescription, DialogTitle, TabStrip } from "@/ui/kit";
 import { descendantCount } from "../model/subtasks";
 import { MoveTaskToProjectDialog } from "./MoveTaskToProjectDialog";
 import { TaskEditor } from "./TaskEditor";
@@ -33,13 +33,71 @@ import { TaskAiChat } from "@/features/ai-chats";
  */
 export function TaskDetailPage() {
   const { id: projectId, taskId } = useParams();
+  const navigate = useNavigate();
   if (!projectId || !taskId) return null;
-  return <TaskDetail key={taskId} projectId={projectId} taskId={taskId} />;
+  return (
+    <TaskDetail
+      key={taskId}
+      projectId={projectId}
+      taskId={taskId}
+      onGone={() => void navigate(`/projects/${projectId}`)}
+      onMoved={(target) => void navigate(`/projects/${target}/tasks/${taskId}`)}
+    />
+  );
 }
 
-function TaskDetail({ projectId, taskId }: { projectId: string; taskId: string }) {
+/**
+ * The same editor over a page that stays (the Gantt view): closed only by
+ * its own button, never by a click outside or Escape, so no edit is lost.
+ */
+export function TaskEditorDialog({
+  projectId,
+  taskId,
+  onClose,
+}: {
+  projectId: string;
+  taskId: string;
+  onClose(): void;
+}) {
   const t = useTranslate();
   const navigate = useNavigate();
+  return (
+    <Dialog open onOpenChange={(open) => !open && onClose()}>
+      <DialogContent
+        className="max-w-6xl overflow-y-auto"
+        data-testid="task-editor-dialog"
+        onInteractOutside={(event) => event.preventDefault()}
+        onEscapeKeyDown={(event) => event.preventDefault()}
+      >
+        <DialogTitle className="sr-only">{t("tasks.editTask")}</DialogTitle>
+        <DialogDescription className="sr-only">{t("tasks.editTask")}</DialogDescription>
+        <TaskDetail
+          key={taskId}
+          projectId={projectId}
+          taskId={taskId}
+          onGone={onClose}
+          onMoved={(target) => {
+            onClose();
+            void navigate(`/projects/${target}/tasks/${taskId}`);
+          }}
+        />
+      </DialogContent>
+    </Dialog>
+  );
+}
+
+function TaskDetail({
+  projectId,
+  taskId,
+  onGone,
+  onMoved,
+}: {
+  projectId: string;
+  taskId: string;
+  onGone(): void;
+  onMoved(targetProjectId: string): void;
+}) {
+  const t = useTranslate();
   const { currentAccount, profile, user } = useAuth();
   const accountId = currentAccount?.id ?? null;
   const userId = user?.id ?? null;
@@ -156,7 +214,7 @@ function TaskDetail({ projectId, taskId }: { projectId: string; taskId: string }
             disabled: false,
           }}
           onSaved={reload}
-          onGone={() => void navigate(`/projects/${projectId}`)}
+          onGone={onGone}
           submitLabel={t(submitLabelKey(approval.action))}
           fieldsHidden={tab === "review"}
           footerNote={tab === "review" ? t("taskApproval.reviewFooter") : undefined}
@@ -181,7 +239,7 @@ function TaskDetail({ projectId, taskId }: { projectId: string; taskId: string }
           currentProjectName={data.project.name}
           projects={projects}
           subtaskCount={descendantCount(data.projectTasks, taskId)}
-          onMoved={(target) => void navigate(`/projects/${target}/tasks/${taskId}`)}
+          onMoved={onMoved}
         />
       </div>
       <aside className="flex flex-col gap-2">
