@@ -11,6 +11,7 @@ import { AgentRequestHost } from "@/features/agent-requests";
 import { AppToaster, TOAST_POSITION } from "@/features/toasts";
 import { TooltipProvider } from "@/ui/kit/Tooltip";
 import { EnvironmentGate } from "@/features/workspace";
+import { TaskRequestServer } from "@/features/task-widget";
 import { useAgentRuntimeResume, useBoardWindowRuntimeSync } from "@/features/agent-runtime";
 import { DesktopRunnerServiceHost } from "@/features/runner-service";
 import { RunnerPickerHost, TaskQueueRunHost } from "@/features/task-runs";
@@ -51,6 +52,7 @@ function RootBody() {
             <DesktopMenus />
             <DesktopRunnerServiceHost />
             <TaskQueueRunHost />
+            <TaskRequestServer />
             <TooltipProvider>
               <AppRoutes />
               <AgentRequestHost />

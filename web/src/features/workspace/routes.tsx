@@ -22,6 +22,7 @@ import {
 import { ProjectChatPage } from "@/features/project-chat";
 import { ProjectMembersPage } from "@/features/project-members";
 import { TaskDetailPage } from "@/features/task-detail";
+import { CompactTaskWidget } from "@/features/task-widget";
 import { PlaceholderPage } from "@/ui/layout/PlaceholderPage";
 import { ProjectGitPage } from "./components/ProjectGitPage";
 import { TeamAdminPage, useMemberPermissions } from "@/features/team-admin";
@@ -42,6 +43,7 @@ function ProfileFrame() {
 export const workspaceRoutes = (
   <Route element={<WorkspaceProviders />}>
     <Route path="/board-window" element={<BoardWindowRoute />} />
+    <Route path="/task-widget" element={<CompactTaskWidget />} />
     <Route element={<WorkspaceLayout />}>
       <Route path="/dashboard" element={null} />
       <Route path="/stats" element={<PlaceholderPage titleKey="nav.stats" />} />

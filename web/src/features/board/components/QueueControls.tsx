@@ -23,6 +23,9 @@ export function QueueControls({
   onRun,
   onStop,
   remote,
+  compact = false,
+  localDisabled,
+  localTitle,
 }: {
   running: boolean;
   busy: boolean;
@@ -31,14 +34,20 @@ export function QueueControls({
   onStop(): void;
   /** Set where the queue cannot run in this window. */
   remote: RemoteQueue | null;
+  /** The short labels of narrow places (a project's header, a widget). */
+  compact?: boolean;
+  /** Why the local run cannot start, beyond an empty queue; default: only an empty queue. */
+  localDisabled?: boolean;
+  localTitle?: string;
 }) {
   const t = useTranslate();
+  const runLabel = t(compact ? "queue.runCompact" : "queue.run", { count: queuedCount });
   const [picking, setPicking] = useState<QueueCandidate[] | null>(null);
   if (remote) {
     if (remote.alreadyRunning)
       return (
         <Button size="sm" variant="outline" disabled title={t("queue.alreadyTitle")}>
-          <Play /> {t("queue.already")}
+          <Play /> {t(compact ? "queue.alreadyCompact" : "queue.already")}
         </Button>
       );
     const { state } = remote;
@@ -58,7 +67,7 @@ export function QueueControls({
           disabled={busy || state.kind === "blocked"}
           onClick={() => (candidates.length === 1 ? remote.onRun(candidates[0]) : setPicking(candidates))}
         >
-          {busy ? <LoaderCircle className="animate-spin" /> : <Play />} {t("queue.run", { count: queuedCount })}
+          {busy ? <LoaderCircle className="animate-spin" /> : <Play />} {runLabel}
         </Button>
         {picking ? (
           <ComputerPicker
@@ -76,12 +85,18 @@ export function QueueControls({
   if (running)
     return (
       <Button size="sm" variant="destructive" onClick={onStop}>
-        <Square /> {t("queue.stop")}
+        <Square /> {t(compact ? "queue.stopCompact" : "queue.stop")}
       </Button>
     );
   return (
-    <Button size="sm" variant="outline" disabled={busy || queuedCount === 0} onClick={onRun}>
-      {busy ? <LoaderCircle className="animate-spin" /> : <Play />} {t("queue.run", { count: queuedCount })}
+    <Button
+      size="sm"
+      variant="outline"
+      title={localTitle}
+      disabled={busy || queuedCount === 0 || localDisabled === true}
+      onClick={onRun}
+    >
+      {busy ? <LoaderCircle className="animate-spin" /> : <Play />} {runLabel}
     </Button>
   );
 }

@@ -63,7 +63,7 @@ function columnAgentQueue(): ColumnAgentQueue {
  * The column's entry step, run before the move is written: the permission
  * check and, for a merge column, the git feature's merge with its question.
  */
-function entryAllowed(args: BoardActionsArgs, task: BoardTask, toColumn: string): Promise<boolean> {
+export function entryAllowed(args: BoardActionsArgs, task: BoardTask, toColumn: string): Promise<boolean> {
   const project = args.data.projects.find((entry) => entry.id === task.project_id);
   return columnMoveAllowed({
     // The folders are kept per user: the one this user set for the project.

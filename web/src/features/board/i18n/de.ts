@@ -149,6 +149,10 @@ export const de: TextsOf<typeof it> = {
   },
   gantt: { undo: "Rückgängig", deleteTask: "Aufgabe löschen" },
   queue: {
+    runCompact: "Warteschlange ({{count}})",
+    stopCompact: "Stopp",
+    alreadyCompact: "Bereits gestartet",
+    configureFolder: "Lege den Projektordner im Menü „Config“ fest, um die Warteschlange zu aktivieren.",
     startOn: "Warteschlange auf {{name}} starten",
     pickComputer: "Computer wählen",
     pickComputerBody:

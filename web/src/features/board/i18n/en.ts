@@ -149,6 +149,10 @@ export const en: TextsOf<typeof it> = {
   },
   gantt: { undo: "Undo", deleteTask: "Delete task" },
   queue: {
+    runCompact: "Queue ({{count}})",
+    stopCompact: "Stop",
+    alreadyCompact: "Already started",
+    configureFolder: "Set the project folder from the “Config” menu to enable the queue.",
     startOn: "Start the queue on {{name}}",
     pickComputer: "Choose the computer",
     pickComputerBody:

@@ -149,6 +149,10 @@ export const es: TextsOf<typeof it> = {
   },
   gantt: { undo: "Deshacer", deleteTask: "Eliminar tarea" },
   queue: {
+    runCompact: "Cola ({{count}})",
+    stopCompact: "Detener",
+    alreadyCompact: "Ya iniciada",
+    configureFolder: "Configura la carpeta del proyecto desde el menú «Config» para activar la cola.",
     startOn: "Iniciar la cola en {{name}}",
     pickComputer: "Elige el ordenador",
     pickComputerBody:

@@ -149,6 +149,10 @@ export const fr: TextsOf<typeof it> = {
   },
   gantt: { undo: "Annuler", deleteTask: "Supprimer la tâche" },
   queue: {
+    runCompact: "File ({{count}})",
+    stopCompact: "Arrêter",
+    alreadyCompact: "Déjà lancée",
+    configureFolder: "Configurez le dossier du projet depuis le menu « Config » pour activer la file.",
     startOn: "Lancer la file sur {{name}}",
     pickComputer: "Choisir l’ordinateur",
     pickComputerBody:

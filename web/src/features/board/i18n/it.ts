@@ -152,6 +152,10 @@ export const it = {
     deleteTask: "Elimina attività",
   },
   queue: {
+    runCompact: "Coda ({{count}})",
+    stopCompact: "Ferma",
+    alreadyCompact: "Già avviata",
+    configureFolder: "Configura la cartella del progetto dal menu “Config” per abilitare la coda.",
     startOn: "Avvia la coda su {{name}}",
     pickComputer: "Scegli il computer",
     pickComputerBody:

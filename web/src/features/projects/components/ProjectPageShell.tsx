@@ -3,7 +3,7 @@ import { Link, useLocation } from "react-router";
 import { Bot, MessagesSquare } from "lucide-react";
 import { useAuth } from "@/features/auth";
 import { AutopilotSettingsDialog } from "@/features/autopilot";
-import { ProjectBoardPage, useBoardData } from "@/features/board";
+import { ProjectBoardPage, ProjectQueueButton, useBoardData } from "@/features/board";
 import { ProjectGanttPage } from "@/features/gantt";
 import { ProjectMcpDialog } from "@/features/mcp";
 import { useProjectMembers } from "@/features/project-members";
@@ -132,6 +132,7 @@ export function ProjectPageShell({
           {name}
         </span>
         <div className="ml-auto flex items-center gap-1">
+          <ProjectQueueButton projectId={projectId} data={board.data} />
           {panels.assistant && view !== "analysis" ? (
             <Button
               size="sm"

@@ -1,0 +1,35 @@
+import type { TextsOf } from "@/platform/i18n/dictionaries";
+import type { it } from "./it";
+
+export const en: TextsOf<typeof it> = {
+  widget: {
+    title: "Recent tasks",
+    runningFor: "Running for {{elapsed}}",
+    empty: "No recent tasks",
+    emptyBody: "Tasks with an agent and the ones you created show up here.",
+    edit: "Quick edit",
+    editTitle: "Details",
+    tabDetails: "Details",
+    back: "Back",
+    statusRunningHint: "The task is running: changing its status stops it.",
+    agent: "Agent",
+    noAgent: "No agent",
+    parent: "Parent task",
+    noParent: "No parent",
+    name: "Name",
+    description: "Description",
+    status: "Status",
+    startDate: "Start",
+    endDate: "End",
+    saved: "Task updated",
+    saveFailed: "Could not update the task",
+    stopRequested: "Stop sent: the task stops in a few moments.",
+    actionFailed: "Action failed",
+    accountUnavailable: "The persona's account is not available in the main window.",
+    relayTimeout: "The main window did not answer within 30 seconds: the action was not carried out.",
+    runBranch: "Run the task's branch",
+    tryHere: "Try on this computer",
+    stopTask: "Stop the task",
+    loadFailed: "Could not load the recent tasks",
+  },
+};

@@ -1,0 +1,35 @@
+import type { TextsOf } from "@/platform/i18n/dictionaries";
+import type { it } from "./it";
+
+export const es: TextsOf<typeof it> = {
+  widget: {
+    title: "Tareas recientes",
+    runningFor: "En ejecución desde hace {{elapsed}}",
+    empty: "No hay tareas recientes",
+    emptyBody: "Aquí aparecen las tareas con un agente y las que creaste tú.",
+    edit: "Edición rápida",
+    editTitle: "Detalles",
+    tabDetails: "Detalle",
+    back: "Atrás",
+    statusRunningHint: "La tarea está en ejecución: al cambiar su estado se detiene.",
+    agent: "Agente",
+    noAgent: "Ningún agente",
+    parent: "Tarea principal",
+    noParent: "Sin tarea principal",
+    name: "Nombre",
+    description: "Descripción",
+    status: "Estado",
+    startDate: "Inicio",
+    endDate: "Fin",
+    saved: "Tarea actualizada",
+    saveFailed: "No se pudo actualizar la tarea",
+    stopRequested: "Detención enviada: la tarea se detiene en unos instantes.",
+    actionFailed: "La acción no se completó",
+    accountUnavailable: "La cuenta de la persona no está disponible en la ventana principal.",
+    relayTimeout: "La ventana principal no respondió en 30 segundos: la acción no se realizó.",
+    runBranch: "Ejecutar la rama de la tarea",
+    tryHere: "Probar en este ordenador",
+    stopTask: "Detener la tarea",
+    loadFailed: "No se pudieron cargar las tareas recientes",
+  },
+};

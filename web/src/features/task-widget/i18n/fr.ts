@@ -1,0 +1,35 @@
+import type { TextsOf } from "@/platform/i18n/dictionaries";
+import type { it } from "./it";
+
+export const fr: TextsOf<typeof it> = {
+  widget: {
+    title: "Tâches récentes",
+    runningFor: "En cours depuis {{elapsed}}",
+    empty: "Aucune tâche récente",
+    emptyBody: "Les tâches avec un agent et celles que vous avez créées apparaissent ici.",
+    edit: "Modification rapide",
+    editTitle: "Détails",
+    tabDetails: "Détail",
+    back: "Retour",
+    statusRunningHint: "La tâche est en cours : changer son statut l’arrête.",
+    agent: "Agent",
+    noAgent: "Aucun agent",
+    parent: "Tâche parente",
+    noParent: "Aucune tâche parente",
+    name: "Nom",
+    description: "Description",
+    status: "Statut",
+    startDate: "Début",
+    endDate: "Fin",
+    saved: "Tâche mise à jour",
+    saveFailed: "Impossible de mettre à jour la tâche",
+    stopRequested: "Arrêt envoyé : la tâche s’arrête dans quelques instants.",
+    actionFailed: "Action échouée",
+    accountUnavailable: "Le compte de la persona n’est pas disponible dans la fenêtre principale.",
+    relayTimeout: "La fenêtre principale n’a pas répondu dans les 30 secondes : l’action n’a pas été exécutée.",
+    runBranch: "Lancer la branche de la tâche",
+    tryHere: "Essayer sur cet ordinateur",
+    stopTask: "Arrêter la tâche",
+    loadFailed: "Impossible de charger les tâches récentes",
+  },
+};
