@@ -5,13 +5,24 @@ import { persistentStore } from "@/platform/store/persistentStore";
 import { projectLocalPaths } from "@/features/projects";
 import { translate } from "@/platform/i18n/translator";
 import { desktopErrorCode } from "@/platform/shell/desktop";
+import { shellGlobal } from "@/platform/shell/pageApi";
 import { AgentRuntime, type RunAllowed } from "./model/agentRuntime";
 import type { ProjectRunState, RemoteRunEntry } from "./model/runState";
 
 export const BOARD_WINDOW_PATH = "/board-window";
 
+const MAIN_WINDOW_LABEL = "main";
+
+/**
+ * A window that follows the main window's runs instead of running its own:
+ * a tear-off board window, or any other desktop window than the main one
+ * (the compact task widget relays its actions from there).
+ */
 export function isBoardWindow(): boolean {
-  return typeof window !== "undefined" && window.location.pathname === BOARD_WINDOW_PATH;
+  if (typeof window === "undefined") return false;
+  if (window.location.pathname === BOARD_WINDOW_PATH) return true;
+  const shell = shellGlobal();
+  return shell !== undefined && shell.label !== MAIN_WINDOW_LABEL;
 }
 
 /** This page's agent runtime. */

@@ -27,6 +27,7 @@ import { toast } from "@/features/toasts";
 import { relaysToMainWindow, relayWorkspaceAction } from "../api/taskRelay";
 import { runWorkspaceAction } from "../api/runWorkspaceAction";
 import { compactChanges, type CompactForm } from "../model/compactSave";
+import { queueRequestProblem } from "../model/queueRequest";
 import { recentTasksForUser } from "../model/recentTasks";
 import type { WorkspaceAction } from "../model/workspaceAction";
 
@@ -194,11 +195,14 @@ export function useCompactTaskWidget(projectId: string | null = null) {
         return;
       }
       const context = runContext(id);
-      if (!context) return void toast.error(translate("errors.accountUnavailable"));
-      if (!context.localPath)
-        return void toast.error(translate("workspace.needLocalFolder", { name: context.projectName }));
-      if (state?.queueRunning)
-        return void toast.error(translate("workspace.queueAlreadyRunning", { name: context.projectName }));
+      const problem = queueRequestProblem({
+        signedIn: context !== null,
+        projectName: context?.projectName ?? "",
+        localPath: context?.localPath ?? null,
+        queueRunning: state?.queueRunning === true,
+      });
+      if (problem || !context)
+        return void toast.error(translate(problem?.key ?? "errors.accountUnavailable", problem?.values));
       await dispatch({ kind: "queue", context });
     } catch (failure) {
       toast.error(failureText(failure, "queue.startFailed"));
