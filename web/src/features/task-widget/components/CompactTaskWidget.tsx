@@ -39,6 +39,7 @@ export function CompactTaskWidget() {
           columnDefs={widget.columns.defs}
           agents={widget.agents}
           running={widget.runningTaskIds.has(task.id)}
+          inTrial={widget.inTrial(task, gitBranchOf(task))}
           accountId={currentAccount.id}
           me={{
             id: user.id,

@@ -31,6 +31,8 @@ export interface TaskStatusCardProps {
   columnDefs: readonly ColumnDefinition[];
   agents: readonly AccountAgent[];
   running: boolean;
+  /** The task's branch is the one on trial in the project's folder. */
+  inTrial: boolean;
   me: { id: string; email: string | null; full_name: string | null; avatar: string | null };
   accountId: string;
   /** The run, changes and trial actions, where this surface offers them. */
@@ -112,7 +114,8 @@ export function TaskStatusCard(props: TaskStatusCardProps) {
             <Button
               size="icon"
               variant="ghost"
-              title={t("widget.tryHere")}
+              title={t(props.inTrial ? "workspace.inTrial" : "widget.tryHere")}
+              aria-pressed={props.inTrial}
               disabled={!branch}
               onClick={() => props.onAction("preview")}
             >

@@ -62,6 +62,8 @@ export function useCompactTaskWidget(projectId: string | null = null) {
   const { data } = store;
   const agents = useAccountAgentList(accountId);
   const [editingId, setEditingId] = useState<string | null>(null);
+  // The branch each project's folder was last given to try, as this widget put it there.
+  const [trialBranches, setTrialBranches] = useState<Readonly<Record<string, string>>>({});
 
   const visibleTasks = useMemo(
     () => recentTasksForUser(data.tasks, userId, { projectId, limit: null }),
@@ -239,6 +241,7 @@ export function useCompactTaskWidget(projectId: string | null = null) {
       if (action === "preview") {
         if (!branch) return void toast.error(translate("workspace.noCompare"));
         await dispatch({ kind: "preview", cwd, branch, gitUser });
+        setTrialBranches((current) => ({ ...current, [task.project_id]: branch }));
         toast.success(translate("workspace.trialReady"));
         return;
       }
@@ -276,6 +279,7 @@ export function useCompactTaskWidget(projectId: string | null = null) {
     queuedCount,
     queueRunningHere,
     canRunHere: canStartAgentRuns(),
+    inTrial: (task: BoardTask, branch: string | null) => branch !== null && trialBranches[task.project_id] === branch,
   };
 }
 
