@@ -138,7 +138,11 @@ function ChatBody({
           })}
           task={task ?? null}
           busy={busy}
-          runner={{ folder: turns.folder, sendToAgent: (text) => turns.send(chat, text, "agent") }}
+          runner={{
+            folder: turns.folder,
+            sendToAgent: (text) => turns.send(chat, text, "agent"),
+            agentBlocked: canWrite ? turns.blockedReason("agent") : translate("permissions.readOnly"),
+          }}
         />
       )}
     />

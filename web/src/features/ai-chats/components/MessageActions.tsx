@@ -29,6 +29,8 @@ export interface ActionRunner {
   folder: string | null;
   /** Sends the follow-up an MCP action asks for to the agent. */
   sendToAgent(text: string): void;
+  /** Why the agent cannot be asked to work from here, or null: the MCP follow-ups wait for it. */
+  agentBlocked: string | null;
 }
 
 function failureText(failure: unknown, fallback: string): string {
@@ -99,19 +101,22 @@ export function MessageActions({
   };
   return (
     <div role="group" aria-label={t("aiChats.answerActions")} className="flex flex-wrap gap-1">
-      {actions.map((action) => (
-        <Button
-          key={`${action.kind}:${action.id}`}
-          type="button"
-          size="sm"
-          variant={action.kind === "git" && action.id !== "conflicts" ? "destructive" : "outline"}
-          disabled={busy}
-          title={busy ? t("aiChats.actionsWaitForAgent") : undefined}
-          onClick={() => void run(action)}
-        >
-          {actionLabel(action)}
-        </Button>
-      ))}
+      {actions.map((action) => {
+        const blocked = busy ? t("aiChats.actionsWaitForAgent") : action.kind === "mcp" ? runner.agentBlocked : null;
+        return (
+          <Button
+            key={`${action.kind}:${action.id}`}
+            type="button"
+            size="sm"
+            variant={action.kind === "git" && action.id !== "conflicts" ? "destructive" : "outline"}
+            disabled={blocked !== null}
+            title={blocked ?? undefined}
+            onClick={() => void run(action)}
+          >
+            {actionLabel(action)}
+          </Button>
+        );
+      })}
       {rejecting && task ? <RejectDialog onReject={task.reject} onClose={() => setRejecting(false)} /> : null}
     </div>
   );
