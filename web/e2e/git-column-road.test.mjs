@@ -53,6 +53,7 @@ async function moveIntoRelease(page, task, answer) {
   await card.getByRole("button", { name: "Sposta in Rilascio" }).click({ timeout: 30_000 });
   const question = page.getByRole("dialog", { name: "Eseguire l'azione della colonna?" });
   await question.waitFor({ timeout: 30_000 });
+  assert.match(await question.innerText(), /Unire e cancellare il branch della task\?/);
   await question.getByRole("button", { name: answer }).click();
 }
 

@@ -48,7 +48,8 @@ function ConfirmDialog({ request, onAnswer }: { request: ConfirmRequest; onAnswe
   const { message, options } = request;
   const merge = options.merge;
   const title = options.title ?? t(merge ? "workspace.mergeConfirm" : "confirm.title");
-  const text = merge ? t("account.actionMergeHint") : message;
+  // A merge shows its endpoints in the diagram; the caller's question says what the merge does.
+  const text = merge && !message.trim() ? t("account.actionMergeHint") : message;
   return (
     <DialogPrimitive.Root open onOpenChange={(open) => !open && onAnswer(closedAnswer(options))}>
       <DialogPrimitive.Portal>

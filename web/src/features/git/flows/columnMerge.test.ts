@@ -142,7 +142,7 @@ describe("runColumnMerge", () => {
     await expect(runColumnMerge(params())).resolves.toBe("reverted");
     await expect(runColumnMerge(params())).resolves.toBe("skipped");
     expect(askChoice.mock.calls[0][0]).toBe(
-      "Login (feature/login-t1)\n↓\nmain\n\nUnire e cancellare il branch della task?",
+      "Login\nfeature/login-t1\n↓\nmain\n\nUnire e cancellare il branch della task?",
     );
     expect(fake.calls.some((call) => call.command === "git_merge_branches")).toBe(false);
   });

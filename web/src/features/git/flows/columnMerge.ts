@@ -255,10 +255,10 @@ function askColumnMerge(params: ColumnMergeParams, target: string, deleteSource:
     })),
   });
   const ownLabel =
-    tasksOnBranch(source, params.tasks).length > 0 ? describeBranchTasks(source, params.tasks) : params.task.name;
+    tasksOnBranch(source, params.tasks).length > 0 ? describeBranchTasks(source, params.tasks, true) : params.task.name;
   const text = translate(deleteSource ? "account.columnActionConfirm" : "account.columnActionConfirmKeep", {
     name: ownLabel,
-    parent: describeBranchTasks(target, params.tasks),
+    parent: target ? describeBranchTasks(target, params.tasks, true) : translate("workspace.destBranch"),
   });
   return askChoice(text, {
     title: translate("account.columnActionConfirmTitle"),
