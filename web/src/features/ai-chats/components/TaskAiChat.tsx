@@ -19,6 +19,8 @@ export interface TaskAiChatProps {
   creator: { full_name?: string | null; email?: string | null } | null;
   /** The model of the chat's questions where this window has no agent catalogue. */
   turnModel?: ModelChoice | null;
+  /** Messages only, no composer: a window whose agent work runs in another one. */
+  readOnly?: boolean;
 }
 
 function trimmedOrNull(value: unknown): string | null {
@@ -26,7 +28,14 @@ function trimmedOrNull(value: unknown): string | null {
 }
 
 /** A task's chat with its agent, on the task's page. */
-export function TaskAiChat({ projectId, projectName, task, creator, turnModel = null }: TaskAiChatProps) {
+export function TaskAiChat({
+  projectId,
+  projectName,
+  task,
+  creator,
+  turnModel = null,
+  readOnly = false,
+}: TaskAiChatProps) {
   const t = useTranslate();
   const store = useProjectAiChats(projectId, task.id);
   const turns = useChatTurns({ projectId, projectName, task, model: turnModel });
@@ -54,7 +63,7 @@ export function TaskAiChat({ projectId, projectName, task, creator, turnModel = 
   return (
     <section className="flex h-[28rem] min-h-0 flex-col rounded-md border" aria-label={t("aiChats.taskChatTitle")}>
       <h2 className="border-b px-3 py-2 text-sm font-semibold">{t("aiChats.taskChatTitle")}</h2>
-      <AgentChatView store={store} turns={turns} task={chatTask} canWrite={canWrite} />
+      <AgentChatView store={store} turns={turns} task={chatTask} canWrite={canWrite} readOnly={readOnly} />
     </section>
   );
 }

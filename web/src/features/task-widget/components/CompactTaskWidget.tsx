@@ -51,6 +51,7 @@ export function CompactTaskWidget() {
           onSave={(form) => widget.handleSave(task, form)}
           onArchive={() => widget.handleArchive(task)}
           onAction={(action) => void widget.handleTaskAction(task, action, gitBranchOf(task))}
+          onAgentMessage={(message) => widget.sendAgentMessage(task, message, "agent")}
           onClose={widget.closeEditor}
         />
       </div>

@@ -14,6 +14,7 @@ import {
   type CompactForm,
 } from "../model/compactSave";
 import type { TaskAction, WidgetTask } from "../hooks/useCompactTaskWidget";
+import { relaysToMainWindow } from "../api/taskRelay";
 
 type CardTab = "agent" | "comments" | "details";
 const TABS: readonly CardTab[] = ["agent", "comments", "details"];
@@ -40,6 +41,8 @@ export interface TaskStatusCardProps {
   onSave(form: CompactForm): Promise<void>;
   onArchive(): Promise<void>;
   onAction(action: TaskAction): void;
+  /** A message for the task's agent, sent where the agents run. */
+  onAgentMessage(message: string): void;
   onClose(): void;
 }
 
@@ -129,8 +132,15 @@ export function TaskStatusCard(props: TaskStatusCardProps) {
       </div>
       <div className="min-h-0 flex-1 overflow-y-auto p-3">
         {tab === "agent" ? (
-          <TaskAiChat projectId={task.project_id} projectName={props.projectName} task={task} creator={null} />
+          <TaskAiChat
+            projectId={task.project_id}
+            projectName={props.projectName}
+            task={task}
+            creator={null}
+            readOnly={relaysToMainWindow()}
+          />
         ) : null}
+        {tab === "agent" && relaysToMainWindow() ? <RelayedComposer onSend={props.onAgentMessage} /> : null}
         {tab === "comments" ? (
           <TaskCollaborationPanel
             scope={{ accountId: props.accountId, projectId: task.project_id, taskId: task.id }}
@@ -294,6 +304,34 @@ function DateField(props: { id: string; label: string; value: string; onChange(v
     <div className="flex flex-col gap-1">
       <Label htmlFor={props.id}>{props.label}</Label>
       <Input id={props.id} type="date" value={props.value} onChange={(event) => props.onChange(event.target.value)} />
+    </div>
+  );
+}
+
+/** Where the chat shows messages only, this sends a new one to the main window's agents. */
+function RelayedComposer({ onSend }: { onSend(message: string): void }) {
+  const t = useTranslate();
+  const [message, setMessage] = useState("");
+  const send = () => {
+    const text = message.trim();
+    if (!text) return;
+    onSend(text);
+    setMessage("");
+  };
+  return (
+    <div className="mt-2 flex items-end gap-2">
+      <Textarea
+        aria-label={t("workspace.agentMessage")}
+        rows={2}
+        value={message}
+        onChange={(event) => setMessage(event.target.value)}
+        onKeyDown={(event) => {
+          if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) send();
+        }}
+      />
+      <Button type="button" disabled={!message.trim()} onClick={send}>
+        {t("workspace.sendToAgent")}
+      </Button>
     </div>
   );
 }
