@@ -1,5 +1,5 @@
 import assert from 'node:assert/strict';
-import { readFileSync, statSync } from 'node:fs';
+import { mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
@@ -119,4 +119,47 @@ describe('MCP sign-in through the browser', () => {
       await assert.rejects(host.call('mcpLogin', { server, accountId: 'account-1' }), error);
     });
   }
+});
+
+describe('MCP sign-in of the Firebase server through its own CLI', () => {
+  const CLI_TOKEN = 'firebase-cli-refresh-secret';
+  const firebase = {
+    id: 'fb',
+    slug: 'firebase',
+    name: 'Firebase',
+    transport: 'stdio',
+    command: 'npx',
+    args: ['-y', 'firebase-tools@latest', 'mcp'],
+  };
+  let host;
+  let configstore;
+  before(() => {
+    const scratch = scratchSettings({});
+    const config = path.join(scratch.dir, 'xdg-config');
+    configstore = path.join(config, 'configstore', 'firebase-tools.json');
+    host = new HostClient({ env: { ...scratch.env, HOME: scratch.dir, XDG_CONFIG_HOME: config } });
+  });
+  after(() => host.close());
+
+  const login = () => host.call('mcpLogin', { server: firebase, accountId: 'account-1', projectId: 'project-1' });
+
+  it('refuses while the CLI holds no sign-in, then records it once it does, until its file is gone', async () => {
+    const refused = { message: /^Accesso a Firebase non completato: / };
+    await assert.rejects(login(), refused);
+    mkdirSync(path.dirname(configstore), { recursive: true });
+    writeFileSync(configstore, JSON.stringify({ user: { email: 'a@example.com' }, tokens: {} }));
+    await assert.rejects(login(), refused);
+
+    writeFileSync(
+      configstore,
+      JSON.stringify({ user: { email: 'a@example.com' }, tokens: { refresh_token: CLI_TOKEN } }),
+    );
+    assert.equal(await login(), null);
+    assert.deepEqual(await host.call('mcpListOAuth', {}), { serverIds: ['fb'] });
+    const written = JSON.stringify([host.events, host.responses]) + host.stderr;
+    assert.equal(written.includes(CLI_TOKEN), false);
+
+    rmSync(configstore);
+    assert.deepEqual(await host.call('mcpListOAuth', {}), { serverIds: [] });
+  });
 });

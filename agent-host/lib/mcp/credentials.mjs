@@ -4,6 +4,7 @@ import path from 'node:path';
 import { KeptSecrets } from '../kept_secrets.mjs';
 import { readPrivateJson, writePrivateJson } from '../private_file.mjs';
 import { SecretService } from '../secret_service.mjs';
+import { firebaseCliSignedIn } from './firebase_login.mjs';
 import { productDir } from '../settings.mjs';
 
 // What MCP servers need on this computer: named secrets (API keys a server
@@ -61,6 +62,7 @@ function publicEntry(entry) {
 
 export class McpCredentials {
   constructor({ env = process.env, redactor }) {
+    this.env = env;
     this.file = path.join(productDir(env), 'pi', 'mcp-credentials.json');
     this.secrets = new KeptSecrets({
       service: new SecretService({ env, scope: this.file }),
@@ -174,9 +176,13 @@ export class McpCredentials {
     return typeof signIn.accessToken === 'string' ? signIn : null;
   }
 
-  /** The servers signed in on this computer. */
+  /** The servers signed in on this computer; a Firebase one only while its CLI still holds the sign-in. */
   signedIn() {
-    return { serverIds: Object.keys(this.#signIns()) };
+    const firebaseHeld = firebaseCliSignedIn(this.env);
+    const serverIds = Object.entries(this.#signIns())
+      .filter(([, signIn]) => signIn?.kind !== 'firebase' || firebaseHeld)
+      .map(([serverId]) => serverId);
+    return { serverIds };
   }
 
   /** A server's environment: the account's secrets, then the project's own over them. */
