@@ -5,8 +5,10 @@ import { isDesktopApp } from "@/platform/shell/desktop";
 import { Button } from "@/ui/kit/Button";
 import { loginMcpServer } from "../credentials";
 import { mcpErrorMessage } from "../model/commandLine";
+import { firebaseLoginCommand } from "../model/firebaseLogin";
 import { mcpAuthKind, type McpServer } from "../model/mcpServers";
 import { loginSpec } from "../model/mcpSettings";
+import { FirebaseLoginDialog } from "./FirebaseLoginDialog";
 
 export type McpConnectButtonProps = {
   server: McpServer;
@@ -17,12 +19,18 @@ export type McpConnectButtonProps = {
   onDone: () => void;
 };
 
-/** Signs a server in on this computer; shown only in the desktop application, for servers that need a sign-in. */
+/**
+ * Signs a server in on this computer; shown only in the desktop application, for servers that need a sign-in.
+ * A remote server signs in through the browser; the Firebase server first through its CLI in a terminal, after
+ * which the host confirms it.
+ */
 export function McpConnectButton({ server, accountId, projectId, cwd, connected, onDone }: McpConnectButtonProps) {
   const t = useTranslate();
   const [busy, setBusy] = useState(false);
-  if (!isDesktopApp() || mcpAuthKind(server) === null) return null;
-  const connect = async () => {
+  const [terminalLine, setTerminalLine] = useState<string | null>(null);
+  const kind = mcpAuthKind(server);
+  if (!isDesktopApp() || kind === null) return null;
+  const confirm = async () => {
     if (!accountId || busy) return;
     setBusy(true);
     try {
@@ -35,10 +43,29 @@ export function McpConnectButton({ server, accountId, projectId, cwd, connected,
       setBusy(false);
     }
   };
+  const connect = () => {
+    if (kind !== "firebase") return void confirm();
+    const built = firebaseLoginCommand(server, cwd);
+    if (built.ok) setTerminalLine(built.command);
+    else toast.error(t("mcp.firebasePackageInvalid"));
+  };
+  const finishTerminal = () => {
+    setTerminalLine(null);
+    void confirm();
+  };
   const label = busy ? "mcp.loggingIn" : connected ? "mcp.connected" : "common.login";
   return (
-    <Button type="button" variant="outline" size="sm" disabled={busy || !accountId} onClick={() => void connect()}>
-      {t(label)}
-    </Button>
+    <>
+      <Button type="button" variant="outline" size="sm" disabled={busy || !accountId} onClick={connect}>
+        {t(label)}
+      </Button>
+      {kind === "firebase" ? (
+        <FirebaseLoginDialog
+          command={terminalLine}
+          onFinished={finishTerminal}
+          onCancel={() => setTerminalLine(null)}
+        />
+      ) : null}
+    </>
   );
 }

@@ -42,6 +42,11 @@ export const de: TextsOf<typeof it> = {
     loggingIn: "Anmeldung läuft",
     loginUpdated: "Anmeldung aktualisiert",
     loginDone: "Anmeldung abgeschlossen",
+    firebaseLoginTitle: "Bei Firebase anmelden",
+    firebaseLoginBody:
+      "Schließe die Anmeldung im Terminal ab: Die Firebase-CLI öffnet den Browser. Danach auf Fertig klicken.",
+    firebaseLoginDone: "Fertig",
+    firebasePackageInvalid: "Der Befehl des Servers nennt kein gültiges firebase-tools-Paket.",
     catalog: {
       filesystem: "Liest und schreibt Dateien. Füge den erlaubten Ordner als letztes Argument hinzu.",
       fetch: "Lädt Inhalte von öffentlichen URLs.",

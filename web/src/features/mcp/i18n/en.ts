@@ -41,6 +41,11 @@ export const en: TextsOf<typeof it> = {
     loggingIn: "Signing in",
     loginUpdated: "Sign-in updated",
     loginDone: "Sign-in completed",
+    firebaseLoginTitle: "Sign in to Firebase",
+    firebaseLoginBody:
+      "Complete the sign-in in the terminal: the Firebase CLI opens the browser. When it is over, press Done.",
+    firebaseLoginDone: "Done",
+    firebasePackageInvalid: "The server’s command does not name a valid firebase-tools package.",
     catalog: {
       filesystem: "Reads and writes files. Add the allowed folder as the last argument.",
       fetch: "Downloads content from public URLs.",

@@ -41,6 +41,11 @@ export const es: TextsOf<typeof it> = {
     loggingIn: "Iniciando sesión",
     loginUpdated: "Acceso actualizado",
     loginDone: "Acceso completado",
+    firebaseLoginTitle: "Acceso a Firebase",
+    firebaseLoginBody:
+      "Completa el acceso en el terminal: la CLI de Firebase abre el navegador. Al terminar pulsa Hecho.",
+    firebaseLoginDone: "Hecho",
+    firebasePackageInvalid: "El comando del servidor no indica un paquete firebase-tools válido.",
     catalog: {
       filesystem: "Lee y escribe archivos. Añade la carpeta permitida como último argumento.",
       fetch: "Descarga contenido de URL públicas.",

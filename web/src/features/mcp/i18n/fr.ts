@@ -41,6 +41,11 @@ export const fr: TextsOf<typeof it> = {
     loggingIn: "Connexion en cours",
     loginUpdated: "Connexion mise à jour",
     loginDone: "Connexion terminée",
+    firebaseLoginTitle: "Connexion à Firebase",
+    firebaseLoginBody:
+      "Termine la connexion dans le terminal : la CLI Firebase ouvre le navigateur. Une fois fini, appuie sur Terminé.",
+    firebaseLoginDone: "Terminé",
+    firebasePackageInvalid: "La commande du serveur n’indique pas de paquet firebase-tools valide.",
     catalog: {
       filesystem: "Lit et écrit des fichiers. Ajoutez le dossier autorisé comme dernier argument.",
       fetch: "Télécharge du contenu depuis des URL publiques.",

@@ -39,6 +39,10 @@ export const it = {
     loggingIn: "Accesso in corso",
     loginUpdated: "Accesso aggiornato",
     loginDone: "Accesso completato",
+    firebaseLoginTitle: "Accesso a Firebase",
+    firebaseLoginBody: "Completa l’accesso nel terminale: la CLI di Firebase apre il browser. Al termine premi Fatto.",
+    firebaseLoginDone: "Fatto",
+    firebasePackageInvalid: "Il comando del server non indica un pacchetto firebase-tools valido.",
     catalog: {
       filesystem: "Legge e scrive file. Aggiungi la cartella consentita come ultimo argomento.",
       fetch: "Scarica contenuti da URL pubblici.",

@@ -22,6 +22,8 @@ export type EmbeddedTerminalProps = {
   readOnly?: boolean;
   /** Every output text, after it was written to the screen. */
   onData?: (text: string) => void;
+  /** The shell of this session ended. */
+  onExit?: () => void;
   ref?: Ref<EmbeddedTerminalHandle>;
 };
 
@@ -29,7 +31,7 @@ export type EmbeddedTerminalProps = {
 // say "Terminale chiuso", and the overlay already says so.
 const ignore = () => undefined;
 
-export function EmbeddedTerminal({ className, readOnly = false, onData, ref }: EmbeddedTerminalProps) {
+export function EmbeddedTerminal({ className, readOnly = false, onData, onExit, ref }: EmbeddedTerminalProps) {
   const t = useTranslate();
   const available = isTerminalAvailable();
   const hostRef = useRef<HTMLDivElement>(null);
@@ -38,13 +40,15 @@ export function EmbeddedTerminal({ className, readOnly = false, onData, ref }: E
   const queueRef = useRef<string[]>([]);
   const readOnlyRef = useRef(readOnly);
   const onDataRef = useRef(onData);
+  const onExitRef = useRef(onExit);
   const [generation, setGeneration] = useState(0);
   const [status, setStatus] = useState<TerminalStatus>("starting");
   const [error, setError] = useState<string | null>(null);
 
   useEffect(() => {
     onDataRef.current = onData;
-  }, [onData]);
+    onExitRef.current = onExit;
+  }, [onData, onExit]);
 
   useEffect(() => {
     readOnlyRef.current = readOnly;
@@ -82,7 +86,9 @@ export function EmbeddedTerminal({ className, readOnly = false, onData, ref }: E
           onExit: () => {
             exited = true;
             clientRef.current = null;
-            if (!torn) setStatus("exited");
+            if (torn) return;
+            setStatus("exited");
+            onExitRef.current?.();
           },
         });
       } catch (failure) {
@@ -130,7 +136,7 @@ export function EmbeddedTerminal({ className, readOnly = false, onData, ref }: E
       // An emulator still loading is disposed by start() once it arrives.
       emulator?.dispose();
     };
-    // A session lives for one generation; read-only and onData follow through refs.
+    // A session lives for one generation; read-only, onData and onExit follow through refs.
   }, [available, generation]);
 
   useImperativeHandle(
