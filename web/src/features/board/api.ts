@@ -1,6 +1,13 @@
 // The board's reads: the account's projects, their open tasks with the
 // people, agents, tags and dependencies the cards show, and their positions.
-import { backendClient, dataOrThrow, fetchAllPages, fetchInChunks, type ReadResult } from "@/platform/backend";
+import {
+  backendClient,
+  dataOrThrow,
+  fetchAllPages,
+  fetchCountedPages,
+  fetchInChunks,
+  type ReadResult,
+} from "@/platform/backend";
 import { setLocalBoardStates, type BoardStates, type TaskRecord } from "@/features/tasks";
 
 export interface BoardProject {
@@ -88,36 +95,18 @@ export async function loadProjectsTasks(projectIds: readonly string[]): Promise<
 const openTasksOf = (slice: string[]) =>
   backendClient.from("tasks").select(TASK_SELECT).in("project_id", slice).is("archived_at", null).order("id");
 
-/**
- * Counted first, then every page asked for together: a long board waits
- * for one page's time, not for each page in turn. Rows added since the
- * count are read on after the last page when it came back full.
- */
-async function readOpenTasks(slice: string[]): Promise<ReadResult<JoinedTaskRow>> {
-  const counted = await backendClient
-    .from("tasks")
-    .select("id", { count: "exact", head: true })
-    .in("project_id", slice)
-    .is("archived_at", null);
-  const readPage = (from: number, to: number) => openTasksOf(slice).range(from, to).returns<JoinedTaskRow[]>();
-  if (counted.error || typeof counted.count !== "number") return fetchAllPages(readPage, TASK_PAGE_SIZE);
-  // One page more than the count fills exactly: asked for with the others,
-  // it tells at once that nothing follows, instead of after one more wait.
-  const pages = Math.floor(counted.count / TASK_PAGE_SIZE) + 1;
-  const answers = await Promise.all(
-    Array.from({ length: pages }, (_, page) => readPage(page * TASK_PAGE_SIZE, (page + 1) * TASK_PAGE_SIZE - 1)),
-  );
-  const rows: JoinedTaskRow[] = [];
-  for (const { data, error } of answers) {
-    if (error) return { data: null, error };
-    rows.push(...(data ?? []));
-  }
-  if ((answers[pages - 1].data ?? []).length < TASK_PAGE_SIZE) return { data: rows, error: null };
-  const later = await fetchAllPages(
-    (from, to) => readPage(pages * TASK_PAGE_SIZE + from, pages * TASK_PAGE_SIZE + to),
+/** The open tasks of one slice of projects, counted first and then every page at once. */
+function readOpenTasks(slice: string[]): Promise<ReadResult<JoinedTaskRow>> {
+  return fetchCountedPages(
+    () =>
+      backendClient
+        .from("tasks")
+        .select("id", { count: "exact", head: true })
+        .in("project_id", slice)
+        .is("archived_at", null),
+    (from, to) => openTasksOf(slice).range(from, to).returns<JoinedTaskRow[]>(),
     TASK_PAGE_SIZE,
   );
-  return later.error ? later : { data: [...rows, ...later.data], error: null };
 }
 
 type StateRow = { task_id: string; project_id: string; column_id: string; sort_order: number };

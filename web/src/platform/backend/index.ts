@@ -7,9 +7,11 @@ export {
   dataOrThrow,
   rowsOrThrow,
   fetchAllPages,
+  fetchCountedPages,
   fetchInChunks,
   isAccessDeniedError,
   type BackendError,
+  type CountAnswer,
   type ReadResult,
   type RowsAnswer,
 } from "./results";

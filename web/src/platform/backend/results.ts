@@ -82,6 +82,39 @@ export async function fetchAllPages<T>(
   }
 }
 
+/** How many rows a query matches, as a head request with an exact count answers it. */
+export type CountAnswer = PromiseLike<{ count: number | null; error: BackendError | null }>;
+
+/**
+ * Reads every row as `fetchAllPages` does, but counted first and then every
+ * page asked for together: a long read waits for one page's time, not for
+ * each page in turn. Rows added since the count are read on after the last
+ * page when it came back full; without a count the pages are read in turn.
+ */
+export async function fetchCountedPages<T>(
+  count: () => CountAnswer,
+  readPage: (from: number, to: number) => RowsAnswer<T>,
+  pageSize = 1000,
+): Promise<ReadResult<T>> {
+  const counted = await count();
+  if (counted.error || typeof counted.count !== "number") return fetchAllPages(readPage, pageSize);
+  // One page more than the count fills exactly: asked for with the others,
+  // it tells at once that nothing follows, instead of after one more wait.
+  const pages = Math.floor(counted.count / pageSize) + 1;
+  const answers = await Promise.all(
+    Array.from({ length: pages }, (_, page) => readPage(page * pageSize, (page + 1) * pageSize - 1)),
+  );
+  const rows: T[] = [];
+  for (const { data, error } of answers) {
+    if (error) return { data: null, error };
+    rows.push(...(data ?? []));
+  }
+  if ((answers[pages - 1].data ?? []).length < pageSize) return { data: rows, error: null };
+  const start = pages * pageSize;
+  const later = await fetchAllPages((from, to) => readPage(start + from, start + to), pageSize);
+  return later.error ? later : { data: [...rows, ...later.data], error: null };
+}
+
 /** Reads the rows of a long id list through `readSlice`, `sliceSize` ids at a time. */
 export async function fetchInChunks<T, Id = string>(
   ids: readonly Id[],

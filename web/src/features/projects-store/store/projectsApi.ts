@@ -4,6 +4,7 @@ import {
   callOfficeRpc,
   dataOrThrow,
   fetchAllPages,
+  fetchCountedPages,
   fetchInChunks,
   type BackendError,
 } from "@/platform/backend";
@@ -56,12 +57,17 @@ export async function loadAccountProjects(
 }
 
 function readBySlices<T>(ids: readonly string[], table: string, columns: string, extra?: "open-tasks") {
+  const rowsOf = (slice: string[], selection: string, count?: "exact") => {
+    const query = backendClient.from(table).select(selection, count ? { count, head: true } : undefined);
+    const sliced = query.in("project_id", slice);
+    return extra === "open-tasks" ? sliced.is("archived_at", null) : sliced;
+  };
+  // Every page of a slice is asked for at once: a long list waits for one page's time.
   return fetchInChunks<T>(ids, (slice) =>
-    fetchAllPages<T>((from, to) => {
-      let query = backendClient.from(table).select(columns).in("project_id", slice);
-      if (extra === "open-tasks") query = query.is("archived_at", null);
-      return query.order("id").range(from, to).returns<T[]>();
-    }),
+    fetchCountedPages<T>(
+      () => rowsOf(slice, "id", "exact"),
+      (from, to) => rowsOf(slice, columns).order("id").range(from, to).returns<T[]>(),
+    ),
   ).then((answer) => dataOrThrow(answer));
 }
 

@@ -2,6 +2,7 @@ import { useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
 import { Link, useLocation } from "react-router";
 import { Bot, MessagesSquare } from "lucide-react";
 import { useAuth } from "@/features/auth";
+import type { ProjectEntry } from "@/features/projects-store";
 import { AutopilotSettingsDialog } from "@/features/autopilot";
 import { ProjectBoardPage, ProjectQueueButton, useBoardData } from "@/features/board";
 import { ProjectGanttPage } from "@/features/gantt";
@@ -85,7 +86,12 @@ export function ProjectPageShell({
     [currentAccount, projectId],
   );
   const board = useBoardData(scope);
-  const project = page.project;
+  // The board needs only the project's row, which its own read brings: it is
+  // drawn with that while the projects store still reads members and progress.
+  const boardRow = view === "kanban" ? board.data.projects.find((row) => row.id === projectId) : undefined;
+  const project: ProjectEntry | null =
+    page.project ?? (boardRow ? { ...boardRow, description: null, members: [], progress: 0 } : null);
+  const complete = page.project !== null;
   const name = project?.name ?? "";
   const csvRows = useMemo(() => {
     const emails = new Map((project?.members ?? []).map((member) => [member.id, member.email]));
@@ -149,19 +155,21 @@ export function ProjectPageShell({
               {t("projectPage.chat")}
             </Button>
           ) : null}
-          <ProjectOverflowMenu
-            projectName={name}
-            membersCount={members.members.length || null}
-            csvRows={csvRows}
-            onOpenSettings={() => page.setDialog("settings")}
-            onOpenMcp={isDesktopApp() ? () => page.setDialog("mcp") : undefined}
-            folder={isDesktopApp() ? localPaths[projectId]?.trim() || null : undefined}
-            onOpenAutopilot={currentAccount && user ? () => page.setDialog("autopilot") : undefined}
-            onOpenMembers={() => page.setDialog("members")}
-            onDuplicate={() => page.setDialog("duplicate")}
-            onSaveTemplate={() => page.setDialog("template")}
-            onDelete={() => page.setDialog("delete")}
-          />
+          {complete ? (
+            <ProjectOverflowMenu
+              projectName={name}
+              membersCount={members.members.length || null}
+              csvRows={csvRows}
+              onOpenSettings={() => page.setDialog("settings")}
+              onOpenMcp={isDesktopApp() ? () => page.setDialog("mcp") : undefined}
+              folder={isDesktopApp() ? localPaths[projectId]?.trim() || null : undefined}
+              onOpenAutopilot={currentAccount && user ? () => page.setDialog("autopilot") : undefined}
+              onOpenMembers={() => page.setDialog("members")}
+              onDuplicate={() => page.setDialog("duplicate")}
+              onSaveTemplate={() => page.setDialog("template")}
+              onDelete={() => page.setDialog("delete")}
+            />
+          ) : null}
         </div>
       </header>
       <div className="flex min-h-0 flex-1">
