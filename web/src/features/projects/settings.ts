@@ -4,6 +4,7 @@ import {
   distinctTrimmedStrings,
   isRecord,
   parseJsonObject,
+  readPersistedSetting,
   stringEntries,
   trimmedText,
 } from "@/platform/store/persistedSetting";
@@ -14,6 +15,15 @@ export const projectLocalPaths: PersistedSetting<Record<string, string>> = {
   structured: true,
   parse: stringEntries,
 };
+
+/**
+ * The folder the user set on this computer for the project, or null. The
+ * folders are kept per user, so a read without the user would find none.
+ */
+export function projectFolderOf(userId: string | null | undefined, projectId: string): string | null {
+  if (!userId) return null;
+  return readPersistedSetting(projectLocalPaths, userId)[projectId]?.trim() || null;
+}
 
 export type ProjectIsolation = "none" | "light";
 export const projectIsolation: PersistedSetting<Record<string, ProjectIsolation>> = {

@@ -1,6 +1,5 @@
 import { useCallback } from "react";
 import { translate } from "@/platform/i18n/translator";
-import { readPersistedSetting } from "@/platform/store/persistedSetting";
 import { openLocalPath } from "@/platform/shell/desktopCommands";
 import { useAgentRuntime } from "@/features/agent-runtime";
 import type { ActivityStep, ModelChoice } from "@/features/agents";
@@ -8,7 +7,7 @@ import { chatIdOfSessionKey } from "@/features/agent-runs";
 import { useAuth } from "@/features/auth";
 import { resolveProjectGitIdentity } from "@/features/git";
 import { extractMcpActions } from "@/features/mcp";
-import { projectLocalPaths } from "@/features/projects";
+import { projectFolderOf } from "@/features/projects";
 import {
   canStartAgentRuns,
   runProjectChat,
@@ -51,7 +50,7 @@ export function useChatTurns({ projectId, projectName, task = null, model = null
   const { currentAccount, user, profile } = useAuth();
   const runtime = useAgentRuntime();
   const run = runtime.projects[projectId];
-  const folder = readPersistedSetting(projectLocalPaths)[projectId]?.trim() || null;
+  const folder = projectFolderOf(user?.id, projectId);
 
   const context = useCallback((): TaskRunContext | null => {
     if (!currentAccount || !user) {
@@ -64,7 +63,7 @@ export function useChatTurns({ projectId, projectName, task = null, model = null
       projectId,
       projectName,
       projectDescription: null,
-      localPath: readPersistedSetting(projectLocalPaths)[projectId]?.trim() || null,
+      localPath: projectFolderOf(user.id, projectId),
       gitUser: resolveProjectGitIdentity(projectId, profile, user),
       fallbackModel: model,
     };

@@ -352,7 +352,7 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
             onArchive={canWrite ? () => void removal.archive(selected) : null}
             onDelete={canWrite ? () => void removal.remove(selected) : null}
             onReset={canWrite && !runs.running.has(selected.id) ? () => void resetTask(selected) : null}
-            composer={canWrite ? composerStateOf(selected.project_id) : null}
+            composer={canWrite ? composerStateOf(userId, selected.project_id) : null}
             onSendToAgent={(message, mode) => sendToAgent(selected, message, mode)}
             onReject={
               canWrite && accountId && columns.agentMap.review === selected.boardColumn

@@ -1,7 +1,7 @@
 import { useTranslate } from "@/platform/i18n/locale";
-import { readPersistedSetting } from "@/platform/store/persistedSetting";
 import { useAgentRuntime } from "@/features/agent-runtime";
-import { projectLocalPaths } from "@/features/projects";
+import { useAuth } from "@/features/auth";
+import { projectFolderOf } from "@/features/projects";
 import { canStartAgentRuns } from "@/features/task-runs";
 import { useAccountColumns } from "@/features/tasks";
 import { useKanbanTasks, useToday, type BoardData } from "../hooks/useBoardStore";
@@ -14,12 +14,13 @@ import { QueueControls } from "./QueueControls";
  */
 export function ProjectQueueButton({ projectId, data }: { projectId: string; data: BoardData }) {
   const t = useTranslate();
+  const { user } = useAuth();
   const today = useToday();
   const columns = useAccountColumns();
   const runtime = useAgentRuntime();
   const kanban = useKanbanTasks(data, today);
   const queue = useQueueControls({ projects: data.projects, tasks: kanban, config: columns.agentMap, today });
-  const hasFolder = Boolean(readPersistedSetting(projectLocalPaths)[projectId]?.trim());
+  const hasFolder = Boolean(projectFolderOf(user?.id, projectId));
   const running = runtime.projects[projectId]?.queueRunning === true;
   const local = canStartAgentRuns();
   return (

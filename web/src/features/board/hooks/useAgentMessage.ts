@@ -1,9 +1,8 @@
 import { useCallback } from "react";
 import { translate } from "@/platform/i18n/translator";
-import { readPersistedSetting } from "@/platform/store/persistedSetting";
 import { useAuth } from "@/features/auth";
 import { resolveProjectGitIdentity } from "@/features/git";
-import { projectLocalPaths } from "@/features/projects";
+import { projectFolderOf } from "@/features/projects";
 import type { ChatAgentMode } from "@/features/tasks";
 import { toast } from "@/features/toasts";
 import { canStartAgentRuns, startTaskAgentWork, taskRunDeps, type TaskRunContext } from "@/features/task-runs";
@@ -18,9 +17,9 @@ export type RunProject = Pick<BoardProject, "id" | "name"> & { git_primary_branc
 export type RunTaskFacts = Pick<KanbanTask, "id" | "name" | "project_id" | "projectName">;
 
 /** Whether a message to the task's agent can be written: the work runs here with a folder, or on a runner. */
-export function composerStateOf(projectId: string): ComposerState {
+export function composerStateOf(userId: string | null, projectId: string): ComposerState {
   if (!canStartAgentRuns()) return "remote";
-  return readPersistedSetting(projectLocalPaths)[projectId]?.trim() ? "local" : "no-folder";
+  return projectFolderOf(userId, projectId) ? "local" : "no-folder";
 }
 
 /**
@@ -43,7 +42,7 @@ export function useTaskRunContextFor(projects: readonly RunProject[]) {
         projectId: task.project_id,
         projectName: project?.name || task.projectName,
         projectDescription: null,
-        localPath: readPersistedSetting(projectLocalPaths)[task.project_id]?.trim() || null,
+        localPath: projectFolderOf(user.id, task.project_id),
         gitPrimaryBranch: project?.git_primary_branch ?? null,
         gitUser: resolveProjectGitIdentity(task.project_id, profile, user),
       };

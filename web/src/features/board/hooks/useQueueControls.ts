@@ -43,7 +43,7 @@ export function useQueueControls(args: {
   // Apart from the runs' state, which changes with every line an agent writes.
   const queued = useMemo(() => queueableAgentTasks(tasks, userId, today, config), [tasks, userId, today, config]);
   const queueProjects = useMemo<QueueProject[]>(() => {
-    const folders = readPersistedSetting(projectLocalPaths);
+    const folders = userId ? readPersistedSetting(projectLocalPaths, userId) : {};
     return projects.map((project) => ({
       id: project.id,
       name: project.name,

@@ -3,11 +3,10 @@ import { X } from "lucide-react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { translate } from "@/platform/i18n/translator";
 import { isDesktopApp } from "@/platform/shell/desktop";
-import { readPersistedSetting } from "@/platform/store/persistedSetting";
 import { loadAccountAgents, type AccountAgent } from "@/features/agents";
 import { DictationButton } from "@/features/dictation";
 import { useProjectMembers } from "@/features/project-members";
-import { projectLocalPaths } from "@/features/projects";
+import { projectFolderOf } from "@/features/projects";
 import { attachFile } from "@/features/task-attachments";
 import {
   AssigneePicker,
@@ -163,7 +162,7 @@ function NewTaskForm({ onOpenChange, accountId, me, projects, seed, onCreated }:
   const agents = useAccountAgentList(accountId);
   const [reviewerId, setReviewerId] = useState<string | null>(null);
   const projectsOffered = projects !== undefined;
-  const localPath = draft.projectId ? (readPersistedSetting(projectLocalPaths)[draft.projectId] ?? null) : null;
+  const localPath = draft.projectId ? projectFolderOf(me.id, draft.projectId) : null;
   const reviewAvailable = isDesktopApp() && Boolean(localPath);
   const defaultReviewer =
     (typeof context === "object" && context.aiReviewerId) || (agents && agents.length > 0 ? agents[0].id : null);

@@ -12,12 +12,11 @@ import {
 } from "@/features/agents";
 import { learningContextPrompt, loadProjectLearningContext, type ProjectLesson } from "@/features/agent-runs";
 import { gitSnapshot } from "@/features/git";
-import { projectLocalPaths } from "@/features/projects";
+import { projectFolderOf } from "@/features/projects";
 import { callTaskRpc, readTaskApproval } from "@/features/tasks";
 import { invokeOfficeAi } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
 import { isDesktopApp } from "@/platform/shell/desktop";
-import { readPersistedSetting } from "@/platform/store/persistedSetting";
 import { aiReportSchema, parseAiReport, storedReviewOf, type AiReport, type StoredAiReview } from "../model/aiReport";
 import { approverIds } from "../model/panelAction";
 import { saveTaskApprovalAiReview } from "./approvalWrites";
@@ -65,7 +64,7 @@ type RepositorySnapshot = { head?: string; branch?: string; error?: string };
 /** Everything the review reads or runs, handed in so each step can be checked alone. */
 export interface AnalyzeServices {
   desktop(): boolean;
-  localPath(projectId: string): string | null;
+  localPath(userId: string, projectId: string): string | null;
   draftContext(projectId: string): Promise<{ projectId: string }>;
   approval: typeof readTaskApproval;
   agents(accountId: string): Promise<ReviewAgent[]>;
@@ -144,7 +143,7 @@ export async function analyzeTaskWithAgent(
   if (!services.desktop()) fail("taskApproval.aiDesktopOnly");
   const { userId, accountId } = request;
   if (!userId || !accountId) fail("taskApproval.aiSignIn");
-  const cwd = services.localPath(request.projectId);
+  const cwd = services.localPath(userId, request.projectId);
   if (!cwd) fail("taskApproval.aiNeedFolder");
   if (request.draft && !request.draft.name.trim()) fail("taskApproval.aiDraftName");
   const task = await reviewedContent(request, services, userId);
@@ -264,7 +263,7 @@ async function usableModel(agent: ReviewAgent, userId: string): Promise<ModelCho
 
 export const LIVE_SERVICES: AnalyzeServices = {
   desktop: isDesktopApp,
-  localPath: (projectId) => readPersistedSetting(projectLocalPaths)[projectId] ?? null,
+  localPath: projectFolderOf,
   draftContext: async (projectId) => {
     const context = await callTaskRpc<{ project?: { id?: string } }>("get_task_draft_review_context", {
       p_project_id: projectId,

@@ -1,9 +1,8 @@
 import { useEffect, useRef, useState } from "react";
 import { translate } from "@/platform/i18n/translator";
 import { isDesktopApp } from "@/platform/shell/desktop";
-import { readPersistedSetting } from "@/platform/store/persistedSetting";
 import { loadAccountAgents } from "@/features/agents";
-import { projectLocalPaths } from "@/features/projects";
+import { projectFolderOf } from "@/features/projects";
 import { toast } from "@/features/toasts";
 import type { TaskApproval } from "@/features/tasks";
 import { analyzeTaskWithAgent } from "../api/analyzeTask";
@@ -49,7 +48,7 @@ export function TaskAiReview({ approval, taskId, userId, accountId, canWrite, on
 
   const fallback = review?.agent_id ?? approval.policy?.ai_reviewer_id ?? agents[0]?.id ?? null;
   const reviewerId = chosen ?? fallback;
-  const available = isDesktopApp() && Boolean(readPersistedSetting(projectLocalPaths)[projectId]);
+  const available = isDesktopApp() && Boolean(projectFolderOf(userId, projectId));
 
   const generate = async () => {
     if (!reviewerId || running) return;

@@ -199,6 +199,7 @@ function TaskDetail({
           data={data}
           scope={{
             accountId,
+            userId: user?.id ?? null,
             config: columns.agentMap,
             columns: columns.defs,
             gitUser: resolveProjectGitIdentity(projectId, profile, user),

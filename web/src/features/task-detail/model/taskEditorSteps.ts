@@ -1,5 +1,5 @@
 import { columnMoveAllowed, type GitUser } from "@/features/git";
-import { projectLocalPaths } from "@/features/projects";
+import { projectFolderOf } from "@/features/projects";
 import { toast } from "@/features/toasts";
 import {
   afterTaskMoved,
@@ -12,13 +12,13 @@ import {
   type ColumnDefinition,
 } from "@/features/tasks";
 import { translate } from "@/platform/i18n/translator";
-import { readPersistedSetting } from "@/platform/store/persistedSetting";
 import type { DetailProject, LoadedTask, ProjectTaskOption } from "../api/taskDetail";
 import type { TaskSaveSteps } from "./saveTask";
 import { taskFieldUpdates } from "./taskForm";
 
 export interface EditorScope {
   accountId: string;
+  userId: string | null;
   project: DetailProject;
   task: LoadedTask;
   projectTasks: readonly ProjectTaskOption[];
@@ -56,7 +56,7 @@ export function taskEditorSteps(scope: EditorScope): TaskSaveSteps {
     },
     enterColumn(fromColumn, toColumn, values) {
       return columnMoveAllowed({
-        cwd: readPersistedSetting(projectLocalPaths)[project.id] ?? null,
+        cwd: projectFolderOf(scope.userId, project.id),
         projectId: project.id,
         accountId,
         projectGitEnabled: project.git_enabled,

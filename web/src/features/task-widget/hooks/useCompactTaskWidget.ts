@@ -1,13 +1,12 @@
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { useNavigate } from "react-router";
 import { translate } from "@/platform/i18n/translator";
-import { readPersistedSetting } from "@/platform/store/persistedSetting";
 import { useAuth } from "@/features/auth";
 import { useAgentRuntime } from "@/features/agent-runtime";
 import { loadAccountAgents, type AccountAgent } from "@/features/agents";
 import { columnEntryAllowed, failureText, useBoardData, useToday, type KanbanTask } from "@/features/board";
 import { resolveProjectGitIdentity } from "@/features/git";
-import { projectLocalPaths } from "@/features/projects";
+import { projectFolderOf } from "@/features/projects";
 import {
   afterTaskMoved,
   archiveTaskAtomic,
@@ -94,7 +93,7 @@ export function useCompactTaskWidget(projectId: string | null = null) {
   );
 
   const projectOf = (id: string) => data.projects.find((project) => project.id === id) ?? null;
-  const folderOf = (id: string) => readPersistedSetting(projectLocalPaths)[id]?.trim() || null;
+  const folderOf = (id: string) => projectFolderOf(userId, id);
   const runContext = (id: string): TaskRunContext | null => {
     const project = projectOf(id);
     if (!accountId || !userId || !project) return null;
