@@ -37,6 +37,7 @@ export * from "./flows/manualMerge";
 // The workspace panel: the folder tree cache, its rows and its branch actions.
 export * from "./model/gitTreeCache";
 export * from "./model/workspaceRows";
+export * from "./model/selectionRows";
 export * from "./flows/mergePermission";
 export * from "./hooks/useGitTree";
 export * from "./hooks/useTaskGitMarks";
