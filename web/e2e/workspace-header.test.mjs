@@ -3,9 +3,33 @@
 // user, online with their status while they have the application open; the
 // team page lists who is online; the profile stores its edits.
 import assert from "node:assert/strict";
+import { randomUUID } from "node:crypto";
 import { after, before, describe, it } from "node:test";
 import { signInOnce, startBrowser, startWebServer } from "./harness.mjs";
-import { newPerson } from "./backend.mjs";
+import { backendSettings, newPerson } from "./backend.mjs";
+
+const ONE_PIXEL_PNG = Buffer.from(
+  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==",
+  "base64",
+);
+
+/** Stores a logo for the project, as its settings dialog does. */
+async function giveProjectLogo(person, projectId) {
+  const { url } = backendSettings();
+  const path = `${projectId}/${randomUUID()}.png`;
+  const upload = await fetch(`${url}/storage/v1/object/project-logos/${path}`, {
+    method: "POST",
+    headers: { ...person.rest.headers, "Content-Type": "image/png" },
+    body: ONE_PIXEL_PNG,
+  });
+  assert.ok(upload.ok, await upload.text());
+  const update = await fetch(`${url}/rest/v1/projects?id=eq.${projectId}`, {
+    method: "PATCH",
+    headers: person.rest.headers,
+    body: JSON.stringify({ logo_path: path }),
+  });
+  assert.ok(update.ok, await update.text());
+}
 
 let server;
 let browser;
@@ -34,6 +58,12 @@ before(async () => {
   });
   const [row] = await owner.rest.select("tasks", `select=id,task_number&id=eq.${task.id ?? task}`);
   place = { accountId, projectId, task: row };
+  const logoProjectId = await owner.rest.rpc("create_project", {
+    project_name: "Orto Sud",
+    project_description: null,
+    p_expected_account_id: accountId,
+  });
+  await giveProjectLogo(owner, logoProjectId);
 
   server = await startWebServer();
   browser = await startBrowser();
@@ -66,6 +96,18 @@ describe("workspace header search", () => {
     await page.waitForURL(
       (url) => url.pathname === `/projects/${place.projectId}` && url.searchParams.get("task") === place.task.id,
     );
+  });
+
+  it("shows a project's uploaded logo in its line, and the icon for a project without one", async () => {
+    await searchField().fill("Orto");
+    const withLogo = results().getByRole("option", { name: "Orto Sud" }).locator('[data-testid="project-logo"]');
+    await withLogo.waitFor();
+    await page.waitForFunction((image) => image.complete && image.naturalWidth > 0, await withLogo.elementHandle());
+    await searchField().fill("Cantiere");
+    const plain = results().getByRole("option", { name: "Cantiere Nord" });
+    await plain.locator("svg").waitFor();
+    assert.equal(await plain.locator('[data-testid="project-logo"]').count(), 0);
+    await page.keyboard.press("Escape");
   });
 
   it("finds a person of the account by e-mail and leaves the user out", async () => {

@@ -8,6 +8,7 @@ export * from "./settings";
 export const ProjectPageShell = lazy(() =>
   import("./components/ProjectPageShell").then((module) => ({ default: module.ProjectPageShell })),
 );
+export { ProjectMark } from "./components/ProjectMark";
 export { projectPagePath, viewOfPath, type ProjectView } from "./model/projectViews";
 export {
   registerProjectSidePanel,

@@ -4,10 +4,10 @@ import { useLocation, useNavigate } from "react-router";
 import { useAuth } from "@/features/auth";
 import { UserAvatarImage } from "@/features/avatars";
 import { isPersonStatus, STATUS_DOT, useAppPresence, type PersonStatus } from "@/features/presence";
+import { ProjectMark } from "@/features/projects";
 import { useProjects } from "@/features/projects-store";
 import { useTranslate } from "@/platform/i18n/locale";
 import { mergeClassNames } from "@/ui/mergeClassNames";
-import { ProjectIconGlyph } from "@/ui/ProjectIconGlyph";
 import { isSameRoom, matchingProjects, searchOptions, withPresence, type SearchOption } from "../model/searchOptions";
 import { usePersonCheck } from "../model/usePersonCheck";
 import { useSearchResults } from "../model/useSearchResults";
@@ -110,7 +110,7 @@ export function GlobalSearch({
   return (
     <div ref={root} className="relative w-full" data-testid="global-search">
       {!open && activeProject && !loading ? (
-        <ProjectIconGlyph icon={activeProject.icon} className={markClass} />
+        <ProjectMark icon={activeProject.icon} logoPath={activeProject.logo_path} className={markClass} />
       ) : (
         <Search aria-hidden className={markClass} />
       )}
@@ -238,7 +238,11 @@ function OptionLine(props: {
       ) : option.kind === "task" ? (
         <CheckSquare aria-hidden className="size-4 text-muted-foreground" />
       ) : (
-        <ProjectIconGlyph icon={option.project.icon} className="size-4 text-muted-foreground" />
+        <ProjectMark
+          icon={option.project.icon}
+          logoPath={option.project.logo_path}
+          className="size-4 text-muted-foreground"
+        />
       )}
       <span className="min-w-0 flex-1">
         <span className="block truncate font-medium">

@@ -20,6 +20,7 @@ export interface SearchProject {
   name: string;
   description: string | null;
   icon: string | null;
+  logo_path?: string | null;
 }
 
 export interface NumberedTask {

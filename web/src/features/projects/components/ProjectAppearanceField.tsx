@@ -2,9 +2,9 @@ import { useEffect, useState, type DragEvent, type ReactNode } from "react";
 import { Briefcase, Code, Folder, Globe, Palette, Rocket } from "lucide-react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { Button } from "@/ui/kit";
-import { projectLogoUrl } from "../api/projectLogo";
 import { isValidProjectLogo, PROJECT_LOGO_TYPES } from "../model/projectLogo";
 import { PROJECT_ICONS, type ProjectIcon } from "../model/settingsForm";
+import { useProjectLogoUrl } from "../hooks/useProjectLogoUrl";
 
 export const PROJECT_ICON_GLYPHS: Record<ProjectIcon, { label: string; glyph: ReactNode }> = {
   folder: { label: "projectSettings.iconFolder", glyph: <Folder className="size-4" /> },
@@ -17,25 +17,15 @@ export const PROJECT_ICON_GLYPHS: Record<ProjectIcon, { label: string; glyph: Re
 
 /** What the preview shows: the chosen file, else the stored logo, else nothing. */
 function useLogoPreview(logoPath: string | null, file: File | null): string | null {
-  const [url, setUrl] = useState<string | null>(null);
+  const [fileUrl, setFileUrl] = useState<string | null>(null);
+  const storedUrl = useProjectLogoUrl(file ? null : logoPath);
   useEffect(() => {
-    if (file) {
-      const objectUrl = URL.createObjectURL(file);
-      setUrl(objectUrl);
-      return () => URL.revokeObjectURL(objectUrl);
-    }
-    setUrl(null);
-    if (!logoPath) return;
-    let live = true;
-    projectLogoUrl(logoPath).then(
-      (signed) => live && setUrl(signed),
-      () => live && setUrl(null),
-    );
-    return () => {
-      live = false;
-    };
-  }, [logoPath, file]);
-  return url;
+    if (!file) return setFileUrl(null);
+    const objectUrl = URL.createObjectURL(file);
+    setFileUrl(objectUrl);
+    return () => URL.revokeObjectURL(objectUrl);
+  }, [file]);
+  return file ? fileUrl : storedUrl;
 }
 
 export interface ProjectAppearanceFieldProps {

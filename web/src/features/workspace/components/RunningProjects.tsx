@@ -3,12 +3,11 @@ import { useAuth } from "@/features/auth";
 import { AgentAvatarImage, UserAvatarImage } from "@/features/avatars";
 import { toast } from "@/features/toasts";
 import type { ProjectRunState } from "@/features/agent-runtime";
-import { projectPagePath } from "@/features/projects";
+import { ProjectMark, projectPagePath } from "@/features/projects";
 import { useTranslate } from "@/platform/i18n/locale";
 import { SimpleTooltip } from "@/ui/kit/Tooltip";
-import { ProjectIconGlyph } from "@/ui/ProjectIconGlyph";
 import type { RunningPerson } from "../model/runningPeople";
-import { useRunningProjectIcons } from "../model/runningTasks";
+import { useRunningProjectAppearances, type ProjectAppearance } from "../model/runningTasks";
 import { useRunningTaskPeople } from "../model/useRunningTaskPeople";
 import { RunningTasksList } from "./RunningTasksList";
 
@@ -17,7 +16,7 @@ const SHOWN_AVATARS = 3;
 /** One button per project whose agents are running here, naming who works on it. */
 export function RunningProjects() {
   const { busy, people } = useRunningTaskPeople();
-  const icons = useRunningProjectIcons(busy.map((project) => project.projectId));
+  const appearances = useRunningProjectAppearances(busy.map((project) => project.projectId));
   if (busy.length === 0) return null;
   return (
     <div className="flex items-center gap-1" data-testid="running-projects">
@@ -25,7 +24,7 @@ export function RunningProjects() {
         <RunningProjectButton
           key={project.projectId}
           project={project}
-          icon={icons.get(project.projectId) ?? null}
+          appearance={appearances.get(project.projectId) ?? null}
           people={people.get(project.projectId) ?? []}
         />
       ))}
@@ -40,11 +39,11 @@ function PersonFace({ person }: { person: RunningPerson }) {
 
 function RunningProjectButton({
   project,
-  icon,
+  appearance,
   people,
 }: {
   project: ProjectRunState;
-  icon: string | null;
+  appearance: ProjectAppearance | null;
   people: RunningPerson[];
 }) {
   const t = useTranslate();
@@ -90,7 +89,7 @@ function RunningProjectButton({
         className="relative inline-flex size-10 items-center justify-center rounded-lg hover:bg-accent"
         onClick={() => void open()}
       >
-        <ProjectIconGlyph icon={icon} className="size-5" />
+        <ProjectMark icon={appearance?.icon} logoPath={appearance?.logo_path} className="size-5" />
         <span aria-hidden className="absolute right-1 top-1 size-2 animate-pulse rounded-full bg-green-500" />
       </button>
     </SimpleTooltip>

@@ -61,9 +61,14 @@ export function useTasksRead<T>(key: string | null, read: () => Promise<T>): Rea
   return reading.key === key ? reading.value : { state: "loading" };
 }
 
-/** The icon of each running project, read for those projects and again when tasks change. */
-export function useRunningProjectIcons(projectIds: readonly string[]): ReadonlyMap<string, string> {
+export interface ProjectAppearance {
+  icon: string;
+  logo_path: string | null;
+}
+
+/** The icon and logo of each running project, read for those projects and again when tasks change. */
+export function useRunningProjectAppearances(projectIds: readonly string[]): ReadonlyMap<string, ProjectAppearance> {
   const key = projectIds.length ? [...projectIds].sort().join(",") : null;
   const reading = useTasksRead(key, () => loadProjectIcons(projectIds));
-  return new Map(reading.state === "read" ? reading.value.map((row) => [row.id, row.icon]) : []);
+  return new Map(reading.state === "read" ? reading.value.map((row) => [row.id, row]) : []);
 }
