@@ -10,6 +10,7 @@ export * from "./model/cardFacts";
 export { frozenBoardColumns } from "./settings";
 export { useTaskFiltersParam } from "./hooks/useTaskFiltersParam";
 export { BoardDropOverlay } from "./tearoff/BoardDropOverlay";
+export { bringTearOffBoardForward } from "./tearoff/boardWindowsApi";
 export { BoardWindow, ProjectBoardPage, WorkspaceBoardPage } from "./components/BoardPage";
 export { QueueControls } from "./components/QueueControls";
 export { ProjectQueueButton } from "./components/ProjectQueueButton";

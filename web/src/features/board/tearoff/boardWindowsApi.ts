@@ -7,6 +7,9 @@ import { boardDragButtons } from "@/platform/shell/desktopCommands";
 import { isStoreConflict, persistentStore, updateStoredJson } from "@/platform/store/persistentStore";
 import {
   assignBoard,
+  boardWindowOwner,
+  boardWindowsKey,
+  boardWindowsScope,
   markWindowReady,
   MAIN_WINDOW,
   parseBoardWindowsState,
@@ -223,4 +226,19 @@ export async function forgetClosedWindows(key: string, state: BoardWindowsState)
   const gone = listed.map(([id]) => id).filter((id) => !open.has(id));
   if (gone.length === 0) return;
   await updateBoardWindowsState(key, (current) => gone.reduce(releaseWindow, current));
+}
+
+/**
+ * Brings forward the tear-off window that shows the board of this user and
+ * account; false when the main window shows it (or outside the desktop
+ * application), so the caller opens the board's page instead.
+ */
+export async function bringTearOffBoardForward(
+  owner: { userId: string | null; accountId: string | null },
+  boardId: string,
+): Promise<boolean> {
+  if (!isDesktopApp()) return false;
+  const key = boardWindowsKey(boardWindowsScope(owner.userId, owner.accountId));
+  if (boardWindowOwner(readBoardWindowsState(key), boardId, Date.now()) === MAIN_WINDOW) return false;
+  return focusBoardWindow(key, boardId);
 }

@@ -3,9 +3,11 @@ import { useEffect, useId, useMemo, useRef, useState, type KeyboardEvent } from 
 import { useLocation, useNavigate } from "react-router";
 import { useAuth } from "@/features/auth";
 import { UserAvatarImage } from "@/features/avatars";
+import { bringTearOffBoardForward } from "@/features/board";
 import { isPersonStatus, STATUS_DOT, useAppPresence, type PersonStatus } from "@/features/presence";
 import { ProjectMark } from "@/features/projects";
 import { useProjects } from "@/features/projects-store";
+import { toast } from "@/features/toasts";
 import { useTranslate } from "@/platform/i18n/locale";
 import { mergeClassNames } from "@/ui/mergeClassNames";
 import { isSameRoom, matchingProjects, searchOptions, withPresence, type SearchOption } from "../model/searchOptions";
@@ -82,11 +84,21 @@ export function GlobalSearch({
     if (open) document.getElementById(`${listId}-${highlight}`)?.scrollIntoView({ block: "nearest" });
   }, [open, highlight, listId]);
 
+  // A project whose board is torn off is already open in that window.
+  const openProject = async (projectId: string) => {
+    try {
+      if (await bringTearOffBoardForward({ userId: user?.id ?? null, accountId }, projectId)) return;
+      navigate(`/projects/${encodeURIComponent(projectId)}`);
+    } catch (failure) {
+      toast.error((failure instanceof Error && failure.message.trim()) || t("errors.operationFailed"));
+    }
+  };
+
   const choose = (option: SearchOption | undefined) => {
     if (!option) return;
     close();
     field.current?.blur();
-    if (option.kind === "project") navigate(`/projects/${encodeURIComponent(option.project.id)}`);
+    if (option.kind === "project") void openProject(option.project.id);
     else if (option.kind === "task")
       navigate(`/projects/${encodeURIComponent(option.projectId)}?task=${encodeURIComponent(option.taskId)}`);
     else void person.selectPerson(option.person);

@@ -1,6 +1,7 @@
 import { useNavigate } from "react-router";
 import { useAuth } from "@/features/auth";
 import { AgentAvatarImage, UserAvatarImage } from "@/features/avatars";
+import { bringTearOffBoardForward } from "@/features/board";
 import { toast } from "@/features/toasts";
 import type { ProjectRunState } from "@/features/agent-runtime";
 import { ProjectMark, projectPagePath } from "@/features/projects";
@@ -48,7 +49,7 @@ function RunningProjectButton({
 }) {
   const t = useTranslate();
   const navigate = useNavigate();
-  const { currentAccount, switchAccount } = useAuth();
+  const { user, currentAccount, switchAccount } = useAuth();
   const label = project.projectName.trim() || t("common.project");
   const names = people.map((person) => person.name);
   const aria = names.length
@@ -56,6 +57,8 @@ function RunningProjectButton({
     : t("workspace.runningSolo", { project: label });
   const open = async () => {
     try {
+      const accountId = project.accountId ?? currentAccount?.id ?? null;
+      if (await bringTearOffBoardForward({ userId: user?.id ?? null, accountId }, project.projectId)) return;
       if (project.accountId && currentAccount && project.accountId !== currentAccount.id)
         await switchAccount(project.accountId);
       navigate(projectPagePath(project.projectId, "project"));
