@@ -35,6 +35,7 @@ export {
   type ContextMenuRequest,
 } from "./useNativeContextMenu";
 export { useNativeContextActions } from "./useNativeContextActions";
+export { useTobbinContextMenu } from "./useTobbinContextMenu";
 export { useNativeMenuSync } from "./useNativeMenuSync";
 export { useTrayStatusSync } from "./useTrayStatusSync";
 export { NEW_PROJECT_EVENT, SEARCH_PROJECT_EVENT } from "./model/windowEvents";

@@ -73,8 +73,12 @@ export type NativeContextMenuHostProps<C> = {
   onClose: () => void;
 };
 
-/** Shows each new menu request natively, once; renders nothing. */
-export function NativeContextMenuHost<C>({ menu, actions, onClose }: NativeContextMenuHostProps<C>) {
+/** Shows each new menu request natively, once. */
+export function useShowNativeContextMenu<C>(
+  menu: ContextMenuRequest<C> | null,
+  actions: readonly ContextMenuAction[],
+  onClose: () => void,
+): void {
   const shown = useRef<ContextMenuRequest<C> | null>(null);
   const latest = useRef({ actions, onClose });
   latest.current = { actions, onClose };
@@ -88,6 +92,10 @@ export function NativeContextMenuHost<C>({ menu, actions, onClose }: NativeConte
       console.error("Apertura menu contestuale nativo:", failure),
     );
   }, [menu]);
+}
 
+/** Shows each new menu request natively, once; renders nothing. */
+export function NativeContextMenuHost<C>({ menu, actions, onClose }: NativeContextMenuHostProps<C>) {
+  useShowNativeContextMenu(menu, actions, onClose);
   return null;
 }

@@ -30,5 +30,9 @@ export const de: TextsOf<typeof it> = {
   },
   nav: { accountSettings: "Kontoeinstellungen" },
   account: { skills: "Skills", agents: "Agenten", tags: "Tags", mcp: "MCP-Server" },
-  tobbin: { open: "Tobbin öffnen", close: "Tobbin ausblenden" },
+  tobbin: {
+    open: "Tobbin öffnen",
+    close: "Tobbin ausblenden",
+    openFailed: "Tobbin konnte nicht geöffnet werden: {{message}}",
+  },
 };

@@ -30,5 +30,5 @@ export const en: TextsOf<typeof it> = {
   },
   nav: { accountSettings: "Account settings" },
   account: { skills: "Skills", agents: "Agents", tags: "Tags", mcp: "MCP servers" },
-  tobbin: { open: "Open Tobbin", close: "Hide Tobbin" },
+  tobbin: { open: "Open Tobbin", close: "Hide Tobbin", openFailed: "Could not open Tobbin: {{message}}" },
 };

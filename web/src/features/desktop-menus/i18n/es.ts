@@ -30,5 +30,5 @@ export const es: TextsOf<typeof it> = {
   },
   nav: { accountSettings: "Ajustes de la cuenta" },
   account: { skills: "Skills", agents: "Agentes", tags: "Etiquetas", mcp: "Servidores MCP" },
-  tobbin: { open: "Abrir Tobbin", close: "Ocultar Tobbin" },
+  tobbin: { open: "Abrir Tobbin", close: "Ocultar Tobbin", openFailed: "No se pudo abrir Tobbin: {{message}}" },
 };

@@ -30,5 +30,5 @@ export const fr: TextsOf<typeof it> = {
   },
   nav: { accountSettings: "Paramètres du compte" },
   account: { skills: "Skills", agents: "Agents", tags: "Tags", mcp: "Serveurs MCP" },
-  tobbin: { open: "Ouvrir Tobbin", close: "Masquer Tobbin" },
+  tobbin: { open: "Ouvrir Tobbin", close: "Masquer Tobbin", openFailed: "Impossible d’ouvrir Tobbin : {{message}}" },
 };

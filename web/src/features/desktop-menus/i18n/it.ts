@@ -31,5 +31,5 @@ export const it = {
   },
   nav: { accountSettings: "Impostazioni account" },
   account: { skills: "Skills", agents: "Agenti", tags: "Tag", mcp: "Server MCP" },
-  tobbin: { open: "Apri Tobbin", close: "Nascondi Tobbin" },
+  tobbin: { open: "Apri Tobbin", close: "Nascondi Tobbin", openFailed: "Impossibile aprire Tobbin: {{message}}" },
 };

@@ -1,6 +1,7 @@
 import { Sparkles } from "lucide-react";
 import { Link, NavLink, useLocation } from "react-router";
 import { useAuth } from "@/features/auth";
+import { useTobbinContextMenu } from "@/features/desktop-menus";
 import { MergeActivityButton } from "@/features/git";
 import { GlobalSearch } from "@/features/global-search";
 import { NewProjectEntry } from "@/features/new-project";
@@ -83,8 +84,10 @@ function PersonaActivityButton({ unread }: { unread: number }) {
   const t = useTranslate();
   const badge = unreadBadge(unread);
   const countText = t("tobbin.unreadCount", { count: unread });
+  const contextMenu = useTobbinContextMenu("open", unread);
   return (
     <Link
+      {...contextMenu}
       to="/tobbin-activity"
       title={t("tobbin.activityHint")}
       aria-label={`${t("nav.tobbinActivity")}, ${countText}`}
