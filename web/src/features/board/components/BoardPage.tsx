@@ -29,6 +29,8 @@ import { useTaskFiltersParam } from "../hooks/useTaskFiltersParam";
 import { useNarrowScreen } from "../hooks/useNarrowScreen";
 import { useQueueControls } from "../hooks/useQueueControls";
 import { useTaskRemoval } from "../hooks/useTaskRemoval";
+import { useReportPageControls } from "../hooks/useReportPageControls";
+import type { ReportPageControls } from "../model/pageControls";
 import type { BoardScope } from "../hooks/useTaskRealtimeSync";
 import { BatchToolbar } from "./BatchToolbar";
 import { BoardFilterBar } from "./BoardFilterBar";
@@ -53,13 +55,19 @@ export function WorkspaceBoardPage() {
 }
 
 /** One project's board. */
-export function ProjectBoardPage({ projectId }: { projectId: string }) {
+export function ProjectBoardPage({
+  projectId,
+  onControlsChange,
+}: {
+  projectId: string;
+  onControlsChange?: ReportPageControls;
+}) {
   const { currentAccount } = useAuth();
   const scope = useMemo<BoardScope | null>(
     () => (currentAccount ? { kind: "project", accountId: currentAccount.id, projectId } : null),
     [currentAccount, projectId],
   );
-  return <BoardPage scope={scope} />;
+  return <BoardPage scope={scope} onControlsChange={onControlsChange} />;
 }
 
 function useSelectedTask(shown: readonly KanbanTask[], loaded: boolean) {
@@ -109,7 +117,7 @@ function useCovers(tasks: readonly KanbanTask[]) {
   return covers;
 }
 
-function BoardPage({ scope }: { scope: BoardScope | null }) {
+function BoardPage({ scope, onControlsChange }: { scope: BoardScope | null; onControlsChange?: ReportPageControls }) {
   const t = useTranslate();
   const { user, profile, currentAccount } = useAuth();
   const columns = useAccountColumns();
@@ -148,6 +156,20 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
   const { selectedId, select } = useSelectedTask(shown, !store.loading);
   const approvals = useTaskApprovals(shown);
   const selection = useBoardSelection(useMemo(() => shown.map((task) => task.id), [shown]));
+  useReportPageControls(
+    onControlsChange,
+    {
+      canWrite,
+      canUndo: actions.canUndo,
+      canRedo: actions.canRedo,
+      multiSelectActive: selection.multiSelectActive,
+    },
+    {
+      undo: () => void actions.undo(),
+      redo: () => void actions.redo(),
+      toggleMultiSelect: selection.multiSelectActive ? selection.exitMultiSelect : selection.enterMultiSelect,
+    },
+  );
   const [checklistTaskId, setChecklistTaskId] = useState<string | null>(null);
   const names = useNames(shown);
   const online = useAccountPresence(accountId, userId);
@@ -240,34 +262,38 @@ function BoardPage({ scope }: { scope: BoardScope | null }) {
               projects={scope?.kind === "account" ? data.projects : undefined}
             />
           ) : null}
-          <Button
-            size="icon"
-            variant="ghost"
-            aria-label={t("kanban.undo")}
-            disabled={!actions.canUndo}
-            onClick={() => void actions.undo()}
-          >
-            <Undo2 />
-          </Button>
-          <Button
-            size="icon"
-            variant="ghost"
-            aria-label={t("kanban.redo")}
-            disabled={!actions.canRedo}
-            onClick={() => void actions.redo()}
-          >
-            <Redo2 />
-          </Button>
-          {canWrite ? (
-            <Button
-              size="sm"
-              variant={selection.multiSelectActive ? "secondary" : "outline"}
-              aria-pressed={selection.multiSelectActive}
-              onClick={selection.multiSelectActive ? selection.exitMultiSelect : selection.enterMultiSelect}
-            >
-              {selection.multiSelectActive ? t("kanban.cancelSelect") : t("kanban.multiSelect")}
-            </Button>
-          ) : null}
+          {onControlsChange ? null : (
+            <>
+              <Button
+                size="icon"
+                variant="ghost"
+                aria-label={t("kanban.undo")}
+                disabled={!actions.canUndo}
+                onClick={() => void actions.undo()}
+              >
+                <Undo2 />
+              </Button>
+              <Button
+                size="icon"
+                variant="ghost"
+                aria-label={t("kanban.redo")}
+                disabled={!actions.canRedo}
+                onClick={() => void actions.redo()}
+              >
+                <Redo2 />
+              </Button>
+              {canWrite ? (
+                <Button
+                  size="sm"
+                  variant={selection.multiSelectActive ? "secondary" : "outline"}
+                  aria-pressed={selection.multiSelectActive}
+                  onClick={selection.multiSelectActive ? selection.exitMultiSelect : selection.enterMultiSelect}
+                >
+                  {selection.multiSelectActive ? t("kanban.cancelSelect") : t("kanban.multiSelect")}
+                </Button>
+              ) : null}
+            </>
+          )}
         </div>
       </div>
       {selection.multiSelectActive && canWrite ? (

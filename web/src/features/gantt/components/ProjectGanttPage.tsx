@@ -1,6 +1,15 @@
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { useAuth } from "@/features/auth";
-import { failureText, useBoardActions, useBoardData, useTaskParam, useTaskRemoval, useToday } from "@/features/board";
+import {
+  failureText,
+  useBoardActions,
+  useBoardData,
+  useReportPageControls,
+  useTaskParam,
+  useTaskRemoval,
+  useToday,
+  type ReportPageControls,
+} from "@/features/board";
 import { resolveProjectGitIdentity } from "@/features/git";
 import { useNewTaskDialog } from "@/features/new-task";
 import { TaskEditorDialog } from "@/features/task-detail";
@@ -22,7 +31,15 @@ const GANTT_REMOVAL_TEXTS = {
 };
 
 /** A project's tasks on a timeline: the project page's Gantt view, writing through the real backend. */
-export function ProjectGanttPage({ projectId, projectName }: { projectId: string; projectName: string }) {
+export function ProjectGanttPage({
+  projectId,
+  projectName,
+  onControlsChange,
+}: {
+  projectId: string;
+  projectName: string;
+  onControlsChange?: ReportPageControls;
+}) {
   const t = useTranslate();
   const { currentAccount, user, profile } = useAuth();
   const accountId = currentAccount?.id ?? null;
@@ -57,6 +74,12 @@ export function ProjectGanttPage({ projectId, projectName }: { projectId: string
     tasks,
     patchTasks: useCallback((change) => update((current) => ({ ...current, tasks: change(current.tasks) })), [update]),
   });
+
+  useReportPageControls(
+    onControlsChange,
+    { canWrite: !readOnly, canUndo: writes.canUndo, canRedo: writes.canRedo, multiSelectActive: null },
+    { undo: () => void writes.undo(), redo: () => void writes.redo() },
+  );
 
   const actions = useBoardActions({
     accountId,

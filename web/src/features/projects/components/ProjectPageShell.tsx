@@ -4,7 +4,7 @@ import { Bot, MessagesSquare } from "lucide-react";
 import { useAuth } from "@/features/auth";
 import type { ProjectEntry } from "@/features/projects-store";
 import { AutopilotSettingsDialog } from "@/features/autopilot";
-import { ProjectBoardPage, ProjectQueueButton, useBoardData } from "@/features/board";
+import { ProjectBoardPage, ProjectQueueButton, useBoardData, type ReportPageControls } from "@/features/board";
 import { ProjectGanttPage } from "@/features/gantt";
 import { ProjectMcpDialog } from "@/features/mcp";
 import { useProjectMembers } from "@/features/project-members";
@@ -32,6 +32,8 @@ import { ProjectMembersDialog } from "./ProjectMembersDialog";
 import { ProjectOverflowMenu } from "./ProjectOverflowMenu";
 import { ProjectOverviewPage } from "./ProjectOverviewPage";
 import { ProjectSettingsDialog } from "./ProjectSettingsDialog";
+import { ProjectToolsGroup } from "./ProjectToolsGroup";
+import { usePageControls } from "../hooks/usePageControls";
 
 const VIEW_LABELS: Record<ProjectView, string> = {
   project: "projectPage.viewProject",
@@ -92,6 +94,8 @@ export function ProjectPageShell({
   const project: ProjectEntry | null =
     page.project ?? (boardRow ? { ...boardRow, description: null, members: [], progress: 0 } : null);
   const complete = page.project !== null;
+  const taskView = view === "kanban" || view === "gantt";
+  const pageControls = usePageControls(taskView);
   const name = project?.name ?? "";
   const csvRows = useMemo(() => {
     const emails = new Map((project?.members ?? []).map((member) => [member.id, member.email]));
@@ -149,7 +153,14 @@ export function ProjectPageShell({
               {t("projectPage.askAi")}
             </Button>
           ) : null}
-          {panels.chat ? (
+          {taskView ? (
+            <ProjectToolsGroup
+              projectId={projectId}
+              controls={pageControls.controls}
+              chatOpen={side === "chat"}
+              onToggleChat={panels.chat ? () => toggle("chat") : null}
+            />
+          ) : panels.chat ? (
             <Button size="sm" variant={side === "chat" ? "secondary" : "ghost"} onClick={() => toggle("chat")}>
               <MessagesSquare className="size-4" />
               {t("projectPage.chat")}
@@ -178,6 +189,7 @@ export function ProjectPageShell({
             view={view}
             projectId={projectId}
             projectName={name}
+            onControlsChange={pageControls.report}
             overview={
               <ProjectOverviewPage
                 projectId={projectId}
@@ -286,17 +298,20 @@ function ViewBody({
   view,
   projectId,
   projectName,
+  onControlsChange,
   overview,
 }: {
   view: ProjectView;
   projectId: string;
   projectName: string;
+  onControlsChange: ReportPageControls;
   overview: ReactNode;
 }) {
   const t = useTranslate();
   if (view === "project") return overview;
-  if (view === "kanban") return <ProjectBoardPage projectId={projectId} />;
-  if (view === "gantt") return <ProjectGanttPage projectId={projectId} projectName={projectName} />;
+  if (view === "kanban") return <ProjectBoardPage projectId={projectId} onControlsChange={onControlsChange} />;
+  if (view === "gantt")
+    return <ProjectGanttPage projectId={projectId} projectName={projectName} onControlsChange={onControlsChange} />;
   if (view === "resources") return <ProjectResourcesView projectId={projectId} />;
   return (
     <p className="p-6 text-sm text-muted-foreground" data-testid="project-view-unavailable">

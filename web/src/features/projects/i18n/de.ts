@@ -4,6 +4,14 @@ import type { it } from "./it";
 
 export const de: TextsOf<typeof it> = {
   projectPage: {
+    tools: "Projektwerkzeuge",
+    multiSelect: "Mehrfachauswahl",
+    cancelSelect: "Auswahl abbrechen",
+    undo: "Rückgängig",
+    undoTitle: "Rückgängig (Strg+Z)",
+    redo: "Wiederholen",
+    redoTitle: "Wiederholen (Strg+Umschalt+Z)",
+    tree: "Plinthwick Tree",
     viewProject: "Projekt",
     viewAnalysis: "Analyse",
     viewPlan: "Plan",

@@ -4,6 +4,14 @@ import type { it } from "./it";
 
 export const en: TextsOf<typeof it> = {
   projectPage: {
+    tools: "Project tools",
+    multiSelect: "Multi-select",
+    cancelSelect: "Cancel selection",
+    undo: "Undo",
+    undoTitle: "Undo (Ctrl+Z)",
+    redo: "Redo",
+    redoTitle: "Redo (Ctrl+Shift+Z)",
+    tree: "Plinthwick Tree",
     viewProject: "Project",
     viewAnalysis: "Analysis",
     viewPlan: "Plan",

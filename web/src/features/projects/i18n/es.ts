@@ -4,6 +4,14 @@ import type { it } from "./it";
 
 export const es: TextsOf<typeof it> = {
   projectPage: {
+    tools: "Herramientas del proyecto",
+    multiSelect: "Selección múltiple",
+    cancelSelect: "Cancelar selección",
+    undo: "Deshacer",
+    undoTitle: "Deshacer (Ctrl+Z)",
+    redo: "Rehacer",
+    redoTitle: "Rehacer (Ctrl+Mayús+Z)",
+    tree: "Plinthwick Tree",
     viewProject: "Proyecto",
     viewAnalysis: "Análisis",
     viewPlan: "Plan",

@@ -4,6 +4,14 @@ import type { it } from "./it";
 
 export const fr: TextsOf<typeof it> = {
   projectPage: {
+    tools: "Outils du projet",
+    multiSelect: "Sélection multiple",
+    cancelSelect: "Annuler la sélection",
+    undo: "Annuler",
+    undoTitle: "Annuler (Ctrl+Z)",
+    redo: "Rétablir",
+    redoTitle: "Rétablir (Ctrl+Maj+Z)",
+    tree: "Plinthwick Tree",
     viewProject: "Projet",
     viewAnalysis: "Analyse",
     viewPlan: "Plan",

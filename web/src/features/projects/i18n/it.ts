@@ -1,6 +1,14 @@
 // Texts of the project page, its overview, its actions and project reuse.
 export const it = {
   projectPage: {
+    tools: "Strumenti progetto",
+    multiSelect: "Selezione multipla",
+    cancelSelect: "Annulla selezione",
+    undo: "Annulla",
+    undoTitle: "Annulla (Ctrl+Z)",
+    redo: "Ripeti",
+    redoTitle: "Ripeti (Ctrl+Shift+Z)",
+    tree: "Plinthwick Tree",
     viewProject: "Progetto",
     viewAnalysis: "Analisi",
     viewPlan: "Plan",
