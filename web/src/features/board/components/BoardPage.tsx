@@ -14,7 +14,7 @@ import { filterTaskList, tagOptionsOf } from "../model/filters";
 import { canStartAgentRuns } from "@/features/task-runs";
 import { useTaskApprovals } from "@/features/task-approvals";
 import { boardRunFacts } from "../model/runFacts";
-import { useCardGitFacts } from "../hooks/useCardGitFacts";
+import { taskGitActionsOf, useCardGitFacts } from "../hooks/useCardGitFacts";
 import { useBatchActions } from "../hooks/useBatchActions";
 import { failureText, useBoardActions } from "../hooks/useBoardActions";
 import { useTaskParam } from "../hooks/useTaskParam";
@@ -380,6 +380,7 @@ function BoardPage({ scope, onControlsChange }: { scope: BoardScope | null; onCo
             onReset={canWrite && !runs.running.has(selected.id) ? () => void resetTask(selected) : null}
             composer={canWrite ? composerStateOf(userId, selected.project_id) : null}
             onSendToAgent={(message, mode) => sendToAgent(selected, message, mode)}
+            git={taskGitActionsOf(git, selected, resolveProjectGitIdentity(selected.project_id, profile, user))}
             onReject={
               canWrite && accountId && columns.agentMap.review === selected.boardColumn
                 ? (comment) => rejectTask({ accountId, task: selected, comment, config: columns.agentMap })

@@ -3,6 +3,7 @@ import { Archive, RotateCcw, Trash2, X } from "lucide-react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { Button } from "@/ui/kit";
 import { TaskCollaborationPanel } from "@/features/task-comments";
+import { TaskGitActions, type TaskGitActionsProps } from "@/features/git";
 import type { ChatAgentMode, CommentAuthor } from "@/features/tasks";
 import type { KanbanTask } from "../model/boardTasks";
 import { useTaskAgentChat } from "../hooks/useTaskAgentChat";
@@ -28,6 +29,7 @@ export function TaskSidePanel({
   onReject,
   composer,
   onSendToAgent,
+  git,
 }: {
   task: KanbanTask;
   accountId: string;
@@ -47,6 +49,8 @@ export function TaskSidePanel({
   /** Whether a message to the agent can be written; none without write permission. */
   composer: ComposerState | null;
   onSendToAgent(message: string, mode: ChatAgentMode): void;
+  /** The task's git buttons, for a git project with a folder on this computer. */
+  git: Omit<TaskGitActionsProps, "task"> | null;
 }) {
   const t = useTranslate();
   const [tabs, setTabs] = useState<Record<string, Tab>>({});
@@ -106,6 +110,11 @@ export function TaskSidePanel({
           <X />
         </Button>
       </header>
+      {git ? (
+        <div className="border-b px-3 py-2">
+          <TaskGitActions key={task.id} task={task} {...git} />
+        </div>
+      ) : null}
       <SegmentTabs<Tab>
         className="border-b px-3 py-2"
         options={[

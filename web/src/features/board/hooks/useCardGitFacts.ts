@@ -1,5 +1,12 @@
 import { useMemo, useRef } from "react";
-import { useTaskDiffStats, useTaskGitMarks, type DiffStatProject, type TaskGitMarks } from "@/features/git";
+import {
+  useTaskDiffStats,
+  useTaskGitMarks,
+  type DiffStatProject,
+  type GitUser,
+  type TaskGitActionsProps,
+  type TaskGitMarks,
+} from "@/features/git";
 import { projectLocalPaths } from "@/features/projects";
 import { usePersistedSetting } from "@/platform/store/persistedSetting";
 import type { BoardProject } from "../api";
@@ -9,6 +16,8 @@ import type { ChangeSize } from "../model/cardFacts";
 /** What the cards show of git: merges, missing branches and each task's change size. */
 export interface CardGitFacts extends TaskGitMarks {
   stats: Readonly<Record<string, ChangeSize>>;
+  /** The git projects that have a folder on this computer, by project id. */
+  projects: Readonly<Record<string, DiffStatProject>>;
 }
 
 function sameSize(a: ChangeSize | undefined, b: ChangeSize): boolean {
@@ -57,5 +66,21 @@ export function useCardGitFacts(args: {
     kept.current = next;
     return next;
   }, [fresh]);
-  return useMemo(() => ({ ...marks, stats }), [marks, stats]);
+  return useMemo(() => ({ ...marks, stats, projects }), [marks, stats, projects]);
+}
+
+/** The side panel's git buttons for a task: none unless its project uses git with a folder on this computer. */
+export function taskGitActionsOf(
+  facts: CardGitFacts,
+  task: KanbanTask,
+  gitUser: GitUser,
+): Omit<TaskGitActionsProps, "task"> | null {
+  const project = task.project_id ? facts.projects[task.project_id] : undefined;
+  if (!project) return null;
+  return {
+    cwd: project.folder,
+    conventionsEnabled: project.conventionsEnabled === true,
+    gitUser,
+    diffStat: facts.stats[task.id] ?? null,
+  };
 }

@@ -1,0 +1,110 @@
+import { render, screen, waitFor, within } from "@testing-library/react";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { fakeTables } from "@/test/fakeBackend";
+import { installFakeShell } from "@/test/fakeShell";
+import { gitBranchRow } from "@/test/gitBranchRow";
+import { LocaleProvider } from "@/platform/i18n/locale";
+import { loadPersistentStore } from "@/platform/store/persistentStore";
+import type { GitTreeSnapshot } from "@/features/git";
+import type { KanbanTask } from "../model/boardTasks";
+
+const tables = fakeTables(() => ({ data: [], error: null }));
+vi.mock("@/platform/backend/client", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("@/platform/backend/client")>()),
+  backendClient: {
+    rpc: async () => ({ data: null, error: null }),
+    from: (table: string) => tables.from(table),
+    channel: () => ({
+      on() {
+        return this;
+      },
+      subscribe() {
+        return this;
+      },
+    }),
+    removeChannel: () => undefined,
+    auth: {
+      getSession: async () => ({ data: { session: { user: { id: "me" } } } }),
+      onAuthStateChange: () => ({ data: { subscription: { unsubscribe: () => undefined } } }),
+    },
+  },
+}));
+
+const { TaskSidePanel } = await import("./TaskSidePanel");
+const { setCachedGitTree } = await import("@/features/git");
+
+const TREE: GitTreeSnapshot = {
+  defaultBranch: "main",
+  current: "main",
+  hasRemote: true,
+  branches: [gitBranchRow("main", { parent: null, current: true }), gitBranchRow("feature/stampa-t1", { ahead: 2 })],
+  remoteBranches: [],
+  defaultBranchCommits: [],
+};
+
+const task = (fields: Partial<KanbanTask>): KanbanTask =>
+  ({
+    id: "t1",
+    project_id: "p1",
+    task_number: 7,
+    name: "Stampa",
+    status: "in_corso",
+    start_date: "2026-01-01",
+    end_date: "2026-12-31",
+    boardColumn: "in_corso",
+    git_base_branch: "main",
+    ...fields,
+  }) as KanbanTask;
+
+async function openPanel(shown: KanbanTask, git: boolean) {
+  setCachedGitTree("/repo", null);
+  const fake = installFakeShell();
+  await loadPersistentStore();
+  fake.handle("git_fennick_tree", () => TREE);
+  render(
+    <LocaleProvider initialLocale="it">
+      <TaskSidePanel
+        task={shown}
+        accountId="a1"
+        me={null}
+        agentActive={false}
+        askActive={false}
+        onClose={vi.fn()}
+        onOpenDetail={vi.fn()}
+        onArchive={null}
+        onDelete={null}
+        onReset={null}
+        onReject={null}
+        composer={null}
+        onSendToAgent={vi.fn()}
+        git={git ? { cwd: "/repo", conventionsEnabled: false, gitUser: null, diffStat: null } : null}
+      />
+    </LocaleProvider>,
+  );
+  return screen.getByTestId("task-side-panel");
+}
+
+const button = (panel: HTMLElement, name: string) => within(panel).getByRole<HTMLButtonElement>("button", { name });
+
+describe("task side panel git buttons", () => {
+  beforeEach(() => vi.clearAllMocks());
+
+  it("offers the changes and the trial of a task whose branch exists", async () => {
+    const panel = await openPanel(task({ git_branch: "feature/stampa-t1" }), true);
+    await waitFor(() => expect(button(panel, "Vedi modifiche").disabled).toBe(false));
+    expect(button(panel, "Prova sul computer").disabled).toBe(false);
+    expect(within(panel).queryByRole("status")).toBeNull();
+  });
+
+  it("names a branch that no longer exists and disables its buttons", async () => {
+    const panel = await openPanel(task({ git_branch: "feature/gone-t1" }), true);
+    expect((await within(panel).findByRole("status")).textContent).toBe("Branch feature/gone-t1 mancante");
+    expect(button(panel, "Vedi modifiche").disabled).toBe(true);
+    expect(button(panel, "Prova sul computer").disabled).toBe(true);
+  });
+
+  it("shows no git buttons for a project without a folder on this computer", async () => {
+    const panel = await openPanel(task({ git_branch: "feature/stampa-t1" }), false);
+    expect(within(panel).queryByRole("button", { name: "Vedi modifiche" })).toBeNull();
+  });
+});
