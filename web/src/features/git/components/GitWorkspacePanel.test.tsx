@@ -85,7 +85,8 @@ async function openPanel(tree: GitTreeSnapshot = TREE, extra: Partial<GitWorkspa
       <GitWorkspacePanel open onOpenChange={() => undefined} cwd={cwd} projectId="p1" tasks={TASKS} {...extra} />
     </>,
   );
-  await screen.findByRole("region", { name: "Pronte da unire" });
+  if (extra.selectionMode) await screen.findAllByRole("option");
+  else await screen.findByRole("region", { name: "Pronte da unire" });
   return cwd;
 }
 
@@ -291,6 +292,51 @@ describe("GitWorkspacePanel", () => {
     await waitFor(() =>
       expect(callsOf("git_create_branch")).toEqual([{ cwd, branch: "feat/nuovo", base: "feature/notes" }]),
     );
+  });
+
+  it("picks a start branch by click or key, and selects a branch it creates", async () => {
+    const onSelectBranch = vi.fn();
+    const cwd = await openPanel(TREE, {
+      selectionMode: true,
+      selectedBranch: "feature/notes",
+      excludeBranch: "feature/old",
+      runningTaskIds: ["t1"],
+      onSelectBranch,
+    });
+    expect(screen.getByRole("heading", { name: "Scegli il branch di partenza" })).toBeTruthy();
+    const options = within(screen.getByRole("listbox", { name: "Scegli il branch di partenza" })).getAllByRole(
+      "option",
+    );
+    expect(options.map((option) => option.dataset.branch)).toEqual(["main", "feature/login-t1", "feature/notes"]);
+    expect(within(branchItem("feature/login-t1")).getByText("In esecuzione")).toBeTruthy();
+    expect(within(branchItem("main")).getByText("In checkout")).toBeTruthy();
+    expect(branchItem("feature/notes").getAttribute("aria-selected")).toBe("true");
+    expect(screen.queryByRole("button", { name: "Albero" })).toBeNull();
+    expect(screen.queryByRole("button", { name: /^File modificati/ })).toBeNull();
+
+    fireEvent.click(branchItem("main"));
+    fireEvent.keyDown(branchItem("feature/login-t1"), { key: "Enter" });
+    fireEvent.keyDown(branchItem("feature/login-t1"), { key: "a" });
+    expect(onSelectBranch.mock.calls).toEqual([["main"], ["feature/login-t1"]]);
+
+    fireEvent.change(screen.getByRole("textbox", { name: "Nome del nuovo branch" }), {
+      target: { value: " feat/nuovo " },
+    });
+    fireEvent.click(screen.getByRole("button", { name: "Crea branch" }));
+    await waitFor(() => expect(onSelectBranch).toHaveBeenLastCalledWith("feat/nuovo"));
+    expect(callsOf("git_create_branch")).toEqual([{ cwd, branch: "feat/nuovo", base: "feature/notes" }]);
+  });
+
+  it("opens a row's detail inline in compact mode and closes it on a second click", async () => {
+    await openPanel(TREE, { compact: true });
+    expect(document.querySelector("[data-detail]")).toBeNull();
+    expect(screen.queryByRole("button", { name: /^File modificati/ })).toBeNull();
+    const details = () => within(branchItem("feature/notes")).getByRole("button", { name: "Dettagli" });
+    fireEvent.click(details());
+    const inline = branchItem("feature/notes").querySelector<HTMLElement>("[data-detail]");
+    expect(inline?.dataset.detail).toBe("feature/notes");
+    fireEvent.click(details());
+    expect(document.querySelector("[data-detail]")).toBeNull();
   });
 
   it("reads the tree and pushes through the chosen computer when the folder is on another one", async () => {

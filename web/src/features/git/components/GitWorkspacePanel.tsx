@@ -17,7 +17,7 @@ import {
 import type { GitBranchRow, GitTreeSnapshot, GitUser } from "../api";
 import { tasksOnBranch } from "../flows/branchTasks";
 import { isSameBranch, PREVIEW_BRANCH } from "../model/branchNames";
-import type { GitTask } from "../model/gitTask";
+import { trimmedOrNull, type GitTask } from "../model/gitTask";
 import {
   branchGroup,
   branchLabel,
@@ -38,6 +38,7 @@ import { useBranchSnapshot, useGitSnapshot } from "../flows/snapshotPolling";
 import { BranchDetail, type DetailRow } from "./BranchDetail";
 import { BranchRowCard, PendingRowCard } from "./BranchRowCard";
 import { GitDiffDialog } from "./GitDiffDialog";
+import { SelectionRow } from "./SelectionRow";
 import { ReleaseHistoryView } from "./ReleasesView";
 import { activeTrial, TrialStrip } from "./TrialStrip";
 
@@ -83,6 +84,14 @@ export interface GitWorkspacePanelProps {
   onResolveConflict?: (task: GitTask, instruction: string) => Promise<unknown>;
   /** Set when the folder is on another computer: the tree and the pushes go through it. */
   remote?: RemoteGitRoad | null;
+  /** Shows a row's detail inline under it and leaves out the verify controls. */
+  compact?: boolean;
+  /** Turns the panel into the picker of the branch a task starts from. */
+  selectionMode?: boolean;
+  selectedBranch?: string | null;
+  /** A branch the picker does not offer, such as the task's own. */
+  excludeBranch?: string | null;
+  onSelectBranch?: (branch: string) => void;
 }
 
 function CreateBranchForm(props: {
@@ -171,6 +180,11 @@ function detailTitle(detail: DetailRow, tasks: readonly GitTask[], defaultBranch
   return branchLabel(detail.row, tasksOnBranch(detail.row.name, tasks), defaultBranch);
 }
 
+function descriptionKey(picking: boolean, tab: "branches" | "releases"): string {
+  if (picking) return "workspace.pickStartBody";
+  return tab === "releases" ? "projects.releaseHint" : "workspace.treeBody";
+}
+
 /** "Plinthwick Tree": the folder's branches as the work of the project's tasks, with what can be done to each. */
 export function GitWorkspacePanel(props: GitWorkspacePanelProps) {
   const { open, cwd, projectId, tasks, remote } = props;
@@ -193,7 +207,9 @@ export function GitWorkspacePanel(props: GitWorkspacePanelProps) {
   const [tab, setTab] = useState<"branches" | "releases">("branches");
   const [releaseBusy, setReleaseBusy] = useState(false);
   const branchDiff = useBranchSnapshot(cwd, diff?.branch, diff?.base, diff !== null);
-  const working = useGitSnapshot(cwd, open);
+  const picking = props.selectionMode ?? false;
+  const compact = props.compact ?? false;
+  const working = useGitSnapshot(cwd, open && !picking);
   const [workingOpen, setWorkingOpen] = useState(false);
   const changedCount = working.snapshot?.files.length ?? 0;
   const runningIds = useMemo(() => new Set(props.runningTaskIds ?? []), [props.runningTaskIds]);
@@ -224,6 +240,25 @@ export function GitWorkspacePanel(props: GitWorkspacePanelProps) {
   const detail = chosenDetail(entries, pending, chosen);
   const trial = activeTrial(actions.trial, tree);
   const [view, setView] = useState<"list" | "tree">("list");
+  const choose = (branch: string) => setChosen((previous) => (compact && previous === branch ? null : branch));
+  const inlineDetail = (row: GitBranchRow, running: boolean) =>
+    compact && chosen === row.name ? (
+      <BranchDetail
+        detail={{ kind: "branch", row, running }}
+        title={branchLabel(row, tasksOnBranch(row.name, tasks), defaultBranch)}
+        parent={branchParentName(row, defaultBranch)}
+      />
+    ) : null;
+  const selectable = picking
+    ? (tree?.branches ?? []).filter(
+        (row) => row.name !== PREVIEW_BRANCH && !isSameBranch(row.name, props.excludeBranch),
+      )
+    : [];
+  const createBranch = async (name: string, base: string) => {
+    const created = await actions.create(name, base);
+    if (created && picking) props.onSelectBranch?.(name.trim());
+    return created;
+  };
 
   const rowCard = ({ row, linked, group }: PanelEntry, children?: ReactNode) => (
     <BranchRowCard
@@ -240,14 +275,15 @@ export function GitWorkspacePanel(props: GitWorkspacePanelProps) {
       pushBusy={pushBusy}
       actions={actions}
       onSeeChanges={seeChanges}
-      chosen={detail?.row.name === row.name}
-      onChoose={setChosen}
+      chosen={compact ? chosen === row.name : detail?.row.name === row.name}
+      onChoose={choose}
     >
+      {inlineDetail(row, group === "running")}
       {children}
     </BranchRowCard>
   );
   const pendingCard = (row: PendingRow) => (
-    <PendingRowCard key={row.name} row={row} chosen={detail?.row.name === row.name} onChoose={setChosen} />
+    <PendingRowCard key={row.name} row={row} chosen={detail?.row.name === row.name} onChoose={choose} />
   );
   const treeNode = (node: BranchNode): ReactNode => {
     const children = node.children.length ? (
@@ -269,9 +305,9 @@ export function GitWorkspacePanel(props: GitWorkspacePanelProps) {
     <Dialog open={open} onOpenChange={(next) => (next || !releaseBusy ? props.onOpenChange(next) : undefined)}>
       <DialogContent className="max-w-3xl">
         <DialogHeader>
-          <DialogTitle>Plinthwick Tree</DialogTitle>
-          <DialogDescription>{t(tab === "releases" ? "projects.releaseHint" : "workspace.treeBody")}</DialogDescription>
-          {props.releaseEnabled ? (
+          <DialogTitle>{picking ? t("workspace.pickStartTask") : "Plinthwick Tree"}</DialogTitle>
+          <DialogDescription>{t(descriptionKey(picking, tab))}</DialogDescription>
+          {props.releaseEnabled && !picking ? (
             <div role="tablist" className="flex gap-2">
               {(["branches", "releases"] as const).map((name) => (
                 <Button
@@ -290,7 +326,7 @@ export function GitWorkspacePanel(props: GitWorkspacePanelProps) {
           ) : null}
         </DialogHeader>
         <DialogBody className="overflow-y-auto">
-          {tab === "releases" && props.releaseEnabled ? (
+          {tab === "releases" && props.releaseEnabled && !picking ? (
             cwd && isDesktopApp() ? (
               <ReleaseHistoryView
                 cwd={cwd}
@@ -310,21 +346,23 @@ export function GitWorkspacePanel(props: GitWorkspacePanelProps) {
             <>
               <div className="mb-3 flex flex-wrap items-center justify-end gap-2">
                 {remote ? <div className="mr-auto">{remote.runnerPicker}</div> : null}
-                <div role="group" aria-label={t("workspace.viewMode")} className="flex gap-1">
-                  {(["list", "tree"] as const).map((mode) => (
-                    <Button
-                      key={mode}
-                      size="sm"
-                      variant={view === mode ? "default" : "outline"}
-                      aria-pressed={view === mode}
-                      onClick={() => setView(mode)}
-                    >
-                      {t(mode === "tree" ? "workspace.viewTree" : "workspace.viewList")}
-                    </Button>
-                  ))}
-                </div>
-                {remote ? null : props.runButton?.(defaultBranch || null)}
-                {remote ? null : (
+                {picking ? null : (
+                  <div role="group" aria-label={t("workspace.viewMode")} className="flex gap-1">
+                    {(["list", "tree"] as const).map((mode) => (
+                      <Button
+                        key={mode}
+                        size="sm"
+                        variant={view === mode ? "default" : "outline"}
+                        aria-pressed={view === mode}
+                        onClick={() => setView(mode)}
+                      >
+                        {t(mode === "tree" ? "workspace.viewTree" : "workspace.viewList")}
+                      </Button>
+                    ))}
+                  </div>
+                )}
+                {remote || compact || picking ? null : props.runButton?.(defaultBranch || null)}
+                {remote || compact || picking ? null : (
                   <Button size="sm" variant="outline" disabled={!working.snapshot} onClick={() => setWorkingOpen(true)}>
                     {t("workspace.changedFiles")} <span className="rounded bg-muted px-1">{changedCount}</span>
                   </Button>
@@ -354,7 +392,7 @@ export function GitWorkspacePanel(props: GitWorkspacePanelProps) {
                 </p>
               ) : null}
               {trial && !remote ? <TrialStrip trial={trial} current={tree?.current ?? null} tasks={tasks} /> : null}
-              {detail ? (
+              {detail && !compact && !picking ? (
                 <BranchDetail
                   detail={detail}
                   title={detailTitle(detail, tasks, defaultBranch)}
@@ -363,8 +401,28 @@ export function GitWorkspacePanel(props: GitWorkspacePanelProps) {
               ) : null}
               {!cwd && !remote ? <p>{t("workspace.connectForTree")}</p> : null}
               {source && !tree && loading ? <p role="status">{t("workspace.readingTasks")}</p> : null}
-              {tree && entries.length === 0 && pending.length === 0 ? <p>{t("workspace.noPlinthwickTasks")}</p> : null}
-              {view === "tree" ? (
+              {tree && !picking && entries.length === 0 && pending.length === 0 ? (
+                <p>{t("workspace.noPlinthwickTasks")}</p>
+              ) : null}
+              {picking ? (
+                <ul role="listbox" aria-label={t("workspace.pickStartTask")} className="mb-4 flex flex-col gap-2">
+                  {selectable.map((row) => {
+                    const linked = tasksOnBranch(row.name, tasks);
+                    return (
+                      <SelectionRow
+                        key={row.name}
+                        row={row}
+                        title={branchLabel(row, linked, defaultBranch)}
+                        linked={linked}
+                        tasks={tasks}
+                        runningIds={runningIds}
+                        selected={isSameBranch(row.name, props.selectedBranch)}
+                        onSelect={(branch) => props.onSelectBranch?.(branch)}
+                      />
+                    );
+                  })}
+                </ul>
+              ) : view === "tree" ? (
                 <ul aria-label={t("workspace.viewTree")} className="mb-4 flex flex-col gap-2">
                   {branchTree(rows.filter((row) => row.name !== PREVIEW_BRANCH)).map(treeNode)}
                   {pending.map(pendingCard)}
@@ -388,8 +446,14 @@ export function GitWorkspacePanel(props: GitWorkspacePanelProps) {
               {tree && !remote ? (
                 <CreateBranchForm
                   bases={localNames}
-                  initialBase={defaultBranch ?? tree.current ?? localNames[0] ?? "main"}
-                  onCreate={actions.create}
+                  initialBase={
+                    (picking ? trimmedOrNull(props.selectedBranch) : null) ??
+                    defaultBranch ??
+                    tree.current ??
+                    localNames[0] ??
+                    "main"
+                  }
+                  onCreate={createBranch}
                 />
               ) : null}
             </>
