@@ -248,9 +248,12 @@ describe("task detail", () => {
 
     const page = await openPage(`/projects/${place.projectId}/members`);
     const row = page.getByTestId("project-member").filter({ hasText: bob.email });
-    // the boxes show the stored rule: they change once the backend has taken it
-    await row.getByLabel("Rilascio").click();
+    // the options show the stored rule: they change once the backend has taken it
+    const columnPicker = row.getByRole("combobox", { name: "Può spostare i task nelle colonne" });
+    await columnPicker.click();
+    await row.getByRole("option", { name: "Rilascio" }).click();
     await page.getByText("Permesso aggiornato").first().waitFor();
+    await columnPicker.click();
     await row.getByLabel("Può fare merge nel branch principale").click();
     await eventually(
       () => alice.rest.select("project_members", `select=can_merge_primary&user_id=eq.${place.bobId}`),

@@ -10,6 +10,7 @@ import {
   type ProjectMember,
 } from "../model/memberRules";
 import { useProjectMembers, type ProjectMembersState } from "../model/useProjectMembers";
+import { ColumnPermissionSelect } from "./ColumnPermissionSelect";
 
 interface ProjectMembersPanelProps {
   accountId: string;
@@ -33,9 +34,14 @@ export function ProjectMembersPanel({
 }: ProjectMembersPanelProps) {
   const t = useTranslate();
   const state = useProjectMembers(projectId, currentUserId, canWriteProjects);
-  const [columns, setColumns] = useState<AccountColumn[]>([]);
+  // null until the account's columns have loaded
+  const [columns, setColumns] = useState<AccountColumn[] | null>(null);
   useEffect(() => {
-    loadAccountColumns(accountId).then(setColumns, (failure: unknown) => console.error(failure));
+    setColumns(null);
+    loadAccountColumns(accountId).then(setColumns, (failure: unknown) => {
+      console.error(failure);
+      setColumns([]);
+    });
   }, [accountId]);
   const owners = state.members.filter((member) => member.role === "owner").length;
 
@@ -73,7 +79,7 @@ function MemberRow({
   actions,
 }: {
   member: ProjectMember;
-  columns: AccountColumn[];
+  columns: AccountColumn[] | null;
   state: ProjectMembersState;
   lastOwner: boolean;
   isCreator: boolean;
@@ -172,24 +178,24 @@ function MemberRow({
       </fieldset>
       <fieldset className="mt-2 flex flex-col gap-2 text-sm">
         <legend className="text-xs text-muted-foreground">{t("projectMembers.operationsTitle")}</legend>
-        <div className="flex flex-wrap items-center gap-3" role="group" aria-label={t("projectMembers.moveColumns")}>
-          <span>{t("projectMembers.moveColumns")}</span>
-          {columns.map((column) => (
-            <Check
-              key={column.key}
-              label={column.title}
-              checked={mayMoveToColumn(member, { key: column.key, on_enter_action: column.on_enter_action ?? null })}
-              disabled={disabled}
-              onChange={(value) =>
-                run(
-                  () => state.updateMemberColumnPermission(member.user_id, column.key, value),
-                  "taskApproval.permissionUpdated",
-                  "taskApproval.permissionFailed",
-                )
-              }
-            />
-          ))}
-        </div>
+        <ColumnPermissionSelect
+          label={t("projectMembers.moveColumns")}
+          columns={
+            columns?.map((column) => ({
+              key: column.key,
+              title: column.title,
+              allowed: mayMoveToColumn(member, { key: column.key, on_enter_action: column.on_enter_action ?? null }),
+            })) ?? null
+          }
+          disabled={disabled}
+          onToggle={(column, allowed) =>
+            run(
+              () => state.updateMemberColumnPermission(member.user_id, column, allowed),
+              "taskApproval.permissionUpdated",
+              "taskApproval.permissionFailed",
+            )
+          }
+        />
         <Check
           label={t("taskApproval.canMergePrimary")}
           checked={mayMergePrimary(member)}

@@ -16,6 +16,10 @@ export const de = {
     approvalRule: "Von diesem Benutzer erstellte Tasks erfordern eine Freigabe",
     aiReviewRule: "Von diesem Benutzer erstellte Tasks erfordern eine KI-Vorprüfung",
     moveColumns: "Darf Tasks in die Spalten verschieben",
+    noColumnAllowed: "Keine Spalte erlaubt",
+    columnsLoading: "Spalten werden geladen…",
+    searchColumns: "Spalten suchen…",
+    noColumnFound: "Keine Spalte gefunden",
   },
   taskApproval: {
     canMergePrimary: "Darf in den Hauptbranch mergen",

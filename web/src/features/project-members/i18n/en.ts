@@ -16,6 +16,10 @@ export const en = {
     approvalRule: "Tasks created by this user require approval",
     aiReviewRule: "Tasks created by this user require an AI pre-review",
     moveColumns: "May move tasks into the columns",
+    noColumnAllowed: "No column allowed",
+    columnsLoading: "Loading columns…",
+    searchColumns: "Search columns…",
+    noColumnFound: "No column found",
   },
   taskApproval: {
     canMergePrimary: "May merge into the primary branch",

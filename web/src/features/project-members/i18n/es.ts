@@ -16,6 +16,10 @@ export const es = {
     approvalRule: "Las tareas creadas por este usuario requieren aprobación",
     aiReviewRule: "Las tareas creadas por este usuario requieren una prerrevisión de IA",
     moveColumns: "Puede mover las tareas a las columnas",
+    noColumnAllowed: "Ninguna columna permitida",
+    columnsLoading: "Cargando columnas…",
+    searchColumns: "Buscar columnas…",
+    noColumnFound: "No se encontró ninguna columna",
   },
   taskApproval: {
     canMergePrimary: "Puede hacer merge en la rama principal",

@@ -16,6 +16,10 @@ export const fr = {
     approvalRule: "Les tâches créées par cet utilisateur demandent une approbation",
     aiReviewRule: "Les tâches créées par cet utilisateur demandent une pré-revue IA",
     moveColumns: "Peut déplacer les tâches dans les colonnes",
+    noColumnAllowed: "Aucune colonne autorisée",
+    columnsLoading: "Chargement des colonnes…",
+    searchColumns: "Rechercher des colonnes…",
+    noColumnFound: "Aucune colonne trouvée",
   },
   taskApproval: {
     canMergePrimary: "Peut fusionner dans la branche principale",

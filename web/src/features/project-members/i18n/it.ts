@@ -17,6 +17,10 @@ export const it = {
     approvalRule: "I task creati da questo utente richiedono approvazione",
     aiReviewRule: "I task creati da questo utente richiedono prerevisione AI",
     moveColumns: "Può spostare i task nelle colonne",
+    noColumnAllowed: "Nessuna colonna consentita",
+    columnsLoading: "Caricamento colonne…",
+    searchColumns: "Cerca colonne…",
+    noColumnFound: "Nessuna colonna trovata",
   },
   taskApproval: {
     canMergePrimary: "Può fare merge nel branch principale",

@@ -1,5 +1,13 @@
 import { describe, expect, it } from "vitest";
-import { columnPermissionChanges, mayMergePrimary, mayMoveToColumn, needsAiReview, withRole } from "./memberRules";
+import {
+  chosenSummary,
+  columnPermissionChanges,
+  matchingColumns,
+  mayMergePrimary,
+  mayMoveToColumn,
+  needsAiReview,
+  withRole,
+} from "./memberRules";
 
 const plain = { key: "da_fare", on_enter_action: "none" };
 const merge = { key: "rilascio", on_enter_action: "merge" };
@@ -59,5 +67,29 @@ describe("member rules", () => {
       { id: "a", role: "member" },
       { id: "b", role: "owner" },
     ]);
+  });
+});
+
+describe("column multi-select", () => {
+  const columns = [
+    { key: "da_fare", title: "Da fare" },
+    { key: "rilascio", title: "Rilascio" },
+    { key: "fatto", title: "Fatto" },
+  ];
+  it.each([
+    ["empty search keeps all", "", ["da_fare", "rilascio", "fatto"]],
+    ["title, any case, spaces trimmed", "  FAT ", ["fatto"]],
+    ["key matches too", "da_", ["da_fare"]],
+    ["nothing matches", "zzz", []],
+  ])("%s", (_name, query, keys) => {
+    expect(matchingColumns(columns, query).map((column) => column.key)).toEqual(keys);
+  });
+  it.each([
+    [[], ""],
+    [["Da fare"], "Da fare"],
+    [["Da fare", "Fatto"], "Da fare, Fatto"],
+    [["Da fare", "Fatto", "Rilascio", "Test"], "Da fare, Fatto +2"],
+  ])("names at most two chosen columns: %j", (titles, summary) => {
+    expect(chosenSummary(titles)).toBe(summary);
   });
 });

@@ -75,3 +75,18 @@ export function withRole<T extends Pick<ProjectMember, "id" | "role">>(
     return role === "owner" && member.role === "owner" ? { ...member, role: "member" } : member;
   });
 }
+
+/** The columns whose title or key holds the search, ignoring case and surrounding spaces. */
+export function matchingColumns<T extends { key: string; title: string }>(columns: readonly T[], query: string): T[] {
+  const wanted = query.trim().toLowerCase();
+  if (!wanted) return [...columns];
+  return columns.filter(
+    (column) => column.title.toLowerCase().includes(wanted) || column.key.toLowerCase().includes(wanted),
+  );
+}
+
+/** At most two chosen titles are named; the rest is counted as "+N". */
+export function chosenSummary(titles: readonly string[]): string {
+  const named = titles.slice(0, 2).join(", ");
+  return titles.length > 2 ? `${named} +${titles.length - 2}` : named;
+}
