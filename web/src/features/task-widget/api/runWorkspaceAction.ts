@@ -5,9 +5,10 @@ import { stopAskSession, stopQueueState } from "@/features/agent-runtime";
 import { gitPreviewBranch } from "@/features/git";
 import { projectsUsingFolder, startRunApp } from "@/features/run-app";
 import { abortTaskRun, startProjectQueue, startTaskAgentWork, taskRunDeps } from "@/features/task-runs";
-import type { WorkspaceAction } from "../model/workspaceAction";
+import { taskChangesPath, type WorkspaceAction } from "../model/workspaceAction";
 
-export async function runWorkspaceAction(action: WorkspaceAction): Promise<void> {
+/** `openPath` moves this window's pages to a path of the application. */
+export async function runWorkspaceAction(action: WorkspaceAction, openPath: (path: string) => void): Promise<void> {
   switch (action.kind) {
     case "queue":
       // The queue runs on in the background; its own toasts tell how it goes.
@@ -30,6 +31,9 @@ export async function runWorkspaceAction(action: WorkspaceAction): Promise<void>
     case "preview":
       if (!(await projectsUsingFolder(action.cwd))) throw new Error(translate("workspace.connectFolder"));
       await gitPreviewBranch(action.cwd, action.branch, { gitUser: action.gitUser });
+      return;
+    case "changes":
+      openPath(taskChangesPath(action.projectId, action.taskId));
       return;
   }
 }

@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { translate } from "@/platform/i18n/translator";
 import { installFakeShell } from "@/test/fakeShell";
 import type { WorkspaceAction } from "../model/workspaceAction";
+import { runWorkspaceAction } from "./runWorkspaceAction";
 import {
   RELAY_TIMEOUT_MS,
   TASK_REQUEST_EVENT,
@@ -85,5 +86,31 @@ describe("the main window serving relayed actions", () => {
     ]);
     stopServing();
     expect(fake.listenerCount(TASK_REQUEST_EVENT)).toBe(0);
+  });
+});
+
+describe("the task's changes asked from the persona window", () => {
+  it("travel to the main window, which opens them in its own pages", async () => {
+    const changes: WorkspaceAction = { kind: "changes", projectId: "p 1", taskId: "t/2" };
+    const persona = installFakeShell("desktop-avatar");
+    const relayed = relayWorkspaceAction(changes, who);
+    await flush();
+    const request = persona.sent.at(-1)!.payload;
+
+    const main = installFakeShell("main");
+    const openPath = vi.fn();
+    const stopServing = await serveWorkspaceRequests(
+      () => who,
+      (action) => runWorkspaceAction(action, openPath),
+    );
+    main.deliver(TASK_REQUEST_EVENT, request, "desktop-avatar");
+    await flush();
+    expect(openPath).toHaveBeenCalledWith("/projects/p%201?task=t%2F2");
+    expect(main.sent).toEqual([
+      { label: "desktop-avatar", event: TASK_RESULT_EVENT, payload: { id: (request as { id: string }).id } },
+    ]);
+    persona.deliver(TASK_RESULT_EVENT, main.sent[0]!.payload, "main");
+    await relayed;
+    stopServing();
   });
 });

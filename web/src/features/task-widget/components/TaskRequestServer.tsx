@@ -1,4 +1,5 @@
 import { useEffect, useRef } from "react";
+import { useNavigate } from "react-router";
 import { useAuth } from "@/features/auth";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { relaysToMainWindow, serveWorkspaceRequests, type RelayIdentity } from "../api/taskRelay";
@@ -7,6 +8,9 @@ import { runWorkspaceAction } from "../api/runWorkspaceAction";
 /** Mounted once by the main window: runs the actions the widgets of the other windows relay to it. */
 export function TaskRequestServer() {
   const { currentAccount, user } = useAuth();
+  const navigate = useNavigate();
+  const openPath = useRef(navigate);
+  openPath.current = navigate;
   const identity = useRef<RelayIdentity | null>(null);
   identity.current = currentAccount && user ? { accountId: currentAccount.id, userId: user.id } : null;
 
@@ -14,7 +18,10 @@ export function TaskRequestServer() {
     if (!isDesktopApp() || relaysToMainWindow()) return;
     let stop: (() => void) | null = null;
     let live = true;
-    void serveWorkspaceRequests(() => identity.current, runWorkspaceAction).then((unlisten) => {
+    void serveWorkspaceRequests(
+      () => identity.current,
+      (action) => runWorkspaceAction(action, (path) => void openPath.current(path)),
+    ).then((unlisten) => {
       if (live) stop = unlisten;
       else unlisten();
     });

@@ -85,11 +85,11 @@ export function useCompactTaskWidget(projectId: string | null = null) {
   /** Runs an action where the agents are: here in the main window, else through the relay. */
   const dispatch = useCallback(
     (action: WorkspaceAction): Promise<void> => {
-      if (!relaysToMainWindow()) return runWorkspaceAction(action);
+      if (!relaysToMainWindow()) return runWorkspaceAction(action, navigate);
       if (!accountId || !userId) return Promise.reject(new Error(translate("errors.accountUnavailable")));
       return relayWorkspaceAction(action, { accountId, userId });
     },
-    [accountId, userId],
+    [accountId, userId, navigate],
   );
 
   const projectOf = (id: string) => data.projects.find((project) => project.id === id) ?? null;
@@ -232,7 +232,12 @@ export function useCompactTaskWidget(projectId: string | null = null) {
 
   const handleTaskAction = async (task: BoardTask, action: TaskAction, branch: string | null, command?: string) => {
     if (action === "stop") return void (await stopAgent(task));
-    if (action === "changes") return void navigate(`/projects/${task.project_id}?task=${task.id}`);
+    if (action === "changes") {
+      // The main window shows the changes, as it runs the other actions.
+      return void dispatch({ kind: "changes", projectId: task.project_id, taskId: task.id }).catch((failure: unknown) =>
+        toast.error(failureText(failure, "widget.actionFailed")),
+      );
+    }
     const cwd = folderOf(task.project_id);
     if (!cwd) return void toast.error(translate("workspace.connectFolder"));
     const gitUser = resolveProjectGitIdentity(task.project_id, profile, user);

@@ -21,13 +21,27 @@ export type WorkspaceAction =
   | { kind: "stopTask"; projectId: string; taskId: string; chat?: boolean }
   | { kind: "conversation"; context: TaskRunContext; task: ConversationTask; message: string; mode: ChatMode }
   | { kind: "run"; input: RunAppInput }
-  | { kind: "preview"; cwd: string; branch: string; gitUser: GitUser };
+  | { kind: "preview"; cwd: string; branch: string; gitUser: GitUser }
+  | { kind: "changes"; projectId: string; taskId: string };
 
-const KINDS: ReadonlySet<string> = new Set(["queue", "stopQueue", "stopTask", "conversation", "run", "preview"]);
+const KINDS: ReadonlySet<string> = new Set([
+  "queue",
+  "stopQueue",
+  "stopTask",
+  "conversation",
+  "run",
+  "preview",
+  "changes",
+]);
 
 /** A relayed action as it arrives from another window: only its shape is trusted, never its sender. */
 export function isWorkspaceAction(value: unknown): value is WorkspaceAction {
   if (!value || typeof value !== "object") return false;
   const kind = (value as { kind?: unknown }).kind;
   return typeof kind === "string" && KINDS.has(kind);
+}
+
+/** The project page of the task, where the task's changes open. */
+export function taskChangesPath(projectId: string, taskId: string): string {
+  return `/projects/${encodeURIComponent(projectId)}?task=${encodeURIComponent(taskId)}`;
 }
