@@ -146,4 +146,19 @@ describe("the Gantt view", () => {
     await view.locator(`[data-testid="gantt-bar"][data-task-id="${created.id}"]`).waitFor();
     assert.equal(await view.getByTestId("gantt-row").count(), 2);
   });
+
+  it("hands a new activity to the full editor with the dialog's advanced action", async () => {
+    const view = page.getByTestId("gantt-view");
+    await view.getByRole("button", { name: "Nuova attività" }).click();
+    const dialog = page.getByRole("dialog", { name: "Nuova attività" });
+    await dialog.getByLabel("Titolo").fill("Impianti");
+    await dialog.getByRole("button", { name: "Avanzate", exact: true }).click();
+    await dialog.waitFor({ state: "detached" });
+    const editor = page.getByTestId("task-editor-dialog");
+    await editor.getByTestId("task-detail-heading").filter({ hasText: "Impianti" }).waitFor();
+    const [created] = await rest.select("tasks", `select=id&name=eq.Impianti`);
+    assert.equal(new URL(page.url()).searchParams.get("task"), created.id);
+    await editor.getByRole("button", { name: "Chiudi" }).last().click();
+    await editor.waitFor({ state: "detached" });
+  });
 });

@@ -113,6 +113,8 @@ export function ProjectGanttPage({
       toast.success(t(creatingSubtask ? "tasks.subtaskCreated" : "tasks.activityCreated"));
       void store.refetch();
     },
+    // the editor opens once the reloaded tasks hold the new one
+    onAdvanced: (task) => setSelectedId(task.id),
   });
   // The selected task is the one in the editor: closing it clears the selection, so it stays closed.
   const editing = selectedId ? (tasks.find((task) => task.id === selectedId) ?? null) : null;

@@ -71,6 +71,8 @@ export interface NewTaskDialogProps {
   projects?: ReadonlyArray<{ id: string; name: string }>;
   seed: NewTaskSeed;
   onCreated?(task: SavedTask): void;
+  /** Offers "advanced": the task is created from the draft, then handed to the full editor. */
+  onAdvanced?(task: SavedTask): void;
 }
 
 type Pending = { file: File; url: string };
@@ -146,7 +148,7 @@ export function NewTaskDialog(props: NewTaskDialogProps) {
   );
 }
 
-function NewTaskForm({ onOpenChange, accountId, me, projects, seed, onCreated }: NewTaskDialogProps) {
+function NewTaskForm({ onOpenChange, accountId, me, projects, seed, onCreated, onAdvanced }: NewTaskDialogProps) {
   const t = useTranslate();
   const ids = { title: useId(), description: useId(), project: useId(), parent: useId() };
   const columns = useAccountColumns();
@@ -198,7 +200,7 @@ function NewTaskForm({ onOpenChange, accountId, me, projects, seed, onCreated }:
     addFiles(files);
   };
 
-  const create = async () => {
+  const create = async (advanced: boolean) => {
     const projectId = draft.projectId;
     if (!projectId) return;
     const column = seed.column ?? columns.columnIds[0];
@@ -226,6 +228,7 @@ function NewTaskForm({ onOpenChange, accountId, me, projects, seed, onCreated }:
     if (uploads.some((outcome) => outcome.status === "rejected")) toast.error(t("tasks.loadImagesFailed"));
     onCreated?.(created);
     onOpenChange(false);
+    if (advanced) onAdvanced?.(created);
   };
 
   /** The review asked for by its button: each missing piece says what it lacks. */
@@ -250,7 +253,7 @@ function NewTaskForm({ onOpenChange, accountId, me, projects, seed, onCreated }:
     void review.run();
   };
 
-  const submit = async () => {
+  const submit = async (advanced = false) => {
     if (submitting || review.reviewing) return;
     const problem = draftProblem(draft, projectsOffered);
     if (problem) {
@@ -289,7 +292,7 @@ function NewTaskForm({ onOpenChange, accountId, me, projects, seed, onCreated }:
         )
       : null;
     try {
-      await create();
+      await create(advanced);
     } catch (failure) {
       unregister?.();
       setMessages([failureText(failure, "taskApproval.failed")]);
@@ -435,6 +438,16 @@ function NewTaskForm({ onOpenChange, accountId, me, projects, seed, onCreated }:
           <Button type="button" variant="ghost" onClick={() => onOpenChange(false)}>
             {t("common.cancel")}
           </Button>
+          {onAdvanced ? (
+            <Button
+              type="button"
+              variant="outline"
+              disabled={submitting || review.reviewing || (projectsOffered && !draft.projectId)}
+              onClick={() => void submit(true)}
+            >
+              {t("tasks.advanced")}
+            </Button>
+          ) : null}
           <Button type="submit" disabled={submitting || review.reviewing}>
             {review.reviewing ? t("taskApproval.reviewing") : ready ? t("common.create") : t("taskApproval.review")}
           </Button>

@@ -5,6 +5,7 @@ import type { it } from "./it";
 export const de: TextsOf<typeof it> = {
   tasks: {
     newActivity: "Neue Aufgabe",
+    advanced: "Erweitert",
     taskTitle: "Titel",
     namePlaceholder: "Name der Aufgabe",
     chooseProject: "Projekt wählen",

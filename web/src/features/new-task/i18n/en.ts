@@ -5,6 +5,7 @@ import type { it } from "./it";
 export const en: TextsOf<typeof it> = {
   tasks: {
     newActivity: "New task",
+    advanced: "Advanced",
     taskTitle: "Title",
     namePlaceholder: "Task name",
     chooseProject: "Choose project",

@@ -5,6 +5,7 @@ import type { it } from "./it";
 export const es: TextsOf<typeof it> = {
   tasks: {
     newActivity: "Nueva tarea",
+    advanced: "Avanzado",
     taskTitle: "Título",
     namePlaceholder: "Nombre de la tarea",
     chooseProject: "Elige un proyecto",

@@ -5,6 +5,7 @@ import type { it } from "./it";
 export const fr: TextsOf<typeof it> = {
   tasks: {
     newActivity: "Nouvelle tâche",
+    advanced: "Avancé",
     taskTitle: "Titre",
     namePlaceholder: "Nom de la tâche",
     chooseProject: "Choisir un projet",

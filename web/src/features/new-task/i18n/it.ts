@@ -2,6 +2,7 @@
 export const it = {
   tasks: {
     newActivity: "Nuova attività",
+    advanced: "Avanzate",
     taskTitle: "Titolo",
     namePlaceholder: "Nome attività",
     chooseProject: "Scegli progetto",
