@@ -28,6 +28,8 @@ export interface BoardData {
   states: BoardStates;
 }
 
+const STALE_LOAD_ATTEMPTS = 3;
+
 const EMPTY_DATA: BoardData = { projects: [], tasks: [], states: {} };
 
 // The last data of every board opened in this page: a board opened again
@@ -43,15 +45,6 @@ const changesOf = (key: string) => changeCounts.get(key) ?? 0;
 // scope at the same time (a project's page frame, its board, its overview)
 // share it, unless a change came after it began.
 const runningLoads = new Map<string, { changes: number; loaded: Promise<BoardData> }>();
-
-// The mounted views of each scope (a project's page frame, its board): a
-// change one of them applies is shown by all, and a view mounted beside a
-// live one that has read takes its data instead of reading again.
-const scopeViews = new Map<string, Set<(data: BoardData) => void>>();
-
-function showToSiblings(key: string, data: BoardData, own: (data: BoardData) => void) {
-  for (const show of scopeViews.get(key) ?? []) if (show !== own) show(data);
-}
 
 // Reads begun ahead of a project's page, while its code still loads; the
 // page's first read takes one over when nothing changed and it is recent.
@@ -148,54 +141,41 @@ export function useBoardData(scope: BoardScope | null) {
   const generation = useRef(0);
   const scopeRef = useRef(scope);
   scopeRef.current = scope;
-  // The changes applied while a read runs, applied again on what it brings:
-  // a card moved or written meanwhile is neither put back nor read twice.
-  const pending = useRef<Array<(current: BoardData) => BoardData> | null>(null);
-  const show = useCallback(
-    (next: BoardData) => {
-      setData(next);
-      setLoadedKey(key);
-    },
-    [key],
-  );
 
   /** Applies a change; `fromServer` marks positions a read just brought, which need no read again. */
   const update = useCallback(
     (change: (current: BoardData) => BoardData, fromServer = false) => {
       if (!fromServer && key) changeCounts.set(key, changesOf(key) + 1);
-      pending.current?.push(change);
       setData((current) => {
         const next = change(current);
-        if (key) {
-          cachedData.set(key, next);
-          showToSiblings(key, next, show);
-        }
+        if (key) cachedData.set(key, next);
         return next;
       });
     },
-    [key, show],
+    [key],
   );
 
   const refetch = useCallback(async () => {
     const current = scopeRef.current;
     if (!current || !key || !isOnline()) return;
     const mine = ++generation.current;
-    const changes: Array<(current: BoardData) => BoardData> = [];
-    pending.current = changes;
     try {
-      const loaded = changes.reduce((data, change) => change(data), await sharedLoad(key, current));
-      if (mine !== generation.current) return;
-      pending.current = null;
+      let loaded: BoardData;
+      for (let attempt = 1; ; attempt += 1) {
+        const seen = changesOf(key);
+        loaded = await sharedLoad(key, current);
+        if (mine !== generation.current) return;
+        // A card written or moved meanwhile would be put back as it was: read again.
+        if (seen === changesOf(key) || attempt === STALE_LOAD_ATTEMPTS) break;
+      }
       cachedData.set(key, loaded);
-      show(loaded);
-      showToSiblings(key, loaded, show);
+      setData(loaded);
+      setLoadedKey(key);
       setError(null);
     } catch (failure) {
-      if (mine !== generation.current) return;
-      pending.current = null;
-      setError(failure instanceof Error ? failure.message : String(failure));
+      if (mine === generation.current) setError(failure instanceof Error ? failure.message : String(failure));
     }
-  }, [key, show]);
+  }, [key]);
 
   useEffect(() => {
     if (!key) {
@@ -203,21 +183,13 @@ export function useBoardData(scope: BoardScope | null) {
       setLoadedKey(null);
       return;
     }
-    const views = scopeViews.get(key) ?? new Set();
-    const siblingRead = views.size > 0 && cachedData.has(key);
-    views.add(show);
-    scopeViews.set(key, views);
     setData(cachedData.get(key) ?? EMPTY_DATA);
     setLoadedKey(cachedData.has(key) ? key : null);
-    // A live view of the same scope keeps the data current: no second read.
-    if (!siblingRead) void refetch();
+    void refetch();
     return () => {
       generation.current += 1;
-      pending.current = null;
-      views.delete(show);
-      if (!views.size) scopeViews.delete(key);
     };
-  }, [key, refetch, show]);
+  }, [key, refetch]);
 
   const projectIds = useMemo(() => new Set(data.projects.map((project) => project.id)), [data.projects]);
   const inScope = useCallback(
