@@ -40,8 +40,8 @@ describe("profile avatar", () => {
     assert.equal(await avatarOf(alice), `upload:${alice.id}/avatar.png`);
     const stored = await publicObject("user-avatars", `${alice.id}/avatar.png`);
     assert.deepEqual(pngSize(stored), { width: 200, height: 200 }, "the square under the frame, at its own size");
-    // the user menu in the header shows the same photo
-    const shown = page.locator(`img[src*="/user-avatars/${alice.id}/avatar.png"]`).first();
+    // the profile page's own image; the user menu in the header shows the same photo
+    const shown = page.getByTestId("page-overlay-content").locator(`img[src*="/user-avatars/${alice.id}/avatar.png"]`);
     await eventually(
       () => shown.evaluate((image) => image.naturalWidth),
       (width) => width === 200,
