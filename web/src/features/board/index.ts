@@ -14,6 +14,7 @@ export { bringTearOffBoardForward } from "./tearoff/boardWindowsApi";
 export { BoardWindow, ProjectBoardPage, WorkspaceBoardPage } from "./components/BoardPage";
 export { QueueControls } from "./components/QueueControls";
 export { ProjectQueueButton } from "./components/ProjectQueueButton";
+export { ProjectRunButton } from "./components/ProjectRunButton";
 export { useTaskReset } from "./hooks/useTaskReset";
 export { AgentSteps } from "./components/AgentTranscript";
 export { askDeleteBranches, confirmTaskDelete } from "./hooks/gitCleanup";

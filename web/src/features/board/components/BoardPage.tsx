@@ -256,7 +256,7 @@ function BoardPage({ scope, onControlsChange }: { scope: BoardScope | null; onCo
         />
         <div className="ml-auto flex items-center gap-1">
           {scope?.kind === "project" && data.projects[0] ? <ProjectRunButton project={data.projects[0]} /> : null}
-          {canWrite ? (
+          {canWrite && !onControlsChange ? (
             <NewTaskButton
               projectId={scope?.kind === "project" ? scope.projectId : null}
               projects={scope?.kind === "account" ? data.projects : undefined}

@@ -4,7 +4,14 @@ import { Bot, MessagesSquare } from "lucide-react";
 import { useAuth } from "@/features/auth";
 import type { ProjectEntry } from "@/features/projects-store";
 import { AutopilotSettingsDialog } from "@/features/autopilot";
-import { ProjectBoardPage, ProjectQueueButton, useBoardData, type ReportPageControls } from "@/features/board";
+import {
+  ProjectBoardPage,
+  ProjectQueueButton,
+  ProjectRunButton,
+  useBoardData,
+  type ReportPageControls,
+} from "@/features/board";
+import { NewTaskButton } from "@/features/new-task";
 import { ProjectGanttPage } from "@/features/gantt";
 import { ProjectMcpDialog } from "@/features/mcp";
 import { useProjectMembers } from "@/features/project-members";
@@ -96,6 +103,9 @@ export function ProjectPageShell({
   const complete = page.project !== null;
   const taskView = view === "kanban" || view === "gantt";
   const pageControls = usePageControls(taskView);
+  // Writing tasks takes an account to write them in; the backend checks the rest.
+  const canWriteTasks = currentAccount !== null;
+  const runProject = board.data.projects.find((row) => row.id === projectId);
   const name = project?.name ?? "";
   const csvRows = useMemo(() => {
     const emails = new Map((project?.members ?? []).map((member) => [member.id, member.email]));
@@ -153,6 +163,8 @@ export function ProjectPageShell({
               {t("projectPage.askAi")}
             </Button>
           ) : null}
+          {view === "project" && canWriteTasks && runProject ? <ProjectRunButton project={runProject} /> : null}
+          {(view === "project" || view === "kanban") && canWriteTasks ? <NewTaskButton projectId={projectId} /> : null}
           {taskView ? (
             <ProjectToolsGroup
               projectId={projectId}
