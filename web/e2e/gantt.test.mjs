@@ -1,7 +1,8 @@
 // The project page's Gantt view against the real local backend: a bar
-// dragged to new dates is saved, and undo writes the old dates back; a
-// task opened from the chart is edited in the editor dialog; on a narrow
-// window the task list opens over the timeline.
+// dragged to new dates is saved, and the page header's undo writes the old
+// dates back; a task opened from the chart is edited in the editor dialog;
+// on a narrow window the task list opens over the timeline; the header's
+// new activity button opens the view's own dialog.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { signInOnce, startBrowser, startWebServer } from "./harness.mjs";
@@ -79,12 +80,15 @@ describe("the Gantt view", () => {
     await view.getByTestId("gantt-save-status").filter({ hasText: "Salvato" }).waitFor();
     assert.deepEqual(await storedDates(), [localDay(2), localDay(3)]);
 
-    await view.getByRole("button", { name: "Annulla" }).click();
+    // The page's own header holds the tools: the view has no second header.
+    assert.equal(await view.locator("header").count(), 0);
+    const tools = page.getByRole("group", { name: "Strumenti progetto" });
+    await tools.getByRole("button", { name: "Annulla" }).click();
     await page.locator("[data-sonner-toast]").filter({ hasText: "Modifica annullata" }).waitFor();
     await eventually(storedDates, ([stored]) => stored === start, "the old dates stored again");
     assert.deepEqual(await storedDates(), [start, end]);
     assert.equal(await bar.getAttribute("data-start"), start);
-    assert.equal(await view.getByRole("button", { name: "Ripeti" }).isDisabled(), false);
+    assert.equal(await tools.getByRole("button", { name: "Ripeti" }).isDisabled(), false);
   });
 
   it("edits a task clicked on the chart in the editor dialog, which stays closed once closed", async () => {
@@ -128,9 +132,9 @@ describe("the Gantt view", () => {
     await list.getByText("Scavi e fondazioni").waitFor();
   });
 
-  it("creates a new activity from its header on the page's own day, and shows its bar", async () => {
+  it("creates a new activity from the page header on the page's own day, and shows its bar", async () => {
     const view = page.getByTestId("gantt-view");
-    await view.getByRole("button", { name: "Nuova attività" }).click();
+    await page.getByTestId("project-page").getByRole("button", { name: "Nuova attività" }).click();
     const dialog = page.getByRole("dialog", { name: "Nuova attività" });
     await dialog.getByLabel("Titolo").fill("Ponteggi");
     await dialog.getByRole("button", { name: "Crea", exact: true }).click();
@@ -148,8 +152,7 @@ describe("the Gantt view", () => {
   });
 
   it("hands a new activity to the full editor with the dialog's advanced action", async () => {
-    const view = page.getByTestId("gantt-view");
-    await view.getByRole("button", { name: "Nuova attività" }).click();
+    await page.getByTestId("project-page").getByRole("button", { name: "Nuova attività" }).click();
     const dialog = page.getByRole("dialog", { name: "Nuova attività" });
     await dialog.getByLabel("Titolo").fill("Impianti");
     await dialog.getByRole("button", { name: "Avanzate", exact: true }).click();

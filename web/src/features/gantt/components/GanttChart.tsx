@@ -6,6 +6,7 @@ import {
   useState,
   useSyncExternalStore,
   type PointerEvent as ReactPointerEvent,
+  type ReactNode,
 } from "react";
 import { Archive, ChevronDown, ChevronRight, GitBranch, GripVertical, List, Plus, Trash2 } from "lucide-react";
 import { formatElapsed } from "@/features/agents";
@@ -51,6 +52,8 @@ export interface GanttChartProps {
   onArchive?(taskId: string): void;
   onAddSubtask?(taskId: string): void;
   onRowReorder?(draggedId: string, targetId: string, movingDown: boolean): void;
+  /** Shown at the head of the toolbar, before the scale buttons. */
+  status?: ReactNode;
 }
 
 interface BarDrag {
@@ -354,6 +357,7 @@ export function GanttChart(props: GanttChartProps) {
             <List className="size-3.5" aria-hidden /> {t("gantt.list")}
           </button>
         ) : null}
+        {props.status}
         <div role="group" aria-label={t("gantt.viewMode")} className="flex gap-1">
           {GANTT_VIEW_MODES.map((mode) => (
             <button

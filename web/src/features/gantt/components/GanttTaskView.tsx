@@ -1,7 +1,5 @@
-import type { ReactNode } from "react";
-import { Loader2, Plus, Redo2, Undo2 } from "lucide-react";
+import { Loader2 } from "lucide-react";
 import { useTranslate } from "@/platform/i18n/locale";
-import { Button } from "@/ui/kit";
 import { mergeClassNames } from "@/ui/mergeClassNames";
 import type { SaveStatus } from "../hooks/useGanttWrites";
 import { GanttChart, type GanttChartProps } from "./GanttChart";
@@ -11,14 +9,6 @@ export interface GanttTaskViewProps {
   loading: boolean;
   saveStatus: SaveStatus;
   readOnly: boolean;
-  canUndo: boolean;
-  canRedo: boolean;
-  onUndo(): void;
-  onRedo(): void;
-  onNewActivity(): void;
-  headerTitle?: ReactNode;
-  headerActions?: ReactNode;
-  hideHeader?: boolean;
 }
 
 const STATUS_TEXT: Record<Exclude<SaveStatus, null>, string> = {
@@ -27,70 +17,32 @@ const STATUS_TEXT: Record<Exclude<SaveStatus, null>, string> = {
   error: "tasks.saveErrorShort",
 };
 
-function SaveState({ status, className, testId }: { status: SaveStatus; className?: string; testId?: string }) {
+function SaveState({ status }: { status: SaveStatus }) {
   const t = useTranslate();
   if (!status) return null;
   return (
     <span
-      data-testid={testId}
+      role="status"
+      data-testid="gantt-save-status"
       data-status={status}
-      className={mergeClassNames(
-        "text-xs",
-        status === "error" ? "text-destructive" : "text-muted-foreground",
-        className,
-      )}
+      className={mergeClassNames("text-xs", status === "error" ? "text-destructive" : "text-muted-foreground")}
     >
       {t(STATUS_TEXT[status])}
     </span>
   );
 }
 
-/** The Gantt view's body: its header with the save state, undo, redo and new activity, then the chart. */
+/**
+ * The Gantt view's body inside the project page, whose header holds the
+ * tools (history, new activity, chat, menu): the chart, with the state of
+ * the last date change in its toolbar.
+ */
 export function GanttTaskView(props: GanttTaskViewProps) {
   const t = useTranslate();
   const { readOnly } = props;
   const rows = props.chart.rows;
   return (
     <div className="flex h-full min-h-0 flex-col" data-testid="gantt-view">
-      {props.hideHeader ? null : (
-        <header className="flex flex-wrap items-center gap-2 border-b px-4 py-2">
-          <div className="flex min-w-0 items-center gap-2">
-            {props.headerTitle}
-            <SaveState status={props.saveStatus} className="md:hidden" />
-          </div>
-          <div className="ml-auto flex items-center gap-1">
-            <SaveState status={props.saveStatus} className="max-md:hidden" testId="gantt-save-status" />
-            {props.headerActions}
-            <div role="toolbar" aria-label={t("gantt.history")} className="flex">
-              <Button
-                size="icon"
-                variant="ghost"
-                aria-label={t("gantt.undo")}
-                title={t("gantt.undoTitle")}
-                disabled={readOnly || !props.canUndo}
-                onClick={props.onUndo}
-              >
-                <Undo2 className="size-4" />
-              </Button>
-              <Button
-                size="icon"
-                variant="ghost"
-                aria-label={t("gantt.redo")}
-                title={t("gantt.redoTitle")}
-                disabled={readOnly || !props.canRedo}
-                onClick={props.onRedo}
-              >
-                <Redo2 className="size-4" />
-              </Button>
-            </div>
-            {readOnly ? null : (
-              <Button size="sm" onClick={props.onNewActivity}>
-                <Plus aria-hidden /> {t("tasks.newActivity")}
-              </Button>
-            )}
-          </div>
-        </header>
-      )}
       <div className="min-h-0 flex-1">
         {props.loading && rows.length === 0 ? (
           <div className="flex h-full items-center justify-center" role="status">
@@ -102,7 +54,7 @@ export function GanttTaskView(props: GanttTaskViewProps) {
             {t(readOnly ? "gantt.emptyProject" : "gantt.empty")}
           </p>
         ) : (
-          <GanttChart {...props.chart} readOnly={readOnly} />
+          <GanttChart {...props.chart} readOnly={readOnly} status={<SaveState status={props.saveStatus} />} />
         )}
       </div>
     </div>

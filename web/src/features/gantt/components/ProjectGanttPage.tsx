@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useAuth } from "@/features/auth";
 import {
   failureText,
@@ -30,14 +30,20 @@ const GANTT_REMOVAL_TEXTS = {
   deletedWithChildren: "tasks.ganttDeletedWithChildren",
 };
 
-/** A project's tasks on a timeline: the project page's Gantt view, writing through the real backend. */
+/**
+ * A project's tasks on a timeline: the project page's Gantt view, writing
+ * through the real backend. The page's header holds its tools; each new
+ * value of `openCreateSignal` (a counter) opens the new activity dialog.
+ */
 export function ProjectGanttPage({
   projectId,
   projectName,
+  openCreateSignal = 0,
   onControlsChange,
 }: {
   projectId: string;
   projectName: string;
+  openCreateSignal?: number;
   onControlsChange?: ReportPageControls;
 }) {
   const t = useTranslate();
@@ -123,6 +129,17 @@ export function ProjectGanttPage({
     setCreatingSubtask(parentTaskId !== null);
     newTask.openNewTask({ projectId, parentTaskId, column: columns.columnIds[0] ?? null });
   };
+  // Only a change of the signal opens the dialog: a view mounted again keeps it closed.
+  const openNewActivity = useRef(() => {});
+  openNewActivity.current = () => {
+    if (!readOnly) openNewTask(null);
+  };
+  const signalSeen = useRef(openCreateSignal);
+  useEffect(() => {
+    if (openCreateSignal === signalSeen.current) return;
+    signalSeen.current = openCreateSignal;
+    if (openCreateSignal > 0) openNewActivity.current();
+  }, [openCreateSignal]);
 
   return (
     <>
@@ -130,12 +147,6 @@ export function ProjectGanttPage({
         loading={store.loading}
         saveStatus={writes.saveStatus}
         readOnly={readOnly}
-        canUndo={writes.canUndo}
-        canRedo={writes.canRedo}
-        onUndo={() => void writes.undo()}
-        onRedo={() => void writes.redo()}
-        onNewActivity={() => openNewTask(null)}
-        headerTitle={<h2 className="truncate text-sm font-semibold">{projectName || "gantt"}</h2>}
         chart={{
           rows,
           projectName,

@@ -1,6 +1,6 @@
 import { useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
 import { Link, useLocation } from "react-router";
-import { Bot, MessagesSquare } from "lucide-react";
+import { Bot, MessagesSquare, Plus } from "lucide-react";
 import { useAuth } from "@/features/auth";
 import type { ProjectEntry } from "@/features/projects-store";
 import { AutopilotSettingsDialog } from "@/features/autopilot";
@@ -87,6 +87,8 @@ export function ProjectPageShell({
   const panels = useSidePanels();
   const wide = useWideScreen();
   const [localPaths] = usePersistedSetting(projectLocalPaths, user?.id ?? null);
+  // The Gantt view opens its own new activity dialog, dated on the page's day.
+  const [ganttCreate, setGanttCreate] = useState(0);
   const [side, setSide] = useState<ProjectSidePanelId | null>(
     view === "project" && panels.assistant ? "assistant" : null,
   );
@@ -165,6 +167,11 @@ export function ProjectPageShell({
           ) : null}
           {view === "project" && canWriteTasks && runProject ? <ProjectRunButton project={runProject} /> : null}
           {(view === "project" || view === "kanban") && canWriteTasks ? <NewTaskButton projectId={projectId} /> : null}
+          {view === "gantt" && canWriteTasks ? (
+            <Button size="sm" onClick={() => setGanttCreate((count) => count + 1)}>
+              <Plus aria-hidden /> {t("tasks.newActivity")}
+            </Button>
+          ) : null}
           {taskView ? (
             <ProjectToolsGroup
               projectId={projectId}
@@ -202,6 +209,7 @@ export function ProjectPageShell({
             projectId={projectId}
             projectName={name}
             onControlsChange={pageControls.report}
+            ganttCreateSignal={ganttCreate}
             overview={
               <ProjectOverviewPage
                 projectId={projectId}
@@ -311,19 +319,28 @@ function ViewBody({
   projectId,
   projectName,
   onControlsChange,
+  ganttCreateSignal,
   overview,
 }: {
   view: ProjectView;
   projectId: string;
   projectName: string;
   onControlsChange: ReportPageControls;
+  ganttCreateSignal: number;
   overview: ReactNode;
 }) {
   const t = useTranslate();
   if (view === "project") return overview;
   if (view === "kanban") return <ProjectBoardPage projectId={projectId} onControlsChange={onControlsChange} />;
   if (view === "gantt")
-    return <ProjectGanttPage projectId={projectId} projectName={projectName} onControlsChange={onControlsChange} />;
+    return (
+      <ProjectGanttPage
+        projectId={projectId}
+        projectName={projectName}
+        openCreateSignal={ganttCreateSignal}
+        onControlsChange={onControlsChange}
+      />
+    );
   if (view === "resources") return <ProjectResourcesView projectId={projectId} />;
   return (
     <p className="p-6 text-sm text-muted-foreground" data-testid="project-view-unavailable">
