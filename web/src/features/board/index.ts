@@ -21,6 +21,7 @@ export { askDeleteBranches, confirmTaskDelete } from "./hooks/gitCleanup";
 export { preloadProjectBoard, useBoardData, useKanbanTasks, useToday } from "./hooks/useBoardStore";
 export { entryAllowed as columnEntryAllowed, failureText, useBoardActions } from "./hooks/useBoardActions";
 export { useTaskParam } from "./hooks/useTaskParam";
+export { taskChangesPath } from "./hooks/useRequestedChanges";
 export { useReportPageControls } from "./hooks/useReportPageControls";
 export { useTaskRemoval, type RemovalTexts } from "./hooks/useTaskRemoval";
 export type { KanbanTask } from "./model/boardTasks";

@@ -17,6 +17,7 @@ import { boardRunFacts } from "../model/runFacts";
 import { taskGitActionsOf, useCardGitFacts } from "../hooks/useCardGitFacts";
 import { useBatchActions } from "../hooks/useBatchActions";
 import { failureText, useBoardActions } from "../hooks/useBoardActions";
+import { useRequestedChanges } from "../hooks/useRequestedChanges";
 import { useTaskParam } from "../hooks/useTaskParam";
 import { useBoardSelection } from "../hooks/useBoardSelection";
 import { rejectTask } from "../hooks/rejectTask";
@@ -215,6 +216,10 @@ function BoardPage({ scope, onControlsChange }: { scope: BoardScope | null; onCo
   const title =
     scope?.kind === "project" ? (data.projects[0]?.name ?? t("kanban.projectTitle")) : t("kanban.globalTitle");
   const selected = selectedId ? shown.find((task) => task.id === selectedId) : undefined;
+  const selectedGit = useRequestedChanges(
+    selected ? taskGitActionsOf(git, selected, resolveProjectGitIdentity(selected.project_id, profile, user)) : null,
+    selected !== undefined,
+  );
   const narrow = useNarrowScreen();
   const queue = useQueueControls({ projects: data.projects, tasks: kanban, config: columns.agentMap, today });
   const [narrowView, setNarrowView] = useState<"board" | "panel">("panel");
@@ -380,7 +385,7 @@ function BoardPage({ scope, onControlsChange }: { scope: BoardScope | null; onCo
             onReset={canWrite && !runs.running.has(selected.id) ? () => void resetTask(selected) : null}
             composer={canWrite ? composerStateOf(userId, selected.project_id) : null}
             onSendToAgent={(message, mode) => sendToAgent(selected, message, mode)}
-            git={taskGitActionsOf(git, selected, resolveProjectGitIdentity(selected.project_id, profile, user))}
+            git={selectedGit}
             onReject={
               canWrite && accountId && columns.agentMap.review === selected.boardColumn
                 ? (comment) => rejectTask({ accountId, task: selected, comment, config: columns.agentMap })

@@ -1,4 +1,5 @@
 import { render, screen, waitFor, within } from "@testing-library/react";
+import { MemoryRouter, useLocation } from "react-router";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { fakeTables } from "@/test/fakeBackend";
 import { installFakeShell } from "@/test/fakeShell";
@@ -31,6 +32,7 @@ vi.mock("@/platform/backend/client", async (importOriginal) => ({
 }));
 
 const { TaskSidePanel } = await import("./TaskSidePanel");
+const { useRequestedChanges } = await import("../hooks/useRequestedChanges");
 const { setCachedGitTree } = await import("@/features/git");
 
 const TREE: GitTreeSnapshot = {
@@ -56,13 +58,15 @@ const task = (fields: Partial<KanbanTask>): KanbanTask =>
     ...fields,
   }) as KanbanTask;
 
-async function openPanel(shown: KanbanTask, git: boolean) {
-  setCachedGitTree("/repo", null);
-  const fake = installFakeShell();
-  await loadPersistentStore();
-  fake.handle("git_fennick_tree", () => TREE);
-  render(
-    <LocaleProvider initialLocale="it">
+const GIT = { cwd: "/repo", conventionsEnabled: false, gitUser: null, diffStat: null };
+
+/** The panel as the board page shows it: its git buttons follow the address's "changes" request. */
+function BoardPanel({ shown, git }: { shown: KanbanTask; git: boolean }) {
+  const requested = useRequestedChanges(git ? GIT : null, true);
+  const { search } = useLocation();
+  return (
+    <>
+      <output data-testid="address">{search}</output>
       <TaskSidePanel
         task={shown}
         accountId="a1"
@@ -77,8 +81,22 @@ async function openPanel(shown: KanbanTask, git: boolean) {
         onReject={null}
         composer={null}
         onSendToAgent={vi.fn()}
-        git={git ? { cwd: "/repo", conventionsEnabled: false, gitUser: null, diffStat: null } : null}
+        git={requested}
       />
+    </>
+  );
+}
+
+async function openPanel(shown: KanbanTask, git: boolean, search = "?task=t1") {
+  setCachedGitTree("/repo", null);
+  const fake = installFakeShell();
+  await loadPersistentStore();
+  fake.handle("git_fennick_tree", () => TREE);
+  render(
+    <LocaleProvider initialLocale="it">
+      <MemoryRouter initialEntries={[`/projects/p1${search}`]}>
+        <BoardPanel shown={shown} git={git} />
+      </MemoryRouter>
     </LocaleProvider>,
   );
   return screen.getByTestId("task-side-panel");
@@ -106,5 +124,20 @@ describe("task side panel git buttons", () => {
   it("shows no git buttons for a project without a folder on this computer", async () => {
     const panel = await openPanel(task({ git_branch: "feature/stampa-t1" }), false);
     expect(within(panel).queryByRole("button", { name: "Vedi modifiche" })).toBeNull();
+  });
+});
+
+describe("the task's changes asked by the address", () => {
+  it("open once in the diff dialog, and the request leaves the address", async () => {
+    await openPanel(task({ git_branch: "feature/stampa-t1" }), true, "?task=t1&changes=1");
+    await screen.findByRole("dialog", { name: "Git diff" });
+    await waitFor(() => expect(screen.getByTestId("address").textContent).toBe("?task=t1"));
+  });
+
+  it("leave the address at once where no diff can be shown", async () => {
+    const panel = await openPanel(task({ git_branch: "feature/stampa-t1" }), false, "?task=t1&changes=1");
+    await waitFor(() => expect(screen.getByTestId("address").textContent).toBe("?task=t1"));
+    expect(within(panel).queryByRole("button", { name: "Vedi modifiche" })).toBeNull();
+    expect(screen.queryByRole("dialog")).toBeNull();
   });
 });

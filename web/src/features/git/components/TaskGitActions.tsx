@@ -47,7 +47,8 @@ export function TaskGitActions(props: TaskGitActionsProps) {
   };
 
   useEffect(() => {
-    if (!desktop || !props.autoOpenChanges || autoHandled.current || (folder && !tree)) return;
+    // Waits for the folder's tree, unless reading it failed: then the button's own refusal shows.
+    if (!desktop || !props.autoOpenChanges || autoHandled.current || (folder && !tree && !error)) return;
     autoHandled.current = true;
     seeChanges();
     props.onAutoOpenChangesHandled?.();

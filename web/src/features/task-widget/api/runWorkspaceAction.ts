@@ -2,10 +2,11 @@
 // runtime, the project folders and the run app are at hand.
 import { translate } from "@/platform/i18n/translator";
 import { stopAskSession, stopQueueState } from "@/features/agent-runtime";
+import { taskChangesPath } from "@/features/board";
 import { gitPreviewBranch } from "@/features/git";
 import { projectsUsingFolder, startRunApp } from "@/features/run-app";
 import { abortTaskRun, startProjectQueue, startTaskAgentWork, taskRunDeps } from "@/features/task-runs";
-import { taskChangesPath, type WorkspaceAction } from "../model/workspaceAction";
+import type { WorkspaceAction } from "../model/workspaceAction";
 
 /** `openPath` moves this window's pages to a path of the application. */
 export async function runWorkspaceAction(action: WorkspaceAction, openPath: (path: string) => void): Promise<void> {

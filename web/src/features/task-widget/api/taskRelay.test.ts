@@ -105,7 +105,7 @@ describe("the task's changes asked from the persona window", () => {
     );
     main.deliver(TASK_REQUEST_EVENT, request, "desktop-avatar");
     await flush();
-    expect(openPath).toHaveBeenCalledWith("/projects/p%201?task=t%2F2");
+    expect(openPath).toHaveBeenCalledWith("/projects/p%201?task=t%2F2&changes=1");
     expect(main.sent).toEqual([
       { label: "desktop-avatar", event: TASK_RESULT_EVENT, payload: { id: (request as { id: string }).id } },
     ]);

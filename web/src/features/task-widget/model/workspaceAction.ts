@@ -40,8 +40,3 @@ export function isWorkspaceAction(value: unknown): value is WorkspaceAction {
   const kind = (value as { kind?: unknown }).kind;
   return typeof kind === "string" && KINDS.has(kind);
 }
-
-/** The project page of the task, where the task's changes open. */
-export function taskChangesPath(projectId: string, taskId: string): string {
-  return `/projects/${encodeURIComponent(projectId)}?task=${encodeURIComponent(taskId)}`;
-}
