@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { startBrowser, startWebServer } from "./harness.mjs";
-import { backendSettings, createWorkingUser, signedInRest } from "./backend.mjs";
+import { backendSettings, createPlainTask, createWorkingUser, signedInRest } from "./backend.mjs";
 
 const run = Date.now().toString(36);
 const owner = { email: `board-${run}@example.test`, password: "board-password-1" };
@@ -234,6 +234,49 @@ describe("the project board", () => {
     await card(page, "Tre").click();
     await card(page, "Uno").click();
     await tabs.getByRole("tab", { name: "Commenti", selected: true }).waitFor();
+    await panel.getByRole("button", { name: "Chiudi dettaglio task" }).click();
+  });
+
+  it("offers the answers' actions in the agent tab: the latest answer of a task in review sends it back", async () => {
+    const { id: taskId } = await createPlainTask(rest, {
+      accountId,
+      projectId,
+      name: "Verifica",
+      startDate: "2026-01-01",
+      endDate: "2026-12-31",
+      status: "revisione",
+    });
+    const chat = await insertRow("ai_chats", {
+      account_id: accountId,
+      project_id: projectId,
+      task_id: taskId,
+      title: "Task",
+      kind: "task",
+    });
+    // Stored one after the other, so the second is the latest answer.
+    const answer = (content) =>
+      insertRow("ai_messages", { chat_id: chat.id, role: "assistant", content, metadata: { agent_name: "Robo" } });
+    await answer("Prima bozza pronta.");
+    await answer("La verifica è **pronta** per la review.");
+
+    await page.goto(boardUrl);
+    await card(page, "Verifica").click();
+    const panel = page.getByTestId("task-side-panel");
+    const answers = panel.locator('[data-role="assistant"]');
+    await answers.last().getByText("pronta", { exact: true }).waitFor();
+    assert.equal(await answers.last().locator("strong").innerText(), "pronta", "the answer is shown as Markdown");
+    assert.equal(
+      await answers.first().getByRole("button", { name: "Rigetta" }).count(),
+      0,
+      "only the latest offers it",
+    );
+    await answers.last().getByRole("button", { name: "Rigetta" }).click();
+    const dialog = page.getByRole("dialog");
+    await dialog.getByRole("textbox").fill("Manca il riepilogo.");
+    await dialog.getByRole("button", { name: "Rigetta" }).click();
+    await eventually(async () => assert.equal((await taskRow("Verifica")).status, "da_fare"));
+    const comments = await rest.select("task_comments", `select=content&task_id=eq.${taskId}`);
+    assert.ok(comments.some((comment) => comment.content.endsWith("Manca il riepilogo.")));
     await panel.getByRole("button", { name: "Chiudi dettaglio task" }).click();
   });
 

@@ -16,7 +16,7 @@ export { QueueControls } from "./components/QueueControls";
 export { ProjectQueueButton } from "./components/ProjectQueueButton";
 export { ProjectRunButton } from "./components/ProjectRunButton";
 export { useTaskReset } from "./hooks/useTaskReset";
-export { AgentSteps } from "./components/AgentTranscript";
+export { AgentSteps } from "./components/AgentSteps";
 export { askDeleteBranches, confirmTaskDelete } from "./hooks/gitCleanup";
 export { preloadProjectBoard, useBoardData, useKanbanTasks, useToday } from "./hooks/useBoardStore";
 export { entryAllowed as columnEntryAllowed, failureText, useBoardActions } from "./hooks/useBoardActions";

@@ -56,7 +56,7 @@ export function AgentChatView({ store, turns, task = null, readOnly = false, can
           ))}
         </nav>
       )}
-      <ChatBody
+      <AgentChatBody
         store={store}
         turns={turns}
         task={task}
@@ -78,7 +78,15 @@ export function AgentChatView({ store, turns, task = null, readOnly = false, can
   );
 }
 
-function ChatBody({
+export type AgentChatBodyProps = Pick<AgentChatViewProps, "store" | "turns" | "task" | "readOnly" | "canWrite"> & {
+  peers: ChatPeers;
+  streaming: ReturnType<ReturnType<typeof useChatTurns>["streamingFor"]>;
+  /** Where the follow-up an answer's MCP action asks for goes; by default the chat's own agent turn. */
+  sendToAgent?(text: string): void;
+};
+
+/** The active chat's messages with their answers' actions, or what stands in for them while there are none. */
+export function AgentChatBody({
   store,
   turns,
   task,
@@ -86,10 +94,8 @@ function ChatBody({
   canWrite,
   peers,
   streaming,
-}: Pick<AgentChatViewProps, "store" | "turns" | "task" | "readOnly" | "canWrite"> & {
-  peers: ChatPeers;
-  streaming: ReturnType<ReturnType<typeof useChatTurns>["streamingFor"]>;
-}) {
+  sendToAgent,
+}: AgentChatBodyProps) {
   const t = useTranslate();
   const { currentAccount, user } = useAuth();
   const online = useAccountPresence(currentAccount?.id ?? null, user?.id ?? null);
@@ -140,7 +146,7 @@ function ChatBody({
           busy={busy}
           runner={{
             folder: turns.folder,
-            sendToAgent: (text) => turns.send(chat, text, "agent"),
+            sendToAgent: sendToAgent ?? ((text) => turns.send(chat, text, "agent")),
             agentBlocked: canWrite ? turns.blockedReason("agent") : translate("permissions.readOnly"),
           }}
         />

@@ -31,6 +31,12 @@ vi.mock("@/platform/backend/client", async (importOriginal) => ({
   },
 }));
 
+// The agent tab's chat is its own view with its own tests; these are about the git buttons.
+vi.mock("@/features/ai-chats", () => ({
+  useProjectAiChats: () => ({ messages: [] }),
+  TaskChatMessages: () => null,
+}));
+
 const { TaskSidePanel } = await import("./TaskSidePanel");
 const { useRequestedChanges } = await import("../hooks/useRequestedChanges");
 const { setCachedGitTree } = await import("@/features/git");

@@ -1,14 +1,13 @@
-import { useState } from "react";
+import { useMemo, useState } from "react";
 import { Archive, RotateCcw, Trash2, X } from "lucide-react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { Button } from "@/ui/kit";
+import { TaskChatMessages, useProjectAiChats } from "@/features/ai-chats";
 import { TaskCollaborationPanel } from "@/features/task-comments";
 import { TaskGitActions, type TaskGitActionsProps } from "@/features/git";
 import type { ChatAgentMode, CommentAuthor } from "@/features/tasks";
 import type { KanbanTask } from "../model/boardTasks";
-import { useTaskAgentChat } from "../hooks/useTaskAgentChat";
 import { AgentComposer, type ComposerState } from "./AgentComposer";
-import { AgentTranscript } from "./AgentTranscript";
 import { RejectDialog } from "./RejectDialog";
 import { SegmentTabs } from "./SegmentTabs";
 
@@ -55,7 +54,9 @@ export function TaskSidePanel({
   const t = useTranslate();
   const [tabs, setTabs] = useState<Record<string, Tab>>({});
   const [rejecting, setRejecting] = useState(false);
-  const chat = useTaskAgentChat(task.project_id, task.id);
+  const chat = useProjectAiChats(task.project_id, task.id);
+  // The card's column is where the task stands on this board, which its answers' actions go by.
+  const chatTask = useMemo(() => ({ ...task, status: task.boardColumn }), [task]);
   // The chat comes first while the agent works or has spoken; a tab the user picked stays picked.
   const tab = tabs[task.id] ?? (agentActive || chat.messages.length > 0 ? "agent" : "comments");
   return (
@@ -124,17 +125,25 @@ export function TaskSidePanel({
         value={tab}
         onChange={(picked) => setTabs((current) => ({ ...current, [task.id]: picked }))}
       />
-      <div className="min-h-0 flex-1 overflow-y-auto p-3 text-sm" role="tabpanel">
-        {tab === "agent" ? (
-          <AgentTranscript chat={chat} />
-        ) : (
+      {tab === "agent" ? (
+        <div className="flex min-h-0 flex-1 flex-col text-sm" role="tabpanel">
+          <TaskChatMessages
+            store={chat}
+            projectName={task.projectName}
+            task={chatTask}
+            creator={null}
+            sendToAgent={(text) => onSendToAgent(text, "agent")}
+          />
+        </div>
+      ) : (
+        <div className="min-h-0 flex-1 overflow-y-auto p-3 text-sm" role="tabpanel">
           <TaskCollaborationPanel
             scope={{ accountId, projectId: task.project_id, taskId: task.id }}
             me={me}
             tabs={["comments"]}
           />
-        )}
-      </div>
+        </div>
+      )}
       {tab === "agent" && composer ? (
         <AgentComposer key={task.id} state={composer} busy={agentActive} askBusy={askActive} onSend={onSendToAgent} />
       ) : null}

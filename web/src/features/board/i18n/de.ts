@@ -201,7 +201,6 @@ export const de: TextsOf<typeof it> = {
     openDetail: "Details öffnen",
     closeDetail: "Aufgabendetails schließen",
     boardSwitch: "Board",
-    agentChatEmpty: "Noch keine Nachrichten des Agenten zu dieser Aufgabe.",
     taskDates: "{{start}} – {{end}}",
     taskPlaceholder: "Sag dem Agenten, was er an dieser Aufgabe tun soll… (Strg+Enter zum Senden)",
     askPlaceholder: "Frag den Agenten zu dieser Aufgabe, ohne Änderungen… (Strg+Enter zum Senden)",

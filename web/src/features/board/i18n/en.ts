@@ -200,7 +200,6 @@ export const en: TextsOf<typeof it> = {
     openDetail: "Open detail",
     closeDetail: "Close task detail",
     boardSwitch: "Board",
-    agentChatEmpty: "No messages from the agent for this task yet.",
     taskDates: "{{start}} – {{end}}",
     taskPlaceholder: "Tell the agent what to do on this task… (Ctrl+Enter to send)",
     askPlaceholder: "Ask the agent about this task, nothing gets changed… (Ctrl+Enter to send)",

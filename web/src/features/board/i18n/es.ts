@@ -200,7 +200,6 @@ export const es: TextsOf<typeof it> = {
     openDetail: "Abrir detalle",
     closeDetail: "Cerrar detalle de la tarea",
     boardSwitch: "Tablero",
-    agentChatEmpty: "Todavía no hay mensajes del agente para esta tarea.",
     taskDates: "{{start}} – {{end}}",
     taskPlaceholder: "Dile al agente qué hacer en esta tarea… (Ctrl+Intro para enviar)",
     askPlaceholder: "Pregunta al agente sobre esta tarea, sin cambios… (Ctrl+Intro para enviar)",

@@ -200,7 +200,6 @@ export const fr: TextsOf<typeof it> = {
     openDetail: "Ouvrir le détail",
     closeDetail: "Fermer le détail de la tâche",
     boardSwitch: "Tableau",
-    agentChatEmpty: "Aucun message de l’agent pour cette tâche pour l’instant.",
     taskDates: "{{start}} – {{end}}",
     taskPlaceholder: "Dis à l’agent quoi faire sur cette tâche… (Ctrl+Entrée pour envoyer)",
     askPlaceholder: "Pose une question à l’agent sur cette tâche, sans modification… (Ctrl+Entrée pour envoyer)",

@@ -203,7 +203,6 @@ export const it = {
     openDetail: "Apri dettaglio",
     closeDetail: "Chiudi dettaglio task",
     boardSwitch: "Board",
-    agentChatEmpty: "Nessun messaggio dell’agente per questo task.",
     taskDates: "{{start}} – {{end}}",
     taskPlaceholder: "Scrivi all’agente cosa fare su questa task… (Ctrl+Invio per inviare)",
     askPlaceholder: "Chiedi all’agente qualcosa su questa task, senza modifiche… (Ctrl+Invio per inviare)",
