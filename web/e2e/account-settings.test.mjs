@@ -250,6 +250,21 @@ describe("account settings", () => {
     assert.equal(await page.getByRole("menuitem", { name: "Impostazioni account" }).count(), 0);
     await page.close();
   });
+
+  it("opens the settings to a member given the right beyond the role, who still may not create projects", async () => {
+    await owner.rest.rpc("set_account_member_permissions", {
+      p_user_id: member.id,
+      p_permissions: ["task.write", "chat.write", "account.write"],
+    });
+    const page = await memberBrowser.context.newPage();
+    await page.goto(`${server.url}/account/settings/tags`);
+    await page.getByRole("heading", { name: "Tag", exact: true }).waitFor();
+    assert.equal(new URL(page.url()).pathname, "/account/settings/tags");
+    assert.equal(await page.getByRole("button", { name: "Nuovo progetto" }).count(), 0);
+    await page.getByTestId("account-switcher").click();
+    await page.getByRole("menuitem", { name: "Impostazioni account" }).waitFor();
+    await page.close();
+  });
 });
 
 describe("invite link", () => {

@@ -11,9 +11,10 @@ export function AccountSettingsPage() {
   const t = useTranslate();
   const { pathname } = useLocation();
   const { currentAccount } = useAuth();
-  const { canManageAccount } = useMemberPermissions();
+  const { canManageAccount, settled } = useMemberPermissions();
   const desktop = isDesktopApp();
-  if (!canManageAccount) return <Navigate to="/dashboard" replace />;
+  // A right given beyond the role arrives with the member row: wait for it before sending anyone away.
+  if (!canManageAccount) return settled ? <Navigate to="/dashboard" replace /> : null;
   const target = accountSettingsPathFor(pathname, desktop);
   if (target !== pathname) return <Navigate to={target} replace />;
   return (

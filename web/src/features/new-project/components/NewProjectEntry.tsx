@@ -6,8 +6,12 @@ import { Button } from "@/ui/kit";
 import { readNewProjectDraft } from "../model/wizard";
 import { NewProjectController } from "./NewProjectController";
 
-/** The "new project" button, also opened by the application menu; reopens after a reload when it was open. */
-export function NewProjectEntry() {
+/**
+ * The "new project" button, for members who may create projects; the
+ * wizard also opens from the application menu and reopens after a reload
+ * when it was open.
+ */
+export function NewProjectEntry({ canCreate }: { canCreate: boolean }) {
   const t = useTranslate();
   const [open, setOpen] = useState(() => readNewProjectDraft()?.open === true);
   useEffect(() => {
@@ -17,10 +21,20 @@ export function NewProjectEntry() {
   }, []);
   return (
     <>
-      <Button type="button" size="sm" onClick={() => setOpen(true)}>
-        <Plus aria-hidden className="size-4" />
-        {t("dashboard.newProject")}
-      </Button>
+      {canCreate ? (
+        <Button
+          type="button"
+          variant="ghost"
+          size="icon"
+          className="size-9 shrink-0"
+          aria-label={t("dashboard.newProject")}
+          title={t("dashboard.newProject")}
+          data-tobbin-guide="new-project"
+          onClick={() => setOpen(true)}
+        >
+          <Plus aria-hidden />
+        </Button>
+      ) : null}
       <NewProjectController open={open} onOpenChange={setOpen} />
     </>
   );

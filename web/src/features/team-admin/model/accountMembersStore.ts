@@ -65,8 +65,11 @@ export function createAccountMembersStore() {
     }
     if (running?.accountId === accountId) return running.work;
     const silent = options.silent ?? (state.cacheKey === accountId && state.members.length > 0);
-    if (state.cacheKey !== accountId) set({ ...EMPTY, cacheKey: accountId });
-    if (!silent) set({ loading: true });
+    // One change, so that no listener sees the new account as loaded before its load began.
+    set({
+      ...(state.cacheKey === accountId ? {} : { ...EMPTY, cacheKey: accountId }),
+      ...(silent ? {} : { loading: true }),
+    });
     sequence += 1;
     const work = run(accountId, sequence, fetchers).finally(() => {
       if (running?.work === work) running = null;

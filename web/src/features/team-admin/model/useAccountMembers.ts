@@ -19,19 +19,23 @@ function useStoreState() {
   return useSyncExternalStore(store.subscribe, store.get);
 }
 
-/** The signed-in user's role and rights in the current account. */
-export function useMemberPermissions() {
+/** The signed-in user's role and rights in the current account, as the store holds them now. */
+function useMemberRights() {
   const { user, currentAccount } = useAuth();
   const state = useStoreState();
-  const mine =
-    state.cacheKey === currentAccount?.id ? state.members.find((member) => member.user_id === user?.id) : undefined;
+  const accountId = currentAccount?.id ?? null;
+  const held = accountId !== null && state.cacheKey === accountId;
+  const mine = held ? state.members.find((member) => member.user_id === user?.id) : undefined;
   const role = mine?.role ?? currentAccount?.role ?? null;
+  // Settled once the member row is known or the load that would bring it has ended.
+  const settled = Boolean(mine) || (held && !state.loading);
   return useMemo(() => {
     const list = mine?.permissions ?? null;
     const may = (permission: AccountPermission) => hasPermission(role, list, permission);
     return {
       role,
       memberLoaded: Boolean(mine),
+      settled,
       permissions: role ? effectivePermissions(list, role) : [],
       hasPermission: may,
       canWriteProjects: may("project.write"),
@@ -42,18 +46,15 @@ export function useMemberPermissions() {
       canCreateAgents: may("agent.create"),
       canInviteMembers: may("account.invite"),
     };
-  }, [role, mine]);
+  }, [role, mine, settled]);
 }
 
-/** The current account's members and invitations, and the owner's operations on them. */
-export function useAccountMembers() {
-  const { currentAccount, isAccountOwner, loadAccounts } = useAuth();
-  const state = useStoreState();
-  const rights = useMemberPermissions();
+/** How the members store is read for this user: with the invitations only when the user may see them. */
+function useMembersFetch(rights: ReturnType<typeof useMemberRights>) {
+  const { currentAccount, isAccountOwner } = useAuth();
   const accountId = currentAccount?.id ?? null;
   const canInviteMembers = rights.memberLoaded ? rights.canInviteMembers : isAccountOwner;
   const mayListInvites = isAccountOwner || canInviteMembers;
-
   const fetchMembers = useCallback(
     (options: { silent?: boolean } = {}) =>
       store.load(
@@ -63,6 +64,30 @@ export function useAccountMembers() {
       ),
     [accountId, mayListInvites],
   );
+  return { accountId, canInviteMembers, fetchMembers };
+}
+
+/**
+ * The signed-in user's role and rights in the current account. The rights
+ * an owner gave beyond the role's defaults live on the member row, so the
+ * first view that asks reads the members when the store holds none of this
+ * account yet; `settled` tells when that answer is in.
+ */
+export function useMemberPermissions() {
+  const rights = useMemberRights();
+  const { accountId, fetchMembers } = useMembersFetch(rights);
+  const held = useStoreState().cacheKey === accountId;
+  useEffect(() => {
+    if (!held) void fetchMembers();
+  }, [held, fetchMembers]);
+  return rights;
+}
+
+/** The current account's members and invitations, and the owner's operations on them. */
+export function useAccountMembers() {
+  const { currentAccount, isAccountOwner, loadAccounts } = useAuth();
+  const state = useStoreState();
+  const { accountId, canInviteMembers, fetchMembers } = useMembersFetch(useMemberRights());
 
   useEffect(() => {
     void fetchMembers();

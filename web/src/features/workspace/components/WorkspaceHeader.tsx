@@ -5,6 +5,7 @@ import { useTobbinContextMenu } from "@/features/desktop-menus";
 import { MergeActivityButton } from "@/features/git";
 import { GlobalSearch } from "@/features/global-search";
 import { NewProjectEntry } from "@/features/new-project";
+import { useMemberPermissions } from "@/features/team-admin";
 import { useTranslate } from "@/platform/i18n/locale";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { usePersistedSetting } from "@/platform/store/persistedSetting";
@@ -51,7 +52,6 @@ export function WorkspaceHeader({ wide, workPath }: { wide: boolean; workPath: W
       ) : null}
       <HeaderSearch />
       <div className="ml-auto flex items-center gap-2 text-sm">
-        <NewProjectEntry />
         <PersonaActivityButton unread={0} />
         <RunningProjects />
         <BackgroundCreativeTables />
@@ -63,13 +63,18 @@ export function WorkspaceHeader({ wide, workPath }: { wide: boolean; workPath: W
   );
 }
 
+/** The header's centre: the search and, for members who may create projects, the new-project button. */
 function HeaderSearch() {
   const { pathname } = useLocation();
   const { user } = useAuth();
+  const { canWriteProjects } = useMemberPermissions();
   const [recent] = usePersistedSetting(recentProjects, user?.id ?? null);
   return (
-    <div className="workspace-header-centre max-[28rem]:hidden">
-      <GlobalSearch activeProjectId={projectOfPath(pathname)?.id ?? null} recentProjectIds={recent} />
+    <div className="workspace-header-centre flex items-center gap-1">
+      <div className="min-w-0 flex-1 max-[28rem]:hidden">
+        <GlobalSearch activeProjectId={projectOfPath(pathname)?.id ?? null} recentProjectIds={recent} />
+      </div>
+      <NewProjectEntry canCreate={canWriteProjects} />
     </div>
   );
 }
