@@ -74,6 +74,9 @@ describe("profile avatar", () => {
     await page.getByRole("button", { name: "Felce" }).click();
     await page.getByText("Avatar attuale: Felce").waitFor();
     assert.equal(await avatarOf(alice), "fern");
+    // the team page's card shows the same face
+    await page.goto(`${server.url}/users`);
+    await page.locator(`[data-testid="member-card"][data-user-id="${alice.id}"]`).getByText("🌿").waitFor();
     await page.close();
   });
 

@@ -1,5 +1,6 @@
 import { useMemo, useState } from "react";
 import { toast } from "sonner";
+import { UserAvatarImage } from "@/features/avatars";
 import { useTranslate } from "@/platform/i18n/locale";
 import { askConfirmation } from "@/ui/confirm";
 import { Button } from "@/ui/kit/Button";
@@ -83,8 +84,13 @@ export function MemberCard({
   return (
     <Card data-testid="member-card" data-user-id={member.user_id}>
       <CardContent className="flex flex-col gap-2 pt-4">
-        <div className="flex items-center justify-between gap-2">
-          <span className="font-medium">{name}</span>
+        <div className="flex items-center gap-2">
+          <UserAvatarImage
+            avatar={member.profile.avatar}
+            name={member.profile.full_name?.trim() || member.profile.email || name}
+            className="size-10 shrink-0"
+          />
+          <span className="min-w-0 flex-1 truncate font-medium">{name}</span>
           {ROLE_LABELS[role] ? (
             <span className={`rounded px-2 py-0.5 text-xs ${BADGE_STYLES[role]}`}>{t(ROLE_LABELS[role])}</span>
           ) : null}
