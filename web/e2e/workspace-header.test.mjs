@@ -145,6 +145,24 @@ describe("workspace header search", () => {
     await actions.getByRole("button", { name: "Annulla" }).click();
     await actions.waitFor({ state: "detached" });
 
+    // An invitation to the user's table reaches the member once; a second one finds it pending.
+    const inviteToTable = async (answer) => {
+      await searchField().fill("header-member");
+      await results()
+        .getByRole("option", { name: `${member.email}, Online` })
+        .click();
+      await actions.getByRole("button", { name: "Invita al mio tavolo" }).click();
+      await page.getByText(answer).waitFor();
+      await actions.waitFor({ state: "detached" });
+    };
+    await inviteToTable("Invito inviato");
+    const [invitation] = await member.rest.select(
+      "notifications",
+      `select=type,title&recipient_user_id=eq.${member.id}&type=eq.office_invitation`,
+    );
+    assert.equal(invitation?.title, "Invito al tavolo");
+    await inviteToTable("Hai già un invito attivo per questo collega");
+
     await memberPage.getByRole("button", { name: "Menu del profilo, Online" }).click();
     await memberPage.getByRole("menuitem", { name: "Non disturbare" }).click();
     await memberPage.getByRole("button", { name: "Menu del profilo, Non disturbare" }).waitFor();
