@@ -212,7 +212,7 @@ describe("tear-off board windows", () => {
     await control.eval(
       `history.pushState(null, '', '/projects/${projectId}'); dispatchEvent(new PopStateEvent('popstate'))`,
     );
-    // A project without tasks shows the first task's form instead of columns.
+    // A project without tasks shows its welcome panel instead of columns.
     await control.waitFor(
       `return !!${byTestId("empty-board")} && !!${byTestId("board-tear-off-handle")}`,
       "the project board in the main window",

@@ -121,11 +121,15 @@ after(async () => {
 });
 
 describe("the project board", () => {
-  it("creates tasks from the empty board and from a column's footer", async () => {
+  it("creates tasks from the empty board's welcome and from a column's footer", async () => {
     await page.goto(boardUrl);
-    await page.getByTestId("empty-board").waitFor();
-    await page.getByRole("textbox", { name: "Nome della nuova attività" }).fill("Uno");
-    await page.getByRole("button", { name: "Crea attività" }).click();
+    const welcome = page.getByTestId("empty-board");
+    await welcome.getByText("UN NUOVO INIZIO").waitFor();
+    await welcome.getByRole("button", { name: "Crea un’attività" }).click();
+    const dialog = page.getByRole("dialog", { name: "Nuova attività" });
+    await dialog.getByLabel("Titolo").fill("Uno");
+    await dialog.getByRole("button", { name: "Crea", exact: true }).click();
+    await dialog.waitFor({ state: "detached" });
     await card(page, "Uno").waitFor();
     await createInColumn(page, "backlog", "Due");
     await createInColumn(page, "backlog", "Tre");

@@ -1,7 +1,8 @@
 // The project page against the real local backend: the overview's figures,
 // the view switcher, the CSV export, the primary branch and commit identity
-// in the settings, and duplicating, saving as a template and deleting a
-// project from its menu.
+// in the settings, duplicating, saving as a template and deleting a project
+// from its menu, and a new project's board: its first task from the welcome
+// panel, then one from the page header undone and redone with the keys.
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { after, before, describe, it } from "node:test";
@@ -176,5 +177,55 @@ describe("the project page", () => {
     await toast("Progetto eliminato").waitFor();
     await page.waitForURL((url) => url.pathname === "/dashboard");
     assert.deepEqual(await rest.select("projects", "select=id&name=eq.Cantiere%20Sud"), []);
+  });
+});
+
+describe("a new project's board", () => {
+  const card = (name) =>
+    page.getByTestId("task-card").filter({ has: page.getByTestId("task-card-name").getByText(name, { exact: true }) });
+
+  async function createInDialog(name) {
+    const dialog = page.getByRole("dialog", { name: "Nuova attività" });
+    await dialog.getByLabel("Titolo").fill(name);
+    await dialog.getByRole("button", { name: "Crea", exact: true }).click();
+    await dialog.waitFor({ state: "detached" });
+    await card(name).waitFor();
+  }
+
+  /** The task names stored for the project, polled until they match: the page shows a change before it is written. */
+  async function storedNamesBecome(id, expected) {
+    const deadline = Date.now() + 10_000;
+    for (;;) {
+      const names = (await rest.select("tasks", `select=name&project_id=eq.${id}`)).map((row) => row.name).sort();
+      if (JSON.stringify(names) === JSON.stringify(expected) || Date.now() > deadline)
+        return assert.deepEqual(names, expected);
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  }
+
+  it("makes the first task from the welcome, then undoes and redoes a task made from the header", async () => {
+    const emptyId = await rest.rpc("create_project", {
+      project_name: "Cantiere Est",
+      project_description: "",
+      p_expected_account_id: accountId,
+    });
+    await page.goto(`${server.url}/projects/${emptyId}`);
+    const welcome = page.getByTestId("empty-board");
+    await welcome.getByText("Questo progetto è tutto da scrivere.").waitFor();
+    await welcome.getByRole("button", { name: "Crea un’attività" }).click();
+    await createInDialog("Rilievi");
+    await storedNamesBecome(emptyId, ["Rilievi"]);
+
+    // The board's own header holds no second "Nuova attività": the page header's opens the board's dialog.
+    await page.getByRole("button", { name: "Nuova attività" }).click();
+    await createInDialog("Preventivo");
+    await storedNamesBecome(emptyId, ["Preventivo", "Rilievi"]);
+
+    await page.keyboard.press("Control+z");
+    await card("Preventivo").waitFor({ state: "detached" });
+    await storedNamesBecome(emptyId, ["Rilievi"]);
+    await page.keyboard.press("Control+Shift+z");
+    await card("Preventivo").waitFor();
+    await storedNamesBecome(emptyId, ["Preventivo", "Rilievi"]);
   });
 });

@@ -2,4 +2,4 @@
 export * from "./model/draft";
 export { NewTaskDialog, type NewTaskDialogProps, type NewTaskSeed } from "./components/NewTaskDialog";
 export { useNewTaskDialog } from "./components/useNewTaskDialog";
-export { NewTaskButton } from "./components/NewTaskButton";
+export { NewTaskButton, NewTaskTrigger, useNewTaskAuthor } from "./components/NewTaskButton";

@@ -6,7 +6,8 @@ import { resolveProjectGitIdentity } from "@/features/git";
 import { toast } from "@/features/toasts";
 import { afterTaskMoved, useAccountColumns } from "@/features/tasks";
 import { useAgentRuntime } from "@/features/agent-runtime";
-import { NewTaskButton } from "@/features/new-task";
+import { NewTaskTrigger } from "@/features/new-task";
+import { TaskEditorDialog } from "@/features/task-detail";
 import { Button } from "@/ui/kit";
 import { loadCoverImages, loadProfiles } from "../api";
 import { filterableOf, type KanbanTask } from "../model/boardTasks";
@@ -31,12 +32,14 @@ import { useNarrowScreen } from "../hooks/useNarrowScreen";
 import { useQueueControls } from "../hooks/useQueueControls";
 import { useTaskRemoval } from "../hooks/useTaskRemoval";
 import { useReportPageControls } from "../hooks/useReportPageControls";
+import { useBoardNewTask } from "../hooks/useBoardNewTask";
 import type { ReportPageControls } from "../model/pageControls";
 import type { BoardScope } from "../hooks/useTaskRealtimeSync";
 import { BatchToolbar } from "./BatchToolbar";
 import { BoardFilterBar } from "./BoardFilterBar";
 import { BoardView } from "./BoardView";
 import { ChecklistDialog } from "./ChecklistDialog";
+import { EmptyProjectBoard } from "./EmptyProjectBoard";
 import { ProjectRunButton } from "./ProjectRunButton";
 import { QueueControls } from "./QueueControls";
 import { SegmentTabs } from "./SegmentTabs";
@@ -157,20 +160,6 @@ function BoardPage({ scope, onControlsChange }: { scope: BoardScope | null; onCo
   const { selectedId, select } = useSelectedTask(shown, !store.loading);
   const approvals = useTaskApprovals(shown);
   const selection = useBoardSelection(useMemo(() => shown.map((task) => task.id), [shown]));
-  useReportPageControls(
-    onControlsChange,
-    {
-      canWrite,
-      canUndo: actions.canUndo,
-      canRedo: actions.canRedo,
-      multiSelectActive: selection.multiSelectActive,
-    },
-    {
-      undo: () => void actions.undo(),
-      redo: () => void actions.redo(),
-      toggleMultiSelect: selection.multiSelectActive ? selection.exitMultiSelect : selection.enterMultiSelect,
-    },
-  );
   const [checklistTaskId, setChecklistTaskId] = useState<string | null>(null);
   const names = useNames(shown);
   const online = useAccountPresence(accountId, userId);
@@ -229,6 +218,31 @@ function BoardPage({ scope, onControlsChange }: { scope: BoardScope | null; onCo
   }, [selectedId]);
   const checklistTask = checklistTaskId ? kanban.find((task) => task.id === checklistTaskId) : undefined;
   const loading = store.loading || columns.loading;
+  const newTask = useBoardNewTask({
+    accountId,
+    projects: scope?.kind === "account" ? data.projects : undefined,
+    addCreated: actions.addCreated,
+  });
+  const createTask = (welcome = false) => newTask.open(scope?.kind === "project" ? scope.projectId : null, welcome);
+  useReportPageControls(
+    onControlsChange,
+    {
+      canWrite,
+      canUndo: actions.canUndo,
+      canRedo: actions.canRedo,
+      multiSelectActive: selection.multiSelectActive,
+      tasks: data.tasks,
+      loading,
+      csvRows: shown,
+    },
+    {
+      undo: () => void actions.undo(),
+      redo: () => void actions.redo(),
+      toggleMultiSelect: selection.multiSelectActive ? selection.exitMultiSelect : selection.enterMultiSelect,
+      createTask: () => createTask(),
+      openTask: select,
+    },
+  );
   const sendToAgent = useAgentMessage(data.projects);
   const resetTask = useTaskReset(data.projects);
   const pendingIds = useMemo(() => new Set(Object.keys(actions.pending)), [actions.pending]);
@@ -260,15 +274,10 @@ function BoardPage({ scope, onControlsChange }: { scope: BoardScope | null; onCo
           onOverdueOnly={setOverdueOnly}
         />
         <div className="ml-auto flex items-center gap-1">
-          {scope?.kind === "project" && data.projects[0] ? <ProjectRunButton project={data.projects[0]} /> : null}
-          {canWrite && !onControlsChange ? (
-            <NewTaskButton
-              projectId={scope?.kind === "project" ? scope.projectId : null}
-              projects={scope?.kind === "account" ? data.projects : undefined}
-            />
-          ) : null}
           {onControlsChange ? null : (
             <>
+              {scope?.kind === "project" && data.projects[0] ? <ProjectRunButton project={data.projects[0]} /> : null}
+              {canWrite && newTask.available ? <NewTaskTrigger onClick={() => createTask()} /> : null}
               <Button
                 size="icon"
                 variant="ghost"
@@ -332,8 +341,8 @@ function BoardPage({ scope, onControlsChange }: { scope: BoardScope | null; onCo
           <p className="text-sm text-muted-foreground" data-testid="board-loading">
             {t("common.loading")}
           </p>
-        ) : scope?.kind === "project" && data.tasks.length === 0 && onCreate ? (
-          <EmptyBoard onCreate={(name) => onCreate(columns.columnIds[0], name)} />
+        ) : scope?.kind === "project" && data.tasks.length === 0 ? (
+          <EmptyProjectBoard canWrite={canWrite && newTask.available} onCreateTask={() => createTask(true)} />
         ) : (
           <div className="min-w-0 flex-1">
             <BoardView
@@ -394,6 +403,14 @@ function BoardPage({ scope, onControlsChange }: { scope: BoardScope | null; onCo
           />
         ) : null}
       </div>
+      {newTask.dialog}
+      {newTask.editing ? (
+        <TaskEditorDialog
+          projectId={newTask.editing.project_id}
+          taskId={newTask.editing.id}
+          onClose={newTask.closeEditor}
+        />
+      ) : null}
       {checklistTask && accountId ? (
         <ChecklistDialog
           task={checklistTask}
@@ -418,38 +435,6 @@ function BoardPage({ scope, onControlsChange }: { scope: BoardScope | null; onCo
     </div>
   );
   return <TearOffBoardFrame board={boardRecord}>{page}</TearOffBoardFrame>;
-}
-
-function EmptyBoard({ onCreate }: { onCreate(name: string): Promise<unknown> }) {
-  const t = useTranslate();
-  const [name, setName] = useState("");
-  return (
-    <div
-      className="m-auto flex max-w-sm flex-col items-center gap-3 rounded-xl border p-6 text-center"
-      data-testid="empty-board"
-    >
-      <h2 className="font-semibold">{t("kanban.emptyBoardTitle")}</h2>
-      <p className="text-sm text-muted-foreground">{t("kanban.emptyBoardHint")}</p>
-      <form
-        className="flex w-full gap-2"
-        onSubmit={(event) => {
-          event.preventDefault();
-          if (name.trim()) void onCreate(name.trim()).then(() => setName(""));
-        }}
-      >
-        <input
-          className="h-9 flex-1 rounded-md border bg-card px-2 text-sm"
-          aria-label={t("kanban.newTaskName")}
-          placeholder={t("kanban.newTaskName")}
-          value={name}
-          onChange={(event) => setName(event.target.value)}
-        />
-        <Button type="submit" size="sm" disabled={!name.trim()}>
-          {t("kanban.createFirst")}
-        </Button>
-      </form>
-    </div>
-  );
 }
 
 /** The page of a tear-off board window: each of its boards drawn as the main window would. */

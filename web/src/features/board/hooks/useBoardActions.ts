@@ -12,6 +12,7 @@ import {
   type AccountColumnsValue,
   type BoardStates,
   type ColumnAgentQueue,
+  type SavedTask,
 } from "@/features/tasks";
 import type { BoardTask } from "../api";
 import { renumbered, type KanbanTask } from "../model/boardTasks";
@@ -262,9 +263,30 @@ export function useBoardActions(args: BoardActionsArgs) {
     [moveTask],
   );
 
+  /** Shows a task made on this board at once, and makes its creation an undoable step. */
+  const addCreated = useCallback(
+    (saved: SavedTask): BoardTask => {
+      const created: BoardTask = {
+        ...saved,
+        assignee_ids: (saved.assignee_ids as string[] | undefined) ?? [],
+        agent_ids: saved.agent_ids ?? [],
+        dependencies: [],
+        tags: [],
+      };
+      latest.current.update((current) =>
+        current.tasks.some((task) => task.id === created.id)
+          ? current
+          : { ...current, tasks: [...current.tasks, created] },
+      );
+      record({ kind: "create", task: created });
+      return created;
+    },
+    [record],
+  );
+
   const createInColumn = useCallback(
     async (projectId: string | null, column: string, name: string, parentId: string | null = null) => {
-      const { accountId, userId, data, update, columns } = latest.current;
+      const { accountId, userId, data, columns } = latest.current;
       if (!accountId) throw new Error(translate("errors.accountUnavailable"));
       const project = data.projects.find((entry) => entry.id === projectId);
       if (!project) throw new Error(translate("workspace.pickProject"));
@@ -291,22 +313,12 @@ export function useBoardActions(args: BoardActionsArgs) {
         assigneeIds: userId ? [userId] : [],
         queueColumnAgent: columnAgentQueue(),
       });
-      const created: BoardTask = {
+      return addCreated({
         ...saved,
         assignee_ids: (saved.assignee_ids as string[] | undefined) ?? (userId ? [userId] : []),
-        agent_ids: saved.agent_ids ?? [],
-        dependencies: [],
-        tags: [],
-      };
-      update((current) =>
-        current.tasks.some((task) => task.id === created.id)
-          ? current
-          : { ...current, tasks: [...current.tasks, created] },
-      );
-      record({ kind: "create", task: created });
-      return created;
+      });
     },
-    [record],
+    [addCreated],
   );
 
   const removeLocally = (ids: readonly string[]) =>
@@ -411,6 +423,7 @@ export function useBoardActions(args: BoardActionsArgs) {
     moveTask,
     moveTasksToColumn,
     createInColumn,
+    addCreated,
     archiveTask,
     restoreArchivedTask,
     deleteTask,

@@ -1,17 +1,17 @@
 import { useEffect, useMemo, useRef } from "react";
-import type { ReportPageControls } from "../model/pageControls";
+import type { PageControls, ReportPageControls } from "../model/pageControls";
 
-interface ControlState {
-  canWrite: boolean;
-  canUndo: boolean;
-  canRedo: boolean;
-  multiSelectActive: boolean | null;
-}
+type ControlState = Pick<
+  PageControls,
+  "canWrite" | "canUndo" | "canRedo" | "multiSelectActive" | "tasks" | "loading" | "csvRows"
+>;
 
 interface ControlActions {
   undo(): void;
   redo(): void;
   toggleMultiSelect?(): void;
+  createTask(): void;
+  openTask(taskId: string): void;
 }
 
 /** Tells the page frame what this view can do; the actions stay the same functions so a report only changes with the state. */
@@ -27,12 +27,14 @@ export function useReportPageControls(
       undo: () => latest.current.undo(),
       redo: () => latest.current.redo(),
       toggleMultiSelect: () => latest.current.toggleMultiSelect?.(),
+      createTask: () => latest.current.createTask(),
+      openTask: (taskId) => latest.current.openTask(taskId),
     }),
     [],
   );
-  const { canWrite, canUndo, canRedo, multiSelectActive } = state;
+  const { canWrite, canUndo, canRedo, multiSelectActive, tasks, loading, csvRows } = state;
   useEffect(() => {
-    report?.({ canWrite, canUndo, canRedo, multiSelectActive, ...stable });
-  }, [report, canWrite, canUndo, canRedo, multiSelectActive, stable]);
+    report?.({ canWrite, canUndo, canRedo, multiSelectActive, tasks, loading, csvRows, ...stable });
+  }, [report, canWrite, canUndo, canRedo, multiSelectActive, tasks, loading, csvRows, stable]);
   useEffect(() => (report ? () => report(null) : undefined), [report]);
 }

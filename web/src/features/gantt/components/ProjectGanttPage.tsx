@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useState } from "react";
 import { useAuth } from "@/features/auth";
 import {
   failureText,
@@ -32,18 +32,16 @@ const GANTT_REMOVAL_TEXTS = {
 
 /**
  * A project's tasks on a timeline: the project page's Gantt view, writing
- * through the real backend. The page's header holds its tools; each new
- * value of `openCreateSignal` (a counter) opens the new activity dialog.
+ * through the real backend. The page's header holds its tools, acting
+ * through the controls this view reports.
  */
 export function ProjectGanttPage({
   projectId,
   projectName,
-  openCreateSignal = 0,
   onControlsChange,
 }: {
   projectId: string;
   projectName: string;
-  openCreateSignal?: number;
   onControlsChange?: ReportPageControls;
 }) {
   const t = useTranslate();
@@ -83,8 +81,23 @@ export function ProjectGanttPage({
 
   useReportPageControls(
     onControlsChange,
-    { canWrite: !readOnly, canUndo: writes.canUndo, canRedo: writes.canRedo, multiSelectActive: null },
-    { undo: () => void writes.undo(), redo: () => void writes.redo() },
+    {
+      canWrite: !readOnly,
+      canUndo: writes.canUndo,
+      canRedo: writes.canRedo,
+      multiSelectActive: null,
+      tasks: data.tasks,
+      loading: store.loading,
+      csvRows: tasks,
+    },
+    {
+      undo: () => void writes.undo(),
+      redo: () => void writes.redo(),
+      createTask: () => {
+        if (!readOnly) openNewTask(null);
+      },
+      openTask: setSelectedId,
+    },
   );
 
   const actions = useBoardActions({
@@ -129,17 +142,6 @@ export function ProjectGanttPage({
     setCreatingSubtask(parentTaskId !== null);
     newTask.openNewTask({ projectId, parentTaskId, column: columns.columnIds[0] ?? null });
   };
-  // Only a change of the signal opens the dialog: a view mounted again keeps it closed.
-  const openNewActivity = useRef(() => {});
-  openNewActivity.current = () => {
-    if (!readOnly) openNewTask(null);
-  };
-  const signalSeen = useRef(openCreateSignal);
-  useEffect(() => {
-    if (openCreateSignal === signalSeen.current) return;
-    signalSeen.current = openCreateSignal;
-    if (openCreateSignal > 0) openNewActivity.current();
-  }, [openCreateSignal]);
 
   return (
     <>

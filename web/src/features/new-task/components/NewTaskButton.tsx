@@ -2,6 +2,7 @@ import { Plus } from "lucide-react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { useAuth } from "@/features/auth";
 import { Button } from "@/ui/kit";
+import type { NewTaskDialogProps } from "./NewTaskDialog";
 import { useNewTaskDialog } from "./useNewTaskDialog";
 
 interface NewTaskButtonProps {
@@ -10,11 +11,10 @@ interface NewTaskButtonProps {
   projects?: ReadonlyArray<{ id: string; name: string }>;
 }
 
-/** "Nuova attività" for a board's toolbar: opens the new task dialog for the signed-in user. */
-export function NewTaskButton({ projectId, projects }: NewTaskButtonProps) {
-  const t = useTranslate();
-  const { currentAccount, profile, user } = useAuth();
-  const me = user
+/** The signed-in user as the new task's default assignee and its files' uploader; null when signed out. */
+export function useNewTaskAuthor(): NewTaskDialogProps["me"] | null {
+  const { profile, user } = useAuth();
+  return user
     ? {
         id: user.id,
         email: profile?.email ?? user.email ?? "",
@@ -22,13 +22,27 @@ export function NewTaskButton({ projectId, projects }: NewTaskButtonProps) {
         avatar: profile?.avatar ?? null,
       }
     : null;
+}
+
+/** "Nuova attività" as toolbars show it; `onClick` opens whichever new task dialog the page holds. */
+export function NewTaskTrigger({ onClick, disabled }: { onClick(): void; disabled?: boolean }) {
+  const t = useTranslate();
+  return (
+    <Button size="sm" disabled={disabled} onClick={onClick}>
+      <Plus aria-hidden /> {t("tasks.newActivity")}
+    </Button>
+  );
+}
+
+/** "Nuova attività" with its own new task dialog, for the signed-in user. */
+export function NewTaskButton({ projectId, projects }: NewTaskButtonProps) {
+  const { currentAccount } = useAuth();
+  const me = useNewTaskAuthor();
   const { openNewTask, dialog } = useNewTaskDialog({ accountId: currentAccount?.id ?? null, me, projects });
   if (!currentAccount || !me) return null;
   return (
     <>
-      <Button size="sm" onClick={() => openNewTask({ projectId })}>
-        <Plus aria-hidden /> {t("tasks.newActivity")}
-      </Button>
+      <NewTaskTrigger onClick={() => openNewTask({ projectId })} />
       {dialog}
     </>
   );

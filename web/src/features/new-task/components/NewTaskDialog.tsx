@@ -73,6 +73,8 @@ export interface NewTaskDialogProps {
   onCreated?(task: SavedTask): void;
   /** Offers "advanced": the task is created from the draft, then handed to the full editor. */
   onAdvanced?(task: SavedTask): void;
+  /** The text of a failed creation that brings no message of its own. */
+  failureKey?: string;
 }
 
 type Pending = { file: File; url: string };
@@ -148,7 +150,16 @@ export function NewTaskDialog(props: NewTaskDialogProps) {
   );
 }
 
-function NewTaskForm({ onOpenChange, accountId, me, projects, seed, onCreated, onAdvanced }: NewTaskDialogProps) {
+function NewTaskForm({
+  onOpenChange,
+  accountId,
+  me,
+  projects,
+  seed,
+  onCreated,
+  onAdvanced,
+  failureKey = "taskApproval.failed",
+}: NewTaskDialogProps) {
   const t = useTranslate();
   const ids = { title: useId(), description: useId(), project: useId(), parent: useId() };
   const columns = useAccountColumns();
@@ -226,9 +237,11 @@ function NewTaskForm({ onOpenChange, accountId, me, projects, seed, onCreated, o
     const scope = { accountId, projectId, taskId: created.id };
     const uploads = await Promise.allSettled(pending.map((entry) => attachFile(scope, entry.file, me)));
     if (uploads.some((outcome) => outcome.status === "rejected")) toast.error(t("tasks.loadImagesFailed"));
-    onCreated?.(created);
+    // The saved row holds no assignees: a page that shows the task, or creates it again on redo, needs them.
+    const made: SavedTask = { ...created, assignee_ids: [...draft.personIds] };
+    onCreated?.(made);
     onOpenChange(false);
-    if (advanced) onAdvanced?.(created);
+    if (advanced) onAdvanced?.(made);
   };
 
   /** The review asked for by its button: each missing piece says what it lacks. */
@@ -295,7 +308,7 @@ function NewTaskForm({ onOpenChange, accountId, me, projects, seed, onCreated, o
       await create(advanced);
     } catch (failure) {
       unregister?.();
-      setMessages([failureText(failure, "taskApproval.failed")]);
+      setMessages([failureText(failure, failureKey)]);
     } finally {
       setSubmitting(false);
     }

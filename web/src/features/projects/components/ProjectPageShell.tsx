@@ -1,6 +1,6 @@
 import { useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
 import { Link, useLocation } from "react-router";
-import { Bot, MessagesSquare, Plus } from "lucide-react";
+import { Bot, MessagesSquare } from "lucide-react";
 import { useAuth } from "@/features/auth";
 import type { ProjectEntry } from "@/features/projects-store";
 import { AutopilotSettingsDialog } from "@/features/autopilot";
@@ -11,7 +11,7 @@ import {
   useBoardData,
   type ReportPageControls,
 } from "@/features/board";
-import { NewTaskButton } from "@/features/new-task";
+import { NewTaskButton, NewTaskTrigger } from "@/features/new-task";
 import { ProjectGanttPage } from "@/features/gantt";
 import { ProjectMcpDialog } from "@/features/mcp";
 import { useProjectMembers } from "@/features/project-members";
@@ -87,8 +87,6 @@ export function ProjectPageShell({
   const panels = useSidePanels();
   const wide = useWideScreen();
   const [localPaths] = usePersistedSetting(projectLocalPaths, user?.id ?? null);
-  // The Gantt view opens its own new activity dialog, dated on the page's day.
-  const [ganttCreate, setGanttCreate] = useState(0);
   const [side, setSide] = useState<ProjectSidePanelId | null>(
     view === "project" && panels.assistant ? "assistant" : null,
   );
@@ -109,10 +107,13 @@ export function ProjectPageShell({
   const canWriteTasks = currentAccount !== null;
   const runProject = board.data.projects.find((row) => row.id === projectId);
   const name = project?.name ?? "";
+  const controls = pageControls.controls;
+  // A task view exports the rows it shows, once it has read them; the overview exports all the project's tasks.
+  const csvTasks = taskView ? (controls && !controls.loading ? controls.csvRows : null) : board.data.tasks;
   const csvRows = useMemo(() => {
     const emails = new Map((project?.members ?? []).map((member) => [member.id, member.email]));
-    return tasksToCsvRows(board.data.tasks, (id) => emails.get(id));
-  }, [board.data.tasks, project?.members]);
+    return tasksToCsvRows(csvTasks ?? [], (id) => emails.get(id));
+  }, [csvTasks, project?.members]);
 
   if (page.missing) return <p className="p-6 text-sm text-destructive">{t("projectPage.notFound")}</p>;
   if (!project)
@@ -165,17 +166,15 @@ export function ProjectPageShell({
               {t("projectPage.askAi")}
             </Button>
           ) : null}
-          {view === "project" && canWriteTasks && runProject ? <ProjectRunButton project={runProject} /> : null}
-          {(view === "project" || view === "kanban") && canWriteTasks ? <NewTaskButton projectId={projectId} /> : null}
-          {view === "gantt" && canWriteTasks ? (
-            <Button size="sm" onClick={() => setGanttCreate((count) => count + 1)}>
-              <Plus aria-hidden /> {t("tasks.newActivity")}
-            </Button>
+          {(view === "project" || view === "kanban") && canWriteTasks && runProject ? (
+            <ProjectRunButton project={runProject} />
           ) : null}
+          {view === "project" && canWriteTasks ? <NewTaskButton projectId={projectId} /> : null}
+          {taskView && canWriteTasks && controls?.canWrite ? <NewTaskTrigger onClick={controls.createTask} /> : null}
           {taskView ? (
             <ProjectToolsGroup
               projectId={projectId}
-              controls={pageControls.controls}
+              controls={controls}
               chatOpen={side === "chat"}
               onToggleChat={panels.chat ? () => toggle("chat") : null}
             />
@@ -209,7 +208,6 @@ export function ProjectPageShell({
             projectId={projectId}
             projectName={name}
             onControlsChange={pageControls.report}
-            ganttCreateSignal={ganttCreate}
             overview={
               <ProjectOverviewPage
                 projectId={projectId}
@@ -319,28 +317,19 @@ function ViewBody({
   projectId,
   projectName,
   onControlsChange,
-  ganttCreateSignal,
   overview,
 }: {
   view: ProjectView;
   projectId: string;
   projectName: string;
   onControlsChange: ReportPageControls;
-  ganttCreateSignal: number;
   overview: ReactNode;
 }) {
   const t = useTranslate();
   if (view === "project") return overview;
   if (view === "kanban") return <ProjectBoardPage projectId={projectId} onControlsChange={onControlsChange} />;
   if (view === "gantt")
-    return (
-      <ProjectGanttPage
-        projectId={projectId}
-        projectName={projectName}
-        openCreateSignal={ganttCreateSignal}
-        onControlsChange={onControlsChange}
-      />
-    );
+    return <ProjectGanttPage projectId={projectId} projectName={projectName} onControlsChange={onControlsChange} />;
   if (view === "resources") return <ProjectResourcesView projectId={projectId} />;
   return (
     <p className="p-6 text-sm text-muted-foreground" data-testid="project-view-unavailable">

@@ -3,6 +3,8 @@ import { describe, expect, it, vi } from "vitest";
 import { useReportPageControls, type PageControls } from "@/features/board";
 import { usePageControls } from "./usePageControls";
 
+const NO_TASKS: never[] = [];
+
 interface ViewState {
   canWrite?: boolean;
   canUndo?: boolean;
@@ -16,8 +18,17 @@ function setup(keysActive = true) {
   function View({ state, report }: { state: ViewState; report: (c: PageControls | null) => void }) {
     useReportPageControls(
       report,
-      { canWrite: true, canUndo: true, canRedo: true, multiSelectActive: false, ...state },
-      { undo: () => undo(), redo: () => redo() },
+      {
+        canWrite: true,
+        canUndo: true,
+        canRedo: true,
+        multiSelectActive: false,
+        tasks: NO_TASKS,
+        loading: false,
+        csvRows: NO_TASKS,
+        ...state,
+      },
+      { undo: () => undo(), redo: () => redo(), createTask: () => undefined, openTask: () => undefined },
     );
     return <input aria-label="search" />;
   }
