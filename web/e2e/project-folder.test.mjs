@@ -40,8 +40,8 @@ after(async () => {
 
 describe("a new project's folder", () => {
   it("is chosen with the folder dialog and made a repository only once the user agrees", async () => {
-    await page.getByRole("button", { name: "Sfoglia…" }).click();
-    assert.equal(await page.getByLabel("Cartella del progetto").inputValue(), folder);
+    await page.getByRole("button", { name: "Sfoglia" }).click();
+    assert.equal(await page.getByLabel("Cartella sul PC").inputValue(), folder);
 
     await page.getByRole("button", { name: "Prepara cartella" }).click();
     const confirm = page.getByRole("alertdialog").or(page.getByRole("dialog"));

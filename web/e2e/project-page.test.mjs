@@ -122,20 +122,36 @@ describe("the project page", () => {
     await openMenuItem("Config");
     const dialog = page.getByTestId("project-settings-dialog");
     const save = dialog.getByRole("button", { name: "Salva" });
-    await dialog.getByLabel("Nome autore").fill("Ada <eve@example.org>");
+    await dialog.getByLabel("Utente git").fill("Ada <eve@example.org>");
     await dialog.getByRole("alert").filter({ hasText: "non possono contenere" }).waitFor();
     assert.equal(await save.isDisabled(), true);
-    await dialog.getByLabel("Nome autore").fill("Ada Lovelace");
-    await dialog.getByLabel("E-mail autore").fill("ada@example.org");
+    await dialog.getByLabel("Utente git").fill("Ada Lovelace");
+    await dialog.getByLabel("Email git").fill("ada@example.org");
+    const storedIdentities = () =>
+      page.evaluate(() =>
+        Object.keys(localStorage)
+          .filter((key) => key.startsWith("plinthwick-code-project-git-identity:"))
+          .map((key) => JSON.parse(localStorage.getItem(key))),
+      );
+
+    // A refused save of the shared settings leaves the identity on this computer as it was.
+    const name = dialog.getByLabel("Nome", { exact: true });
+    await name.fill("Cantiere Nord bis");
+    const refuse = (route) =>
+      route.request().method() === "PATCH"
+        ? route.fulfill({ status: 500, contentType: "application/json", body: '{"message":"rifiutato"}' })
+        : route.fallback();
+    await page.route("**/rest/v1/projects?*", refuse);
+    await save.click();
+    await toast("Errore durante l'aggiornamento").waitFor();
+    await page.unroute("**/rest/v1/projects?*", refuse);
+    assert.deepEqual(await storedIdentities(), []);
+    await name.fill("Cantiere Nord");
+
     await save.click();
     // The dialog closes only once everything was saved.
     await dialog.waitFor({ state: "hidden" });
-    const stored = await page.evaluate(() =>
-      Object.keys(localStorage)
-        .filter((key) => key.startsWith("plinthwick-code-project-git-identity:"))
-        .map((key) => JSON.parse(localStorage.getItem(key))),
-    );
-    assert.deepEqual(stored, [{ [projectId]: { name: "Ada Lovelace", email: "ada@example.org" } }]);
+    assert.deepEqual(await storedIdentities(), [{ [projectId]: { name: "Ada Lovelace", email: "ada@example.org" } }]);
   });
 
   it("saves the project as a template", async () => {

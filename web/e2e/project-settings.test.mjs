@@ -63,7 +63,7 @@ describe("project settings", () => {
     await dialog.getByRole("switch", { name: "Release" }).check();
     await dialog.getByRole("switch", { name: "Gestisci anche il changelog" }).check();
     await dialog.getByRole("button", { name: "Razzo" }).click();
-    await dialog.getByLabel("Nome autore").fill("Alice Dev");
+    await dialog.getByLabel("Utente git").fill("Alice Dev");
     await dialog.getByRole("button", { name: "Salva" }).click();
     await page.locator("[data-sonner-toast]").filter({ hasText: "Progetto aggiornato" }).waitFor();
     const [row] = await alice.rest.select(
@@ -77,7 +77,7 @@ describe("project settings", () => {
     dialog = await openSettings(page);
     assert.equal(await dialog.getByRole("switch", { name: "Gestisci anche il changelog" }).isChecked(), true);
     assert.equal(await dialog.getByRole("button", { name: "Razzo" }).getAttribute("aria-pressed"), "true");
-    assert.equal(await dialog.getByLabel("Nome autore").inputValue(), "Alice Dev");
+    assert.equal(await dialog.getByLabel("Utente git").inputValue(), "Alice Dev");
     assert.equal(await dialog.getByRole("button", { name: "Salva" }).isDisabled(), true);
     await page.close();
   });

@@ -141,6 +141,7 @@ export function AnalysisProjectForm(props: AnalysisProjectFormProps) {
         />
       </div>
       <LocalFolderField
+        required
         id="analysis-project-folder"
         value={folder}
         problem={folderProblem}

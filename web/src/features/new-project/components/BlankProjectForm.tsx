@@ -96,6 +96,7 @@ export function BlankProjectForm(props: CreationFormProps) {
       </div>
       {props.desktop ? (
         <LocalFolderField
+          required
           id="new-project-folder"
           value={folder}
           problem={folderShown ? folderProblem : null}

@@ -88,6 +88,7 @@ export function CsvProjectForm(props: CreationFormProps) {
       {read && "parse" in read ? <CsvPreview parse={read.parse} /> : null}
       {props.desktop ? (
         <LocalFolderField
+          required
           id="csv-project-folder"
           value={folder}
           problem={folderProblem}

@@ -67,6 +67,7 @@ export function TemplateProjectForm(props: CreationFormProps) {
       </div>
       {props.desktop ? (
         <LocalFolderField
+          required
           id="template-project-folder"
           value={folder}
           problem={folderProblem}

@@ -2,6 +2,9 @@ import type { GitIdentity } from "../settings";
 import { useTranslate } from "@/platform/i18n/locale";
 import { Input, Label } from "@/ui/kit";
 
+const NAME_MAX_LENGTH = 200;
+const EMAIL_MAX_LENGTH = 320;
+
 export interface ProjectGitIdentityFieldsProps {
   value: GitIdentity;
   /** What is used where a field is left empty: the profile's name and e-mail. */
@@ -14,22 +17,23 @@ export interface ProjectGitIdentityFieldsProps {
 export function ProjectGitIdentityFields({ value, fallback, problem, onChange }: ProjectGitIdentityFieldsProps) {
   const t = useTranslate();
   return (
-    <fieldset className="flex flex-col gap-2">
-      <legend className="text-sm font-medium">{t("projectSettings.gitIdentity")}</legend>
-      <Label htmlFor="project-settings-git-name">{t("projectSettings.gitAuthorName")}</Label>
+    <div className="flex flex-col gap-2">
+      <Label htmlFor="project-settings-git-name">{t("projectSettings.gitUser")}</Label>
       <Input
         id="project-settings-git-name"
         value={value.name}
-        placeholder={fallback?.name}
+        maxLength={NAME_MAX_LENGTH}
+        placeholder={fallback?.name || t("projectSettings.gitUserPlaceholder")}
         aria-invalid={problem !== null}
         onChange={(event) => onChange({ ...value, name: event.target.value })}
       />
-      <Label htmlFor="project-settings-git-email">{t("projectSettings.gitAuthorEmail")}</Label>
+      <Label htmlFor="project-settings-git-email">{t("projectSettings.gitEmail")}</Label>
       <Input
         id="project-settings-git-email"
         type="email"
         value={value.email}
-        placeholder={fallback?.email}
+        maxLength={EMAIL_MAX_LENGTH}
+        placeholder={fallback?.email || t("projectSettings.gitEmailPlaceholder")}
         aria-invalid={problem !== null}
         onChange={(event) => onChange({ ...value, email: event.target.value })}
       />
@@ -40,6 +44,6 @@ export function ProjectGitIdentityFields({ value, fallback, problem, onChange }:
       ) : (
         <p className="text-xs text-muted-foreground">{t("projectSettings.gitIdentityHint")}</p>
       )}
-    </fieldset>
+    </div>
   );
 }

@@ -112,13 +112,14 @@ export function ProjectSettingsDialog({
       // A folder that is not yet a repository is made one, once the person agrees, before git is switched on.
       if (showFolder && patch.git_enabled === true) await initializeProjectFolderGit(localPath);
       if (policyDraft) await policyDraft.save();
-      if (gitIdentity.changed) await gitIdentity.save();
       let cleanupFailed = false;
       if (appearanceChanged) {
         const appearance = { icon: form.icon, logo_path: form.logoPath };
         const apply = (chosen: ProjectAppearance) => onSave({ ...patch, ...chosen });
         ({ cleanupFailed } = await saveProjectAppearance(project, appearance, logoFile, apply));
       } else if (Object.keys(patch).length > 0) await onSave(patch);
+      // Kept on this computer only once the shared settings are saved: a refused save leaves it as it was.
+      if (gitIdentity.changed) await gitIdentity.save();
       toast.success(t("projectSettings.saved"));
       if (cleanupFailed) toast.warning(t("projectSettings.oldLogoKept"));
       onOpenChange(false);
@@ -191,12 +192,12 @@ export function ProjectSettingsDialog({
             {showFolder ? (
               <>
                 <LocalFolderField
+                  required
                   id="project-settings-folder"
                   value={localPath ?? ""}
                   problem={localPath ? null : "projects.localPathRequired"}
                   onChange={(folder) => setLocalPath(folder)}
                 />
-                <p className="text-xs text-muted-foreground">{t("projectSettings.folderHint")}</p>
                 <ProjectFullAccessSwitch projectId={project.id} scope={scope} />
               </>
             ) : null}
