@@ -72,7 +72,10 @@ export async function signedInRest(email, password) {
 }
 
 /** A plain task of the project, made through REST as the person of `rest`. */
-export function createPlainTask(rest, { accountId, projectId, name, startDate, endDate, status = "backlog" }) {
+export function createPlainTask(
+  rest,
+  { accountId, projectId, name, startDate, endDate, status = "backlog", agentIds = [] },
+) {
   return rest.rpc("create_task_atomic", {
     p_account_id: accountId,
     p_project_id: projectId,
@@ -96,7 +99,7 @@ export function createPlainTask(rest, { accountId, projectId, name, startDate, e
     },
     p_dependencies: [],
     p_assignee_ids: [],
-    p_agent_ids: [],
+    p_agent_ids: agentIds,
   });
 }
 

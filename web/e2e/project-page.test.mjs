@@ -19,8 +19,13 @@ let rest;
 let accountId;
 let projectId;
 
-function createTask(name, endDate, status = "backlog") {
-  return createPlainTask(rest, { accountId, projectId, name, startDate: "2020-01-01", endDate, status });
+function createTask(name, endDate, agentIds = []) {
+  return createPlainTask(rest, { accountId, projectId, name, startDate: "2020-01-01", endDate, agentIds });
+}
+
+async function taskId(name) {
+  const [row] = await rest.select("tasks", `select=id&project_id=eq.${projectId}&name=eq.${encodeURIComponent(name)}`);
+  return row.id;
 }
 
 async function openMenuItem(name) {
@@ -42,7 +47,8 @@ before(async () => {
     p_expected_account_id: accountId,
   });
   await createTask("Fondazioni", "2020-02-01");
-  await createTask("Tetto", "2099-01-01");
+  const agent = await rest.rpc("create_account_agent", { p_account_id: accountId, p_draft: { name: "Robo" } });
+  await createTask("Tetto", "2099-01-01", [agent.id]);
   await createTask("=1+1", "2099-02-01");
   page = await browser.context.newPage();
   await page.goto(server.url + "/login");
@@ -74,6 +80,13 @@ describe("the project page", () => {
       ),
       ["Tetto 1 gen", "=1+1 1 feb"],
     );
+    // A browser opens a task from the overview on the project's Gantt page.
+    const tetto = page.getByTestId("overview-upcoming").getByRole("link", { name: /Tetto/ });
+    assert.equal(await tetto.getAttribute("href"), `/projects/${projectId}/gantt?task=${await taskId("Tetto")}`);
+    // The agent of a task is listed by its name, with the open tasks assigned to it.
+    const robo = page.getByTestId("overview-team").getByRole("listitem").filter({ hasText: "Agente AI" });
+    await robo.getByRole("img", { name: "Robo" }).waitFor();
+    assert.match(await robo.innerText(), /Robo\s+Agente AI\s+1$/);
   });
 
   it("switches to the board and back to the overview", async () => {

@@ -1,17 +1,23 @@
 import { Link } from "react-router";
 import { useAuth } from "@/features/auth";
+import { AgentAvatarImage, UserAvatarImage } from "@/features/avatars";
 import { ProjectAutonomySettings } from "@/features/autopilot";
 import { ProjectMemoryPanel } from "@/features/project-memory";
 import type { ProjectMember } from "@/features/projects-store";
 import { useLocale, useTranslate } from "@/platform/i18n/locale";
+import { isDesktopApp } from "@/platform/shell/desktop";
 import { Button, Card } from "@/ui/kit";
+import { useAccountAgentList } from "../hooks/useAccountAgentList";
 import { useProjectOverview } from "../hooks/useProjectOverview";
 import type { OverviewRow, ProjectOverview } from "../model/overview";
-import { projectPagePath } from "../model/projectViews";
+import { projectPagePath, taskLinkPath } from "../model/projectViews";
+import { ProjectMark } from "./ProjectMark";
 
 export interface ProjectOverviewPageProps {
   projectId: string;
   projectName: string;
+  icon: string | null;
+  logoPath: string | null;
   description: string | null;
   gitEnabled: boolean;
   members: readonly ProjectMember[];
@@ -54,11 +60,12 @@ export function ProjectOverviewPage(props: ProjectOverviewPageProps) {
   const next = overview.upcoming[0];
   const colorOf = (row: OverviewRow) =>
     overview.distribution.find((entry) => entry.id === row.boardColumn)?.color ?? "#94a3b8";
-  const taskHref = (row: OverviewRow) => projectPagePath(props.projectId) + "?task=" + encodeURIComponent(row.id);
+  const taskHref = (row: OverviewRow) => taskLinkPath(props.projectId, row.id, isDesktopApp());
 
   return (
     <div className="flex flex-col gap-4 overflow-y-auto p-4" data-testid="project-overview">
       <header className="flex flex-wrap items-center gap-3">
+        <ProjectMark icon={props.icon} logoPath={props.logoPath} className="size-10" />
         <div className="flex-1">
           <p className="text-xs uppercase tracking-wide text-muted-foreground">{t("projectOverview.eyebrow")}</p>
           <h2 className="text-xl font-semibold">{props.projectName}</h2>
@@ -176,31 +183,12 @@ export function ProjectOverviewPage(props: ProjectOverviewPageProps) {
         )}
       </Card>
 
-      <Card className="flex flex-col gap-2 p-4">
-        <h3 className="font-semibold">{t("projectOverview.teamTitle")}</h3>
-        <ul className="flex flex-col gap-1" data-testid="overview-team">
-          {props.members.map((member) => (
-            <li key={member.id} className="flex items-center gap-2 text-sm">
-              <span className="flex-1">{member.full_name?.trim() || member.email}</span>
-              <span className="text-xs text-muted-foreground">
-                {t(props.ownerIds.includes(member.id) ? "projectOverview.owner" : "projectOverview.collaborator")}
-              </span>
-              <span className="w-8 text-right tabular-nums">{overview.userWorkload[member.id] ?? 0}</span>
-            </li>
-          ))}
-          {overview.agents.map((agent) => (
-            <li key={agent} className="flex items-center gap-2 text-sm">
-              <span className="flex-1">{agent}</span>
-              <span className="text-xs text-muted-foreground">{t("projectOverview.aiAgent")}</span>
-              <span className="w-8 text-right tabular-nums">{overview.agentWorkload[agent] ?? 0}</span>
-            </li>
-          ))}
-        </ul>
-        <p className="text-xs text-muted-foreground">{t("projectOverview.teamHint")}</p>
-        <Button size="sm" variant="outline" className="self-start" onClick={props.onOpenMembers}>
-          {t("projectOverview.manageTeam")}
-        </Button>
-      </Card>
+      <TeamCard
+        overview={overview}
+        members={props.members}
+        ownerIds={props.ownerIds}
+        onOpenMembers={props.onOpenMembers}
+      />
     </div>
   );
 }
@@ -241,17 +229,72 @@ function Distribution({ overview }: { overview: ProjectOverview }) {
   );
 }
 
+function memberName(member: ProjectMember): string {
+  return member.full_name?.trim() || member.email;
+}
+
+/** The project's people and the agents of its tasks, each with the open tasks assigned to them. */
+function TeamCard({
+  overview,
+  members,
+  ownerIds,
+  onOpenMembers,
+}: {
+  overview: ProjectOverview;
+  members: readonly ProjectMember[];
+  ownerIds: readonly string[];
+  onOpenMembers(): void;
+}) {
+  const t = useTranslate();
+  const agents = useAccountAgentList();
+  const agentById = new Map(agents.map((agent) => [agent.id, agent]));
+  return (
+    <Card className="flex flex-col gap-2 p-4">
+      <h3 className="font-semibold">{t("projectOverview.teamTitle")}</h3>
+      <ul className="flex flex-col gap-1" data-testid="overview-team">
+        {members.map((member) => (
+          <li key={member.id} className="flex items-center gap-2 text-sm">
+            <UserAvatarImage avatar={member.avatar} name={memberName(member)} className="size-6 text-xs" />
+            <span className="flex-1">{memberName(member)}</span>
+            <span className="text-xs text-muted-foreground">
+              {t(ownerIds.includes(member.id) ? "projectOverview.owner" : "projectOverview.collaborator")}
+            </span>
+            <span className="w-8 text-right tabular-nums">{overview.userWorkload[member.id] ?? 0}</span>
+          </li>
+        ))}
+        {overview.agents.map((id) => {
+          const agent = agentById.get(id);
+          const name = agent?.name || id;
+          return (
+            <li key={id} className="flex items-center gap-2 text-sm">
+              <AgentAvatarImage avatar={agent?.avatar} name={name} className="size-6 text-xs" />
+              <span className="flex-1">{name}</span>
+              <span className="text-xs text-muted-foreground">{t("projectOverview.aiAgent")}</span>
+              <span className="w-8 text-right tabular-nums">{overview.agentWorkload[id] ?? 0}</span>
+            </li>
+          );
+        })}
+      </ul>
+      <p className="text-xs text-muted-foreground">{t("projectOverview.teamHint")}</p>
+      <Button size="sm" variant="outline" className="self-start" onClick={onOpenMembers}>
+        {t("projectOverview.manageTeam")}
+      </Button>
+    </Card>
+  );
+}
+
 function TeamButton({ members, onClick }: { members: readonly ProjectMember[]; onClick(): void }) {
   const t = useTranslate();
-  const initials = (member: ProjectMember) =>
-    (member.full_name?.trim() || member.email || "?").slice(0, 1).toUpperCase();
   return (
     <Button variant="outline" size="sm" onClick={onClick} aria-label={t("projectOverview.manageTeam")}>
       <span className="flex -space-x-1">
         {members.slice(0, 3).map((member) => (
-          <span key={member.id} className="grid size-6 place-items-center rounded-full border bg-secondary text-[10px]">
-            {initials(member)}
-          </span>
+          <UserAvatarImage
+            key={member.id}
+            avatar={member.avatar}
+            name={memberName(member)}
+            className="size-6 border text-[10px]"
+          />
         ))}
       </span>
       {members.length > 3 ? <span className="text-xs">+{members.length - 3}</span> : null}

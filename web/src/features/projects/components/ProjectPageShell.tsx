@@ -212,6 +212,8 @@ export function ProjectPageShell({
               <ProjectOverviewPage
                 projectId={projectId}
                 projectName={name}
+                icon={project.icon}
+                logoPath={project.logo_path}
                 description={project.description}
                 gitEnabled={project.git_enabled}
                 members={project.members}

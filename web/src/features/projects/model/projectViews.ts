@@ -24,6 +24,11 @@ export function projectPagePath(projectId: string, view: ProjectView = "kanban")
   return "/projects/" + encodeURIComponent(projectId) + SUFFIX_OF_VIEW[view];
 }
 
+/** Where a task opens from a list: its board in the desktop application, its Gantt page in a browser. */
+export function taskLinkPath(projectId: string, taskId: string, desktop: boolean): string {
+  return projectPagePath(projectId, desktop ? "kanban" : "gantt") + "?task=" + encodeURIComponent(taskId);
+}
+
 const PROJECT_PATH = /^\/projects\/[^/]+(\/overview|\/analysis|\/plan|\/resources|\/gantt)?\/?$/;
 
 /** The view a path shows, or null for a path that is not a project view. */
