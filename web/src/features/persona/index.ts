@@ -1,2 +1,4 @@
-// The desktop persona and its window.
+// The desktop persona, its window and the requests for its chat.
 export { deskPlant, desktopTobbinChatSize, desktopTobbinVisible, type ChatSize } from "./settings";
+export { ASK_OFFICE_EVENT, ASK_OFFICE_WINDOW_EVENT, dispatchAskOffice, type ChatScope } from "./model/askOffice";
+export { PersonaChatRequests } from "./components/PersonaChatRequests";

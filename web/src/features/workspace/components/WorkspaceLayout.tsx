@@ -3,6 +3,7 @@ import { Suspense, useEffect, useRef, useState, type ReactNode } from "react";
 import { useLocation, useNavigate, useOutlet } from "react-router";
 import { useAuth } from "@/features/auth";
 import { BoardDropOverlay, preloadProjectBoard, WorkspaceBoardPage } from "@/features/board";
+import { PersonaChatRequests } from "@/features/persona";
 import { ProjectPageShell, type ProjectView } from "@/features/projects";
 import { PlaceholderPage } from "@/ui/layout/PlaceholderPage";
 import { isDesktopApp } from "@/platform/shell/desktop";
@@ -57,6 +58,7 @@ export function WorkspaceLayout() {
   return (
     <div className="workspace-root h-dvh">
       <BoardDropOverlay />
+      <PersonaChatRequests />
       <WorkspaceHeader wide={wide} workPath={workPath} />
       {wide ? (
         <>
