@@ -324,6 +324,12 @@ std::optional<std::string> command_stdout(const std::string& program, const std:
 
 std::expected<CommandOutput, std::string> command_output_timeout(const std::string& program,
                                                                  const std::vector<std::string>& args) {
+    return command_output_bounded(program, args, {});
+}
+
+std::expected<CommandOutput, std::string> command_output_bounded(const std::string& program,
+                                                                 const std::vector<std::string>& args,
+                                                                 OutputLimits limits) {
     using namespace std::chrono_literals;
     SpawnOptions options;
     options.argv.push_back(program);
@@ -348,12 +354,17 @@ std::expected<CommandOutput, std::string> command_output_timeout(const std::stri
         // After the exit, a grandchild still holding the pipes open must not
         // hold the caller: what it has not written within 300 ms is dropped.
         if (exited_at && (drain.finished() || now - *exited_at >= 300ms)) break;
-        if (!exited_at && now - start >= 2s) {
+        if (!exited_at && now - start >= limits.time) {
             kill_child_tree(*child);
             wait_for_exit(*child, 400ms);
             return std::unexpected(std::string{"timeout"});
         }
         if (auto taken = drain.take(20ms); !taken) return std::unexpected(taken.error());
+        if (output.out.size() > limits.bytes || output.err.size() > limits.bytes) {
+            kill_child_tree(*child);
+            wait_for_exit(*child, 400ms);
+            return std::unexpected(std::string{"output limit"});
+        }
     }
     auto code = child->try_wait();
     if (!code) return std::unexpected(code.error());

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <expected>
@@ -133,5 +134,17 @@ std::optional<std::string> command_stdout(const std::string& program, const std:
 // streams are read while it runs, so output of any size is taken whole.
 std::expected<CommandOutput, std::string> command_output_timeout(const std::string& program,
                                                                  const std::vector<std::string>& args);
+
+struct OutputLimits {
+    std::chrono::milliseconds time{2000};
+    std::size_t bytes = static_cast<std::size_t>(-1);  // per stream
+};
+
+// As command_output_timeout, with its own time limit and a cap on each
+// stream: a child that writes more than `bytes` to one of them is killed with
+// its group and the error is "output limit".
+std::expected<CommandOutput, std::string> command_output_bounded(const std::string& program,
+                                                                 const std::vector<std::string>& args,
+                                                                 OutputLimits limits);
 
 }  // namespace plinthwick::env

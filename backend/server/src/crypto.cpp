@@ -73,22 +73,26 @@ std::string base64url_encode(std::string_view data) {
     return out;
 }
 
-std::expected<std::string, std::string> base64url_decode(std::string_view text) {
-    auto value_of = [](char c) -> int {
+namespace {
+
+// Base64 in either alphabet: they differ in the two characters after the digits.
+std::expected<std::string, std::string> decode_base64(std::string_view text, char plus, char slash) {
+    auto value_of = [plus, slash](char c) -> int {
         if (c >= 'A' && c <= 'Z') return c - 'A';
         if (c >= 'a' && c <= 'z') return c - 'a' + 26;
         if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '-') return 62;
-        if (c == '_') return 63;
+        if (c == plus) return 62;
+        if (c == slash) return 63;
         return -1;
     };
-    if (text.size() % 4 == 1) return std::unexpected("bad base64url length");
+    if (text.size() % 4 == 1) return std::unexpected("bad base64 length");
     std::string out;
+    out.reserve(text.size() / 4 * 3 + 2);
     unsigned buffer = 0;
     int bits = 0;
     for (char c : text) {
         int value = value_of(c);
-        if (value < 0) return std::unexpected("bad base64url character");
+        if (value < 0) return std::unexpected("bad base64 character");
         buffer = (buffer << 6) | static_cast<unsigned>(value);
         bits += 6;
         if (bits >= 8) {
@@ -97,6 +101,19 @@ std::expected<std::string, std::string> base64url_decode(std::string_view text) 
         }
     }
     return out;
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> base64url_decode(std::string_view text) {
+    return decode_base64(text, '-', '_');
+}
+
+std::expected<std::string, std::string> base64_decode(std::string_view text) {
+    std::size_t end = text.size();
+    for (int padding = 0; padding < 2 && end > 0 && text[end - 1] == '='; ++padding) --end;
+    if (end != text.size() && text.size() % 4 != 0) return std::unexpected("bad base64 padding");
+    return decode_base64(text.substr(0, end), '+', '/');
 }
 
 bool constant_time_equal(std::string_view a, std::string_view b) {

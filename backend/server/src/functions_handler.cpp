@@ -1,6 +1,8 @@
 #include "functions_handler.hpp"
 
 #include "caller_transaction.hpp"
+#include "crypto.hpp"
+#include "document_text.hpp"
 #include "error_catalogue.hpp"
 #include "mail_outbox.hpp"
 #include "request_auth.hpp"
@@ -16,11 +18,12 @@ struct FunctionsHandler::Call {
 
 FunctionsHandler::FunctionsHandler(const Config& config, PgPool& pool)
     : config_(config), pool_(pool), office_ai_(config, pool) {
-    for (const char* name : {"office-room-chat", "office-room-media", "call-sfu", "analyze-project-document"}) {
+    for (const char* name : {"office-room-chat", "office-room-media", "call-sfu"}) {
         functions_[name] = nullptr;
     }
     functions_["invite-account-member"] = [this](const Call& call) { return invite_account_member(call); };
     functions_["notify-chat-message"] = [this](const Call& call) { return notify_chat_message(call); };
+    functions_["analyze-project-document"] = [this](const Call& call) { return analyze_project_document(call); };
     functions_["office-ai"] = [this](const Call& call) {
         if (call.request.method != "POST") return plain_error_response(405, "office-ai takes POST");
         return office_ai_.handle(call.caller, call.body);
@@ -91,6 +94,42 @@ HttpResponse FunctionsHandler::notify_chat_message(const Call& call) const {
                                          {project.get<std::string>(), message.get<std::string>()}}});
     if (!results) return procedure_error_response(results.error());
     return HttpResponse::json(200, {{"notified", std::stol(results->front().value(0, 0))}});
+}
+
+namespace {
+
+HttpResponse document_error_response(int status, const DocumentError& error) {
+    return HttpResponse::json(status, {{"error", error.message}, {"code", error.code}});
+}
+
+}  // namespace
+
+// The text of a PDF or Word document for a project's analysis. The document
+// travels in the body and is neither stored nor run; its images are not
+// extracted, so the answer's image list is empty.
+HttpResponse FunctionsHandler::analyze_project_document(const Call& call) const {
+    if (call.request.method != "POST") return plain_error_response(405, "analyze-project-document takes POST");
+    if (call.caller.role != "authenticated") return plain_error_response(401, "Sign in to convert documents");
+    const Json& content = call.body.value("content_base64", Json());
+    const Json& filename = call.body.value("filename", Json());
+    const Json& mime_type = call.body.value("mime_type", Json());
+    if (!content.is_string() || !filename.is_string() || !(mime_type.is_string() || mime_type.is_null()))
+        return plain_error_response(400, "content_base64 and filename must be text, mime_type text or null");
+    auto kind = document_kind_of(mime_type.is_string() ? mime_type.get_ref<const std::string&>() : "",
+                                 filename.get_ref<const std::string&>());
+    if (!kind) return document_error_response(400, kind.error());
+    const std::string& encoded = content.get_ref<const std::string&>();
+    if (encoded.size() / 4 * 3 > document_max_bytes + 2)
+        return document_error_response(413, {"document_too_large", "Documents may be at most 5 MB"});
+    auto bytes = base64_decode(encoded);
+    if (!bytes) return plain_error_response(400, "content_base64 is not base64: " + bytes.error());
+    auto text = document_text(*kind, *bytes);
+    if (!text) {
+        const std::string& code = text.error().code;
+        int status = code == "conversion_unavailable" ? 503 : code == "document_too_large" ? 413 : 422;
+        return document_error_response(status, text.error());
+    }
+    return HttpResponse::json(200, {{"text", *text}, {"images", Json::array()}});
 }
 
 // Creates (or renews) the invitation as the caller, so the procedure's

@@ -62,6 +62,13 @@ TEST(CommandOutputTimeout, TakesOutputLargerThanAPipe) {
     EXPECT_EQ(output->err, std::string(mebibyte, 'e'));
 }
 
+// A child that would write without end is stopped at the cap, not read whole.
+TEST(CommandOutputBounded, StopsAChildWritingPastTheCap) {
+    auto output = command_output_bounded("/bin/sh", {"-c", "yes"}, {.time = 5s, .bytes = 64 * 1024});
+    ASSERT_FALSE(output);
+    EXPECT_EQ(output.error(), "output limit");
+}
+
 TEST(CommandOutputTimeout, KillsTheWholeGroupOnOverrun) {
     test_support::ScratchDir dir;
     auto pid_file = dir.path() / "grandchild";
