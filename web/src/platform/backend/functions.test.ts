@@ -71,6 +71,14 @@ describe("invokeWithSession", () => {
     await expect(invokeWithSession("invite-account-member", {})).rejects.toThrow(text);
   });
 
+  it("keeps the stable code a refusal sends beside its text", async () => {
+    wire.fetch.mockResolvedValue(reply(422, { error: "The document is damaged", code: "damaged_document" }));
+    await expect(invokeWithSession("analyze-project-document", {})).rejects.toMatchObject({
+      message: "The document is damaged",
+      code: "damaged_document",
+    });
+  });
+
   it.each([
     ["a JSON message", '{"error":"Limite giornaliero raggiunto"}', "Limite giornaliero raggiunto"],
     [

@@ -4,9 +4,20 @@ import { backendClient, currentAccessToken } from "./client";
 import { messageOf } from "./network";
 import { createTimingRecorder, type TimingRecorder } from "./timingRecorder";
 
+/** A function's refusal: its {error} text, and the stable `code` it sent beside it, if any. */
+export class FunctionCallError extends Error {
+  constructor(
+    message: string,
+    readonly code: string | null,
+  ) {
+    super(message);
+    this.name = "FunctionCallError";
+  }
+}
+
 /**
- * Calls an edge function as the signed-in user. Failures throw the
- * function's own {error} text when it sent one.
+ * Calls an edge function as the signed-in user. Failures throw a
+ * `FunctionCallError` with the function's own {error} text when it sent one.
  */
 export async function invokeWithSession<T = unknown>(name: string, body?: FunctionInvokeOptions["body"]): Promise<T> {
   const token = await currentAccessToken();
@@ -15,7 +26,11 @@ export async function invokeWithSession<T = unknown>(name: string, body?: Functi
     body,
     headers: { Authorization: `Bearer ${token}` },
   });
-  if (error) throw new Error(sessionAwareText(await functionErrorText(error)));
+  if (error) {
+    const reply = await replyBody(error);
+    const code = isRecord(reply) && typeof reply.code === "string" ? reply.code : null;
+    throw new FunctionCallError(sessionAwareText(await functionErrorText(error)), code);
+  }
   if (isRecord(data) && data.error) {
     throw new Error(sessionAwareText(typeof data.error === "string" ? data.error : ""));
   }

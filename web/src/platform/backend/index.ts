@@ -17,7 +17,7 @@ export {
 } from "./results";
 export { isNetworkError, isOnline, isRetryableError, settleWithin } from "./network";
 export { creativeTableErrorText } from "./creativeTableErrorText";
-export { invokeOfficeAi, invokeWithSession, type OfficeAiRequest } from "./functions";
+export { FunctionCallError, invokeOfficeAi, invokeWithSession, type OfficeAiRequest } from "./functions";
 export { createTimingRecorder, type TimingOutcome, type TimingRecorder } from "./timingRecorder";
 export {
   endDirectCallOnExit,

@@ -14,6 +14,7 @@ import { callOfficeRpc } from "@/platform/backend";
 import { useTranslate } from "@/platform/i18n/locale";
 import { translate } from "@/platform/i18n/translator";
 import { Input, Label, Textarea } from "@/ui/kit";
+import { convertProjectDocument } from "../api/documentText";
 import { buildAnalysisSources, draftAnalysisDocument } from "../model/analysisSources";
 import { failureText, prepareProjectFolder } from "../model/projectFolder";
 import {
@@ -38,6 +39,7 @@ async function prepareDraftAnalysis(accountId: string, projectId: string, files:
     text,
     filename: translate("projectAnalysis.defaultFilename"),
     read: downloadProjectResource,
+    convert: convertProjectDocument,
   });
   await callOfficeRpc("save_project_analysis", {
     p_account_id: accountId,

@@ -72,7 +72,12 @@ export const de = {
     noSource: "Hänge mindestens eine Datei an oder schreibe den Text der Analyse.",
     unusableFormat: "{{filename}}: Format für die Analyse nicht verwendbar.",
     conversionUnavailable:
-      "{{filename}}: Die Umwandlung von PDF- und Word-Dokumenten für die Analyse ist noch nicht verfügbar.",
+      "{{filename}}: Die Umwandlung von PDF- und Word-Dokumenten ist auf diesem Server nicht verfügbar.",
+    documentTooLarge: "{{filename}}: PDF- und Word-Dokumente für die Analyse dürfen höchstens 5 MB groß sein.",
+    noReadableText: "{{filename}}: Das Dokument enthält keinen lesbaren Text.",
+    damagedDocument: "{{filename}}: Das Dokument ist beschädigt oder keine gültige PDF- oder Word-Datei.",
+    documentImagesUnsupported:
+      "{{filename}}: Aus Dokumenten extrahierte Bilder werden für die Analyse noch nicht verarbeitet.",
     readFailed: "Die Dokumente der Analyse konnten nicht gelesen werden.",
   },
   projectResources: {

@@ -71,7 +71,11 @@ export const en = {
     textTooLong: "The text exceeds the limit of 500,000 characters. Split the analysis into several documents.",
     noSource: "Attach at least one file or write the text of the analysis.",
     unusableFormat: "{{filename}}: format not usable for the analysis.",
-    conversionUnavailable: "{{filename}}: converting PDF and Word documents for the analysis is not available yet.",
+    conversionUnavailable: "{{filename}}: converting PDF and Word documents is not available on this server.",
+    documentTooLarge: "{{filename}}: PDF and Word documents for the analysis may be at most 5 MB.",
+    noReadableText: "{{filename}}: the document contains no readable text.",
+    damagedDocument: "{{filename}}: the document is damaged or not a valid PDF or Word file.",
+    documentImagesUnsupported: "{{filename}}: images extracted from documents are not handled for the analysis yet.",
     readFailed: "The analysis documents could not be read.",
   },
   projectResources: {

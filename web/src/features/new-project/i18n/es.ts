@@ -71,8 +71,12 @@ export const es = {
     textTooLong: "El texto supera el límite de 500.000 caracteres. Divide el análisis en varios documentos.",
     noSource: "Adjunta al menos un archivo o escribe el texto del análisis.",
     unusableFormat: "{{filename}}: formato no utilizable para el análisis.",
-    conversionUnavailable:
-      "{{filename}}: la conversión de documentos PDF y Word para el análisis aún no está disponible.",
+    conversionUnavailable: "{{filename}}: la conversión de documentos PDF y Word no está disponible en este servidor.",
+    documentTooLarge: "{{filename}}: para el análisis, los documentos PDF y Word no pueden superar 5 MB.",
+    noReadableText: "{{filename}}: el documento no contiene texto legible.",
+    damagedDocument: "{{filename}}: el documento está dañado o no es un archivo PDF o Word válido.",
+    documentImagesUnsupported:
+      "{{filename}}: las imágenes extraídas de los documentos aún no se gestionan para el análisis.",
     readFailed: "No se pudieron leer los documentos del análisis.",
   },
   projectResources: {

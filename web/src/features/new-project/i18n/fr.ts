@@ -72,7 +72,12 @@ export const fr = {
     noSource: "Joignez au moins un fichier ou écrivez le texte de l’analyse.",
     unusableFormat: "{{filename}} : format inutilisable pour l’analyse.",
     conversionUnavailable:
-      "{{filename}} : la conversion des documents PDF et Word pour l’analyse n’est pas encore disponible.",
+      "{{filename}} : la conversion des documents PDF et Word n’est pas disponible sur ce serveur.",
+    documentTooLarge: "{{filename}} : pour l’analyse, les documents PDF et Word ne peuvent pas dépasser 5 Mo.",
+    noReadableText: "{{filename}} : le document ne contient aucun texte lisible.",
+    damagedDocument: "{{filename}} : le document est endommagé ou n’est pas un fichier PDF ou Word valide.",
+    documentImagesUnsupported:
+      "{{filename}} : les images extraites des documents ne sont pas encore prises en charge pour l’analyse.",
     readFailed: "Impossible de lire les documents de l’analyse.",
   },
   projectResources: {

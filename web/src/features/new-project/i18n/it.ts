@@ -71,8 +71,12 @@ export const it = {
     textTooLong: "Il testo supera il limite di 500.000 caratteri. Dividi l’analisi in più documenti.",
     noSource: "Allega almeno un file o scrivi il testo dell’analisi.",
     unusableFormat: "{{filename}}: formato non utilizzabile per l’analisi.",
-    conversionUnavailable:
-      "{{filename}}: la conversione dei documenti PDF e Word per l’analisi non è ancora disponibile.",
+    conversionUnavailable: "{{filename}}: la conversione dei documenti PDF e Word non è disponibile su questo server.",
+    documentTooLarge: "{{filename}}: per l’analisi i documenti PDF e Word non possono superare 5 MB.",
+    noReadableText: "{{filename}}: il documento non contiene testo leggibile.",
+    damagedDocument: "{{filename}}: il documento è danneggiato o non è un file PDF o Word valido.",
+    documentImagesUnsupported:
+      "{{filename}}: le immagini estratte dai documenti non sono ancora gestite per l’analisi.",
     readFailed: "Impossibile leggere i documenti dell’analisi.",
   },
   projectResources: {

@@ -16,13 +16,54 @@ export interface AnalysisSource {
 /** How a source builder reads a resource's bytes. */
 export type ResourceReader = (resource: ProjectResource) => Promise<Blob>;
 
+/** How a source builder has a PDF or Word document turned into text (the backend's conversion). */
+export type DocumentConverter = (
+  blob: Blob,
+  filename: string,
+  mimeType: string,
+) => Promise<{ text: string; images: readonly unknown[] }>;
+
 const TEXT_TYPES = new Set(["text/plain", "text/markdown", "text/csv"]);
-// Converting PDF and Word files needs the backend's document conversion,
-// which this installation does not offer yet.
 const CONVERTED_TYPES = new Set([
   "application/pdf",
   "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
 ]);
+export const CONVERTED_MAX_BYTES = 5 * 1024 * 1024;
+
+// The conversion's refusals by their stable codes; any other failure keeps its own text.
+const CONVERSION_REFUSALS: Record<string, string> = {
+  damaged_document: "projectAnalysis.damagedDocument",
+  unsupported_format: "projectAnalysis.unusableFormat",
+  document_too_large: "projectAnalysis.documentTooLarge",
+  text_too_large: "projectAnalysis.textTooLong",
+  conversion_unavailable: "projectAnalysis.conversionUnavailable",
+};
+
+function refusalText(failure: unknown, filename: string): Error {
+  const code = failure instanceof Error && "code" in failure ? failure.code : null;
+  const key = typeof code === "string" ? CONVERSION_REFUSALS[code] : undefined;
+  if (key) return new Error(translate(key, { filename }));
+  return failure instanceof Error ? failure : new Error(translate("projectAnalysis.readFailed"));
+}
+
+async function convertedText(resource: ProjectResource, blob: Blob, convert: DocumentConverter): Promise<string> {
+  const { filename } = resource;
+  if ((resource.byte_size ?? blob.size) > CONVERTED_MAX_BYTES || blob.size > CONVERTED_MAX_BYTES)
+    throw new Error(translate("projectAnalysis.documentTooLarge", { filename }));
+  let converted: Awaited<ReturnType<DocumentConverter>>;
+  try {
+    converted = await convert(blob, filename, resource.content_type ?? "");
+  } catch (failure) {
+    throw refusalText(failure, filename);
+  }
+  // Images cut out of a document would become resources of their own, cited
+  // in its text; this installation takes the text only.
+  if (converted.images.length > 0)
+    throw new Error(translate("projectAnalysis.documentImagesUnsupported", { filename }));
+  const text = normalisedText(converted.text);
+  if (!text) throw new Error(translate("projectAnalysis.noReadableText", { filename }));
+  return text;
+}
 
 const withoutExtension = (filename: string) => filename.replace(/\.[^.]+$/, "") || filename;
 
@@ -48,12 +89,14 @@ export async function buildAnalysisSources({
   text,
   filename,
   read,
+  convert,
   onProgress,
 }: {
   resources: readonly ProjectResource[];
   text: string;
   filename: string;
   read: ResourceReader;
+  convert: DocumentConverter;
   onProgress?: (message: string) => void;
 }): Promise<AnalysisSource[]> {
   const sources: AnalysisSource[] = [];
@@ -72,7 +115,7 @@ export async function buildAnalysisSources({
     } else if (TEXT_TYPES.has(type)) {
       sourceText = normalisedText(await (await read(resource)).text());
     } else if (CONVERTED_TYPES.has(type)) {
-      throw new Error(translate("projectAnalysis.conversionUnavailable", { filename: resource.filename }));
+      sourceText = await convertedText(resource, await read(resource), convert);
     } else {
       throw new Error(translate("projectAnalysis.unusableFormat", { filename: resource.filename }));
     }
