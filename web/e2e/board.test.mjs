@@ -417,7 +417,8 @@ describe("the project board", () => {
       p_agent_ids: [agent.id],
     });
     await page.goto(boardUrl);
-    const button = page.getByRole("button", { name: "Esegui coda (1)" });
+    // The project page's header holds the board's queue button.
+    const button = page.getByTestId("project-page").getByRole("button", { name: "Coda (1)" });
     await button.and(page.getByTitle("Avvia la coda su PC di prova")).waitFor();
     await button.click();
     await page.locator("[data-sonner-toast]").filter({ hasText: "Avvio la coda su PC di prova…" }).waitFor();

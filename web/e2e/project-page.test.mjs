@@ -112,6 +112,19 @@ describe("the project page", () => {
     await toast("CSV esportato").waitFor();
   });
 
+  it("exports from the board only the rows its filter shows", async () => {
+    await page.goto(`${server.url}/projects/${projectId}?q=Tetto`);
+    await page.getByTestId("task-card").first().waitFor();
+    const download = page.waitForEvent("download");
+    await openMenuItem("Esporta CSV");
+    const text = await readFile(await (await download).path(), "utf8");
+    const names = text
+      .split("\r\n")
+      .slice(1)
+      .map((line) => line.split(",")[2]);
+    assert.deepEqual(names, ["Tetto"]);
+  });
+
   it("changes the primary branch, refusing one that git would read as an option", async () => {
     await openMenuItem("Config");
     const dialog = page.getByTestId("project-settings-dialog");

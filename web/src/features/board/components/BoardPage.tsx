@@ -252,14 +252,16 @@ function BoardPage({ scope, onControlsChange }: { scope: BoardScope | null; onCo
     <div className="flex h-full min-h-0 flex-col gap-3 p-4" data-testid="board-page">
       <div className="flex flex-wrap items-center gap-3">
         <h1 className="text-lg font-semibold">{title}</h1>
-        <QueueControls
-          running={queue.running}
-          busy={queue.busy}
-          queuedCount={queue.queuedCount}
-          onRun={() => void queue.run()}
-          onStop={() => void queue.stop()}
-          remote={queue.remote}
-        />
+        {onControlsChange ? null : (
+          <QueueControls
+            running={queue.running}
+            busy={queue.busy}
+            queuedCount={queue.queuedCount}
+            onRun={() => void queue.run()}
+            onStop={() => void queue.stop()}
+            remote={queue.remote}
+          />
+        )}
         <BoardFilterBar
           filters={filters}
           onChange={setFilters}

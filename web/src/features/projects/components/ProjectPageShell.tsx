@@ -155,7 +155,7 @@ export function ProjectPageShell({
           {name}
         </span>
         <div className="ml-auto flex items-center gap-1">
-          <ProjectQueueButton projectId={projectId} data={board.data} />
+          {taskView ? <ProjectQueueButton projectId={projectId} data={board.data} /> : null}
           {panels.assistant && view !== "analysis" ? (
             <Button
               size="sm"
