@@ -1,7 +1,8 @@
 // The compact task widget against the real local backend: the person's
 // recent task opens in the quick editor, a save writes the changed fields
 // (an end before the start taken up to the start) and moves the column,
-// and archive takes the task off the list.
+// archive takes the task off the list, and a task's changes are asked of its
+// project page, where the task opens.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { signInOnce, startBrowser, startWebServer } from "./harness.mjs";
@@ -80,5 +81,20 @@ describe("the compact task widget", () => {
       "the archived task",
     );
     await board.locator(`[data-testid="task-status-row"][data-task-id="${id}"]`).waitFor({ state: "detached" });
+  });
+
+  it("takes a task's changes to its project page, where the task opens", async () => {
+    const board = page.getByTestId("task-status-board");
+    const { id } = await stored("Saldature a punto");
+    await board.locator(`[data-testid="task-status-row"][data-task-id="${id}"]`).click();
+    await page.getByTestId("task-status-card").getByTitle("Vedi modifiche").click();
+    await page.waitForURL((url) => url.pathname === `/projects/${projectId}` && url.searchParams.get("task") === id);
+    await page.getByTestId("task-side-panel").getByText("Saldature a punto").first().waitFor();
+    // A browser has no diff to show: the request leaves the address at once.
+    await eventually(
+      async () => new URL(page.url()).searchParams.has("changes"),
+      (asked) => asked === false,
+      "the changes request dropped",
+    );
   });
 });
