@@ -47,13 +47,13 @@ describe("project AI chats", () => {
     const { page, panel } = await openAssistant();
     // The project had no chat: the first open made its general one.
     await panel.getByRole("button", { name: "General", pressed: true }).waitFor();
-    await panel.getByText("Collega la cartella del progetto per lavorare con gli agenti su questo computer.").waitFor();
+    const desktopOnly =
+      "Gli agenti sono disponibili in Plinthwick Office sul desktop. Avvia l’app per parlare con i modelli.";
+    // The empty chat and the composer both say where agents run.
+    await panel.getByText(desktopOnly).waitFor();
     const composer = panel.getByLabel("Messaggio all’agente");
     assert.ok(await composer.isDisabled());
-    assert.equal(
-      await composer.getAttribute("placeholder"),
-      "Gli agenti sono disponibili in Plinthwick Office sul desktop. Avvia l’app per parlare con i modelli.",
-    );
+    assert.equal(await composer.getAttribute("placeholder"), desktopOnly);
     await page.close();
   });
 

@@ -365,8 +365,11 @@ describe("the project board", () => {
     await card(page, "Robot").click();
     await panel.getByRole("tab", { name: "Agente AI" }).first().click();
     // Agent mode: the message is work for the agent, not a question.
-    await panel.getByRole("tab", { name: "Agent", exact: true }).click();
-    const box = panel.getByRole("textbox", { name: "Messaggio per l’agente" });
+    await panel.getByRole("radio", { name: "Agente", exact: true }).click();
+    const box = panel.getByRole("textbox", { name: "Messaggio all’agente" });
+    // "@" offers the account's agents.
+    await box.fill("@Ro");
+    await panel.getByRole("option", { name: "Robo" }).waitFor();
     await box.fill("Aggiungi il piè di pagina");
     await box.press("Control+Enter");
     assert.equal(await box.inputValue(), "");

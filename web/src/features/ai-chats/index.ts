@@ -6,5 +6,5 @@ export { renameAiChat, deleteAiChat } from "./api/chatWrites";
 export { AgentChatView } from "./components/AgentChatView";
 export { AiChatsPanel } from "./components/AiChatsPanel";
 export { TaskAiChat } from "./components/TaskAiChat";
-export { TaskChatMessages } from "./components/TaskChatMessages";
+export { TaskChatPanel, type TaskChatSending } from "./components/TaskChatPanel";
 export { useAiChatsSidePanel } from "./components/useAiChatsSidePanel";

@@ -120,6 +120,7 @@ export function AgentChatBody({
   if (store.messages.length === 0 && !streaming) {
     if (task) return note(task.description?.trim() || t("common.noDescription"));
     if (readOnly) return note(t("workspace.noMessages"));
+    if (!turns.hasRuntime) return note(t("workspace.agentsDesktop"));
     return note(turns.hasFolder ? t("workspace.noMessages") : t("workspace.connectFolderHint"));
   }
   const actionTask = task

@@ -147,5 +147,15 @@ export function useChatTurns({ projectId, projectName, task = null, model = null
     [folder],
   );
 
-  return { blockedReason, placeholder, isBusy, send, streamingFor, openLocalLink, folder, hasFolder: folder !== null };
+  return {
+    blockedReason,
+    placeholder,
+    isBusy,
+    send,
+    streamingFor,
+    openLocalLink,
+    folder,
+    hasFolder: folder !== null,
+    hasRuntime: canStartAgentRuns() || model !== null,
+  };
 }

@@ -34,7 +34,7 @@ vi.mock("@/platform/backend/client", async (importOriginal) => ({
 // The agent tab's chat is its own view with its own tests; these are about the git buttons.
 vi.mock("@/features/ai-chats", () => ({
   useProjectAiChats: () => ({ messages: [] }),
-  TaskChatMessages: () => null,
+  TaskChatPanel: () => null,
 }));
 
 const { TaskSidePanel } = await import("./TaskSidePanel");

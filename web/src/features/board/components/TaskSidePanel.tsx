@@ -1,17 +1,40 @@
 import { useMemo, useState } from "react";
 import { Archive, RotateCcw, Trash2, X } from "lucide-react";
 import { useTranslate } from "@/platform/i18n/locale";
+import { translate } from "@/platform/i18n/translator";
 import { Button } from "@/ui/kit";
-import { TaskChatMessages, useProjectAiChats } from "@/features/ai-chats";
+import { TaskChatPanel, useProjectAiChats, type TaskChatSending } from "@/features/ai-chats";
 import { TaskCollaborationPanel } from "@/features/task-comments";
 import { TaskGitActions, type TaskGitActionsProps } from "@/features/git";
 import type { ChatAgentMode, CommentAuthor } from "@/features/tasks";
 import type { KanbanTask } from "../model/boardTasks";
-import { AgentComposer, type ComposerState } from "./AgentComposer";
+import type { ComposerState } from "../hooks/useAgentMessage";
 import { RejectDialog } from "./RejectDialog";
 import { SegmentTabs } from "./SegmentTabs";
 
 type Tab = "agent" | "comments";
+
+/**
+ * The composer's rules on the board: without the folder nothing can be
+ * written; a task that runs on another computer says so; each mode waits
+ * for its own running turn.
+ */
+function sendingOf(
+  state: ComposerState,
+  busy: { agent: boolean; ask: boolean },
+  send: (message: string, mode: ChatAgentMode) => void,
+): TaskChatSending {
+  return {
+    blockedReason: () => (state === "no-folder" ? translate("workspace.connectFolderFirst") : null),
+    isBusy: (mode) => (mode === "ask" ? busy.ask : busy.agent),
+    placeholder: (mode, mentions) => {
+      if (state === "remote") return translate("workspace.taskRunsOnComputerPlaceholder");
+      if (mode === "ask") return translate(mentions ? "workspace.askMention" : "workspace.askPlaceholder");
+      return translate("workspace.taskPlaceholder");
+    },
+    send,
+  };
+}
 
 /** The selected task beside the board: its name, dates and its agent chat and comments tabs. */
 export function TaskSidePanel({
@@ -57,6 +80,10 @@ export function TaskSidePanel({
   const chat = useProjectAiChats(task.project_id, task.id);
   // The card's column is where the task stands on this board, which its answers' actions go by.
   const chatTask = useMemo(() => ({ ...task, status: task.boardColumn }), [task]);
+  const sending = useMemo(
+    () => (composer ? sendingOf(composer, { agent: agentActive, ask: askActive }, onSendToAgent) : null),
+    [composer, agentActive, askActive, onSendToAgent],
+  );
   // The chat comes first while the agent works or has spoken; a tab the user picked stays picked.
   const tab = tabs[task.id] ?? (agentActive || chat.messages.length > 0 ? "agent" : "comments");
   return (
@@ -127,12 +154,13 @@ export function TaskSidePanel({
       />
       {tab === "agent" ? (
         <div className="flex min-h-0 flex-1 flex-col text-sm" role="tabpanel">
-          <TaskChatMessages
+          <TaskChatPanel
+            key={task.id}
             store={chat}
             projectName={task.projectName}
             task={chatTask}
             creator={null}
-            sendToAgent={(text) => onSendToAgent(text, "agent")}
+            sending={sending}
           />
         </div>
       ) : (
@@ -144,9 +172,6 @@ export function TaskSidePanel({
           />
         </div>
       )}
-      {tab === "agent" && composer ? (
-        <AgentComposer key={task.id} state={composer} busy={agentActive} askBusy={askActive} onSend={onSendToAgent} />
-      ) : null}
       {rejecting && onReject ? <RejectDialog onReject={onReject} onClose={() => setRejecting(false)} /> : null}
     </aside>
   );

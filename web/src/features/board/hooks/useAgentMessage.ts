@@ -8,13 +8,15 @@ import { toast } from "@/features/toasts";
 import { canStartAgentRuns, startTaskAgentWork, taskRunDeps, type TaskRunContext } from "@/features/task-runs";
 import type { BoardProject } from "../api";
 import type { KanbanTask } from "../model/boardTasks";
-import type { ComposerState } from "../components/AgentComposer";
 
 /** The project facts a card's run context reads. */
 export type RunProject = Pick<BoardProject, "id" | "name"> & { git_primary_branch: string | null };
 
 /** The task facts a card's run context reads. */
 export type RunTaskFacts = Pick<KanbanTask, "id" | "name" | "project_id" | "projectName">;
+
+/** Where the message's work would run, which decides whether one can be written now. */
+export type ComposerState = "local" | "remote" | "no-folder";
 
 /** Whether a message to the task's agent can be written: the work runs here with a folder, or on a runner. */
 export function composerStateOf(userId: string | null, projectId: string): ComposerState {

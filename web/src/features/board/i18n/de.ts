@@ -221,8 +221,6 @@ export const de: TextsOf<typeof it> = {
     taskDates: "{{start}} – {{end}}",
     taskPlaceholder: "Sag dem Agenten, was er an dieser Aufgabe tun soll… (Strg+Enter zum Senden)",
     askPlaceholder: "Frag den Agenten zu dieser Aufgabe, ohne Änderungen… (Strg+Enter zum Senden)",
-    modeAsk: "Ask",
-    modeAgent: "Agent",
     taskRunsOnComputerPlaceholder:
       "Die Aufgabe läuft auf einem Computer, auf dem Plinthwick Office mit dem Projektordner geöffnet ist.",
     connectFolderFirst: "Verbinde zuerst den Projektordner über das Menü „Config“.",

@@ -219,8 +219,6 @@ export const en: TextsOf<typeof it> = {
     taskDates: "{{start}} – {{end}}",
     taskPlaceholder: "Tell the agent what to do on this task… (Ctrl+Enter to send)",
     askPlaceholder: "Ask the agent about this task, nothing gets changed… (Ctrl+Enter to send)",
-    modeAsk: "Ask",
-    modeAgent: "Agent",
     taskRunsOnComputerPlaceholder:
       "The task will run on a computer with Plinthwick Office open and the project folder.",
     connectFolderFirst: "Connect the project folder first from the “Config” menu.",

@@ -220,8 +220,6 @@ export const es: TextsOf<typeof it> = {
     taskDates: "{{start}} – {{end}}",
     taskPlaceholder: "Dile al agente qué hacer en esta tarea… (Ctrl+Intro para enviar)",
     askPlaceholder: "Pregunta al agente sobre esta tarea, sin cambios… (Ctrl+Intro para enviar)",
-    modeAsk: "Ask",
-    modeAgent: "Agent",
     taskRunsOnComputerPlaceholder:
       "La tarea se ejecutará en un ordenador con Plinthwick Office abierto y la carpeta del proyecto.",
     connectFolderFirst: "Conecta primero la carpeta del proyecto desde el menú «Config».",

@@ -220,8 +220,6 @@ export const fr: TextsOf<typeof it> = {
     taskDates: "{{start}} – {{end}}",
     taskPlaceholder: "Dis à l’agent quoi faire sur cette tâche… (Ctrl+Entrée pour envoyer)",
     askPlaceholder: "Pose une question à l’agent sur cette tâche, sans modification… (Ctrl+Entrée pour envoyer)",
-    modeAsk: "Ask",
-    modeAgent: "Agent",
     taskRunsOnComputerPlaceholder:
       "La tâche s’exécutera sur un ordinateur où Plinthwick Office est ouvert avec le dossier du projet.",
     connectFolderFirst: "Relie d’abord le dossier du projet depuis le menu « Config ».",

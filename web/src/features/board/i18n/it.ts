@@ -222,8 +222,6 @@ export const it = {
     taskDates: "{{start}} – {{end}}",
     taskPlaceholder: "Scrivi all’agente cosa fare su questa task… (Ctrl+Invio per inviare)",
     askPlaceholder: "Chiedi all’agente qualcosa su questa task, senza modifiche… (Ctrl+Invio per inviare)",
-    modeAsk: "Ask",
-    modeAgent: "Agent",
     taskRunsOnComputerPlaceholder:
       "La task verrà eseguita su un computer con Plinthwick Office aperto e la cartella del progetto.",
     connectFolderFirst: "Collega prima la cartella del progetto dal menu “Config”.",
