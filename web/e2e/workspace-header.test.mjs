@@ -110,6 +110,19 @@ describe("workspace header search", () => {
     await page.keyboard.press("Escape");
   });
 
+  it("keeps the result list inside a narrow window", async () => {
+    await page.setViewportSize({ width: 520, height: 800 });
+    try {
+      await searchField().fill("Cantiere");
+      await results().getByRole("option", { name: "Cantiere Nord" }).waitFor();
+      const list = await page.getByTestId("search-results").boundingBox();
+      assert.ok(list.x >= 8 && list.x + list.width <= 520 - 8, `the list spans ${list.x} to ${list.x + list.width}`);
+      await page.keyboard.press("Escape");
+    } finally {
+      await page.setViewportSize({ width: 1280, height: 860 });
+    }
+  });
+
   it("finds a person of the account by e-mail and leaves the user out", async () => {
     await searchField().fill("header-");
     await results()

@@ -12,6 +12,7 @@ import { useTranslate } from "@/platform/i18n/locale";
 import { mergeClassNames } from "@/ui/mergeClassNames";
 import { isSameRoom, matchingProjects, searchOptions, withPresence, type SearchOption } from "../model/searchOptions";
 import { usePersonCheck } from "../model/usePersonCheck";
+import { useListPlacement } from "../model/useListPlacement";
 import { useSearchResults } from "../model/useSearchResults";
 import { PersonActions } from "./PersonActions";
 
@@ -35,6 +36,7 @@ export function GlobalSearch({
   const [highlight, setHighlight] = useState(0);
   const root = useRef<HTMLDivElement>(null);
   const field = useRef<HTMLInputElement>(null);
+  const placement = useListPlacement(field, open);
   const listId = useId();
   const accountId = currentAccount?.id ?? null;
   const projectIds = useMemo(() => projects.map((project) => project.id), [projects]);
@@ -153,8 +155,9 @@ export function GlobalSearch({
       />
       {open ? (
         <div
-          className="absolute left-1/2 top-full z-50 mt-1 max-h-[60vh] -translate-x-1/2 overflow-auto rounded-lg border bg-popover p-1 text-popover-foreground shadow-lg"
-          style={{ width: "min(24rem, calc(100vw - 1rem))", maxWidth: "calc(100vw - 16px)" }}
+          data-testid="search-results"
+          className="absolute top-full z-50 mt-1 max-h-[60vh] overflow-auto rounded-lg border bg-popover p-1 text-popover-foreground shadow-lg"
+          style={placement ? { left: placement.left, width: placement.width } : { visibility: "hidden" }}
         >
           <StatusLine count={options.length} loading={loading} error={results.error} />
           <ul id={listId} role="listbox" aria-label={t("search.results")}>
