@@ -144,7 +144,12 @@ describe("task detail", () => {
     assert.equal(replaced.file_name, "nota.txt");
     assert.equal(replaced.storage_path.split("/")[3], stored.storage_path.split("/")[3], "the same record");
     assert.equal(await storedText(replaced.storage_path), "seconda versione");
-    assert.match(await storedText(stored.storage_path), /^HTTP 4/, "the old bytes are gone");
+    // The list follows the record live, so the new name can show before the old object is removed.
+    await eventually(
+      () => storedText(stored.storage_path),
+      (text) => text.startsWith("HTTP 4"),
+      "the old bytes are gone",
+    );
 
     await page.getByRole("button", { name: "Elimina nota.txt" }).click();
     await page.getByText("Nessun allegato").waitFor();
@@ -171,7 +176,7 @@ describe("task detail", () => {
       (
         await alice.rest.select(
           "task_attachments",
-          `select=id,file_name,content_type,storage_path&task_id=eq.${place.taskId}&deleted_at=is.null`,
+          `select=id,file_name,content_type,storage_path&task_id=eq.${place.taskId}&deleted_at=is.null&content_type=eq.image/png`,
         )
       )[0];
     const before = await storedImage();
