@@ -2,7 +2,8 @@
 // the view switcher, the CSV export, the primary branch and commit identity
 // in the settings, duplicating, saving as a template and deleting a project
 // from its menu, and a new project's board: its first task from the welcome
-// panel, then one from the page header undone and redone with the keys.
+// panel, then one from the page header undone and redone with the keys, and
+// one handed to the full editor.
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { after, before, describe, it } from "node:test";
@@ -269,5 +270,18 @@ describe("a new project's board", () => {
     await page.keyboard.press("Control+Shift+z");
     await card("Preventivo").waitFor();
     await storedNamesBecome(emptyId, ["Preventivo", "Rilievi"]);
+  });
+
+  it("hands a task from the header's dialog to the full editor with the advanced action", async () => {
+    await page.getByRole("button", { name: "Nuova attività" }).click();
+    const dialog = page.getByRole("dialog", { name: "Nuova attività" });
+    await dialog.getByLabel("Titolo").fill("Sopralluogo");
+    await dialog.getByRole("button", { name: "Avanzate", exact: true }).click();
+    await dialog.waitFor({ state: "detached" });
+    const editor = page.getByTestId("task-editor-dialog");
+    await editor.getByTestId("task-detail-heading").filter({ hasText: "Sopralluogo" }).waitFor();
+    await editor.getByRole("button", { name: "Chiudi" }).last().click();
+    await editor.waitFor({ state: "detached" });
+    await card("Sopralluogo").waitFor();
   });
 });
