@@ -84,7 +84,7 @@ describe("the Gantt view", () => {
     assert.equal(await view.locator("header").count(), 0);
     const tools = page.getByRole("group", { name: "Strumenti progetto" });
     await tools.getByRole("button", { name: "Annulla" }).click();
-    await page.locator("[data-sonner-toast]").filter({ hasText: "Modifica annullata" }).waitFor();
+    await page.locator("[data-sonner-toast]").filter({ hasText: "Azione annullata" }).waitFor();
     await eventually(storedDates, ([stored]) => stored === start, "the old dates stored again");
     assert.deepEqual(await storedDates(), [start, end]);
     assert.equal(await bar.getAttribute("data-start"), start);

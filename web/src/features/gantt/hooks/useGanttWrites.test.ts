@@ -120,7 +120,7 @@ describe("Gantt writes", () => {
     await act(() => vi.advanceTimersByTimeAsync(PERSIST_DELAY_MS));
     writes.update.mockRejectedValueOnce(new Error("offline"));
     await act(() => hook.result.current.undo());
-    expect(writes.error).toHaveBeenCalledWith("Impossibile annullare la modifica");
+    expect(writes.error).toHaveBeenCalledWith("Impossibile annullare l'azione");
     expect(tasks()[0].start_date).toBe("2026-03-05");
     expect(hook.result.current.canUndo).toBe(true);
   });
