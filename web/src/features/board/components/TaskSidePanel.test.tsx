@@ -146,4 +146,10 @@ describe("the task's changes asked by the address", () => {
     expect(within(panel).queryByRole("button", { name: "Vedi modifiche" })).toBeNull();
     expect(screen.queryByRole("dialog")).toBeNull();
   });
+
+  it("leave the address when it names no task, so no later pick opens them", async () => {
+    await openPanel(task({ git_branch: "feature/stampa-t1" }), true, "?changes=1&view=x");
+    await waitFor(() => expect(screen.getByTestId("address").textContent).toBe("?view=x"));
+    expect(screen.queryByRole("dialog")).toBeNull();
+  });
 });

@@ -17,7 +17,8 @@ type PanelGit = Omit<TaskGitActionsProps, "task">;
  * The selected task's git buttons, opening its changes when the address asks
  * for them ("changes=1", as the compact widget's link does); the parameter is
  * dropped once handled, and at once where no diff can be shown (a browser, a
- * project without git or without its folder here), so it does not linger.
+ * project without git or without its folder here, no task), so it does not
+ * linger.
  */
 export function useRequestedChanges(git: PanelGit | null, taskSelected: boolean): PanelGit | null {
   const [params, setParams] = useSearchParams();
@@ -35,9 +36,12 @@ export function useRequestedChanges(git: PanelGit | null, taskSelected: boolean)
     [setParams],
   );
   const showable = git !== null && isDesktopApp();
+  // Without a task in the address (one not on this board is dropped from it)
+  // the request would wait for whichever task is picked next.
+  const taskAsked = params.has("task");
   useEffect(() => {
-    if (asked && taskSelected && !showable) handled();
-  }, [asked, taskSelected, showable, handled]);
+    if (asked && (!taskAsked || (taskSelected && !showable))) handled();
+  }, [asked, taskAsked, taskSelected, showable, handled]);
   if (!git || !asked) return git;
   return { ...git, autoOpenChanges: true, onAutoOpenChangesHandled: handled };
 }
