@@ -1,9 +1,10 @@
 import { useMemo } from "react";
 import { useAuth } from "@/features/auth";
 import { useBoardData, useKanbanTasks, useToday, type KanbanTask } from "@/features/board";
-import { useAccountColumns } from "@/features/tasks";
+import { useTaskApprovals } from "@/features/task-approvals";
+import { isAwaitingApproval, useAccountColumns } from "@/features/tasks";
 import { useTranslate } from "@/platform/i18n/locale";
-import { boardOverview, boardOverviewStatus } from "../model/overview";
+import { boardOverview, boardOverviewStatus, placeAwaitingApproval } from "../model/overview";
 
 const APPROVAL_COLUMN_COLOR = "#c9a35c";
 
@@ -18,12 +19,17 @@ export function useProjectOverview(projectId: string) {
   );
   const store = useBoardData(scope);
   const tasks: KanbanTask[] = useKanbanTasks(store.data, today);
+  const approvals = useTaskApprovals(tasks);
   const t = useTranslate();
   const approvalTitle = t("projectOverview.approvalColumn");
 
   const overview = useMemo(() => {
     const defs = columns.defs.map((column) => ({ id: column.id, title: column.title, color: column.color }));
-    const figures = boardOverview(tasks, defs, columns.agentMap, today);
+    const awaiting = (taskId: string) => {
+      const entry = approvals.get(taskId);
+      return entry ? isAwaitingApproval(entry) : false;
+    };
+    const figures = boardOverview(placeAwaitingApproval(tasks, awaiting), defs, columns.agentMap, today);
     const inApproval = figures.awaitingApproval > 0;
     return inApproval
       ? {
@@ -39,7 +45,7 @@ export function useProjectOverview(projectId: string) {
           ],
         }
       : figures;
-  }, [tasks, columns.defs, columns.agentMap, today, approvalTitle]);
+  }, [tasks, approvals, columns.defs, columns.agentMap, today, approvalTitle]);
 
   return {
     overview,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { boardOverview, boardOverviewStatus, type OverviewTask } from "./overview";
+import { boardOverview, boardOverviewStatus, placeAwaitingApproval, type OverviewTask } from "./overview";
 
 const columns = [
   { id: "todo", title: "Da fare", color: "#111111" },
@@ -81,5 +81,15 @@ describe("boardOverview", () => {
   it("reads no role columns when the account has none", () => {
     const overview = boardOverview([task("a", "todo")], columns, { done: null, run: null, error: null }, today);
     expect(overview).toMatchObject({ completed: 0, inProgress: 0, blocked: 0, total: 1 });
+  });
+});
+
+describe("placeAwaitingApproval", () => {
+  it("counts a task whose approval is pending as awaiting approval, no longer as work in progress", () => {
+    const tasks = [task("asked", "run", { end_date: "2026-03-20" }), task("free", "run")];
+    const placed = placeAwaitingApproval(tasks, (id) => id === "asked");
+    expect(boardOverview(placed, columns, roles, today)).toMatchObject({ inProgress: 1, awaitingApproval: 1 });
+    expect(placed[0].boardColumn).toBe("awaiting_approval");
+    expect(placed[1]).toBe(tasks[1]);
   });
 });

@@ -98,6 +98,19 @@ function workloadOf(tasks: readonly OverviewTask[], done: string | null) {
   return { agents, userWorkload, agentWorkload };
 }
 
+/**
+ * The tasks as the overview places them: one whose approval is pending
+ * stands in the approval column, whatever column it was asked from.
+ */
+export function placeAwaitingApproval<T extends OverviewTask>(
+  tasks: readonly T[],
+  awaiting: (taskId: string) => boolean,
+): T[] {
+  return tasks.map((task) =>
+    task.boardColumn !== APPROVAL_COLUMN && awaiting(task.id) ? { ...task, boardColumn: APPROVAL_COLUMN } : task,
+  );
+}
+
 /** The overview of a project without a plan: its non-archived board tasks against today's local date. */
 export function boardOverview(
   tasks: readonly OverviewTask[],
