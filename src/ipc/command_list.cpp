@@ -283,7 +283,7 @@ std::vector<CommandSpec> terminal_commands() {
         {"terminal_close", S, {req("id", str())}},
         {"terminal_resize", S, {req("id", str()), req("cols", u16_type()), req("rows", u16_type())}},
         {"terminal_write", S, {req("id", str()), req("data", str())}},
-        {"terminal_ack", S, {req("id", str()), req("chars", u64_type())}},
+        {"terminal_ack", S, {req("id", str()), req("bytes", u64_type())}},
         {"terminal_open", A, {req("cols", u16_type()), req("rows", u16_type())}},
     };
 }

@@ -683,6 +683,11 @@ void Shell::emit_all(std::string_view event, const Json& payload) {
     post_to_main([this, event = std::string(event), text = dump(payload)] { deliver("", event, text, "native"); });
 }
 
+void Shell::emit_all_json(std::string_view event, std::string payload_json) {
+    post_to_main(
+        [this, event = std::string(event), text = std::move(payload_json)] { deliver("", event, text, "native"); });
+}
+
 void Shell::emit_to(std::string_view window_label, std::string_view event, const Json& payload) {
     post_to_main([this, label = std::string(window_label), event = std::string(event), text = dump(payload)] {
         // An empty label would mean every window; emit_to means one.

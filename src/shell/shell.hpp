@@ -129,6 +129,7 @@ public:
     // EventSink: from any thread; delivered on the main loop to the windows
     // whose page listens for the event.
     void emit_all(std::string_view event, const Json& payload) override;
+    void emit_all_json(std::string_view event, std::string payload_json) override;
     void emit_to(std::string_view window_label, std::string_view event, const Json& payload) override;
 
     // Internal plumbing for the GTK callbacks.

@@ -52,7 +52,7 @@ void bind_terminal_commands(ipc::CommandTable& table, TerminalState& state) {
         return null_or_error(state.resize(call.args.at("id").get<std::string>(), size_of(call.args)));
     });
     table.bind("terminal_ack", [&state](const CommandCall& call) -> ipc::CommandResult {
-        state.acknowledge(call.args.at("id").get<std::string>(), call.args.at("chars").get<std::uint64_t>());
+        state.acknowledge(call.args.at("id").get<std::string>(), call.args.at("bytes").get<std::uint64_t>());
         return Json(nullptr);
     });
     table.bind("terminal_close", [&state](const CommandCall& call) -> ipc::CommandResult {

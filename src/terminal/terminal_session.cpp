@@ -142,14 +142,14 @@ constexpr std::size_t output_window = 2 * 1024 * 1024;
 
 }  // namespace
 
-void TerminalSession::output_sent(std::size_t units) {
+void TerminalSession::output_sent(std::size_t bytes) {
     std::lock_guard lock(output_mutex_);
-    output_unshown_ += units;
+    output_unshown_ += bytes;
 }
 
-void TerminalSession::output_shown(std::size_t units) {
+void TerminalSession::output_shown(std::size_t bytes) {
     std::lock_guard lock(output_mutex_);
-    output_unshown_ -= std::min(units, output_unshown_);
+    output_unshown_ -= std::min(bytes, output_unshown_);
     output_room_.notify_all();
 }
 

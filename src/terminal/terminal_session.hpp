@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -77,13 +78,13 @@ public:
     // Stops the reader and writer at once (the page closed the session).
     void hang_up();
 
-    // Output pacing: the reader counts what it sent (in UTF-16 code units, as
-    // the page measures text) and the page reports what it has drawn. While
+    // Output pacing: the reader counts the bytes it sent and the page reports
+    // how many of them it has drawn. While
     // more than a window's worth is still on its way the reader stops
     // reading, so a page that falls behind holds the shell back instead of
     // piling up text it would have to drop.
-    void output_sent(std::size_t units);
-    void output_shown(std::size_t units);
+    void output_sent(std::size_t bytes);
+    void output_shown(std::size_t bytes);
     // No page reads any more (the shell ended or the session was closed):
     // the reader stops waiting for it.
     void release_output();
@@ -121,21 +122,23 @@ template <typename Deliver>
 void TerminalSession::run_reader(Deliver deliver) {
     // Each delivery costs the page one event: what is already waiting in the
     // terminal goes out with the read that found it, up to this much, and
-    // nothing waits for more to come.
+    // nothing waits for more to come. Reads land in the delivery itself.
+    constexpr std::size_t read_size = 8192;
     constexpr std::size_t most_per_delivery = 256 * 1024;
-    char buffer[8192];
     std::string ready;
     bool ended = false;
     while (!ended) {
         if (wait_ready(POLLIN) != Ready::master) break;
         while (ready.size() < most_per_delivery) {
-            auto got = read_some(master_.get(), buffer);
+            const std::size_t filled = ready.size();
+            ready.resize(filled + read_size);
+            auto got = read_some(master_.get(), std::span(ready.data() + filled, read_size));
+            ready.resize(filled + (got ? *got : 0));
             if (!got && got.error() == EAGAIN) break;
             if (!got || *got == 0) {
                 ended = true;
                 break;
             }
-            ready.append(buffer, *got);
         }
         if (!ready.empty()) deliver(std::string_view(ready));
         ready.clear();

@@ -5,8 +5,8 @@
 #include <exception>
 #include <thread>
 
+#include "common/base64.hpp"
 #include "common/event_names.hpp"
-#include "terminal/utf8_chunks.hpp"
 
 namespace plinthwick::terminal {
 
@@ -17,6 +17,14 @@ const std::string closed_text = "Terminale chiuso";
 // How long the exit event waits for the last output, so the page sees a
 // shell's final lines before it learns that the shell ended.
 constexpr auto output_drain_limit = std::chrono::seconds(1);
+
+// The output goes to the page as it was read, bytes and not text: the page's
+// terminal decodes UTF-8 itself and keeps a character cut between two reads
+// until the rest arrives, so the reader never checks or re-encodes text.
+// Written by hand: the id is ours and base64 needs no escaping.
+std::string output_payload(const std::string& id, std::string_view bytes) {
+    return R"({"id":")" + id + R"(","bytes":")" + encode_base64(bytes) + R"("})";
+}
 
 }  // namespace
 
@@ -58,12 +66,9 @@ std::expected<std::string, ipc::CommandError> TerminalState::open(TerminalSize s
 void TerminalState::start_threads(const std::string& id, const std::shared_ptr<TerminalSession>& session) {
     std::thread([session] { session->run_writer(); }).detach();
     std::thread([sessions = sessions_, session, id] {
-        std::string pending;
         session->run_reader([&](std::string_view bytes) {
-            std::string text = take_utf8(pending, bytes);
-            if (text.empty()) return;
-            session->output_sent(utf16_length(text));
-            sessions->sink->emit_all(events::terminal_data, Json{{"id", id}, {"data", std::move(text)}});
+            session->output_sent(bytes.size());
+            sessions->sink->emit_all_json(events::terminal_data, output_payload(id, bytes));
         });
     }).detach();
     std::thread([sessions = sessions_, session, id] {

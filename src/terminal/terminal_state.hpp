@@ -38,7 +38,8 @@ struct TerminalOptions {
 };
 
 // The managed terminal state: every open session by id. Output reaches the
-// pages as "terminal-data" events, each shell's end as "terminal-exit".
+// pages as "terminal-data" events ({id, bytes: the bytes read, in base64}),
+// each shell's end as "terminal-exit".
 class TerminalState {
 public:
     TerminalState(std::shared_ptr<EventSink> sink, TerminalOptions options);
@@ -48,8 +49,8 @@ public:
     // The new session's id ("term-1", "term-2", ...; never reused).
     std::expected<std::string, ipc::CommandError> open(TerminalSize size);
     std::expected<void, ipc::CommandError> write(const std::string& id, std::string data);
-    // The page has drawn `shown` more UTF-16 code units of the session's
-    // output. Unknown ids are ignored: the shell may have just ended.
+    // The page has drawn `shown` more bytes of the session's output. Unknown ids are ignored: the shell may have just
+    // ended.
     void acknowledge(const std::string& id, std::size_t shown);
     // An unknown id is not an error: the shell may have just ended.
     std::expected<void, ipc::CommandError> resize(const std::string& id, TerminalSize size);

@@ -63,12 +63,13 @@ TEST_F(DesktopTest, PageCallsCommandsAndGetsAnswersOrRejectionTexts) {
 }
 
 TEST_F(DesktopTest, TerminalOutputReachesThePageThatTypedIntoIt) {
-    ASSERT_EQ(eval("window.__terminal = '';"
-                   "await __PLINTHWICK_SHELL__.listen('terminal-data', (e) => { __terminal += e.payload.data; });"
-                   "window.__terminalId = await __PLINTHWICK_SHELL__.invoke('terminal_open', {cols: 80, rows: 24});"
-                   "await __PLINTHWICK_SHELL__.invoke('terminal_write', {id: __terminalId, data: 'echo $((6*7))x\\r'});"
-                   "return true"),
-              true);
+    ASSERT_EQ(
+        eval("window.__terminal = '';"
+             "await __PLINTHWICK_SHELL__.listen('terminal-data', (e) => { __terminal += atob(e.payload.bytes); });"
+             "window.__terminalId = await __PLINTHWICK_SHELL__.invoke('terminal_open', {cols: 80, rows: 24});"
+             "await __PLINTHWICK_SHELL__.invoke('terminal_write', {id: __terminalId, data: 'echo $((6*7))x\\r'});"
+             "return true"),
+        true);
     EXPECT_TRUE(app.wait_until("return __terminal.includes('42x')", "main"));
     EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.invoke('terminal_close', {id: __terminalId})"), nullptr);
 }

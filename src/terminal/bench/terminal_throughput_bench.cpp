@@ -1,6 +1,6 @@
 // Bytes per second of `cat` of a 50 MB file through a terminal session (the
-// reader thread, UTF-8 carry-over and one JSON event per read, serialised as
-// the shell would send it to a page) against a bare loop reading the same
+// reader thread and one event per delivery of bytes, written as the shell
+// sends it to a page) against a bare loop reading the same
 // command's output from a pseudo-terminal. The ratio is the first divided by
 // the second.
 #include <benchmark/benchmark.h>
@@ -15,7 +15,6 @@
 #include "common/event_names.hpp"
 #include "terminal/pty.hpp"
 #include "terminal/terminal_state.hpp"
-#include "terminal/utf8_chunks.hpp"
 
 namespace {
 
@@ -44,9 +43,15 @@ public:
             done_.notify_all();
             return;
         }
-        bytes_ += payload.dump().size();
-        // Drawn at once, as a page that keeps up would report it.
-        if (shown_) shown_(payload["id"].get<std::string>(), utf16_length(payload["data"].get<std::string>()));
+    }
+    // Output events: drawn at once, as a page that keeps up would report
+    // them. The payload is {"id":"…","bytes":"…"}; it is not parsed, as the
+    // shell does not parse it either.
+    void emit_all_json(std::string_view, std::string payload_json) override {
+        const std::size_t id_start = payload_json.find(':') + 2;
+        const std::string id = payload_json.substr(id_start, payload_json.find('"', id_start) - id_start);
+        std::lock_guard lock(mutex_);
+        if (shown_) shown_(id, payload_json.size() / 4 * 3);
     }
     void on_shown(std::function<void(const std::string&, std::size_t)> shown) { shown_ = std::move(shown); }
     void emit_to(std::string_view, std::string_view, const Json&) override {}
@@ -59,7 +64,6 @@ public:
 private:
     std::mutex mutex_;
     std::condition_variable done_;
-    std::size_t bytes_ = 0;
     std::function<void(const std::string&, std::size_t)> shown_;
     bool ended_ = false;
 };

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <regex>
@@ -17,6 +18,24 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Standard base64 back to bytes; the test trusts its input.
+std::string decode_base64(const std::string& text) {
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string bytes;
+    std::uint32_t group = 0;
+    int bits = 0;
+    for (const char digit : text) {
+        if (digit == '=') break;
+        group = group << 6 | static_cast<std::uint32_t>(alphabet.find(digit));
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes.push_back(static_cast<char>(group >> bits & 0xFF));
+        }
+    }
+    return bytes;
+}
+
 class RecordingSink : public EventSink {
 public:
     void emit_all(std::string_view event, const Json& payload) override {
@@ -24,20 +43,21 @@ public:
         events_.emplace_back(std::string(event), payload);
         arrived_.notify_all();
     }
+    // Output comes written by hand: it must be JSON of exactly {id, bytes}.
+    void emit_all_json(std::string_view event, std::string payload_json) override {
+        const Json payload = Json::parse(payload_json);
+        EXPECT_EQ(event, events::terminal_data);
+        EXPECT_EQ(payload.size(), 2u) << payload_json;
+        std::lock_guard lock(mutex_);
+        output_.emplace_back(payload.at("id").get<std::string>(), decode_base64(payload.at("bytes")));
+        arrived_.notify_all();
+    }
     void emit_to(std::string_view, std::string_view event, const Json& payload) override { emit_all(event, payload); }
 
-    // Every output text of the session so far, joined.
+    // Every output byte of the session so far, joined.
     std::string output(const std::string& id) {
         std::lock_guard lock(mutex_);
         return output_locked(id);
-    }
-    std::vector<std::string> chunks(const std::string& id) {
-        std::lock_guard lock(mutex_);
-        std::vector<std::string> texts;
-        for (const auto& [name, payload] : events_) {
-            if (name == events::terminal_data && payload["id"] == id) texts.push_back(payload["data"]);
-        }
-        return texts;
     }
     bool wait_output(const std::string& id, const std::string& text) {
         return wait_until(id, [&](const std::string& output) { return output.find(text) != std::string::npos; });
@@ -60,16 +80,17 @@ public:
 
 private:
     std::string output_locked(const std::string& id) {
-        std::string text;
-        for (const auto& [name, payload] : events_) {
-            if (name == events::terminal_data && payload["id"] == id) text += payload["data"].get<std::string>();
+        std::string bytes;
+        for (const auto& [session, chunk] : output_) {
+            if (session == id) bytes += chunk;
         }
-        return text;
+        return bytes;
     }
 
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::vector<std::pair<std::string, Json>> events_;
+    std::vector<std::pair<std::string, std::string>> output_;
 };
 
 class TerminalStateTest : public testing::Test {
@@ -170,16 +191,19 @@ TEST_F(TerminalStateTest, CloseAllEndsEveryShell) {
     EXPECT_TRUE(sink_->wait_exit(second));
 }
 
-TEST_F(TerminalStateTest, DeliversACharacterSplitAcrossWritesWhole) {
-    auto& state = state_running({"/bin/sh", {"-c", "printf '\\342'; sleep 0.3; printf '\\202\\254\\n'"}});
+// The page's terminal decodes the text: bytes reach it exactly as the shell
+// wrote them, a character cut between two writes and a byte that is no UTF-8
+// at all included.
+TEST_F(TerminalStateTest, DeliversTheBytesAsTheShellWroteThem) {
+    auto& state = state_running(
+        {"/bin/sh", {"-c", "printf 'a\\377'; sleep 0.3; printf '\\342'; sleep 0.3; printf '\\202\\254\\n'"}});
     const auto id = open(state);
     ASSERT_TRUE(sink_->wait_exit(id));
-    EXPECT_NE(sink_->output(id).find("\xE2\x82\xAC"), std::string::npos);
-    for (const auto& chunk : sink_->chunks(id)) EXPECT_EQ(chunk.find("\xEF\xBF\xBD"), std::string::npos) << chunk;
+    EXPECT_EQ(sink_->output(id), "a\xFF\xE2\x82\xAC\r\n");
 }
 
 // A page that falls behind holds the shell back: reading stops a little past
-// the two million characters it may have undrawn, and goes on as the page
+// the two million bytes it may have undrawn, and goes on as the page
 // reports what it has drawn.
 TEST_F(TerminalStateTest, PacesOutputToWhatThePageReportsDrawn) {
     constexpr std::size_t window = 2 * 1024 * 1024;

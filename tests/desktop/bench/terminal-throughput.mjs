@@ -18,7 +18,7 @@ import { passEnvironmentScreen } from "../setup.mjs";
 
 const FILE_SIZE = 50 * 1024 * 1024;
 const LINE = "0123456789 abcdefghijklmnopqrstuvwxyz àèìòù €\n";
-// How many drawn characters the page reports at once (terminalClient.ts).
+// How many drawn bytes the page reports at once (terminalClient.ts).
 const REPORT_SHOWN_EVERY = 128 * 1024;
 const app = required("PLINTHWICK_DESKTOP_APP");
 const nativeBench = required("PLINTHWICK_TERMINAL_BENCH");
@@ -59,7 +59,7 @@ async function pageTerminal(control) {
  * Milliseconds from typing the command until xterm.js has drawn the line
  * printed after the file. xterm.js may draw into a WebGL canvas, so its text
  * is not in the page: the page's own reports of drawn text to the native side
- * ("terminal_ack", sent every REPORT_SHOWN_EVERY characters) tell when all of
+ * ("terminal_ack", sent every REPORT_SHOWN_EVERY bytes) tell when all of
  * the output, to within one report, has been drawn.
  */
 function catInPage(control, id, file, round) {
@@ -73,15 +73,18 @@ function catInPage(control, id, file, round) {
     let reported = 0;
     let tail = '';
     let markerSeen = false;
+    // Output comes as base64 of the bytes: only each event's last bytes are
+    // decoded, so the page's work stays the terminal's own.
     const stopListening = await shell.listen('terminal-data', ({ payload }) => {
       if (payload.id !== id) return;
-      received += payload.data.length;
-      tail = (tail + payload.data).slice(-64);
+      const encoded = payload.bytes;
+      received += (encoded.length / 4) * 3 - (encoded.endsWith('==') ? 2 : encoded.endsWith('=') ? 1 : 0);
+      tail = (tail + atob(encoded.slice(-88))).slice(-64);
       markerSeen ||= tail.includes(marker);
     });
     const onCall = (event) => {
       const call = JSON.parse(JSON.parse(event.detail).text);
-      if (call.command === 'terminal_ack' && call.args.id === id) reported += call.args.chars;
+      if (call.command === 'terminal_ack' && call.args.id === id) reported += call.args.bytes;
     };
     document.addEventListener('plinthwick-bridge-call', onCall);
     const done = () => markerSeen && received - reported < ${REPORT_SHOWN_EVERY};

@@ -409,7 +409,7 @@ export interface DesktopCommandArgs {
   };
   terminal_ack: {
     id: string;
-    chars: number;
+    bytes: number;
   };
   terminal_open: {
     cols: number;

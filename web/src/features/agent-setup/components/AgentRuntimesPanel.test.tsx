@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen, waitFor } from "@testing-library/react"
 import { describe, expect, it } from "vitest";
 import type { AgentCatalog } from "@/features/agents";
 import { installFakeShell } from "@/test/fakeShell";
+import { terminalOutput } from "@/test/terminalOutput";
 import { AgentRuntimesPanel } from "./AgentRuntimesPanel";
 
 function catalogWith(installed: boolean, authenticated = false): AgentCatalog {
@@ -51,10 +52,10 @@ describe("agent runtimes panel", () => {
     await waitFor(() => expect(typed()).toEqual([wrapped("npm i -g claude")]));
     expect(screen.getByText("In attesa che finisca…")).toBeTruthy();
 
-    act(() => shell.deliver("terminal-data", { id: "term-1", data: wrapped("npm i -g claude") + "\n" }));
+    act(() => shell.deliver("terminal-data", terminalOutput("term-1", wrapped("npm i -g claude") + "\n")));
     setCatalog(catalogWith(true));
-    act(() => shell.deliver("terminal-data", { id: "term-1", data: "added 1 package\r\nFENNICK_CLI_EXIT:" }));
-    act(() => shell.deliver("terminal-data", { id: "term-1", data: "0\r\n$ " }));
+    act(() => shell.deliver("terminal-data", terminalOutput("term-1", "added 1 package\r\nFENNICK_CLI_EXIT:")));
+    act(() => shell.deliver("terminal-data", terminalOutput("term-1", "0\r\n$ ")));
     await waitFor(() => expect(typed()).toEqual([wrapped("npm i -g claude"), wrapped("claude login")]));
   });
 
@@ -63,7 +64,7 @@ describe("agent runtimes panel", () => {
     render(<AgentRuntimesPanel />);
     fireEvent.click(await screen.findByRole("button", { name: "Installa" }));
     await waitFor(() => expect(typed()).toHaveLength(1));
-    act(() => shell.deliver("terminal-data", { id: "term-1", data: "FENNICK_CLI_EXIT:1\r\n" }));
+    act(() => shell.deliver("terminal-data", terminalOutput("term-1", "FENNICK_CLI_EXIT:1\r\n")));
     fireEvent.click(await screen.findByRole("button", { name: "Log Errore" }));
     expect(screen.getByText("Log in sola lettura dell’operazione non riuscita.")).toBeTruthy();
   });

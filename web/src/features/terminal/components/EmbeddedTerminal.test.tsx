@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen, waitFor } from "@testing-library/react"
 import { createRef } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { deferred, installFakeShell } from "@/test/fakeShell";
+import { terminalOutput } from "@/test/terminalOutput";
 import { EmbeddedTerminal, type EmbeddedTerminalHandle } from "./EmbeddedTerminal";
 
 function terminalShell() {
@@ -12,7 +13,9 @@ function terminalShell() {
     opens.push(opened);
     return opened.promise;
   });
-  for (const command of ["terminal_write", "terminal_resize", "terminal_close"]) fake.handle(command, () => null);
+  for (const command of ["terminal_write", "terminal_ack", "terminal_resize", "terminal_close"]) {
+    fake.handle(command, () => null);
+  }
   const callsOf = (command: string) => fake.calls.filter((call) => call.command === command).map((call) => call.args);
   return { fake, opens, callsOf };
 }
@@ -34,8 +37,13 @@ describe("embedded terminal", () => {
         { id: "term-1", data: "echo two\r" },
       ]),
     );
-    act(() => fake.deliver("terminal-data", { id: "term-1", data: "one\r\n" }));
+    act(() => fake.deliver("terminal-data", terminalOutput("term-1", "one\r\n")));
     expect(onData).toHaveBeenCalledWith("one\r\n");
+    // A character cut between two outputs reaches the listener once, whole.
+    onData.mockClear();
+    act(() => fake.deliver("terminal-data", terminalOutput("term-1", new Uint8Array([0x61, 0xe2]))));
+    act(() => fake.deliver("terminal-data", terminalOutput("term-1", new Uint8Array([0x82, 0xac, 0x21]))));
+    expect(onData.mock.calls.map(([text]) => text).join("")).toBe("a€!");
     act(() => ref.current!.run("echo three"));
     expect(callsOf("terminal_write").at(-1)).toEqual({ id: "term-1", data: "echo three\r" });
   });

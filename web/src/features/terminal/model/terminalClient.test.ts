@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { deferred, installFakeShell } from "@/test/fakeShell";
+import { terminalOutput } from "@/test/terminalOutput";
 import { createTerminalClient } from "./terminalClient";
 
 function openingShell() {
@@ -18,14 +19,15 @@ describe("terminal client", () => {
     const onData = vi.fn();
     const client = createTerminalClient({ cols: 80, rows: 24, onData, onExit: vi.fn() });
     await vi.waitFor(() => expect(fake.listenerCount("terminal-data")).toBe(1));
-    fake.deliver("terminal-data", { id: "term-7", data: "$ " });
-    fake.deliver("terminal-data", { id: "term-2", data: "other" });
-    fake.deliver("terminal-data", { id: "term-7", data: "ready" });
+    fake.deliver("terminal-data", terminalOutput("term-7", "$ "));
+    fake.deliver("terminal-data", terminalOutput("term-2", "other"));
+    fake.deliver("terminal-data", terminalOutput("term-7", "ready"));
     opened.resolve("term-7");
     const session = await client;
-    fake.deliver("terminal-data", { id: "term-7", data: "!" });
-    fake.deliver("terminal-data", { id: "term-2", data: "other" });
-    expect(onData.mock.calls.map(([text]) => text)).toEqual(["$ ", "ready", "!"]);
+    fake.deliver("terminal-data", terminalOutput("term-7", "!"));
+    fake.deliver("terminal-data", terminalOutput("term-2", "other"));
+    const text = new TextDecoder();
+    expect(onData.mock.calls.map(([bytes]) => text.decode(bytes))).toEqual(["$ ", "ready", "!"]);
 
     await session.write("ls\r");
     await session.resize(100, 30);
@@ -51,11 +53,11 @@ describe("terminal client", () => {
     opened.resolve("term-3");
     await client;
     const chunk = "x".repeat(50 * 1024);
-    for (let n = 0; n < 6; n += 1) fake.deliver("terminal-data", { id: "term-3", data: chunk });
+    for (let n = 0; n < 6; n += 1) fake.deliver("terminal-data", terminalOutput("term-3", chunk));
     const acks = () => fake.calls.filter(({ command }) => command === "terminal_ack").map(({ args }) => args);
     expect(acks()).toEqual([]);
     for (const shown of drawn.splice(0, 3)) shown();
-    expect(acks()).toEqual([{ id: "term-3", chars: 3 * chunk.length }]);
+    expect(acks()).toEqual([{ id: "term-3", bytes: 3 * chunk.length }]);
     fake.deliver("terminal-exit", { id: "term-3", code: 0 });
     for (const shown of drawn.splice(0)) shown();
     expect(acks()).toHaveLength(1);

@@ -3,6 +3,7 @@
 // side read them.
 import { DESKTOP_EVENTS } from "@/platform/shell/commandContract.generated";
 import { invokeDesktop, isDesktopApp, listenDesktop } from "@/platform/shell/desktop";
+import { decodeBase64 } from "./base64";
 
 /** Terminals run only inside the desktop application. */
 export const isTerminalAvailable = isDesktopApp;
@@ -10,8 +11,12 @@ export const isTerminalAvailable = isDesktopApp;
 export type TerminalClientOptions = {
   cols: number;
   rows: number;
-  /** `shown` is called once the text has been drawn, so the shell is paced to the screen. */
-  onData: (text: string, shown: () => void) => void;
+  /**
+   * The output as the shell wrote it: UTF-8 bytes, a character possibly cut
+   * between two calls. `shown` is called once they have been drawn, so the
+   * shell is paced to the screen.
+   */
+  onData: (bytes: Uint8Array, shown: () => void) => void;
   onExit: (code: number | null) => void;
 };
 
@@ -22,10 +27,11 @@ export type TerminalClient = {
   close: () => Promise<void>;
 };
 
-type DataPayload = { id: string; data: string };
+/** `bytes`: what the shell wrote, in base64. */
+type DataPayload = { id: string; bytes: string };
 type ExitPayload = { id: string; code?: number | null };
-// The native side stops reading a shell while about two million characters
-// it sent are not yet reported drawn; reports go out in batches this large.
+// The native side stops reading a shell while about two million bytes it
+// sent are not yet reported drawn; reports go out in batches this large.
 const REPORT_SHOWN_EVERY = 128 * 1024;
 
 type Buffered = { kind: "data"; payload: DataPayload } | { kind: "exit"; payload: ExitPayload };
@@ -41,9 +47,9 @@ export async function createTerminalClient(options: TerminalClientOptions): Prom
   const shown = (length: number) => {
     unreported += length;
     if (finished || id === null || unreported < REPORT_SHOWN_EVERY) return;
-    const chars = unreported;
+    const bytes = unreported;
     unreported = 0;
-    invokeDesktop<void>("terminal_ack", { id, chars }).catch(() => undefined);
+    invokeDesktop<void>("terminal_ack", { id, bytes }).catch(() => undefined);
   };
   const stopListening = () => {
     for (const unlisten of unlisteners) unlisten();
@@ -52,8 +58,8 @@ export async function createTerminalClient(options: TerminalClientOptions): Prom
   const handle = (event: Buffered) => {
     if (finished || event.payload.id !== id) return;
     if (event.kind === "data") {
-      const { data } = event.payload;
-      options.onData(data, () => shown(data.length));
+      const bytes = decodeBase64(event.payload.bytes);
+      options.onData(bytes, () => shown(bytes.length));
       return;
     }
     finished = true;
