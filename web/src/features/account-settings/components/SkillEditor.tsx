@@ -24,6 +24,9 @@ export function SkillEditor({
   useEffect(() => {
     setForm({ name: skill?.name ?? "", description: skill?.description ?? "", body: skill?.body ?? "" });
   }, [skill]);
+  // On top of the latest form: typing right after another skill was picked
+  // lands on the reset form, not on the one the field was drawn with.
+  const edit = (change: Partial<SkillInput>) => setForm((previous) => ({ ...previous, ...change }));
   const slug = skill ? skill.slug : slugify(form.name);
   const submit = (event: FormEvent) => {
     event.preventDefault();
@@ -37,7 +40,7 @@ export function SkillEditor({
           id="skill-name"
           maxLength={80}
           value={form.name}
-          onChange={(event) => setForm({ ...form, name: event.target.value })}
+          onChange={(event) => edit({ name: event.target.value })}
         />
         <p className="text-xs text-muted-foreground">
           {t("account.slug")}: <span className="font-mono">{slug || "—"}</span>
@@ -49,7 +52,7 @@ export function SkillEditor({
           id="skill-description"
           maxLength={2000}
           value={form.description}
-          onChange={(event) => setForm({ ...form, description: event.target.value })}
+          onChange={(event) => edit({ description: event.target.value })}
         />
       </div>
       <div className="flex flex-col gap-1">
@@ -61,7 +64,7 @@ export function SkillEditor({
           className="font-mono"
           placeholder={t("account.skillBodyPlaceholder")}
           value={form.body}
-          onChange={(event) => setForm({ ...form, body: event.target.value })}
+          onChange={(event) => edit({ body: event.target.value })}
         />
       </div>
       <EditorActions
