@@ -13,6 +13,7 @@ export { BoardDropOverlay } from "./tearoff/BoardDropOverlay";
 export { bringTearOffBoardForward } from "./tearoff/boardWindowsApi";
 export { BoardWindow, ProjectBoardPage, WorkspaceBoardPage } from "./components/BoardPage";
 export { QueueControls } from "./components/QueueControls";
+export { BoardFilterBar } from "./components/BoardFilterBar";
 export { ProjectQueueButton } from "./components/ProjectQueueButton";
 export { ProjectRunButton } from "./components/ProjectRunButton";
 export { useTaskReset } from "./hooks/useTaskReset";

@@ -58,20 +58,26 @@ export function WorkspaceBoardPage() {
   return <BoardPage scope={scope} />;
 }
 
-/** One project's board. */
+/**
+ * One project's board. Inside the project page the page's header shows the
+ * filters: the board reads them from the URL, and the overdue-only switch
+ * from `overdueOnly`.
+ */
 export function ProjectBoardPage({
   projectId,
   onControlsChange,
+  overdueOnly,
 }: {
   projectId: string;
   onControlsChange?: ReportPageControls;
+  overdueOnly?: boolean;
 }) {
   const { currentAccount } = useAuth();
   const scope = useMemo<BoardScope | null>(
     () => (currentAccount ? { kind: "project", accountId: currentAccount.id, projectId } : null),
     [currentAccount, projectId],
   );
-  return <BoardPage scope={scope} onControlsChange={onControlsChange} />;
+  return <BoardPage scope={scope} onControlsChange={onControlsChange} pageOverdueOnly={overdueOnly} />;
 }
 
 function useSelectedTask(shown: readonly KanbanTask[], loaded: boolean) {
@@ -121,7 +127,15 @@ function useCovers(tasks: readonly KanbanTask[]) {
   return covers;
 }
 
-function BoardPage({ scope, onControlsChange }: { scope: BoardScope | null; onControlsChange?: ReportPageControls }) {
+function BoardPage({
+  scope,
+  onControlsChange,
+  pageOverdueOnly,
+}: {
+  scope: BoardScope | null;
+  onControlsChange?: ReportPageControls;
+  pageOverdueOnly?: boolean;
+}) {
   const t = useTranslate();
   const { user, profile, currentAccount } = useAuth();
   const columns = useAccountColumns();
@@ -146,7 +160,10 @@ function BoardPage({ scope, onControlsChange }: { scope: BoardScope | null; onCo
 
   const kanban = useKanbanTasks(data, today);
   const [filters, setFilters] = useTaskFiltersParam();
-  const [overdueOnly, setOverdueOnly] = useState(false);
+  // Inside the project page the page's header holds the board's title, filters and actions.
+  const framed = onControlsChange !== undefined;
+  const [ownOverdueOnly, setOverdueOnly] = useState(false);
+  const overdueOnly = framed ? pageOverdueOnly === true : ownOverdueOnly;
   const byId = useMemo(() => new Map(data.tasks.map((task) => [task.id, task])), [data.tasks]);
   const shown = useMemo(
     () =>
@@ -250,9 +267,9 @@ function BoardPage({ scope, onControlsChange }: { scope: BoardScope | null; onCo
   const boardRecord = scope?.kind === "project" ? projectBoard(scope.projectId, data.projects[0]?.name) : GLOBAL_BOARD;
   const page = (
     <div className="flex h-full min-h-0 flex-col gap-3 p-4" data-testid="board-page">
-      <div className="flex flex-wrap items-center gap-3">
-        <h1 className="text-lg font-semibold">{title}</h1>
-        {onControlsChange ? null : (
+      {framed ? null : (
+        <div className="flex flex-wrap items-center gap-3">
+          <h1 className="text-lg font-semibold">{title}</h1>
           <QueueControls
             running={queue.running}
             busy={queue.busy}
@@ -261,57 +278,53 @@ function BoardPage({ scope, onControlsChange }: { scope: BoardScope | null; onCo
             onStop={() => void queue.stop()}
             remote={queue.remote}
           />
-        )}
-        <BoardFilterBar
-          filters={filters}
-          onChange={setFilters}
-          userId={userId}
-          tagOptions={tagOptionsOf(kanban)}
-          projectOptions={
-            scope?.kind === "account"
-              ? data.projects.map((project) => ({ value: project.id, label: project.name }))
-              : null
-          }
-          overdueOnly={overdueOnly}
-          onOverdueOnly={setOverdueOnly}
-        />
-        <div className="ml-auto flex items-center gap-1">
-          {onControlsChange ? null : (
-            <>
-              {scope?.kind === "project" && data.projects[0] ? <ProjectRunButton project={data.projects[0]} /> : null}
-              {canWrite && newTask.available ? <NewTaskTrigger onClick={() => createTask()} /> : null}
+          <BoardFilterBar
+            filters={filters}
+            onChange={setFilters}
+            userId={userId}
+            tagOptions={tagOptionsOf(kanban)}
+            projectOptions={
+              scope?.kind === "account"
+                ? data.projects.map((project) => ({ value: project.id, label: project.name }))
+                : null
+            }
+            overdueOnly={overdueOnly}
+            onOverdueOnly={setOverdueOnly}
+          />
+          <div className="ml-auto flex items-center gap-1">
+            {scope?.kind === "project" && data.projects[0] ? <ProjectRunButton project={data.projects[0]} /> : null}
+            {canWrite && newTask.available ? <NewTaskTrigger onClick={() => createTask()} /> : null}
+            <Button
+              size="icon"
+              variant="ghost"
+              aria-label={t("kanban.undo")}
+              disabled={!actions.canUndo}
+              onClick={() => void actions.undo()}
+            >
+              <Undo2 />
+            </Button>
+            <Button
+              size="icon"
+              variant="ghost"
+              aria-label={t("kanban.redo")}
+              disabled={!actions.canRedo}
+              onClick={() => void actions.redo()}
+            >
+              <Redo2 />
+            </Button>
+            {canWrite ? (
               <Button
-                size="icon"
-                variant="ghost"
-                aria-label={t("kanban.undo")}
-                disabled={!actions.canUndo}
-                onClick={() => void actions.undo()}
+                size="sm"
+                variant={selection.multiSelectActive ? "secondary" : "outline"}
+                aria-pressed={selection.multiSelectActive}
+                onClick={selection.multiSelectActive ? selection.exitMultiSelect : selection.enterMultiSelect}
               >
-                <Undo2 />
+                {selection.multiSelectActive ? t("kanban.cancelSelect") : t("kanban.multiSelect")}
               </Button>
-              <Button
-                size="icon"
-                variant="ghost"
-                aria-label={t("kanban.redo")}
-                disabled={!actions.canRedo}
-                onClick={() => void actions.redo()}
-              >
-                <Redo2 />
-              </Button>
-              {canWrite ? (
-                <Button
-                  size="sm"
-                  variant={selection.multiSelectActive ? "secondary" : "outline"}
-                  aria-pressed={selection.multiSelectActive}
-                  onClick={selection.multiSelectActive ? selection.exitMultiSelect : selection.enterMultiSelect}
-                >
-                  {selection.multiSelectActive ? t("kanban.cancelSelect") : t("kanban.multiSelect")}
-                </Button>
-              ) : null}
-            </>
-          )}
+            ) : null}
+          </div>
         </div>
-      </div>
+      )}
       {selection.multiSelectActive && canWrite ? (
         <BatchToolbar
           count={selection.selectedIds.length}
@@ -344,7 +357,9 @@ function BoardPage({ scope, onControlsChange }: { scope: BoardScope | null; onCo
             {t("common.loading")}
           </p>
         ) : scope?.kind === "project" && data.tasks.length === 0 ? (
-          <EmptyProjectBoard canWrite={canWrite && newTask.available} onCreateTask={() => createTask(true)} />
+          <div className="flex min-w-0 flex-1 overflow-auto">
+            <EmptyProjectBoard canWrite={canWrite && newTask.available} onCreateTask={() => createTask(true)} />
+          </div>
         ) : (
           <div className="min-w-0 flex-1">
             <BoardView

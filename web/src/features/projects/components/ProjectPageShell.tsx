@@ -5,10 +5,13 @@ import { useAuth } from "@/features/auth";
 import type { ProjectEntry } from "@/features/projects-store";
 import { AutopilotSettingsDialog } from "@/features/autopilot";
 import {
+  BoardFilterBar,
   ProjectBoardPage,
   ProjectQueueButton,
   ProjectRunButton,
+  tagOptionsOf,
   useBoardData,
+  useTaskFiltersParam,
   type ReportPageControls,
 } from "@/features/board";
 import { NewTaskButton, NewTaskTrigger } from "@/features/new-task";
@@ -95,6 +98,9 @@ export function ProjectPageShell({
     [currentAccount, projectId],
   );
   const board = useBoardData(scope);
+  const [filters, setFilters] = useTaskFiltersParam();
+  const [overdueOnly, setOverdueOnly] = useState(false);
+  const tagOptions = useMemo(() => tagOptionsOf(board.data.tasks), [board.data.tasks]);
   // The board needs only the project's row, which its own read brings: it is
   // drawn with that while the projects store still reads members and progress.
   const boardRow = view === "kanban" ? board.data.projects.find((row) => row.id === projectId) : undefined;
@@ -154,7 +160,18 @@ export function ProjectPageShell({
         <span className="ml-2 truncate text-sm font-semibold" data-testid="project-page-name">
           {name}
         </span>
-        <div className="ml-auto flex items-center gap-1">
+        {view === "kanban" ? (
+          <BoardFilterBar
+            filters={filters}
+            onChange={setFilters}
+            userId={user?.id ?? null}
+            tagOptions={tagOptions}
+            projectOptions={null}
+            overdueOnly={overdueOnly}
+            onOverdueOnly={setOverdueOnly}
+          />
+        ) : null}
+        <div className="ml-auto flex flex-wrap items-center justify-end gap-1">
           {taskView ? <ProjectQueueButton projectId={projectId} data={board.data} /> : null}
           {panels.assistant && view !== "analysis" ? (
             <Button
@@ -208,6 +225,7 @@ export function ProjectPageShell({
             projectId={projectId}
             projectName={name}
             onControlsChange={pageControls.report}
+            overdueOnly={overdueOnly}
             overview={
               <ProjectOverviewPage
                 projectId={projectId}
@@ -319,17 +337,20 @@ function ViewBody({
   projectId,
   projectName,
   onControlsChange,
+  overdueOnly,
   overview,
 }: {
   view: ProjectView;
   projectId: string;
   projectName: string;
   onControlsChange: ReportPageControls;
+  overdueOnly: boolean;
   overview: ReactNode;
 }) {
   const t = useTranslate();
   if (view === "project") return overview;
-  if (view === "kanban") return <ProjectBoardPage projectId={projectId} onControlsChange={onControlsChange} />;
+  if (view === "kanban")
+    return <ProjectBoardPage projectId={projectId} onControlsChange={onControlsChange} overdueOnly={overdueOnly} />;
   if (view === "gantt")
     return <ProjectGanttPage projectId={projectId} projectName={projectName} onControlsChange={onControlsChange} />;
   if (view === "resources") return <ProjectResourcesView projectId={projectId} />;

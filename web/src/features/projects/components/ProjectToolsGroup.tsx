@@ -20,7 +20,11 @@ export function ProjectToolsGroup({
   const canWrite = controls?.canWrite ?? false;
   const multiSelect = canWrite ? (controls?.multiSelectActive ?? null) : null;
   return (
-    <div role="group" aria-label={t("projectPage.tools")} className="flex items-center gap-1 rounded-md border p-0.5">
+    <div
+      role="group"
+      aria-label={t("projectPage.tools")}
+      className="flex flex-wrap items-center gap-1 rounded-md border p-0.5"
+    >
       {multiSelect !== null && controls ? (
         <Button
           size="sm"
