@@ -4,6 +4,9 @@
 // the card stays there; a conflict leaves git as it was and sends the task to
 // the error column with the conflict comment; a member without the right to
 // merge into the primary branch is refused and the card stays where it was.
+// On the real board, a card's menu opens its task's changes in the diff
+// viewer; in the task editor the start branch is picked from the folder's
+// tree and stored.
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -40,9 +43,15 @@ async function taskWithBranch(name, branchText, mainText) {
   return { task, repo };
 }
 
-async function openBoard(person, repo) {
+async function openBoard(person, repo, extra = {}) {
   const page = await browser.context.newPage();
-  const address = new URLSearchParams({ cwd: repo.dir, email: person.email, password: person.password, ...place });
+  const address = new URLSearchParams({
+    cwd: repo.dir,
+    email: person.email,
+    password: person.password,
+    ...place,
+    ...extra,
+  });
   await page.goto(`${served.pageUrl}?${address}`);
   return page;
 }
@@ -171,6 +180,84 @@ describe("a card moved into a merge column", () => {
     const stored = await storedTask(task.id);
     assert.equal(stored.status, REVIEW);
     assert.equal(stored.git_merged_at, null);
+    await page.close();
+  });
+});
+
+/** Opens the card's menu until `check` holds of its item texts, and answers them. */
+async function cardMenu(page, card, check, label) {
+  return eventually(
+    async () => {
+      await card.click({ button: "right" });
+      return page.evaluate(() => window.shownMenu());
+    },
+    check,
+    label,
+  );
+}
+
+const cardNamed = (page, name) => page.getByTestId("task-card").filter({ hasText: name });
+
+describe("a task's git from its card and from its editor", () => {
+  it("opens a card's changes from its menu in the diff viewer", async () => {
+    const { task, repo } = await taskWithBranch("Leggi note", "letto\n");
+    const page = await openBoard(owner, repo, { view: "board" });
+    const card = cardNamed(page, "Leggi note");
+    await card.waitFor({ timeout: 30_000 });
+    // The entries come once the board knows the project's folder.
+    const items = await cardMenu(
+      page,
+      card,
+      (texts) => texts.includes("Vedi modifiche"),
+      "the card offers its changes",
+    );
+    assert.ok(items.includes("Prova sul computer"));
+    assert.equal(await page.evaluate(() => window.chooseMenuItem("Vedi modifiche")), true);
+
+    const file = page.locator('section[data-path="notes.txt"]');
+    await file.getByRole("table").waitFor({ timeout: 30_000 });
+    assert.equal(await file.locator("tr", { hasText: "letto" }).count(), 1);
+    await page.getByText(`${task.branch} · da main · 1 file · split view`).waitFor();
+
+    // A task without a branch has nothing to show: its card's menu leaves the git entries out.
+    await page.keyboard.press("Escape");
+    await newBranchTask(owner.rest, place, "Senza ramo", REVIEW);
+    await page.reload();
+    const bare = cardNamed(page, "Senza ramo");
+    await bare.waitFor({ timeout: 30_000 });
+    await cardMenu(page, card, (texts) => texts.includes("Vedi modifiche"), "the branch's card offers its changes");
+    const plain = await cardMenu(page, bare, (texts) => !texts.includes("Vedi modifiche"), "the bare card's menu");
+    assert.ok(plain.length > 0 && !plain.includes("Prova sul computer"));
+    await page.close();
+  });
+
+  it("picks the start branch from the folder's tree in the task editor and stores it", async () => {
+    const { task: source, repo } = await taskWithBranch("Base note", "base\n");
+    const task = await newBranchTask(owner.rest, place, "Nuova pagina", REVIEW, { create_git_branch: true });
+    // The branch the task's first run would create is not a start it can pick.
+    repo.git("branch", task.branch);
+    const page = await openBoard(owner, repo, { view: "editor", taskId: task.id });
+    const editor = page.getByTestId("task-editor-dialog");
+    // The field starts from the project's primary branch, shown by its name in the tree.
+    const start = editor.getByRole("button", { name: "Task di partenza" });
+    await editor.locator('button[data-branch="main"]', { hasText: "Progetto principale" }).waitFor({ timeout: 30_000 });
+    await start.click();
+
+    const picker = page.getByRole("dialog", { name: "Scegli il branch di partenza" });
+    const list = picker.getByRole("listbox", { name: "Scegli il branch di partenza" });
+    await list.locator(`li[data-branch="${source.branch}"]`).waitFor({ timeout: 30_000 });
+    const offered = await list.getByRole("option").evaluateAll((rows) => rows.map((row) => row.dataset.branch));
+    assert.deepEqual(offered.sort(), [source.branch, "main"]);
+    await list.getByRole("option", { name: /Base note/ }).click();
+    await picker.waitFor({ state: "detached" });
+    await editor.locator(`button[data-branch="${source.branch}"]`, { hasText: "Base note" }).waitFor();
+
+    await editor.getByRole("button", { name: "Salva" }).click();
+    await eventually(
+      async () => (await owner.rest.select("tasks", `select=git_base_branch&id=eq.${task.id}`))[0],
+      (row) => row.git_base_branch === source.branch,
+      "the start branch is stored",
+    );
     await page.close();
   });
 });

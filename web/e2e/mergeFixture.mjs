@@ -31,13 +31,13 @@ export async function mergeTeam(tag) {
   return { owner, member, place: { accountId, projectId } };
 }
 
-/** A task of the project in `status`, with the branch the web UI derives for it. */
-export async function newBranchTask(rest, place, name, status) {
+/** A task of the project in `status` (with the other fields of `extra`), with the branch the web UI derives for it. */
+export async function newBranchTask(rest, place, name, status, extra = {}) {
   const task = await rest.rpc("create_task_atomic", {
     p_account_id: place.accountId,
     p_project_id: place.projectId,
     p_task_id: null,
-    p_task_data: { name, status },
+    p_task_data: { name, status, ...extra },
   });
   const id = task.id ?? task;
   return { id, branch: taskBranchOf(id, name) };

@@ -43,3 +43,44 @@ export function inMemoryStore(): LocalCommands {
     },
   };
 }
+
+type MenuItem = { id?: string; text?: string; items?: MenuItem[] };
+
+function itemNamed(items: readonly MenuItem[], text: string): MenuItem | undefined {
+  for (const item of items) {
+    if (item.text === text && !item.items) return item;
+    const inner = item.items ? itemNamed(item.items, text) : undefined;
+    if (inner) return inner;
+  }
+  return undefined;
+}
+
+/**
+ * The native context menus as the page sees them: the shell keeps the last
+ * menu built, `window.shownMenu()` lists its item texts and
+ * `window.chooseMenuItem(text)` chooses one the way the native side reports
+ * a choice, answering whether it acted.
+ */
+export function standInContextMenus(runChosen: (id: string) => boolean): void {
+  const shell = window.__PLINTHWICK_SHELL__!;
+  let shown: MenuItem[] = [];
+  let resources = 0;
+  const fallback = shell.shell;
+  shell.shell = async (operation, args = {}) => {
+    if (operation === "menu.new") {
+      shown = (args.items as MenuItem[]) ?? [];
+      return ++resources;
+    }
+    if (operation === "menu.popup" || operation === "resources.close") return null;
+    return fallback(operation, args);
+  };
+  const texts = (items: readonly MenuItem[]): string[] =>
+    items.flatMap((item) => [...(item.text ? [item.text] : []), ...texts(item.items ?? [])]);
+  Object.assign(window, {
+    shownMenu: () => texts(shown),
+    chooseMenuItem: (text: string) => {
+      const item = itemNamed(shown, text);
+      return item?.id ? runChosen(item.id) : false;
+    },
+  });
+}

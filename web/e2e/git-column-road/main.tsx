@@ -4,19 +4,27 @@
 // plainly with one button per column to move them there, and git done by
 // the agent host through the stand-in shell.
 // (?cwd=&email=&password=&accountId=&projectId=)
+// With &view=board the real project board instead, its card menus standing
+// in for the native ones; with &view=editor&taskId= the task's editor.
 import { createRoot } from "react-dom/client";
 import { useEffect, useState } from "react";
-import { useBoardActions, useBoardData, useKanbanTasks, useToday } from "@/features/board";
+import { BrowserRouter } from "react-router";
+import { AuthProvider, useAuth } from "@/features/auth";
+import { ProjectBoardPage, useBoardActions, useBoardData, useKanbanTasks, useToday } from "@/features/board";
+import { runNativeContextAction } from "@/features/desktop-menus";
+import { TaskEditorDialog } from "@/features/task-detail";
 import { projectLocalPaths } from "@/features/projects";
-import { useAccountColumnsState } from "@/features/tasks";
+import { AccountColumnsProvider, useAccountColumnsState } from "@/features/tasks";
 import { AppToaster } from "@/features/toasts";
 import { backendClient } from "@/platform/backend";
 import { writePersistedSetting } from "@/platform/store/persistedSetting";
 import { loadPersistentStore } from "@/platform/store/persistentStore";
 import { ConfirmDialogHost } from "@/ui/confirm";
-import { inMemoryStore, installStandInShell } from "../standInShell";
+import { TooltipProvider } from "@/ui/kit/Tooltip";
+import { inMemoryStore, installStandInShell, standInContextMenus } from "../standInShell";
 
 installStandInShell(inMemoryStore());
+standInContextMenus(runNativeContextAction);
 
 const query = new URLSearchParams(window.location.search);
 const place = Object.fromEntries(
@@ -24,6 +32,25 @@ const place = Object.fromEntries(
 );
 const gitUser = { name: "Ada", email: "ada@example.org" };
 const scope = { kind: "project" as const, accountId: place.accountId, projectId: place.projectId };
+const view = query.get("view");
+const taskId = query.get("taskId") ?? "";
+
+/** The application's own pages of the project, inside what they need of the shell's frame. */
+function ProjectPages() {
+  const accountId = useAuth().currentAccount?.id ?? null;
+  if (!accountId) return null;
+  return (
+    <AccountColumnsProvider accountId={accountId}>
+      {view === "editor" ? (
+        <TaskEditorDialog projectId={place.projectId} taskId={taskId} onClose={() => undefined} />
+      ) : (
+        <div style={{ height: "90vh" }}>
+          <ProjectBoardPage projectId={place.projectId} />
+        </div>
+      )}
+    </AccountColumnsProvider>
+  );
+}
 
 function Board({ userId }: { userId: string }) {
   const columns = useAccountColumnsState(place.accountId);
@@ -87,7 +114,16 @@ function ColumnRoadPage() {
       <AppToaster />
       <ConfirmDialogHost />
       {failure ? <p role="alert">{failure}</p> : null}
-      {userId ? <Board userId={userId} /> : null}
+      {userId && !view ? <Board userId={userId} /> : null}
+      {userId && view ? (
+        <BrowserRouter>
+          <AuthProvider>
+            <TooltipProvider>
+              <ProjectPages />
+            </TooltipProvider>
+          </AuthProvider>
+        </BrowserRouter>
+      ) : null}
     </main>
   );
 }

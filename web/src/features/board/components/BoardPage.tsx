@@ -390,6 +390,9 @@ function BoardPage({
               onOpenChecklist={setChecklistTaskId}
               runs={runs}
               git={git}
+              gitActionsOf={(task) =>
+                taskGitActionsOf(git, task, resolveProjectGitIdentity(task.project_id, profile, user))
+              }
             />
           </div>
         )}

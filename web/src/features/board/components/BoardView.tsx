@@ -8,6 +8,7 @@ import {
   type ColumnDefinition,
 } from "@/features/tasks";
 import { NativeContextMenuHost, useNativeContextMenu, type ContextMenuAction } from "@/features/desktop-menus";
+import { TaskGitCommand, trimmedOrNull, type TaskGitActionsProps, type TaskGitCommandKind } from "@/features/git";
 import { ApprovalBadge } from "@/features/task-approvals";
 import { usePersistedSetting } from "@/platform/store/persistedSetting";
 import type { KanbanTask } from "../model/boardTasks";
@@ -56,9 +57,14 @@ export interface BoardViewProps {
   onOpenChecklist(taskId: string): void;
   runs: BoardRunFacts;
   git: CardGitFacts;
+  /** A card's git entries (its changes, a trial on the computer); null for a task without a folder here. */
+  gitActionsOf?: (task: KanbanTask) => Omit<TaskGitActionsProps, "task"> | null;
 }
 
 type MenuContext = { kind: "card"; task: KanbanTask } | { kind: "column"; column: string };
+
+/** A git action chosen in a card's menu, running until its dialog closes. */
+type CardGitRequest = { task: KanbanTask; action: TaskGitCommandKind; git: Omit<TaskGitActionsProps, "task"> };
 
 /** The columns of a board with drag and drop, frozen columns and the approval column. */
 export function BoardView(props: BoardViewProps) {
@@ -103,7 +109,13 @@ export function BoardView(props: BoardViewProps) {
   });
 
   const menu = useNativeContextMenu<MenuContext>();
-  const menuActions = useMenuActions(menu.menu?.context ?? null, props, boardColumns, frozen, setFrozen, setCreating);
+  const [gitRequest, setGitRequest] = useState<CardGitRequest | null>(null);
+  const menuActions = useMenuActions(menu.menu?.context ?? null, props, boardColumns, {
+    frozen,
+    setFrozen,
+    openCreate: setCreating,
+    openGit: setGitRequest,
+  });
   const columnsRef = useRef(byColumn);
   columnsRef.current = byColumn;
   const frozenRef = useRef(frozen);
@@ -268,6 +280,15 @@ export function BoardView(props: BoardViewProps) {
           </div>
         ) : null}
         <NativeContextMenuHost menu={menu.menu} actions={menuActions} onClose={menu.close} />
+        {gitRequest ? (
+          <TaskGitCommand
+            key={`${gitRequest.task.id}:${gitRequest.action}`}
+            task={gitRequest.task}
+            {...gitRequest.git}
+            action={gitRequest.action}
+            onDone={() => setGitRequest(null)}
+          />
+        ) : null}
       </div>
     </TickerContext.Provider>
   );
@@ -338,14 +359,34 @@ interface ApprovalColumnProps {
   onOpen(taskId: string): void;
 }
 
+interface MenuHandlers {
+  frozen: string[];
+  setFrozen: (keys: string[]) => void;
+  openCreate: (column: string) => void;
+  openGit: (request: CardGitRequest) => void;
+}
+
+/** A card's git entries, for a task with a branch in a project whose folder is on this computer. */
+function cardGitEntries(
+  task: KanbanTask,
+  props: BoardViewProps,
+  openGit: MenuHandlers["openGit"],
+  t: (key: string) => string,
+): ContextMenuAction[] {
+  const git = trimmedOrNull(task.git_branch) ? props.gitActionsOf?.(task) : null;
+  if (!git) return [];
+  return [
+    { id: "changes", label: t("workspace.seeChanges"), onSelect: () => openGit({ task, action: "changes", git }) },
+    { id: "trial", label: t("workspace.tryOnComputer"), onSelect: () => openGit({ task, action: "trial", git }) },
+  ];
+}
+
 /** The native context menu's entries of a card or a column header. */
 function useMenuActions(
   context: MenuContext | null,
   props: BoardViewProps,
   columns: string[],
-  frozen: string[],
-  setFrozen: (keys: string[]) => void,
-  openCreate: (column: string) => void,
+  { frozen, setFrozen, openCreate, openGit }: MenuHandlers,
 ): ContextMenuAction[] {
   const t = useTranslate();
   if (!context) return [];
@@ -369,6 +410,7 @@ function useMenuActions(
   const { task } = context;
   const actions: ContextMenuAction[] = [
     { id: "open", label: t("common.open"), onSelect: () => props.onSelectTask(task.id) },
+    ...cardGitEntries(task, props, openGit, t),
   ];
   if (!props.canWrite) return actions;
   actions.push({ id: "edit", label: t("common.edit"), onSelect: () => props.onEditTask(task.id) });

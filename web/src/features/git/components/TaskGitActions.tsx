@@ -27,10 +27,11 @@ export interface TaskGitActionsProps {
   onAutoOpenChangesHandled?: () => void;
 }
 
-/** A task's own git buttons, in the desktop application: its changes in the diff dialog and a trial on the computer. */
-export function TaskGitActions(props: TaskGitActionsProps) {
+type TaskGitSource = Omit<TaskGitActionsProps, "autoOpenChanges" | "onAutoOpenChangesHandled">;
+
+/** What a task's git entries share wherever they are offered: the plan, its two actions and the diff dialog. */
+function useTaskGit(props: TaskGitSource) {
   const { task } = props;
-  const t = useTranslate();
   const desktop = isDesktopApp();
   const folder = props.cwd?.trim() || null;
   const { tree, error, setTree } = useGitTree(folder, desktop);
@@ -38,23 +39,14 @@ export function TaskGitActions(props: TaskGitActionsProps) {
   const [open, setOpen] = useState(false);
   const [trying, setTrying] = useState(false);
   const diff = useBranchSnapshot(folder, plan.branch, plan.base, open, task.id);
-  const autoHandled = useRef(false);
 
-  const seeChanges = () => {
+  /** Opens the changes when they can be compared; otherwise says why. True when the dialog opened. */
+  const seeChanges = (): boolean => {
     if (!folder) toast.error(translate("workspace.connectFolder"));
     else if (!plan.canSeeChanges) toast.error(translate("workspace.noCompare"));
     else setOpen(true);
+    return folder !== null && plan.canSeeChanges;
   };
-
-  useEffect(() => {
-    // Waits for the folder's tree, unless reading it failed: then the button's own refusal shows.
-    if (!desktop || !props.autoOpenChanges || autoHandled.current || (folder && !tree && !error)) return;
-    autoHandled.current = true;
-    seeChanges();
-    props.onAutoOpenChangesHandled?.();
-  });
-
-  if (!desktop) return null;
 
   const tryOnComputer = async () => {
     if (!folder || !plan.trialBranch) return;
@@ -69,7 +61,54 @@ export function TaskGitActions(props: TaskGitActionsProps) {
       setTrying(false);
     }
   };
-  const inTrial = plan.trialBranch !== null && isSameBranch(tree?.preview?.source, plan.trialBranch);
+
+  const dialog = (
+    <GitDiffDialog
+      open={open}
+      onOpenChange={setOpen}
+      snapshot={diff.snapshot}
+      loading={diff.loading}
+      onRefresh={() => void diff.refresh({ fetchRemote: true })}
+    />
+  );
+  return {
+    desktop,
+    folder,
+    plan,
+    /** The tree is known (or there is no folder to read it from): the plan's answers hold. */
+    settled: !folder || tree !== null || error !== null,
+    open,
+    trying,
+    inTrial: plan.trialBranch !== null && isSameBranch(tree?.preview?.source, plan.trialBranch),
+    seeChanges,
+    tryOnComputer,
+    dialog,
+  };
+}
+
+/** Runs `action` once, inside the desktop application, as soon as `ready` holds. */
+function useOnceWhenReady(wanted: boolean, ready: boolean, action: () => void) {
+  const done = useRef(false);
+  useEffect(() => {
+    if (!isDesktopApp() || !wanted || done.current || !ready) return;
+    done.current = true;
+    action();
+  });
+}
+
+/** A task's own git buttons, in the desktop application: its changes in the diff dialog and a trial on the computer. */
+export function TaskGitActions(props: TaskGitActionsProps) {
+  const { task } = props;
+  const t = useTranslate();
+  const git = useTaskGit(props);
+  const { plan } = git;
+
+  useOnceWhenReady(props.autoOpenChanges === true, git.settled, () => {
+    git.seeChanges();
+    props.onAutoOpenChangesHandled?.();
+  });
+
+  if (!git.desktop) return null;
 
   return (
     <div className="flex flex-wrap items-center gap-2" data-task-git={task.id}>
@@ -78,26 +117,56 @@ export function TaskGitActions(props: TaskGitActionsProps) {
           {t("workspace.branchMissingNamed", { branch: plan.branch ?? "" })}
         </span>
       ) : null}
-      <Button size="sm" variant="outline" disabled={!plan.canSeeChanges} onClick={seeChanges}>
+      <Button size="sm" variant="outline" disabled={!plan.canSeeChanges} onClick={git.seeChanges}>
         {t("workspace.seeChanges")}
       </Button>
       <Button
         size="sm"
         variant="outline"
-        disabled={!folder || !plan.trialBranch || trying}
-        aria-pressed={inTrial}
+        disabled={!git.folder || !plan.trialBranch || git.trying}
+        aria-pressed={git.inTrial}
         title={t("workspace.tryHint")}
-        onClick={() => void tryOnComputer()}
+        onClick={() => void git.tryOnComputer()}
       >
-        {inTrial ? t("workspace.inTrial") : t("workspace.tryOnComputer")}
+        {git.inTrial ? t("workspace.inTrial") : t("workspace.tryOnComputer")}
       </Button>
-      <GitDiffDialog
-        open={open}
-        onOpenChange={setOpen}
-        snapshot={diff.snapshot}
-        loading={diff.loading}
-        onRefresh={() => void diff.refresh({ fetchRemote: true })}
-      />
+      {git.dialog}
     </div>
   );
+}
+
+export type TaskGitCommandKind = "changes" | "trial";
+
+/**
+ * One of a task's git actions asked for from elsewhere (a card's menu): it
+ * runs once the folder's tree is known, shows the diff dialog while the
+ * changes are open, and calls onDone when it is over.
+ */
+export function TaskGitCommand(props: TaskGitSource & { action: TaskGitCommandKind; onDone: () => void }) {
+  const git = useTaskGit(props);
+  const { plan } = git;
+  const finish = useRef(props.onDone);
+  finish.current = props.onDone;
+  const opened = useRef(false);
+
+  useOnceWhenReady(true, git.settled, () => {
+    if (props.action === "changes") {
+      if (!git.seeChanges()) finish.current();
+    } else if (plan.trialBranch) {
+      void git.tryOnComputer().finally(() => finish.current());
+    } else {
+      const text = plan.missing
+        ? translate("workspace.branchMissingNamed", { branch: plan.branch ?? "" })
+        : translate("workspace.trialFailed", { name: props.task.name });
+      toast.error(text);
+      finish.current();
+    }
+  });
+
+  useEffect(() => {
+    if (git.open) opened.current = true;
+    else if (opened.current) finish.current();
+  }, [git.open]);
+
+  return git.desktop ? git.dialog : null;
 }

@@ -2,7 +2,7 @@
 // and which branch a new task starts from when nobody chose one.
 import { translate } from "@/platform/i18n/translator";
 import type { GitBranchRow, GitTreeSnapshot } from "../api";
-import { taskBelongsToBranch } from "./branchNames";
+import { isSameBranch, taskBelongsToBranch } from "./branchNames";
 import type { GitTask } from "./gitTask";
 import { remoteSyncLabel } from "./workspaceRows";
 
@@ -90,4 +90,16 @@ export function defaultBaseBranch(
   const names = tree?.branches.map((row) => row.name) ?? [];
   if (names.includes("main")) return "main";
   return tree?.defaultBranch || tree?.current || names[0] || "main";
+}
+
+/**
+ * What the start-branch picker holds before anyone chose: the tree's branch
+ * of the default's name (as the tree spells it), else that name itself.
+ */
+export function startBranchChoice(
+  tree: Pick<GitTreeSnapshot, "defaultBranch" | "current" | "branches"> | null,
+  preferred?: string | null,
+): string {
+  const wanted = defaultBaseBranch(tree, preferred);
+  return tree?.branches.find((row) => isSameBranch(row.name, wanted))?.name ?? wanted;
 }

@@ -214,6 +214,7 @@ function TaskDetail({
             statusLocked: approvalMode,
             disabled: false,
           }}
+          gitFolder={gitProject ? localPath : null}
           onSaved={reload}
           onGone={onGone}
           submitLabel={t(submitLabelKey(approval.action))}

@@ -1,8 +1,9 @@
-import { useEffect, useRef, useState, type FormEvent } from "react";
+import { useCallback, useEffect, useRef, useState, type FormEvent } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { translate } from "@/platform/i18n/translator";
 import { toast } from "@/features/toasts";
 import { archiveTaskAtomic, deleteTaskAtomic } from "@/features/tasks";
+import { taskBranchName } from "@/features/git";
 import { askConfirmation } from "@/ui/confirm";
 import { Button } from "@/ui/kit";
 import type { TaskDetailData } from "../model/useTaskDetail";
@@ -14,7 +15,9 @@ import { TaskFormFields, type TaskFormContext } from "./TaskFormFields";
 interface TaskEditorProps {
   data: TaskDetailData;
   scope: Omit<EditorScope, "task" | "project" | "projectTasks">;
-  context: Omit<TaskFormContext, "taskId" | "projectTasks" | "agents" | "gitEnabled" | "branchLocked" | "agentRunMs">;
+  context: Omit<TaskFormContext, "taskId" | "projectTasks" | "agents" | "startBranch" | "agentRunMs">;
+  /** The project's folder on this computer, where the start branch is picked from its git tree. */
+  gitFolder: string | null;
   onSaved(): void;
   onGone(): void;
   /** The main button's text: the approval decision it also sends, or a plain save. */
@@ -42,6 +45,14 @@ function derivedBaseBranch(data: TaskDetailData, parentId: string | null): strin
   return parent?.git_branch?.trim() || data.project.git_primary_branch?.trim() || null;
 }
 
+/** The branch the task has, or the one its first run will create. */
+function ownBranchOf(data: TaskDetailData): string | null {
+  const { task, project } = data;
+  const recorded = task.git_branch?.trim();
+  if (recorded) return recorded;
+  return task.create_git_branch === false ? null : taskBranchName(task.id, task.name, project.git_conventions_enabled);
+}
+
 /** The form of a stored task with its save, archive and delete. */
 export function TaskEditor(props: TaskEditorProps) {
   const { data, scope, context, onSaved, onGone } = props;
@@ -59,6 +70,12 @@ export function TaskEditor(props: TaskEditorProps) {
   useEffect(() => {
     if (!dirty.current) setValues(initial());
   }, [task.id, task.updated_at]);
+
+  // Stable, so that the start-branch picker offers its default once rather than on every drawing.
+  const fillDefault = useCallback(
+    (patch: Partial<TaskFormValues>) => setValues((current) => ({ ...current, ...patch })),
+    [],
+  );
 
   const change = (patch: Partial<TaskFormValues>) => {
     dirty.current = true;
@@ -137,13 +154,24 @@ export function TaskEditor(props: TaskEditorProps) {
           values={values}
           errors={errors}
           change={change}
+          fillDefault={fillDefault}
           context={{
             ...context,
             taskId: task.id,
             projectTasks: data.projectTasks,
             agents: data.agents,
-            gitEnabled: data.project.git_enabled,
-            branchLocked,
+            startBranch: data.project.git_enabled
+              ? {
+                  projectId: data.project.id,
+                  projectName: data.project.name,
+                  folder: props.gitFolder,
+                  preferred: derivedBaseBranch(data, values.parent_task_id),
+                  ownBranch: ownBranchOf(data),
+                  locked: branchLocked,
+                  tasks: data.projectTasks,
+                  gitUser: scope.gitUser,
+                }
+              : null,
             agentRunMs: Number(task.agent_run_ms ?? 0),
             disabled: context.disabled || busy,
           }}

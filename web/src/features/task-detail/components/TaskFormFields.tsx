@@ -5,19 +5,14 @@ import { DictationButton } from "@/features/dictation";
 import { TASK_COLORS, type ColumnDefinition, type Tag } from "@/features/tasks";
 import { Input, Label, Textarea } from "@/ui/kit";
 import { mergeClassNames } from "@/ui/mergeClassNames";
-import {
-  BASE_BRANCH_LIMIT,
-  DESCRIPTION_LIMIT,
-  TASK_NAME_LIMIT,
-  type TaskFormErrors,
-  type TaskFormValues,
-} from "../model/taskForm";
+import { DESCRIPTION_LIMIT, TASK_NAME_LIMIT, type TaskFormErrors, type TaskFormValues } from "../model/taskForm";
 import { dependencyOptions, taskTreeOptions } from "../model/taskTree";
 import type { ProjectTaskOption } from "../api/taskDetail";
 import { AssigneePicker, type AssignableAgent, type AssignablePerson } from "./AssigneePicker";
 import { MultiPicker } from "./MultiPicker";
 import { ReviewChecklistField } from "./ReviewChecklistField";
 import { TaskTagPicker } from "./TaskTagPicker";
+import { TaskStartBranchPicker, type StartBranchContext } from "./TaskStartBranchPicker";
 
 export interface TaskFormContext {
   taskId: string | null;
@@ -28,9 +23,8 @@ export interface TaskFormContext {
   agents: readonly AssignableAgent[];
   tags: readonly Tag[];
   createTag(name: string): Promise<Tag>;
-  gitEnabled: boolean;
-  /** The task has its own branch: its starting point is fixed. */
-  branchLocked: boolean;
+  /** The branch the task starts from, when its project uses git. */
+  startBranch: StartBranchContext | null;
   /** The status cannot change while the task waits for approval. */
   statusLocked: boolean;
   agentRunMs: number;
@@ -41,6 +35,8 @@ interface TaskFormFieldsProps {
   values: TaskFormValues;
   errors: TaskFormErrors;
   change(patch: Partial<TaskFormValues>): void;
+  /** Fills in a value the form offers on its own; it does not count as an edit. */
+  fillDefault(patch: Partial<TaskFormValues>): void;
   context: TaskFormContext;
   /** Shown in the planning section when creating: the files to attach. */
   pendingAttachments?: ReactNode;
@@ -78,7 +74,14 @@ function Section({ title, children }: { title?: string; children: ReactNode }) {
 const SELECT_CLASS = "h-9 rounded-md border bg-card px-2 text-sm disabled:opacity-60";
 
 /** The full task form: what the task is, its planning, its team and its links. */
-export function TaskFormFields({ values, errors, change, context, pendingAttachments }: TaskFormFieldsProps) {
+export function TaskFormFields({
+  values,
+  errors,
+  change,
+  fillDefault,
+  context,
+  pendingAttachments,
+}: TaskFormFieldsProps) {
   const t = useTranslate();
   const parents = taskTreeOptions(context.projectTasks, context.taskId);
   const dependencyChoices = dependencyOptions(context.projectTasks, context.taskId, "");
@@ -226,21 +229,17 @@ export function TaskFormFields({ values, errors, change, context, pendingAttachm
             )}
           </Field>
         </div>
-        {context.gitEnabled ? (
+        {context.startBranch ? (
           <Field label={t("workspace.startTask")} error={errors.git_base_branch}>
             {(id) => (
-              <>
-                <Input
-                  id={id}
-                  maxLength={BASE_BRANCH_LIMIT}
-                  value={values.git_base_branch ?? ""}
-                  disabled={context.disabled || context.branchLocked}
-                  onChange={(event) => change({ git_base_branch: event.target.value || null })}
-                />
-                {context.branchLocked ? (
-                  <p className="text-xs text-muted-foreground">{t("workspace.startLocked")}</p>
-                ) : null}
-              </>
+              <TaskStartBranchPicker
+                inputId={id}
+                context={context.startBranch!}
+                value={values.git_base_branch ?? null}
+                disabled={context.disabled}
+                onPick={(branch) => change({ git_base_branch: branch })}
+                onDefault={(branch) => fillDefault({ git_base_branch: branch })}
+              />
             )}
           </Field>
         ) : null}

@@ -51,6 +51,11 @@ export const de: TextsOf<typeof it> = {
   workspace: {
     startTask: "Ausgangsaufgabe",
     startLocked: "Der Branch der Aufgabe existiert bereits: Der Ausgangspunkt lässt sich nicht mehr ändern.",
+    connectRepo: "Verknüpfe den lokalen Projektordner in der Desktop-App, um den Branch aus dem Tree zu wählen.",
+    readingTree: "Plinthwick Tree wird gelesen…",
+    pickFromTree: "Aus dem Tree wählen",
+    pickStartHint: "Der Branch der Aufgabe beginnt hier, sobald der Agent zu arbeiten beginnt.",
+    clearStartBranch: "Ausgangs-Branch entfernen",
   },
   taskDetail: {
     tabDescription: "Beschreibung",

@@ -51,6 +51,11 @@ export const en: TextsOf<typeof it> = {
   workspace: {
     startTask: "Starting task",
     startLocked: "The task's branch already exists: its starting point can no longer change.",
+    connectRepo: "Link the project's local folder in the desktop app to pick the branch from the tree.",
+    readingTree: "Reading Plinthwick Tree…",
+    pickFromTree: "Pick from the tree",
+    pickStartHint: "The task's branch starts from here when the agent begins working.",
+    clearStartBranch: "Remove the starting branch",
   },
   taskDetail: {
     tabDescription: "Description",

@@ -51,6 +51,11 @@ export const es: TextsOf<typeof it> = {
   workspace: {
     startTask: "Tarea de partida",
     startLocked: "La rama de la tarea ya existe: su punto de partida ya no puede cambiar.",
+    connectRepo: "Vincula la carpeta local del proyecto en la app de escritorio para elegir la rama del tree.",
+    readingTree: "Leyendo Plinthwick Tree…",
+    pickFromTree: "Elegir del tree",
+    pickStartHint: "La rama de la tarea parte de aquí cuando el agente empieza a trabajar.",
+    clearStartBranch: "Quitar la rama de partida",
   },
   taskDetail: {
     tabDescription: "Descripción",

@@ -51,6 +51,11 @@ export const fr: TextsOf<typeof it> = {
   workspace: {
     startTask: "Tâche de départ",
     startLocked: "La branche de la tâche existe déjà : son point de départ ne peut plus changer.",
+    connectRepo: "Associe le dossier local du projet dans l'app de bureau pour choisir la branche dans le tree.",
+    readingTree: "Lecture de Plinthwick Tree…",
+    pickFromTree: "Choisir dans le tree",
+    pickStartHint: "La branche de la tâche part d'ici quand l'agent commence à travailler.",
+    clearStartBranch: "Retirer la branche de départ",
   },
   taskDetail: {
     tabDescription: "Description",

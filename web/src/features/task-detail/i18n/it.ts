@@ -48,6 +48,11 @@ export const it = {
   workspace: {
     startTask: "Task di partenza",
     startLocked: "Il branch della task esiste già: il punto di partenza non si può più cambiare.",
+    connectRepo: "Collega la cartella locale del progetto nell'app desktop per scegliere il branch dal tree.",
+    readingTree: "Lettura Plinthwick Tree…",
+    pickFromTree: "Scegli dal tree",
+    pickStartHint: "Il branch della task parte da qui quando l'agente inizia a lavorare.",
+    clearStartBranch: "Togli il branch di partenza",
   },
   taskDetail: {
     tabDescription: "Descrizione",
