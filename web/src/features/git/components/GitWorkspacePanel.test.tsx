@@ -1,7 +1,7 @@
 import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import { fakeTables, type Answer, type RecordedQuery } from "@/test/fakeBackend";
-import { FakeNativeStore, installFakeShell, type FakeShell } from "@/test/fakeShell";
+import { deferred, FakeNativeStore, installFakeShell, type FakeShell } from "@/test/fakeShell";
 import { loadPersistentStore } from "@/platform/store/persistentStore";
 import { ConfirmDialogHost } from "@/ui/confirm";
 import { gitBranchRow } from "@/test/gitBranchRow";
@@ -26,6 +26,7 @@ vi.mock("@/features/toasts", () => ({ toast: toasts }));
 
 const { GitWorkspacePanel } = await import("./GitWorkspacePanel");
 const { setCachedGitTree } = await import("../model/gitTreeCache");
+const { markTaskFinished, markTaskRunning } = await import("@/features/agent-runtime");
 
 const row = gitBranchRow;
 
@@ -325,6 +326,32 @@ describe("GitWorkspacePanel", () => {
     fireEvent.click(screen.getByRole("button", { name: "Crea branch" }));
     await waitFor(() => expect(onSelectBranch).toHaveBeenLastCalledWith("feat/nuovo"));
     expect(callsOf("git_create_branch")).toEqual([{ cwd, branch: "feat/nuovo", base: "feature/notes" }]);
+  });
+
+  it("counts the agent runtime's running tasks, and stays open while it creates a start branch", async () => {
+    markTaskRunning("p1", { id: "t1", name: "Login" });
+    onTestFinished(() => markTaskFinished("p1", "t1"));
+    const onOpenChange = vi.fn();
+    await openPanel(TREE, { selectionMode: true, onOpenChange });
+    expect(within(branchItem("feature/login-t1")).getByText("In esecuzione")).toBeTruthy();
+
+    const creation = deferred<GitTreeSnapshot>();
+    fake.handle("git_create_branch", () => creation.promise);
+    fireEvent.change(screen.getByRole("textbox", { name: "Nome del nuovo branch" }), {
+      target: { value: "feat/lento" },
+    });
+    fireEvent.click(screen.getByRole("button", { name: "Crea branch" }));
+    await waitFor(() => expect(callsOf("git_create_branch")).toHaveLength(1));
+    fireEvent.keyDown(screen.getByRole("dialog"), { key: "Escape" });
+    expect(onOpenChange).not.toHaveBeenCalled();
+
+    creation.resolve(TREE);
+    // The field empties once the branch exists.
+    await waitFor(() =>
+      expect(screen.getByRole<HTMLInputElement>("textbox", { name: "Nome del nuovo branch" }).value).toBe(""),
+    );
+    fireEvent.keyDown(screen.getByRole("dialog"), { key: "Escape" });
+    expect(onOpenChange).toHaveBeenCalledWith(false);
   });
 
   it("opens a row's detail inline in compact mode and closes it on a second click", async () => {

@@ -1,4 +1,5 @@
 import { useEffect, useMemo, useState, type FormEvent, type ReactNode } from "react";
+import { useAgentRuntime } from "@/features/agent-runtime";
 import { toast } from "@/features/toasts";
 import { translate } from "@/platform/i18n/translator";
 import { useTranslate } from "@/platform/i18n/locale";
@@ -97,6 +98,7 @@ export interface GitWorkspacePanelProps {
 function CreateBranchForm(props: {
   bases: string[];
   initialBase: string;
+  busy: boolean;
   onCreate: (name: string, base: string) => Promise<boolean>;
 }) {
   const t = useTranslate();
@@ -104,7 +106,7 @@ function CreateBranchForm(props: {
   const [base, setBase] = useState(props.initialBase);
   const submit = async (event: FormEvent) => {
     event.preventDefault();
-    if (name.trim() && (await props.onCreate(name, base || props.initialBase))) setName("");
+    if (name.trim() && !props.busy && (await props.onCreate(name, base || props.initialBase))) setName("");
   };
   return (
     <form className="mt-4 flex flex-wrap items-center gap-2" onSubmit={(event) => void submit(event)}>
@@ -127,7 +129,7 @@ function CreateBranchForm(props: {
           </option>
         ))}
       </select>
-      <Button type="submit" size="sm" disabled={!name.trim()}>
+      <Button type="submit" size="sm" disabled={!name.trim() || props.busy}>
         {t("workspace.createStartBranch")}
       </Button>
     </form>
@@ -190,6 +192,11 @@ export function GitWorkspacePanel(props: GitWorkspacePanelProps) {
   const { open, cwd, projectId, tasks, remote } = props;
   const t = useTranslate();
   const local = useGitTree(cwd, open && !remote);
+  // The tasks the page names as running, and those the agent runtime runs in this project now.
+  const runtimeRunning = useAgentRuntime().projects[projectId]?.runningTaskIds;
+  const runningKey = [...new Set([...(props.runningTaskIds ?? []), ...(runtimeRunning ?? [])])].sort().join(",");
+  const runningList = useMemo(() => (runningKey ? runningKey.split(",") : []), [runningKey]);
+  const runningIds = useMemo(() => new Set(runningList), [runningList]);
   const { tree, loading, error, refresh } = remote ?? local;
   const folderActions = useBranchActions({
     cwd,
@@ -198,7 +205,7 @@ export function GitWorkspacePanel(props: GitWorkspacePanelProps) {
     tasks,
     gitUser: props.gitUser,
     startResolution: props.onResolveConflict,
-    runningTaskIds: props.runningTaskIds,
+    runningTaskIds: runningList,
   });
   const actions = remote ? remotePushActions(folderActions, remote) : folderActions;
   const pushBusy = remote?.pushBusy ?? false;
@@ -206,14 +213,13 @@ export function GitWorkspacePanel(props: GitWorkspacePanelProps) {
   const [diff, setDiff] = useState<{ branch: string; base: string } | null>(null);
   const [tab, setTab] = useState<"branches" | "releases">("branches");
   const [releaseBusy, setReleaseBusy] = useState(false);
+  const [creating, setCreating] = useState(false);
   const branchDiff = useBranchSnapshot(cwd, diff?.branch, diff?.base, diff !== null);
   const picking = props.selectionMode ?? false;
   const compact = props.compact ?? false;
   const working = useGitSnapshot(cwd, open && !picking);
   const [workingOpen, setWorkingOpen] = useState(false);
   const changedCount = working.snapshot?.files.length ?? 0;
-  const runningIds = useMemo(() => new Set(props.runningTaskIds ?? []), [props.runningTaskIds]);
-  const runningKey = [...runningIds].sort().join(",");
 
   useEffect(() => {
     if (!open || !source || !runningKey || pushBusy) return;
@@ -255,9 +261,14 @@ export function GitWorkspacePanel(props: GitWorkspacePanelProps) {
       )
     : [];
   const createBranch = async (name: string, base: string) => {
-    const created = await actions.create(name, base);
-    if (created && picking) props.onSelectBranch?.(name.trim());
-    return created;
+    setCreating(true);
+    try {
+      const created = await actions.create(name, base);
+      if (created && picking) props.onSelectBranch?.(name.trim());
+      return created;
+    } finally {
+      setCreating(false);
+    }
   };
 
   const rowCard = ({ row, linked, group }: PanelEntry, children?: ReactNode) => (
@@ -302,7 +313,10 @@ export function GitWorkspacePanel(props: GitWorkspacePanelProps) {
   };
 
   return (
-    <Dialog open={open} onOpenChange={(next) => (next || !releaseBusy ? props.onOpenChange(next) : undefined)}>
+    <Dialog
+      open={open}
+      onOpenChange={(next) => (next || !(releaseBusy || creating) ? props.onOpenChange(next) : undefined)}
+    >
       <DialogContent className="max-w-3xl">
         <DialogHeader>
           <DialogTitle>{picking ? t("workspace.pickStartTask") : "Plinthwick Tree"}</DialogTitle>
@@ -453,6 +467,7 @@ export function GitWorkspacePanel(props: GitWorkspacePanelProps) {
                     localNames[0] ??
                     "main"
                   }
+                  busy={creating}
                   onCreate={createBranch}
                 />
               ) : null}
