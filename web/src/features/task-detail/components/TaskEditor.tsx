@@ -9,7 +9,13 @@ import { Button } from "@/ui/kit";
 import type { TaskDetailData } from "../model/useTaskDetail";
 import { saveEditedTask } from "../model/saveTask";
 import { taskEditorSteps, type EditorScope } from "../model/taskEditorSteps";
-import { formValuesOf, taskFormErrors, type TaskFormErrors, type TaskFormValues } from "../model/taskForm";
+import {
+  formValuesOf,
+  inheritedStartBranch,
+  taskFormErrors,
+  type TaskFormErrors,
+  type TaskFormValues,
+} from "../model/taskForm";
 import { TaskFormFields, type TaskFormContext } from "./TaskFormFields";
 
 interface TaskEditorProps {
@@ -38,11 +44,9 @@ function failureText(failure: unknown): string {
   return (failure instanceof Error && failure.message.trim()) || translate("tasks.saveError");
 }
 
-/** The base a task's branch starts from when it names none: its parent's branch, else the primary one. */
+/** The base a task's branch starts from when it names none, for the editor's loaded project. */
 function derivedBaseBranch(data: TaskDetailData, parentId: string | null): string | null {
-  if (!data.project.git_enabled) return null;
-  const parent = data.projectTasks.find((task) => task.id === parentId);
-  return parent?.git_branch?.trim() || data.project.git_primary_branch?.trim() || null;
+  return inheritedStartBranch(data.project, data.projectTasks, parentId);
 }
 
 /** The branch the task has, or the one its first run will create. */

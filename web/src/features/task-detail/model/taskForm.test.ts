@@ -1,6 +1,12 @@
 import { describe, expect, it } from "vitest";
 import { creatableTagName, matchingTags } from "./tagChoice";
-import { newChecklistItem, newTaskFormValues, taskFormErrors, type TaskFormValues } from "./taskForm";
+import {
+  inheritedStartBranch,
+  newChecklistItem,
+  newTaskFormValues,
+  taskFormErrors,
+  type TaskFormValues,
+} from "./taskForm";
 import { dependencyOptions, taskTreeOptions } from "./taskTree";
 
 const valid: TaskFormValues = {
@@ -107,5 +113,26 @@ describe("tag choice", () => {
     expect(creatableTagName(tags, "  nuovo   tag ")).toBe("nuovo tag");
     expect(creatableTagName(tags, "x".repeat(41))).toBeNull();
     expect(creatableTagName(tags, "   ")).toBeNull();
+  });
+});
+
+describe("the start branch a task inherits", () => {
+  const project = { git_enabled: true, git_primary_branch: " develop " };
+  const tasks = [
+    { id: "branched", git_branch: "feature/a-1", git_base_branch: "main" },
+    { id: "on-base", git_branch: null, git_base_branch: "release/2" },
+    { id: "bare", git_branch: null, git_base_branch: null },
+  ];
+  it.each<[string, string | null, string | null]>([
+    ["the parent's branch", "branched", "feature/a-1"],
+    ["the base a parent without a branch works on", "on-base", "release/2"],
+    ["the primary branch under a parent with neither", "bare", "develop"],
+    ["the primary branch without a parent", null, "develop"],
+  ])("%s", (_, parentId, expected) => {
+    expect(inheritedStartBranch(project, tasks, parentId)).toBe(expected);
+  });
+
+  it("is none without git", () => {
+    expect(inheritedStartBranch({ ...project, git_enabled: false }, tasks, "branched")).toBeNull();
   });
 });

@@ -1,4 +1,5 @@
 import { DEFAULT_TASK_COLOR, isHexColor, localDay, type ChecklistItem } from "@/features/tasks";
+import { taskBranchOrBase } from "@/features/git";
 
 export const TASK_NAME_LIMIT = 150;
 export const DESCRIPTION_LIMIT = 2000;
@@ -105,6 +106,21 @@ export interface EditedTask {
   assignee_ids: string[];
   agent_ids: string[];
   tag_ids: string[];
+}
+
+/**
+ * The base a task's branch starts from when it names none: where its parent
+ * works (its branch, else the base it works on), else the primary branch;
+ * none without git.
+ */
+export function inheritedStartBranch(
+  project: { git_enabled: boolean; git_primary_branch: string | null },
+  tasks: readonly { id: string; git_branch: string | null; git_base_branch: string | null }[],
+  parentId: string | null,
+): string | null {
+  if (!project.git_enabled) return null;
+  const parent = tasks.find((task) => task.id === parentId);
+  return (parent ? taskBranchOrBase(parent) : null) || project.git_primary_branch?.trim() || null;
 }
 
 /** The form filled with a stored task; the base branch is the stored one, else the derived one. */
