@@ -177,6 +177,7 @@ export function GlobalSearch({
       ) : null}
       {person.reachable && accountId ? (
         <PersonActions
+          field={field}
           person={person.reachable}
           accountId={accountId}
           sameRoom={isSameRoom(person.reachable, currentRoomId)}

@@ -1,20 +1,27 @@
 import { X } from "lucide-react";
+import type { RefObject } from "react";
 import { useNavigate } from "react-router";
 import { toast } from "@/features/toasts";
 import { useTranslate } from "@/platform/i18n/locale";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { Button } from "@/ui/kit/Button";
 import { UserAvatarImage } from "@/features/avatars";
+import { useListPlacement } from "../model/useListPlacement";
 import { useRoomInvite } from "../model/useRoomInvite";
 import { officeRoomPath, SHARED_ROOM, personName, type DirectoryRow } from "../model/searchOptions";
 
+const POPOVER_WIDTH_REM = 18;
+
 /** What one can do with a person found in the search: walk to their room, invite them to one's table, call them. */
 export function PersonActions({
+  field,
   person,
   accountId,
   sameRoom,
   onClose,
 }: {
+  /** The search field the popover is anchored at. */
+  field: RefObject<HTMLElement | null>;
   person: DirectoryRow;
   accountId: string;
   /** The person is in the user's own room: there is nowhere to walk to. */
@@ -25,6 +32,7 @@ export function PersonActions({
   const navigate = useNavigate();
   const name = personName(person);
   const invite = useRoomInvite(accountId, person.id, name);
+  const placement = useListPlacement(field, true, POPOVER_WIDTH_REM);
   const go = (roomId: string) => {
     onClose();
     navigate(officeRoomPath(roomId, accountId));
@@ -41,7 +49,8 @@ export function PersonActions({
     <div
       role="dialog"
       aria-label={t("search.callTitle")}
-      className="absolute left-1/2 top-full z-50 mt-1 w-72 -translate-x-1/2 rounded-lg border bg-popover p-3 shadow-lg"
+      className="absolute top-full z-50 mt-1 rounded-lg border bg-popover p-3 shadow-lg"
+      style={placement ? { left: placement.left, width: placement.width } : { visibility: "hidden" }}
     >
       <div className="mb-3 flex items-center gap-2">
         <UserAvatarImage avatar={person.avatar} name={name} />

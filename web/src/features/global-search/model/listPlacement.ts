@@ -1,11 +1,11 @@
-// Where the result list sits under the search field: as wide as the list
-// asks, and shifted sideways so that it stays inside the window.
+// Where the result list and the person popover sit under the search field:
+// as wide as they ask, and shifted sideways so that they stay inside the window.
 
 const EDGE = 8;
 
-/** The list's width: 24 rem, or the window less 1 rem when that is narrower. */
-export function listWidth(windowWidth: number, rem: number): number {
-  return Math.min(24 * rem, windowWidth - rem);
+/** A width of `widthRem` rem (24 for the list), or the window less 1 rem when that is narrower. */
+export function listWidth(windowWidth: number, rem: number, widthRem = 24): number {
+  return Math.min(widthRem * rem, windowWidth - rem);
 }
 
 /**

@@ -1,8 +1,11 @@
 import { useLayoutEffect, useState, type RefObject } from "react";
 import { listLeft, listWidth } from "./listPlacement";
 
-/** The open list's width and left offset under the field, measured again whenever the window is resized. */
-export function useListPlacement(field: RefObject<HTMLElement | null>, open: boolean) {
+/**
+ * The width and left offset under the field of what opens there (`widthRem`
+ * wide at most), measured again whenever the window is resized.
+ */
+export function useListPlacement(field: RefObject<HTMLElement | null>, open: boolean, widthRem = 24) {
   const [placement, setPlacement] = useState<{ left: number; width: number } | null>(null);
   useLayoutEffect(() => {
     if (!open) return;
@@ -10,12 +13,12 @@ export function useListPlacement(field: RefObject<HTMLElement | null>, open: boo
       const box = field.current?.getBoundingClientRect();
       if (!box) return;
       const rem = parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
-      const width = listWidth(window.innerWidth, rem);
+      const width = listWidth(window.innerWidth, rem, widthRem);
       setPlacement({ width, left: listLeft(box, width, window.innerWidth) });
     };
     place();
     window.addEventListener("resize", place);
     return () => window.removeEventListener("resize", place);
-  }, [field, open]);
+  }, [field, open, widthRem]);
   return placement;
 }
