@@ -74,16 +74,29 @@ describe("team administration", () => {
     await page.close();
   });
 
-  it("shows no management controls to a member", async () => {
+  it("shows no management controls to a member, and reads no invitations for them", async () => {
+    // Back to the member's defaults: no right to invite.
+    await alice.rest.rpc("set_account_member_permissions", {
+      p_user_id: bob.id,
+      p_permissions: ["task.write", "chat.write"],
+    });
     const bobBrowser = await startBrowser();
     try {
       await signInOnce(bobBrowser, server.url, bob);
       const page = await bobBrowser.context.newPage();
+      const invitationReads = [];
+      page.on("request", (request) => {
+        if (request.url().includes("/rest/v1/account_invites")) invitationReads.push(request.url());
+      });
       await page.goto(`${server.url}/users`);
       const aliceCard = page.locator(`[data-testid="member-card"][data-user-id="${alice.id}"]`);
       await aliceCard.getByText("Proprietario").waitFor();
       assert.equal(await page.getByRole("combobox", { name: "Ruolo" }).count(), 0);
       assert.equal(await page.getByRole("button", { name: "Rimuovi" }).count(), 0);
+      assert.equal(await page.getByRole("button", { name: /^Inviti \(/ }).count(), 0, "no pending invitations button");
+      assert.equal(await page.getByRole("button", { name: "Invita utente" }).count(), 0, "no invitation dialog");
+      await page.waitForLoadState("networkidle");
+      assert.deepEqual(invitationReads, []);
     } finally {
       await bobBrowser.close();
     }
