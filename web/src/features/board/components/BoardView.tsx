@@ -8,7 +8,13 @@ import {
   type ColumnDefinition,
 } from "@/features/tasks";
 import { NativeContextMenuHost, useNativeContextMenu, type ContextMenuAction } from "@/features/desktop-menus";
-import { TaskGitCommand, trimmedOrNull, type TaskGitActionsProps, type TaskGitCommandKind } from "@/features/git";
+import {
+  cachedTaskGitPlan,
+  TaskGitCommand,
+  trimmedOrNull,
+  type TaskGitActionsProps,
+  type TaskGitCommandKind,
+} from "@/features/git";
 import { ApprovalBadge } from "@/features/task-approvals";
 import { usePersistedSetting } from "@/platform/store/persistedSetting";
 import type { KanbanTask } from "../model/boardTasks";
@@ -375,9 +381,11 @@ function cardGitEntries(
 ): ContextMenuAction[] {
   const git = trimmedOrNull(task.git_branch) ? props.gitActionsOf?.(task) : null;
   if (!git) return [];
+  // Read when the menu opens, so a branch tried since shows as being on trial.
+  const trialLabel = cachedTaskGitPlan(task, git).inTrial ? "workspace.inTrial" : "workspace.tryOnComputer";
   return [
     { id: "changes", label: t("workspace.seeChanges"), onSelect: () => openGit({ task, action: "changes", git }) },
-    { id: "trial", label: t("workspace.tryOnComputer"), onSelect: () => openGit({ task, action: "trial", git }) },
+    { id: "trial", label: t(trialLabel), onSelect: () => openGit({ task, action: "trial", git }) },
   ];
 }
 

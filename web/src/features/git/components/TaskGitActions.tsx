@@ -7,11 +7,10 @@ import { Button } from "@/ui/kit";
 import { gitPreviewBranch, type GitUser } from "../api";
 import { useBranchSnapshot } from "../flows/snapshotPolling";
 import { useGitTree } from "../hooks/useGitTree";
-import { isSameBranch } from "../model/branchNames";
 import type { DiffStat } from "../model/diffStat";
 import { errorText } from "../model/errorText";
 import type { GitTask } from "../model/gitTask";
-import { taskGitPlan } from "../model/taskGitPlan";
+import { isBranchInTrial, taskGitPlan } from "../model/taskGitPlan";
 import { GitDiffDialog } from "./GitDiffDialog";
 
 export interface TaskGitActionsProps {
@@ -79,7 +78,7 @@ function useTaskGit(props: TaskGitSource) {
     settled: !folder || tree !== null || error !== null,
     open,
     trying,
-    inTrial: plan.trialBranch !== null && isSameBranch(tree?.preview?.source, plan.trialBranch),
+    inTrial: isBranchInTrial(tree, plan.trialBranch),
     seeChanges,
     tryOnComputer,
     dialog,

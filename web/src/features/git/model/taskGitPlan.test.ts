@@ -2,7 +2,8 @@ import { describe, expect, it } from "vitest";
 import { gitBranchRow } from "@/test/gitBranchRow";
 import type { GitBranchRow, GitTreeSnapshot } from "../api";
 import type { GitTask } from "./gitTask";
-import { taskGitPlan } from "./taskGitPlan";
+import { setCachedGitTree } from "./gitTreeCache";
+import { cachedTaskGitPlan, taskGitPlan } from "./taskGitPlan";
 
 const row = gitBranchRow;
 
@@ -65,5 +66,25 @@ describe("taskGitPlan", () => {
     expect(taskGitPlan(stored, tree(), null, null)).toMatchObject({ canSeeChanges: true, trialBranch: DERIVED });
     const gone = { ...TASK, git_branch: "feature/x" };
     expect(taskGitPlan(gone, { ...tree(), remoteError: "offline" }, null, null).missing).toBe(false);
+  });
+});
+
+describe("cachedTaskGitPlan", () => {
+  const task = { ...TASK, git_branch: "feature/x", git_base_branch: "main" };
+  const preview = (source: string) => ({ branch: "preview", source, base: "main", current: true });
+  it.each([
+    { case: "the folder's trial is of the task's branch", preview: preview("feature/x"), inTrial: true },
+    { case: "the folder tries another branch", preview: preview("feature/y"), inTrial: false },
+    { case: "nothing is on trial", preview: undefined, inTrial: false },
+  ])("$case", ({ case: name, preview: shown, inTrial }) => {
+    const folder = `/repos/${name}`;
+    setCachedGitTree(folder, { ...tree(row("feature/x", { ahead: 1 })), preview: shown });
+    expect(cachedTaskGitPlan(task, { cwd: ` ${folder} ` })).toMatchObject({ trialBranch: "feature/x", inTrial });
+  });
+
+  it("has no trial for a branch the folder no longer has, nor before the folder's tree is read", () => {
+    setCachedGitTree("/repos/gone", { ...tree(), preview: preview("feature/x") });
+    expect(cachedTaskGitPlan(task, { cwd: "/repos/gone" })).toMatchObject({ missing: true, inTrial: false });
+    expect(cachedTaskGitPlan(task, { cwd: "/repos/unread" }).inTrial).toBe(false);
   });
 });

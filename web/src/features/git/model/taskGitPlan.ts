@@ -1,7 +1,8 @@
 import type { GitBranchRow, GitTreeSnapshot } from "../api";
-import { findTaskTreeBranch } from "./branchNames";
+import { findTaskTreeBranch, isSameBranch } from "./branchNames";
 import { taskBranchPair, taskDiffStat, type DiffStat } from "./diffStat";
 import type { GitTask } from "./gitTask";
+import { cachedGitTree, gitTreeError } from "./gitTreeCache";
 import { isBranchMissing } from "./mergedMarks";
 import { compareBaseOfBranch } from "./workspaceRows";
 
@@ -46,4 +47,25 @@ export function taskGitPlan(
     canSeeChanges: comparable && (existing !== null || changes),
     trialBranch: missing ? null : tryable,
   };
+}
+
+/** The folder's checkout shows the trial of this branch now. */
+export function isBranchInTrial(tree: GitTreeSnapshot | null, branch: string | null): boolean {
+  return branch !== null && isSameBranch(tree?.preview?.source, branch);
+}
+
+/**
+ * The task's plan by the tree the page last read of its folder, for entries
+ * drawn at the moment they are asked for (a card's menu), with whether its
+ * branch is on trial.
+ */
+export function cachedTaskGitPlan(
+  task: GitTask,
+  source: { cwd: string | null; diffStat?: DiffStat | null; conventionsEnabled?: boolean },
+): TaskGitPlan & { inTrial: boolean } {
+  const folder = source.cwd?.trim() || null;
+  const tree = folder ? cachedGitTree(folder) : null;
+  const error = folder ? gitTreeError(folder) : null;
+  const plan = taskGitPlan(task, tree, error, source.diffStat, source.conventionsEnabled === true);
+  return { ...plan, inTrial: isBranchInTrial(tree, plan.trialBranch) };
 }
