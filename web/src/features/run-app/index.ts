@@ -26,5 +26,5 @@ export {
 export { pollRunSessions, subscribeRunApp } from "./flows/polling";
 export { useProjectRunPlace, useRunApp } from "./hooks";
 export { TaskRunAppButton, type TaskRunAppButtonProps } from "./components/TaskRunAppButton";
-export { TaskBranchRunButton, type TaskBranchFacts } from "./components/TaskBranchRunButton";
+export { TaskBranchRunAppButton, TaskBranchRunButton, type TaskBranchFacts } from "./components/TaskBranchRunButton";
 export { RunAppHost } from "./components/RunAppHost";

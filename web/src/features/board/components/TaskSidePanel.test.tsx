@@ -113,10 +113,11 @@ const button = (panel: HTMLElement, name: string) => within(panel).getByRole<HTM
 describe("task side panel git buttons", () => {
   beforeEach(() => vi.clearAllMocks());
 
-  it("offers the changes and the trial of a task whose branch exists", async () => {
+  it("offers the changes, the trial and the run of a task whose branch exists", async () => {
     const panel = await openPanel(task({ git_branch: "feature/stampa-t1" }), true);
     await waitFor(() => expect(button(panel, "Vedi modifiche").disabled).toBe(false));
     expect(button(panel, "Prova sul computer").disabled).toBe(false);
+    expect(button(panel, "Run").disabled).toBe(false);
     expect(within(panel).queryByRole("status")).toBeNull();
   });
 
@@ -130,6 +131,7 @@ describe("task side panel git buttons", () => {
   it("shows no git buttons for a project without a folder on this computer", async () => {
     const panel = await openPanel(task({ git_branch: "feature/stampa-t1" }), false);
     expect(within(panel).queryByRole("button", { name: "Vedi modifiche" })).toBeNull();
+    expect(within(panel).queryByRole("button", { name: "Run" })).toBeNull();
   });
 });
 
@@ -144,6 +146,7 @@ describe("the task's changes asked by the address", () => {
     const panel = await openPanel(task({ git_branch: "feature/stampa-t1" }), false, "?task=t1&changes=1");
     await waitFor(() => expect(screen.getByTestId("address").textContent).toBe("?task=t1"));
     expect(within(panel).queryByRole("button", { name: "Vedi modifiche" })).toBeNull();
+    expect(within(panel).queryByRole("button", { name: "Run" })).toBeNull();
     expect(screen.queryByRole("dialog")).toBeNull();
   });
 

@@ -6,6 +6,7 @@ import { Button } from "@/ui/kit";
 import { TaskChatPanel, useProjectAiChats, type TaskChatSending } from "@/features/ai-chats";
 import { TaskCollaborationPanel } from "@/features/task-comments";
 import { TaskGitActions, type TaskGitActionsProps } from "@/features/git";
+import { TaskBranchRunAppButton } from "@/features/run-app";
 import type { ChatAgentMode, CommentAuthor } from "@/features/tasks";
 import type { KanbanTask } from "../model/boardTasks";
 import type { ComposerState } from "../hooks/useAgentMessage";
@@ -139,8 +140,9 @@ export function TaskSidePanel({
         </Button>
       </header>
       {git ? (
-        <div className="border-b px-3 py-2">
+        <div className="flex flex-wrap items-center gap-2 border-b px-3 py-2">
           <TaskGitActions key={task.id} task={task} {...git} />
+          <TaskBranchRunAppButton task={task} projectName={task.projectName} cwd={git.cwd} gitUser={git.gitUser} />
         </div>
       ) : null}
       <SegmentTabs<Tab>

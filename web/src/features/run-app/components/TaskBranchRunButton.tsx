@@ -1,3 +1,4 @@
+import type { GitUser } from "@/features/git";
 import { useProjectRunPlace } from "../hooks";
 import { TaskRunAppButton } from "./TaskRunAppButton";
 
@@ -22,11 +23,26 @@ export function TaskBranchRunButton({
   task: TaskBranchFacts;
   project: { id: string; name: string };
 }) {
-  const { cwd, gitUser } = useProjectRunPlace(project.id);
+  const place = useProjectRunPlace(project.id);
+  return <TaskBranchRunAppButton task={task} projectName={project.name} {...place} />;
+}
+
+/** The same run, for a view that already knows the project's folder and git identity. */
+export function TaskBranchRunAppButton({
+  task,
+  projectName,
+  cwd,
+  gitUser,
+}: {
+  task: TaskBranchFacts;
+  projectName: string;
+  cwd: string | null;
+  gitUser?: GitUser;
+}) {
   return (
     <TaskRunAppButton
       cwd={cwd}
-      projectName={project.name}
+      projectName={projectName}
       taskId={task.id}
       branch={textOf(task.git_branch)}
       base={textOf(task.git_base_branch)}
