@@ -44,6 +44,7 @@ import {
   acceptPendingFiles,
   draftApprovalIssues,
   draftGate,
+  draftGitFields,
   draftProblem,
   type DraftReviewContext,
   type TaskDraft,
@@ -215,8 +216,6 @@ function NewTaskForm({
     const projectId = draft.projectId;
     if (!projectId) return;
     const column = seed.column ?? columns.columnIds[0];
-    const gitEnabled = project?.git_enabled === true;
-    const parent = tasks.find((task) => task.id === draft.parentTaskId);
     const created = await createTask({
       accountId,
       projectId,
@@ -227,8 +226,7 @@ function NewTaskForm({
         description: draft.description.trim() || null,
         review_checklist: draft.review_checklist.map((item) => ({ ...item, text: item.text.trim() })),
         parent_task_id: draft.parentTaskId,
-        create_git_branch: gitEnabled,
-        git_base_branch: gitEnabled ? parent?.git_branch || project?.git_primary_branch || null : null,
+        ...draftGitFields(project, tasks, draft.parentTaskId),
       },
       assigneeIds: draft.personIds,
       agentIds: draft.agentIds,

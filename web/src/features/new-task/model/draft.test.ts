@@ -4,6 +4,7 @@ import {
   acceptPendingFiles,
   draftFingerprint,
   draftGate,
+  draftGitFields,
   draftProblem,
   draftReviewContextOf,
   type GateInput,
@@ -115,5 +116,41 @@ describe("draft gate", () => {
     ["nothing while a review runs", { reviewing: true }, { kind: "wait", messages: [] }],
   ])("%s", (_case, change, expected) => {
     expect(draftGate({ ...ready, ...change })).toEqual(expected);
+  });
+});
+
+describe("the new task's git", () => {
+  const project = {
+    id: "p1",
+    account_id: "a1",
+    name: "Negozio",
+    git_enabled: true,
+    git_primary_branch: "develop",
+    git_conventions_enabled: false,
+  };
+  const option = (id: string, git_branch: string | null, git_base_branch: string | null) => ({
+    id,
+    name: id,
+    task_number: 1,
+    parent_task_id: null,
+    status: "todo",
+    git_branch,
+    git_base_branch,
+    git_head_commit: null,
+  });
+  const tasks = [option("branched", "feature/a-1", "main"), option("on-base", null, "release/2")];
+  it.each([
+    { case: "under a parent with a branch", project, parent: "branched", fields: [true, "feature/a-1"] },
+    { case: "under a parent that works on a base", project, parent: "on-base", fields: [true, "release/2"] },
+    { case: "without a parent", project, parent: null, fields: [true, "develop"] },
+    {
+      case: "in a project without git",
+      project: { ...project, git_enabled: false },
+      parent: "branched",
+      fields: [false, null],
+    },
+    { case: "before the project is read", project: null, parent: "branched", fields: [false, null] },
+  ])("$case", ({ project: shown, parent, fields: [create, base] }) => {
+    expect(draftGitFields(shown, tasks, parent)).toEqual({ create_git_branch: create, git_base_branch: base });
   });
 });

@@ -1,5 +1,10 @@
 import { attachmentRefusal, attachmentSlots, taskApprovalIssues, type AttachmentRefusal } from "@/features/tasks";
-import type { FormChecklistItem } from "@/features/task-detail";
+import {
+  inheritedStartBranch,
+  type DetailProject,
+  type FormChecklistItem,
+  type ProjectTaskOption,
+} from "@/features/task-detail";
 
 /** What the quick dialog holds until it creates the task. */
 export interface TaskDraft {
@@ -10,6 +15,22 @@ export interface TaskDraft {
   parentTaskId: string | null;
   personIds: string[];
   agentIds: string[];
+}
+
+/**
+ * The new task's git: in a git project it gets a branch of its own, started
+ * where its parent works, else from the primary branch.
+ */
+export function draftGitFields(
+  project: DetailProject | null,
+  tasks: readonly ProjectTaskOption[],
+  parentTaskId: string | null,
+): { create_git_branch: boolean; git_base_branch: string | null } {
+  const gitEnabled = project?.git_enabled === true;
+  return {
+    create_git_branch: gitEnabled,
+    git_base_branch: project ? inheritedStartBranch(project, tasks, parentTaskId) : null,
+  };
 }
 
 /** The first rule the draft breaks, as a translation key, or null when it can be created. */
