@@ -264,9 +264,13 @@ describe("a new project's board", () => {
     await createInDialog("Preventivo");
     await storedNamesBecome(emptyId, ["Preventivo", "Rilievi"]);
 
+    // The keys act once the header's tools know there is something to undo or redo.
+    const tools = page.getByRole("group", { name: "Strumenti progetto" });
+    await tools.locator("button:not([disabled])", { hasText: "Annulla" }).waitFor();
     await page.keyboard.press("Control+z");
     await card("Preventivo").waitFor({ state: "detached" });
     await storedNamesBecome(emptyId, ["Rilievi"]);
+    await tools.locator("button:not([disabled])", { hasText: "Ripeti" }).waitFor();
     await page.keyboard.press("Control+Shift+z");
     await card("Preventivo").waitFor();
     await storedNamesBecome(emptyId, ["Preventivo", "Rilievi"]);
