@@ -1,4 +1,4 @@
-import { render, waitFor } from "@testing-library/react";
+import { render, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell } from "@/test/fakeShell";
 import { gitBranchRow as row } from "@/test/gitBranchRow";
@@ -7,7 +7,7 @@ import type { GitTreeSnapshot } from "../api";
 const toasts = { error: vi.fn(), warning: vi.fn(), success: vi.fn(), info: vi.fn() };
 vi.mock("@/features/toasts", () => ({ toast: toasts }));
 
-const { TaskGitCommand } = await import("./TaskGitActions");
+const { TaskGitActions, TaskGitCommand } = await import("./TaskGitActions");
 const { setCachedGitTree } = await import("../model/gitTreeCache");
 
 const FOLDER = "/repo";
@@ -52,5 +52,16 @@ describe("a task's git action asked for from a card's menu", () => {
     await waitFor(() => expect(onDone).toHaveBeenCalledTimes(1));
     expect(toasts.error).toHaveBeenCalledTimes(1);
     expect(fake.calls.some((call) => call.command === "git_preview_branch")).toBe(false);
+  });
+});
+
+describe("a task's git buttons", () => {
+  it("say why the changes cannot be opened when there is nothing to compare", async () => {
+    desktop(treeWith());
+    const fresh = { ...TASK, git_branch: null, create_git_branch: true };
+    render(<TaskGitActions task={fresh} cwd={FOLDER} />);
+    const button = await screen.findByRole<HTMLButtonElement>("button", { name: "Vedi modifiche" });
+    expect(button.disabled).toBe(true);
+    expect(button.title).toBe("Nessun punto di confronto per queste modifiche");
   });
 });

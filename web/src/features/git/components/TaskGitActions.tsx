@@ -116,7 +116,14 @@ export function TaskGitActions(props: TaskGitActionsProps) {
           {t("workspace.branchMissingNamed", { branch: plan.branch ?? "" })}
         </span>
       ) : null}
-      <Button size="sm" variant="outline" disabled={!plan.canSeeChanges} onClick={git.seeChanges}>
+      <Button
+        size="sm"
+        variant="outline"
+        disabled={!plan.canSeeChanges}
+        // A missing branch has its badge; otherwise a disabled button says why there is nothing to open.
+        title={plan.canSeeChanges || plan.missing ? undefined : t("workspace.noCompare")}
+        onClick={git.seeChanges}
+      >
         {t("workspace.seeChanges")}
       </Button>
       <Button
