@@ -39,11 +39,12 @@ describe("embedded terminal", () => {
     );
     act(() => fake.deliver("terminal-data", terminalOutput("term-1", "one\r\n")));
     expect(onData).toHaveBeenCalledWith("one\r\n");
-    // A character cut between two outputs reaches the listener once, whole.
+    // A character cut across outputs reaches the listener once, whole.
     onData.mockClear();
-    act(() => fake.deliver("terminal-data", terminalOutput("term-1", new Uint8Array([0x61, 0xe2]))));
-    act(() => fake.deliver("terminal-data", terminalOutput("term-1", new Uint8Array([0x82, 0xac, 0x21]))));
-    expect(onData.mock.calls.map(([text]) => text).join("")).toBe("a€!");
+    for (const bytes of [[0x61, 0xe2], [0x82], [0xac, 0x21]]) {
+      act(() => fake.deliver("terminal-data", terminalOutput("term-1", new Uint8Array(bytes))));
+    }
+    expect(onData.mock.calls.map(([text]) => text)).toEqual(["a", "€!"]);
     act(() => ref.current!.run("echo three"));
     expect(callsOf("terminal_write").at(-1)).toEqual({ id: "term-1", data: "echo three\r" });
   });

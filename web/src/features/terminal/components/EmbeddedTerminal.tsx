@@ -74,17 +74,14 @@ export function EmbeddedTerminal({ className, readOnly = false, onData, onExit, 
       }
       emulatorRef.current = emulator;
       const screen = emulator;
-      // Text only for a listener; it keeps a character cut between two outputs until its rest arrives.
-      const decoder = new TextDecoder();
       let exited = false;
       try {
         client = await createTerminalClient({
           cols: screen.cols,
           rows: screen.rows,
-          onData: (bytes, shown) => {
-            screen.write(bytes, shown);
-            const listener = onDataRef.current;
-            if (listener) listener(decoder.decode(bytes, { stream: true }));
+          onData: (text, shown) => {
+            screen.write(text, shown);
+            onDataRef.current?.(text);
           },
           onExit: () => {
             exited = true;

@@ -27,8 +27,8 @@ export function emulatorOptions(readOnly: boolean) {
 export type Emulator = {
   cols: number;
   rows: number;
-  /** UTF-8 output, a character possibly cut between two writes; `done` runs once it has been parsed into the screen. */
-  write(bytes: Uint8Array, done?: () => void): void;
+  /** `done` runs once the text has been parsed into the screen. */
+  write(text: string, done?: () => void): void;
   focus(): void;
   fit(): void;
   setReadOnly(readOnly: boolean): void;
@@ -78,7 +78,7 @@ export async function createEmulator(host: HTMLElement, readOnly: boolean): Prom
     get rows() {
       return terminal.rows;
     },
-    write: (bytes, done) => terminal.write(bytes, done),
+    write: (text, done) => terminal.write(text, done),
     focus: () => terminal.focus(),
     fit: () => fit.fit(),
     setReadOnly: (value) => {

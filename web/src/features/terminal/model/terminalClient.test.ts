@@ -26,8 +26,7 @@ describe("terminal client", () => {
     const session = await client;
     fake.deliver("terminal-data", terminalOutput("term-7", "!"));
     fake.deliver("terminal-data", terminalOutput("term-2", "other"));
-    const text = new TextDecoder();
-    expect(onData.mock.calls.map(([bytes]) => text.decode(bytes))).toEqual(["$ ", "ready", "!"]);
+    expect(onData.mock.calls.map(([text]) => text)).toEqual(["$ ", "ready", "!"]);
 
     await session.write("ls\r");
     await session.resize(100, 30);

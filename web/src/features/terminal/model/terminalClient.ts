@@ -11,12 +11,8 @@ export const isTerminalAvailable = isDesktopApp;
 export type TerminalClientOptions = {
   cols: number;
   rows: number;
-  /**
-   * The output as the shell wrote it: UTF-8 bytes, a character possibly cut
-   * between two calls. `shown` is called once they have been drawn, so the
-   * shell is paced to the screen.
-   */
-  onData: (bytes: Uint8Array, shown: () => void) => void;
+  /** `shown` is called once the text has been drawn, so the shell is paced to the screen. */
+  onData: (text: string, shown: () => void) => void;
   onExit: (code: number | null) => void;
 };
 
@@ -44,6 +40,9 @@ export async function createTerminalClient(options: TerminalClientOptions): Prom
   let finished = false;
   let unlisteners: Array<() => void> = [];
   let unreported = 0;
+  // The shell's bytes become text here, with the page's own decoder; a
+  // character cut between two outputs waits for its rest.
+  const decoder = new TextDecoder();
   const shown = (length: number) => {
     unreported += length;
     if (finished || id === null || unreported < REPORT_SHOWN_EVERY) return;
@@ -59,7 +58,9 @@ export async function createTerminalClient(options: TerminalClientOptions): Prom
     if (finished || event.payload.id !== id) return;
     if (event.kind === "data") {
       const bytes = decodeBase64(event.payload.bytes);
-      options.onData(bytes, () => shown(bytes.length));
+      const text = decoder.decode(bytes, { stream: true });
+      if (text) options.onData(text, () => shown(bytes.length));
+      else shown(bytes.length);
       return;
     }
     finished = true;
