@@ -18,9 +18,9 @@ const std::string closed_text = "Terminale chiuso";
 // shell's final lines before it learns that the shell ended.
 constexpr auto output_drain_limit = std::chrono::seconds(1);
 
-// The output goes to the page as it was read, bytes and not text: the page's
-// terminal decodes UTF-8 itself and keeps a character cut between two reads
-// until the rest arrives, so the reader never checks or re-encodes text.
+// The output goes to the page as it was read, bytes and not text: the page
+// decodes UTF-8 with its own decoder and keeps a character cut between two
+// reads until the rest arrives, so the reader never checks or re-encodes text.
 // Written by hand: the id is ours and base64 needs no escaping.
 std::string output_payload(const std::string& id, std::string_view bytes) {
     return R"({"id":")" + id + R"(","bytes":")" + encode_base64(bytes) + R"("})";
