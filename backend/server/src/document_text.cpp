@@ -161,16 +161,16 @@ std::expected<std::string, DocumentError> docx_text(std::string_view bytes) {
     auto body = read_zip_entry(bytes, "word/document.xml", max_body_xml);
     if (!body) {
         switch (body.error()) {
-        case ZipFailure::not_an_archive:
-            return std::unexpected(damaged_document("not a ZIP archive"));
-        case ZipFailure::missing:
-            return std::unexpected(damaged_document("no word/document.xml"));
-        case ZipFailure::unsupported:
-            return std::unexpected(damaged_document("encrypted or of an unsupported packing"));
-        case ZipFailure::too_large:
-            return std::unexpected(text_too_large());
-        case ZipFailure::corrupt:
-            return std::unexpected(damaged_document("its body does not unpack"));
+            case ZipFailure::not_an_archive:
+                return std::unexpected(damaged_document("not a ZIP archive"));
+            case ZipFailure::missing:
+                return std::unexpected(damaged_document("no word/document.xml"));
+            case ZipFailure::unsupported:
+                return std::unexpected(damaged_document("encrypted or of an unsupported packing"));
+            case ZipFailure::too_large:
+                return std::unexpected(text_too_large());
+            case ZipFailure::corrupt:
+                return std::unexpected(damaged_document("its body does not unpack"));
         }
     }
     std::string text = wordprocessing_text(*body);
@@ -223,13 +223,13 @@ std::expected<std::string, DocumentError> pdf_text(std::string_view bytes) {
         return std::unexpected(damaged_document("no PDF header"));
     auto file = ScratchFile::holding(bytes);
     if (!file) return std::unexpected(file.error());
-    auto run = env::command_output_bounded(
-        "pdftotext", {"-q", "-enc", "UTF-8", "-nopgbrk", file->path().string(), "-"},
-        {.time = pdf_time_limit, .bytes = max_text_bytes});
+    auto run = env::command_output_bounded("pdftotext", {"-q", "-enc", "UTF-8", "-nopgbrk", file->path().string(), "-"},
+                                           {.time = pdf_time_limit, .bytes = max_text_bytes});
     if (!run) {
         if (run.error() == "output limit") return std::unexpected(text_too_large());
         if (run.error() == "timeout") return std::unexpected(damaged_document("its text could not be read in time"));
-        return std::unexpected(DocumentError{"conversion_unavailable", "pdftotext could not be started: " + run.error()});
+        return std::unexpected(
+            DocumentError{"conversion_unavailable", "pdftotext could not be started: " + run.error()});
     }
     if (run->status != 0) return std::unexpected(damaged_document("pdftotext could not read it"));
     return unicode::replace_invalid_utf8(run->out);

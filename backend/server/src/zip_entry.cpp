@@ -19,8 +19,8 @@ constexpr std::uint32_t zip64_marker = 0xffffffff;
 
 // Little-endian fields read at an offset already checked to lie inside.
 std::uint16_t u16(std::string_view bytes, std::size_t at) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                      static_cast<unsigned char>(bytes[at + 1]) << 8);
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1])
+                                                                                  << 8);
 }
 
 std::uint32_t u32(std::string_view bytes, std::size_t at) {
@@ -90,8 +90,10 @@ std::expected<std::string, ZipFailure> inflate_raw(std::string_view packed, std:
         stream.avail_out = sizeof chunk;
         status = inflate(&stream, Z_NO_FLUSH);
         out.append(chunk, sizeof chunk - stream.avail_out);
-        if (out.size() > max_size) status = Z_MEM_ERROR;
-        else if (status == Z_BUF_ERROR && stream.avail_in == 0) status = Z_DATA_ERROR;  // cut short
+        if (out.size() > max_size)
+            status = Z_MEM_ERROR;
+        else if (status == Z_BUF_ERROR && stream.avail_in == 0)
+            status = Z_DATA_ERROR;  // cut short
     }
     inflateEnd(&stream);
     if (out.size() > max_size) return std::unexpected(ZipFailure::too_large);
@@ -106,8 +108,8 @@ std::expected<std::string, ZipFailure> read_zip_entry(std::string_view archive, 
     auto entry = find_entry(archive, name);
     if (!entry) return std::unexpected(entry.error());
     bool encrypted = (entry->flags & 0x1) != 0;
-    bool zip64 = entry->packed_size == zip64_marker || entry->size == zip64_marker ||
-                 entry->local_offset == zip64_marker;
+    bool zip64 =
+        entry->packed_size == zip64_marker || entry->size == zip64_marker || entry->local_offset == zip64_marker;
     if (encrypted || zip64 || (entry->method != 0 && entry->method != 8))
         return std::unexpected(ZipFailure::unsupported);
     if (entry->size > max_size) return std::unexpected(ZipFailure::too_large);

@@ -92,10 +92,11 @@ std::string zip_of(const std::vector<ZipFile>& files) {
 
 std::string docx_of(const std::string& body) {
     return zip_of({{"[Content_Types].xml", "<Types/>"},
-                   {"word/document.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                                         "<w:document xmlns:w=\"http://schemas.openxmlformats.org/"
-                                         "wordprocessingml/2006/main\"><w:body>" +
-                                             body + "</w:body></w:document>"}});
+                   {"word/document.xml",
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                    "<w:document xmlns:w=\"http://schemas.openxmlformats.org/"
+                    "wordprocessingml/2006/main\"><w:body>" +
+                        body + "</w:body></w:document>"}});
 }
 
 // A one-page PDF whose page shows each line, with a correct cross-reference table.
@@ -144,7 +145,9 @@ TEST(DocxText, ReadsRunsTabsBreaksAndParagraphsButNoFieldCodesOrDeletions) {
         "<!-- <w:t>commento</w:t> -->";
     auto text = docx_text(docx_of(body));
     ASSERT_TRUE(text) << text.error().message;
-    EXPECT_EQ(*text, "Portale fornitori & \xC3\xA0" "cquisti\nFase\t1\n<bozza>\n\nFine\n");
+    EXPECT_EQ(*text,
+              "Portale fornitori & \xC3\xA0"
+              "cquisti\nFase\t1\n<bozza>\n\nFine\n");
 }
 
 TEST(DocxText, ReadsAStoredBody) {
