@@ -2,7 +2,9 @@
 // dragged to new dates is saved, and the page header's undo writes the old
 // dates back; a task opened from the chart is edited in the editor dialog;
 // on a narrow window the task list opens over the timeline; the header's
-// new activity button opens the view's own dialog.
+// new activity button opens the view's own dialog, and undo takes the new
+// activity back; the rows follow the
+// page's URL filters, set from the header's filter bar.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { signInOnce, startBrowser, startWebServer } from "./harness.mjs";
@@ -147,8 +149,21 @@ describe("the Gantt view", () => {
       return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
     });
     assert.deepEqual([created.start_date, created.end_date], [pageDay, pageDay]);
-    await view.locator(`[data-testid="gantt-bar"][data-task-id="${created.id}"]`).waitFor();
+    const bar = view.locator(`[data-testid="gantt-bar"][data-task-id="${created.id}"]`);
+    await bar.waitFor();
     assert.equal(await view.getByTestId("gantt-row").count(), 2);
+
+    // The new activity is a step of the view's history: undo deletes it, redo makes it again.
+    const stored = async () => (await rest.select("tasks", `select=id&name=eq.Ponteggi`)).length;
+    const tools = page.getByRole("group", { name: "Strumenti progetto" });
+    await tools.locator("button:not([disabled])", { hasText: "Annulla" }).waitFor();
+    await page.keyboard.press("Control+z");
+    await bar.waitFor({ state: "detached" });
+    await eventually(stored, (count) => count === 0, "the new activity deleted");
+    await tools.locator("button:not([disabled])", { hasText: "Ripeti" }).waitFor();
+    await page.keyboard.press("Control+Shift+z");
+    await bar.waitFor();
+    await eventually(stored, (count) => count === 1, "the new activity made again");
   });
 
   it("hands a new activity to the full editor with the dialog's advanced action", async () => {
@@ -163,5 +178,39 @@ describe("the Gantt view", () => {
     assert.equal(new URL(page.url()).searchParams.get("task"), created.id);
     await editor.getByRole("button", { name: "Chiudi" }).last().click();
     await editor.waitFor({ state: "detached" });
+  });
+
+  it("shows only the rows the header's filters keep, by text or task number, kept in the URL", async () => {
+    const view = page.getByTestId("gantt-view");
+    const rows = view.getByTestId("gantt-row");
+    const header = page.getByTestId("project-page").locator("header");
+    const search = header.getByLabel("Cerca attività");
+    await eventually(
+      () => rows.count(),
+      (count) => count === 3,
+      "every task's row",
+    );
+    assert.equal(await header.getByRole("button", { name: "Solo in ritardo" }).count(), 0);
+
+    await search.fill("ponteggi");
+    await eventually(
+      () => rows.count(),
+      (count) => count === 1,
+      "the one matching row",
+    );
+    await rows.filter({ hasText: "Ponteggi" }).waitFor();
+    assert.equal(new URL(page.url()).searchParams.get("q"), "ponteggi");
+
+    const [{ task_number: number }] = await rest.select("tasks", "select=task_number&name=eq.Impianti");
+    await search.fill(`#${number}`);
+    await rows.filter({ hasText: "Impianti" }).waitFor();
+    assert.equal(await rows.count(), 1);
+
+    await search.fill("");
+    await eventually(
+      () => rows.count(),
+      (count) => count === 3,
+      "every row again",
+    );
   });
 });

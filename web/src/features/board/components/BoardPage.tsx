@@ -168,7 +168,7 @@ function BoardPage({
   const shown = useMemo(
     () =>
       filterTaskList(
-        kanban.map((task) => filterableOf(task, byId)),
+        kanban.map((task) => filterableOf(task, byId, task.projectName)),
         filters,
         today,
       ).map((entry) => entry.task),

@@ -15,7 +15,7 @@ import {
   type SavedTask,
 } from "@/features/tasks";
 import type { BoardTask } from "../api";
-import { renumbered, type KanbanTask } from "../model/boardTasks";
+import { boardTaskOfSaved, renumbered, type KanbanTask } from "../model/boardTasks";
 import {
   boardMoveEntry,
   EMPTY_HISTORY,
@@ -266,13 +266,7 @@ export function useBoardActions(args: BoardActionsArgs) {
   /** Shows a task made on this board at once, and makes its creation an undoable step. */
   const addCreated = useCallback(
     (saved: SavedTask): BoardTask => {
-      const created: BoardTask = {
-        ...saved,
-        assignee_ids: (saved.assignee_ids as string[] | undefined) ?? [],
-        agent_ids: saved.agent_ids ?? [],
-        dependencies: [],
-        tags: [],
-      };
+      const created = boardTaskOfSaved(saved);
       latest.current.update((current) =>
         current.tasks.some((task) => task.id === created.id)
           ? current

@@ -6,6 +6,7 @@ import {
   TASK_COLORS,
   tasksStartedBy,
   type BoardStates,
+  type SavedTask,
   type TaskRecord,
 } from "@/features/tasks";
 import type { BoardProject, BoardTask } from "../api";
@@ -59,11 +60,23 @@ export function groupKanban(tasks: readonly KanbanTask[], columnIds: readonly st
   return groupTasksByColumn(tasks, columnIds);
 }
 
-/** What the filter reads of a card; ancestors' names let a search find their subtasks. */
-export function filterableOf(
-  task: KanbanTask,
+/** A task the new-task dialog just saved, with the lists a board's task carries (a new task has no tags or dependencies). */
+export function boardTaskOfSaved(saved: SavedTask): BoardTask {
+  return {
+    ...saved,
+    assignee_ids: (saved.assignee_ids as string[] | undefined) ?? [],
+    agent_ids: saved.agent_ids ?? [],
+    dependencies: [],
+    tags: [],
+  };
+}
+
+/** What the filter reads of a task shown under `projectName`; ancestors' names let a search find their subtasks. */
+export function filterableOf<T extends BoardTask>(
+  task: T,
   byId: ReadonlyMap<string, BoardTask>,
-): FilterableTask & { task: KanbanTask } {
+  projectName: string,
+): FilterableTask & { task: T } {
   const searchPath: string[] = [];
   const seen = new Set([task.id]);
   let parent = task.parent_task_id ? byId.get(task.parent_task_id) : undefined;
@@ -79,7 +92,7 @@ export function filterableOf(
     taskNumber: typeof task.task_number === "number" ? task.task_number : null,
     description: task.description,
     projectId: task.project_id,
-    projectName: task.projectName,
+    projectName,
     status: task.status,
     updatedAt: task.updated_at ?? null,
     startDate: task.start_date,

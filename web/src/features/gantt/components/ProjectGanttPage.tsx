@@ -1,10 +1,14 @@
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { useAuth } from "@/features/auth";
 import {
+  boardTaskOfSaved,
   failureText,
+  filterableOf,
+  filterTaskList,
   useBoardActions,
   useBoardData,
   useReportPageControls,
+  useTaskFiltersParam,
   useTaskParam,
   useTaskRemoval,
   useToday,
@@ -57,6 +61,16 @@ export function ProjectGanttPage({
   const columns = useAccountColumns();
   const readOnly = accountId === null;
   const tasks = useMemo(() => data.tasks.filter((task) => !task.archived_at), [data.tasks]);
+  // The rows follow the page's URL filters, as the board's cards do; writes and the editor still see every task.
+  const [filters] = useTaskFiltersParam();
+  const shownTasks = useMemo(() => {
+    const byId = new Map(tasks.map((task) => [task.id, task]));
+    return filterTaskList(
+      tasks.map((task) => filterableOf(task, byId, projectName)),
+      filters,
+      today,
+    ).map((entry) => entry.task);
+  }, [tasks, filters, today, projectName]);
 
   const [viewMode, setViewMode] = usePersistedSetting(ganttViewMode);
   const collapseSetting = useMemo(() => ganttCollapse(projectId), [projectId]);
@@ -70,7 +84,7 @@ export function ProjectGanttPage({
     if (collapsedIds.some((id) => shown.has(id))) setCollapsedIds(collapsedIds.filter((id) => !shown.has(id)));
   }, [selectedId, tasks, collapsedIds, setCollapsedIds]);
   const collapsed = useMemo(() => new Set(collapsedIds), [collapsedIds]);
-  const rows = useMemo(() => buildChartTasks(tasks, collapsed, today), [tasks, collapsed, today]);
+  const rows = useMemo(() => buildChartTasks(shownTasks, collapsed, today), [shownTasks, collapsed, today]);
 
   const writes = useGanttWrites<(typeof tasks)[number]>({
     accountId,
@@ -88,7 +102,7 @@ export function ProjectGanttPage({
       multiSelectActive: null,
       tasks: data.tasks,
       loading: store.loading,
-      csvRows: tasks,
+      csvRows: shownTasks,
     },
     {
       undo: () => void writes.undo(),
@@ -128,7 +142,8 @@ export function ProjectGanttPage({
   const newTask = useNewTaskDialog({
     accountId,
     me,
-    onCreated: () => {
+    onCreated: (saved) => {
+      writes.addCreated(boardTaskOfSaved(saved));
       toast.success(t(creatingSubtask ? "tasks.subtaskCreated" : "tasks.activityCreated"));
       void store.refetch();
     },

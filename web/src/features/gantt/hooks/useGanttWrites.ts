@@ -1,9 +1,19 @@
 // The Gantt page's write path: date changes saved 800 ms after the last one
-// with a save state to show, row reorders, and an undo history of both.
+// with a save state to show, row reorders, and an undo history of both and
+// of the tasks made on the page.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { translate } from "@/platform/i18n/translator";
 import { toast } from "@/features/toasts";
-import { EMPTY_HISTORY, pushHistory, takeRedo, takeUndo, type HistoryStacks } from "@/features/board";
+import {
+  EMPTY_HISTORY,
+  historyWrites,
+  pushHistory,
+  runHistoryWrite,
+  takeRedo,
+  takeUndo,
+  type HistoryEntry,
+  type HistoryStacks,
+} from "@/features/board";
 import { updateTaskAtomic, updateTasksOrderAtomic, type TaskOrderUpdate, type TaskRecord } from "@/features/tasks";
 import { planRowReorder } from "../model/reorder";
 
@@ -43,6 +53,30 @@ function withOrders<T extends TaskRecord>(tasks: T[], rows: readonly TaskOrderUp
     const row = byId.get(task.id);
     return row ? { ...task, sort_order: row.sort_order, parent_task_id: row.parent_task_id } : task;
   });
+}
+
+/** Undo deletes a task made on the page, with any subtasks made under it since; redo makes it again. */
+async function replayCreation<T extends TaskRecord>(
+  accountId: string,
+  entry: Extract<HistoryEntry, { kind: "create" }>,
+  direction: "undo" | "redo",
+  args: GanttWritesArgs<T>,
+) {
+  for (const write of historyWrites(entry, direction)) {
+    // The page's tasks are the board's tasks, with the lists a family write reads.
+    const outcome = await runHistoryWrite(
+      accountId,
+      write,
+      args.tasks as unknown as Parameters<typeof runHistoryWrite>[2],
+    );
+    const removed = new Set(outcome.removed ?? []);
+    const added = (outcome.added ?? []) as unknown as T[];
+    args.patchTasks((tasks) => {
+      const kept = tasks.filter((task) => !removed.has(task.id));
+      const present = new Set(kept.map((task) => task.id));
+      return [...kept, ...added.filter((task) => !present.has(task.id))];
+    });
+  }
 }
 
 export function useGanttWrites<T extends TaskRecord>(args: GanttWritesArgs<T>) {
@@ -146,6 +180,8 @@ export function useGanttWrites<T extends TaskRecord>(args: GanttWritesArgs<T>) {
           const rows = direction === "undo" ? entry.before : entry.after;
           await updateTasksOrderAtomic(accountId, projectId, rows);
           patchTasks((tasks) => withOrders(tasks, rows));
+        } else if (entry.kind === "create") {
+          await replayCreation(accountId, entry, direction, latest.current);
         }
         changeHistory(() => taken.stacks);
         toast.success(translate(`${prefix}Success`));
@@ -178,10 +214,20 @@ export function useGanttWrites<T extends TaskRecord>(args: GanttWritesArgs<T>) {
     [persist, changeHistory],
   );
 
+  /** A task made on the page: shown at once, and its creation an undoable step. */
+  const addCreated = useCallback(
+    (task: T) => {
+      latest.current.patchTasks((tasks) => (tasks.some((entry) => entry.id === task.id) ? tasks : [...tasks, task]));
+      changeHistory((stacks) => pushHistory(stacks, { kind: "create", task }));
+    },
+    [changeHistory],
+  );
+
   return {
     saveStatus,
     changeDates,
     reorder,
+    addCreated,
     undo: useCallback(() => replay("undo"), [replay]),
     redo: useCallback(() => replay("redo"), [replay]),
     canUndo: history.undo.length > 0 || waiting,

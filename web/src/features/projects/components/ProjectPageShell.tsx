@@ -160,14 +160,14 @@ export function ProjectPageShell({
         <span className="ml-2 truncate text-sm font-semibold" data-testid="project-page-name">
           {name}
         </span>
-        {view === "kanban" ? (
+        {taskView ? (
           <BoardFilterBar
             filters={filters}
             onChange={setFilters}
             userId={user?.id ?? null}
             tagOptions={tagOptions}
             projectOptions={null}
-            overdueOnly={overdueOnly}
+            overdueOnly={view === "kanban" ? overdueOnly : null}
             onOverdueOnly={setOverdueOnly}
           />
         ) : null}
