@@ -11,6 +11,7 @@ import { useAccountAgentList } from "../hooks/useAccountAgentList";
 import { useProjectOverview } from "../hooks/useProjectOverview";
 import type { OverviewRow, ProjectOverview } from "../model/overview";
 import { projectPagePath, taskLinkPath } from "../model/projectViews";
+import { ProjectLoader } from "./ProjectLoader";
 import { ProjectMark } from "./ProjectMark";
 
 export interface ProjectOverviewPageProps {
@@ -45,7 +46,7 @@ export function ProjectOverviewPage(props: ProjectOverviewPageProps) {
   const { user, currentAccount } = useAuth();
   const shortDate = useShortDate();
 
-  if (data.loading) return <p className="p-6 text-sm text-muted-foreground">{t("common.loading")}</p>;
+  if (data.loading) return <ProjectLoader projectName={props.projectName} />;
   if (data.error)
     return (
       <div className="flex flex-col items-start gap-2 p-6" role="alert">

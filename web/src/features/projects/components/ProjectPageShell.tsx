@@ -40,6 +40,7 @@ import { NameDialog } from "./NameDialog";
 import { ProjectDescriptionDialog } from "./ProjectDescriptionDialog";
 import { ProjectMembersDialog } from "./ProjectMembersDialog";
 import { ProjectOverflowMenu } from "./ProjectOverflowMenu";
+import { ProjectLoader } from "./ProjectLoader";
 import { ProjectOverviewPage } from "./ProjectOverviewPage";
 import { ProjectSettingsDialog } from "./ProjectSettingsDialog";
 import { ProjectToolsGroup } from "./ProjectToolsGroup";
@@ -122,15 +123,7 @@ export function ProjectPageShell({
   }, [csvTasks, project?.members]);
 
   if (page.missing) return <p className="p-6 text-sm text-destructive">{t("projectPage.notFound")}</p>;
-  if (!project)
-    return (
-      <div className="flex flex-col gap-2 p-6" data-testid="project-loader">
-        <p className="text-xs uppercase tracking-wide text-muted-foreground">{t("projectOverview.eyebrow")}</p>
-        <p className="font-semibold">{t("projectPage.preparing")}</p>
-        <p className="text-sm text-muted-foreground">{t("projectPage.loadingHint")}</p>
-        <div role="progressbar" aria-label={t("projectPage.loadingProject")} className="h-1 animate-pulse bg-muted" />
-      </div>
-    );
+  if (!project) return <ProjectLoader />;
 
   const toggle = (id: ProjectSidePanelId) => setSide((open) => (open === id ? null : id));
   const sideRenderer = side ? panels[side] : null;
