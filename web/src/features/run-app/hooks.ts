@@ -13,6 +13,7 @@ import {
   startRunApp,
   stopRunApp,
 } from "./flows/runApp";
+import { runButtonState, type RunButtonInput, type RunButtonState } from "./model/runButtonState";
 import { runAppStore } from "./model/runAppStore";
 
 const actions = {
@@ -29,6 +30,19 @@ const actions = {
 export function useRunApp() {
   const state = useSyncExternalStore(subscribeRunApp, runAppStore.getState);
   return { ...state, running: state.snapshot?.running === true, ...actions };
+}
+
+/** A run button's state for its input, with its click: start the run, or open the folder's session going. */
+export function useRunButton(): (input: RunButtonInput) => RunButtonState & { run: () => void } {
+  const app = useRunApp();
+  return (input) => {
+    const state = runButtonState(app.sessions, input);
+    const run = () => {
+      if (state.restoring) app.openOverlay(state.folder);
+      else void app.start({ ...input, cwd: state.folder });
+    };
+    return { ...state, run };
+  };
 }
 
 /** Where a project runs on this computer for the signed-in person: its local folder and git author. */

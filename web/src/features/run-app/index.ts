@@ -24,7 +24,8 @@ export {
   type RunAppInput,
 } from "./flows/runApp";
 export { pollRunSessions, subscribeRunApp } from "./flows/polling";
-export { useProjectRunPlace, useRunApp } from "./hooks";
+export { useProjectRunPlace, useRunApp, useRunButton } from "./hooks";
+export { taskBranchRunInput, type TaskBranchFacts } from "./model/taskBranchRun";
 export { TaskRunAppButton, type TaskRunAppButtonProps } from "./components/TaskRunAppButton";
-export { TaskBranchRunAppButton, TaskBranchRunButton, type TaskBranchFacts } from "./components/TaskBranchRunButton";
+export { TaskBranchRunAppButton, TaskBranchRunButton } from "./components/TaskBranchRunButton";
 export { RunAppHost } from "./components/RunAppHost";

@@ -16,6 +16,8 @@ import {
   type TaskGitCommandKind,
 } from "@/features/git";
 import { ApprovalBadge } from "@/features/task-approvals";
+import { taskBranchRunInput, useRunButton } from "@/features/run-app";
+import { isAgentRuntimeAvailable } from "@/platform/shell/desktop";
 import { usePersistedSetting } from "@/platform/store/persistedSetting";
 import type { KanbanTask } from "../model/boardTasks";
 import { overdueDays } from "../model/cardFacts";
@@ -372,11 +374,27 @@ interface MenuHandlers {
   openGit: (request: CardGitRequest) => void;
 }
 
-/** A card's git entries, for a task with a branch in a project whose folder is on this computer. */
+type RunButton = ReturnType<typeof useRunButton>;
+
+/** A card's run entry: the task's run-app button, as a menu entry, where that button would be offered. */
+function cardRunEntry(
+  task: KanbanTask,
+  git: Omit<TaskGitActionsProps, "task">,
+  runButton: RunButton,
+  t: (key: string) => string,
+): ContextMenuAction[] {
+  if (!isAgentRuntimeAvailable()) return [];
+  const run = runButton(taskBranchRunInput(task, task.projectName, git.cwd, git.gitUser));
+  if (!run.folder) return [];
+  return [{ id: "run", label: t(run.labelKey), onSelect: run.run }];
+}
+
+/** A card's git entries and its run, for a task with a branch in a project whose folder is on this computer. */
 function cardGitEntries(
   task: KanbanTask,
   props: BoardViewProps,
   openGit: MenuHandlers["openGit"],
+  runButton: RunButton,
   t: (key: string) => string,
 ): ContextMenuAction[] {
   const git = trimmedOrNull(task.git_branch) ? props.gitActionsOf?.(task) : null;
@@ -386,6 +404,7 @@ function cardGitEntries(
   return [
     { id: "changes", label: t("workspace.seeChanges"), onSelect: () => openGit({ task, action: "changes", git }) },
     { id: "trial", label: t(trialLabel), onSelect: () => openGit({ task, action: "trial", git }) },
+    ...cardRunEntry(task, git, runButton, t),
   ];
 }
 
@@ -397,6 +416,7 @@ function useMenuActions(
   { frozen, setFrozen, openCreate, openGit }: MenuHandlers,
 ): ContextMenuAction[] {
   const t = useTranslate();
+  const runButton = useRunButton();
   if (!context) return [];
   if (context.kind === "column") {
     const title = props.defs.find((def) => def.id === context.column)?.title ?? context.column;
@@ -418,7 +438,7 @@ function useMenuActions(
   const { task } = context;
   const actions: ContextMenuAction[] = [
     { id: "open", label: t("common.open"), onSelect: () => props.onSelectTask(task.id) },
-    ...cardGitEntries(task, props, openGit, t),
+    ...cardGitEntries(task, props, openGit, runButton, t),
   ];
   if (!props.canWrite) return actions;
   actions.push({ id: "edit", label: t("common.edit"), onSelect: () => props.onEditTask(task.id) });

@@ -4,40 +4,23 @@ import { isAgentRuntimeAvailable } from "@/platform/shell/desktop";
 import { Button, type ButtonVariant } from "@/ui/kit/Button";
 import { SimpleTooltip } from "@/ui/kit/Tooltip";
 import { mergeClassNames } from "@/ui/mergeClassNames";
-import type { RunAppInput } from "../flows/runApp";
-import { useRunApp } from "../hooks";
-import { isRunPhaseMoving } from "../model/phases";
-import { isRunSessionActive, isRunSessionBusy, type RunSession } from "../model/runAppStore";
+import { useRunButton } from "../hooks";
+import type { RunButtonInput } from "../model/runButtonState";
 
-export type TaskRunAppButtonProps = Omit<RunAppInput, "command" | "skipPicker" | "checkoutOnly"> & {
+export type TaskRunAppButtonProps = RunButtonInput & {
   variant?: "icon" | "full";
   tone?: ButtonVariant;
   className?: string;
   disabled?: boolean;
 };
 
-/** Whether the folder's session is the one this button would start (the same verified commit, when it names one). */
-function restores(session: RunSession | undefined, sourceCommit: string | null | undefined): boolean {
-  if (!session || !isRunSessionActive(session)) return false;
-  if (!sourceCommit) return true;
-  const running = isRunSessionBusy(session) ? session.pending?.sourceCommit : session.sourceCommit;
-  return running === sourceCommit;
-}
-
 /** Starts the project's own run for a folder and branch, or brings back the dialog of the one going. */
 export function TaskRunAppButton({ variant, tone, className, disabled, ...input }: TaskRunAppButtonProps) {
   const t = useTranslate();
-  const app = useRunApp();
+  const runButton = useRunButton();
   if (!isAgentRuntimeAvailable()) return null;
-  const folder = (input.cwd ?? "").trim();
-  const session = app.sessions.find((entry) => entry.cwd === folder);
-  const restoring = restores(session, input.sourceCommit);
-  const moving = restoring && (isRunPhaseMoving(session?.snapshot?.phase) || session?.detecting || session?.previewing);
-  const label = t(restoring ? "workspace.runAppRestore" : "workspace.runApp");
-  const onClick = () => {
-    if (restoring) app.openOverlay(folder);
-    else void app.start({ ...input, cwd: folder });
-  };
+  const { folder, restoring, moving, labelKey, run } = runButton(input);
+  const label = t(labelKey);
   const icon = moving ? <Loader2 className="animate-spin" aria-hidden /> : <Play aria-hidden />;
   const full = variant === "full";
   const button = (
@@ -47,7 +30,7 @@ export function TaskRunAppButton({ variant, tone, className, disabled, ...input 
       aria-label={full ? undefined : label}
       className={mergeClassNames("relative", className)}
       disabled={!folder || disabled === true}
-      onClick={onClick}
+      onClick={run}
     >
       {icon}
       {full ? label : null}
