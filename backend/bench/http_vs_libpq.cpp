@@ -4,7 +4,9 @@
 // embed of its 10 children, and an insert. Prints requests per second, p99
 // latency and the HTTP/direct ratios.
 //
-//   plinthwick_backend_bench URL KEY CONNINFO [connections=50] [seconds=10]
+//   plinthwick_backend_bench URL KEY CONNINFO [connections=50] [seconds=10] [query]
+// With a query name ("one row", "100 rows", "embed 10", "insert") only that
+// one is measured, e.g. while profiling it.
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
@@ -191,14 +193,16 @@ Figures run_libpq(const std::string& conninfo, const Shape& shape, int connectio
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::cerr << "usage: plinthwick_backend_bench URL KEY CONNINFO [connections] [seconds]\n";
+        std::cerr << "usage: plinthwick_backend_bench URL KEY CONNINFO [connections] [seconds] [query]\n";
         return 2;
     }
     std::string url = argv[1], key = argv[2], conninfo = argv[3];
     int connections = argc > 4 ? std::stoi(argv[4]) : 50;
     int seconds = argc > 5 ? std::stoi(argv[5]) : 10;
+    std::string only = argc > 6 ? argv[6] : "";
     std::printf("%-10s %-7s %12s %10s %9s\n", "query", "road", "requests/s", "p99 ms", "failures");
     for (const Shape& shape : shapes()) {
+        if (!only.empty() && only != shape.name) continue;
         Figures direct = run_libpq(conninfo, shape, connections, seconds);
         Figures http = run_http(url, key, shape, connections, seconds);
         std::printf("%-10s %-7s %12.0f %10.2f %9ld\n", shape.name, "libpq", direct.requests_per_second, direct.p99_ms,

@@ -3,7 +3,7 @@
 # row and an insert over HTTP (the backend's REST endpoint) against the same
 # SQL straight through libpq, with the same number of concurrent connections. Starts a private backend in a
 # temporary data folder and stops it afterwards.
-#   backend/bench/run.sh [connections=50] [seconds=10]
+#   backend/bench/run.sh [connections=50] [seconds=10] [query, e.g. "one row"]
 # Figures measured so far are in backend/server/README.md.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -34,4 +34,4 @@ for _ in $(seq 100); do
   curl -fsS -o /dev/null -H "apikey: $PLINTHWICK_PUBLISHABLE_KEY" "$PLINTHWICK_BACKEND_URL/rest/v1/bench_rows?limit=0" && break
   sleep 0.1
 done
-"$bench" "$PLINTHWICK_BACKEND_URL" "$PLINTHWICK_PUBLISHABLE_KEY" "$PLINTHWICK_DATABASE_URL" "${1:-50}" "${2:-10}"
+"$bench" "$PLINTHWICK_BACKEND_URL" "$PLINTHWICK_PUBLISHABLE_KEY" "$PLINTHWICK_DATABASE_URL" "${1:-50}" "${2:-10}" "${3:-}"

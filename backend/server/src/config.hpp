@@ -1,10 +1,18 @@
 #pragma once
 
+#include <algorithm>
 #include <expected>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace plinthwick::backend {
+
+// One I/O thread per core: they never block, so more would only take turns
+// and fewer would leave cores to the database alone.
+inline int default_io_threads() {
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 // Settings of one server process, read from the key=value file the start
 // script writes (mode 0600: it holds the JWT secret and the database password).
@@ -18,12 +26,12 @@ struct Config {
     std::string outbox_dir;   // one file per mail
     std::string storage_dir;  // bytes of stored objects, one folder per bucket
     int jwt_expiry_seconds = 3600;
-    int db_pool_size = 64;       // the workers' pool (and workers); as many again shared out between the I/O threads
-    int io_threads = 4;          // each runs the REST requests of its sockets, database work included
-    int max_connections = 1024;  // HTTP and WebSocket together; more are answered 503
-    int request_timeout_seconds = 30;  // a request's headers and body must arrive within this
-    int idle_timeout_seconds = 60;     // a kept-alive connection waits this long for its next request
-    int stop_grace_seconds = 10;       // after SIGTERM/SIGINT, in-flight requests may finish within this
+    int db_pool_size = 64;  // the workers' pool (and workers); as many again shared out between the I/O threads
+    int io_threads = default_io_threads();  // each runs the REST requests of its sockets, database work included
+    int max_connections = 1024;             // HTTP and WebSocket together; more are answered 503
+    int request_timeout_seconds = 30;       // a request's headers and body must arrive within this
+    int idle_timeout_seconds = 60;          // a kept-alive connection waits this long for its next request
+    int stop_grace_seconds = 10;            // after SIGTERM/SIGINT, in-flight requests may finish within this
     int min_password_length = 6;
     bool mailer_autoconfirm = false;
     bool disable_signup = false;

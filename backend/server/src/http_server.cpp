@@ -20,6 +20,7 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
+using Clock = asio::steady_timer::clock_type;
 
 constexpr std::size_t header_limit = 32 * 1024;
 
@@ -108,7 +109,7 @@ private:
         // nothing may be refused for it (boost::none would count as exceeded).
         parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
         reading_ = true;
-        arm_deadline(answered_ ? limits_.idle_timeout : limits_.request_timeout);
+        set_deadline(answered_ ? limits_.idle_timeout : limits_.request_timeout);
         http::async_read_header(
             stream_, buffer_, *parser_,
             [self = shared_from_this()](beast::error_code error, std::size_t) { self->on_header(error); });
@@ -119,6 +120,7 @@ private:
         auto& raw = parser_->get();
         if (beast::websocket::is_upgrade(raw)) {
             reading_ = false;
+            clear_deadline();
             deadline_.cancel();
             // Bytes read past the request would be lost: a client sends nothing
             // before the handshake answer, so the buffer is empty here.
@@ -131,7 +133,8 @@ private:
         if (auto length = parser_->content_length(); length && *length > limit)
             return unreadable(http::error::body_limit);
         parser_->body_limit(limit);
-        arm_deadline(limits_.request_timeout);
+        if (parser_->is_done()) return on_body({});  // no body to wait for
+        set_deadline(limits_.request_timeout);
         http::async_read(stream_, buffer_, *parser_,
                          [self = shared_from_this()](beast::error_code error, std::size_t) { self->on_body(error); });
     }
@@ -139,7 +142,7 @@ private:
     void on_body(beast::error_code error) {
         if (error) return unreadable(error);
         reading_ = false;
-        deadline_.cancel();
+        clear_deadline();
         request_ = to_request(parser_->get(), client_);
         if (handlers_.on_lane(request_)) {
             asio::co_spawn(lane_.context(), answer_on_lane(),
@@ -187,7 +190,7 @@ private:
     // connection closes, since what follows the broken part cannot be framed.
     void unreadable(beast::error_code error) {
         reading_ = false;
-        deadline_.cancel();
+        clear_deadline();
         bool started = parser_->got_some();
         if (error == http::error::end_of_stream || stopped_ ||
             (!started && (timed_out_ || error == asio::error::connection_reset))) {
@@ -209,7 +212,7 @@ private:
         response_.emplace(static_cast<http::status>(answer.status), 11);
         for (const auto& [name, value] : answer.headers) response_->set(name, value);
         response_->keep_alive(keep_alive_);
-        stream_.expires_after(limits_.request_timeout);
+        set_deadline(limits_.request_timeout);
         auto done = [self = shared_from_this()](beast::error_code error, std::size_t) { self->on_written(error); };
         if (head) {
             response_->content_length(answer.body.size());
@@ -230,17 +233,36 @@ private:
     }
 
     // A deadline of our own rather than the stream's: the stream's closes the
-    // socket, and a slow request still gets its 408 answer.
-    void arm_deadline(std::chrono::seconds after) {
+    // socket, and a slow request still gets its 408 answer. Moving the
+    // deadline is a store: the timer is set again only when it would fire
+    // too late, or once it fired early, so a request costs no timer work.
+    void set_deadline(std::chrono::seconds after) {
         timed_out_ = false;
-        deadline_.expires_after(after);
+        deadline_at_ = Clock::now() + after;
+        if (!deadline_watched_ || deadline_at_ < deadline_.expiry()) watch_deadline();
+    }
+
+    // While a request is answered nothing times out.
+    void clear_deadline() { deadline_at_ = Clock::time_point::max(); }
+
+    void watch_deadline() {
+        deadline_watched_ = true;
+        deadline_.expires_at(deadline_at_);  // a wait still pending ends as aborted
         deadline_.async_wait([weak = weak_from_this()](beast::error_code error) {
             auto self = weak.lock();
-            if (error || !self || !self->reading_) return;
-            self->timed_out_ = true;
-            beast::error_code ignored;
-            self->stream_.socket().cancel(ignored);
+            if (error || !self) return;  // set again, or the connection closed
+            self->deadline_watched_ = false;
+            if (self->deadline_at_ == Clock::time_point::max()) return;
+            if (Clock::now() < self->deadline_at_) return self->watch_deadline();
+            self->deadline_passed();
         });
+    }
+
+    // A request that does not arrive, or an answer the client does not take.
+    void deadline_passed() {
+        if (reading_) timed_out_ = true;
+        beast::error_code ignored;
+        stream_.socket().cancel(ignored);
     }
 
     void stop() {
@@ -257,6 +279,8 @@ private:
 
     beast::tcp_stream stream_;
     asio::steady_timer deadline_;
+    Clock::time_point deadline_at_ = Clock::time_point::max();
+    bool deadline_watched_ = false;
     std::unique_ptr<ConnectionRegistry::Entry> entry_;
     const ServerLimits& limits_;
     IoLane& lane_;

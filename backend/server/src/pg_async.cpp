@@ -101,14 +101,18 @@ Task<bool> AsyncPgConnection::flush() {
 
 Task<bool> AsyncPgConnection::result_ready() {
     PGconn* conn = connection_->raw();
-    while (true) {
+    // The socket is read only while libpq lacks a whole result: a round
+    // trip's answers mostly arrive together, and the later ones are then
+    // taken from libpq's buffer without a read that would find nothing.
+    while (PQisBusy(conn)) {
+        if (!ready_now(PQsocket(conn), POLLIN)) {
+            boost::system::error_code error;
+            co_await socket_.async_wait(Descriptor::wait_read, asio::redirect_error(asio::use_awaitable, error));
+            if (error) co_return false;
+        }
         if (!PQconsumeInput(conn)) co_return false;
-        if (!PQisBusy(conn)) co_return true;
-        if (ready_now(PQsocket(conn), POLLIN)) continue;
-        boost::system::error_code error;
-        co_await socket_.async_wait(Descriptor::wait_read, asio::redirect_error(asio::use_awaitable, error));
-        if (error) co_return false;
     }
+    co_return true;
 }
 
 Task<std::expected<std::vector<PgResult>, PgError>> AsyncPgConnection::pipeline(std::vector<PgStatement> statements) {

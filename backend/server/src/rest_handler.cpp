@@ -195,8 +195,8 @@ private:
 
 }  // namespace
 
-Task<HttpResponse> RestHandler::handle(const HttpRequest& request, std::string subpath, LanePgPool& database) const {
-    auto caller = identify_caller(request, config_.jwt_secret);
+Task<HttpResponse> RestHandler::handle(const HttpRequest& request, std::string subpath, LanePgPool& database) {
+    auto caller = tokens_.identify(request);
     if (!caller) co_return token_error(caller.error());
     auto cache = schema_.current();
     if (!cache) co_return rest_error_response(pgrst::schema_cache_unavailable());
@@ -204,7 +204,7 @@ Task<HttpResponse> RestHandler::handle(const HttpRequest& request, std::string s
     if (!api) co_return rest_error_response(api.error());
     if (!config_.rest_aggregates_enabled && uses_aggregates(api->parts.select))
         co_return rest_error_response(pgrst::aggregates_refused());
-    CallerContext context = rest_caller(*caller, request, *api);
+    CallerContext context = rest_caller(**caller, request, *api);
     RunOptions options{api->preferences.rollback, config_.rest_plan_enabled};
     auto plan = plan_request(std::move(*api), *cache);
     if (!plan) co_return rest_error_response(plan.error());

@@ -3,6 +3,7 @@
 #include "config.hpp"
 #include "http_types.hpp"
 #include "pg_async.hpp"
+#include "request_auth.hpp"
 #include "schema_cache.hpp"
 
 namespace plinthwick::backend {
@@ -14,13 +15,15 @@ namespace plinthwick::backend {
 // request.
 class RestHandler {
 public:
-    RestHandler(const Config& config, SchemaCacheHolder& schema) : config_(config), schema_(schema) {}
+    RestHandler(const Config& config, SchemaCacheHolder& schema)
+        : config_(config), schema_(schema), tokens_(config.jwt_secret) {}
 
-    Task<HttpResponse> handle(const HttpRequest& request, std::string subpath, LanePgPool& database) const;
+    Task<HttpResponse> handle(const HttpRequest& request, std::string subpath, LanePgPool& database);
 
 private:
     const Config& config_;
     SchemaCacheHolder& schema_;
+    VerifiedTokens tokens_;
 };
 
 }  // namespace plinthwick::backend

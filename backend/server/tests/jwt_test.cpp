@@ -1,6 +1,7 @@
 #include "auth_handler.hpp"
 #include "crypto.hpp"
 #include "jwt.hpp"
+#include "request_auth.hpp"
 
 #include <gtest/gtest.h>
 
@@ -88,4 +89,22 @@ TEST(AuthRedirects, OnlyTheSiteAndLoopbackAreAllowed) {
         {"plinthwick://auth", false},
     };
     for (const auto& [url, allowed] : cases) EXPECT_EQ(redirect_allowed(url, site), allowed) << url;
+}
+
+TEST(VerifiedTokens, RemembersOnlyTheVerifiedTokenAndStillHonoursItsExpiry) {
+    VerifiedTokens tokens(secret);
+    std::string good = sign_jwt({{"role", "authenticated"}, {"sub", "u1"}, {"exp", 2000}}, secret);
+    auto first = tokens.verify(good, 1000);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ((*first)->role, "authenticated");
+    EXPECT_EQ((*first)->claims.at("sub"), "u1");
+    EXPECT_TRUE(tokens.verify(good, 1500).has_value());
+
+    // the remembered token's claims with another signature are not the remembered token
+    std::string resigned = good.substr(0, good.rfind('.') + 1) + base64url_encode(hmac_sha256(secret + "x", "y"));
+    EXPECT_FALSE(tokens.verify(resigned, 1500).has_value());
+    auto expired = tokens.verify(good, 2000);
+    ASSERT_FALSE(expired.has_value());
+    EXPECT_TRUE(expired.error().expired);
+    EXPECT_FALSE(tokens.verify(sign_jwt({{"role", "postgres"}, {"exp", 2000}}, secret), 1000).has_value());
 }
