@@ -3,10 +3,13 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
+#include <algorithm>
+#include <array>
 #include <iostream>
 #include <limits>
 #include <optional>
@@ -206,28 +209,23 @@ private:
         write(refusal(400, "bad_request", "The request could not be read: " + error.message()), false, false);
     }
 
+    // Head and body leave in one write, straight from where they are held.
     void write(HttpResponse answer, bool keep_alive, bool head) {
         answered_ = true;
         keep_alive_ = keep_alive && !stopped_;
-        response_.emplace(static_cast<http::status>(answer.status), 11);
-        for (const auto& [name, value] : answer.headers) response_->set(name, value);
-        response_->keep_alive(keep_alive_);
+        head_ = response_head(answer, answer.body.size(), keep_alive_);
+        body_ = head ? std::string() : std::move(answer.body);
         set_deadline(limits_.request_timeout);
-        auto done = [self = shared_from_this()](beast::error_code error, std::size_t) { self->on_written(error); };
-        if (head) {
-            response_->content_length(answer.body.size());
-            serializer_.emplace(*response_);
-            http::async_write_header(stream_, *serializer_, done);
-        } else {
-            response_->body() = std::move(answer.body);
-            response_->prepare_payload();
-            http::async_write(stream_, *response_, done);
-        }
+        std::array<asio::const_buffer, 2> buffers{asio::buffer(head_), asio::buffer(body_)};
+        asio::async_write(stream_, buffers, [self = shared_from_this()](beast::error_code error, std::size_t) {
+            self->on_written(error);
+        });
     }
 
     void on_written(beast::error_code error) {
-        serializer_.reset();
-        response_.reset();
+        head_.clear();
+        body_.clear();
+        body_.shrink_to_fit();
         if (error || !keep_alive_) return close();
         read_request();
     }
@@ -292,8 +290,8 @@ private:
     HttpRequest request_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
-    std::optional<http::response<http::string_body>> response_;
-    std::optional<http::response_serializer<http::string_body>> serializer_;
+    std::string head_;
+    std::string body_;
     bool reading_ = false;
     bool answered_ = false;
     bool keep_alive_ = false;
@@ -320,6 +318,26 @@ void refuse_busy(tcp::socket socket) {
 }
 
 }  // namespace
+
+std::string response_head(const HttpResponse& answer, std::size_t content_length, bool keep_alive) {
+    auto status = static_cast<http::status>(answer.status);
+    std::string head = "HTTP/1.1 " + std::to_string(answer.status) + " " + std::string(http::obsolete_reason(status));
+    head += "\r\n";
+    auto same_name = [](beast::string_view a, beast::string_view b) { return beast::iequals(a, b); };
+    auto breaks_line = [](std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; };
+    const auto& headers = answer.headers;
+    for (auto at = headers.begin(); at != headers.end(); ++at) {
+        const auto& [name, value] = *at;
+        if (breaks_line(name) || breaks_line(value) || same_name(name, "content-length") ||
+            same_name(name, "connection"))
+            continue;
+        bool replaced =
+            std::any_of(std::next(at), headers.end(), [&](const auto& later) { return same_name(later.first, name); });
+        if (!replaced) head += name + ": " + value + "\r\n";
+    }
+    if (!keep_alive) head += "Connection: close\r\n";
+    return head + "Content-Length: " + std::to_string(content_length) + "\r\n\r\n";
+}
 
 std::unique_ptr<ConnectionRegistry::Entry> ConnectionRegistry::add() {
     std::lock_guard lock(mutex_);

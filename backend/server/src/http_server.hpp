@@ -89,6 +89,12 @@ struct RequestHandlers {
     HttpHandler handler;
 };
 
+// The status line and headers of an answer whose body has `content_length`
+// bytes, as they go on the wire (HTTP/1.1). Of headers named alike the last
+// one counts; one whose name or value holds a line break is left out, since
+// it would end the header early.
+std::string response_head(const HttpResponse& answer, std::size_t content_length, bool keep_alive);
+
 class HttpServer {
 public:
     // Connections are spread over `lanes`; blocking handlers run on
