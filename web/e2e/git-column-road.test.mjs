@@ -212,6 +212,8 @@ describe("a task's git from its card and from its editor", () => {
       "the card offers its changes",
     );
     assert.ok(items.includes("Prova sul computer"));
+    // The task's run sits beside its git entries, as its run button does beside its git buttons.
+    assert.equal(items[items.indexOf("Prova sul computer") + 1], "Run");
     assert.equal(await page.evaluate(() => window.chooseMenuItem("Vedi modifiche")), true);
 
     const file = page.locator('section[data-path="notes.txt"]');
@@ -227,7 +229,7 @@ describe("a task's git from its card and from its editor", () => {
     await bare.waitFor({ timeout: 30_000 });
     await cardMenu(page, card, (texts) => texts.includes("Vedi modifiche"), "the branch's card offers its changes");
     const plain = await cardMenu(page, bare, (texts) => !texts.includes("Vedi modifiche"), "the bare card's menu");
-    assert.ok(plain.length > 0 && !plain.includes("Prova sul computer"));
+    assert.ok(plain.length > 0 && !plain.includes("Prova sul computer") && !plain.includes("Run"));
 
     // Once tried, the branch's entry says it is on trial.
     await cardMenu(page, card, (texts) => texts.includes("Prova sul computer"), "the card offers its trial");
