@@ -1,9 +1,9 @@
-// The project page against the real local backend: the overview's figures,
-// the view switcher, the CSV export, the primary branch and commit identity
-// in the settings, duplicating, saving as a template and deleting a project
-// from its menu, and a new project's board: its first task from the welcome
-// panel, then one from the page header undone and redone with the keys, and
-// one handed to the full editor.
+// The project page against the real local backend: the overview's figures
+// and a task opened in place from it, the view switcher, the CSV export, the
+// primary branch and commit identity in the settings, duplicating, saving as
+// a template and deleting a project from its menu, and a new project's board:
+// its first task from the welcome panel, then one from the page header undone
+// and redone with the keys, and one handed to the full editor.
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { after, before, describe, it } from "node:test";
@@ -88,6 +88,14 @@ describe("the project page", () => {
     const robo = page.getByTestId("overview-team").getByRole("listitem").filter({ hasText: "Agente AI" });
     await robo.getByRole("img", { name: "Robo" }).waitFor();
     assert.match(await robo.innerText(), /Robo\s+Agente AI\s+1$/);
+    // A plain click opens the task in place, over the overview.
+    await tetto.click();
+    const editor = page.getByTestId("task-editor-dialog");
+    await editor.getByTestId("task-detail-heading").filter({ hasText: "Tetto" }).waitFor();
+    assert.equal(new URL(page.url()).pathname, `/projects/${projectId}/overview`);
+    await editor.getByRole("button", { name: "Chiudi" }).last().click();
+    await editor.waitFor({ state: "detached" });
+    await page.getByTestId("project-overview").waitFor();
   });
 
   it("switches to the board and back to the overview", async () => {

@@ -1,3 +1,4 @@
+import type { ReactNode } from "react";
 import { Link } from "react-router";
 import { useAuth } from "@/features/auth";
 import { AgentAvatarImage, UserAvatarImage } from "@/features/avatars";
@@ -25,6 +26,33 @@ export interface ProjectOverviewPageProps {
   ownerIds: readonly string[];
   onOpenDescription(): void;
   onOpenMembers(): void;
+  /** Opens a task in place; without it a task's link navigates to the task. */
+  onOpenTask?(taskId: string): void;
+}
+
+/** A task's link: a plain click opens the task in place when the page can; a modified click keeps the link's own navigation. */
+function TaskLink(props: {
+  to: string;
+  taskId: string;
+  onOpenTask?(taskId: string): void;
+  className: string;
+  children: ReactNode;
+}) {
+  const { onOpenTask, taskId } = props;
+  return (
+    <Link
+      className={props.className}
+      to={props.to}
+      onClick={(event) => {
+        const modified = event.button !== 0 || event.metaKey || event.ctrlKey || event.shiftKey || event.altKey;
+        if (!onOpenTask || modified) return;
+        event.preventDefault();
+        onOpenTask(taskId);
+      }}
+    >
+      {props.children}
+    </Link>
+  );
 }
 
 /** A local year-month-day date as day and short month, read at noon so no time zone moves it. */
@@ -145,11 +173,16 @@ export function ProjectOverviewPage(props: ProjectOverviewPageProps) {
           <ul className="flex flex-col gap-1" data-testid="overview-upcoming">
             {overview.upcoming.slice(0, 4).map((row) => (
               <li key={row.id}>
-                <Link className="flex items-center gap-2 text-sm hover:underline" to={taskHref(row)}>
+                <TaskLink
+                  className="flex items-center gap-2 text-sm hover:underline"
+                  to={taskHref(row)}
+                  taskId={row.id}
+                  onOpenTask={props.onOpenTask}
+                >
                   <span className="size-2 rounded-full" style={{ backgroundColor: colorOf(row) }} aria-hidden />
                   <span className="flex-1">{row.name}</span>
                   <span className="text-muted-foreground">{shortDate(row.end_date)}</span>
-                </Link>
+                </TaskLink>
               </li>
             ))}
           </ul>
@@ -169,7 +202,12 @@ export function ProjectOverviewPage(props: ProjectOverviewPageProps) {
           <ul className="flex flex-col gap-1" data-testid="overview-attention">
             {overview.attention.map((row) => (
               <li key={row.id}>
-                <Link className="text-sm hover:underline" to={taskHref(row)}>
+                <TaskLink
+                  className="text-sm hover:underline"
+                  to={taskHref(row)}
+                  taskId={row.id}
+                  onOpenTask={props.onOpenTask}
+                >
                   {row.task_number ? `#${row.task_number} ` : ""}
                   {row.name}
                   <span className="text-muted-foreground">
@@ -177,7 +215,7 @@ export function ProjectOverviewPage(props: ProjectOverviewPageProps) {
                     {row.detail || overview.distribution.find((entry) => entry.id === row.boardColumn)?.title || ""}
                     {row.end_date ? " · " + shortDate(row.end_date) : ""}
                   </span>
-                </Link>
+                </TaskLink>
               </li>
             ))}
           </ul>

@@ -15,6 +15,7 @@ import {
   type ReportPageControls,
 } from "@/features/board";
 import { NewTaskButton, NewTaskTrigger } from "@/features/new-task";
+import { TaskEditorDialog } from "@/features/task-detail";
 import { ProjectGanttPage } from "@/features/gantt";
 import { ProjectMcpDialog } from "@/features/mcp";
 import { useProjectMembers } from "@/features/project-members";
@@ -101,6 +102,8 @@ export function ProjectPageShell({
   const board = useBoardData(scope);
   const [filters, setFilters] = useTaskFiltersParam();
   const [overdueOnly, setOverdueOnly] = useState(false);
+  // A task opened from the overview is edited in place, over the overview.
+  const [overviewTaskId, setOverviewTaskId] = useState<string | null>(null);
   const tagOptions = useMemo(() => tagOptionsOf(board.data.tasks), [board.data.tasks]);
   // The board needs only the project's row, which its own read brings: it is
   // drawn with that while the projects store still reads members and progress.
@@ -231,6 +234,7 @@ export function ProjectPageShell({
                 ownerIds={members.members.filter((member) => member.role === "owner").map((member) => member.user_id)}
                 onOpenDescription={() => page.setDialog("description")}
                 onOpenMembers={() => page.setDialog("members")}
+                onOpenTask={setOverviewTaskId}
               />
             }
           />
@@ -284,6 +288,9 @@ export function ProjectPageShell({
         open={page.dialog === "members"}
         onOpenChange={(open) => page.setDialog(open ? "members" : null)}
       />
+      {view === "project" && overviewTaskId ? (
+        <TaskEditorDialog projectId={projectId} taskId={overviewTaskId} onClose={() => setOverviewTaskId(null)} />
+      ) : null}
       <ProjectDescriptionDialog
         projectName={name}
         description={project.description}
