@@ -1,4 +1,4 @@
-import { lazy, StrictMode, Suspense, type ComponentType } from "react";
+import { StrictMode, Suspense, type ComponentType } from "react";
 import { createRoot } from "react-dom/client";
 import { toast } from "sonner";
 import { translate } from "@/platform/i18n/translator";
@@ -16,11 +16,23 @@ import { RootBoundary } from "./RootBoundary";
 import { chooseRoot, type RootKind } from "./roots";
 import { registerServiceWorker } from "./serviceWorker";
 
-const ROOTS: Record<RootKind, ComponentType> = {
-  main: lazy(() => import("@/app/roots/MainApp")),
-  persona: lazy(() => import("@/app/roots/PersonaRoot")),
-  dragPreview: lazy(() => import("@/app/roots/DragPreviewRoot")),
+/** A root's code: its component and, where it has one, what it starts before its first render. */
+type RootModule = { default: ComponentType; prepare?: () => Promise<void> };
+
+const ROOTS: Record<RootKind, () => Promise<RootModule>> = {
+  main: () => import("@/app/roots/MainApp"),
+  persona: () => import("@/app/roots/PersonaRoot"),
+  dragPreview: () => import("@/app/roots/DragPreviewRoot"),
 };
+
+// The root is drawn once its code is in, never through a suspended first
+// render: a fallback shown at the root makes React hold back the page's
+// next reveals for a moment (its throttling of Suspense reveals).
+async function loadRoot(kind: RootKind): Promise<ComponentType> {
+  const loaded = await ROOTS[kind]();
+  await loaded.prepare?.();
+  return loaded.default;
+}
 
 function failureText(failure: unknown): string {
   return failure instanceof Error ? failure.message : String(failure);
@@ -45,7 +57,7 @@ export async function bootUi(): Promise<void> {
     if (insideDesktop && kind !== "dragPreview") await loadPersistentStore();
     if (kind !== "dragPreview") restoreAgentRuntime();
     startThemeController();
-    const Root = ROOTS[kind];
+    const Root = await loadRoot(kind);
     root.render(
       <StrictMode>
         <RootBoundary>

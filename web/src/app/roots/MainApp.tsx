@@ -10,7 +10,7 @@ import { BootScreenProvider } from "@/ui/layout/BootScreen";
 import { AgentRequestHost } from "@/features/agent-requests";
 import { AppToaster, TOAST_POSITION } from "@/features/toasts";
 import { TooltipProvider } from "@/ui/kit/Tooltip";
-import { EnvironmentGate } from "@/features/workspace";
+import { EnvironmentGate, prepareWorkspacePath } from "@/features/workspace";
 import { TaskRequestServer } from "@/features/task-widget";
 import { useAgentRuntimeResume, useBoardWindowRuntimeSync } from "@/features/agent-runtime";
 import { DesktopRunnerServiceHost } from "@/features/runner-service";
@@ -65,6 +65,11 @@ function RootBody() {
       </ConfirmDialogHost>
     </EnvironmentGate>
   );
+}
+
+/** Starts what the window's first page needs before the application's first render. */
+export function prepare(): Promise<void> {
+  return prepareWorkspacePath(window.location.pathname);
 }
 
 /** The main window's application (and every browser tab's). */

@@ -1,12 +1,13 @@
 // Projects and what this computer keeps for each; the project page with its
 // overview, actions and reuse.
-import { lazy } from "react";
+import { preloadableLazy } from "@/ui/lazy/preloadableLazy";
 
 export * from "./settings";
-// The page is loaded when first shown: the projects store reads the settings
-// above, and the page itself reads the store, the board and the members.
-export const ProjectPageShell = lazy(() =>
-  import("./components/ProjectPageShell").then((module) => ({ default: module.ProjectPageShell })),
+// The page is loaded when first shown (or ahead of it, for a window opened on
+// a project): the projects store reads the settings above, and the page
+// itself reads the store, the board and the members.
+export const ProjectPageShell = preloadableLazy(() =>
+  import("./components/ProjectPageShell").then((module) => module.ProjectPageShell),
 );
 export { ProjectMark } from "./components/ProjectMark";
 export { projectPagePath, viewOfPath, type ProjectView } from "./model/projectViews";

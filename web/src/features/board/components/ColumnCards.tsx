@@ -18,8 +18,13 @@ export function ColumnCards({ rows, children }: { rows: number; children: (index
   useEffect(() => {
     const element = list.current;
     if (!element || !windowed) return;
-    const update = () => setView({ top: element.scrollTop, height: element.clientHeight || 800 });
-    update();
+    const update = () => {
+      const top = element.scrollTop;
+      const height = element.clientHeight || 800;
+      setView((current) => (current.top === top && current.height === height ? current : { top, height }));
+    };
+    // No measure at mount: reading the size here would lay the whole page
+    // out before it is drawn. The observer tells the size once laid out.
     element.addEventListener("scroll", update, { passive: true });
     const observer = new ResizeObserver(update);
     observer.observe(element);

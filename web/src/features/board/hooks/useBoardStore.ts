@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { isOnline } from "@/platform/backend";
+import { currentAccessToken, isOnline } from "@/platform/backend";
 import {
   BOARD_STATE_EVENT,
   TASKS_CHANGED_EVENT,
@@ -32,9 +32,33 @@ const STALE_LOAD_ATTEMPTS = 3;
 
 const EMPTY_DATA: BoardData = { projects: [], tasks: [], states: {} };
 
-// The last data of every board opened in this page: a board opened again
-// shows it at once and reloads quietly behind it.
-const cachedData = new Map<string, BoardData>();
+// The last data of every board opened in this page: a whole read of its
+// scope and the changes applied to it since. A board opened again shows it
+// at once and reloads quietly behind it.
+const cachedData = new Map<string, { data: BoardData; readAt: number }>();
+
+// The data that stems from a whole read. Only such data is kept for other
+// views: a view still reading holds partial data (positions told before its
+// tasks came), which must never stand in for a read.
+const wholeData = new WeakSet<BoardData>();
+
+// The views of each scope on screen. One opened beside a live view that has
+// just read (a project's page frame and its board) shows that read, which
+// the live view keeps current, instead of reading the same rows again.
+const liveViews = new Map<string, number>();
+const SHARED_READ_FRESH_MS = 5_000;
+
+function sharedReadOf(key: string): BoardData | null {
+  const cached = cachedData.get(key);
+  if (!cached || !liveViews.get(key) || Date.now() - cached.readAt > SHARED_READ_FRESH_MS) return null;
+  return cached.data;
+}
+
+function countView(key: string, delta: 1 | -1) {
+  const count = (liveViews.get(key) ?? 0) + delta;
+  if (count > 0) liveViews.set(key, count);
+  else liveViews.delete(key);
+}
 
 // The changes applied to each scope's data in this page; a read that saw
 // some happen while it ran is stale.
@@ -48,20 +72,22 @@ const runningLoads = new Map<string, { changes: number; loaded: Promise<BoardDat
 
 // Reads begun ahead of a project's page, while its code still loads; the
 // page's first read takes one over when nothing changed and it is recent.
+// One begun without a session (the window opens on the sign-in page) reads
+// nothing: the page reads for itself once someone signed in.
 const PRELOAD_FRESH_MS = 5_000;
-const preloads = new Map<string, { changes: number; at: number; loaded: Promise<BoardData> }>();
+const preloads = new Map<string, { changes: number; at: number; loaded: Promise<BoardData | null> }>();
 
 /** Starts reading a project's board before its page is drawn, unless the page has data or a read already. */
 export function preloadProjectBoard(projectId: string): void {
   const key = `project:${projectId}`;
   if (cachedData.has(key) || runningLoads.has(key) || preloads.has(key) || !isOnline()) return;
-  const loaded = loadProjectScope(projectId);
+  const loaded = currentAccessToken().then((token) => (token ? loadProjectScope(projectId) : null));
   // A failure reaches the page through its own read, which takes this one over.
   loaded.catch(() => undefined);
   preloads.set(key, { changes: changesOf(key), at: Date.now(), loaded });
 }
 
-function takePreload(key: string): Promise<BoardData> | null {
+function takePreload(key: string): Promise<BoardData | null> | null {
   const early = preloads.get(key);
   preloads.delete(key);
   if (!early || early.changes !== changesOf(key) || Date.now() - early.at > PRELOAD_FRESH_MS) return null;
@@ -71,9 +97,10 @@ function takePreload(key: string): Promise<BoardData> | null {
 function sharedLoad(key: string, scope: BoardScope): Promise<BoardData> {
   const running = runningLoads.get(key);
   if (running && running.changes === changesOf(key)) return running.loaded;
+  const early = takePreload(key);
   const entry = {
     changes: changesOf(key),
-    loaded: (takePreload(key) ?? loadScope(scope)).finally(() => {
+    loaded: (early ? early.then((data) => data ?? loadScope(scope)) : loadScope(scope)).finally(() => {
       if (runningLoads.get(key) === entry) runningLoads.delete(key);
     }),
   };
@@ -135,7 +162,7 @@ export function useToday(): string {
  */
 export function useBoardData(scope: BoardScope | null) {
   const key = scopeKey(scope);
-  const [data, setData] = useState<BoardData>(() => (key && cachedData.get(key)) || EMPTY_DATA);
+  const [data, setData] = useState<BoardData>(() => (key && cachedData.get(key)?.data) || EMPTY_DATA);
   const [loadedKey, setLoadedKey] = useState<string | null>(() => (key && cachedData.has(key) ? key : null));
   const [error, setError] = useState<string | null>(null);
   const generation = useRef(0);
@@ -148,7 +175,10 @@ export function useBoardData(scope: BoardScope | null) {
       if (!fromServer && key) changeCounts.set(key, changesOf(key) + 1);
       setData((current) => {
         const next = change(current);
-        if (key) cachedData.set(key, next);
+        if (key && wholeData.has(current)) {
+          wholeData.add(next);
+          cachedData.set(key, { data: next, readAt: cachedData.get(key)?.readAt ?? Date.now() });
+        }
         return next;
       });
     },
@@ -168,8 +198,14 @@ export function useBoardData(scope: BoardScope | null) {
         // A card written or moved meanwhile would be put back as it was: read again.
         if (seen === changesOf(key) || attempt === STALE_LOAD_ATTEMPTS) break;
       }
-      cachedData.set(key, loaded);
-      setData(loaded);
+      const readAt = Date.now();
+      wholeData.add(loaded);
+      // Kept in the order of this view's changes: one queued before the
+      // read's answer must not put older data back into the cache after it.
+      setData(() => {
+        cachedData.set(key, { data: loaded, readAt });
+        return loaded;
+      });
       setLoadedKey(key);
       setError(null);
     } catch (failure) {
@@ -183,11 +219,13 @@ export function useBoardData(scope: BoardScope | null) {
       setLoadedKey(null);
       return;
     }
-    setData(cachedData.get(key) ?? EMPTY_DATA);
+    setData(cachedData.get(key)?.data ?? EMPTY_DATA);
     setLoadedKey(cachedData.has(key) ? key : null);
-    void refetch();
+    if (!sharedReadOf(key)) void refetch();
+    countView(key, 1);
     return () => {
       generation.current += 1;
+      countView(key, -1);
     };
   }, [key, refetch]);
 
