@@ -112,6 +112,8 @@ describe("workspace header search", () => {
 
   it("keeps the result list inside a narrow window", async () => {
     await page.setViewportSize({ width: 520, height: 800 });
+    // Below 600 px the workspace switches to its narrow layout, which can close an open list: wait for it first.
+    await page.getByTestId("desktop-work-root").waitFor({ state: "detached" });
     try {
       await searchField().fill("Cantiere");
       await results().getByRole("option", { name: "Cantiere Nord" }).waitFor();
@@ -120,6 +122,7 @@ describe("workspace header search", () => {
       await page.keyboard.press("Escape");
     } finally {
       await page.setViewportSize({ width: 1280, height: 860 });
+      await page.getByTestId("desktop-work-root").waitFor({ state: "attached" });
     }
   });
 
