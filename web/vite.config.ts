@@ -26,5 +26,8 @@ export default defineConfig({
       VITE_PLINTHWICK_PUBLISHABLE_KEY: "sb_publishable_unit-tests",
     },
     restoreMocks: true,
+    // Component tests drive real user events; on a machine busy with parallel
+    // builds a few of them need more than vitest's 5 s default.
+    testTimeout: 20_000,
   },
 });

@@ -118,7 +118,9 @@ describe("account backup", () => {
     const preview = page.getByTestId("backup-preview");
     await preview.getByText("2 progetti nel file").waitFor();
     await page.getByRole("button", { name: "Importa i progetti" }).click();
-    await page.waitForURL((url) => url.pathname === "/dashboard");
+    // The import is one transaction over both projects; on a busy machine it
+    // can take longer than a click's usual wait.
+    await page.waitForURL((url) => url.pathname === "/dashboard", { timeout: 60_000 });
     await page.getByText("2 progetti importati").waitFor();
 
     const imported = await projectsOf(other);

@@ -185,12 +185,6 @@ describe("task editor", () => {
     await page.locator("footer").getByRole("button", { name: "Reset task" }).click();
     const confirm = page.getByRole("dialog", { name: "Reset task" });
     await confirm.getByRole("button", { name: "Reset task" }).click();
-    await new Promise((r) => setTimeout(r, 3000));
-    console.log(
-      "DEBUG",
-      await page.locator("[data-sonner-toast]").allInnerTexts(),
-      await page.locator("body").innerText(),
-    );
     await page.getByText("Task resettato").waitFor();
     assert.ok(await resetAt(), "the backend recorded the reset");
     await page.close();

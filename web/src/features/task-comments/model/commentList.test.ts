@@ -30,6 +30,16 @@ describe("comment lists", () => {
     );
   });
 
+  it("a stored comment arriving before its save answers replaces the optimistic copy", () => {
+    const optimistic = comment("optimistic:1", "2026-01-02", "2026-01-02", "Prima stesura");
+    const list = [comment("a", "2026-01-01"), optimistic];
+    const echoed = mergeComments(list, [comment("s", "2026-01-02", "2026-01-02", "Prima stesura")], new Set());
+    expect(echoed.map((item) => item.id)).toEqual(["a", "s"]);
+    // another text, or someone else's comment, leaves the copy in place
+    const other = { ...comment("o", "2026-01-02", "2026-01-02", "Prima stesura"), author_user_id: "v" };
+    expect(mergeComments(list, [other], new Set()).map((item) => item.id)).toEqual(["a", "o", "optimistic:1"]);
+  });
+
   it("a comment deleted elsewhere does not come back with an older page", () => {
     expect(mergeComments([], [comment("a", "2026-01-01")], new Set(["a"]))).toEqual([]);
   });

@@ -12,9 +12,23 @@ function creationOrder(a: TaskComment, b: TaskComment): number {
   return a.created_at.localeCompare(b.created_at) || a.id.localeCompare(b.id);
 }
 
+const isOptimistic = (comment: TaskComment) => comment.id.startsWith(OPTIMISTIC_PREFIX);
+
+/** The stored row of a comment still shown as its optimistic copy: same author, same text. */
+function echoes(stored: TaskComment, optimistic: TaskComment): boolean {
+  return (
+    isOptimistic(optimistic) &&
+    !isOptimistic(stored) &&
+    stored.author_user_id === optimistic.author_user_id &&
+    stored.content === optimistic.content
+  );
+}
+
 /**
  * Comments merged by id, kept in creation order: of two copies the one
- * updated later wins; comments remembered as deleted never come back.
+ * updated later wins; comments remembered as deleted never come back. A stored
+ * comment takes the place of its optimistic copy, since the live channel or a
+ * page read can bring it before the save itself has answered.
  */
 export function mergeComments(
   list: readonly TaskComment[],
@@ -23,6 +37,8 @@ export function mergeComments(
 ): TaskComment[] {
   const byId = new Map(list.map((comment) => [comment.id, comment]));
   for (const comment of incoming) {
+    const copy = byId.has(comment.id) ? undefined : [...byId.values()].find((known) => echoes(comment, known));
+    if (copy) byId.delete(copy.id);
     const known = byId.get(comment.id);
     if (!known || known.updated_at <= comment.updated_at) byId.set(comment.id, comment);
   }
