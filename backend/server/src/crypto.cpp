@@ -48,8 +48,10 @@ std::string hmac_sha256(std::string_view key, std::string_view data) {
     return std::string(reinterpret_cast<const char*>(digest.data()), size);
 }
 
-std::string base64url_encode(std::string_view data) {
-    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+namespace {
+
+// Base64 in either alphabet; the standard one pads to whole quadruples.
+std::string encode_base64(std::string_view data, std::string_view alphabet, bool pad) {
     std::string out;
     std::size_t i = 0;
     auto byte = [&](std::size_t at) { return static_cast<unsigned char>(data[at]); };
@@ -64,13 +66,25 @@ std::string base64url_encode(std::string_view data) {
         unsigned value = byte(i) << 16;
         out += alphabet[(value >> 18) & 63];
         out += alphabet[(value >> 12) & 63];
+        if (pad) out += "==";
     } else if (data.size() - i == 2) {
         unsigned value = (byte(i) << 16) | (byte(i + 1) << 8);
         out += alphabet[(value >> 18) & 63];
         out += alphabet[(value >> 12) & 63];
         out += alphabet[(value >> 6) & 63];
+        if (pad) out += '=';
     }
     return out;
+}
+
+}  // namespace
+
+std::string base64url_encode(std::string_view data) {
+    return encode_base64(data, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_", false);
+}
+
+std::string base64_encode(std::string_view data) {
+    return encode_base64(data, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/", true);
 }
 
 namespace {

@@ -11,7 +11,8 @@ std::string sha256_hex(std::string_view data);
 std::string hmac_sha256(std::string_view key, std::string_view data);  // raw bytes
 std::string base64url_encode(std::string_view data);
 std::expected<std::string, std::string> base64url_decode(std::string_view text);
-// The standard alphabet, with or without "=" padding.
+// The standard alphabet, padded with "="; decoding takes it with or without padding.
+std::string base64_encode(std::string_view data);
 std::expected<std::string, std::string> base64_decode(std::string_view text);
 bool constant_time_equal(std::string_view a, std::string_view b);
 

@@ -102,11 +102,20 @@ HttpResponse document_error_response(int status, const DocumentError& error) {
     return HttpResponse::json(status, {{"error", error.message}, {"code", error.code}});
 }
 
+Json image_json(const DocumentImage& image) {
+    return {{"data", base64_encode(image.data)},
+            {"mimeType", image.mime_type},
+            {"page", image.page ? Json(*image.page) : Json()},
+            {"width", image.width},
+            {"height", image.height},
+            {"ref", image.ref}};
+}
+
 }  // namespace
 
-// The text of a PDF or Word document for a project's analysis. The document
-// travels in the body and is neither stored nor run; its images are not
-// extracted, so the answer's image list is empty.
+// The text of a PDF or Word document for a project's analysis, with the
+// pictures it shows. The document travels in the body and is neither stored
+// nor run.
 HttpResponse FunctionsHandler::analyze_project_document(const Call& call) const {
     if (call.request.method != "POST") return plain_error_response(405, "analyze-project-document takes POST");
     if (call.caller.role != "authenticated") return plain_error_response(401, "Sign in to convert documents");
@@ -123,13 +132,16 @@ HttpResponse FunctionsHandler::analyze_project_document(const Call& call) const 
         return document_error_response(413, {"document_too_large", "Documents may be at most 5 MB"});
     auto bytes = base64_decode(encoded);
     if (!bytes) return plain_error_response(400, "content_base64 is not base64: " + bytes.error());
-    auto text = document_text(*kind, *bytes);
-    if (!text) {
-        const std::string& code = text.error().code;
+    auto document = convert_document(*kind, *bytes);
+    if (!document) {
+        const std::string& code = document.error().code;
         int status = code == "conversion_unavailable" ? 503 : code == "document_too_large" ? 413 : 422;
-        return document_error_response(status, text.error());
+        return document_error_response(status, document.error());
     }
-    return HttpResponse::json(200, {{"text", *text}, {"images", Json::array()}});
+    Json images = Json::array();
+    for (const auto& image : document->images) images.push_back(image_json(image));
+    return HttpResponse::json(
+        200, {{"text", document->text}, {"images", images}, {"images_truncated", document->images_truncated}});
 }
 
 // Creates (or renews) the invitation as the caller, so the procedure's

@@ -1,11 +1,12 @@
 // The backend's conversion of a project document (PDF or Word) into the
-// text an analysis source holds.
+// text an analysis source holds and the pictures it cites.
 import { invokeWithSession } from "@/platform/backend";
+import type { ConvertedDocument, ExtractedImage } from "../model/analysisSources";
 
-export interface ConvertedDocument {
-  text: string;
-  images: unknown[];
-}
+const isExtractedImage = (value: unknown): value is ExtractedImage => {
+  const image = value as Partial<ExtractedImage> | null;
+  return typeof image?.data === "string" && typeof image.ref === "string" && typeof image.mimeType === "string";
+};
 
 function base64Of(blob: Blob): Promise<string> {
   return new Promise((resolve, reject) => {
@@ -27,5 +28,6 @@ export async function convertProjectDocument(
     filename,
     mime_type: mimeType,
   });
-  return { text: typeof reply?.text === "string" ? reply.text : "", images: reply?.images ?? [] };
+  const images = Array.isArray(reply?.images) ? reply.images.filter(isExtractedImage) : [];
+  return { text: typeof reply?.text === "string" ? reply.text : "", images };
 }

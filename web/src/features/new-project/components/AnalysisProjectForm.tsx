@@ -27,19 +27,22 @@ import {
 import { LocalFolderField } from "./LocalFolderField";
 import { dialogFrame, WizardForm, type CreationFormProps } from "./WizardForm";
 
-/** The project's files become its resources and, with the text, the sources of its draft analysis. */
+/**
+ * The project's files become its resources (in the order chosen) and, with
+ * the text, the sources of its draft analysis; the pictures of its documents
+ * become resources under them.
+ */
 async function prepareDraftAnalysis(accountId: string, projectId: string, files: File[], text: string) {
-  const resources = await uploadProjectResources({
-    accountId,
-    projectId,
-    items: files.map((file) => ({ blob: file, filename: file.name })),
-  });
+  const items = files.map((file) => ({ id: crypto.randomUUID(), blob: file, filename: file.name }));
+  const registered = await uploadProjectResources({ accountId, projectId, items });
+  const resources = items.flatMap((item) => registered.filter((resource) => resource.id === item.id));
   const sources = await buildAnalysisSources({
     resources,
     text,
     filename: translate("projectAnalysis.defaultFilename"),
     read: downloadProjectResource,
     convert: convertProjectDocument,
+    uploadImages: (images) => uploadProjectResources({ accountId, projectId, items: images }),
   });
   await callOfficeRpc("save_project_analysis", {
     p_account_id: accountId,

@@ -76,8 +76,6 @@ export const de = {
     documentTooLarge: "{{filename}}: PDF- und Word-Dokumente für die Analyse dürfen höchstens 5 MB groß sein.",
     noReadableText: "{{filename}}: Das Dokument enthält keinen lesbaren Text.",
     damagedDocument: "{{filename}}: Das Dokument ist beschädigt oder keine gültige PDF- oder Word-Datei.",
-    documentImagesUnsupported:
-      "{{filename}}: Aus Dokumenten extrahierte Bilder werden für die Analyse noch nicht verarbeitet.",
     readFailed: "Die Dokumente der Analyse konnten nicht gelesen werden.",
   },
   projectResources: {

@@ -75,7 +75,6 @@ export const en = {
     documentTooLarge: "{{filename}}: PDF and Word documents for the analysis may be at most 5 MB.",
     noReadableText: "{{filename}}: the document contains no readable text.",
     damagedDocument: "{{filename}}: the document is damaged or not a valid PDF or Word file.",
-    documentImagesUnsupported: "{{filename}}: images extracted from documents are not handled for the analysis yet.",
     readFailed: "The analysis documents could not be read.",
   },
   projectResources: {

@@ -75,8 +75,6 @@ export const es = {
     documentTooLarge: "{{filename}}: para el análisis, los documentos PDF y Word no pueden superar 5 MB.",
     noReadableText: "{{filename}}: el documento no contiene texto legible.",
     damagedDocument: "{{filename}}: el documento está dañado o no es un archivo PDF o Word válido.",
-    documentImagesUnsupported:
-      "{{filename}}: las imágenes extraídas de los documentos aún no se gestionan para el análisis.",
     readFailed: "No se pudieron leer los documentos del análisis.",
   },
   projectResources: {

@@ -76,8 +76,6 @@ export const fr = {
     documentTooLarge: "{{filename}} : pour l’analyse, les documents PDF et Word ne peuvent pas dépasser 5 Mo.",
     noReadableText: "{{filename}} : le document ne contient aucun texte lisible.",
     damagedDocument: "{{filename}} : le document est endommagé ou n’est pas un fichier PDF ou Word valide.",
-    documentImagesUnsupported:
-      "{{filename}} : les images extraites des documents ne sont pas encore prises en charge pour l’analyse.",
     readFailed: "Impossible de lire les documents de l’analyse.",
   },
   projectResources: {

@@ -75,8 +75,6 @@ export const it = {
     documentTooLarge: "{{filename}}: per l’analisi i documenti PDF e Word non possono superare 5 MB.",
     noReadableText: "{{filename}}: il documento non contiene testo leggibile.",
     damagedDocument: "{{filename}}: il documento è danneggiato o non è un file PDF o Word valido.",
-    documentImagesUnsupported:
-      "{{filename}}: le immagini estratte dai documenti non sono ancora gestite per l’analisi.",
     readFailed: "Impossibile leggere i documenti dell’analisi.",
   },
   projectResources: {

@@ -1,15 +1,25 @@
 import { describe, expect, it, vi } from "vitest";
 import type { ProjectResource } from "@/features/project-resources";
 import { FunctionCallError } from "@/platform/backend";
-import { buildAnalysisSources, draftAnalysisDocument, type DocumentConverter } from "./analysisSources";
+import {
+  buildAnalysisSources,
+  childImageFilename,
+  draftAnalysisDocument,
+  type ChildImageUpload,
+  type ChildImageUploader,
+  type DocumentConverter,
+  type ExtractedImage,
+} from "./analysisSources";
 
 const PDF = "application/pdf";
 const DOCX = "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
+const DOC = "application/msword";
 
 const resource = (id: string, filename: string, content_type: string, byte_size = 3) =>
   ({ id, filename, content_type, byte_size }) as ProjectResource;
 
 const noConversion: DocumentConverter = () => Promise.reject(new Error("no document expected"));
+const noUpload: ChildImageUploader = () => Promise.reject(new Error("no upload expected"));
 
 describe("analysis sources", () => {
   const files: Record<string, Blob> = {
@@ -30,6 +40,7 @@ describe("analysis sources", () => {
       filename: "analisi.txt",
       read,
       convert: noConversion,
+      uploadImages: noUpload,
     });
     expect(sources).toEqual([
       { id: "source_text", filename: "analisi.md", text: "Un portale per i fornitori" },
@@ -55,14 +66,22 @@ describe("analysis sources", () => {
     ],
   ])("refuses %s", async (_, resources, text, message) => {
     await expect(
-      buildAnalysisSources({ resources, text, filename: "analisi", read, convert: noConversion }),
+      buildAnalysisSources({
+        resources,
+        text,
+        filename: "analisi",
+        read,
+        convert: noConversion,
+        uploadImages: noUpload,
+      }),
     ).rejects.toThrow(message);
   });
 });
 
 describe("analysis sources from PDF and Word documents", () => {
-  const bytes = { pdf: new Blob(["%PDF-1.4"]), docx: new Blob(["PK"]) };
-  const read = async (entry: ProjectResource) => (entry.content_type === PDF ? bytes.pdf : bytes.docx);
+  const bytes = { pdf: new Blob(["%PDF-1.4"]), docx: new Blob(["PK"]), doc: new Blob(["\xd0\xcf"]) };
+  const read = async (entry: ProjectResource) =>
+    entry.content_type === PDF ? bytes.pdf : entry.content_type === DOC ? bytes.doc : bytes.docx;
 
   it("take the backend's text of each document, normalised, in their order", async () => {
     const convert = vi.fn<DocumentConverter>(async (_, filename) => ({
@@ -70,19 +89,26 @@ describe("analysis sources from PDF and Word documents", () => {
       images: [],
     }));
     const sources = await buildAnalysisSources({
-      resources: [resource("p", "capitolato.pdf", PDF), resource("w", "brief.docx", DOCX)],
+      resources: [
+        resource("p", "capitolato.pdf", PDF),
+        resource("w", "brief.docx", DOCX),
+        resource("d", "vecchio.doc", DOC),
+      ],
       text: "",
       filename: "analisi",
       read,
       convert,
+      uploadImages: noUpload,
     });
     expect(sources).toEqual([
       { id: "source_1", filename: "capitolato.pdf", text: "Capitolato\nRequisiti", resourceId: "p" },
       { id: "source_2", filename: "brief.docx", text: "Brief", resourceId: "w" },
+      { id: "source_3", filename: "vecchio.doc", text: "Brief", resourceId: "d" },
     ]);
     expect(convert.mock.calls).toEqual([
       [bytes.pdf, "capitolato.pdf", PDF],
       [bytes.docx, "brief.docx", DOCX],
+      [bytes.doc, "vecchio.doc", DOC],
     ]);
   });
 
@@ -111,15 +137,117 @@ describe("analysis sources from PDF and Word documents", () => {
       () => Promise.reject(new Error("Rete non raggiungibile")),
       "Rete non raggiungibile",
     ],
-    [
-      "a document whose images would have to become resources",
-      resource("p", "tavole.pdf", PDF),
-      async () => ({ text: "![](plinthwick-resource:img-1)", images: [{ ref: "img-1" }] }),
-      "tavole.pdf: le immagini estratte dai documenti non sono ancora gestite per l’analisi.",
-    ],
   ])("refuse %s", async (_, document, convert, message) => {
     await expect(
-      buildAnalysisSources({ resources: [document], text: "", filename: "analisi", read, convert }),
+      buildAnalysisSources({
+        resources: [document],
+        text: "",
+        filename: "analisi",
+        read,
+        convert,
+        uploadImages: noUpload,
+      }),
     ).rejects.toThrow(message);
+  });
+});
+
+describe("analysis sources citing the pictures of their documents", () => {
+  const base64 = (...bytes: number[]) => btoa(String.fromCharCode(...bytes));
+  const picture = (ref: string, data: string, page: number | null, mimeType = "image/png"): ExtractedImage => ({
+    data,
+    mimeType,
+    page,
+    width: 40,
+    height: 30,
+    ref,
+  });
+  const [red, blue] = [base64(1, 2, 3), base64(4, 5, 6)];
+  /** Each picture's Markdown as the backend writes it, pointing at the id given in its place. */
+  const cite = (...ids: string[]) =>
+    ids.map((id, index) => `![image-${index + 1}](plinthwick-resource:${id})`).join("\n");
+  const convertTo =
+    (images: ExtractedImage[]): DocumentConverter =>
+    async () => ({ text: `Pianta\n${cite(...images.map((image) => image.ref))}`, images });
+  const read = async (entry: ProjectResource) =>
+    entry.content_type === PDF ? new Blob(["%PDF-1.4"]) : new Blob([new Uint8Array([4, 5, 6])]);
+  const child = (id: string, filename: string, page: number) =>
+    ({ ...resource(id, filename, "image/png"), kind: "image", parent_resource_id: "p", page }) as ProjectResource;
+
+  it("uploads them under their document, named by page, and cites identical bytes once", async () => {
+    const uploads: ChildImageUpload[] = [];
+    const uploadImages = vi.fn<ChildImageUploader>(async (images) => uploads.push(...images));
+    const sources = await buildAnalysisSources({
+      resources: [resource("p", "Capitolato.pdf", PDF), resource("photo", "foto.png", "image/png")],
+      text: "",
+      filename: "analisi",
+      read,
+      convert: convertTo([
+        picture("image-1", red, 1),
+        picture("image-2", blue, 2, "image/jpeg"),
+        picture("image-3", red, 2),
+      ]),
+      uploadImages,
+    });
+    expect(uploadImages).toHaveBeenCalledTimes(1);
+    expect(uploads.map(({ id: _, blob: __, ...rest }) => rest)).toEqual([
+      { filename: "Capitolato-p1-1.png", parentId: "p", page: 1, width: 40, height: 30 },
+      { filename: "Capitolato-p2-2.jpg", parentId: "p", page: 2, width: 40, height: 30 },
+    ]);
+    expect(uploads[1].blob.type).toBe("image/jpeg");
+    expect([...new Uint8Array(await uploads[1].blob.arrayBuffer())]).toEqual([4, 5, 6]);
+    const [redId, blueId] = uploads.map((upload) => upload.id);
+    expect(sources[0].text).toBe(`Pianta\n${cite(redId, blueId, redId)}`);
+    // a resource with the bytes of an extracted picture is cited as that picture
+    expect(sources[1].text).toBe(`![foto.png](plinthwick-resource:${blueId})`);
+  });
+
+  it("reuse the document's stored pictures when there are as many, else upload anew", async () => {
+    const stored = [child("c2", "Capitolato-p2-2.png", 2), child("c1", "Capitolato-p1-1.png", 1)];
+    const images = [picture("image-1", red, 1), picture("image-2", blue, 2)];
+    const reused = await buildAnalysisSources({
+      resources: [resource("p", "Capitolato.pdf", PDF), ...stored],
+      text: "",
+      filename: "analisi",
+      read,
+      convert: convertTo(images),
+      uploadImages: noUpload,
+    });
+    expect(reused).toEqual([
+      { id: "source_1", filename: "Capitolato.pdf", text: `Pianta\n${cite("c1", "c2")}`, resourceId: "p" },
+    ]);
+
+    const uploadImages = vi.fn<ChildImageUploader>(async () => undefined);
+    const [renewed] = await buildAnalysisSources({
+      resources: [resource("p", "Capitolato.pdf", PDF), stored[1]],
+      text: "",
+      filename: "analisi",
+      read,
+      convert: convertTo(images),
+      uploadImages,
+    });
+    const uploaded = uploadImages.mock.calls[0][0].map((upload) => upload.id);
+    expect(uploaded).toHaveLength(2);
+    expect(renewed.text).toBe(`Pianta\n${cite(...uploaded)}`);
+  });
+
+  it.each([
+    ["a page", picture("r", red, 3, "image/webp"), 2, "brief-p3-2.webp"],
+    ["no page", picture("r", red, null, "image/gif"), 1, "brief-1.gif"],
+    ["an unknown type", picture("r", red, null, "image/tiff"), 4, "brief-4.png"],
+  ])("name a picture with %s", (_, image, n, name) => {
+    expect(childImageFilename("brief.docx", image, n)).toBe(name);
+  });
+
+  it("fail when the pictures cannot be stored", async () => {
+    await expect(
+      buildAnalysisSources({
+        resources: [resource("p", "Capitolato.pdf", PDF)],
+        text: "",
+        filename: "analisi",
+        read,
+        convert: convertTo([picture("image-1", red, 1)]),
+        uploadImages: () => Promise.reject(new Error("Spazio esaurito")),
+      }),
+    ).rejects.toThrow("Spazio esaurito");
   });
 });

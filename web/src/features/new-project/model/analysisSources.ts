@@ -2,7 +2,7 @@
 // the wizard and the files uploaded as the project's resources, and the
 // draft analysis that holds them until the analysis agent takes over.
 import { translate } from "@/platform/i18n/translator";
-import type { ProjectResource } from "@/features/project-resources";
+import { RESOURCE_REF_PREFIX, resourceRef, type ProjectResource } from "@/features/project-resources";
 
 export const ANALYSIS_TEXT_MAX = 500_000;
 
@@ -16,17 +16,43 @@ export interface AnalysisSource {
 /** How a source builder reads a resource's bytes. */
 export type ResourceReader = (resource: ProjectResource) => Promise<Blob>;
 
+/** A picture the backend took out of a document, cited in its text as "(plinthwick-resource:<ref>)". */
+export interface ExtractedImage {
+  data: string; // base64
+  mimeType: string;
+  page?: number | null;
+  width?: number | null;
+  height?: number | null;
+  ref: string;
+}
+
+export interface ConvertedDocument {
+  text: string;
+  images: readonly ExtractedImage[];
+}
+
 /** How a source builder has a PDF or Word document turned into text (the backend's conversion). */
-export type DocumentConverter = (
-  blob: Blob,
-  filename: string,
-  mimeType: string,
-) => Promise<{ text: string; images: readonly unknown[] }>;
+export type DocumentConverter = (blob: Blob, filename: string, mimeType: string) => Promise<ConvertedDocument>;
+
+/** A document's picture to store as a resource of its own (with this id), under the document. */
+export interface ChildImageUpload {
+  id: string;
+  blob: Blob;
+  filename: string;
+  parentId: string;
+  page: number | null;
+  width: number | null;
+  height: number | null;
+}
+
+/** How a source builder stores a document's pictures as resources, all or none. */
+export type ChildImageUploader = (images: ChildImageUpload[]) => Promise<unknown>;
 
 const TEXT_TYPES = new Set(["text/plain", "text/markdown", "text/csv"]);
 const CONVERTED_TYPES = new Set([
   "application/pdf",
   "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
+  "application/msword",
 ]);
 export const CONVERTED_MAX_BYTES = 5 * 1024 * 1024;
 
@@ -46,25 +72,52 @@ function refusalText(failure: unknown, filename: string): Error {
   return failure instanceof Error ? failure : new Error(translate("projectAnalysis.readFailed"));
 }
 
-async function convertedText(resource: ProjectResource, blob: Blob, convert: DocumentConverter): Promise<string> {
+async function convertedDocument(
+  resource: ProjectResource,
+  blob: Blob,
+  convert: DocumentConverter,
+): Promise<ConvertedDocument> {
   const { filename } = resource;
   if ((resource.byte_size ?? blob.size) > CONVERTED_MAX_BYTES || blob.size > CONVERTED_MAX_BYTES)
     throw new Error(translate("projectAnalysis.documentTooLarge", { filename }));
-  let converted: Awaited<ReturnType<DocumentConverter>>;
+  let converted: ConvertedDocument;
   try {
     converted = await convert(blob, filename, resource.content_type ?? "");
   } catch (failure) {
     throw refusalText(failure, filename);
   }
-  // Images cut out of a document would become resources of their own, cited
-  // in its text; this installation takes the text only.
-  if (converted.images.length > 0)
-    throw new Error(translate("projectAnalysis.documentImagesUnsupported", { filename }));
   const text = normalisedText(converted.text);
   if (!text) throw new Error(translate("projectAnalysis.noReadableText", { filename }));
-  return text;
+  return { text, images: converted.images };
 }
 
+const IMAGE_EXTENSIONS: Record<string, string> = {
+  "image/png": "png",
+  "image/jpeg": "jpg",
+  "image/gif": "gif",
+  "image/webp": "webp",
+};
+
+/** "<name>-p<page>-<n>.<ext>", or "<name>-<n>.<ext>" for a picture without page; n counts from 1. */
+export function childImageFilename(documentName: string, image: ExtractedImage, n: number): string {
+  const page = image.page ? `-p${image.page}` : "";
+  return `${withoutExtension(documentName)}${page}-${n}.${IMAGE_EXTENSIONS[image.mimeType] ?? "png"}`;
+}
+
+function imageBlob(image: ExtractedImage): Blob {
+  const binary = atob(image.data);
+  const bytes = Uint8Array.from(binary, (character) => character.charCodeAt(0));
+  return new Blob([bytes], { type: image.mimeType });
+}
+
+/** The number in a child image's name, so stored images line up with the document's order. */
+const childNumber = (resource: ProjectResource) => Number(/-(\d+)\.[^.]+$/.exec(resource.filename)?.[1] ?? 0);
+
+function orderedChildren(resource: ProjectResource, resources: readonly ProjectResource[]): ProjectResource[] {
+  return resources
+    .filter((child) => child.parent_resource_id === resource.id && child.kind === "image")
+    .sort((a, b) => (a.page ?? 0) - (b.page ?? 0) || childNumber(a) - childNumber(b) || a.id.localeCompare(b.id));
+}
 const withoutExtension = (filename: string) => filename.replace(/\.[^.]+$/, "") || filename;
 
 /** CRLF to LF and trimmed; over the limit is refused. */
@@ -80,9 +133,66 @@ async function sha256(blob: Blob): Promise<string> {
 }
 
 /**
+ * The resource id each of a document's pictures is cited by. Identical bytes
+ * share one image (here or earlier in the build); the distinct images are
+ * the document's stored child images when there are as many of them, else
+ * they are uploaded as new child resources.
+ */
+async function citedImageIds(
+  resource: ProjectResource,
+  images: readonly ExtractedImage[],
+  context: { resources: readonly ProjectResource[]; upload: ChildImageUploader; imageByHash: Map<string, string> },
+): Promise<Map<string, string>> {
+  const blobs = images.map(imageBlob);
+  const hashes = await Promise.all(blobs.map(sha256));
+  const distinct = [...new Set(hashes)].map((hash) => hashes.indexOf(hash));
+  const stored = orderedChildren(resource, context.resources);
+  const known = (index: number) => context.imageByHash.has(hashes[index]);
+  if (distinct.length > 0 && stored.length === distinct.length) {
+    distinct.forEach((index, position) => {
+      if (!known(index)) context.imageByHash.set(hashes[index], stored[position].id);
+    });
+  } else {
+    const missing = distinct.filter((index) => !known(index));
+    const ids = missing.map(() => crypto.randomUUID());
+    if (missing.length)
+      await context.upload(
+        missing.map((index, position) => ({
+          id: ids[position],
+          blob: blobs[index],
+          filename: childImageFilename(resource.filename, images[index], index + 1),
+          parentId: resource.id,
+          page: images[index].page ?? null,
+          width: images[index].width ?? null,
+          height: images[index].height ?? null,
+        })),
+      );
+    missing.forEach((index, position) => context.imageByHash.set(hashes[index], ids[position]));
+  }
+  const idOfRef = new Map<string, string>();
+  images.forEach((image, index) => {
+    const id = context.imageByHash.get(hashes[index]);
+    if (id) idOfRef.set(image.ref, id);
+  });
+  return idOfRef;
+}
+
+const CITED_REF = new RegExp(`\\(${RESOURCE_REF_PREFIX}([^)\\s]+)\\)`, "g");
+
+/** Every "(plinthwick-resource:<ref>)" of a picture in the text, pointed at its resource. */
+function withResourceRefs(text: string, idOfRef: ReadonlyMap<string, string>): string {
+  return text.replace(CITED_REF, (cited, ref: string) => {
+    const id = idOfRef.get(ref);
+    return id ? `(${resourceRef(id)})` : cited;
+  });
+}
+
+/**
  * The sources in order: the written text first (named after the default
  * file name), then each resource; images are cited by reference, identical
- * images by the first one's.
+ * images by the first one's, and the pictures of documents by the child
+ * resources that hold them. `resources` are the project's resources, child
+ * images included; those with a parent are no sources of their own.
  */
 export async function buildAnalysisSources({
   resources,
@@ -90,6 +200,7 @@ export async function buildAnalysisSources({
   filename,
   read,
   convert,
+  uploadImages,
   onProgress,
 }: {
   resources: readonly ProjectResource[];
@@ -97,13 +208,16 @@ export async function buildAnalysisSources({
   filename: string;
   read: ResourceReader;
   convert: DocumentConverter;
+  uploadImages: ChildImageUploader;
   onProgress?: (message: string) => void;
 }): Promise<AnalysisSource[]> {
   const sources: AnalysisSource[] = [];
   const written = normalisedText(text);
   if (written) sources.push({ id: "source_text", filename: `${withoutExtension(filename)}.md`, text: written });
   const imageByHash = new Map<string, string>();
+  const context = { resources, upload: uploadImages, imageByHash };
   for (const [index, resource] of resources.entries()) {
+    if (resource.parent_resource_id) continue;
     const type = resource.content_type ?? "";
     onProgress?.(translate("projectAnalysis.reading", { filename: resource.filename }));
     let sourceText: string;
@@ -115,7 +229,8 @@ export async function buildAnalysisSources({
     } else if (TEXT_TYPES.has(type)) {
       sourceText = normalisedText(await (await read(resource)).text());
     } else if (CONVERTED_TYPES.has(type)) {
-      sourceText = await convertedText(resource, await read(resource), convert);
+      const converted = await convertedDocument(resource, await read(resource), convert);
+      sourceText = withResourceRefs(converted.text, await citedImageIds(resource, converted.images, context));
     } else {
       throw new Error(translate("projectAnalysis.unusableFormat", { filename: resource.filename }));
     }

@@ -37,6 +37,7 @@ describe("resource files", () => {
     ["...", "file", null],
     [".bashrc", "bashrc", null],
     ["note.MarkDown", "note.markdown", "text/markdown"],
+    ["Vecchio capitolato.DOC", "Vecchio_capitolato.doc", "application/msword"],
   ])("stores %s as %s", (name, stored, type) => {
     expect(sanitizeResourceFilename(name)).toBe(stored);
     expect(contentTypeOf(sanitizeResourceFilename(name))).toBe(type);

@@ -7,13 +7,14 @@ export const RESOURCE_BUCKET = "project-resources";
 export const RESOURCE_MAX_BYTES = 10 * 1024 * 1024;
 export const RESOURCE_URL_TTL_SECONDS = 3600;
 export const RESOURCE_REF_PREFIX = "plinthwick-resource:";
-export const RESOURCE_ACCEPT = ".pdf,.docx,.txt,.md,.csv,.png,.jpg,.jpeg,.webp,.gif";
+export const RESOURCE_ACCEPT = ".pdf,.docx,.doc,.txt,.md,.csv,.png,.jpg,.jpeg,.webp,.gif";
 export const PROJECT_RESOURCES_CHANGED_EVENT = "plinthwick-project-resources-changed";
 export const SIGN_BATCH_SIZE = 100;
 
 const CONTENT_TYPES: Record<string, string> = {
   pdf: "application/pdf",
   docx: "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
+  doc: "application/msword",
   txt: "text/plain",
   md: "text/markdown",
   markdown: "text/markdown",
