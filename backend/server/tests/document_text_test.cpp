@@ -207,6 +207,87 @@ std::string pdf_of(const std::vector<std::string>& lines) {
     return pdf_of_pages({{lines, {}}});
 }
 
+void put_at(std::string& out, std::size_t at, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i) & 0xff);
+}
+
+// A Word 97 document as its smallest readable form: an OLE compound file
+// (512-byte sectors, one FAT sector, no mini stream: both streams are 4 kB)
+// whose WordDocument stream holds the file information block and the text
+// as one 8-bit piece, and whose 1Table stream holds the piece table and a
+// stylesheet of one empty style (antiword reads past a missing one).
+std::string word97_of(const std::string& paragraphs) {
+    constexpr std::uint32_t end_of_chain = 0xfffffffe, free_sector = 0xffffffff, no_stream = 0xffffffff;
+    constexpr std::uint32_t text_at = 0x400;
+    auto count = static_cast<std::uint32_t>(paragraphs.size());
+    std::string body(4096, '\0');
+    put_at(body, 0x00, 0xa5ec, 2);  // Word 97
+    put_at(body, 0x02, 0x00c1, 2);
+    put_at(body, 0x06, 0x0409, 2);  // English
+    put_at(body, 0x0a, 0x0200, 2);  // the piece table is in 1Table
+    put_at(body, 0x0c, 0x00bf, 2);
+    put_at(body, 0x18, text_at, 4);  // where the text starts and ends
+    put_at(body, 0x1c, text_at + count, 4);
+    put_at(body, 0x20, 14, 2);
+    put_at(body, 0x3e, 22, 2);
+    put_at(body, 0x40, text_at + count, 4);
+    put_at(body, 0x4c, count, 4);  // characters of the main text
+    put_at(body, 0x98, 93, 2);
+    body.replace(text_at, count, paragraphs);
+    std::string table(4096, '\0');
+    std::string clx = "\x02";
+    for (std::uint32_t value : {16u, 0u, count}) clx += std::string(4, '\0'), put_at(clx, clx.size() - 4, value, 4);
+    clx += std::string(8, '\0');
+    put_at(clx, clx.size() - 6, text_at * 2 | 0x40000000, 4);  // 8-bit text at text_at
+    table.replace(0, clx.size(), clx);
+    put_at(body, 0x1a2, 0, 4);
+    put_at(body, 0x1a6, static_cast<std::uint32_t>(clx.size()), 4);
+    constexpr std::uint32_t styles_at = 0x100;
+    // the header's size (18), then: one style, its base part of 10 bytes, the
+    // highest built-in style 1; after the header, that style's size: 0, empty
+    std::string styles(22, '\0');
+    for (auto [at, value] :
+         std::vector<std::pair<std::size_t, std::uint32_t>>{{0, 18}, {2, 1}, {4, 10}, {8, 1}, {10, 1}})
+        put_at(styles, at, value, 2);
+    table.replace(styles_at, styles.size(), styles);
+    put_at(body, 0xa2, styles_at, 4);
+    put_at(body, 0xa6, static_cast<std::uint32_t>(styles.size()), 4);
+
+    std::string header(512, '\0');
+    header.replace(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+    for (auto [at, value] : std::vector<std::pair<std::size_t, std::uint32_t>>{
+             {0x18, 0x3e}, {0x1a, 3}, {0x1c, 0xfffe}, {0x1e, 9}, {0x20, 6}})
+        put_at(header, at, value, 2);
+    for (auto [at, value] : std::vector<std::pair<std::size_t, std::uint32_t>>{
+             {0x2c, 1}, {0x30, 1}, {0x38, 4096}, {0x3c, end_of_chain}, {0x44, end_of_chain}, {0x4c, 0}})
+        put_at(header, at, value, 4);
+    for (std::size_t i = 1; i < 109; ++i) put_at(header, 0x4c + 4 * i, free_sector, 4);
+    // sector 0 the FAT, 1 the directory, 2-9 WordDocument, 10-17 1Table
+    std::string fat(512, '\xff');
+    put_at(fat, 0, 0xfffffffd, 4);
+    put_at(fat, 4, end_of_chain, 4);
+    for (std::uint32_t sector = 2; sector < 18; ++sector)
+        put_at(fat, 4 * sector, sector == 9 || sector == 17 ? end_of_chain : sector + 1, 4);
+    auto entry = [&](const std::string& name, int type, std::uint32_t left, std::uint32_t child, std::uint32_t start,
+                     std::uint32_t size) {
+        std::string out(128, '\0');
+        for (std::size_t i = 0; i < name.size(); ++i) out[2 * i] = name[i];
+        put_at(out, 0x40, static_cast<std::uint32_t>(2 * name.size() + 2), 2);
+        out[0x42] = static_cast<char>(type);
+        out[0x43] = 1;
+        put_at(out, 0x44, left, 4);
+        put_at(out, 0x48, no_stream, 4);
+        put_at(out, 0x4c, child, 4);
+        put_at(out, 0x74, start, 4);
+        put_at(out, 0x78, size, 4);
+        return out;
+    };
+    std::string directory =
+        entry("Root Entry", 5, no_stream, 1, end_of_chain, 0) + entry("WordDocument", 2, 2, no_stream, 2, 4096) +
+        entry("1Table", 2, no_stream, no_stream, 10, 4096) + entry("", 0, no_stream, no_stream, 0, 0);
+    return header + fat + directory + body + table;
+}
+
 std::string error_code_of(const std::expected<ConvertedDocument, DocumentError>& result) {
     return result ? "ok" : result.error().code;
 }
@@ -452,6 +533,15 @@ TEST(PdfText, RefusesWhatIsNoReadablePdf) {
     EXPECT_EQ(error_code_of(pdf_document("%PDF-1.4\nnient'altro che rumore\n")), "damaged_document");
 }
 
+TEST(DocText, ReadsTheTextOfAWord97DocumentButNoImages) {
+    if (!std::filesystem::exists("/usr/bin/antiword")) GTEST_SKIP() << "antiword is not installed";
+    auto document = convert_document(DocumentKind::doc, word97_of("Capitolato del portale\rAccesso con SPID\r"));
+    ASSERT_TRUE(document) << document.error().message;
+    EXPECT_TRUE(contains(document->text, "Capitolato del portale\nAccesso con SPID\n")) << document->text;
+    EXPECT_TRUE(document->images.empty());
+    EXPECT_FALSE(document->images_truncated);
+}
+
 TEST(DocText, RefusesWhatIsNoWord97Document) {
     EXPECT_EQ(error_code_of(doc_document("{\\rtf1 Non sono un documento Word}")), "damaged_document");
     EXPECT_EQ(error_code_of(convert_document(DocumentKind::doc, "PK\x03\x04")), "damaged_document");
@@ -459,6 +549,8 @@ TEST(DocText, RefusesWhatIsNoWord97Document) {
     if (!std::filesystem::exists("/usr/bin/antiword")) GTEST_SKIP() << "antiword is not installed";
     std::string compound = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(4096, '\0');
     EXPECT_EQ(error_code_of(doc_document(compound)), "damaged_document");
+    std::string cut = word97_of("Testo\r");
+    EXPECT_EQ(error_code_of(doc_document(cut.substr(0, 1536))), "damaged_document");
 }
 
 TEST(DocumentText, KnowsTheKindsItConvertsAndTheSizeLimit) {
