@@ -1,7 +1,7 @@
 // A project's resources page against the real local backend and its
 // storage: a file uploaded under its stored name, downloaded back, a file of
-// another type refused before anything is sent, and a resource deleted with
-// its file.
+// another type refused before anything is sent, a resource deleted with its
+// file, and an old Word file taken as a document.
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { after, before, describe, it } from "node:test";
@@ -113,5 +113,19 @@ describe("the project resources page", () => {
     assert.deepEqual(await stored(), []);
     // The file went with the row: a file left behind is reported.
     assert.equal(await toast("Rimozione del file della risorsa non riuscita").count(), 0);
+  });
+
+  it("takes an old Word file as a document", async () => {
+    const picker = page.getByLabel("Carica file");
+    assert.match((await picker.getAttribute("accept")) ?? "", /\.doc(,|$)/);
+    await picker.setInputFiles({
+      name: "Vecchio capitolato.doc",
+      mimeType: "application/msword",
+      buffer: Buffer.from([0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1]),
+    });
+    await cards().filter({ hasText: "Vecchio_capitolato.doc" }).waitFor();
+    assert.deepEqual(await stored(), [
+      { filename: "Vecchio_capitolato.doc", content_type: "application/msword", byte_size: 8 },
+    ]);
   });
 });
