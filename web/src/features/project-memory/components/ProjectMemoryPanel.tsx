@@ -192,6 +192,7 @@ function LessonCard({
 }) {
   const t = useTranslate();
   const statusKey = STATUS_TABS[lesson.status as LessonStatus] ?? STATUS_TABS.proposed;
+  const supporting = lesson.supporting_lesson_ids?.length ?? 0;
   return (
     <li className="flex flex-col gap-1 rounded-md border p-3 text-sm" data-testid="lesson-card">
       <div className="flex items-center gap-2">
@@ -205,7 +206,7 @@ function LessonCard({
       {lesson.situation ? <p className="text-xs italic">{lesson.situation}</p> : null}
       <p className="whitespace-pre-wrap">{lesson.content}</p>
       {lesson.tags.length > 0 ? <p className="text-xs text-muted-foreground">{lesson.tags.join(" · ")}</p> : null}
-      {lesson.evidence || lesson.source_task_id ? (
+      {lesson.evidence || lesson.source_task_id || supporting > 0 ? (
         <details className="text-xs">
           <summary className="cursor-pointer">{t("projectMemory.evidence")}</summary>
           {lesson.evidence ? <p className="whitespace-pre-wrap">{lesson.evidence}</p> : null}
@@ -214,6 +215,7 @@ function LessonCard({
               {t("projectMemory.openSource")}
             </Link>
           ) : null}
+          {supporting > 0 ? <p>{t("projectMemory.supportingLessons", { count: supporting })}</p> : null}
         </details>
       ) : null}
       {lesson.skill_id ? <p className="text-xs text-primary">{t("projectMemory.skillCreated")}</p> : null}

@@ -51,6 +51,7 @@ export const de: TextsOf<typeof it> = {
     kindProcedure: "Ablauf",
     evidence: "Belege und Herkunft",
     openSource: "Ursprungsaufgabe öffnen",
+    supportingLessons: "Unterstützende Lektionen: {{count}}",
     edit: "Bearbeiten",
     confirm: "Bestätigen",
     archive: "Archivieren",

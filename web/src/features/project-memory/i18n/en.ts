@@ -51,6 +51,7 @@ export const en: TextsOf<typeof it> = {
     kindProcedure: "Procedure",
     evidence: "Evidence and origin",
     openSource: "Open source task",
+    supportingLessons: "Supporting lessons: {{count}}",
     edit: "Edit",
     confirm: "Confirm",
     archive: "Archive",

@@ -52,6 +52,7 @@ export const es: TextsOf<typeof it> = {
     kindProcedure: "Procedimiento",
     evidence: "Evidencias y procedencia",
     openSource: "Abrir tarea de origen",
+    supportingLessons: "Lecciones de apoyo: {{count}}",
     edit: "Editar",
     confirm: "Confirmar",
     archive: "Archivar",

@@ -51,6 +51,7 @@ export const fr: TextsOf<typeof it> = {
     kindProcedure: "Procédure",
     evidence: "Preuves et provenance",
     openSource: "Ouvrir la tâche d’origine",
+    supportingLessons: "Leçons à l’appui : {{count}}",
     edit: "Modifier",
     confirm: "Confirmer",
     archive: "Archiver",

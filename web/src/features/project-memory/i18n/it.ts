@@ -49,6 +49,7 @@ export const it = {
     kindProcedure: "Procedura",
     evidence: "Evidenze e provenienza",
     openSource: "Apri task di origine",
+    supportingLessons: "Lezioni di supporto: {{count}}",
     edit: "Modifica",
     confirm: "Conferma",
     archive: "Archivia",

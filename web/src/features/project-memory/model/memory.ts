@@ -14,6 +14,8 @@ export interface Lesson {
   status: string;
   revision: number;
   source_task_id: string | null;
+  /** The lessons this one rests on; absent on rows read before lessons named them. */
+  supporting_lesson_ids?: string[] | null;
   /** The project skill the procedure became, once it did. */
   skill_id: string | null;
   updated_at: string;
