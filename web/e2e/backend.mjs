@@ -134,3 +134,24 @@ export async function joinProject(owner, member, projectId) {
   await member.rest.rpc("accept_account_invite", { p_token: (Array.isArray(invite) ? invite[0] : invite).token });
   await owner.rest.rpc("add_project_member", { p_project_id: projectId, p_user_id: member.id });
 }
+
+/** Rows written with the operator's key: what no user may write directly, such as a plan's state. */
+export function operatorRest() {
+  const { url } = backendSettings();
+  const serviceKey = process.env.PLINTHWICK_SERVICE_KEY;
+  if (!serviceKey) throw new Error("PLINTHWICK_SERVICE_KEY must name the running backend's service key");
+  const headers = {
+    apikey: serviceKey,
+    Authorization: `Bearer ${serviceKey}`,
+    "Content-Type": "application/json",
+    Prefer: "return=representation",
+  };
+  return {
+    insert: async (table, rows) => {
+      const response = await fetch(`${url}/rest/v1/${table}`, { method: "POST", headers, body: JSON.stringify(rows) });
+      const text = await response.text();
+      if (!response.ok) throw new Error(`inserting into ${table} failed: ${response.status} ${text}`);
+      return JSON.parse(text);
+    },
+  };
+}

@@ -1,5 +1,5 @@
 // The project page against the real local backend: the overview's figures
-// and a task opened in place from it, the view switcher, the CSV export, the
+// and a task opened in place from it, a project summarised from its plan, the view switcher, the CSV export, the
 // primary branch and commit identity in the settings, duplicating, saving as
 // a template and deleting a project from its menu, and a new project's board:
 // its first task from the welcome panel, then one from the page header undone
@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { after, before, describe, it } from "node:test";
 import { startBrowser, startWebServer } from "./harness.mjs";
-import { createPlainTask, createWorkingUser, signedInRest } from "./backend.mjs";
+import { createPlainTask, createWorkingUser, operatorRest, signedInRest } from "./backend.mjs";
 
 const run = Date.now().toString(36);
 const owner = { email: `project-page-${run}@example.test`, password: "project-page-password-1" };
@@ -228,6 +228,76 @@ describe("the project page", () => {
     await toast("Progetto eliminato").waitFor();
     await page.waitForURL((url) => url.pathname === "/dashboard");
     assert.deepEqual(await rest.select("projects", "select=id&name=eq.Cantiere%20Sud"), []);
+  });
+});
+
+describe("a project with a plan", () => {
+  let planProjectId;
+
+  before(async () => {
+    planProjectId = await rest.rpc("create_project", {
+      project_name: "Cantiere Piano",
+      project_description: null,
+      p_expected_account_id: accountId,
+    });
+    await createPlainTask(rest, {
+      accountId,
+      projectId: planProjectId,
+      name: "Posa",
+      startDate: "2020-01-01",
+      endDate: "2099-03-01",
+    });
+    const [posa] = await rest.select("tasks", `select=id&project_id=eq.${planProjectId}&name=eq.Posa`);
+    const operator = operatorRest();
+    const phase = (key, title, endDate, tasks) => ({ key, title, endDate, tasks });
+    const [plan] = await operator.insert("project_plans", {
+      project_id: planProjectId,
+      version: 3,
+      status: "superseded",
+      document: {
+        deadline: "2099-06-30",
+        phases: [
+          phase("p1", "Fondamenta", "2099-03-31", [
+            { key: "posa", title: "Posa", endDate: "2099-03-01", existingTaskId: null },
+          ]),
+          phase("p2", "Tetto", "2099-06-30", [
+            { key: "travi", title: "Travi", endDate: "2099-06-15", existingTaskId: null },
+          ]),
+        ],
+      },
+    });
+    await operator.insert("project_plan_tasks", {
+      plan_id: plan.id,
+      task_key: "posa",
+      task_id: posa.id,
+      phase_key: "p1",
+      assignment_error: "Nessun agente disponibile",
+      assignment_attempts: 3,
+    });
+  });
+
+  it("summarises the plan: its version and state, what needs attention and the plan's phases", async () => {
+    await page.goto(`${server.url}/projects/${planProjectId}/overview`);
+    const line = page.getByTestId("overview-plan-line");
+    await line.waitFor();
+    assert.match(await line.innerText(), /Indicatori riferiti al piano v3 · Sospeso · in attesa di approvazione/);
+    assert.equal(
+      await line.getByRole("link", { name: "Apri Plan" }).getAttribute("href"),
+      `/projects/${planProjectId}/plan`,
+    );
+    assert.match(await page.getByTestId("overview-figure").first().innerText(), /0%\s*0 di 2 completate/);
+    const attention = page.getByTestId("overview-attention").getByRole("link");
+    assert.deepEqual(
+      (await attention.allInnerTexts()).map((text) => text.replace(/\s+/g, " ")),
+      ["#1 Posa Nessun agente disponibile · 1 mar"],
+    );
+    // The upcoming list holds the plan's phases and its delivery beside its tasks; an item
+    // without a board task leads to its phase on the plan page.
+    const travi = page.getByTestId("overview-upcoming").getByRole("link", { name: /Travi/ });
+    assert.equal(await travi.getAttribute("href"), `/projects/${planProjectId}/plan#plan-phase-p2`);
+    await travi.click();
+    await page.waitForURL((url) => url.pathname === `/projects/${planProjectId}/plan`);
+    await page.getByTestId("project-view-unavailable").waitFor();
   });
 });
 

@@ -35,6 +35,7 @@ import {
   type TaskGitLink,
   type TaskGitMerge,
 } from "@/features/git";
+import { PROJECT_PLAN_CHANGED_EVENT } from "@/features/project-plan";
 import { emitTasksChanged } from "@/features/tasks";
 import { backendClient, callOfficeRpc, dataOrThrow } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
@@ -62,7 +63,6 @@ import {
   type PlanPhase,
 } from "./planRules";
 
-export const PROJECT_PLAN_CHANGED_EVENT = "plinthwick-project-plan-changed";
 export const AUTOPILOT_CHANGED_EVENT = "plinthwick-autopilot-changed";
 const NOTICE_KINDS = ["materialized", "ready", "completed"];
 

@@ -5,8 +5,7 @@ import { translate } from "@/platform/i18n/translator";
 import type { ExtractionJob, LearningMetrics, Lesson, LessonStatus } from "../model/memory";
 
 const LESSON_COLUMNS =
-  "id, title, situation, content, evidence, tags, kind, status, revision, source_task_id, supporting_lesson_ids, skill_id,
-  updated_at";
+  "id, title, situation, content, evidence, tags, kind, status, revision, source_task_id, supporting_lesson_ids, skill_id, updated_at";
 
 export interface LearningRun {
   id: string;

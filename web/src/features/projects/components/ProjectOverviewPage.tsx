@@ -6,12 +6,10 @@ import { ProjectAutonomySettings } from "@/features/autopilot";
 import { ProjectMemoryPanel } from "@/features/project-memory";
 import type { ProjectMember } from "@/features/projects-store";
 import { useLocale, useTranslate } from "@/platform/i18n/locale";
-import { isDesktopApp } from "@/platform/shell/desktop";
 import { Button, Card } from "@/ui/kit";
 import { useAccountAgentList } from "../hooks/useAccountAgentList";
 import { useProjectOverview } from "../hooks/useProjectOverview";
 import type { OverviewRow, ProjectOverview } from "../model/overview";
-import { projectPagePath, taskLinkPath } from "../model/projectViews";
 import { ProjectLoader } from "./ProjectLoader";
 import { ProjectMark } from "./ProjectMark";
 
@@ -89,7 +87,10 @@ export function ProjectOverviewPage(props: ProjectOverviewPageProps) {
   const next = overview.upcoming[0];
   const colorOf = (row: OverviewRow) =>
     overview.distribution.find((entry) => entry.id === row.boardColumn)?.color ?? "#94a3b8";
-  const taskHref = (row: OverviewRow) => taskLinkPath(props.projectId, row.id, isDesktopApp());
+  const plan = overview.plan;
+  const taskHref = (row: OverviewRow) => data.taskLink(row.id, row.planPhaseKey);
+  // Plan items without a live board task open the plan, never a task in place.
+  const openInPlace = (row: OverviewRow) => (row.planPhaseKey ? undefined : props.onOpenTask);
 
   return (
     <div className="flex flex-col gap-4 overflow-y-auto p-4" data-testid="project-overview">
@@ -112,12 +113,32 @@ export function ProjectOverviewPage(props: ProjectOverviewPageProps) {
         <TeamButton members={props.members} onClick={props.onOpenMembers} />
       </header>
 
+      {plan ? (
+        <p className="flex flex-wrap items-center gap-2 text-sm text-muted-foreground" data-testid="overview-plan-line">
+          <span>
+            {t("projectOverview.planLine", { version: plan.version })} · {t(planStatusKey(plan.status))}
+          </span>
+          <Link className="text-primary hover:underline" to={data.workHref}>
+            {t("projectOverview.openPlan")}
+          </Link>
+        </p>
+      ) : null}
+
       <div className="grid grid-cols-2 gap-3 md:grid-cols-5" data-testid="overview-figures">
         <Figure
           title={t("projectOverview.progress")}
           value={overview.progress + "%"}
           detail={t("projectOverview.progressDetail", { done: overview.completed, total: overview.total })}
-        />
+        >
+          {plan ? (
+            <progress
+              className="h-1.5 w-full"
+              max={100}
+              value={overview.progress}
+              aria-label={t("projectOverview.planProgressLabel")}
+            />
+          ) : null}
+        </Figure>
         <Figure
           title={t("projectOverview.inProgress")}
           value={overview.inProgress}
@@ -160,13 +181,15 @@ export function ProjectOverviewPage(props: ProjectOverviewPageProps) {
       <Card className="flex flex-col gap-3 p-4">
         <div className="flex items-center justify-between">
           <h3 className="font-semibold">{t("projectOverview.whereTitle")}</h3>
-          <Link className="text-sm text-primary hover:underline" to={projectPagePath(props.projectId)}>
-            {t("projectOverview.openBoard")}
+          <Link className="text-sm text-primary hover:underline" to={data.workHref}>
+            {t(plan ? "projectOverview.openPlan" : "projectOverview.openBoard")}
           </Link>
         </div>
         <Distribution overview={overview} />
         <h4 className="text-sm font-medium">{t("projectOverview.upcomingTitle")}</h4>
-        <p className="text-xs text-muted-foreground">{t("projectOverview.upcomingHint")}</p>
+        <p className="text-xs text-muted-foreground">
+          {t(plan ? "projectOverview.upcomingHintPlan" : "projectOverview.upcomingHint")}
+        </p>
         {overview.upcoming.length === 0 ? (
           <p className="text-sm text-muted-foreground">{t("projectOverview.noUpcoming")}</p>
         ) : (
@@ -177,7 +200,7 @@ export function ProjectOverviewPage(props: ProjectOverviewPageProps) {
                   className="flex items-center gap-2 text-sm hover:underline"
                   to={taskHref(row)}
                   taskId={row.id}
-                  onOpenTask={props.onOpenTask}
+                  onOpenTask={openInPlace(row)}
                 >
                   <span className="size-2 rounded-full" style={{ backgroundColor: colorOf(row) }} aria-hidden />
                   <span className="flex-1">{row.name}</span>
@@ -194,10 +217,14 @@ export function ProjectOverviewPage(props: ProjectOverviewPageProps) {
       <Card className="flex flex-col gap-2 p-4">
         <h3 className="font-semibold">{t("projectOverview.attentionTitle")}</h3>
         <p className="text-xs text-muted-foreground">
-          {t("projectOverview.attentionCount", { count: overview.attention.length })}
+          {t(plan ? "projectOverview.attentionCountPlan" : "projectOverview.attentionCount", {
+            count: overview.attention.length,
+          })}
         </p>
         {overview.attention.length === 0 ? (
-          <p className="text-sm text-muted-foreground">{t("projectOverview.noAttention")}</p>
+          <p className="text-sm text-muted-foreground">
+            {t(plan ? "projectOverview.noAttentionPlan" : "projectOverview.noAttention")}
+          </p>
         ) : (
           <ul className="flex flex-col gap-1" data-testid="overview-attention">
             {overview.attention.map((row) => (
@@ -206,7 +233,7 @@ export function ProjectOverviewPage(props: ProjectOverviewPageProps) {
                   className="text-sm hover:underline"
                   to={taskHref(row)}
                   taskId={row.id}
-                  onOpenTask={props.onOpenTask}
+                  onOpenTask={openInPlace(row)}
                 >
                   {row.task_number ? `#${row.task_number} ` : ""}
                   {row.name}
@@ -232,12 +259,27 @@ export function ProjectOverviewPage(props: ProjectOverviewPageProps) {
   );
 }
 
-function Figure({ title, value, detail }: { title: string; value: string | number; detail: string }) {
+/** The text of each plan status; a superseded plan waits for a new approval. */
+const PLAN_STATUS_TEXTS: Readonly<Record<string, string>> = {
+  draft: "projectPlan.draft",
+  approved: "projectPlan.approved",
+  active: "projectPlan.active",
+  ready: "projectPlan.ready",
+  completed: "projectPlan.completed",
+  superseded: "projectPlan.suspended",
+};
+
+function planStatusKey(status: string): string {
+  return PLAN_STATUS_TEXTS[status] ?? status;
+}
+
+function Figure(props: { title: string; value: string | number; detail: string; children?: ReactNode }) {
   return (
     <Card className="flex flex-col gap-1 p-3" data-testid="overview-figure">
-      <span className="text-xs text-muted-foreground">{title}</span>
-      <span className="text-2xl font-semibold tabular-nums">{value}</span>
-      <span className="truncate text-xs text-muted-foreground">{detail}</span>
+      <span className="text-xs text-muted-foreground">{props.title}</span>
+      <span className="text-2xl font-semibold tabular-nums">{props.value}</span>
+      {props.children}
+      <span className="truncate text-xs text-muted-foreground">{props.detail}</span>
     </Card>
   );
 }

@@ -1,15 +1,46 @@
-import { useMemo } from "react";
+import { useCallback, useMemo } from "react";
 import { useAuth } from "@/features/auth";
 import { useBoardData, useKanbanTasks, useToday, type KanbanTask } from "@/features/board";
 import { useTaskApprovals } from "@/features/task-approvals";
-import { isAwaitingApproval, useAccountColumns } from "@/features/tasks";
+import {
+  getTaskBoardPosition,
+  isAwaitingApproval,
+  useAccountColumns,
+  type BoardColumnConfig,
+  type TaskRecord,
+} from "@/features/tasks";
 import { useTranslate } from "@/platform/i18n/locale";
-import { boardOverview, boardOverviewStatus, placeAwaitingApproval } from "../model/overview";
+import { isDesktopApp } from "@/platform/shell/desktop";
+import { boardOverview, boardOverviewStatus, placeAwaitingApproval, type ProjectOverview } from "../model/overview";
+import { planOverview, planOverviewStatus, type PlanOverviewTask } from "../model/planOverview";
+import { projectPagePath, taskLinkPath } from "../model/projectViews";
+import { usePlanSummary } from "./usePlanSummary";
 
 const APPROVAL_COLUMN_COLOR = "#c9a35c";
+const COLUMN_ROLES = ["done", "run", "review", "error"] as const;
 
-/** The project's board tasks and the overview figures computed from them. */
-export function useProjectOverview(projectId: string) {
+function columnRoleOf(column: string, config: BoardColumnConfig): string | null {
+  return COLUMN_ROLES.find((role) => config[role] === column) ?? null;
+}
+
+/** Who approved the task's review by hand, when someone did. */
+function humanApprover(task: TaskRecord): string | null {
+  const approver = task.human_review_approved_by;
+  return typeof approver === "string" ? approver : null;
+}
+
+/** The board overview with the approval column shown when some task stands in it. */
+function withApprovalColumn(figures: ProjectOverview, title: string): ProjectOverview {
+  if (figures.awaitingApproval === 0) return figures;
+  const approval = { id: "awaiting_approval", title, color: APPROVAL_COLUMN_COLOR, count: figures.awaitingApproval };
+  return { ...figures, distribution: [...figures.distribution, approval] };
+}
+
+/**
+ * The project's overview: from its current plan when it has one, else from
+ * its board. The plan is read only while the overview's route is shown.
+ */
+export function useProjectOverview(projectId: string, routeActive = true) {
   const { currentAccount } = useAuth();
   const columns = useAccountColumns();
   const today = useToday();
@@ -19,7 +50,17 @@ export function useProjectOverview(projectId: string) {
   );
   const store = useBoardData(scope);
   const tasks: KanbanTask[] = useKanbanTasks(store.data, today);
-  const approvals = useTaskApprovals(tasks);
+  // A plan also counts the tasks that start later, which the board does not show yet.
+  const allTasks = useMemo(
+    () =>
+      store.data.tasks.map((task) => ({
+        ...task,
+        boardColumn: getTaskBoardPosition(task, store.data.states[task.id]).column,
+      })),
+    [store.data],
+  );
+  const approvals = useTaskApprovals(allTasks);
+  const summary = usePlanSummary(projectId, routeActive);
   const t = useTranslate();
   const approvalTitle = t("projectOverview.approvalColumn");
 
@@ -29,31 +70,47 @@ export function useProjectOverview(projectId: string) {
       const entry = approvals.get(taskId);
       return entry ? isAwaitingApproval(entry) : false;
     };
-    const figures = boardOverview(placeAwaitingApproval(tasks, awaiting), defs, columns.agentMap, today);
-    const inApproval = figures.awaitingApproval > 0;
-    return inApproval
-      ? {
-          ...figures,
-          distribution: [
-            ...figures.distribution,
-            {
-              id: "awaiting_approval",
-              title: approvalTitle,
-              color: APPROVAL_COLUMN_COLOR,
-              count: figures.awaitingApproval,
-            },
-          ],
-        }
-      : figures;
-  }, [tasks, approvals, columns.defs, columns.agentMap, today, approvalTitle]);
+    const roles = columns.agentMap;
+    if (!summary.plan) {
+      return withApprovalColumn(
+        boardOverview(placeAwaitingApproval(tasks, awaiting), defs, roles, today),
+        approvalTitle,
+      );
+    }
+    const detailTasks: PlanOverviewTask[] = allTasks.map((task) => ({
+      ...task,
+      columnRole: columnRoleOf(task.boardColumn, roles),
+      awaitingApproval: awaiting(task.id),
+      human_review_approved_by: humanApprover(task),
+      details: summary.taskDetails.get(task.id) ?? null,
+    }));
+    return planOverview(summary.plan, summary.phases, summary.links, detailTasks, allTasks, defs, roles, today);
+  }, [tasks, allTasks, approvals, columns.defs, columns.agentMap, today, approvalTitle, summary]);
+
+  const hasPlan = summary.plan !== null;
+  const taskLink = useCallback(
+    (taskId: string, phaseKey?: string) =>
+      phaseKey
+        ? projectPagePath(projectId, "plan") + "#plan-phase-" + encodeURIComponent(phaseKey)
+        : taskLinkPath(projectId, taskId, isDesktopApp()),
+    [projectId],
+  );
+  const { refetch } = store;
+  const { refresh } = summary;
+  const retry = useCallback(async () => {
+    refresh();
+    await refetch();
+  }, [refetch, refresh]);
 
   return {
     overview,
-    status: boardOverviewStatus(overview),
+    status: hasPlan ? planOverviewStatus(overview) : boardOverviewStatus(overview),
     today,
     tasks,
-    loading: store.loading || columns.loading,
-    error: store.error,
-    retry: store.refetch,
+    workHref: projectPagePath(projectId, hasPlan ? "plan" : "kanban"),
+    taskLink,
+    loading: store.loading || columns.loading || summary.loading,
+    error: store.error || summary.error,
+    retry,
   };
 }

@@ -77,6 +77,19 @@ export const de: TextsOf<typeof it> = {
     aiAgent: "KI-Agent",
     teamHint:
       "Die Zahl gibt die offenen zugewiesenen Aufgaben an. Die aufgeführten Agenten sind Aufgaben des Projekts zugewiesen.",
+    planLine: "Kennzahlen zum Plan v{{version}}",
+    openPlan: "Plan öffnen",
+    planProgressLabel: "Fortschritt des Plans",
+    upcomingHintPlan: "Aufgaben, Meilensteine und Lieferung des Plans, einschließlich künftiger Phasen.",
+    attentionCountPlan: "{{count}} Planeinträge brauchen Aufmerksamkeit",
+    noAttentionPlan: "Keine Blockaden oder Verzögerungen im Plan.",
+    planNeedsAttention: "Der Plan braucht Aufmerksamkeit",
+    approvePlan: "Plan genehmigen",
+    approvePlanDetail:
+      "Beim Anlegen des Projekts wird der Plan als Entwurf gespeichert. Prüfe und genehmige ihn im Tab Plan, bevor die Arbeit beginnt.",
+    finalDelivery: "Endlieferung",
+    finalDeliveryDetail: "Die Phasen sind abgeschlossen: prüfe mit RUN und schließe den finalen manuellen Merge ab.",
+    planDeadline: "Lieferung des Plans",
   },
   projectActions: {
     deleteTitle: "Projekt löschen",

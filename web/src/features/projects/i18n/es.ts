@@ -77,6 +77,19 @@ export const es: TextsOf<typeof it> = {
     aiAgent: "Agente de IA",
     teamHint:
       "El número indica las actividades abiertas asignadas. Los agentes listados están asignados a actividades del proyecto.",
+    planLine: "Indicadores del plan v{{version}}",
+    openPlan: "Abrir Plan",
+    planProgressLabel: "Avance del plan",
+    upcomingHintPlan: "Tareas, hitos y entrega del plan, incluidas las fases futuras.",
+    attentionCountPlan: "{{count}} elementos del plan requieren atención",
+    noAttentionPlan: "Sin bloqueos ni retrasos en el plan.",
+    planNeedsAttention: "El plan requiere atención",
+    approvePlan: "Aprobar plan",
+    approvePlanDetail:
+      "Al crear el proyecto el plan se guarda como borrador. Revísalo y apruébalo en la pestaña Plan antes de empezar el trabajo.",
+    finalDelivery: "Entrega final",
+    finalDeliveryDetail: "Las fases han terminado: verifica con RUN y completa el merge final manual.",
+    planDeadline: "Entrega del plan",
   },
   projectActions: {
     deleteTitle: "Eliminar proyecto",

@@ -77,6 +77,19 @@ export const fr: TextsOf<typeof it> = {
     aiAgent: "Agent IA",
     teamHint:
       "Le nombre indique les activités ouvertes assignées. Les agents listés sont assignés à des activités du projet.",
+    planLine: "Indicateurs du plan v{{version}}",
+    openPlan: "Ouvrir Plan",
+    planProgressLabel: "Avancement du plan",
+    upcomingHintPlan: "Tâches, jalons et livraison du plan, phases futures comprises.",
+    attentionCountPlan: "{{count}} éléments du plan demandent de l’attention",
+    noAttentionPlan: "Aucun blocage ni retard dans le plan.",
+    planNeedsAttention: "Le plan demande de l’attention",
+    approvePlan: "Approuver le plan",
+    approvePlanDetail:
+      "La création du projet enregistre le plan comme brouillon. Relis-le et approuve-le dans l’onglet Plan avant de lancer le travail.",
+    finalDelivery: "Livraison finale",
+    finalDeliveryDetail: "Les phases sont terminées : vérifie avec RUN et termine le merge final manuel.",
+    planDeadline: "Livraison du plan",
   },
   projectActions: {
     deleteTitle: "Supprimer le projet",

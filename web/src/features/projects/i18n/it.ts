@@ -74,6 +74,19 @@ export const it = {
     aiAgent: "Agente AI",
     teamHint:
       "Il numero indica le attività aperte assegnate. Gli agenti elencati sono assegnati ad attività del progetto.",
+    planLine: "Indicatori riferiti al piano v{{version}}",
+    openPlan: "Apri Plan",
+    planProgressLabel: "Avanzamento del piano",
+    upcomingHintPlan: "Attività, traguardi e consegna del piano, comprese le fasi future.",
+    attentionCountPlan: "{{count}} voci del piano richiedono attenzione",
+    noAttentionPlan: "Nessun blocco o ritardo nel piano.",
+    planNeedsAttention: "Il piano richiede attenzione",
+    approvePlan: "Approva piano",
+    approvePlanDetail:
+      "La creazione del progetto salva il piano come bozza. Rivedilo e approvalo nella tab Plan prima di avviare il lavoro.",
+    finalDelivery: "Consegna finale",
+    finalDeliveryDetail: "Le fasi sono concluse: verifica con RUN e completa il merge finale manuale.",
+    planDeadline: "Consegna del piano",
   },
   projectActions: {
     deleteTitle: "Elimina progetto",

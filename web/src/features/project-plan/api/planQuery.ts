@@ -1,0 +1,47 @@
+// Reading a project's plan: the newest version with its phase states and
+// task links, and the window event that tells pages a plan changed.
+import { backendClient, dataOrThrow, fetchAllPages, rowsOrThrow } from "@/platform/backend";
+import { readPlanDocument } from "../model/planDocument";
+import type { PlanPhaseRow, PlanTaskLink, ProjectPlan, ProjectPlans } from "../model/planTypes";
+
+export const PROJECT_PLAN_CHANGED_EVENT = "plinthwick-project-plan-changed";
+
+export function emitProjectPlanChanged(projectId: string): void {
+  window.dispatchEvent(new CustomEvent(PROJECT_PLAN_CHANGED_EVENT, { detail: { projectId } }));
+}
+
+const PLAN_COLUMNS = "id, project_id, version, status, worker_error, document";
+const PHASE_COLUMNS = "plan_id, phase_key, status, repair_round, report, error";
+const LINK_COLUMNS = "plan_id, task_key, task_id, phase_key, assignment_error, assignment_attempts, repair_evidence";
+
+async function loadNewestPlan(projectId: string): Promise<ProjectPlan | null> {
+  const rows = rowsOrThrow(
+    await backendClient
+      .from("project_plans")
+      .select(PLAN_COLUMNS)
+      .eq("project_id", projectId)
+      .order("version", { ascending: false })
+      .limit(1),
+  ) as Array<Omit<ProjectPlan, "document"> & { document: unknown }>;
+  const row = rows[0];
+  return row ? { ...row, document: readPlanDocument(row.document) } : null;
+}
+
+/** Every row of one of the plan's companion tables, page by page. */
+async function readPlanRows<T>(table: string, columns: string, orderedBy: string, planId: string): Promise<T[]> {
+  const rows = await fetchAllPages((from, to) =>
+    backendClient.from(table).select(columns).eq("plan_id", planId).order(orderedBy).range(from, to),
+  );
+  return dataOrThrow(rows) as T[];
+}
+
+/** The project's current plan (its highest version, no history) with its phase states and task links. */
+export async function loadProjectPlans(projectId: string): Promise<ProjectPlans> {
+  const plan = await loadNewestPlan(projectId);
+  if (!plan) return { plan: null, phases: [], links: [] };
+  const [phases, links] = await Promise.all([
+    readPlanRows<PlanPhaseRow>("project_plan_phases", PHASE_COLUMNS, "phase_key", plan.id),
+    readPlanRows<PlanTaskLink>("project_plan_tasks", LINK_COLUMNS, "task_key", plan.id),
+  ]);
+  return { plan, phases, links };
+}
