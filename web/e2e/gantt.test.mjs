@@ -166,18 +166,25 @@ describe("the Gantt view", () => {
     await eventually(stored, (count) => count === 1, "the new activity made again");
   });
 
-  it("hands a new activity to the full editor with the dialog's advanced action", async () => {
+  it("takes a new activity to the full editor with the dialog's advanced action, made there on submit", async () => {
     await page.getByTestId("project-page").getByRole("button", { name: "Nuova attività" }).click();
     const dialog = page.getByRole("dialog", { name: "Nuova attività" });
     await dialog.getByLabel("Titolo").fill("Impianti");
     await dialog.getByRole("button", { name: "Avanzate", exact: true }).click();
-    await dialog.waitFor({ state: "detached" });
+    // The editor bears the same title: the quick dialog is gone once its own title field is.
+    await page.getByLabel("Titolo", { exact: true }).waitFor({ state: "detached" });
     const editor = page.getByTestId("task-editor-dialog");
-    await editor.getByTestId("task-detail-heading").filter({ hasText: "Impianti" }).waitFor();
-    const [created] = await rest.select("tasks", `select=id&name=eq.Impianti`);
-    assert.equal(new URL(page.url()).searchParams.get("task"), created.id);
-    await editor.getByRole("button", { name: "Chiudi" }).last().click();
+    assert.equal(await editor.getByLabel("Nome").inputValue(), "Impianti");
+    assert.deepEqual(await rest.select("tasks", `select=id&name=eq.Impianti`), []);
+    await editor.getByRole("button", { name: "Crea", exact: true }).click();
     await editor.waitFor({ state: "detached" });
+    await page.locator("[data-sonner-toast]").filter({ hasText: "Attività creata" }).first().waitFor();
+    await eventually(
+      async () => (await rest.select("tasks", `select=id&name=eq.Impianti`)).length,
+      (count) => count === 1,
+      "the activity made by the editor",
+    );
+    await page.getByTestId("gantt-view").getByTestId("gantt-row").filter({ hasText: "Impianti" }).waitFor();
   });
 
   it("shows only the rows the header's filters keep, by text or task number, kept in the URL", async () => {

@@ -3,7 +3,8 @@
 // primary branch and commit identity in the settings, duplicating, saving as
 // a template and deleting a project from its menu, and a new project's board:
 // its first task from the welcome panel, then one from the page header undone
-// and redone with the keys, and one handed to the full editor.
+// and redone with the keys, and one taken to the full editor, made there and
+// undone.
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { after, before, describe, it } from "node:test";
@@ -354,16 +355,36 @@ describe("a new project's board", () => {
     await storedNamesBecome(emptyId, ["Preventivo", "Rilievi"]);
   });
 
-  it("hands a task from the header's dialog to the full editor with the advanced action", async () => {
+  it("takes a draft from the header's dialog to the full editor, which creates it once, undoably", async () => {
+    const emptyId = new URL(page.url()).pathname.split("/")[2];
     await page.getByRole("button", { name: "Nuova attività" }).click();
     const dialog = page.getByRole("dialog", { name: "Nuova attività" });
     await dialog.getByLabel("Titolo").fill("Sopralluogo");
+    await dialog.getByLabel("Descrizione").fill("Misure del tetto");
     await dialog.getByRole("button", { name: "Avanzate", exact: true }).click();
-    await dialog.waitFor({ state: "detached" });
+    // The editor bears the same title: the quick dialog is gone once its own title field is.
+    await page.getByLabel("Titolo", { exact: true }).waitFor({ state: "detached" });
+
+    // The editor holds the draft; nothing exists until it is submitted there.
     const editor = page.getByTestId("task-editor-dialog");
-    await editor.getByTestId("task-detail-heading").filter({ hasText: "Sopralluogo" }).waitFor();
-    await editor.getByRole("button", { name: "Chiudi" }).last().click();
+    await editor.getByRole("heading", { name: "Nuova attività" }).waitFor();
+    assert.equal(await editor.getByLabel("Nome").inputValue(), "Sopralluogo");
+    assert.equal(await editor.getByLabel("Descrizione").inputValue(), "Misure del tetto");
+    await storedNamesBecome(emptyId, ["Preventivo", "Rilievi"]);
+
+    await editor.getByRole("button", { name: "Crea", exact: true }).click();
     await editor.waitFor({ state: "detached" });
+    await toast("Attività creata").waitFor();
     await card("Sopralluogo").waitFor();
+    await storedNamesBecome(emptyId, ["Preventivo", "Rilievi", "Sopralluogo"]);
+    const [made] = await rest.select("tasks", `select=description&project_id=eq.${emptyId}&name=eq.Sopralluogo`);
+    assert.equal(made.description, "Misure del tetto");
+
+    // One create, one step of the board's history.
+    const tools = page.getByRole("group", { name: "Strumenti progetto" });
+    await tools.locator("button:not([disabled])", { hasText: "Annulla" }).waitFor();
+    await page.keyboard.press("Control+z");
+    await card("Sopralluogo").waitFor({ state: "detached" });
+    await storedNamesBecome(emptyId, ["Preventivo", "Rilievi"]);
   });
 });

@@ -20,7 +20,13 @@ export { useTaskReset } from "./hooks/useTaskReset";
 export { AgentSteps } from "./components/AgentSteps";
 export { askDeleteBranches, confirmTaskDelete } from "./hooks/gitCleanup";
 export { preloadProjectBoard, useBoardData, useKanbanTasks, useToday } from "./hooks/useBoardStore";
-export { entryAllowed as columnEntryAllowed, failureText, useBoardActions } from "./hooks/useBoardActions";
+export {
+  createWithColumnAgent,
+  entryAllowed as columnEntryAllowed,
+  failureText,
+  useBoardActions,
+  type ColumnCreateOptions,
+} from "./hooks/useBoardActions";
 export { useTaskParam } from "./hooks/useTaskParam";
 export { taskChangesPath } from "./hooks/useRequestedChanges";
 export { useReportPageControls } from "./hooks/useReportPageControls";

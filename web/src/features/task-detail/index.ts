@@ -6,7 +6,15 @@ export { useAccountTags } from "./model/useAccountTags";
 export { ReviewChecklistField } from "./components/ReviewChecklistField";
 export { AssigneePicker, type AssignableAgent, type AssignablePerson } from "./components/AssigneePicker";
 export { TaskTagPicker } from "./components/TaskTagPicker";
-export { TaskDetailPage, TaskEditorDialog } from "./components/TaskDetailPage";
+export { TaskDetailPage, TaskEditorDialog, type TaskEditorDialogProps } from "./components/TaskDetailPage";
+export type { TaskCreateSetup } from "./components/TaskCreateEditor";
+export {
+  createModeValues,
+  newTaskRequestOf,
+  type CreateModeInput,
+  type NewTaskRequest,
+  type TaskCreateSeed,
+} from "./model/newTask";
 export {
   loadDetailProject,
   loadProjectTaskOptions,

@@ -424,10 +424,24 @@ function BoardPage({
         ) : null}
       </div>
       {newTask.dialog}
-      {newTask.editing ? (
+      {newTask.handover ? (
         <TaskEditorDialog
-          projectId={newTask.editing.project_id}
-          taskId={newTask.editing.id}
+          projectId={newTask.handover.projectId}
+          create={{
+            column: newTask.handover.column,
+            seed: newTask.handover.seed,
+            onCreate: async (request) => {
+              const saved = await actions.createInColumn(
+                request.projectId,
+                request.column,
+                request.task.name,
+                request.task.parent_task_id ?? null,
+                request,
+              );
+              toast.success(t(saved.parent_task_id ? "tasks.subtaskCreated" : "tasks.activityCreated"));
+              return saved;
+            },
+          }}
           onClose={newTask.closeEditor}
         />
       ) : null}

@@ -11,7 +11,8 @@ import {
   progressForColumn,
   type AccountColumnsValue,
   type BoardStates,
-  type ColumnAgentQueue,
+  type CreateTaskArgs,
+  type NewTask,
   type SavedTask,
 } from "@/features/tasks";
 import type { BoardTask } from "../api";
@@ -53,11 +54,19 @@ export interface BoardActionsArgs {
   gitUserOf(projectId: string): GitUser;
 }
 
+/** What a fuller form sets beyond the name and the parent. */
+export type ColumnCreateOptions = Pick<CreateTaskArgs, "dependencies" | "assigneeIds" | "agentIds"> & {
+  task?: Partial<NewTask>;
+};
+
 export type PendingMoves = Record<string, { column: string; index: number }>;
 
-/** Hands a card that changed column to the agent runs: entering the run column starts one, leaving it stops it. */
-function columnAgentQueue(): ColumnAgentQueue {
-  return (request) => queueStatusColumnAgent(request);
+/**
+ * Creates a task in a column and hands it to the agent runs as entering the
+ * column asks (the run column starts one).
+ */
+export function createWithColumnAgent(args: Omit<CreateTaskArgs, "queueColumnAgent">): Promise<SavedTask> {
+  return createTask({ ...args, queueColumnAgent: (request) => queueStatusColumnAgent(request) });
 }
 
 /**
@@ -278,8 +287,15 @@ export function useBoardActions(args: BoardActionsArgs) {
     [record],
   );
 
+  /** A task made in a column (by a card's quick add or the full editor), then an undoable step of the board. */
   const createInColumn = useCallback(
-    async (projectId: string | null, column: string, name: string, parentId: string | null = null) => {
+    async (
+      projectId: string | null,
+      column: string,
+      name: string,
+      parentId: string | null = null,
+      options: ColumnCreateOptions = {},
+    ) => {
       const { accountId, userId, data, columns } = latest.current;
       if (!accountId) throw new Error(translate("errors.accountUnavailable"));
       const project = data.projects.find((entry) => entry.id === projectId);
@@ -292,24 +308,27 @@ export function useBoardActions(args: BoardActionsArgs) {
       const baseBranch = project.git_enabled
         ? (parent?.git_branch as string | undefined) || parent?.git_base_branch || project.git_primary_branch || "main"
         : null;
-      const saved = await createTask({
+      const assigneeIds = options.assigneeIds ?? (userId ? [userId] : []);
+      const saved = await createWithColumnAgent({
         accountId,
         projectId: project.id,
         column: key,
         config: columns.agentMap,
         task: {
           name,
-          sort_order: nextSortOrder(orders),
           parent_task_id: parentId,
           create_git_branch: project.git_enabled,
           git_base_branch: baseBranch,
+          ...options.task,
+          sort_order: nextSortOrder(orders),
         },
-        assigneeIds: userId ? [userId] : [],
-        queueColumnAgent: columnAgentQueue(),
+        dependencies: options.dependencies,
+        assigneeIds,
+        agentIds: options.agentIds,
       });
       return addCreated({
         ...saved,
-        assignee_ids: (saved.assignee_ids as string[] | undefined) ?? (userId ? [userId] : []),
+        assignee_ids: (saved.assignee_ids as string[] | undefined) ?? [...assigneeIds],
       });
     },
     [addCreated],

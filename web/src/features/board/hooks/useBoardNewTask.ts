@@ -1,11 +1,11 @@
 import { useCallback, useState } from "react";
-import { useNewTaskAuthor, useNewTaskDialog } from "@/features/new-task";
+import { useNewTaskAuthor, useNewTaskDialog, type NewTaskHandover } from "@/features/new-task";
 import type { SavedTask } from "@/features/tasks";
 
 /**
  * The board's quick new-task dialog: a task made there shows on the board at
- * once and is a step of the board's undo history; "advanced" hands it to the
- * full editor.
+ * once and is a step of the board's undo history; "advanced" hands its draft
+ * to the full editor, which creates the task when it is submitted.
  */
 export function useBoardNewTask(args: {
   accountId: string | null;
@@ -15,14 +15,14 @@ export function useBoardNewTask(args: {
 }) {
   const me = useNewTaskAuthor();
   const [fromWelcome, setFromWelcome] = useState(false);
-  const [editing, setEditing] = useState<SavedTask | null>(null);
+  const [handover, setHandover] = useState<NewTaskHandover | null>(null);
   const { openNewTask, dialog } = useNewTaskDialog({
     accountId: args.accountId,
     me,
     projects: args.projects,
     failureKey: fromWelcome ? "emptyProject.createFailed" : undefined,
     onCreated: args.addCreated,
-    onAdvanced: setEditing,
+    onAdvanced: setHandover,
   });
   const open = useCallback(
     (projectId: string | null, welcome = false) => {
@@ -34,8 +34,9 @@ export function useBoardNewTask(args: {
   return {
     open,
     dialog,
-    editing,
-    closeEditor: () => setEditing(null),
+    /** The draft the full editor is creating, if any. */
+    handover,
+    closeEditor: () => setHandover(null),
     available: me !== null && args.accountId !== null,
   };
 }

@@ -2,6 +2,7 @@ import { useCallback, useEffect, useMemo, useState } from "react";
 import { useAuth } from "@/features/auth";
 import {
   boardTaskOfSaved,
+  createWithColumnAgent,
   failureText,
   filterableOf,
   filterTaskList,
@@ -15,10 +16,10 @@ import {
   type ReportPageControls,
 } from "@/features/board";
 import { resolveProjectGitIdentity } from "@/features/git";
-import { useNewTaskDialog } from "@/features/new-task";
-import { TaskEditorDialog } from "@/features/task-detail";
+import { useNewTaskDialog, type NewTaskHandover } from "@/features/new-task";
+import { TaskEditorDialog, type NewTaskRequest } from "@/features/task-detail";
 import { canStartAgentRuns } from "@/features/task-runs";
-import { useAccountColumns } from "@/features/tasks";
+import { useAccountColumns, type SavedTask } from "@/features/tasks";
 import { toast } from "@/features/toasts";
 import { useTranslate } from "@/platform/i18n/locale";
 import { usePersistedSetting } from "@/platform/store/persistedSetting";
@@ -139,21 +140,32 @@ export function ProjectGanttPage({
     ? { id: user.id, email: profile?.email ?? user.email ?? "", full_name: profile?.full_name ?? null, avatar: null }
     : null;
   const [creatingSubtask, setCreatingSubtask] = useState(false);
+  // The draft the full editor is creating, handed over by the quick dialog's "advanced".
+  const [handover, setHandover] = useState<NewTaskHandover | null>(null);
+  /** A task made on the page: on the timeline at once, an undoable step, and told. */
+  const recordCreated = (saved: SavedTask, subtask: boolean) => {
+    writes.addCreated(boardTaskOfSaved(saved));
+    toast.success(t(subtask ? "tasks.subtaskCreated" : "tasks.activityCreated"));
+    void store.refetch();
+  };
   const newTask = useNewTaskDialog({
     accountId,
     me,
-    onCreated: (saved) => {
-      writes.addCreated(boardTaskOfSaved(saved));
-      toast.success(t(creatingSubtask ? "tasks.subtaskCreated" : "tasks.activityCreated"));
-      void store.refetch();
-    },
-    // the editor opens once the reloaded tasks hold the new one
-    onAdvanced: (task) => setSelectedId(task.id),
+    onCreated: (saved) => recordCreated(saved, creatingSubtask),
+    onAdvanced: setHandover,
   });
+  const createFromEditor = async (request: NewTaskRequest): Promise<SavedTask> => {
+    if (!accountId) throw new Error(t("errors.accountUnavailable"));
+    const saved = await createWithColumnAgent({ ...request, accountId, config: columns.agentMap });
+    const made = { ...saved, assignee_ids: [...(request.assigneeIds ?? [])] };
+    recordCreated(made, made.parent_task_id != null);
+    return made;
+  };
   // The selected task is the one in the editor: closing it clears the selection, so it stays closed.
   const editing = selectedId ? (tasks.find((task) => task.id === selectedId) ?? null) : null;
   const openNewTask = (parentTaskId: string | null) => {
     setSelectedId(null);
+    setHandover(null);
     setCreatingSubtask(parentTaskId !== null);
     newTask.openNewTask({ projectId, parentTaskId, column: columns.columnIds[0] ?? null });
   };
@@ -195,6 +207,16 @@ export function ProjectGanttPage({
       {newTask.dialog}
       {editing ? (
         <TaskEditorDialog projectId={projectId} taskId={editing.id} onClose={() => setSelectedId(null)} />
+      ) : handover ? (
+        <TaskEditorDialog
+          projectId={projectId}
+          create={{
+            column: handover.column ?? columns.columnIds[0] ?? null,
+            seed: handover.seed,
+            onCreate: createFromEditor,
+          }}
+          onClose={() => setHandover(null)}
+        />
       ) : null}
     </>
   );

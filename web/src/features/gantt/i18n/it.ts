@@ -28,7 +28,7 @@ export const it = {
   tasks: {
     saveErrorShort: "Errore di salvataggio",
     activityCreated: "Attività creata",
-    subtaskCreated: "Sotto-attività creata",
+    subtaskCreated: "Sub-attività creata",
     ganttArchived: "Attività archiviata",
     ganttArchivedWithChildren: "Attività archiviata con {{count}} sotto-attività",
     ganttDeleted: "Attività eliminata",

@@ -1,12 +1,9 @@
-import { useEffect, useId, useRef, useState, type ClipboardEvent, type DragEvent } from "react";
-import { X } from "lucide-react";
+import { useEffect, useId, useState } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { translate } from "@/platform/i18n/translator";
-import { isDesktopApp } from "@/platform/shell/desktop";
 import { loadAccountAgents, type AccountAgent } from "@/features/agents";
 import { DictationButton } from "@/features/dictation";
 import { useProjectMembers } from "@/features/project-members";
-import { projectFolderOf } from "@/features/projects";
 import { attachFile } from "@/features/task-attachments";
 import {
   AssigneePicker,
@@ -16,16 +13,9 @@ import {
   taskTreeOptions,
   type DetailProject,
   type ProjectTaskOption,
+  type TaskCreateSeed,
 } from "@/features/task-detail";
-import {
-  ATTACHMENT_PICKER_ACCEPT,
-  ATTACHMENTS_PER_TASK,
-  createTask,
-  registerDraftReview,
-  useAccountColumns,
-  type SavedTask,
-  type TaskAttachment,
-} from "@/features/tasks";
+import { createTask, useAccountColumns, type SavedTask, type TaskAttachment } from "@/features/tasks";
 import { toast } from "@/features/toasts";
 import {
   Button,
@@ -39,18 +29,10 @@ import {
   Label,
   Textarea,
 } from "@/ui/kit";
-import { readDraftReviewContext } from "../api/draftContext";
-import {
-  acceptPendingFiles,
-  draftApprovalIssues,
-  draftGate,
-  draftGitFields,
-  draftProblem,
-  type DraftReviewContext,
-  type TaskDraft,
-} from "../model/draft";
-import { useDraftReview } from "../model/useDraftReview";
-import { DraftReviewBlock } from "./DraftReviewBlock";
+import { draftGitFields, draftProblem, type TaskDraft } from "../model/draft";
+import { FormMessages } from "./FormMessages";
+import { PendingFiles, usePendingFiles } from "./PendingFiles";
+import { useDraftGate } from "./useDraftGate";
 
 const TITLE_LIMIT = 150;
 const DESCRIPTION_LIMIT = 2000;
@@ -63,6 +45,13 @@ export interface NewTaskSeed {
   name?: string;
 }
 
+/** A draft taken further in the full editor: nothing is created yet. */
+export interface NewTaskHandover {
+  projectId: string;
+  column: string | null;
+  seed: TaskCreateSeed;
+}
+
 export interface NewTaskDialogProps {
   open: boolean;
   onOpenChange(open: boolean): void;
@@ -72,14 +61,11 @@ export interface NewTaskDialogProps {
   projects?: ReadonlyArray<{ id: string; name: string }>;
   seed: NewTaskSeed;
   onCreated?(task: SavedTask): void;
-  /** Offers "advanced": the task is created from the draft, then handed to the full editor. */
-  onAdvanced?(task: SavedTask): void;
+  /** Offers "advanced": the dialog closes and hands its draft to the full editor, which creates the task. */
+  onAdvanced?(handover: NewTaskHandover): void;
   /** The text of a failed creation that brings no message of its own. */
   failureKey?: string;
 }
-
-type Pending = { file: File; url: string };
-type ContextState = "loading" | "failed" | DraftReviewContext;
 
 function emptyDraft(seed: NewTaskSeed, userId: string): TaskDraft {
   return {
@@ -97,15 +83,13 @@ function failureText(failure: unknown, fallbackKey: string): string {
   return (failure instanceof Error && failure.message.trim()) || translate(fallbackKey);
 }
 
-/** The project-bound reads the dialog offers: the project, its tasks, and what its rules ask of a draft. */
+/** The project-bound reads the dialog offers: the project and its tasks. */
 function useDraftProject(projectId: string | null) {
   const [project, setProject] = useState<DetailProject | null>(null);
   const [tasks, setTasks] = useState<ProjectTaskOption[]>([]);
-  const [context, setContext] = useState<ContextState>("loading");
   useEffect(() => {
     setProject(null);
     setTasks([]);
-    setContext("loading");
     if (!projectId) return;
     let live = true;
     loadDetailProject(projectId).then(
@@ -116,18 +100,15 @@ function useDraftProject(projectId: string | null) {
       (found) => live && setTasks(found),
       () => undefined,
     );
-    readDraftReviewContext(projectId).then(
-      (found) => live && setContext(found),
-      () => live && setContext("failed"),
-    );
     return () => {
       live = false;
     };
   }, [projectId]);
-  return { project, tasks, context };
+  return { project, tasks };
 }
 
-function useAccountAgentList(accountId: string) {
+/** The account's agents, null while they load (none when the read fails). */
+export function useAccountAgentList(accountId: string) {
   const [agents, setAgents] = useState<AccountAgent[] | null>(null);
   useEffect(() => {
     let live = true;
@@ -165,54 +146,18 @@ function NewTaskForm({
   const ids = { title: useId(), description: useId(), project: useId(), parent: useId() };
   const columns = useAccountColumns();
   const [draft, setDraft] = useState<TaskDraft>(() => emptyDraft(seed, me.id));
-  const [pending, setPending] = useState<Pending[]>([]);
-  const pendingRef = useRef(pending);
-  pendingRef.current = pending;
   const [messages, setMessages] = useState<string[]>([]);
+  const files = usePendingFiles([], setMessages);
   const [submitting, setSubmitting] = useState(false);
-  const messageRef = useRef<HTMLDivElement>(null);
-  const { project, tasks, context } = useDraftProject(draft.projectId);
+  const { project, tasks } = useDraftProject(draft.projectId);
   const members = useProjectMembers(draft.projectId, me.id);
   const agents = useAccountAgentList(accountId);
-  const [reviewerId, setReviewerId] = useState<string | null>(null);
+  const gate = useDraftGate({ draft, accountId, userId: me.id, agents, onMessages: setMessages });
   const projectsOffered = projects !== undefined;
-  const localPath = draft.projectId ? projectFolderOf(me.id, draft.projectId) : null;
-  const reviewAvailable = isDesktopApp() && Boolean(localPath);
-  const defaultReviewer =
-    (typeof context === "object" && context.aiReviewerId) || (agents && agents.length > 0 ? agents[0].id : null);
-  const reviewer = reviewerId ?? defaultReviewer;
-  const reviewerKnown = Boolean(reviewer && agents?.some((agent) => agent.id === reviewer));
-  const review = useDraftReview({ draft, userId: me.id, accountId, reviewerId: reviewer, localPath });
-
-  // The previews live as long as the dialog.
-  useEffect(() => () => pendingRef.current.forEach((entry) => URL.revokeObjectURL(entry.url)), []);
-  useEffect(() => {
-    if (messages.length > 0) messageRef.current?.focus();
-  }, [messages]);
 
   const change = (patch: Partial<TaskDraft>) => setDraft((current) => ({ ...current, ...patch }));
-  const addFiles = (files: readonly File[]) => {
-    if (files.length === 0) return;
-    const result = acceptPendingFiles(pendingRef.current.length, files);
-    setPending((current) => [...current, ...result.accepted.map((file) => ({ file, url: URL.createObjectURL(file) }))]);
-    setMessages(result.refusals.map((refusal) => translate(refusal.key, refusal.params)));
-  };
-  const removeFile = (entry: Pending) => {
-    URL.revokeObjectURL(entry.url);
-    setPending((current) => current.filter((item) => item !== entry));
-  };
-  const onDrop = (event: DragEvent) => {
-    event.preventDefault();
-    addFiles([...event.dataTransfer.files]);
-  };
-  const onPaste = (event: ClipboardEvent) => {
-    const files = [...event.clipboardData.files];
-    if (files.length === 0) return;
-    event.preventDefault();
-    addFiles(files);
-  };
 
-  const create = async (advanced: boolean) => {
+  const create = async () => {
     const projectId = draft.projectId;
     if (!projectId) return;
     const column = seed.column ?? columns.columnIds[0];
@@ -233,79 +178,47 @@ function NewTaskForm({
       queueColumnAgent: async () => undefined,
     });
     const scope = { accountId, projectId, taskId: created.id };
-    const uploads = await Promise.allSettled(pending.map((entry) => attachFile(scope, entry.file, me)));
+    const uploads = await Promise.allSettled(files.files.map((file) => attachFile(scope, file, me)));
     if (uploads.some((outcome) => outcome.status === "rejected")) toast.error(t("tasks.loadImagesFailed"));
     // The saved row holds no assignees: a page that shows the task, or creates it again on redo, needs them.
-    const made: SavedTask = { ...created, assignee_ids: [...draft.personIds] };
-    onCreated?.(made);
+    onCreated?.({ ...created, assignee_ids: [...draft.personIds] });
     onOpenChange(false);
-    if (advanced) onAdvanced?.(made);
   };
 
-  /** The review asked for by its button: each missing piece says what it lacks. */
-  const runReview = () => {
-    const missing =
-      typeof context !== "object"
-        ? "taskApproval.contextUnavailable"
-        : !draft.name.trim()
-          ? "taskApproval.needTitle"
-          : agents === null
-            ? "taskApproval.aiLoadingAgents"
-            : !reviewAvailable
-              ? "taskApproval.aiLocalOnly"
-              : !reviewerKnown
-                ? "taskApproval.chooseReviewer"
-                : null;
-    if (missing) {
-      setMessages([translate(missing)]);
-      return;
-    }
-    setMessages([]);
-    void review.run();
+  /** The draft as it stands, to the full editor: it creates the task when it is submitted there. */
+  const advance = () => {
+    if (submitting || gate.reviewing || !draft.projectId) return;
+    onOpenChange(false);
+    onAdvanced?.({
+      projectId: draft.projectId,
+      column: seed.column ?? null,
+      seed: {
+        name: draft.name,
+        description: draft.description,
+        review_checklist: draft.review_checklist,
+        parentTaskId: draft.parentTaskId,
+        assigneeIds: draft.personIds,
+        agentIds: draft.agentIds,
+        images: files.files,
+      },
+    });
   };
 
-  const submit = async (advanced = false) => {
-    if (submitting || review.reviewing) return;
+  const submit = async () => {
+    if (submitting || gate.reviewing) return;
     const problem = draftProblem(draft, projectsOffered);
     if (problem) {
       setMessages([translate(problem)]);
       return;
     }
-    const gate = draftGate({
-      context,
-      issues: draftApprovalIssues(draft),
-      reviewing: review.reviewing,
-      currentReview: review.current,
-      agentsLoaded: agents !== null,
-      reviewAvailable,
-      reviewerKnown,
-    });
-    if (gate.kind === "wait") {
-      setMessages(gate.messages.map((key) => translate(key)));
-      return;
-    }
-    if (gate.kind === "review") {
-      setMessages([]);
-      void review.run();
-      return;
-    }
+    const decision = gate.decide();
+    setMessages(decision.kind === "stop" ? decision.messages : []);
+    if (decision.kind === "stop") return;
     setSubmitting(true);
-    setMessages([]);
-    const unregister = gate.register
-      ? registerDraftReview(
-          {
-            projectId: draft.projectId ?? "",
-            name: draft.name.trim(),
-            description: draft.description.trim(),
-            checklistTexts: draft.review_checklist.map((item) => item.text.trim()),
-          },
-          review.registration(),
-        )
-      : null;
     try {
-      await create(advanced);
+      await create();
     } catch (failure) {
-      unregister?.();
+      decision.unregister();
       setMessages([failureText(failure, failureKey)]);
     } finally {
       setSubmitting(false);
@@ -313,9 +226,6 @@ function NewTaskForm({
   };
 
   const parentOptions = draft.projectId ? taskTreeOptions(tasks) : [];
-  // Ready to create once the rules ask for no review, or the review kept is the current draft's.
-  const ready =
-    typeof context === "object" && (!context.reviewRequired || (agents !== null && reviewerKnown && review.current));
   const people = members.members.map((member) => ({
     user_id: member.user_id,
     full_name: member.profile.full_name,
@@ -332,9 +242,7 @@ function NewTaskForm({
       <form
         className="flex min-h-0 flex-col"
         noValidate
-        onDragOver={(event) => event.preventDefault()}
-        onDrop={onDrop}
-        onPaste={onPaste}
+        {...files.formHandlers}
         onSubmit={(event) => {
           event.preventDefault();
           void submit();
@@ -413,7 +321,7 @@ function NewTaskForm({
               ))}
             </select>
           </div>
-          <PendingFiles pending={pending} onAdd={addFiles} onRemove={removeFile} />
+          <PendingFiles pending={files.pending} onAdd={files.add} onRemove={files.remove} />
           {people.length > 0 || (agents?.length ?? 0) > 0 ? (
             <div className="flex flex-col gap-1.5">
               <span className="text-sm font-medium">{t("tasks.assignees")}</span>
@@ -426,24 +334,8 @@ function NewTaskForm({
               />
             </div>
           ) : null}
-          <DraftReviewBlock
-            projectChosen={draft.projectId !== null}
-            context={context}
-            issues={draftApprovalIssues(draft)}
-            agents={agents}
-            reviewerId={reviewer}
-            onReviewerChange={setReviewerId}
-            reviewAvailable={reviewAvailable}
-            review={review}
-            onRunReview={runReview}
-          />
-          {messages.length > 0 ? (
-            <div ref={messageRef} tabIndex={-1} role="alert" className="text-sm text-destructive">
-              {messages.map((message) => (
-                <p key={message}>{message}</p>
-              ))}
-            </div>
-          ) : null}
+          {gate.block}
+          <FormMessages messages={messages} />
         </DialogBody>
         <DialogFooter>
           <Button type="button" variant="ghost" onClick={() => onOpenChange(false)}>
@@ -453,78 +345,17 @@ function NewTaskForm({
             <Button
               type="button"
               variant="outline"
-              disabled={submitting || review.reviewing || (projectsOffered && !draft.projectId)}
-              onClick={() => void submit(true)}
+              disabled={submitting || gate.reviewing || !draft.projectId}
+              onClick={advance}
             >
               {t("tasks.advanced")}
             </Button>
           ) : null}
-          <Button type="submit" disabled={submitting || review.reviewing}>
-            {review.reviewing ? t("taskApproval.reviewing") : ready ? t("common.create") : t("taskApproval.review")}
+          <Button type="submit" disabled={submitting || gate.reviewing}>
+            {gate.reviewing ? t("taskApproval.reviewing") : gate.ready ? t("common.create") : t("taskApproval.review")}
           </Button>
         </DialogFooter>
       </form>
     </DialogContent>
-  );
-}
-
-function PendingFiles({
-  pending,
-  onAdd,
-  onRemove,
-}: {
-  pending: readonly Pending[];
-  onAdd(files: File[]): void;
-  onRemove(entry: Pending): void;
-}) {
-  const t = useTranslate();
-  const picker = useRef<HTMLInputElement>(null);
-  return (
-    <div className="flex flex-col gap-1.5">
-      <span className="text-sm font-medium">{t("tasks.attachments")}</span>
-      {pending.length > 0 ? (
-        <ul className="flex flex-wrap gap-2" data-testid="pending-attachments">
-          {pending.map((entry) => (
-            <li key={entry.url} className="relative flex items-center gap-1 rounded-md border p-1 text-xs">
-              {entry.file.type.startsWith("image/") ? (
-                <img src={entry.url} alt={entry.file.name} className="size-14 rounded object-cover" />
-              ) : (
-                <span className="max-w-40 truncate">{entry.file.name}</span>
-              )}
-              <button
-                type="button"
-                aria-label={t("taskDetail.removeChoice", { name: entry.file.name })}
-                onClick={() => onRemove(entry)}
-              >
-                <X className="size-3" aria-hidden />
-              </button>
-            </li>
-          ))}
-        </ul>
-      ) : null}
-      <input
-        ref={picker}
-        type="file"
-        multiple
-        hidden
-        data-testid="new-task-attachment-picker"
-        accept={ATTACHMENT_PICKER_ACCEPT}
-        onChange={(event) => {
-          onAdd([...(event.target.files ?? [])]);
-          event.target.value = "";
-        }}
-      />
-      <Button
-        type="button"
-        size="sm"
-        variant="outline"
-        className="self-start"
-        disabled={pending.length >= ATTACHMENTS_PER_TASK}
-        onClick={() => picker.current?.click()}
-      >
-        {t("tasks.uploadAttachment")}
-      </Button>
-      <p className="text-xs text-muted-foreground">{t("tasks.attachmentsHint")}</p>
-    </div>
   );
 }

@@ -6,6 +6,7 @@ import type { ProjectEntry } from "@/features/projects-store";
 import { AutopilotSettingsDialog } from "@/features/autopilot";
 import {
   BoardFilterBar,
+  createWithColumnAgent,
   ProjectBoardPage,
   ProjectQueueButton,
   ProjectRunButton,
@@ -14,7 +15,9 @@ import {
   useTaskFiltersParam,
   type ReportPageControls,
 } from "@/features/board";
-import { NewTaskButton, NewTaskTrigger } from "@/features/new-task";
+import { NewTaskTrigger } from "@/features/new-task";
+import { useAccountColumns } from "@/features/tasks";
+import { toast } from "@/features/toasts";
 import { TaskEditorDialog } from "@/features/task-detail";
 import { ProjectGanttPage } from "@/features/gantt";
 import { ProjectMcpDialog } from "@/features/mcp";
@@ -104,6 +107,9 @@ export function ProjectPageShell({
   const [overdueOnly, setOverdueOnly] = useState(false);
   // A task opened from the overview is edited in place, over the overview.
   const [overviewTaskId, setOverviewTaskId] = useState<string | null>(null);
+  // The overview's "new activity" opens the full editor on a task still to be made.
+  const [creatingTask, setCreatingTask] = useState(false);
+  const columns = useAccountColumns();
   const tagOptions = useMemo(() => tagOptionsOf(board.data.tasks), [board.data.tasks]);
   // The board needs only the project's row, which its own read brings: it is
   // drawn with that while the projects store still reads members and progress.
@@ -182,7 +188,7 @@ export function ProjectPageShell({
           {(view === "project" || view === "kanban") && canWriteTasks && runProject ? (
             <ProjectRunButton project={runProject} />
           ) : null}
-          {view === "project" && canWriteTasks ? <NewTaskButton projectId={projectId} /> : null}
+          {view === "project" && canWriteTasks ? <NewTaskTrigger onClick={() => setCreatingTask(true)} /> : null}
           {taskView && canWriteTasks && controls?.canWrite ? <NewTaskTrigger onClick={controls.createTask} /> : null}
           {taskView ? (
             <ProjectToolsGroup
@@ -290,6 +296,23 @@ export function ProjectPageShell({
       />
       {view === "project" && overviewTaskId ? (
         <TaskEditorDialog projectId={projectId} taskId={overviewTaskId} onClose={() => setOverviewTaskId(null)} />
+      ) : null}
+      {view === "project" && creatingTask && currentAccount ? (
+        <TaskEditorDialog
+          projectId={projectId}
+          create={{
+            onCreate: async (request) => {
+              const saved = await createWithColumnAgent({
+                ...request,
+                accountId: currentAccount.id,
+                config: columns.agentMap,
+              });
+              toast.success(t(saved.parent_task_id ? "tasks.subtaskCreated" : "tasks.activityCreated"));
+              return saved;
+            },
+          }}
+          onClose={() => setCreatingTask(false)}
+        />
       ) : null}
       <ProjectDescriptionDialog
         projectName={name}

@@ -1,10 +1,8 @@
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { useNavigate, useParams } from "react-router";
 import { useTranslate } from "@/platform/i18n/locale";
-import { translate } from "@/platform/i18n/translator";
 import { useAuth } from "@/features/auth";
 import { resolveProjectGitIdentity, TaskGitActions } from "@/features/git";
-import { useProjectMembers } from "@/features/project-members";
 import { useProjectLocalPath, useProjects } from "@/features/projects-store";
 import { TaskCollaborationPanel } from "@/features/task-comments";
 import {
@@ -15,13 +13,13 @@ import {
   useTaskApprovalPanel,
   waitsForApproval,
 } from "@/features/task-approvals";
-import { columnTitle, useAccountColumns } from "@/features/tasks";
-import { useAccountTags } from "../model/useAccountTags";
+import { useEditorOffers } from "../model/useEditorOffers";
 import { useTaskDetail } from "../model/useTaskDetail";
 import { Dialog, DialogContent, DialogDescription, DialogTitle, TabStrip } from "@/ui/kit";
 import { descendantCount } from "../model/subtasks";
 import { MoveTaskToProjectDialog } from "./MoveTaskToProjectDialog";
 import { TaskEditor } from "./TaskEditor";
+import { TaskCreateEditor, type TaskCreateSetup } from "./TaskCreateEditor";
 import { TaskBranchRunButton } from "@/features/run-app";
 import { useAgentRuntime } from "@/features/agent-runtime";
 import { useTaskReset } from "@/features/board";
@@ -46,41 +44,48 @@ export function TaskDetailPage() {
   );
 }
 
+export type TaskEditorDialogProps = { projectId: string; onClose(): void } & (
+  | { taskId: string }
+  /** No task yet: the editor creates one when it is submitted. */
+  | { create: TaskCreateSetup }
+);
+
 /**
  * The same editor over a page that stays (the Gantt view): closed only by
  * its own button, never by a click outside or Escape, so no edit is lost.
  */
-export function TaskEditorDialog({
-  projectId,
-  taskId,
-  onClose,
-}: {
-  projectId: string;
-  taskId: string;
-  onClose(): void;
-}) {
+export function TaskEditorDialog(props: TaskEditorDialogProps) {
   const t = useTranslate();
   const navigate = useNavigate();
+  const { projectId, onClose } = props;
+  const create = "create" in props ? props.create : null;
+  const title = create
+    ? t((create.defaultParentId ?? create.seed?.parentTaskId) ? "tasks.newSubtask" : "tasks.newActivity")
+    : t("tasks.editTask");
   return (
     <Dialog open onOpenChange={(open) => !open && onClose()}>
       <DialogContent
-        className="max-w-6xl overflow-y-auto"
+        className={create ? "max-w-3xl overflow-y-auto" : "max-w-6xl overflow-y-auto"}
         data-testid="task-editor-dialog"
         onInteractOutside={(event) => event.preventDefault()}
         onEscapeKeyDown={(event) => event.preventDefault()}
       >
-        <DialogTitle className="sr-only">{t("tasks.editTask")}</DialogTitle>
-        <DialogDescription className="sr-only">{t("tasks.editTask")}</DialogDescription>
-        <TaskDetail
-          key={taskId}
-          projectId={projectId}
-          taskId={taskId}
-          onGone={onClose}
-          onMoved={(target) => {
-            onClose();
-            void navigate(`/projects/${target}/tasks/${taskId}`);
-          }}
-        />
+        <DialogTitle className={create ? "text-lg font-semibold" : "sr-only"}>{title}</DialogTitle>
+        <DialogDescription className="sr-only">{title}</DialogDescription>
+        {"taskId" in props ? (
+          <TaskDetail
+            key={props.taskId}
+            projectId={projectId}
+            taskId={props.taskId}
+            onGone={onClose}
+            onMoved={(target) => {
+              onClose();
+              void navigate(`/projects/${target}/tasks/${props.taskId}`);
+            }}
+          />
+        ) : (
+          <TaskCreateEditor projectId={projectId} setup={props.create} onDone={onClose} />
+        )}
       </DialogContent>
     </Dialog>
   );
@@ -101,9 +106,7 @@ function TaskDetail({
   const { currentAccount, profile, user } = useAuth();
   const accountId = currentAccount?.id ?? null;
   const userId = user?.id ?? null;
-  const columns = useAccountColumns();
-  const members = useProjectMembers(projectId, userId);
-  const tags = useAccountTags(accountId);
+  const { columns, members, tags, titleOf, people } = useEditorOffers(accountId, projectId, userId);
   const { loaded, reload } = useTaskDetail(accountId, projectId, taskId);
   const approval = useTaskApprovalPanel({ taskId, projectId, userId, canWrite: true });
   const [chosenTab, setChosenTab] = useState<EditorTab | null>(null);
@@ -120,22 +123,6 @@ function TaskDetail({
   useEffect(() => {
     if (contentVersion !== undefined) reload();
   }, [contentVersion, reload]);
-  const titleOf = useCallback(
-    (key: string) => {
-      const found = columnTitle(key, columns.defs);
-      return "title" in found ? found.title : translate(found.titleKey);
-    },
-    [columns.defs],
-  );
-  const people = useMemo(
-    () =>
-      members.members.map((member) => ({
-        user_id: member.user_id,
-        full_name: member.profile.full_name,
-        email: member.profile.email,
-      })),
-    [members.members],
-  );
 
   if (!accountId || !user) return null;
   if (loaded.state === "loading") return <p className="p-4 text-sm text-muted-foreground">{t("common.loading")}</p>;

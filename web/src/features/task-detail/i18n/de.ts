@@ -20,6 +20,7 @@ export const de: TextsOf<typeof it> = {
     movedTo: "Aufgabe verschoben nach {{name}}",
     moveConfirm: "Verschieben",
     editTask: "Aufgabe bearbeiten",
+    newSubtask: "Neue Unteraufgabe",
     planning: "Planung",
     parentTaskShort: "Übergeordnete Aufgabe",
     noParent: "Keine (Hauptaufgabe)",

@@ -20,6 +20,7 @@ export const en: TextsOf<typeof it> = {
     movedTo: "Task moved to {{name}}",
     moveConfirm: "Move",
     editTask: "Edit task",
+    newSubtask: "New subtask",
     planning: "Planning",
     parentTaskShort: "Parent task",
     noParent: "None (top-level task)",

@@ -20,6 +20,7 @@ export const es: TextsOf<typeof it> = {
     movedTo: "Tarea movida a {{name}}",
     moveConfirm: "Mover",
     editTask: "Editar tarea",
+    newSubtask: "Nueva subtarea",
     planning: "Planificación",
     parentTaskShort: "Tarea principal",
     noParent: "Ninguna (tarea principal)",

@@ -20,6 +20,7 @@ export const fr: TextsOf<typeof it> = {
     movedTo: "Tâche déplacée dans {{name}}",
     moveConfirm: "Déplacer",
     editTask: "Modifier la tâche",
+    newSubtask: "Nouvelle sous-tâche",
     planning: "Planification",
     parentTaskShort: "Tâche parente",
     noParent: "Aucune (tâche principale)",

@@ -17,6 +17,7 @@ export const it = {
     movedTo: "Task spostata in {{name}}",
     moveConfirm: "Sposta",
     editTask: "Modifica attività",
+    newSubtask: "Nuova sub-attività",
     planning: "Pianificazione",
     parentTaskShort: "Task padre",
     noParent: "Nessuna (attività principale)",

@@ -12,6 +12,8 @@ export interface NewTask extends Omit<
   TaskDraft,
   "status" | "progress" | "start_date" | "end_date" | "color" | "sort_order" | "code"
 > {
+  /** What the full editor set; the column may still ask for another (done, review). */
+  progress?: number;
   start_date?: string;
   end_date?: string;
   color?: string;
@@ -43,7 +45,7 @@ export function newTaskPayload(args: Pick<CreateTaskArgs, "column" | "config" | 
     color: args.task.color ?? DEFAULT_TASK_COLOR,
     sort_order: args.task.sort_order ?? 0,
     status: column,
-    progress: progressForColumn(args.config, column, 0),
+    progress: progressForColumn(args.config, column, args.task.progress ?? 0),
     code: (args.agentIds?.length ?? 0) > 0,
   });
 }
