@@ -3,8 +3,8 @@
 // primary branch and commit identity in the settings, duplicating, saving as
 // a template and deleting a project from its menu, and a new project's board:
 // its first task from the welcome panel, then one from the page header undone
-// and redone with the keys, and one taken to the full editor, made there and
-// undone.
+// and redone with the keys, one taken to the full editor, made there and
+// undone, and one made in the editor from the overview's new activity.
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { after, before, describe, it } from "node:test";
@@ -386,5 +386,22 @@ describe("a new project's board", () => {
     await page.keyboard.press("Control+z");
     await card("Sopralluogo").waitFor({ state: "detached" });
     await storedNamesBecome(emptyId, ["Preventivo", "Rilievi"]);
+  });
+
+  it("makes a task from the overview's new activity in the full editor", async () => {
+    const emptyId = new URL(page.url()).pathname.split("/")[2];
+    await page.goto(`${server.url}/projects/${emptyId}/overview`);
+    await page.getByTestId("project-overview").waitFor();
+    await page.getByRole("button", { name: "Nuova attività" }).click();
+    const editor = page.getByTestId("task-editor-dialog");
+    await editor.getByRole("heading", { name: "Nuova attività" }).waitFor();
+    // A name is asked for before anything is written.
+    await editor.getByRole("button", { name: "Crea", exact: true }).click();
+    await editor.getByText("Il nome è obbligatorio").waitFor();
+    await editor.getByLabel("Nome").fill("Collaudo");
+    await editor.getByRole("button", { name: "Crea", exact: true }).click();
+    await editor.waitFor({ state: "detached" });
+    await toast("Attività creata").waitFor();
+    await storedNamesBecome(emptyId, ["Collaudo", "Preventivo", "Rilievi"]);
   });
 });
