@@ -234,7 +234,7 @@ describe("a task's git from its card and from its editor", () => {
     // Once tried, the branch's entry says it is on trial.
     await cardMenu(page, card, (texts) => texts.includes("Prova sul computer"), "the card offers its trial");
     assert.equal(await page.evaluate(() => window.chooseMenuItem("Prova sul computer")), true);
-    await page.locator("[data-sonner-toast]", { hasText: "Prova pronta sul computer" }).waitFor({ timeout: 30_000 });
+    await page.locator("[data-sonner-toast]", { hasText: "Versione di prova pronta" }).waitFor({ timeout: 30_000 });
     const tried = await cardMenu(page, card, (texts) => texts.includes("In prova"), "the card's branch is on trial");
     assert.ok(!tried.includes("Prova sul computer"));
     await page.close();

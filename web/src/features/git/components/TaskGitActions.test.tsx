@@ -42,7 +42,7 @@ describe("a task's git action asked for from a card's menu", () => {
     await waitFor(() => expect(onDone).toHaveBeenCalledTimes(1));
     const trials = fake.calls.filter((call) => call.command === "git_preview_branch");
     expect(trials.map((call) => call.args.branch)).toEqual([TASK.git_branch]);
-    expect(toasts.success).toHaveBeenCalledWith("Prova pronta sul computer");
+    expect(toasts.success).toHaveBeenCalledWith("Versione di prova pronta");
   });
 
   it.each(["changes", "trial"] as const)("for a branch gone from the folder says so and ends (%s)", async (action) => {

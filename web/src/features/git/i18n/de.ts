@@ -190,7 +190,7 @@ export const de: TextsOf<typeof it> = {
     tryOnComputer: "Auf dem Computer ausprobieren",
     inTrial: "Im Test",
     tryHint: "Holt die Änderungen zum Ausprobieren in den Projektordner, ohne sie zusammenzuführen.",
-    trialReady: "Test auf dem Computer bereit",
+    trialReady: "Testversion bereit",
     trialFailed: "Der Test von {{name}} konnte nicht vorbereitet werden",
     sync: "Synchronisieren",
     syncSuccess: "{{branch}} synchronisiert",

@@ -185,7 +185,7 @@ export const en: TextsOf<typeof it> = {
     tryOnComputer: "Try on the computer",
     inTrial: "On trial",
     tryHint: "Brings the changes into the project folder to try them, without merging.",
-    trialReady: "Trial ready on the computer",
+    trialReady: "Trial version ready",
     trialFailed: "Could not prepare the trial of {{name}}",
     sync: "Synchronise",
     syncSuccess: "{{branch}} synchronised",

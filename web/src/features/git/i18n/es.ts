@@ -187,7 +187,7 @@ export const es: TextsOf<typeof it> = {
     tryOnComputer: "Probar en el ordenador",
     inTrial: "En prueba",
     tryHint: "Lleva los cambios a la carpeta del proyecto para probarlos, sin unirlos.",
-    trialReady: "Prueba lista en el ordenador",
+    trialReady: "Versión de prueba lista",
     trialFailed: "No se pudo preparar la prueba de {{name}}",
     sync: "Sincronizar",
     syncSuccess: "{{branch}} sincronizada",

@@ -191,7 +191,7 @@ export const fr: TextsOf<typeof it> = {
     tryOnComputer: "Essayer sur l’ordinateur",
     inTrial: "À l’essai",
     tryHint: "Apporte les modifications dans le dossier du projet pour les essayer, sans fusionner.",
-    trialReady: "Essai prêt sur l’ordinateur",
+    trialReady: "Version d’essai prête",
     trialFailed: "Impossible de préparer l’essai de {{name}}",
     sync: "Synchroniser",
     syncSuccess: "{{branch}} synchronisée",

@@ -183,7 +183,7 @@ export const it = {
     tryOnComputer: "Prova sul computer",
     inTrial: "In prova",
     tryHint: "Porta le modifiche nella cartella del progetto per provarle, senza unirle.",
-    trialReady: "Prova pronta sul computer",
+    trialReady: "Versione di prova pronta",
     trialFailed: "Impossibile preparare la prova di {{name}}",
     sync: "Sincronizza",
     syncSuccess: "{{branch}} sincronizzato",

@@ -4,7 +4,7 @@ import { useTranslate } from "@/platform/i18n/locale";
 import type { AccountAgent } from "@/features/agents";
 import { TaskAiChat } from "@/features/ai-chats";
 import { TaskCollaborationPanel } from "@/features/task-comments";
-import { columnTitle, type ColumnDefinition } from "@/features/tasks";
+import { columnTitle, loadProjectAiChats, type ColumnDefinition } from "@/features/tasks";
 import { Button, Input, Label, TabStrip, Textarea } from "@/ui/kit";
 import {
   COMPACT_DESCRIPTION_MAX,
@@ -15,8 +15,8 @@ import {
 } from "../model/compactSave";
 import type { TaskAction, WidgetTask } from "../hooks/useCompactTaskWidget";
 import { relaysToMainWindow } from "../api/taskRelay";
+import { openingTabOf, type CardTab } from "../model/cardTab";
 
-type CardTab = "agent" | "comments" | "details";
 const TABS: readonly CardTab[] = ["agent", "comments", "details"];
 const TAB_LABELS: Record<CardTab, string> = {
   agent: "workspace.agentAi",
@@ -46,11 +46,32 @@ export interface TaskStatusCardProps {
   onClose(): void;
 }
 
+/**
+ * The details until the task's chat is known to hold messages; a chat
+ * that cannot be read leaves the card on its details.
+ */
+function useOpeningTab(projectId: string, taskId: string): CardTab {
+  const [tab, setTab] = useState<CardTab>("details");
+  useEffect(() => {
+    let live = true;
+    loadProjectAiChats(projectId).then(
+      (chats) => live && setTab(openingTabOf(chats, taskId)),
+      () => undefined,
+    );
+    return () => {
+      live = false;
+    };
+  }, [projectId, taskId]);
+  return tab;
+}
+
 /** One task's compact editor: its agent chat, its comments and a small form of its main fields. */
 export function TaskStatusCard(props: TaskStatusCardProps) {
   const t = useTranslate();
   const { task } = props;
-  const [tab, setTab] = useState<CardTab>(task.agent_ids.length > 0 ? "agent" : "details");
+  const openingTab = useOpeningTab(task.project_id, task.id);
+  const [chosenTab, setTab] = useState<CardTab | null>(null);
+  const tab = chosenTab ?? openingTab;
   const [form, setForm] = useState<CompactForm>(() => compactFormOf(task));
   const [busy, setBusy] = useState(false);
   const errors = compactFormErrors(form);

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { compactChanges, compactFormOf, parentChoices, type CompactTask } from "./compactSave";
 import { elapsedText, recentTasksForUser, type RecentTaskFacts } from "./recentTasks";
+import { openingTabOf } from "./cardTab";
 
 const task: CompactTask = {
   name: "Login",
@@ -102,3 +103,14 @@ it.each([
   [65_000, "0:01:05"],
   [3_725_900, "1:02:05"],
 ])("a running time of %i ms reads %s", (ms, text) => expect(elapsedText(ms)).toBe(text));
+
+describe("the tab a compact editor opens on", () => {
+  it.each([
+    ["the task's chat holds messages", [{ task_id: "t1", message_count: 2 }], "agent"],
+    ["the task's chat is empty", [{ task_id: "t1", message_count: 0 }], "details"],
+    ["only another task's chat holds messages", [{ task_id: "t2", message_count: 5 }], "details"],
+    ["the task has no chat", [], "details"],
+  ])("%s", (_, chats, expected) => {
+    expect(openingTabOf(chats, "t1")).toBe(expected);
+  });
+});
