@@ -75,8 +75,14 @@ long planned_rows(const PgResult& result) {
 // Runs a plan's statement as the caller and turns the outcome into the answer.
 class PlanRun {
 public:
-    PlanRun(LanePgPool& pool, const SchemaCache& cache, CallerContext context, RunOptions options)
-        : pool_(pool), cache_(cache), context_(std::move(context)), options_(options) {}
+    PlanRun(LanePgPool& pool, std::shared_ptr<const SchemaCache> cache, ReadStatements& reads, CallerContext context,
+            RunOptions options)
+        : pool_(pool),
+          held_cache_(std::move(cache)),
+          cache_(*held_cache_),
+          reads_(reads),
+          context_(std::move(context)),
+          options_(options) {}
 
     Task<HttpResponse> operator()(const ReadPlan& plan) {
         if (plan.media.kind == MediaKind::plan) {
@@ -85,7 +91,7 @@ public:
             auto statement = read_statement(inner, cache_);
             co_return co_await explain(std::move(statement), plan.media);
         }
-        auto statement = read_statement(plan, cache_);
+        auto statement = reads_.statement(plan, held_cache_);
         Refusal refusal = [&](const StatementOutcome& outcome) { return read_refusal(plan, outcome); };
         Responder respond = [&](const StatementOutcome& outcome) { return read_response(plan, outcome); };
         std::optional<Estimate> ahead;
@@ -188,7 +194,9 @@ private:
     RestError from_pg(const PgError& error) const { return rest_error_from_pg(error, context_.role != "anon"); }
 
     LanePgPool& pool_;
+    std::shared_ptr<const SchemaCache> held_cache_;
     const SchemaCache& cache_;
+    ReadStatements& reads_;
     CallerContext context_;
     RunOptions options_;
 };
@@ -208,7 +216,7 @@ Task<HttpResponse> RestHandler::handle(const HttpRequest& request, std::string s
     RunOptions options{api->preferences.rollback, config_.rest_plan_enabled};
     auto plan = plan_request(std::move(*api), *cache);
     if (!plan) co_return rest_error_response(plan.error());
-    PlanRun run(database, *cache, std::move(context), options);
+    PlanRun run(database, cache, reads_, std::move(context), options);
     co_return co_await std::visit([&run](const auto& chosen) { return run(chosen); }, *plan);
 }
 

@@ -4,6 +4,7 @@
 #include "http_types.hpp"
 #include "pg_async.hpp"
 #include "request_auth.hpp"
+#include "rest_shapes.hpp"
 #include "schema_cache.hpp"
 
 namespace plinthwick::backend {
@@ -24,6 +25,7 @@ private:
     const Config& config_;
     SchemaCacheHolder& schema_;
     VerifiedTokens tokens_;
+    ReadStatements reads_;
 };
 
 }  // namespace plinthwick::backend

@@ -13,11 +13,6 @@ std::string join(const std::vector<std::string>& parts, const std::string& separ
     return out;
 }
 
-std::string like_pattern(std::string value) {
-    std::replace(value.begin(), value.end(), '*', '%');
-    return value;
-}
-
 // The field names a select list yields for rows of `table`.
 std::vector<std::string> output_names(const Table& table, const std::vector<SelectItem>& items) {
     std::vector<std::string> names;
@@ -33,7 +28,27 @@ std::vector<std::string> output_names(const Table& table, const std::vector<Sele
     return names;
 }
 
+std::string like_pattern(std::string value) {
+    std::replace(value.begin(), value.end(), '*', '%');
+    return value;
+}
+
 }  // namespace
+
+std::expected<std::string, RestError> param_text(ParamForm form, const std::string& value) {
+    switch (form) {
+        case ParamForm::like_pattern:
+            return like_pattern(value);
+        case ParamForm::in_list: {
+            auto items = parse_in_list(value);
+            if (!items) return std::unexpected(items.error());
+            return array_literal(*items);
+        }
+        case ParamForm::as_is:
+            break;
+    }
+    return value;
+}
 
 std::string quote_ident(const std::string& name) {
     std::string out = "\"";
@@ -82,13 +97,15 @@ std::expected<std::string, RestError> checked_cast(const std::string& type) {
     return type;
 }
 
-std::string SqlBuilder::param(std::string value) {
+std::string SqlBuilder::param(std::string value, const void* origin, ParamForm form) {
     params_.emplace_back(std::move(value));
+    origins_.push_back({origin, form});
     return "$" + std::to_string(params_.size());
 }
 
 std::string SqlBuilder::null_param() {
     params_.emplace_back(std::nullopt);
+    origins_.push_back({});
     return "$" + std::to_string(params_.size());
 }
 
@@ -108,7 +125,7 @@ std::expected<std::string, RestError> SqlBuilder::column_expression(const Table&
         if (step.is_index) {
             expression += step.key;  // digits of an int, checked by the parser
         } else {
-            expression += param(step.key) + "::text";
+            expression += param(step.key, &step.key) + "::text";
         }
     }
     return expression;
@@ -297,31 +314,33 @@ std::expected<std::string, RestError> SqlBuilder::condition_sql(
             return wrap(*expression + " IS " + word->second);
         }
         case OperatorKind::distinct:
-            return wrap(*expression + " " + std::string(op.sql) + " " + param(value));
+            return wrap(*expression + " " + std::string(op.sql) + " " + param(value, &value));
         case OperatorKind::in_list: {
             auto items = parse_in_list(value);
             if (!items) return std::unexpected(items.error());
             if (items->empty()) return wrap("FALSE");
-            return wrap(*expression + " " + std::string(op.sql) + "(" + param(array_literal(*items)) + ")");
+            return wrap(*expression + " " + std::string(op.sql) + "(" +
+                        param(array_literal(*items), &value, ParamForm::in_list) + ")");
         }
         case OperatorKind::text_search: {
             std::string function(op.sql);
-            std::string query = condition.modifier.empty()
-                                    ? function + "(" + param(value) + ")"
-                                    : function + "(" + param(condition.modifier) + "::regconfig, " + param(value) + ")";
+            std::string query = condition.modifier.empty() ? function + "(" + param(value, &value) + ")"
+                                                           : function + "(" + param(condition.modifier) +
+                                                                 "::regconfig, " + param(value, &value) + ")";
             return wrap(*expression + " @@ " + query);
         }
         case OperatorKind::comparison:
         case OperatorKind::pattern:
             break;
     }
-    bool like = op.kind == OperatorKind::pattern;
-    std::string operand = like ? like_pattern(value) : value;
+    ParamForm form = op.kind == OperatorKind::pattern ? ParamForm::like_pattern : ParamForm::as_is;
+    std::string operand = *param_text(form, value);
     if (condition.modifier == "any" || condition.modifier == "all") {
         std::string quantifier = condition.modifier == "any" ? "ANY" : "ALL";
-        return wrap(*expression + " " + std::string(op.sql) + " " + quantifier + "(" + param(operand) + ")");
+        return wrap(*expression + " " + std::string(op.sql) + " " + quantifier + "(" + param(operand, &value, form) +
+                    ")");
     }
-    return wrap(*expression + " " + std::string(op.sql) + " " + param(operand));
+    return wrap(*expression + " " + std::string(op.sql) + " " + param(operand, &value, form));
 }
 
 std::expected<std::string, RestError> SqlBuilder::logic_sql(const Table& table, const std::string& alias,
@@ -494,8 +513,8 @@ std::expected<std::string, RestError> SqlBuilder::select_level(const Table& tabl
             if (!order) return order;
             sql += " ORDER BY " + *order;
         }
-        if (level.limit) sql += " LIMIT " + param(std::to_string(*level.limit)) + "::bigint";
-        if (level.offset) sql += " OFFSET " + param(std::to_string(*level.offset)) + "::bigint";
+        if (level.limit) sql += " LIMIT " + param(std::to_string(*level.limit), &*level.limit) + "::bigint";
+        if (level.offset) sql += " OFFSET " + param(std::to_string(*level.offset), &*level.offset) + "::bigint";
     }
     return sql;
 }

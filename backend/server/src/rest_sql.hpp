@@ -16,6 +16,19 @@ std::string qualified_name(const std::string& schema, const std::string& name);
 // PostgreSQL array literal of text elements, every element quoted.
 std::string array_literal(const std::vector<std::string>& items);
 
+// How a value of the request becomes a statement parameter.
+enum class ParamForm { as_is, like_pattern, in_list };
+// The parameter text of `value` in `form`: '*' read as '%', or an in-list's
+// items as an array literal.
+std::expected<std::string, RestError> param_text(ParamForm form, const std::string& value);
+
+// Where a parameter came from: the request value it was made of (null for
+// one the statement's shape alone decides) and how.
+struct ParamOrigin {
+    const void* value = nullptr;
+    ParamForm form = ParamForm::as_is;
+};
+
 // How rows of `target` relate to a parent row: by a foreign key (column
 // pairs), through a junction table (many-to-many), or by a function of the
 // parent row (a computed relationship).
@@ -45,9 +58,11 @@ public:
     std::expected<std::string, RestError> root_conditions(const Table& table, const std::string& alias,
                                                           const QueryParts& parts);
 
-    std::string param(std::string value);
+    // A placeholder for `value`, made of the request value at `origin` (if any) in `form`.
+    std::string param(std::string value, const void* origin = nullptr, ParamForm form = ParamForm::as_is);
     std::string null_param();
     std::vector<PgParam>& params() { return params_; }
+    const std::vector<ParamOrigin>& origins() const { return origins_; }
 
 private:
     std::expected<std::string, RestError> select_level(const Table& table, const std::string& from_sql,
@@ -76,6 +91,7 @@ private:
 
     const SchemaCache& cache_;
     std::vector<PgParam> params_;
+    std::vector<ParamOrigin> origins_;  // one per parameter
     std::set<std::string> visited_paths_;
     int aliases_ = 0;
 };

@@ -149,7 +149,7 @@ std::expected<PgStatement, RestError> planned_count_statement(const ReadPlan& pl
     return PgStatement{"EXPLAIN (FORMAT JSON) " + *counted, builder.params()};
 }
 
-std::expected<PgStatement, RestError> read_statement(const ReadPlan& plan, const SchemaCache& cache) {
+std::expected<TracedStatement, RestError> traced_read_statement(const ReadPlan& plan, const SchemaCache& cache) {
     SqlBuilder builder(cache);
     std::string from = read_source(builder, plan);
     std::optional<std::string> count_sql;
@@ -168,7 +168,13 @@ std::expected<PgStatement, RestError> read_statement(const ReadPlan& plan, const
     std::string sql = "SELECT m.body, m.n" + std::string(count_sql ? ", t.total" : "") + " FROM (SELECT " +
                       rows_body(plan.media, object) + " AS body, count(*) AS n FROM (" + *rows + ") AS _r) AS m";
     if (count_sql) sql += ", (" + *count_sql + ") AS t(total)";
-    return PgStatement{sql, builder.params()};
+    return TracedStatement{{sql, builder.params()}, builder.origins()};
+}
+
+std::expected<PgStatement, RestError> read_statement(const ReadPlan& plan, const SchemaCache& cache) {
+    auto traced = traced_read_statement(plan, cache);
+    if (!traced) return std::unexpected(traced.error());
+    return std::move(traced->statement);
 }
 
 std::expected<PgStatement, RestError> mutation_statement(const MutationPlan& plan, const SchemaCache& cache) {

@@ -2,6 +2,7 @@
 
 #include "pg.hpp"
 #include "rest_plan.hpp"
+#include "rest_sql.hpp"
 #include "schema_cache.hpp"
 
 #include <expected>
@@ -14,6 +15,13 @@ namespace plinthwick::backend {
 // total of matching rows as a third.
 
 std::expected<PgStatement, RestError> read_statement(const ReadPlan& plan, const SchemaCache& cache);
+// The same with where each parameter came from, so the statement can serve
+// every request of its shape.
+struct TracedStatement {
+    PgStatement statement;
+    std::vector<ParamOrigin> origins;  // one per parameter
+};
+std::expected<TracedStatement, RestError> traced_read_statement(const ReadPlan& plan, const SchemaCache& cache);
 // The planner's estimate of a read's matching rows: EXPLAIN (FORMAT JSON).
 std::expected<PgStatement, RestError> planned_count_statement(const ReadPlan& plan, const SchemaCache& cache);
 std::expected<PgStatement, RestError> mutation_statement(const MutationPlan& plan, const SchemaCache& cache);
