@@ -11,4 +11,4 @@ export { FormMessages } from "./components/FormMessages";
 export { PendingFiles, usePendingFiles, type PendingFile } from "./components/PendingFiles";
 export { useDraftGate, type GateDecision } from "./components/useDraftGate";
 export { useNewTaskDialog } from "./components/useNewTaskDialog";
-export { NewTaskButton, NewTaskTrigger, useNewTaskAuthor } from "./components/NewTaskButton";
+export { NewTaskTrigger, useNewTaskAuthor } from "./components/NewTaskButton";

@@ -3,13 +3,6 @@ import { useTranslate } from "@/platform/i18n/locale";
 import { useAuth } from "@/features/auth";
 import { Button } from "@/ui/kit";
 import type { NewTaskDialogProps } from "./NewTaskDialog";
-import { useNewTaskDialog } from "./useNewTaskDialog";
-
-interface NewTaskButtonProps {
-  /** The project a task is made in; null where the projects are offered instead. */
-  projectId: string | null;
-  projects?: ReadonlyArray<{ id: string; name: string }>;
-}
 
 /** The signed-in user as the new task's default assignee and its files' uploader; null when signed out. */
 export function useNewTaskAuthor(): NewTaskDialogProps["me"] | null {
@@ -31,19 +24,5 @@ export function NewTaskTrigger({ onClick, disabled }: { onClick(): void; disable
     <Button size="sm" disabled={disabled} onClick={onClick}>
       <Plus aria-hidden /> {t("tasks.newActivity")}
     </Button>
-  );
-}
-
-/** "Nuova attività" with its own new task dialog, for the signed-in user. */
-export function NewTaskButton({ projectId, projects }: NewTaskButtonProps) {
-  const { currentAccount } = useAuth();
-  const me = useNewTaskAuthor();
-  const { openNewTask, dialog } = useNewTaskDialog({ accountId: currentAccount?.id ?? null, me, projects });
-  if (!currentAccount || !me) return null;
-  return (
-    <>
-      <NewTaskTrigger onClick={() => openNewTask({ projectId })} />
-      {dialog}
-    </>
   );
 }

@@ -8,6 +8,7 @@ import {
   PendingFiles,
   useAccountAgentList,
   useDraftGate,
+  useNewTaskAuthor,
   usePendingFiles,
   type TaskDraft,
 } from "@/features/new-task";
@@ -88,10 +89,11 @@ export function TaskCreateEditor({
   onDone(): void;
 }) {
   const t = useTranslate();
-  const { currentAccount, user } = useAuth();
+  const { currentAccount } = useAuth();
+  const me = useNewTaskAuthor();
   const loaded = useCreateData(projectId);
-  const offers = useEditorOffers(currentAccount?.id ?? null, projectId, user?.id ?? null);
-  if (!currentAccount || !user) return null;
+  const offers = useEditorOffers(currentAccount?.id ?? null, projectId, me?.id ?? null);
+  if (!currentAccount || !me) return null;
   if (loaded.state === "failed")
     return (
       <p role="alert" className="p-4 text-sm text-destructive">
@@ -103,7 +105,7 @@ export function TaskCreateEditor({
   return (
     <CreateForm
       accountId={currentAccount.id}
-      userId={user.id}
+      me={me}
       projectId={projectId}
       project={loaded.project}
       projectTasks={loaded.projectTasks}
@@ -116,7 +118,8 @@ export function TaskCreateEditor({
 
 function CreateForm(props: {
   accountId: string;
-  userId: string;
+  /** The new task's default assignee and its files' uploader. */
+  me: NonNullable<ReturnType<typeof useNewTaskAuthor>>;
   projectId: string;
   project: DetailProject;
   projectTasks: ProjectTaskOption[];
@@ -124,7 +127,8 @@ function CreateForm(props: {
   setup: TaskCreateSetup;
   onDone(): void;
 }) {
-  const { accountId, userId, projectId, project, projectTasks, offers, setup } = props;
+  const { accountId, me, projectId, project, projectTasks, offers, setup } = props;
+  const userId = me.id;
   const t = useTranslate();
   const { profile, user } = useAuth();
   const seed = setup.seed ?? {};
@@ -147,12 +151,6 @@ function CreateForm(props: {
   const draft = useMemo(() => draftOf(projectId, values), [projectId, values]);
   const gate = useDraftGate({ draft, accountId, userId, agents, onMessages: setMessages });
   const { localPath } = useProjectLocalPath(projectId);
-  const me = {
-    id: userId,
-    email: profile?.email ?? user?.email ?? "",
-    full_name: profile?.full_name ?? null,
-    avatar: profile?.avatar ?? null,
-  };
 
   const derivedBase = (parentId: string | null) => inheritedStartBranch(project, projectTasks, parentId);
   const fillDefault = (patch: Partial<TaskFormValues>) => setValues((current) => ({ ...current, ...patch }));
