@@ -4,7 +4,8 @@
 // on a narrow window the task list opens over the timeline; the header's
 // new activity button opens the view's own dialog, and undo takes the new
 // activity back; the rows follow the
-// page's URL filters, set from the header's filter bar.
+// page's URL filters, set from the header's filter bar; in multi-selection
+// a click picks a row for the batch actions instead of opening it.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { signInOnce, startBrowser, startWebServer } from "./harness.mjs";
@@ -219,5 +220,32 @@ describe("the Gantt view", () => {
       (count) => count === 3,
       "every row again",
     );
+  });
+  it("picks rows in multi-selection without opening them, and archives the picked ones together", async () => {
+    const view = page.getByTestId("gantt-view");
+    const header = page.getByTestId("project-page").locator("header");
+    await header.getByRole("button", { name: "Selezione multipla" }).click();
+    for (const name of ["Ponteggi", "Impianti"]) await view.getByTestId("gantt-row").filter({ hasText: name }).click();
+    assert.equal(await page.getByTestId("batch-status").innerText(), "2 attività selezionate");
+    assert.equal(new URL(page.url()).searchParams.get("task"), null);
+    assert.equal(await page.getByTestId("task-editor-dialog").count(), 0);
+
+    await page
+      .getByRole("toolbar", { name: "Azioni sulle attività selezionate" })
+      .getByRole("button", { name: "Archivia" })
+      .click();
+    await page.locator("[data-sonner-toast]").filter({ hasText: "2 attività archiviate" }).waitFor();
+    await eventually(
+      async () =>
+        (await rest.select("tasks", `select=name&project_id=eq.${projectId}&archived_at=is.null`)).map((t) => t.name),
+      (names) => names.length === 1 && names[0] === "Scavi e fondazioni",
+      "only the unpicked task left",
+    );
+    await eventually(
+      () => view.getByTestId("gantt-row").count(),
+      (count) => count === 1,
+      "one row left",
+    );
+    await header.getByRole("button", { name: "Annulla selezione" }).click();
   });
 });

@@ -28,6 +28,9 @@ export {
   type ColumnCreateOptions,
 } from "./hooks/useBoardActions";
 export { useTaskParam } from "./hooks/useTaskParam";
+export { useBoardSelection } from "./hooks/useBoardSelection";
+export { useBatchActions } from "./hooks/useBatchActions";
+export { BatchToolbar } from "./components/BatchToolbar";
 export { taskChangesPath } from "./hooks/useRequestedChanges";
 export { useReportPageControls } from "./hooks/useReportPageControls";
 export { useTaskRemoval, type RemovalTexts } from "./hooks/useTaskRemoval";

@@ -44,6 +44,8 @@ export interface GanttChartProps {
   onViewModeChange(mode: GanttViewMode): void;
   readOnly: boolean;
   selectedTaskId: string | null;
+  /** The rows picked for a batch while multi-selection is on. */
+  pickedIds?: ReadonlySet<string>;
   onTaskClick(taskId: string): void;
   onDateChange(taskId: string, dates: { start: string; end: string; progress: number }): void;
   collapsed: ReadonlySet<string>;
@@ -162,6 +164,7 @@ function cellLabels(mode: GanttViewMode, locale: string) {
 export function GanttChart(props: GanttChartProps) {
   const { t, locale } = useLocale();
   const { rows, today, viewMode, readOnly } = props;
+  const isSelected = (id: string) => id === props.selectedTaskId || (props.pickedIds?.has(id) ?? false);
   const [scroller, setScroller] = useState<HTMLDivElement | null>(null);
   const compact = useCompactLayout();
   const [listOpen, setListOpen] = useState(false);
@@ -401,7 +404,7 @@ export function GanttChart(props: GanttChartProps) {
                   row={row}
                   spanText={spanText(row)}
                   menuTrigger={menu.triggerProps(row.id)}
-                  selected={row.id === props.selectedTaskId}
+                  selected={isSelected(row.id)}
                   collapsed={props.collapsed.has(row.id)}
                   dropTarget={rowDrag?.target === index && rowDrag.taskId !== row.id}
                   readOnly={readOnly}
@@ -467,7 +470,7 @@ export function GanttChart(props: GanttChartProps) {
                   aria-hidden
                   className={mergeClassNames(
                     "absolute left-0 border-b border-border/60",
-                    row.id === props.selectedTaskId && "bg-accent/50",
+                    isSelected(row.id) && "bg-accent/50",
                   )}
                   style={{ top: index * G.rowHeight, height: G.rowHeight, width }}
                 />
@@ -496,7 +499,7 @@ export function GanttChart(props: GanttChartProps) {
                       "absolute flex select-none items-center gap-1 overflow-visible rounded-md px-2 text-xs",
                       !readOnly && !row.hasChildren && "cursor-grab",
                       row.hasChildren && "font-semibold",
-                      row.id === props.selectedTaskId && "ring-2 ring-primary",
+                      isSelected(row.id) && "ring-2 ring-primary",
                     )}
                     style={{
                       left: bar.left,

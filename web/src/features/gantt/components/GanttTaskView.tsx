@@ -1,3 +1,4 @@
+import type { ReactNode } from "react";
 import { Loader2 } from "lucide-react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { mergeClassNames } from "@/ui/mergeClassNames";
@@ -9,6 +10,8 @@ export interface GanttTaskViewProps {
   loading: boolean;
   saveStatus: SaveStatus;
   readOnly: boolean;
+  /** Shown above the chart, such as the batch actions of a multi-selection. */
+  toolbar?: ReactNode;
 }
 
 const STATUS_TEXT: Record<Exclude<SaveStatus, null>, string> = {
@@ -42,7 +45,8 @@ export function GanttTaskView(props: GanttTaskViewProps) {
   const { readOnly } = props;
   const rows = props.chart.rows;
   return (
-    <div className="flex h-full min-h-0 flex-col" data-testid="gantt-view">
+    <div className="flex h-full min-h-0 flex-col gap-2" data-testid="gantt-view">
+      {props.toolbar}
       <div className="min-h-0 flex-1">
         {props.loading && rows.length === 0 ? (
           <div className="flex h-full items-center justify-center" role="status">

@@ -1,13 +1,17 @@
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { useAuth } from "@/features/auth";
 import {
+  BatchToolbar,
   boardTaskOfSaved,
   createWithColumnAgent,
   failureText,
   filterableOf,
   filterTaskList,
+  useBatchActions,
   useBoardActions,
   useBoardData,
+  useBoardSelection,
+  useKanbanTasks,
   useReportPageControls,
   useTaskFiltersParam,
   useTaskParam,
@@ -73,6 +77,15 @@ export function ProjectGanttPage({
     ).map((entry) => entry.task);
   }, [tasks, filters, today, projectName]);
 
+  const shownIds = useMemo(() => shownTasks.map((task) => task.id), [shownTasks]);
+  const selection = useBoardSelection(shownIds);
+  const kanban = useKanbanTasks(data, today);
+  const shownCards = useMemo(() => {
+    const shown = new Set(shownIds);
+    return kanban.filter((card) => shown.has(card.id));
+  }, [kanban, shownIds]);
+  const pickedIds = useMemo(() => new Set(selection.selectedIds), [selection.selectedIds]);
+
   const [viewMode, setViewMode] = usePersistedSetting(ganttViewMode);
   const collapseSetting = useMemo(() => ganttCollapse(projectId), [projectId]);
   const [collapsedIds, setCollapsedIds] = usePersistedSetting(collapseSetting);
@@ -100,7 +113,7 @@ export function ProjectGanttPage({
       canWrite: !readOnly,
       canUndo: writes.canUndo,
       canRedo: writes.canRedo,
-      multiSelectActive: null,
+      multiSelectActive: readOnly ? null : selection.multiSelectActive,
       tasks: data.tasks,
       loading: store.loading,
       csvRows: shownTasks,
@@ -108,6 +121,7 @@ export function ProjectGanttPage({
     {
       undo: () => void writes.undo(),
       redo: () => void writes.redo(),
+      toggleMultiSelect: selection.multiSelectActive ? selection.exitMultiSelect : selection.enterMultiSelect,
       createTask: () => {
         if (!readOnly) openNewTask(null);
       },
@@ -135,6 +149,21 @@ export function ProjectGanttPage({
     texts: GANTT_REMOVAL_TEXTS,
   });
   const taskById = (id: string) => data.tasks.find((task) => task.id === id);
+  const batch = useBatchActions({
+    canWrite: !readOnly,
+    tasks: shownCards,
+    allTasks: data.tasks,
+    projects: data.projects,
+    selectedIds: selection.selectedIds,
+    clearSelection: selection.clearSelection,
+    openTaskId: selectedId,
+    closeTask: () => setSelectedId(null),
+    moveTasksToColumn: (ids, column) => actions.moveTasksToColumn(ids, column, shownCards),
+    archiveTask: actions.archiveTask,
+    restoreArchivedTask: actions.restoreArchivedTask,
+    deleteTask: actions.deleteTask,
+    undoDelete: actions.undoDelete,
+  });
 
   const me = user
     ? { id: user.id, email: profile?.email ?? user.email ?? "", full_name: profile?.full_name ?? null, avatar: null }
@@ -176,6 +205,18 @@ export function ProjectGanttPage({
         loading={store.loading}
         saveStatus={writes.saveStatus}
         readOnly={readOnly}
+        toolbar={
+          selection.multiSelectActive && !readOnly ? (
+            <BatchToolbar
+              count={selection.selectedIds.length}
+              busy={batch.busy}
+              columns={columns.defs}
+              onMove={(column) => void batch.moveSelected(column)}
+              onArchive={() => void batch.archiveSelected()}
+              onDelete={() => void batch.deleteSelected()}
+            />
+          ) : null
+        }
         chart={{
           rows,
           projectName,
@@ -188,7 +229,10 @@ export function ProjectGanttPage({
           collapsed,
           onToggleCollapse: (id) =>
             setCollapsedIds(collapsed.has(id) ? collapsedIds.filter((entry) => entry !== id) : [...collapsedIds, id]),
-          onTaskClick: (id) => setSelectedId(id),
+          pickedIds,
+          // In multi-selection a click picks the row for the batch instead of opening it.
+          onTaskClick: (id) =>
+            selection.multiSelectActive ? selection.toggleTaskSelected(id, shownIds, false) : setSelectedId(id),
           onDateChange: (id, dates) =>
             writes.changeDates(id, { start_date: dates.start, end_date: dates.end, progress: dates.progress }),
           onRowReorder: (dragged, target, movingDown) => void writes.reorder(dragged, target, movingDown),
