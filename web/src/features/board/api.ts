@@ -84,27 +84,31 @@ export async function loadProject(projectId: string): Promise<BoardProject | nul
   );
 }
 
-const TASK_PAGE_SIZE = 500;
+// A board of a few thousand tasks comes in one answer; a longer one reads
+// its further pages together once the first answer told how many there are.
+const TASK_PAGE_SIZE = 2000;
+const STATE_PAGE_SIZE = 5000;
 
-/** The open tasks of the projects, 200 projects at a time, each slice's pages read at once. */
+/** The open tasks of the projects, 200 projects at a time. */
 export async function loadProjectsTasks(projectIds: readonly string[]): Promise<BoardTask[]> {
   const rows = dataOrThrow(await fetchInChunks<JoinedTaskRow>(projectIds, readOpenTasks));
   return rows.map(boardTaskOf);
 }
 
-const openTasksOf = (slice: string[]) =>
-  backendClient.from("tasks").select(TASK_SELECT).in("project_id", slice).is("archived_at", null).order("id");
+const withCount = (counted: boolean) => (counted ? { count: "exact" as const } : undefined);
 
-/** The open tasks of one slice of projects, counted first and then every page at once. */
+/** The open tasks of one slice of projects, counted with their first page. */
 function readOpenTasks(slice: string[]): Promise<ReadResult<JoinedTaskRow>> {
   return fetchCountedPages(
-    () =>
+    (from, to, counted) =>
       backendClient
         .from("tasks")
-        .select("id", { count: "exact", head: true })
+        .select(TASK_SELECT, withCount(counted))
         .in("project_id", slice)
-        .is("archived_at", null),
-    (from, to) => openTasksOf(slice).range(from, to).returns<JoinedTaskRow[]>(),
+        .is("archived_at", null)
+        .order("id")
+        .range(from, to)
+        .returns<JoinedTaskRow[]>(),
     TASK_PAGE_SIZE,
   );
 }
@@ -115,13 +119,15 @@ type StateRow = { task_id: string; project_id: string; column_id: string; sort_o
 export async function loadProjectsBoardStates(projectIds: readonly string[]): Promise<BoardStates> {
   const rows = dataOrThrow(
     await fetchInChunks<StateRow>(projectIds, (slice) =>
-      fetchAllPages<StateRow>((from, to) =>
-        backendClient
-          .from("task_board_states")
-          .select("task_id,project_id,column_id,sort_order")
-          .in("project_id", slice)
-          .order("task_id")
-          .range(from, to),
+      fetchCountedPages<StateRow>(
+        (from, to, counted) =>
+          backendClient
+            .from("task_board_states")
+            .select("task_id,project_id,column_id,sort_order", withCount(counted))
+            .in("project_id", slice)
+            .order("task_id")
+            .range(from, to),
+        STATE_PAGE_SIZE,
       ),
     ),
   );

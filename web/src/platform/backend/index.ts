@@ -11,7 +11,7 @@ export {
   fetchInChunks,
   isAccessDeniedError,
   type BackendError,
-  type CountAnswer,
+  type CountedRowsAnswer,
   type ReadResult,
   type RowsAnswer,
 } from "./results";

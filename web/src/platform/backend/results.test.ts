@@ -4,7 +4,8 @@ import { translate } from "@/platform/i18n/translator";
 const rpc = vi.fn();
 vi.mock("./client", () => ({ backendClient: { rpc: (...args: unknown[]) => rpc(...args) } }));
 
-const { OfficeRpcError, callOfficeRpc, fetchAllPages, fetchInChunks, isAccessDeniedError } = await import("./results");
+const { OfficeRpcError, callOfficeRpc, fetchAllPages, fetchCountedPages, fetchInChunks, isAccessDeniedError } =
+  await import("./results");
 
 function rows(count: number, start = 0) {
   return Array.from({ length: count }, (_, index) => ({ n: start + index }));
@@ -35,6 +36,72 @@ describe("fetchAllPages", () => {
       .mockResolvedValueOnce({ data: null, error });
     expect(await fetchAllPages(reader, 2)).toEqual({ data: null, error });
     expect(reader).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe("fetchCountedPages", () => {
+  // A table of `total` rows (more appear after the first page when `grows`), read 1,000 at a time.
+  function table(total: number, { counts = true, grows = 0 } = {}) {
+    let size = total;
+    return vi.fn(async (from: number, to: number, counted: boolean) => {
+      const page = rows(Math.max(0, Math.min(to + 1, size) - from), from);
+      if (counted) size += grows;
+      return { data: page, error: null, count: counted && counts ? total : null };
+    });
+  }
+
+  it.each([
+    { case: "a short first page", total: 40, calls: [[0, 999, true]] },
+    { case: "a full first page that holds them all", total: 1000, calls: [[0, 999, true]] },
+    {
+      case: "the pages the count leaves, asked for together",
+      total: 2500,
+      calls: [
+        [0, 999, true],
+        [1000, 1999, false],
+        [2000, 2999, false],
+      ],
+    },
+    {
+      case: "a count filling its pages exactly, with one page more to tell nothing follows",
+      total: 2000,
+      calls: [
+        [0, 999, true],
+        [1000, 1999, false],
+        [2000, 2999, false],
+      ],
+    },
+  ])("reads every row of $case", async ({ total, calls }) => {
+    const reader = table(total);
+    const result = await fetchCountedPages(reader);
+    expect(reader.mock.calls).toEqual(calls);
+    expect(result.data).toEqual(rows(total));
+  });
+
+  it("reads on after the counted pages when rows were added meanwhile", async () => {
+    const reader = table(1500, { grows: 1000 });
+    const result = await fetchCountedPages(reader);
+    expect(reader.mock.calls.map(([from]) => from)).toEqual([0, 1000, 2000]);
+    expect(result.data).toEqual(rows(2500));
+  });
+
+  it("reads the pages in turn when no count came", async () => {
+    const reader = table(2000, { counts: false });
+    const result = await fetchCountedPages(reader);
+    expect(reader.mock.calls.map(([from]) => from)).toEqual([0, 1000, 2000]);
+    expect(result.data).toEqual(rows(2000));
+  });
+
+  it("answers the first error and no rows", async () => {
+    const error = { message: "permesso negato", code: "42501" };
+    const first = vi.fn().mockResolvedValue({ data: null, error, count: null });
+    expect(await fetchCountedPages(first)).toEqual({ data: null, error });
+    const later = vi
+      .fn()
+      .mockResolvedValueOnce({ data: rows(1000), error: null, count: 3000 })
+      .mockResolvedValueOnce({ data: rows(1000, 1000), error: null })
+      .mockResolvedValueOnce({ data: null, error });
+    expect(await fetchCountedPages(later)).toEqual({ data: null, error });
   });
 });
 

@@ -82,36 +82,47 @@ export async function fetchAllPages<T>(
   }
 }
 
-/** How many rows a query matches, as a head request with an exact count answers it. */
-export type CountAnswer = PromiseLike<{ count: number | null; error: BackendError | null }>;
+/** One page as a query builder answers it, with the count of all matching rows when asked for. */
+export type CountedRowsAnswer<T> = PromiseLike<{ data: T[] | null; error: BackendError | null; count?: number | null }>;
 
 /**
- * Reads every row as `fetchAllPages` does, but counted first and then every
- * page asked for together: a long read waits for one page's time, not for
- * each page in turn. Rows added since the count are read on after the last
- * page when it came back full; without a count the pages are read in turn.
+ * Reads every row as `fetchAllPages` does, but in fewer waits: the first
+ * page is asked for with the exact count of all matching rows, which the
+ * backend takes from the same statement, and the pages that count leaves
+ * are then asked for together. `readPage(from, to, counted)` asks for the
+ * count only when `counted` is true. Rows added after the first page are
+ * read on after the last page when it came back full; without a count the
+ * pages are read in turn.
  */
 export async function fetchCountedPages<T>(
-  count: () => CountAnswer,
-  readPage: (from: number, to: number) => RowsAnswer<T>,
+  readPage: (from: number, to: number, counted: boolean) => CountedRowsAnswer<T>,
   pageSize = 1000,
 ): Promise<ReadResult<T>> {
-  const counted = await count();
-  if (counted.error || typeof counted.count !== "number") return fetchAllPages(readPage, pageSize);
+  const first = await readPage(0, pageSize - 1, true);
+  if (first.error) return { data: null, error: first.error };
+  const rows: T[] = [...(first.data ?? [])];
+  if (rows.length < pageSize || (typeof first.count === "number" && first.count <= rows.length)) {
+    return { data: rows, error: null };
+  }
+  const readFrom = (start: number) => fetchAllPages((from, to) => readPage(start + from, start + to, false), pageSize);
+  if (typeof first.count !== "number") return joined(rows, await readFrom(pageSize));
   // One page more than the count fills exactly: asked for with the others,
   // it tells at once that nothing follows, instead of after one more wait.
-  const pages = Math.floor(counted.count / pageSize) + 1;
+  const pages = Math.floor(first.count / pageSize) + 1;
   const answers = await Promise.all(
-    Array.from({ length: pages }, (_, page) => readPage(page * pageSize, (page + 1) * pageSize - 1)),
+    Array.from({ length: pages - 1 }, (_, index) =>
+      readPage((index + 1) * pageSize, (index + 2) * pageSize - 1, false),
+    ),
   );
-  const rows: T[] = [];
   for (const { data, error } of answers) {
     if (error) return { data: null, error };
     rows.push(...(data ?? []));
   }
-  if ((answers[pages - 1].data ?? []).length < pageSize) return { data: rows, error: null };
-  const start = pages * pageSize;
-  const later = await fetchAllPages((from, to) => readPage(start + from, start + to), pageSize);
+  if ((answers[answers.length - 1]?.data ?? []).length < pageSize) return { data: rows, error: null };
+  return joined(rows, await readFrom(pages * pageSize));
+}
+
+function joined<T>(rows: T[], later: ReadResult<T>): ReadResult<T> {
   return later.error ? later : { data: [...rows, ...later.data], error: null };
 }
 

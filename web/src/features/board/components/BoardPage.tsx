@@ -91,7 +91,7 @@ function useSelectedTask(shown: readonly KanbanTask[], loaded: boolean) {
 
 function useNames(tasks: readonly KanbanTask[]) {
   const [names, setNames] = useState<ReadonlyMap<string, string>>(new Map());
-  const key = [...new Set(tasks.flatMap((task) => task.assignee_ids))].sort().join(",");
+  const key = useMemo(() => [...new Set(tasks.flatMap((task) => task.assignee_ids))].sort().join(","), [tasks]);
   useEffect(() => {
     if (!key) return;
     let live = true;
@@ -110,10 +110,14 @@ function useNames(tasks: readonly KanbanTask[]) {
 
 function useCovers(tasks: readonly KanbanTask[]) {
   const [covers, setCovers] = useState<Record<string, string>>({});
-  const key = tasks
-    .map((task) => task.id)
-    .sort()
-    .join(",");
+  const key = useMemo(
+    () =>
+      tasks
+        .map((task) => task.id)
+        .sort()
+        .join(","),
+    [tasks],
+  );
   useEffect(() => {
     if (!key) return;
     let live = true;

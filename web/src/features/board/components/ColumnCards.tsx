@@ -12,7 +12,10 @@ const OVERSCAN = 8;
  */
 export function ColumnCards({ rows, children }: { rows: number; children: (index: number) => ReactNode }) {
   const list = useRef<HTMLDivElement>(null);
-  const [view, setView] = useState({ top: 0, height: 800 });
+  // Until the list is laid out its size is a guess, and the first frame
+  // draws just the cards that guess shows; the rows beyond the edges come
+  // once it has been measured.
+  const [view, setView] = useState({ top: 0, height: 800, measured: false });
   const windowed = rows > WINDOWED_COLUMN_SIZE;
 
   useEffect(() => {
@@ -21,7 +24,11 @@ export function ColumnCards({ rows, children }: { rows: number; children: (index
     const update = () => {
       const top = element.scrollTop;
       const height = element.clientHeight || 800;
-      setView((current) => (current.top === top && current.height === height ? current : { top, height }));
+      setView((current) =>
+        current.measured && current.top === top && current.height === height
+          ? current
+          : { top, height, measured: true },
+      );
     };
     // No measure at mount: reading the size here would lay the whole page
     // out before it is drawn. The observer tells the size once laid out.
@@ -34,8 +41,9 @@ export function ColumnCards({ rows, children }: { rows: number; children: (index
     };
   }, [windowed]);
 
-  const first = windowed ? Math.max(Math.floor(view.top / ESTIMATED_ROW) - OVERSCAN, 0) : 0;
-  const last = windowed ? Math.min(Math.ceil((view.top + view.height) / ESTIMATED_ROW) + OVERSCAN, rows) : rows;
+  const overscan = view.measured ? OVERSCAN : 0;
+  const first = windowed ? Math.max(Math.floor(view.top / ESTIMATED_ROW) - overscan, 0) : 0;
+  const last = windowed ? Math.min(Math.ceil((view.top + view.height) / ESTIMATED_ROW) + overscan, rows) : rows;
   const drawn = [];
   for (let index = first; index < last; index += 1) drawn.push(children(index));
   return (

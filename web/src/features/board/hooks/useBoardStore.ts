@@ -5,6 +5,7 @@ import {
   TASKS_CHANGED_EVENT,
   cachedBoardStates,
   localDay,
+  preloadAccountColumns,
   type BoardStates,
   type BoardPosition,
 } from "@/features/tasks";
@@ -81,7 +82,10 @@ const preloads = new Map<string, { changes: number; at: number; loaded: Promise<
 export function preloadProjectBoard(projectId: string): void {
   const key = `project:${projectId}`;
   if (cachedData.has(key) || runningLoads.has(key) || preloads.has(key) || !isOnline()) return;
-  const loaded = currentAccessToken().then((token) => (token ? loadProjectScope(projectId) : null));
+  // The board draws once its account's columns are in too: their read starts with the project's row.
+  const loaded = currentAccessToken().then((token) =>
+    token ? loadProjectScope(projectId, (project) => preloadAccountColumns(project.account_id)) : null,
+  );
   // A failure reaches the page through its own read, which takes this one over.
   loaded.catch(() => undefined);
   preloads.set(key, { changes: changesOf(key), at: Date.now(), loaded });
@@ -118,10 +122,13 @@ function loadScope(scope: BoardScope): Promise<BoardData> {
 }
 
 // A project's board knows its project: its row, tasks and positions are read together.
-async function loadProjectScope(projectId: string): Promise<BoardData> {
+async function loadProjectScope(projectId: string, onProject?: (project: BoardProject) => void): Promise<BoardData> {
   const ids = [projectId];
   const [projects, tasks, states] = await Promise.all([
-    loadProject(projectId).then((project) => (project ? [project] : [])),
+    loadProject(projectId).then((project) => {
+      if (project) onProject?.(project);
+      return project ? [project] : [];
+    }),
     loadProjectsTasks(ids),
     loadProjectsBoardStates(ids),
   ]);

@@ -57,17 +57,14 @@ export async function loadAccountProjects(
 }
 
 function readBySlices<T>(ids: readonly string[], table: string, columns: string, extra?: "open-tasks") {
-  const rowsOf = (slice: string[], selection: string, count?: "exact") => {
-    const query = backendClient.from(table).select(selection, count ? { count, head: true } : undefined);
+  const rowsOf = (slice: string[], counted: boolean) => {
+    const query = backendClient.from(table).select(columns, counted ? { count: "exact" } : undefined);
     const sliced = query.in("project_id", slice);
     return extra === "open-tasks" ? sliced.is("archived_at", null) : sliced;
   };
-  // Every page of a slice is asked for at once: a long list waits for one page's time.
+  // The first page tells how many rows there are; the rest of a slice's pages are asked for at once.
   return fetchInChunks<T>(ids, (slice) =>
-    fetchCountedPages<T>(
-      () => rowsOf(slice, "id", "exact"),
-      (from, to) => rowsOf(slice, columns).order("id").range(from, to).returns<T[]>(),
-    ),
+    fetchCountedPages<T>((from, to, counted) => rowsOf(slice, counted).order("id").range(from, to).returns<T[]>()),
   ).then((answer) => dataOrThrow(answer));
 }
 

@@ -16,7 +16,9 @@ import { csvFileName, projectCsvBlob, type ProjectCsvRow } from "../model/projec
 export interface ProjectOverflowMenuProps {
   projectName: string;
   membersCount: number | null;
-  csvRows: readonly ProjectCsvRow[];
+  /** How many tasks the CSV export writes; it is offered only when there are some. */
+  csvCount: number;
+  csvRows(): readonly ProjectCsvRow[];
   onOpenSettings(): void;
   /** The project's MCP servers; absent where they cannot run (outside the desktop application). */
   onOpenMcp?: () => void;
@@ -35,7 +37,7 @@ export function ProjectOverflowMenu(props: ProjectOverflowMenuProps) {
   const t = useTranslate();
   const exportCsv = async () => {
     try {
-      const ended = await downloadBlob(projectCsvBlob(props.csvRows), csvFileName(props.projectName));
+      const ended = await downloadBlob(projectCsvBlob(props.csvRows()), csvFileName(props.projectName));
       if (ended.outcome === "saved") toast.success(t("projectActions.csvExported"));
       if (ended.outcome === "failed") toast.error(t("projectActions.csvError"));
     } catch {
@@ -76,7 +78,7 @@ export function ProjectOverflowMenu(props: ProjectOverflowMenuProps) {
         </DropdownMenuItem>
         <DropdownMenuItem onSelect={props.onDuplicate}>{t("projectActions.duplicateTitle")}</DropdownMenuItem>
         <DropdownMenuItem onSelect={props.onSaveTemplate}>{t("projectActions.templateTitle")}</DropdownMenuItem>
-        {props.csvRows.length > 0 ? (
+        {props.csvCount > 0 ? (
           <DropdownMenuItem onSelect={() => void exportCsv()}>{t("projectActions.exportCsv")}</DropdownMenuItem>
         ) : null}
         <DropdownMenuSeparator />

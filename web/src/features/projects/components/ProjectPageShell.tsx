@@ -1,4 +1,4 @@
-import { useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
+import { useCallback, useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
 import { Link, useLocation } from "react-router";
 import { Bot, MessagesSquare } from "lucide-react";
 import { useAuth } from "@/features/auth";
@@ -126,10 +126,12 @@ export function ProjectPageShell({
   const controls = pageControls.controls;
   // A task view exports the rows it shows, once it has read them; the overview exports all the project's tasks.
   const csvTasks = taskView ? (controls && !controls.loading ? controls.csvRows : null) : board.data.tasks;
-  const csvRows = useMemo(() => {
-    const emails = new Map((project?.members ?? []).map((member) => [member.id, member.email]));
+  // Built only when exported: the shown tasks change with every card written or moved.
+  const projectMembers = project?.members;
+  const csvRows = useCallback(() => {
+    const emails = new Map((projectMembers ?? []).map((member) => [member.id, member.email]));
     return tasksToCsvRows(csvTasks ?? [], (id) => emails.get(id));
-  }, [csvTasks, project?.members]);
+  }, [csvTasks, projectMembers]);
 
   if (page.missing) return <p className="p-6 text-sm text-destructive">{t("projectPage.notFound")}</p>;
   if (!project) return <ProjectLoader />;
@@ -207,6 +209,7 @@ export function ProjectPageShell({
             <ProjectOverflowMenu
               projectName={name}
               membersCount={members.members.length || null}
+              csvCount={csvTasks?.length ?? 0}
               csvRows={csvRows}
               onOpenSettings={() => page.setDialog("settings")}
               onOpenMcp={isDesktopApp() ? () => page.setDialog("mcp") : undefined}

@@ -45,7 +45,7 @@ vi.mock("@/platform/backend", async (importOriginal) => ({
   },
 }));
 vi.mock("../api/accountColumns", () => ({
-  loadAccountColumns: (accountId: string) =>
+  takeAccountColumns: (accountId: string) =>
     new Promise((resolve, reject) => reads.push({ accountId, resolve, reject })),
   saveAccountColumn: vi.fn(),
   removeAccountColumn: vi.fn(),

@@ -2,7 +2,7 @@ import { createContext, useCallback, useContext, useEffect, useMemo, useRef, use
 import { backendClient } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
 import { toast } from "@/features/toasts";
-import { loadAccountColumns, moveAccountColumn, removeAccountColumn, saveAccountColumn } from "../api/accountColumns";
+import { moveAccountColumn, removeAccountColumn, saveAccountColumn, takeAccountColumns } from "../api/accountColumns";
 import { buildBoardColumnConfig, type AccountColumn, type BoardColumnConfig } from "../model/columnConfig";
 import { columnDefinition, type ColumnDefinition } from "../model/columnDefs";
 import type { ColumnDraft } from "../model/columnDraft";
@@ -41,8 +41,14 @@ export function useAccountColumnsState(accountId: string | null): AccountColumns
     if (!accountId) return;
     const mine = ++generation.current;
     try {
-      const columns = await loadAccountColumns(accountId);
-      if (mine === generation.current && currentAccount.current === accountId) setLoaded({ accountId, columns });
+      const columns = await takeAccountColumns(accountId);
+      if (mine !== generation.current || currentAccount.current !== accountId) return;
+      // The same rows again (the subscription's own reload) keep the value, so no board draws again for nothing.
+      setLoaded((current) =>
+        current?.accountId === accountId && JSON.stringify(current.columns) === JSON.stringify(columns)
+          ? current
+          : { accountId, columns },
+      );
     } catch (failure) {
       if (mine === generation.current) toast.error(failureText(failure));
     }
