@@ -14,6 +14,8 @@ export interface BoardProject {
   id: string;
   account_id: string;
   name: string;
+  /** Given to the agents of the project's queue runs. */
+  description: string | null;
   icon: string;
   logo_path: string | null;
   git_enabled: boolean;
@@ -39,7 +41,7 @@ export interface BoardTask extends TaskRecord {
 export const COVER_LINK_SECONDS = 3600;
 
 const PROJECT_FIELDS =
-  "id,account_id,name,icon,logo_path,git_enabled,git_primary_branch,git_conventions_enabled,updated_at";
+  "id,account_id,name,description,icon,logo_path,git_enabled,git_primary_branch,git_conventions_enabled,updated_at";
 const TASK_SELECT =
   "*,task_assignees(user_id),task_agent_assignees(agent_id),task_tags(tags(id,name,color))," +
   "task_dependencies!task_dependencies_task_id_fkey(depends_on_task_id)";

@@ -75,7 +75,7 @@ export function useQueueControls(args: {
             userId,
             projectId: project.id,
             projectName: project.name,
-            projectDescription: null,
+            projectDescription: project.description,
             localPath: entry.localPath,
             gitPrimaryBranch: project.git_primary_branch,
             gitUser: resolveProjectGitIdentity(project.id, profile, user),

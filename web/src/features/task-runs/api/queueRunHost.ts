@@ -24,7 +24,11 @@ async function rpc<T>(name: string, args: Record<string, unknown>): Promise<T> {
 
 async function loadQueueProjects(ids: string[]): Promise<QueueProject[]> {
   return dataOrThrow(
-    await backendClient.from("projects").select("id, name, git_primary_branch").in("id", ids).returns<QueueProject[]>(),
+    await backendClient
+      .from("projects")
+      .select("id, name, description, git_primary_branch")
+      .in("id", ids)
+      .returns<QueueProject[]>(),
   );
 }
 

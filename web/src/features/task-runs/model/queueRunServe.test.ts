@@ -27,7 +27,12 @@ function options(overrides: Partial<ServeQueueRunOptions> & { folders?: string[]
     requesterName: "Bea",
     gitUser: null,
     loadProjects: async (ids) =>
-      ids.map((id) => ({ id, name: id === "p1" ? "Sito" : "Blog", git_primary_branch: "main" })),
+      ids.map((id) => ({
+        id,
+        name: id === "p1" ? "Sito" : "Blog",
+        description: id === "p1" ? "Il sito del negozio" : null,
+        git_primary_branch: "main",
+      })),
     localPathFor: (id) => (folders.includes(id) ? `/w/${id}` : null),
     isBusy: (id) => busy.includes(id),
     startQueue,
@@ -56,6 +61,7 @@ describe("serveDesktopQueueRun", () => {
     expect(startQueue.mock.calls[0]).toMatchObject([
       {
         projectId: "p1",
+        projectDescription: "Il sito del negozio",
         localPath: "/w/p1",
         assigneeUserId: "u2",
         desktopQueueRunId: "q1",

@@ -37,7 +37,12 @@ export function parseDesktopQueueRun(row: Record<string, unknown>): DesktopQueue
   };
 }
 
-export type QueueProject = { id: string; name: string | null; git_primary_branch: string | null };
+export type QueueProject = {
+  id: string;
+  name: string | null;
+  description?: string | null;
+  git_primary_branch: string | null;
+};
 
 export type ServeQueueRunOptions = {
   run: DesktopQueueRun;
@@ -106,7 +111,7 @@ export async function serveDesktopQueueRun(options: ServeQueueRunOptions): Promi
         ...extra,
         projectId: project.id,
         projectName: project.name,
-        projectDescription: null,
+        projectDescription: project.description ?? null,
         gitPrimaryBranch: project.git_primary_branch,
         accountId: run.account_id,
         userId: options.userId,

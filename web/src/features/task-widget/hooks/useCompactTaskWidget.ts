@@ -102,7 +102,7 @@ export function useCompactTaskWidget(projectId: string | null = null) {
       userId,
       projectId: id,
       projectName: project.name,
-      projectDescription: null,
+      projectDescription: project.description,
       gitPrimaryBranch: project.git_primary_branch,
       gitUser: resolveProjectGitIdentity(id, profile, user),
       localPath: folderOf(id),
