@@ -224,6 +224,20 @@ describe("tear-off board windows", () => {
     assert.deepEqual(await boardWindows(control), [label]);
     await control.waitFor(`return !${byTestId("board-tear-off-handle")}`, "the project board gone from the main window");
 
+    // The project's whole page came along, on its overview; its views are chosen in place.
+    await control.eval(`document.querySelector('[data-board-tab="${projectId}"] [role="tab"]').click()`, label);
+    await control.waitFor(
+      `return document.querySelector('[data-testid="project-page"]')?.dataset.projectView === 'project'`,
+      "the project's overview in the tear-off window",
+      { label },
+    );
+    await control.eval(
+      `[...document.querySelectorAll('[data-testid="project-view-switcher"] button')].find((button) => button.textContent.trim() === 'Board').click()`,
+      label,
+    );
+    await control.waitFor(`return !!${byTestId("empty-board")}`, "the project's board in the tear-off window", { label });
+    assert.equal(await control.eval(`return location.pathname`, label), "/board-window");
+
     // The project's tab let go left of the first tab's centre: it comes first.
     const projectTab = await screenPointOf(control, `[data-board-tab="${projectId}"] [role="tab"]`, label);
     const globalTab = await screenPointOf(control, `[data-board-tab="global"] [role="tab"]`, label);

@@ -44,3 +44,28 @@ export function fakeTables(answer: (query: RecordedQuery) => Answer) {
 export function stepArgs(query: RecordedQuery, method: string): unknown[] | undefined {
   return query.steps.find(([name]) => name === method)?.slice(1);
 }
+
+/**
+ * A backend client for a rendered page: table queries go to `tables`, RPCs
+ * answer nothing, realtime channels never deliver and `userId` is signed in.
+ */
+export function fakeBackendClient(tables: { from(table: string): unknown }, userId = "me") {
+  return {
+    rpc: async () => ({ data: null, error: null }),
+    from: (table: string) => tables.from(table),
+    channel: () => ({
+      on() {
+        return this;
+      },
+      subscribe() {
+        return this;
+      },
+    }),
+    removeChannel: () => undefined,
+    storage: { from: () => ({ createSignedUrl: async () => ({ data: null, error: null }) }) },
+    auth: {
+      getSession: async () => ({ data: { session: { user: { id: userId } } } }),
+      onAuthStateChange: () => ({ data: { subscription: { unsubscribe: () => undefined } } }),
+    },
+  };
+}

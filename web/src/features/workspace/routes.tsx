@@ -1,3 +1,4 @@
+import { Suspense } from "react";
 import { Navigate, Route } from "react-router";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { BackupSection } from "@/features/account-backup";
@@ -20,6 +21,7 @@ import {
   SecuritySection,
 } from "@/features/profile";
 import { ProjectChatPage } from "@/features/project-chat";
+import { ProjectPageShell } from "@/features/projects";
 import { ProjectMembersPage } from "@/features/project-members";
 import { TaskDetailPage } from "@/features/task-detail";
 import { CompactTaskWidget } from "@/features/task-widget";
@@ -31,7 +33,16 @@ import { WorkspaceProviders } from "./components/WorkspaceProviders";
 
 const PROJECT_TABS = ["", "/analysis", "/plan", "/resources", "/overview", "/gantt"];
 function BoardWindowRoute() {
-  return isDesktopApp() ? <BoardWindow /> : <Navigate to="/kanban" replace />;
+  if (!isDesktopApp()) return <Navigate to="/kanban" replace />;
+  return (
+    <BoardWindow
+      renderProjectBoard={(projectId) => (
+        <Suspense fallback={null}>
+          <ProjectPageShell projectId={projectId} view="project" />
+        </Suspense>
+      )}
+    />
+  );
 }
 
 function ProfileFrame() {

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { Redo2, Undo2 } from "lucide-react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { useAuth } from "@/features/auth";
@@ -472,16 +472,22 @@ function BoardPage({
       ) : null}
     </div>
   );
-  return <TearOffBoardFrame board={boardRecord}>{page}</TearOffBoardFrame>;
+  // Inside the project page the whole page leaves with its board.
+  return (
+    <TearOffBoardFrame board={boardRecord} enabled={!framed}>
+      {page}
+    </TearOffBoardFrame>
+  );
 }
 
-/** The page of a tear-off board window: each of its boards drawn as the main window would. */
-export function BoardWindow() {
+/**
+ * The page of a tear-off board window: each of its boards drawn as the main
+ * window would, a project's board as the whole project page the caller draws.
+ */
+export function BoardWindow({ renderProjectBoard }: { renderProjectBoard(projectId: string): ReactNode }) {
   return (
     <BoardWindowPage
-      renderBoard={(board) =>
-        board.projectId ? <ProjectBoardPage projectId={board.projectId} /> : <WorkspaceBoardPage />
-      }
+      renderBoard={(board) => (board.projectId ? renderProjectBoard(board.projectId) : <WorkspaceBoardPage />)}
     />
   );
 }

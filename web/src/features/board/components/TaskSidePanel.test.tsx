@@ -1,7 +1,7 @@
 import { render, screen, waitFor, within } from "@testing-library/react";
 import { MemoryRouter, useLocation } from "react-router";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { fakeTables } from "@/test/fakeBackend";
+import { fakeBackendClient, fakeTables } from "@/test/fakeBackend";
 import { installFakeShell } from "@/test/fakeShell";
 import { gitBranchRow } from "@/test/gitBranchRow";
 import { LocaleProvider } from "@/platform/i18n/locale";
@@ -12,23 +12,7 @@ import type { KanbanTask } from "../model/boardTasks";
 const tables = fakeTables(() => ({ data: [], error: null }));
 vi.mock("@/platform/backend/client", async (importOriginal) => ({
   ...(await importOriginal<typeof import("@/platform/backend/client")>()),
-  backendClient: {
-    rpc: async () => ({ data: null, error: null }),
-    from: (table: string) => tables.from(table),
-    channel: () => ({
-      on() {
-        return this;
-      },
-      subscribe() {
-        return this;
-      },
-    }),
-    removeChannel: () => undefined,
-    auth: {
-      getSession: async () => ({ data: { session: { user: { id: "me" } } } }),
-      onAuthStateChange: () => ({ data: { subscription: { unsubscribe: () => undefined } } }),
-    },
-  },
+  backendClient: fakeBackendClient(tables),
 }));
 
 // The agent tab's chat is its own view with its own tests; these are about the git buttons.

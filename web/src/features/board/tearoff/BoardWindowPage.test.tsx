@@ -2,10 +2,9 @@ import { act, fireEvent, render, screen, waitFor } from "@testing-library/react"
 import { describe, expect, it, vi } from "vitest";
 import { NativeContextMenuHost, useNativeContextMenu } from "@/features/desktop-menus";
 import { LocaleProvider } from "@/platform/i18n/locale";
-import { loadPersistentStore } from "@/platform/store/persistentStore";
-import { installMenuShellDouble } from "@/test/menuShellDouble";
+import { openBoardWindow } from "@/test/boardWindows";
 import { BoardWindowPage } from "./BoardWindowPage";
-import { boardWindowsKey, boardWindowsScope, GLOBAL_BOARD } from "./boardWindowsState";
+import { GLOBAL_BOARD } from "./boardWindowsState";
 
 const auth = vi.hoisted(() => ({ user: { id: "u1" }, currentAccount: { id: "a1" } }));
 vi.mock("@/features/auth", () => ({ useAuth: () => auth }));
@@ -13,18 +12,8 @@ vi.mock("@/features/auth", () => ({ useAuth: () => auth }));
 const WINDOW = "board-1";
 
 /** A tear-off window that already shows the global board. */
-async function openBoardWindow() {
-  const shell = installMenuShellDouble(WINDOW);
-  shell.store.entries.set(
-    boardWindowsKey(boardWindowsScope("u1", "a1")),
-    JSON.stringify({
-      windows: { [WINDOW]: { title: GLOBAL_BOARD.title, seen: Date.now(), ready: true } },
-      boards: { global: { ...GLOBAL_BOARD, owner: WINDOW } },
-    }),
-  );
-  window.history.replaceState(null, "", `/board-window?boardWindow=${WINDOW}`);
-  await loadPersistentStore();
-  return shell;
+function openGlobalBoardWindow() {
+  return openBoardWindow(WINDOW, [GLOBAL_BOARD], { userId: "u1", accountId: "a1" });
 }
 
 function Card({ onOpen }: { onOpen(): void }) {
@@ -38,7 +27,7 @@ function Card({ onOpen }: { onOpen(): void }) {
 
 describe("native context menus in a tear-off board window", () => {
   it("runs the chosen item of a card's menu once, and leaves application menu ids alone", async () => {
-    const shell = await openBoardWindow();
+    const shell = await openGlobalBoardWindow();
     const onOpen = vi.fn();
     render(
       <LocaleProvider initialLocale="it">

@@ -12,11 +12,20 @@ import { useBoardWindows } from "./useBoardWindows";
  * owns it; in the main window with a handle that, dragged out of the
  * window and released, opens the board in a window of its own, or docks it
  * into the board window it is released over. Outside
- * the desktop application the board simply stays in its page.
+ * the desktop application the board simply stays in its page; a disabled
+ * frame leaves the board to the frame around it.
  */
-export function TearOffBoardFrame({ board, children }: { board: BoardRecord; children: ReactNode }) {
+export function TearOffBoardFrame({
+  board,
+  children,
+  enabled = true,
+}: {
+  board: BoardRecord;
+  children: ReactNode;
+  enabled?: boolean;
+}) {
   const { key, state, now } = useBoardWindows();
-  if (!isDesktopApp()) return <>{children}</>;
+  if (!enabled || !isDesktopApp()) return <>{children}</>;
   const windowId = currentBoardWindowId();
   if (boardWindowOwner(state, board.id, now) !== windowId) return null;
   if (windowId !== MAIN_WINDOW) return <>{children}</>;

@@ -1,16 +1,19 @@
 import { useCallback, useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
-import { Link, useLocation } from "react-router";
+import { useLocation } from "react-router";
 import { Bot, MessagesSquare } from "lucide-react";
 import { useAuth } from "@/features/auth";
 import type { ProjectEntry } from "@/features/projects-store";
 import { AutopilotSettingsDialog } from "@/features/autopilot";
 import {
+  BOARD_WINDOW_PATH,
   BoardFilterBar,
   createWithColumnAgent,
   ProjectBoardPage,
+  projectBoard,
   ProjectQueueButton,
   ProjectRunButton,
   tagOptionsOf,
+  TearOffBoardFrame,
   useBoardData,
   useTaskFiltersParam,
   type ReportPageControls,
@@ -31,7 +34,7 @@ import { mergeClassNames } from "@/ui/mergeClassNames";
 import { useProjectPageActions } from "../hooks/useProjectPageActions";
 import { tasksToCsvRows } from "../model/projectCsv";
 import { projectLocalPaths } from "../settings";
-import { PROJECT_VIEWS, projectPagePath, queryForView, type ProjectView } from "../model/projectViews";
+import { VIEW_LABEL_KEYS, type ProjectView } from "../model/projectViews";
 import {
   projectSidePanel,
   projectSidePanelsVersion,
@@ -48,16 +51,9 @@ import { ProjectLoader } from "./ProjectLoader";
 import { ProjectOverviewPage } from "./ProjectOverviewPage";
 import { ProjectSettingsDialog } from "./ProjectSettingsDialog";
 import { ProjectToolsGroup } from "./ProjectToolsGroup";
+import { ProjectViewSwitcher } from "./ProjectViewSwitcher";
+import { useBoardWindowView } from "../hooks/useBoardWindowView";
 import { usePageControls } from "../hooks/usePageControls";
-
-const VIEW_LABELS: Record<ProjectView, string> = {
-  project: "projectPage.viewProject",
-  analysis: "projectPage.viewAnalysis",
-  plan: "projectPage.viewPlan",
-  resources: "projectPage.viewResources",
-  kanban: "projectPage.viewBoard",
-  gantt: "projectPage.viewGantt",
-};
 
 const WIDE_QUERY = "(min-width: 1024px)";
 
@@ -77,10 +73,14 @@ function useSidePanels() {
   return { chat: projectSidePanel("chat"), assistant: projectSidePanel("assistant") };
 }
 
-/** One project's page: the view switcher and actions above, one view below, a chat or assistant beside it. */
+/**
+ * One project's page: the view switcher and actions above, one view below, a
+ * chat or assistant beside it. The page leaves the main window with the
+ * project's board; in a tear-off board window it chooses its view itself.
+ */
 export function ProjectPageShell({
   projectId,
-  view,
+  view: routeView,
   onProjectDeleted,
 }: {
   projectId: string;
@@ -88,7 +88,10 @@ export function ProjectPageShell({
   onProjectDeleted?: (id: string) => void;
 }) {
   const t = useTranslate();
-  const { search } = useLocation();
+  const { search, pathname } = useLocation();
+  const local = useBoardWindowView();
+  const boardWindow = pathname === BOARD_WINDOW_PATH ? local : null;
+  const view = boardWindow ? boardWindow.view : routeView;
   const { user, currentAccount, isAccountOwner } = useAuth();
   const page = useProjectPageActions(projectId, onProjectDeleted);
   const members = useProjectMembers(projectId, user?.id ?? null, isAccountOwner);
@@ -133,8 +136,11 @@ export function ProjectPageShell({
     return tasksToCsvRows(csvTasks ?? [], (id) => emails.get(id));
   }, [csvTasks, projectMembers]);
 
-  if (page.missing) return <p className="p-6 text-sm text-destructive">{t("projectPage.notFound")}</p>;
-  if (!project) return <ProjectLoader />;
+  const framed = (content: ReactNode) => (
+    <TearOffBoardFrame board={projectBoard(projectId, name)}>{content}</TearOffBoardFrame>
+  );
+  if (page.missing) return framed(<p className="p-6 text-sm text-destructive">{t("projectPage.notFound")}</p>);
+  if (!project) return framed(<ProjectLoader />);
 
   const toggle = (id: ProjectSidePanelId) => setSide((open) => (open === id ? null : id));
   const sideRenderer = side ? panels[side] : null;
@@ -143,24 +149,10 @@ export function ProjectPageShell({
     ? sideRenderer({ projectId, projectName: name, modal: !wide, onClose: () => setSide(null) })
     : null;
 
-  return (
+  return framed(
     <div className="flex h-full min-h-0 flex-col" data-testid="project-page" data-project-view={view}>
       <header className="flex flex-wrap items-center gap-2 border-b px-4 py-2">
-        <nav className="flex flex-wrap gap-1" aria-label={t("projectPage.views")} data-testid="project-view-switcher">
-          {PROJECT_VIEWS.map((target) => (
-            <Link
-              key={target}
-              to={projectPagePath(projectId, target) + queryForView(search, view, target)}
-              aria-current={target === view ? "page" : undefined}
-              className={mergeClassNames(
-                "rounded-md px-2.5 py-1 text-sm",
-                target === view ? "bg-secondary font-medium" : "text-muted-foreground hover:bg-accent",
-              )}
-            >
-              {t(VIEW_LABELS[target])}
-            </Link>
-          ))}
-        </nav>
+        <ProjectViewSwitcher projectId={projectId} view={view} search={search} onSelect={boardWindow?.select} />
         <span className="ml-2 truncate text-sm font-semibold" data-testid="project-page-name">
           {name}
         </span>
@@ -243,7 +235,7 @@ export function ProjectPageShell({
                 ownerIds={members.members.filter((member) => member.role === "owner").map((member) => member.user_id)}
                 onOpenDescription={() => page.setDialog("description")}
                 onOpenMembers={() => page.setDialog("members")}
-                onOpenTask={setOverviewTaskId}
+                onOpenTask={boardWindow ? boardWindow.openTask : setOverviewTaskId}
               />
             }
           />
@@ -354,7 +346,7 @@ export function ProjectPageShell({
         onOpenChange={(open) => page.setDialog(open ? "delete" : null)}
         onConfirm={() => void page.deleteProject()}
       />
-    </div>
+    </div>,
   );
 }
 
@@ -382,7 +374,7 @@ function ViewBody({
   if (view === "resources") return <ProjectResourcesView projectId={projectId} />;
   return (
     <p className="p-6 text-sm text-muted-foreground" data-testid="project-view-unavailable">
-      {t("projectPage.viewUnavailable", { view: t(VIEW_LABELS[view]) })}
+      {t("projectPage.viewUnavailable", { view: t(VIEW_LABEL_KEYS[view]) })}
     </p>
   );
 }

@@ -4,6 +4,16 @@ export type ProjectView = "project" | "analysis" | "plan" | "resources" | "kanba
 
 export const PROJECT_VIEWS: readonly ProjectView[] = ["project", "analysis", "plan", "resources", "kanban", "gantt"];
 
+/** The dictionary key of each view's name in the view switcher. */
+export const VIEW_LABEL_KEYS: Record<ProjectView, string> = {
+  project: "projectPage.viewProject",
+  analysis: "projectPage.viewAnalysis",
+  plan: "projectPage.viewPlan",
+  resources: "projectPage.viewResources",
+  kanban: "projectPage.viewBoard",
+  gantt: "projectPage.viewGantt",
+};
+
 const SUFFIX_OF_VIEW: Record<ProjectView, string> = {
   project: "/overview",
   analysis: "/analysis",

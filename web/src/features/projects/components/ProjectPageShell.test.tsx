@@ -1,0 +1,136 @@
+import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { BrowserRouter } from "react-router";
+import { describe, expect, it, vi } from "vitest";
+import { fakeBackendClient, fakeTables, type RecordedQuery } from "@/test/fakeBackend";
+import { openBoardWindow } from "@/test/boardWindows";
+import { LocaleProvider } from "@/platform/i18n/locale";
+import { writePersistedSetting } from "@/platform/store/persistedSetting";
+import { TooltipProvider } from "@/ui/kit";
+
+const auth = vi.hoisted(() => ({
+  user: { id: "u1", email: "anna@example.test" },
+  profile: { id: "u1", email: "anna@example.test", full_name: "Anna", avatar: null, current_account_id: "a1" },
+  currentAccount: { id: "a1", name: "Studio" },
+  isAccountOwner: true,
+}));
+vi.mock("@/features/auth", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("@/features/auth")>()),
+  useAuth: () => auth,
+}));
+
+const PROJECT = {
+  id: "p1",
+  account_id: "a1",
+  user_id: "u1",
+  name: "Cantiere",
+  description: null,
+  icon: null,
+  logo_path: null,
+  git_enabled: false,
+  updated_at: "2026-01-01T00:00:00Z",
+};
+const TASK = {
+  id: "t1",
+  project_id: "p1",
+  account_id: "a1",
+  task_number: 1,
+  name: "Tetto",
+  status: "da_fare",
+  start_date: "2026-01-01",
+  end_date: "2099-01-01",
+  progress: 0,
+  archived_at: null,
+  parent_task_id: null,
+  review_checklist: [],
+  task_assignees: [],
+  task_agent_assignees: [],
+  task_tags: [],
+  task_dependencies: [],
+};
+const ROWS: Record<string, unknown[]> = { projects: [PROJECT], tasks: [TASK] };
+
+/** One project with one open task; every other read finds nothing. */
+function answer(query: RecordedQuery) {
+  const rows = ROWS[query.table] ?? [];
+  const one = query.steps.some(([method]) => method === "single" || method === "maybeSingle");
+  return { data: one ? (rows[0] ?? null) : rows, error: null, count: rows.length };
+}
+const tables = fakeTables(answer);
+vi.mock("@/platform/backend/client", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("@/platform/backend/client")>()),
+  backendClient: fakeBackendClient(tables, "u1"),
+}));
+
+// The selected task's chat is its own view with its own tests.
+vi.mock("@/features/ai-chats", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("@/features/ai-chats")>()),
+  useProjectAiChats: () => ({ messages: [] }),
+  TaskChatPanel: () => null,
+}));
+
+const { ProjectPageShell } = await import("./ProjectPageShell");
+const { AccountColumnsProvider } = await import("@/features/tasks");
+const { projectLocalPaths } = await import("../settings");
+
+const WINDOW = "board-1";
+
+/** A tear-off window that holds the project's board, showing its page. */
+async function openProjectInBoardWindow() {
+  await openBoardWindow(WINDOW, [{ id: "p1", projectId: "p1", title: "Cantiere" }], { userId: "u1", accountId: "a1" });
+  // With its folder set, no notice about a missing one comes over the page.
+  await writePersistedSetting(projectLocalPaths, { p1: "/home/anna/cantiere" }, "u1");
+  render(
+    <LocaleProvider initialLocale="it">
+      <TooltipProvider>
+        <BrowserRouter>
+          <AccountColumnsProvider accountId="a1">
+            <ProjectPageShell projectId="p1" view="kanban" />
+          </AccountColumnsProvider>
+        </BrowserRouter>
+      </TooltipProvider>
+    </LocaleProvider>,
+  );
+  return await screen.findByTestId("project-page");
+}
+
+const query = () => new URLSearchParams(window.location.search);
+
+describe("the project page in a tear-off board window", () => {
+  it("starts at the overview and switches views in place, the window keeping its address", async () => {
+    const page = await openProjectInBoardWindow();
+    expect(page.dataset.projectView).toBe("project");
+    const switcher = screen.getByTestId("project-view-switcher");
+    expect(within(switcher).queryAllByRole("link")).toEqual([]);
+
+    fireEvent.click(within(switcher).getByRole("button", { name: "Board" }));
+    await screen.findByTestId("board-page");
+    expect(screen.getByTestId("project-page").dataset.projectView).toBe("kanban");
+    expect(within(switcher).getByRole("button", { name: "Board" }).getAttribute("aria-pressed")).toBe("true");
+    expect(window.location.pathname).toBe("/board-window");
+    expect(query().get("boardWindow")).toBe(WINDOW);
+
+    fireEvent.click(within(switcher).getByRole("button", { name: "Gantt" }));
+    await waitFor(() => expect(screen.getByTestId("project-page").dataset.projectView).toBe("gantt"));
+    expect(window.location.pathname).toBe("/board-window");
+  });
+
+  it("opens a task of the overview on the board, selected through the address", async () => {
+    await openProjectInBoardWindow();
+    const upcoming = await screen.findByTestId("overview-upcoming");
+    fireEvent.click(within(upcoming).getByRole("link", { name: /Tetto/ }));
+    await screen.findByTestId("board-page");
+    expect(screen.getByTestId("project-page").dataset.projectView).toBe("kanban");
+    expect(window.location.pathname).toBe("/board-window");
+    expect(query().get("task")).toBe("t1");
+    expect(query().get("boardWindow")).toBe(WINDOW);
+    // The board shows it selected, not the editor over the overview.
+    await within(await screen.findByTestId("task-side-panel")).findByText("Tetto");
+    expect(screen.queryByTestId("task-editor-dialog")).toBeNull();
+
+    // Leaving the task views leaves the task behind.
+    fireEvent.click(within(screen.getByTestId("project-view-switcher")).getByRole("button", { name: "Plan" }));
+    await waitFor(() => expect(screen.getByTestId("project-page").dataset.projectView).toBe("plan"));
+    expect(query().get("task")).toBeNull();
+    expect(query().get("boardWindow")).toBe(WINDOW);
+  });
+});
