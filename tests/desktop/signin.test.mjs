@@ -161,6 +161,16 @@ describe("tear-off board windows", () => {
     await control.request({ op: "pointer", button: "up" });
   }
 
+  async function dismissMissingFolderNotice(control, label = "main") {
+    const notice = byTestId("missing-folder-notice");
+    await control.waitFor(`return !!${notice}`, "the missing-folder notice", { label });
+    await control.eval(
+      `[...${notice}.querySelectorAll('button')].find((button) => button.textContent.trim() === 'Prosegui comunque').click()`,
+      label,
+    );
+    await control.waitFor(`return !${notice}`, "the missing-folder notice dismissed", { label });
+  }
+
   const previewShown = async (control) =>
     (await control.request({ op: "windows" })).some(
       (window) => window.label.startsWith("board-preview-") && window.visible,
@@ -217,6 +227,8 @@ describe("tear-off board windows", () => {
       `return !!${byTestId("empty-board")} && !!${byTestId("board-tear-off-handle")}`,
       "the project board in the main window",
     );
+    // The project has no folder on this computer: the page says so, and goes on once told to.
+    await dismissMissingFolderNotice(control);
     const projectHandle = await screenPointOf(control, '[data-testid="board-tear-off-handle"]');
     await drag(control, projectHandle, { x: 1200, y: 500 });
     const tabs = `return [...document.querySelectorAll('[role="tab"]')].map((tab) => tab.textContent.trim()).join(' | ') || null`;
@@ -231,6 +243,15 @@ describe("tear-off board windows", () => {
       "the project's overview in the tear-off window",
       { label },
     );
+    await dismissMissingFolderNotice(control, label);
+    // The overview opens with the assistant, a dialog in a window this narrow; Escape closes it.
+    const assistant = `document.querySelector('[role="dialog"]')`;
+    await control.waitFor(`return !!${assistant}`, "the assistant beside the overview", { label });
+    await control.eval(
+      `${assistant}.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }))`,
+      label,
+    );
+    await control.waitFor(`return !${assistant}`, "the assistant closed", { label });
     await control.eval(
       `[...document.querySelectorAll('[data-testid="project-view-switcher"] button')].find((button) => button.textContent.trim() === 'Board').click()`,
       label,
