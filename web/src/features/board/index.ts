@@ -26,6 +26,7 @@ export {
   createWithColumnAgent,
   entryAllowed as columnEntryAllowed,
   failureText,
+  moveWithColumnAgent,
   useBoardActions,
   type ColumnCreateOptions,
 } from "./hooks/useBoardActions";

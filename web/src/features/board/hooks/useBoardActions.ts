@@ -6,12 +6,16 @@ import {
   createTask,
   groupTasksByColumn,
   moveTaskOnBoard,
+  moveTaskToColumn,
   nextSortOrder,
   normalizeColumnKey,
   progressForColumn,
   type AccountColumnsValue,
+  type BoardMoveResult,
   type BoardStates,
+  type ColumnAgentQueue,
   type CreateTaskArgs,
+  type MoveToColumnArgs,
   type NewTask,
   type SavedTask,
 } from "@/features/tasks";
@@ -61,12 +65,17 @@ export type ColumnCreateOptions = Pick<CreateTaskArgs, "dependencies" | "assigne
 
 export type PendingMoves = Record<string, { column: string; index: number }>;
 
-/**
- * Creates a task in a column and hands it to the agent runs as entering the
- * column asks (the run column starts one).
- */
+/** Entering a column hands the task to the agent runs as the column's role asks (the run column starts one). */
+const queueColumnAgent: ColumnAgentQueue = (request) => queueStatusColumnAgent(request);
+
+/** Creates a task in a column and runs the column's entry step. */
 export function createWithColumnAgent(args: Omit<CreateTaskArgs, "queueColumnAgent">): Promise<SavedTask> {
-  return createTask({ ...args, queueColumnAgent: (request) => queueStatusColumnAgent(request) });
+  return createTask({ ...args, queueColumnAgent });
+}
+
+/** Sends a task into a column (a new task from no column) and runs the column's entry step. */
+export function moveWithColumnAgent(args: Omit<MoveToColumnArgs, "queueColumnAgent">): Promise<BoardMoveResult> {
+  return moveTaskToColumn({ ...args, queueColumnAgent });
 }
 
 /**

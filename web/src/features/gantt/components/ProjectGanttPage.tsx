@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useCallback, useEffect, useMemo } from "react";
 import { useAuth } from "@/features/auth";
 import {
   BatchToolbar,
@@ -20,13 +20,13 @@ import {
   type ReportPageControls,
 } from "@/features/board";
 import { resolveProjectGitIdentity } from "@/features/git";
-import { useNewTaskDialog, type NewTaskHandover } from "@/features/new-task";
 import { TaskEditorDialog, type NewTaskRequest } from "@/features/task-detail";
 import { canStartAgentRuns } from "@/features/task-runs";
 import { useAccountColumns, type SavedTask } from "@/features/tasks";
 import { toast } from "@/features/toasts";
 import { useTranslate } from "@/platform/i18n/locale";
 import { usePersistedSetting } from "@/platform/store/persistedSetting";
+import { useGanttNewTask } from "../hooks/useGanttNewTask";
 import { useGanttWrites } from "../hooks/useGanttWrites";
 import { ancestorsOf, buildChartTasks } from "../model/chartTasks";
 import { ganttCollapse, ganttViewMode } from "../settings";
@@ -165,23 +165,18 @@ export function ProjectGanttPage({
     undoDelete: actions.undoDelete,
   });
 
-  const me = user
-    ? { id: user.id, email: profile?.email ?? user.email ?? "", full_name: profile?.full_name ?? null, avatar: null }
-    : null;
-  const [creatingSubtask, setCreatingSubtask] = useState(false);
-  // The draft the full editor is creating, handed over by the quick dialog's "advanced".
-  const [handover, setHandover] = useState<NewTaskHandover | null>(null);
   /** A task made on the page: on the timeline at once, an undoable step, and told. */
   const recordCreated = (saved: SavedTask, subtask: boolean) => {
     writes.addCreated(boardTaskOfSaved(saved));
     toast.success(t(subtask ? "tasks.subtaskCreated" : "tasks.activityCreated"));
     void store.refetch();
   };
-  const newTask = useNewTaskDialog({
+  const newTask = useGanttNewTask({
     accountId,
-    me,
-    onCreated: (saved) => recordCreated(saved, creatingSubtask),
-    onAdvanced: setHandover,
+    projectId,
+    config: columns.agentMap,
+    firstColumn: columns.columnIds[0] ?? null,
+    onCreated: recordCreated,
   });
   const createFromEditor = async (request: NewTaskRequest): Promise<SavedTask> => {
     if (!accountId) throw new Error(t("errors.accountUnavailable"));
@@ -194,9 +189,7 @@ export function ProjectGanttPage({
   const editing = selectedId ? (tasks.find((task) => task.id === selectedId) ?? null) : null;
   const openNewTask = (parentTaskId: string | null) => {
     setSelectedId(null);
-    setHandover(null);
-    setCreatingSubtask(parentTaskId !== null);
-    newTask.openNewTask({ projectId, parentTaskId, column: columns.columnIds[0] ?? null });
+    newTask.open(parentTaskId);
   };
 
   return (
@@ -251,15 +244,15 @@ export function ProjectGanttPage({
       {newTask.dialog}
       {editing ? (
         <TaskEditorDialog projectId={projectId} taskId={editing.id} onClose={() => setSelectedId(null)} />
-      ) : handover ? (
+      ) : newTask.handover ? (
         <TaskEditorDialog
           projectId={projectId}
           create={{
-            column: handover.column ?? columns.columnIds[0] ?? null,
-            seed: handover.seed,
+            column: newTask.handover.column ?? columns.columnIds[0] ?? null,
+            seed: newTask.handover.seed,
             onCreate: createFromEditor,
           }}
-          onClose={() => setHandover(null)}
+          onClose={newTask.closeEditor}
         />
       ) : null}
     </>

@@ -61,6 +61,12 @@ export interface NewTaskDialogProps {
   projects?: ReadonlyArray<{ id: string; name: string }>;
   seed: NewTaskSeed;
   onCreated?(task: SavedTask): void;
+  /**
+   * Sends the created task into its column as the page does it (the column's
+   * entry step), before its files are attached; answers the task as it then
+   * stands. It tells its own failure and answers the task as created.
+   */
+  enterColumn?(task: SavedTask, column: string): Promise<SavedTask>;
   /** Offers "advanced": the dialog closes and hands its draft to the full editor, which creates the task. */
   onAdvanced?(handover: NewTaskHandover): void;
   /** The text of a failed creation that brings no message of its own. */
@@ -139,6 +145,7 @@ function NewTaskForm({
   projects,
   seed,
   onCreated,
+  enterColumn,
   onAdvanced,
   failureKey = "taskApproval.failed",
 }: NewTaskDialogProps) {
@@ -161,7 +168,7 @@ function NewTaskForm({
     const projectId = draft.projectId;
     if (!projectId) return;
     const column = seed.column ?? columns.columnIds[0];
-    const created = await createTask({
+    const saved = await createTask({
       accountId,
       projectId,
       column,
@@ -177,9 +184,11 @@ function NewTaskForm({
       agentIds: draft.agentIds,
       queueColumnAgent: async () => undefined,
     });
+    const created = enterColumn ? await enterColumn(saved, column) : saved;
     const scope = { accountId, projectId, taskId: created.id };
     const uploads = await Promise.allSettled(files.files.map((file) => attachFile(scope, file, me)));
-    if (uploads.some((outcome) => outcome.status === "rejected")) toast.error(t("tasks.loadImagesFailed"));
+    const failedUpload = uploads.find((outcome) => outcome.status === "rejected");
+    if (failedUpload) toast.error(failureText(failedUpload.reason, "tasks.loadImagesFailed"));
     // The saved row holds no assignees: a page that shows the task, or creates it again on redo, needs them.
     onCreated?.({ ...created, assignee_ids: [...draft.personIds] });
     onOpenChange(false);

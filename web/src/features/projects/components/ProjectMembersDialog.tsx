@@ -56,7 +56,7 @@ export function ProjectMembersDialog({
       <DialogContent className="max-w-2xl" data-testid="project-members-dialog">
         <DialogHeader>
           <DialogTitle>{t("projectMembers.title")}</DialogTitle>
-          <DialogDescription>{t("projectMembers.body", { name: projectName })}</DialogDescription>
+          <DialogDescription>{t("projects.membersBody", { name: projectName })}</DialogDescription>
         </DialogHeader>
         <DialogBody className="flex flex-col gap-4 overflow-y-auto">
           <p className="text-xs text-muted-foreground">{t("projectMembers.help")}</p>

@@ -116,9 +116,11 @@ export const de: TextsOf<typeof it> = {
     csvExported: "CSV exportiert",
     csvError: "Fehler beim CSV-Export",
   },
+  projects: {
+    membersBody: "Verwalte Eigentümer und Rollen von „{{name}}“. Nur Mitglieder können Aufgaben zugewiesen werden.",
+  },
   projectMembers: {
     title: "Projektmitglieder",
-    body: "Verwalte Eigentümer und Rollen von „{{name}}“. Nur Mitglieder können Aufgaben zugewiesen werden.",
     help: "Menschliche Genehmigung und KI-Vorprüfung sind unabhängig. Ist die Vorprüfung freiwillig, kann der Autor sie trotzdem anfordern.",
     remove: "Mitglied entfernen",
     removed: "Mitglied aus dem Projekt entfernt",

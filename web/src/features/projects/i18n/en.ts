@@ -114,9 +114,11 @@ export const en: TextsOf<typeof it> = {
     csvExported: "CSV exported",
     csvError: "Error during CSV export",
   },
+  projects: {
+    membersBody: "Manage the owner and roles of “{{name}}”. Only members can be assigned to tasks.",
+  },
   projectMembers: {
     title: "Project members",
-    body: "Manage the owner and roles of “{{name}}”. Only members can be assigned to tasks.",
     help: "Human approval and AI pre-review are independent. When the pre-review is optional, the author can still ask for it.",
     remove: "Remove member",
     removed: "Member removed from the project",

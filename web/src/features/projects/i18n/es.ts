@@ -116,9 +116,12 @@ export const es: TextsOf<typeof it> = {
     csvExported: "CSV exportado",
     csvError: "Error al exportar el CSV",
   },
+  projects: {
+    membersBody:
+      "Gestiona el propietario y los roles de «{{name}}». Solo los miembros pueden asignarse a las actividades.",
+  },
   projectMembers: {
     title: "Miembros del proyecto",
-    body: "Gestiona el propietario y los roles de «{{name}}». Solo los miembros pueden asignarse a las actividades.",
     help: "La aprobación humana y la prerrevisión de IA son independientes. Cuando la prerrevisión es opcional, el autor puede pedirla igualmente.",
     remove: "Quitar miembro",
     removed: "Miembro quitado del proyecto",

@@ -116,9 +116,12 @@ export const fr: TextsOf<typeof it> = {
     csvExported: "CSV exporté",
     csvError: "Erreur lors de l’export CSV",
   },
+  projects: {
+    membersBody:
+      "Gérez le propriétaire et les rôles de « {{name}} ». Seuls les membres peuvent être assignés aux activités.",
+  },
   projectMembers: {
     title: "Membres du projet",
-    body: "Gérez le propriétaire et les rôles de « {{name}} ». Seuls les membres peuvent être assignés aux activités.",
     help: "L’approbation humaine et la prérevue IA sont indépendantes. Quand la prérevue est facultative, l’auteur peut tout de même la demander.",
     remove: "Retirer le membre",
     removed: "Membre retiré du projet",

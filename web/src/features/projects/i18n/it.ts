@@ -113,9 +113,11 @@ export const it = {
     csvExported: "CSV esportato",
     csvError: "Errore durante l'export CSV",
   },
+  projects: {
+    membersBody: "Gestisci proprietario e ruoli di “{{name}}”. Solo i membri possono essere assegnati alle attività.",
+  },
   projectMembers: {
     title: "Membri del progetto",
-    body: "Gestisci proprietario e ruoli di “{{name}}”. Solo i membri possono essere assegnati alle attività.",
     help: "Approvazione umana e prerevisione AI sono indipendenti. Quando la prerevisione è facoltativa, l’autore può comunque richiederla.",
     remove: "Rimuovi membro",
     removed: "Membro rimosso dal progetto",
