@@ -8,6 +8,7 @@ import type { ProjectMember } from "@/features/projects-store";
 import { useLocale, useTranslate } from "@/platform/i18n/locale";
 import { Button, Card } from "@/ui/kit";
 import { useAccountAgentList } from "../hooks/useAccountAgentList";
+import type { BoardWindowView } from "../hooks/useBoardWindowView";
 import { useProjectOverview } from "../hooks/useProjectOverview";
 import type { OverviewRow, ProjectOverview } from "../model/overview";
 import { ProjectLoader } from "./ProjectLoader";
@@ -26,26 +27,45 @@ export interface ProjectOverviewPageProps {
   onOpenMembers(): void;
   /** Opens a task in place; without it a task's link navigates to the task. */
   onOpenTask?(taskId: string): void;
+  /** Where the window keeps its own address (a tear-off board window), the page follows every link itself. */
+  localNavigation?: LocalNavigation;
 }
 
-/** A task's link: a plain click opens the task in place when the page can; a modified click keeps the link's own navigation. */
-function TaskLink(props: {
+export type LocalNavigation = Pick<BoardWindowView, "select" | "openTask" | "openPlanPhase">;
+
+type LinkClick = { button: number; metaKey: boolean; ctrlKey: boolean; shiftKey: boolean; altKey: boolean };
+
+function isModifiedClick(event: LinkClick): boolean {
+  return event.button !== 0 || event.metaKey || event.ctrlKey || event.shiftKey || event.altKey;
+}
+
+/**
+ * A link of the overview. With `local` every click, modified or not, is the
+ * page's own (the window keeps its address); else a plain click runs
+ * `inPlace` when given, and a modified click keeps the link's navigation.
+ */
+function OverviewLink(props: {
   to: string;
-  taskId: string;
-  onOpenTask?(taskId: string): void;
+  local?: () => void;
+  inPlace?: () => void;
   className: string;
   children: ReactNode;
 }) {
-  const { onOpenTask, taskId } = props;
+  const { local, inPlace } = props;
   return (
     <Link
       className={props.className}
       to={props.to}
       onClick={(event) => {
-        const modified = event.button !== 0 || event.metaKey || event.ctrlKey || event.shiftKey || event.altKey;
-        if (!onOpenTask || modified) return;
+        const handler = local ?? (isModifiedClick(event) ? undefined : inPlace);
+        if (!handler) return;
         event.preventDefault();
-        onOpenTask(taskId);
+        handler();
+      }}
+      onAuxClick={(event) => {
+        if (!local || event.button !== 1) return;
+        event.preventDefault();
+        local();
       }}
     >
       {props.children}
@@ -89,8 +109,15 @@ export function ProjectOverviewPage(props: ProjectOverviewPageProps) {
     overview.distribution.find((entry) => entry.id === row.boardColumn)?.color ?? "#94a3b8";
   const plan = overview.plan;
   const taskHref = (row: OverviewRow) => data.taskLink(row.id, row.planPhaseKey);
+  const { onOpenTask, localNavigation: local } = props;
   // Plan items without a live board task open the plan, never a task in place.
-  const openInPlace = (row: OverviewRow) => (row.planPhaseKey ? undefined : props.onOpenTask);
+  const openInPlace = (row: OverviewRow) => (row.planPhaseKey || !onOpenTask ? undefined : () => onOpenTask(row.id));
+  const openLocally = (row: OverviewRow) => {
+    if (!local) return undefined;
+    const phaseKey = row.planPhaseKey;
+    return phaseKey ? () => local.openPlanPhase(phaseKey) : () => local.openTask(row.id);
+  };
+  const openWork = local ? () => local.select(data.workView) : undefined;
 
   return (
     <div className="flex flex-col gap-4 overflow-y-auto p-4" data-testid="project-overview">
@@ -118,9 +145,9 @@ export function ProjectOverviewPage(props: ProjectOverviewPageProps) {
           <span>
             {t("projectOverview.planLine", { version: plan.version })} · {t(planStatusKey(plan.status))}
           </span>
-          <Link className="text-primary hover:underline" to={data.workHref}>
+          <OverviewLink className="text-primary hover:underline" to={data.workHref} local={openWork}>
             {t("projectOverview.openPlan")}
-          </Link>
+          </OverviewLink>
         </p>
       ) : null}
 
@@ -181,9 +208,9 @@ export function ProjectOverviewPage(props: ProjectOverviewPageProps) {
       <Card className="flex flex-col gap-3 p-4">
         <div className="flex items-center justify-between">
           <h3 className="font-semibold">{t("projectOverview.whereTitle")}</h3>
-          <Link className="text-sm text-primary hover:underline" to={data.workHref}>
+          <OverviewLink className="text-sm text-primary hover:underline" to={data.workHref} local={openWork}>
             {t(plan ? "projectOverview.openPlan" : "projectOverview.openBoard")}
-          </Link>
+          </OverviewLink>
         </div>
         <Distribution overview={overview} />
         <h4 className="text-sm font-medium">{t("projectOverview.upcomingTitle")}</h4>
@@ -196,16 +223,16 @@ export function ProjectOverviewPage(props: ProjectOverviewPageProps) {
           <ul className="flex flex-col gap-1" data-testid="overview-upcoming">
             {overview.upcoming.slice(0, 4).map((row) => (
               <li key={row.id}>
-                <TaskLink
+                <OverviewLink
                   className="flex items-center gap-2 text-sm hover:underline"
                   to={taskHref(row)}
-                  taskId={row.id}
-                  onOpenTask={openInPlace(row)}
+                  local={openLocally(row)}
+                  inPlace={openInPlace(row)}
                 >
                   <span className="size-2 rounded-full" style={{ backgroundColor: colorOf(row) }} aria-hidden />
                   <span className="flex-1">{row.name}</span>
                   <span className="text-muted-foreground">{shortDate(row.end_date)}</span>
-                </TaskLink>
+                </OverviewLink>
               </li>
             ))}
           </ul>
@@ -229,11 +256,11 @@ export function ProjectOverviewPage(props: ProjectOverviewPageProps) {
           <ul className="flex flex-col gap-1" data-testid="overview-attention">
             {overview.attention.map((row) => (
               <li key={row.id}>
-                <TaskLink
+                <OverviewLink
                   className="text-sm hover:underline"
                   to={taskHref(row)}
-                  taskId={row.id}
-                  onOpenTask={openInPlace(row)}
+                  local={openLocally(row)}
+                  inPlace={openInPlace(row)}
                 >
                   {row.task_number ? `#${row.task_number} ` : ""}
                   {row.name}
@@ -242,7 +269,7 @@ export function ProjectOverviewPage(props: ProjectOverviewPageProps) {
                     {row.detail || overview.distribution.find((entry) => entry.id === row.boardColumn)?.title || ""}
                     {row.end_date ? " · " + shortDate(row.end_date) : ""}
                   </span>
-                </TaskLink>
+                </OverviewLink>
               </li>
             ))}
           </ul>

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { BrowserRouter } from "react-router";
-import { describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { fakeBackendClient, fakeTables, type RecordedQuery } from "@/test/fakeBackend";
 import { openBoardWindow } from "@/test/boardWindows";
 import { LocaleProvider } from "@/platform/i18n/locale";
@@ -47,7 +47,16 @@ const TASK = {
   task_tags: [],
   task_dependencies: [],
 };
-const ROWS: Record<string, unknown[]> = { projects: [PROJECT], tasks: [TASK] };
+const ROWS: Record<string, unknown[]> = { projects: [PROJECT], tasks: [TASK], project_plans: [] };
+/** A plan still to approve, one phase long: the overview asks for its approval, linked to that phase. */
+const DRAFT_PLAN = {
+  id: "plan-1",
+  project_id: "p1",
+  version: 1,
+  status: "draft",
+  worker_error: null,
+  document: { phases: [{ key: "f1", title: "Fondamenta", endDate: "2099-02-01", tasks: [] }], deadline: null },
+};
 
 /** One project with one open task; every other read finds nothing. */
 function answer(query: RecordedQuery) {
@@ -132,5 +141,49 @@ describe("the project page in a tear-off board window", () => {
     await waitFor(() => expect(screen.getByTestId("project-page").dataset.projectView).toBe("plan"));
     expect(query().get("task")).toBeNull();
     expect(query().get("boardWindow")).toBe(WINDOW);
+  });
+
+  describe("the overview's links switch the page's view, the window keeping its address", () => {
+    afterEach(() => {
+      ROWS.project_plans = [];
+    });
+    const viewShown = () => screen.getByTestId("project-page").dataset.projectView;
+    const backToOverview = async () => {
+      fireEvent.click(within(screen.getByTestId("project-view-switcher")).getByRole("button", { name: "Progetto" }));
+      await waitFor(() => expect(viewShown()).toBe("project"));
+    };
+
+    it("opens the board from its section and a task row even on a modified click", async () => {
+      await openProjectInBoardWindow();
+      fireEvent.click(await screen.findByRole("link", { name: "Apri Board" }));
+      await screen.findByTestId("board-page");
+      expect(viewShown()).toBe("kanban");
+      expect(window.location.pathname).toBe("/board-window");
+
+      await backToOverview();
+      const upcoming = await screen.findByTestId("overview-upcoming");
+      fireEvent.click(within(upcoming).getByRole("link", { name: /Tetto/ }), { ctrlKey: true });
+      await waitFor(() => expect(viewShown()).toBe("kanban"));
+      expect(window.location.pathname).toBe("/board-window");
+      expect(query().get("task")).toBe("t1");
+      expect(query().get("boardWindow")).toBe(WINDOW);
+    });
+
+    it("opens the plan from its section and a plan item at its phase's anchor", async () => {
+      ROWS.project_plans = [DRAFT_PLAN];
+      await openProjectInBoardWindow();
+      const attention = await screen.findByTestId("overview-attention");
+      fireEvent.click(within(attention).getByRole("link", { name: /Approva piano/ }));
+      await waitFor(() => expect(viewShown()).toBe("plan"));
+      expect(window.location.pathname).toBe("/board-window");
+      expect(window.location.hash).toBe("#plan-phase-f1");
+      expect(query().get("boardWindow")).toBe(WINDOW);
+
+      await backToOverview();
+      const [sectionLink] = await screen.findAllByRole("link", { name: "Apri Plan" });
+      fireEvent.click(sectionLink, { shiftKey: true });
+      await waitFor(() => expect(viewShown()).toBe("plan"));
+      expect(window.location.pathname).toBe("/board-window");
+    });
   });
 });

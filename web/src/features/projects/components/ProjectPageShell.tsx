@@ -235,7 +235,8 @@ export function ProjectPageShell({
                 ownerIds={members.members.filter((member) => member.role === "owner").map((member) => member.user_id)}
                 onOpenDescription={() => page.setDialog("description")}
                 onOpenMembers={() => page.setDialog("members")}
-                onOpenTask={boardWindow ? boardWindow.openTask : setOverviewTaskId}
+                onOpenTask={boardWindow ? undefined : setOverviewTaskId}
+                localNavigation={boardWindow ?? undefined}
               />
             }
           />

@@ -1,11 +1,12 @@
 import { useCallback, useState } from "react";
-import { useSearchParams } from "react-router";
-import { queryForView, type ProjectView } from "../model/projectViews";
+import { useLocation, useNavigate } from "react-router";
+import { planPhaseAnchor, queryForView, type ProjectView } from "../model/projectViews";
 
 export interface BoardWindowView {
   view: ProjectView;
   select(view: ProjectView): void;
   openTask(taskId: string): void;
+  openPlanPhase(phaseKey: string): void;
 }
 
 /**
@@ -15,28 +16,32 @@ export interface BoardWindowView {
  */
 export function useBoardWindowView(): BoardWindowView {
   const [view, setView] = useState<ProjectView>("project");
-  const [, setParams] = useSearchParams();
-  const select = useCallback(
-    (target: ProjectView) => {
-      setParams((current) => new URLSearchParams(queryForView(current.toString(), view, target)), { replace: true });
+  const navigate = useNavigate();
+  const { search } = useLocation();
+  // Only the query and the anchor change: the path names the window.
+  const show = useCallback(
+    (target: ProjectView, query: string, anchor = "") => {
+      navigate({ search: query, hash: anchor }, { replace: true });
       setView(target);
     },
-    [setParams, view],
+    [navigate],
+  );
+  const select = useCallback(
+    (target: ProjectView) => show(target, queryForView(search, view, target)),
+    [show, search, view],
   );
   // A task opened from the overview shows on the board, selected there.
   const openTask = useCallback(
     (taskId: string) => {
-      setParams(
-        (current) => {
-          const next = new URLSearchParams(current);
-          next.set("task", taskId);
-          return next;
-        },
-        { replace: true },
-      );
-      setView("kanban");
+      const next = new URLSearchParams(search);
+      next.set("task", taskId);
+      show("kanban", "?" + next.toString());
     },
-    [setParams],
+    [show, search],
   );
-  return { view, select, openTask };
+  const openPlanPhase = useCallback(
+    (phaseKey: string) => show("plan", queryForView(search, view, "plan"), planPhaseAnchor(phaseKey)),
+    [show, search, view],
+  );
+  return { view, select, openTask, openPlanPhase };
 }

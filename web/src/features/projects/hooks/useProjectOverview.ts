@@ -13,7 +13,7 @@ import { useTranslate } from "@/platform/i18n/locale";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { boardOverview, boardOverviewStatus, placeAwaitingApproval, type ProjectOverview } from "../model/overview";
 import { planOverview, planOverviewStatus, type PlanOverviewTask } from "../model/planOverview";
-import { projectPagePath, taskLinkPath } from "../model/projectViews";
+import { planPhaseAnchor, projectPagePath, taskLinkPath, type ProjectView } from "../model/projectViews";
 import { usePlanSummary } from "./usePlanSummary";
 
 const APPROVAL_COLUMN_COLOR = "#c9a35c";
@@ -88,10 +88,12 @@ export function useProjectOverview(projectId: string, routeActive = true) {
   }, [tasks, allTasks, approvals, columns.defs, columns.agentMap, today, approvalTitle, summary]);
 
   const hasPlan = summary.plan !== null;
+  // The section's work: the plan when there is one, else the board.
+  const workView: ProjectView = hasPlan ? "plan" : "kanban";
   const taskLink = useCallback(
     (taskId: string, phaseKey?: string) =>
       phaseKey
-        ? projectPagePath(projectId, "plan") + "#plan-phase-" + encodeURIComponent(phaseKey)
+        ? projectPagePath(projectId, "plan") + "#" + planPhaseAnchor(phaseKey)
         : taskLinkPath(projectId, taskId, isDesktopApp()),
     [projectId],
   );
@@ -107,7 +109,8 @@ export function useProjectOverview(projectId: string, routeActive = true) {
     status: hasPlan ? planOverviewStatus(overview) : boardOverviewStatus(overview),
     today,
     tasks,
-    workHref: projectPagePath(projectId, hasPlan ? "plan" : "kanban"),
+    workView,
+    workHref: projectPagePath(projectId, workView),
     taskLink,
     loading: store.loading || columns.loading || summary.loading,
     error: store.error || summary.error,

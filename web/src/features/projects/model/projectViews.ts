@@ -34,6 +34,11 @@ export function projectPagePath(projectId: string, view: ProjectView = "kanban")
   return "/projects/" + encodeURIComponent(projectId) + SUFFIX_OF_VIEW[view];
 }
 
+/** The anchor of a plan phase on the plan view, without its "#". */
+export function planPhaseAnchor(phaseKey: string): string {
+  return "plan-phase-" + encodeURIComponent(phaseKey);
+}
+
 /** Where a task opens from a list: its board in the desktop application, its Gantt page in a browser. */
 export function taskLinkPath(projectId: string, taskId: string, desktop: boolean): string {
   return projectPagePath(projectId, desktop ? "kanban" : "gantt") + "?task=" + encodeURIComponent(taskId);
