@@ -13,6 +13,7 @@ import { TooltipProvider } from "@/ui/kit/Tooltip";
 import { EnvironmentGate, prepareWorkspacePath } from "@/features/workspace";
 import { TaskRequestServer } from "@/features/task-widget";
 import { useAgentRuntimeResume, useBoardWindowRuntimeSync } from "@/features/agent-runtime";
+import { MainWindowOpenRequests } from "@/features/board";
 import { DesktopRunnerServiceHost } from "@/features/runner-service";
 import { RunnerPickerHost, TaskQueueRunHost } from "@/features/task-runs";
 import { RunAppHost } from "@/features/run-app";
@@ -53,6 +54,7 @@ function RootBody() {
             <DesktopRunnerServiceHost />
             <TaskQueueRunHost />
             <TaskRequestServer />
+            <MainWindowOpenRequests />
             <TooltipProvider>
               <AppRoutes />
               <AgentRequestHost />

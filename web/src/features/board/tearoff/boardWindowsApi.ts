@@ -10,6 +10,7 @@ import {
   boardWindowOwner,
   boardWindowsKey,
   boardWindowsScope,
+  forgetBoard,
   markWindowReady,
   MAIN_WINDOW,
   parseBoardWindowsState,
@@ -241,4 +242,17 @@ export async function bringTearOffBoardForward(
   const key = boardWindowsKey(boardWindowsScope(owner.userId, owner.accountId));
   if (boardWindowOwner(readBoardWindowsState(key), boardId, Date.now()) === MAIN_WINDOW) return false;
   return focusBoardWindow(key, boardId);
+}
+
+/**
+ * A deleted project's board leaves the board windows of this user and
+ * account: its tab goes, and a window left with no board closes itself.
+ */
+export async function forgetTearOffBoard(
+  owner: { userId: string | null; accountId: string | null },
+  boardId: string,
+): Promise<void> {
+  if (!isDesktopApp()) return;
+  const key = boardWindowsKey(boardWindowsScope(owner.userId, owner.accountId));
+  await updateBoardWindowsState(key, (state) => forgetBoard(state, boardId));
 }

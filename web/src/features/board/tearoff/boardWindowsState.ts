@@ -166,6 +166,13 @@ export function releaseWindow(state: BoardWindowsState, windowId: string): Board
   return { windows, boards };
 }
 
+/** A board that is gone for good (its project was deleted) leaves the state; its window keeps its other boards. */
+export function forgetBoard(state: BoardWindowsState, boardId: string): BoardWindowsState {
+  const boards = { ...state.boards };
+  delete boards[boardId];
+  return { ...state, boards };
+}
+
 /** A window's sign of life: its title from its boards, the time and where it is on screen. */
 export function heartbeat(
   state: BoardWindowsState,

@@ -80,12 +80,16 @@ vi.mock("@/features/ai-chats", async (importOriginal) => ({
 const { ProjectPageShell } = await import("./ProjectPageShell");
 const { AccountColumnsProvider } = await import("@/features/tasks");
 const { projectLocalPaths } = await import("../settings");
+const { OPEN_IN_MAIN_WINDOW_EVENT } = await import("@/features/board");
 
 const WINDOW = "board-1";
 
 /** A tear-off window that holds the project's board, showing its page. */
 async function openProjectInBoardWindow() {
-  await openBoardWindow(WINDOW, [{ id: "p1", projectId: "p1", title: "Cantiere" }], { userId: "u1", accountId: "a1" });
+  const shell = await openBoardWindow(WINDOW, [{ id: "p1", projectId: "p1", title: "Cantiere" }], {
+    userId: "u1",
+    accountId: "a1",
+  });
   // With its folder set, no notice about a missing one comes over the page.
   await writePersistedSetting(projectLocalPaths, { p1: "/home/anna/cantiere" }, "u1");
   render(
@@ -99,14 +103,14 @@ async function openProjectInBoardWindow() {
       </TooltipProvider>
     </LocaleProvider>,
   );
-  return await screen.findByTestId("project-page");
+  return { page: await screen.findByTestId("project-page"), shell };
 }
 
 const query = () => new URLSearchParams(window.location.search);
 
 describe("the project page in a tear-off board window", () => {
   it("starts at the overview and switches views in place, the window keeping its address", async () => {
-    const page = await openProjectInBoardWindow();
+    const { page } = await openProjectInBoardWindow();
     expect(page.dataset.projectView).toBe("project");
     const switcher = screen.getByTestId("project-view-switcher");
     expect(within(switcher).queryAllByRole("link")).toEqual([]);
@@ -183,6 +187,42 @@ describe("the project page in a tear-off board window", () => {
       const [sectionLink] = await screen.findAllByRole("link", { name: "Apri Plan" });
       fireEvent.click(sectionLink, { shiftKey: true });
       await waitFor(() => expect(viewShown()).toBe("plan"));
+      expect(window.location.pathname).toBe("/board-window");
+    });
+  });
+
+  describe("what belongs to the workspace leaves the window's address alone", () => {
+    const switchTo = async (name: string) => {
+      fireEvent.click(within(screen.getByTestId("project-view-switcher")).getByRole("button", { name }));
+      await screen.findByRole("group", { name: "Strumenti progetto" });
+    };
+
+    it("opens the git tree in the main window", async () => {
+      const { shell } = await openProjectInBoardWindow();
+      await switchTo("Board");
+      const tools = screen.getByRole("group", { name: "Strumenti progetto" });
+      expect(within(tools).queryByRole("link")).toBeNull();
+      fireEvent.click(within(tools).getByRole("button", { name: /Plinthwick Tree/ }));
+      await waitFor(() =>
+        expect(shell.sent).toContainEqual({
+          label: "main",
+          event: OPEN_IN_MAIN_WINDOW_EVENT,
+          payload: "/projects/p1/git",
+        }),
+      );
+      expect(window.location.pathname).toBe("/board-window");
+    });
+
+    it("takes a deleted project's board out of the window instead of showing the dashboard there", async () => {
+      const { shell } = await openProjectInBoardWindow();
+      fireEvent.keyDown(screen.getByRole("button", { name: "Altro" }), { key: "Enter" });
+      fireEvent.click(await screen.findByRole("menuitem", { name: "Elimina progetto" }));
+      const dialog = await screen.findByTestId("delete-project-dialog");
+      fireEvent.change(within(dialog).getByRole("textbox"), { target: { value: "Cantiere" } });
+      fireEvent.click(within(dialog).getByRole("button", { name: "Elimina progetto" }));
+      const boardsOf = () =>
+        JSON.parse(shell.store.read("plinthwick.board-windows.u1:a1") ?? "{}").boards as Record<string, unknown>;
+      await waitFor(() => expect(boardsOf()).not.toHaveProperty("p1"));
       expect(window.location.pathname).toBe("/board-window");
     });
   });

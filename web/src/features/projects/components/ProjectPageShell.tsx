@@ -34,7 +34,7 @@ import { mergeClassNames } from "@/ui/mergeClassNames";
 import { useProjectPageActions } from "../hooks/useProjectPageActions";
 import { tasksToCsvRows } from "../model/projectCsv";
 import { projectLocalPaths } from "../settings";
-import { VIEW_LABEL_KEYS, type ProjectView } from "../model/projectViews";
+import { projectGitPath, VIEW_LABEL_KEYS, type ProjectView } from "../model/projectViews";
 import {
   projectSidePanel,
   projectSidePanelsVersion,
@@ -52,6 +52,7 @@ import { ProjectOverviewPage } from "./ProjectOverviewPage";
 import { ProjectSettingsDialog } from "./ProjectSettingsDialog";
 import { ProjectToolsGroup } from "./ProjectToolsGroup";
 import { ProjectViewSwitcher } from "./ProjectViewSwitcher";
+import { useBoardWindowExits } from "../hooks/useBoardWindowExits";
 import { useBoardWindowView } from "../hooks/useBoardWindowView";
 import { usePageControls } from "../hooks/usePageControls";
 
@@ -93,7 +94,8 @@ export function ProjectPageShell({
   const boardWindow = pathname === BOARD_WINDOW_PATH ? local : null;
   const view = boardWindow ? boardWindow.view : routeView;
   const { user, currentAccount, isAccountOwner } = useAuth();
-  const page = useProjectPageActions(projectId, onProjectDeleted);
+  const boardWindowExits = useBoardWindowExits(projectId);
+  const page = useProjectPageActions(projectId, onProjectDeleted, boardWindow ? boardWindowExits : undefined);
   const members = useProjectMembers(projectId, user?.id ?? null, isAccountOwner);
   const panels = useSidePanels();
   const wide = useWideScreen();
@@ -190,6 +192,7 @@ export function ProjectPageShell({
               controls={controls}
               chatOpen={side === "chat"}
               onToggleChat={panels.chat ? () => toggle("chat") : null}
+              onOpenTree={boardWindow ? () => boardWindowExits.openPage(projectGitPath(projectId)) : undefined}
             />
           ) : panels.chat ? (
             <Button size="sm" variant={side === "chat" ? "secondary" : "ghost"} onClick={() => toggle("chat")}>

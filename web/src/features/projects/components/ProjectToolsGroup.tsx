@@ -3,6 +3,7 @@ import { GitBranch, MessagesSquare, Redo2, SquareCheck, Undo2 } from "lucide-rea
 import type { PageControls } from "@/features/board";
 import { useTranslate } from "@/platform/i18n/locale";
 import { Button } from "@/ui/kit";
+import { projectGitPath } from "../model/projectViews";
 
 /** The board and Gantt views' tools: selection, chat, history and the git workspace of the project. */
 export function ProjectToolsGroup({
@@ -10,11 +11,14 @@ export function ProjectToolsGroup({
   controls,
   chatOpen,
   onToggleChat,
+  onOpenTree,
 }: {
   projectId: string;
   controls: PageControls | null;
   chatOpen: boolean;
   onToggleChat: (() => void) | null;
+  /** Shows the git tree elsewhere; without it the button is a link to the tree's page. */
+  onOpenTree?: () => void;
 }) {
   const t = useTranslate();
   const canWrite = controls?.canWrite ?? false;
@@ -62,12 +66,19 @@ export function ProjectToolsGroup({
         <Redo2 className="size-4" />
         {t("projectPage.redo")}
       </Button>
-      <Button size="sm" variant="ghost" asChild>
-        <Link to={`/projects/${projectId}/git`}>
+      {onOpenTree ? (
+        <Button size="sm" variant="ghost" onClick={onOpenTree}>
           <GitBranch className="size-4" />
           {t("projectPage.tree")}
-        </Link>
-      </Button>
+        </Button>
+      ) : (
+        <Button size="sm" variant="ghost" asChild>
+          <Link to={projectGitPath(projectId)}>
+            <GitBranch className="size-4" />
+            {t("projectPage.tree")}
+          </Link>
+        </Button>
+      )}
     </div>
   );
 }

@@ -14,10 +14,26 @@ function messageOf(failure: unknown, fallbackKey: string, t: (key: string) => st
   return failure instanceof Error && failure.message ? failure.message : t(fallbackKey);
 }
 
-/** The project a page shows and the actions on the project itself: delete, duplicate, save as template. */
-export function useProjectPageActions(projectId: string, onProjectDeleted?: (id: string) => void) {
+/** Where the page goes once an action is done: a page of the application, or away from a deleted project. */
+export interface ProjectPageExits {
+  openPage(path: string): void;
+  leaveDeletedProject(): void;
+}
+
+/**
+ * The project a page shows and the actions on the project itself: delete,
+ * duplicate, save as template. By default the page's own window moves on;
+ * `exits` sends it elsewhere.
+ */
+export function useProjectPageActions(
+  projectId: string,
+  onProjectDeleted?: (id: string) => void,
+  exits?: ProjectPageExits,
+) {
   const t = useTranslate();
   const navigate = useNavigate();
+  const openPage = exits ? exits.openPage : (path: string) => void navigate(path);
+  const leaveDeletedProject = exits ? exits.leaveDeletedProject : () => void navigate("/dashboard", { replace: true });
   const { currentAccount } = useAuth();
   const accountRef = useRef(currentAccount?.id ?? null);
   accountRef.current = currentAccount?.id ?? null;
@@ -47,7 +63,7 @@ export function useProjectPageActions(projectId: string, onProjectDeleted?: (id:
       }
       setDialog(null);
       toast.success(t("projectActions.deleted"));
-      navigate("/dashboard", { replace: true });
+      leaveDeletedProject();
       onProjectDeleted?.(projectId);
     });
 
@@ -59,7 +75,7 @@ export function useProjectPageActions(projectId: string, onProjectDeleted?: (id:
         setDialog(null);
         toast.success(t("projectActions.duplicated"));
         // A copy made for an account the person has since left is reported, not opened.
-        if (accountAtStart === accountRef.current) navigate(projectPagePath(id));
+        if (accountAtStart === accountRef.current) openPage(projectPagePath(id));
       } catch (failure) {
         toast.error(messageOf(failure, "projectActions.duplicateFailed", t));
       }

@@ -34,6 +34,11 @@ export function projectPagePath(projectId: string, view: ProjectView = "kanban")
   return "/projects/" + encodeURIComponent(projectId) + SUFFIX_OF_VIEW[view];
 }
 
+/** The page of the project's git tree. */
+export function projectGitPath(projectId: string): string {
+  return "/projects/" + encodeURIComponent(projectId) + "/git";
+}
+
 /** The anchor of a plan phase on the plan view, without its "#". */
 export function planPhaseAnchor(phaseKey: string): string {
   return "plan-phase-" + encodeURIComponent(phaseKey);
