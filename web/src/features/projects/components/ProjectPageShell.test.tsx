@@ -67,7 +67,11 @@ function answer(query: RecordedQuery) {
 const tables = fakeTables(answer);
 vi.mock("@/platform/backend/client", async (importOriginal) => ({
   ...(await importOriginal<typeof import("@/platform/backend/client")>()),
-  backendClient: fakeBackendClient(tables, "u1"),
+  backendClient: {
+    ...fakeBackendClient(tables, "u1"),
+    // A duplicate is made as project "p2"; no other procedure answers anything.
+    rpc: async (name: string) => ({ data: name === "duplicate_project" ? { id: "p2" } : null, error: null }),
+  },
 }));
 
 // The selected task's chat is its own view with its own tests.
@@ -213,10 +217,25 @@ describe("the project page in a tear-off board window", () => {
       expect(window.location.pathname).toBe("/board-window");
     });
 
+    const chooseInMenu = async (item: string) => {
+      fireEvent.keyDown(screen.getByRole("button", { name: "Altro" }), { key: "Enter" });
+      fireEvent.click(await screen.findByRole("menuitem", { name: item }));
+    };
+
+    it("opens a duplicated project in the main window", async () => {
+      const { shell } = await openProjectInBoardWindow();
+      await chooseInMenu("Duplica progetto");
+      const dialog = await screen.findByTestId("duplicate-project-dialog");
+      fireEvent.click(within(dialog).getByRole("button", { name: "Duplica" }));
+      await waitFor(() =>
+        expect(shell.sent).toContainEqual({ label: "main", event: OPEN_IN_MAIN_WINDOW_EVENT, payload: "/projects/p2" }),
+      );
+      expect(window.location.pathname).toBe("/board-window");
+    });
+
     it("takes a deleted project's board out of the window instead of showing the dashboard there", async () => {
       const { shell } = await openProjectInBoardWindow();
-      fireEvent.keyDown(screen.getByRole("button", { name: "Altro" }), { key: "Enter" });
-      fireEvent.click(await screen.findByRole("menuitem", { name: "Elimina progetto" }));
+      await chooseInMenu("Elimina progetto");
       const dialog = await screen.findByTestId("delete-project-dialog");
       fireEvent.change(within(dialog).getByRole("textbox"), { target: { value: "Cantiere" } });
       fireEvent.click(within(dialog).getByRole("button", { name: "Elimina progetto" }));
