@@ -26,10 +26,12 @@ export { preloadProjectBoard, useBoardData, useKanbanTasks, useToday } from "./h
 export {
   createWithColumnAgent,
   entryAllowed as columnEntryAllowed,
+  enterNewTaskColumn,
   failureText,
   moveWithColumnAgent,
   useBoardActions,
   type ColumnCreateOptions,
+  type ColumnEntryScope,
 } from "./hooks/useBoardActions";
 export { useTaskParam } from "./hooks/useTaskParam";
 export { useBoardSelection } from "./hooks/useBoardSelection";

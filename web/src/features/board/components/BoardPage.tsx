@@ -242,6 +242,7 @@ function BoardPage({
   const newTask = useBoardNewTask({
     accountId,
     projects: scope?.kind === "account" ? data.projects : undefined,
+    config: columns.agentMap,
     addCreated: actions.addCreated,
   });
   const createTask = (welcome = false) => newTask.open(scope?.kind === "project" ? scope.projectId : null, welcome);

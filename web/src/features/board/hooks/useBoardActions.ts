@@ -11,6 +11,7 @@ import {
   normalizeColumnKey,
   progressForColumn,
   type AccountColumnsValue,
+  type BoardColumnConfig,
   type BoardMoveResult,
   type BoardStates,
   type ColumnAgentQueue,
@@ -76,6 +77,28 @@ export function createWithColumnAgent(args: Omit<CreateTaskArgs, "queueColumnAge
 /** Sends a task into a column (a new task from no column) and runs the column's entry step. */
 export function moveWithColumnAgent(args: Omit<MoveToColumnArgs, "queueColumnAgent">): Promise<BoardMoveResult> {
   return moveTaskToColumn({ ...args, queueColumnAgent });
+}
+
+export interface ColumnEntryScope {
+  accountId: string;
+  projectId: string;
+  config: BoardColumnConfig;
+}
+
+/**
+ * A new task enters its column as a move from no column, so the column's
+ * entry step (its agent queued) runs once. A failed move is told; the task
+ * stays as created.
+ */
+export async function enterNewTaskColumn(scope: ColumnEntryScope, task: SavedTask, column: string): Promise<SavedTask> {
+  if (!task.id) return task;
+  try {
+    const moved = await moveWithColumnAgent({ ...scope, taskId: task.id, fromColumn: null, toColumn: column });
+    return { ...task, status: moved.board.column_id, sort_order: moved.board.sort_order };
+  } catch (failure) {
+    toast.error(failureText(failure, "tasks.saveColumnFailed"));
+    return task;
+  }
 }
 
 /**

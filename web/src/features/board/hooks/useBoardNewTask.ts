@@ -1,16 +1,20 @@
 import { useCallback, useState } from "react";
 import { useNewTaskAuthor, useNewTaskDialog, type NewTaskHandover } from "@/features/new-task";
-import type { SavedTask } from "@/features/tasks";
+import type { BoardColumnConfig, SavedTask } from "@/features/tasks";
+import { enterNewTaskColumn } from "./useBoardActions";
 
 /**
- * The board's quick new-task dialog: a task made there shows on the board at
- * once and is a step of the board's undo history; "advanced" hands its draft
- * to the full editor, which creates the task when it is submitted.
+ * The board's quick new-task dialog: a task made there enters its column as a
+ * move from no column (so the column's agent is queued, as for any other way
+ * into it), shows on the board at once and is a step of the board's undo
+ * history; "advanced" hands its draft to the full editor, which creates the
+ * task when it is submitted.
  */
 export function useBoardNewTask(args: {
   accountId: string | null;
   /** The projects to choose among, on the workspace board. */
   projects?: ReadonlyArray<{ id: string; name: string }>;
+  config: BoardColumnConfig;
   addCreated(task: SavedTask): unknown;
 }) {
   const me = useNewTaskAuthor();
@@ -22,6 +26,14 @@ export function useBoardNewTask(args: {
     projects: args.projects,
     failureKey: fromWelcome ? "emptyProject.createFailed" : undefined,
     onCreated: args.addCreated,
+    enterColumn: (task, column) =>
+      args.accountId && task.project_id
+        ? enterNewTaskColumn(
+            { accountId: args.accountId, projectId: task.project_id, config: args.config },
+            task,
+            column,
+          )
+        : Promise.resolve(task),
     onAdvanced: setHandover,
   });
   const open = useCallback(

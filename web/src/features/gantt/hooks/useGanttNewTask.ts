@@ -1,30 +1,7 @@
 import { useCallback, useState } from "react";
-import { failureText, moveWithColumnAgent } from "@/features/board";
+import { enterNewTaskColumn } from "@/features/board";
 import { useNewTaskAuthor, useNewTaskDialog, type NewTaskHandover } from "@/features/new-task";
 import type { BoardColumnConfig, SavedTask } from "@/features/tasks";
-import { toast } from "@/features/toasts";
-
-export interface ColumnEntryScope {
-  accountId: string;
-  projectId: string;
-  config: BoardColumnConfig;
-}
-
-/**
- * A new task enters its column as a move from no column, so the column's
- * entry step (its agent queued) runs once. A failed move is told; the task
- * stays as created.
- */
-export async function enterNewTaskColumn(scope: ColumnEntryScope, task: SavedTask, column: string): Promise<SavedTask> {
-  if (!task.id) return task;
-  try {
-    const moved = await moveWithColumnAgent({ ...scope, taskId: task.id, fromColumn: null, toColumn: column });
-    return { ...task, status: moved.board.column_id, sort_order: moved.board.sort_order };
-  } catch (failure) {
-    toast.error(failureText(failure, "tasks.saveColumnFailed"));
-    return task;
-  }
-}
 
 /**
  * The Gantt's quick new-task dialog: a new activity (or sub-activity) made
