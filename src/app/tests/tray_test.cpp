@@ -36,6 +36,20 @@ bool is_png(const fs::path& path) {
     return std::string(magic, 4) == "\x89PNG";
 }
 
+// The command name of a process, empty once it has gone. The bus lists
+// short-lived clients (each gdbus call is one), so the process can exit between
+// the listing and this read; libstdc++'s file streams throw on that read error.
+std::string process_command(const std::string& pid) {
+    std::FILE* file = std::fopen(("/proc/" + pid + "/comm").c_str(), "r");
+    if (!file) return "";
+    char name[64] = {};
+    bool read = std::fgets(name, sizeof name, file) != nullptr;
+    std::fclose(file);
+    std::string command = read ? name : "";
+    if (!command.empty() && command.back() == '\n') command.pop_back();
+    return command;
+}
+
 std::string command_output(const std::string& command) {
     std::string output;
     if (FILE* pipe = ::popen((command + " 2>&1").c_str(), "r")) {
@@ -91,9 +105,7 @@ protected:
                 name);
             std::smatch match;
             if (!std::regex_search(answer, match, pid)) continue;
-            std::string command;
-            std::ifstream("/proc/" + match[1].str() + "/comm") >> command;
-            if (command.rfind("plinthwick-offi", 0) == 0) found.push_back(name);
+            if (process_command(match[1].str()).rfind("plinthwick-offi", 0) == 0) found.push_back(name);
         }
         return found;
     }
