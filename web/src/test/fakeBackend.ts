@@ -45,13 +45,20 @@ export function stepArgs(query: RecordedQuery, method: string): unknown[] | unde
   return query.steps.find(([name]) => name === method)?.slice(1);
 }
 
+type RpcAnswer = { data: unknown; error: unknown };
+
 /**
  * A backend client for a rendered page: table queries go to `tables`, RPCs
- * answer nothing, realtime channels never deliver and `userId` is signed in.
+ * go to `rpc` (by default they answer nothing), realtime channels never
+ * deliver and `userId` is signed in.
  */
-export function fakeBackendClient(tables: { from(table: string): unknown }, userId = "me") {
+export function fakeBackendClient(
+  tables: { from(table: string): unknown },
+  userId = "me",
+  rpc: (name: string) => Promise<RpcAnswer> = async () => ({ data: null, error: null }),
+) {
   return {
-    rpc: async () => ({ data: null, error: null }),
+    rpc,
     from: (table: string) => tables.from(table),
     channel: () => ({
       on() {

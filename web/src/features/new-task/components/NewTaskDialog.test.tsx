@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
-import { fakeTables } from "@/test/fakeBackend";
+import { fakeBackendClient, fakeTables } from "@/test/fakeBackend";
 import { LocaleProvider } from "@/platform/i18n/locale";
 import type { NewTaskDialogProps, NewTaskHandover } from "./NewTaskDialog";
 
@@ -19,29 +19,13 @@ const tables = fakeTables((query) => ({
 const rpcCalls: string[] = [];
 vi.mock("@/platform/backend/client", async (importOriginal) => ({
   ...(await importOriginal<typeof import("@/platform/backend/client")>()),
-  backendClient: {
-    rpc: async (name: string) => {
-      rpcCalls.push(name);
-      // Neither a review nor an approval: the dialog may create at once.
-      return name === "get_task_draft_review_context"
-        ? { data: { approval_required: false, ai_review_required: false }, error: null }
-        : { data: null, error: null };
-    },
-    from: (table: string) => tables.from(table),
-    channel: () => ({
-      on() {
-        return this;
-      },
-      subscribe() {
-        return this;
-      },
-    }),
-    removeChannel: () => undefined,
-    auth: {
-      getSession: async () => ({ data: { session: { user: { id: "me" } } } }),
-      onAuthStateChange: () => ({ data: { subscription: { unsubscribe: () => undefined } } }),
-    },
-  },
+  backendClient: fakeBackendClient(tables, "me", async (name: string) => {
+    rpcCalls.push(name);
+    // Neither a review nor an approval: the dialog may create at once.
+    return name === "get_task_draft_review_context"
+      ? { data: { approval_required: false, ai_review_required: false }, error: null }
+      : { data: null, error: null };
+  }),
 }));
 vi.mock("@/features/toasts", () => ({ toast: { error: vi.fn(), success: vi.fn(), warning: vi.fn(), info: vi.fn() } }));
 
