@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { agentErrorMessage } from "@/features/agents";
 import { useAuth } from "@/features/auth";
 import { PROJECT_PLAN_CHANGED_EVENT } from "@/features/project-plan";
@@ -70,10 +70,14 @@ export function usePlanSummary(projectId: string, enabled: boolean) {
 
   const refresh = useCallback(() => reload.current(), []);
   const current = key !== null && state.key === key;
-  return {
-    ...(current ? state.data : EMPTY),
-    error: current ? state.error : null,
-    loading: key !== null && !current,
-    refresh,
-  };
+  // One object per answer: the overview is recomputed from it, which must not happen on every render.
+  return useMemo(
+    () => ({
+      ...(current ? state.data : EMPTY),
+      error: current ? state.error : null,
+      loading: key !== null && !current,
+      refresh,
+    }),
+    [current, state, key, refresh],
+  );
 }
