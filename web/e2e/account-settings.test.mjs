@@ -119,8 +119,17 @@ describe("account backup", () => {
     await preview.getByText("2 progetti nel file").waitFor();
     await page.getByRole("button", { name: "Importa i progetti" }).click();
     // The import is one transaction over both projects; on a busy machine it
-    // can take longer than a click's usual wait.
-    await page.waitForURL((url) => url.pathname === "/dashboard", { timeout: 60_000 });
+    // can take longer than a click's usual wait. A refusal shows an error
+    // toast instead of leaving for the dashboard: its text is the failure.
+    const refusal = page.locator('[data-sonner-toast][data-type="error"]').first();
+    const failure = await Promise.race([
+      page.waitForURL((url) => url.pathname === "/dashboard", { timeout: 60_000 }).then(() => null),
+      refusal.waitFor({ timeout: 60_000 }).then(() => refusal.innerText()),
+    ]).catch(async (error) => {
+      const importing = (await page.getByText("Importazione di 2 progetti…").count()) > 0;
+      throw new Error(`${error.message}\nstill importing: ${importing}; page at ${page.url()}`);
+    });
+    assert.equal(failure, null, `the import was refused: ${failure}`);
     await page.getByText("2 progetti importati").waitFor();
 
     const imported = await projectsOf(other);

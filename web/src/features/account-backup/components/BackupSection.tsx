@@ -81,7 +81,7 @@ export function BackupSection() {
   };
 
   const importAll = async () => {
-    if (!preview || preview.errors.length > 0) return toast.error("File non valido");
+    if (!preview || preview.errors.length > 0) return toast.error(t("account.invalidFile"));
     if (!user || !currentAccount) return toast.error(t("errors.noActiveAccount"));
     setWork("importing");
     try {

@@ -29,6 +29,7 @@ export const de: TextsOf<typeof it> = {
     importingAll: "{{total}} Projekte werden importiert…",
     importDone: "{{count}} Projekte importiert",
     importFailed: "Import fehlgeschlagen",
+    invalidFile: "Ungültige Datei",
   },
   projects: { readFileFailed: "Die Datei konnte nicht gelesen werden" },
 };

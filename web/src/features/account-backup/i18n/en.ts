@@ -29,6 +29,7 @@ export const en: TextsOf<typeof it> = {
     importingAll: "Importing {{total}} projects…",
     importDone: "{{count}} projects imported",
     importFailed: "Import failed",
+    invalidFile: "Invalid file",
   },
   projects: { readFileFailed: "The file could not be read" },
 };

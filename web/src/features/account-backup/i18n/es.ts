@@ -29,6 +29,7 @@ export const es: TextsOf<typeof it> = {
     importingAll: "Importando {{total}} proyectos…",
     importDone: "{{count}} proyectos importados",
     importFailed: "No se pudo importar",
+    invalidFile: "Archivo no válido",
   },
   projects: { readFileFailed: "No se pudo leer el archivo" },
 };

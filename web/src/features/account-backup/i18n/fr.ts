@@ -29,6 +29,7 @@ export const fr: TextsOf<typeof it> = {
     importingAll: "Importation de {{total}} projets…",
     importDone: "{{count}} projets importés",
     importFailed: "Échec de l’importation",
+    invalidFile: "Fichier non valide",
   },
   projects: { readFileFailed: "Impossible de lire le fichier" },
 };

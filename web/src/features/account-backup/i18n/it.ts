@@ -27,6 +27,7 @@ export const it = {
     importingAll: "Importazione di {{total}} progetti…",
     importDone: "{{count}} progetti importati",
     importFailed: "Importazione non riuscita",
+    invalidFile: "File non valido",
   },
   projects: { readFileFailed: "Impossibile leggere il file" },
 };
