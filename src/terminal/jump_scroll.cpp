@@ -28,10 +28,15 @@ bool JumpScroll::repaint_point(ElementKind kind) const {
 }
 
 std::string JumpScroll::take(std::string_view bytes, bool page_behind) {
-    std::string input = std::exchange(held_, {});
-    const std::size_t scanned = input.size();
-    input.append(bytes);
-    const std::string_view all(input);
+    // Output held back from the last read comes first; without any, the
+    // read is not copied.
+    std::string joined;
+    const std::size_t scanned = held_.size();
+    if (!held_.empty()) {
+        joined = std::exchange(held_, {});
+        joined.append(bytes);
+    }
+    const std::string_view all = joined.empty() ? bytes : std::string_view(joined);
     std::string out;
     std::size_t done = 0;  // drawn into our copy, and sent unless jumping
     std::size_t cut = 0;   // the last repaint point while jumping
@@ -70,10 +75,10 @@ std::string JumpScroll::take(std::string_view bytes, bool page_behind) {
 
     if (jumping_) {
         advance(cut, false);
-        held_ = input.substr(cut);
+        held_ = all.substr(cut);
         if (held_.size() > most_held) out += catch_up();
     } else {
-        advance(input.size(), true);
+        advance(all.size(), true);
     }
     if (resyncing_ && mirror_.scrolled_rows() - resync_from_ >= 2u * mirror_.size().rows) {
         in_step_ = true;

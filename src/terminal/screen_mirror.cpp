@@ -78,8 +78,8 @@ public:
 
     void next_row(const ScreenRow& row) {
         // A wrapped row is printed on from the full row above, so the page marks it wrapped too.
-        const bool continues = previous_ != nullptr && row.wrapped && previous_->cells.back().character != 0 &&
-                               !row.cells.empty() && row.cells.front().character != 0;
+        const bool continues = previous_ != nullptr && row.wrapped && row.width() > 0 &&
+                               previous_->at(previous_->width() - 1).character != 0 && row.at(0).character != 0;
         if (previous_ != nullptr && !continues) {
             // The new line the page scrolls in takes the pen's background.
             pen(CellPen{});
@@ -91,8 +91,8 @@ public:
             pen(CellPen{});
             out_ += "\x1b[2K";
         }
-        const std::size_t end = cells(row.cells);
-        if (on_old_row && keeps_mark && end > 0 && end < row.cells.size()) {
+        const std::size_t end = cells(row);
+        if (on_old_row && keeps_mark && end > 0 && end < row.width()) {
             pen(CellPen{});
             out_ += "\x1b[" + std::to_string(end + 1) + "G\x1b[K";
         }
@@ -102,11 +102,11 @@ public:
 
 private:
     // Returns the number of cells up to the last one not blank.
-    std::size_t cells(const std::vector<Cell>& cells) {
-        std::size_t end = cells.size();
-        while (end > 0 && cells[end - 1] == Cell{}) --end;
+    std::size_t cells(const ScreenRow& row) {
+        std::size_t end = row.width();
+        while (end > 0 && row.at(end - 1) == Cell{}) --end;
         for (std::size_t column = 0; column < end;) {
-            const Cell& cell = cells[column];
+            const Cell& cell = row.at(column);
             if (cell.character != 0) {
                 pen(cell.pen);
                 append_utf8(out_, cell.character);
@@ -114,8 +114,8 @@ private:
                 continue;
             }
             std::size_t run = 1;
-            while (column + run < end && cells[column + run].character == 0 &&
-                   cells[column + run].pen.background == cell.pen.background) {
+            while (column + run < end && row.at(column + run).character == 0 &&
+                   row.at(column + run).pen.background == cell.pen.background) {
                 ++run;
             }
             // Erased cells keep only their background, as the page erases.
@@ -248,7 +248,7 @@ void drop_output(const char*, std::size_t, void*) {}
 ScreenMirror::ScreenMirror(TerminalSize size, std::size_t scrollback_rows)
     : vterm_(vterm_new(size.rows, size.cols), vterm_free), size_(size), scrollback_rows_(scrollback_rows) {
     if (!vterm_) throw std::runtime_error("cannot create the terminal's screen copy");
-    rows_.assign(size.rows, blank_row());
+    rows_.assign(size.rows, ScreenRow(size.cols, Cell{}));
     vterm_set_utf8(vterm_.get(), 1);
     vterm_output_set_callback(vterm_.get(), drop_output, nullptr);
     VTermState* state = vterm_obtain_state(vterm_.get());
@@ -304,12 +304,14 @@ void ScreenMirror::stop_recording() {
     recording_ = false;
 }
 
-const ScreenRow& ScreenMirror::row(std::size_t index) const {
-    return rows_[(top_ + index) % rows_.size()];
+ScreenRow& ScreenMirror::row_at(int index) {
+    const std::size_t at = top_ + static_cast<std::size_t>(index);
+    return rows_[at < rows_.size() ? at : at - rows_.size()];
 }
 
-ScreenRow& ScreenMirror::row_at(int index) {
-    return rows_[(top_ + static_cast<std::size_t>(index)) % rows_.size()];
+const ScreenRow& ScreenMirror::row_at(int index) const {
+    const std::size_t at = top_ + static_cast<std::size_t>(index);
+    return rows_[at < rows_.size() ? at : at - rows_.size()];
 }
 
 Cell ScreenMirror::erased_cell() const {
@@ -318,17 +320,13 @@ Cell ScreenMirror::erased_cell() const {
     return cell;
 }
 
-ScreenRow ScreenMirror::blank_row() const {
-    return ScreenRow{std::vector<Cell>(size_.cols, erased_cell()), false};
-}
-
 void ScreenMirror::put(char32_t character, int width, int row, int column) {
     if (row < 0 || row >= size_.rows || column < 0 || column >= size_.cols) return;
     ScreenRow& target = row_at(row);
     if (wrap_pending_ && column == 0) target.wrapped = true;
-    target.cells[column] = Cell{character, pen_};
+    target.write(column) = Cell{character, pen_};
     for (int extra = 1; extra < width && column + extra < size_.cols; ++extra)
-        target.cells[column + extra] = Cell{0, pen_};
+        target.write(column + extra) = Cell{0, pen_};
     wrap_pending_ = column + width >= size_.cols;
     cursor_row_after_put_ = row;
 }
@@ -345,10 +343,10 @@ void ScreenMirror::scroll_up(int count) {
             }
             if (scrollback_rows_ > 0) recorded_.push_back(std::move(leaving));
             leaving = std::move(spare);
+            if (leaving.width() != size_.cols) leaving = ScreenRow(size_.cols, Cell{});
         }
-        leaving.cells.assign(size_.cols, erased_cell());
-        leaving.wrapped = false;
-        top_ = (top_ + 1) % rows_.size();
+        leaving.clear(erased_cell());
+        top_ = top_ + 1 < rows_.size() ? top_ + 1 : 0;
     }
 }
 
@@ -357,21 +355,25 @@ void ScreenMirror::erase(int start_row, int end_row, int start_column, int end_c
     if (wrap_pending_ && start_row == cursor_row_ && end_row == start_row + 1 && start_column == size_.cols - 1) return;
     for (int row = std::max(start_row, 0); row < std::min<int>(end_row, size_.rows); ++row) {
         ScreenRow& target = row_at(row);
-        for (int column = std::max(start_column, 0); column < std::min<int>(end_column, size_.cols); ++column) {
-            target.cells[column] = erased_cell();
+        if (start_column <= 0 && end_column >= size_.cols) {
+            target.clear(erased_cell());
+            continue;
         }
-        if (start_column <= 0 && end_column >= size_.cols) target.wrapped = false;
+        for (int column = std::max(start_column, 0); column < std::min<int>(end_column, size_.cols); ++column) {
+            target.write(column) = erased_cell();
+        }
     }
 }
 
 void ScreenMirror::move_cells(int dest_row, int dest_column, int src_row, int src_column, int rows, int columns) {
-    std::vector<std::vector<Cell>> copied;
+    std::vector<std::vector<Cell>> copied(rows);
     for (int row = 0; row < rows; ++row) {
-        const auto& cells = row_at(src_row + row).cells;
-        copied.emplace_back(cells.begin() + src_column, cells.begin() + src_column + columns);
+        for (int column = 0; column < columns; ++column)
+            copied[row].push_back(row_at(src_row + row).at(src_column + column));
     }
     for (int row = 0; row < rows; ++row) {
-        std::ranges::copy(copied[row], row_at(dest_row + row).cells.begin() + dest_column);
+        for (int column = 0; column < columns; ++column)
+            row_at(dest_row + row).write(dest_column + column) = copied[row][column];
     }
 }
 
@@ -379,10 +381,10 @@ void ScreenMirror::apply_size(TerminalSize size) {
     std::vector<ScreenRow> rows;
     for (std::size_t index = 0; index < std::min<std::size_t>(size.rows, rows_.size()); ++index) {
         rows.push_back(std::move(row_at(static_cast<int>(index))));
-        rows.back().cells.resize(size.cols, erased_cell());
+        rows.back().resize(size.cols, erased_cell());
     }
     size_ = size;
-    while (rows.size() < size.rows) rows.push_back(blank_row());
+    while (rows.size() < size.rows) rows.emplace_back(size.cols, erased_cell());
     rows_ = std::move(rows);
     top_ = 0;
     wrap_pending_ = false;
@@ -392,7 +394,7 @@ std::string ScreenMirror::repaint() const {
     std::string out = "\x1b[0m\x1b[H";
     RepaintWriter writer(out, size_.rows);
     for (const ScreenRow& recorded : recorded_) writer.next_row(recorded);
-    for (std::size_t index = 0; index < size_.rows; ++index) writer.next_row(row(index));
+    for (int index = 0; index < size_.rows; ++index) writer.next_row(row_at(index));
     out += "\x1b[" + std::to_string(cursor_row_ + 1) + ';' + std::to_string(cursor_column_ + 1) + 'H';
     writer.pen(pen_);
     return out;

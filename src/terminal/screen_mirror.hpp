@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -41,11 +42,41 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
-struct ScreenRow {
-    std::vector<Cell> cells;
+// One row of cells. The cells from `written` on are all `blank`, so a row
+// that scrolls in or is erased whole is cleared without touching each cell.
+class ScreenRow {
+public:
+    ScreenRow() = default;
+    ScreenRow(std::size_t width, Cell blank) : cells_(width), blank_(blank) {}
+
+    std::size_t width() const { return cells_.size(); }
+    const Cell& at(std::size_t column) const { return column < written_ ? cells_[column] : blank_; }
+    Cell& write(std::size_t column) {
+        if (column >= written_) {
+            std::fill(cells_.begin() + static_cast<std::ptrdiff_t>(written_),
+                      cells_.begin() + static_cast<std::ptrdiff_t>(column) + 1, blank_);
+            written_ = column + 1;
+        }
+        return cells_[column];
+    }
+    void clear(Cell blank) {
+        written_ = 0;
+        blank_ = blank;
+        wrapped = false;
+    }
+    void resize(std::size_t width, Cell blank) {
+        std::fill(cells_.begin() + static_cast<std::ptrdiff_t>(written_), cells_.end(), blank_);
+        cells_.resize(width, blank);
+        written_ = width;
+    }
+
     // The row continues the one above it, the text having wrapped around.
     bool wrapped = false;
-    bool operator==(const ScreenRow&) const = default;
+
+private:
+    std::vector<Cell> cells_;
+    std::size_t written_ = 0;
+    Cell blank_;
 };
 
 // Our own copy of a terminal's screen, parsed with libvterm's state layer
@@ -77,14 +108,12 @@ public:
     std::string repaint() const;
 
     TerminalSize size() const { return size_; }
-    const ScreenRow& row(std::size_t index) const;
-    const std::deque<ScreenRow>& recorded() const { return recorded_; }
 
 private:
     struct Callbacks;
 
     ScreenRow& row_at(int index);
-    ScreenRow blank_row() const;
+    const ScreenRow& row_at(int index) const;
     Cell erased_cell() const;
     void put(char32_t character, int width, int row, int column);
     void scroll_up(int count);

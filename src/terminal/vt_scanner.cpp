@@ -62,11 +62,6 @@ bool colour_number(const std::vector<int>& values, std::size_t at) {
 
 }  // namespace
 
-bool VtScanner::plain() const {
-    return !alt_screen_ && !margins_ && !origin_ && !autowrap_off_ && !insert_ && !newline_mode_ && !custom_tabs_ &&
-           !unknown_modes_ && !exotic_pen_ && !single_shift_ && charsets_[shift_] == 'B';
-}
-
 ElementKind VtScanner::text_in_charset(ElementKind kind) {
     if (single_shift_) {
         single_shift_ = false;

@@ -44,7 +44,10 @@ public:
     // scrolling region, no origin or insert mode, wrap-around on, ASCII
     // character set, default tab stops and only the attributes a repaint
     // reproduces.
-    bool plain() const;
+    bool plain() const {
+        return !alt_screen_ && !margins_ && !origin_ && !autowrap_off_ && !insert_ && !newline_mode_ && !custom_tabs_ &&
+               !unknown_modes_ && !exotic_pen_ && !single_shift_ && charsets_[shift_] == 'B';
+    }
     // The scrolling region is checked against the screen's height.
     void set_rows(std::uint16_t rows) { rows_ = rows; }
 
