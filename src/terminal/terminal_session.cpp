@@ -9,6 +9,7 @@
 #include <array>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace plinthwick::terminal {
 
@@ -48,10 +49,8 @@ bool ShellProcess::wait_reaped_for(std::chrono::milliseconds limit) {
     return reaped_changed_.wait_for(lock, limit, [this] { return reaped_; });
 }
 
-TerminalSession::TerminalSession(Fd master, pid_t shell_pid, std::chrono::milliseconds page_stall_limit)
-    : master_(std::move(master)),
-      shell_(std::make_shared<ShellProcess>(shell_pid)),
-      page_stall_limit_(page_stall_limit) {
+TerminalSession::TerminalSession(Fd master, pid_t shell_pid, Options options)
+    : master_(std::move(master)), shell_(std::make_shared<ShellProcess>(shell_pid)), options_(options) {
     std::array<int, 2> ends{};
     if (pipe2(ends.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
         throw std::runtime_error(std::string("cannot create the terminal's hang-up pipe: ") + std::strerror(errno));
@@ -116,31 +115,108 @@ void TerminalSession::stop_writer() {
     writer_wake_.notify_all();
 }
 
-void TerminalSession::wait_reader_done(std::chrono::milliseconds limit) {
-    std::unique_lock lock(reader_mutex_);
-    reader_finished_.wait_for(lock, limit, [this] { return reader_done_; });
+void TerminalSession::run_reader() {
+    // What is already waiting in the terminal goes out with the read that
+    // found it, up to this much, and nothing waits for more to come.
+    constexpr std::size_t read_size = 8192;
+    constexpr std::size_t most_per_read = 256 * 1024;
+    std::string ready;
+    bool ended = false;
+    while (!ended) {
+        if (wait_ready(POLLIN) != Ready::master) break;
+        while (ready.size() < most_per_read) {
+            const std::size_t filled = ready.size();
+            ready.resize(filled + read_size);
+            auto got = read_some(master_.get(), std::span(ready.data() + filled, read_size));
+            ready.resize(filled + (got ? *got : 0));
+            if (!got && got.error() == EAGAIN) break;
+            if (!got || *got == 0) {
+                ended = true;
+                break;
+            }
+        }
+        if (!ready.empty()) queue_read(std::exchange(ready, {}));
+    }
+    end_reads();
 }
 
-void TerminalSession::mark_reader_done() {
-    std::lock_guard lock(reader_mutex_);
-    reader_done_ = true;
-    reader_finished_.notify_all();
+namespace {
+
+// Read but not yet taken by the output thread: past this the reader waits,
+// and the shell with it.
+constexpr std::size_t most_queued = 1024 * 1024;
+
+// How much output may be on its way to the page, not yet drawn, before the
+// output thread waits for it where it cannot jump: enough to keep the page
+// busy while the next reads come in.
+constexpr std::size_t output_window = 2 * 1024 * 1024;
+// A page this far behind is jumped forward rather than sent every byte.
+constexpr std::size_t jump_lag = 256 * 1024;
+
+}  // namespace
+
+void TerminalSession::queue_read(std::string bytes) {
+    std::unique_lock lock(reads_mutex_);
+    reads_changed_.wait(lock, [this] { return reads_bytes_ < most_queued || reads_abandoned_; });
+    if (reads_abandoned_) return;
+    reads_bytes_ += bytes.size();
+    reads_.push_back(std::move(bytes));
+    reads_changed_.notify_all();
+}
+
+void TerminalSession::end_reads() {
+    std::lock_guard lock(reads_mutex_);
+    reads_ended_ = true;
+    reads_changed_.notify_all();
+}
+
+void TerminalSession::resized(TerminalSize size) {
+    std::lock_guard lock(reads_mutex_);
+    resized_ = size;
+    reads_changed_.notify_all();
+}
+
+TerminalSession::Read TerminalSession::next_read(bool jumping, std::chrono::steady_clock::time_point pause_end) {
+    std::unique_lock lock(reads_mutex_);
+    const auto arrived = [this] { return !reads_.empty() || reads_ended_ || resized_; };
+    if (jumping)
+        reads_changed_.wait_until(lock, pause_end, arrived);
+    else
+        reads_changed_.wait(lock, arrived);
+    Read read;
+    read.resized = std::exchange(resized_, std::nullopt);
+    if (!reads_.empty()) {
+        read.bytes = std::move(reads_.front());
+        reads_.pop_front();
+        reads_bytes_ -= read.bytes->size();
+        reads_changed_.notify_all();
+    }
+    read.ended = !read.bytes && reads_ended_;
+    return read;
+}
+
+void TerminalSession::wait_output_done(std::chrono::milliseconds limit) {
+    std::unique_lock lock(done_mutex_);
+    output_finished_.wait_for(lock, limit, [this] { return output_done_; });
+}
+
+void TerminalSession::mark_output_done() {
+    std::lock_guard lock(done_mutex_);
+    output_done_ = true;
+    output_finished_.notify_all();
 }
 
 void TerminalSession::hang_up() {
     const char byte = 1;
     (void)!::write(hangup_write_.get(), &byte, 1);
+    {
+        std::lock_guard lock(reads_mutex_);
+        reads_abandoned_ = true;
+        reads_changed_.notify_all();
+    }
     stop_writer();
     release_output();
 }
-
-namespace {
-
-// How much output may be on its way to the page, not yet drawn: enough to
-// keep the page busy while the next reads come in.
-constexpr std::size_t output_window = 2 * 1024 * 1024;
-
-}  // namespace
 
 void TerminalSession::output_sent(std::size_t bytes) {
     std::lock_guard lock(output_mutex_);
@@ -159,9 +235,19 @@ void TerminalSession::release_output() {
     output_room_.notify_all();
 }
 
+bool TerminalSession::page_behind() {
+    std::lock_guard lock(output_mutex_);
+    return !output_released_ && output_unshown_ > jump_lag;
+}
+
+bool TerminalSession::page_caught_up() {
+    std::lock_guard lock(output_mutex_);
+    return output_released_ || output_unshown_ <= jump_lag;
+}
+
 void TerminalSession::wait_for_page() {
     std::unique_lock lock(output_mutex_);
-    output_room_.wait_for(lock, page_stall_limit_,
+    output_room_.wait_for(lock, options_.page_stall_limit,
                           [this] { return output_released_ || output_unshown_ <= output_window; });
 }
 

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "common/fd_io.hpp"
+#include "terminal/jump_scroll.hpp"
 #include "terminal/pty.hpp"
 
 namespace plinthwick::terminal {
@@ -46,12 +47,19 @@ private:
 };
 
 // One open terminal: its pseudo-terminal master, the queue of typed input
-// and its shell. The reader, writer and waiter threads share it.
+// and its shell. The reader, output, writer and waiter threads share it.
 class TerminalSession {
 public:
-    // The reader waits at most `page_stall_limit` for the page to report
-    // drawn output before it reads on regardless.
-    TerminalSession(Fd master, pid_t shell_pid, std::chrono::milliseconds page_stall_limit);
+    struct Options {
+        TerminalSize size;
+        // The output thread waits at most this long for the page to report
+        // drawn output before it goes on regardless.
+        std::chrono::milliseconds page_stall_limit = std::chrono::seconds(5);
+        // How many rows the page keeps above its screen.
+        std::size_t page_scrollback_rows = 5000;
+    };
+
+    TerminalSession(Fd master, pid_t shell_pid, Options options);
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
 
@@ -68,39 +76,58 @@ public:
     // Ends the writer once the shell has gone; queued input is dropped.
     void stop_writer();
 
-    // The reader thread's loop: calls `deliver` with each read's bytes, in
-    // order, until the terminal reports its end or the session is hung up.
+    // The reader thread's loop: reads the terminal until it reports its end
+    // or the session is hung up, handing the bytes to the output thread.
+    void run_reader();
+    // The output thread's loop: calls `deliver` with what the page is sent,
+    // in order (the output as read or, while the page is behind, a repaint
+    // in its place), until the reader has ended and all is delivered.
     template <typename Deliver>
-    void run_reader(Deliver deliver);
-    // Waits up to `limit` for the reader to finish delivering output.
-    void wait_reader_done(std::chrono::milliseconds limit);
+    void run_output(Deliver deliver);
+    // Waits up to `limit` for the output thread to finish delivering.
+    void wait_output_done(std::chrono::milliseconds limit);
 
+    // The terminal was resized; the output thread follows.
+    void resized(TerminalSize size);
     // Stops the reader and writer at once (the page closed the session).
     void hang_up();
 
-    // Output pacing: the reader counts the bytes it sent and the page reports
-    // how many of them it has drawn. While
-    // more than a window's worth is still on its way the reader stops
-    // reading, so a page that falls behind holds the shell back instead of
-    // piling up text it would have to drop.
+    // Output pacing: the output thread counts the bytes it sent and the page
+    // reports how many of them it has drawn. A page that falls behind gets
+    // jump scrolling; where that cannot be used and more than a window's
+    // worth is still on its way, the output thread waits, the reader stops
+    // reading, and the shell is held back instead of piling up text.
     void output_sent(std::size_t bytes);
     void output_shown(std::size_t bytes);
     // No page reads any more (the shell ended or the session was closed):
-    // the reader stops waiting for it.
+    // the output thread stops waiting for it.
     void release_output();
 
 private:
     enum class Ready { master, hung_up, failed };
     Ready wait_ready(short events);
-    void wait_for_page();
     std::expected<void, std::string> write_input(std::string_view bytes);
-    void mark_reader_done();
+
+    // Between the reader and the output thread.
+    struct Read {
+        std::optional<std::string> bytes;  // nothing: a pause, or the end
+        std::optional<TerminalSize> resized;
+        bool ended = false;  // the reader has ended and all it read was taken
+    };
+    void queue_read(std::string bytes);
+    // While jumping, waits only until `pause_end` for output.
+    Read next_read(bool jumping, std::chrono::steady_clock::time_point pause_end);
+    void end_reads();
+    bool page_behind();
+    bool page_caught_up();
+    void wait_for_page();
+    void mark_output_done();
 
     Fd master_;
     Fd hangup_read_;
     Fd hangup_write_;
     std::shared_ptr<ShellProcess> shell_;
-    const std::chrono::milliseconds page_stall_limit_;
+    const Options options_;
 
     std::mutex writer_mutex_;
     std::condition_variable writer_wake_;
@@ -108,43 +135,54 @@ private:
     std::optional<std::string> write_error_;
     bool writer_stopped_ = false;
 
+    std::mutex reads_mutex_;
+    std::condition_variable reads_changed_;
+    std::deque<std::string> reads_;
+    std::size_t reads_bytes_ = 0;
+    bool reads_ended_ = false;
+    bool reads_abandoned_ = false;
+    std::optional<TerminalSize> resized_;
+
     std::mutex output_mutex_;
     std::condition_variable output_room_;
     std::size_t output_unshown_ = 0;
     bool output_released_ = false;
 
-    std::mutex reader_mutex_;
-    std::condition_variable reader_finished_;
-    bool reader_done_ = false;
+    std::mutex done_mutex_;
+    std::condition_variable output_finished_;
+    bool output_done_ = false;
 };
 
 template <typename Deliver>
-void TerminalSession::run_reader(Deliver deliver) {
-    // Each delivery costs the page one event: what is already waiting in the
-    // terminal goes out with the read that found it, up to this much, and
-    // nothing waits for more to come. Reads land in the delivery itself.
-    constexpr std::size_t read_size = 8192;
-    constexpr std::size_t most_per_delivery = 256 * 1024;
-    std::string ready;
-    bool ended = false;
-    while (!ended) {
-        if (wait_ready(POLLIN) != Ready::master) break;
-        while (ready.size() < most_per_delivery) {
-            const std::size_t filled = ready.size();
-            ready.resize(filled + read_size);
-            auto got = read_some(master_.get(), std::span(ready.data() + filled, read_size));
-            ready.resize(filled + (got ? *got : 0));
-            if (!got && got.error() == EAGAIN) break;
-            if (!got || *got == 0) {
-                ended = true;
-                break;
-            }
+void TerminalSession::run_output(Deliver deliver) {
+    // While jumping, the page is repainted once the output pauses this long,
+    // and at least this often while it does not, as long as the page keeps
+    // up with the repaints.
+    constexpr auto pause_limit = std::chrono::milliseconds(20);
+    constexpr auto repaint_every = std::chrono::milliseconds(100);
+    const auto send = [&](const std::string& bytes) {
+        if (!bytes.empty()) deliver(std::string_view(bytes));
+    };
+    JumpScroll jump(options_.size, options_.page_scrollback_rows);
+    auto jump_started = std::chrono::steady_clock::now();
+    for (;;) {
+        Read read = next_read(jump.jumping(), std::chrono::steady_clock::now() + pause_limit);
+        if (read.resized) send(jump.resize(*read.resized));
+        if (!read.bytes) {
+            if (read.ended) break;
+            send(jump.catch_up());
+            continue;
         }
-        if (!ready.empty()) deliver(std::string_view(ready));
-        ready.clear();
-        wait_for_page();
+        const bool was_jumping = jump.jumping();
+        send(jump.take(*read.bytes, page_behind()));
+        if (jump.jumping() && !was_jumping) jump_started = std::chrono::steady_clock::now();
+        if (jump.jumping() && std::chrono::steady_clock::now() >= jump_started + repaint_every && page_caught_up()) {
+            send(jump.catch_up());
+        }
+        if (!jump.jumping()) wait_for_page();
     }
-    mark_reader_done();
+    send(jump.catch_up());
+    mark_output_done();
 }
 
 }  // namespace plinthwick::terminal

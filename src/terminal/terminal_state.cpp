@@ -34,7 +34,8 @@ TerminalState::TerminalState(std::shared_ptr<EventSink> sink, TerminalOptions op
 }
 
 std::expected<std::string, ipc::CommandError> TerminalState::open(TerminalSize size) {
-    auto pty = open_pty(clamp_size(size));
+    const TerminalSize clamped = clamp_size(size);
+    auto pty = open_pty(clamped);
     if (!pty) return std::unexpected(ipc::CommandError("Impossibile aprire il terminale: " + pty.error()));
 
     const ShellCommand command = options_.shell();
@@ -46,7 +47,9 @@ std::expected<std::string, ipc::CommandError> TerminalState::open(TerminalSize s
 
     std::shared_ptr<TerminalSession> session;
     try {
-        session = std::make_shared<TerminalSession>(std::move(pty->master), *pid, options_.page_stall_limit);
+        session = std::make_shared<TerminalSession>(
+            std::move(pty->master), *pid,
+            TerminalSession::Options{clamped, options_.page_stall_limit, options_.page_scrollback_rows});
     } catch (const std::exception& error) {
         // Without a session nothing could ever end this shell.
         ShellProcess orphan(*pid);
@@ -65,8 +68,9 @@ std::expected<std::string, ipc::CommandError> TerminalState::open(TerminalSize s
 
 void TerminalState::start_threads(const std::string& id, const std::shared_ptr<TerminalSession>& session) {
     std::thread([session] { session->run_writer(); }).detach();
+    std::thread([session] { session->run_reader(); }).detach();
     std::thread([sessions = sessions_, session, id] {
-        session->run_reader([&](std::string_view bytes) {
+        session->run_output([&](std::string_view bytes) {
             session->output_sent(bytes.size());
             sessions->sink->emit_all_json(events::terminal_data, output_payload(id, bytes));
         });
@@ -82,7 +86,7 @@ void TerminalState::start_threads(const std::string& id, const std::shared_ptr<T
         session->stop_writer();
         // The page stops listening at the exit event; what is left goes out unpaced.
         session->release_output();
-        session->wait_reader_done(output_drain_limit);
+        session->wait_output_done(output_drain_limit);
         sessions->sink->emit_all(events::terminal_exit, Json{{"id", id}, {"code", code ? Json(*code) : Json(nullptr)}});
     }).detach();
 }
@@ -103,9 +107,11 @@ void TerminalState::acknowledge(const std::string& id, std::size_t shown) {
 std::expected<void, ipc::CommandError> TerminalState::resize(const std::string& id, TerminalSize size) {
     auto session = sessions_->find(id);
     if (!session) return {};
-    if (auto resized = resize_pty(session->master(), clamp_size(size)); !resized) {
+    const TerminalSize clamped = clamp_size(size);
+    if (auto resized = resize_pty(session->master(), clamped); !resized) {
         return std::unexpected(ipc::CommandError(resized.error()));
     }
+    session->resized(clamped);
     return {};
 }
 

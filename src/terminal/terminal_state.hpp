@@ -35,11 +35,15 @@ struct TerminalOptions {
     // session (it was reloaded, or listens no more); the shell is not held
     // back for it any longer.
     std::chrono::milliseconds page_stall_limit = std::chrono::seconds(5);
+    // The rows the page's emulator keeps above its screen (its scrollback
+    // option), so that a repaint fills them as the output would have.
+    std::size_t page_scrollback_rows = 5000;
 };
 
 // The managed terminal state: every open session by id. Output reaches the
-// pages as "terminal-data" events ({id, bytes: the bytes read, in base64}),
-// each shell's end as "terminal-exit".
+// pages as "terminal-data" events ({id, bytes: in base64, the bytes read or,
+// for a page that fell behind, a repaint in their place}), each shell's end
+// as "terminal-exit".
 class TerminalState {
 public:
     TerminalState(std::shared_ptr<EventSink> sink, TerminalOptions options);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -225,6 +226,40 @@ TEST_F(TerminalStateTest, PacesOutputToWhatThePageReportsDrawn) {
     }
     EXPECT_NE(sink_->output(id).find("END"), std::string::npos);
     EXPECT_EQ(sink_->wait_exit(id), Json(0));
+}
+
+// A page far behind is jumped forward: a flood of twice the pacing window
+// that it never reports drawn does not hold the shell back, and the flood's
+// last screen reaches it.
+TEST_F(TerminalStateTest, APageThatFallsBehindIsJumpedToTheFloodsEnd) {
+    auto& state = state_running({"/bin/sh", {"-c", "seq 1 600000; echo END"}}, 60s);
+    const auto id = open(state);
+    ASSERT_EQ(sink_->wait_exit(id), Json(0));
+    EXPECT_NE(sink_->output(id).find("600000\r\nEND"), std::string::npos);
+}
+
+// During a flood the terminal still takes typed input and resizes, with a
+// page that draws all it is sent.
+TEST_F(TerminalStateTest, InputAndResizeReachTheTerminalDuringAFlood) {
+    auto& state = state_running({"/bin/sh", {"-c", "seq 1 100000000 & read line; kill $!; wait; echo \"got:$line\""}});
+    const auto id = open(state);
+    std::atomic<bool> drawing = true;
+    std::thread page([&] {
+        std::size_t reported = 0;
+        while (drawing) {
+            const std::size_t shown = sink_->output(id).size();
+            state.acknowledge(id, shown - reported);
+            reported = shown;
+            std::this_thread::sleep_for(5ms);
+        }
+    });
+    EXPECT_TRUE(sink_->wait_until(id, [](const std::string& output) { return output.size() > 1'000'000; }));
+    EXPECT_TRUE(state.resize(id, {100, 30}));
+    EXPECT_TRUE(state.write(id, "hello\r"));
+    EXPECT_TRUE(sink_->wait_output(id, "got:hello"));
+    EXPECT_EQ(sink_->wait_exit(id), Json(0));
+    drawing = false;
+    page.join();
 }
 
 TEST_F(TerminalStateTest, AShellThatCannotStartIsReportedAndTakesNoId) {

@@ -74,12 +74,14 @@ function catInPage(control, id, file, round) {
     let tail = '';
     let markerSeen = false;
     // Output comes as base64 of the bytes: only each event's last bytes are
-    // decoded, so the page's work stays the terminal's own.
+    // decoded, so the page's work stays the terminal's own. A repaint that
+    // stands for held-back output ends with the screen's rows after the
+    // marker's, so the tail is a few screens' rows long.
     const stopListening = await shell.listen('terminal-data', ({ payload }) => {
       if (payload.id !== id) return;
       const encoded = payload.bytes;
       received += (encoded.length / 4) * 3 - (encoded.endsWith('==') ? 2 : encoded.endsWith('=') ? 1 : 0);
-      tail = (tail + atob(encoded.slice(-88))).slice(-64);
+      tail = (tail + atob(encoded.slice(-8192))).slice(-8192);
       markerSeen ||= tail.includes(marker);
     });
     const onCall = (event) => {

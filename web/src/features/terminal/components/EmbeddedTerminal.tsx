@@ -20,7 +20,12 @@ export type EmbeddedTerminalHandle = {
 export type EmbeddedTerminalProps = {
   className?: string;
   readOnly?: boolean;
-  /** Every output text, after it was written to the screen. */
+  /**
+   * Every output text, after it was written to the screen. Where the page
+   * fell behind a flood, the native session sends one repaint in place of
+   * the output it held back: its text holds the rows scrolled by since and
+   * the whole screen again, so rows already seen may come twice.
+   */
   onData?: (text: string) => void;
   /** The shell of this session ended. */
   onExit?: () => void;

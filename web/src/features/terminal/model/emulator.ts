@@ -18,6 +18,8 @@ export function emulatorOptions(readOnly: boolean) {
     fontFamily: "ui-monospace, SFMono-Regular, Menlo, Consolas, monospace",
     fontSize: 12,
     lineHeight: 1.2,
+    // The native session fills as many rows when it repaints a flood the
+    // page fell behind on (TerminalOptions::page_scrollback_rows).
     scrollback: 5000,
     cursorBlink: !readOnly,
     disableStdin: readOnly,

@@ -23,11 +23,13 @@ export type TerminalClient = {
   close: () => Promise<void>;
 };
 
-/** `bytes`: what the shell wrote, in base64. */
+/** `bytes`: what the shell wrote, or a repaint standing for output the page fell behind on, in base64. */
 type DataPayload = { id: string; bytes: string };
 type ExitPayload = { id: string; code?: number | null };
-// The native side stops reading a shell while about two million bytes it
-// sent are not yet reported drawn; reports go out in batches this large.
+// The native side repaints instead of sending every byte once more than a
+// quarter of a million bytes it sent are not yet reported drawn (or, where
+// it cannot, stops reading past two million); reports go out in batches
+// this large.
 const REPORT_SHOWN_EVERY = 128 * 1024;
 
 type Buffered = { kind: "data"; payload: DataPayload } | { kind: "exit"; payload: ExitPayload };
