@@ -1,5 +1,7 @@
 #include "caller_transaction.hpp"
 
+#include <algorithm>
+
 namespace plinthwick::backend {
 
 PgStatement caller_prelude(const CallerContext& context) {
@@ -17,6 +19,73 @@ PgStatement caller_prelude(const CallerContext& context) {
     return statement;
 }
 
+SessionSettings caller_session_settings(const CallerContext& context) {
+    SessionSettings settings;
+    // One entry per name, holding the value the session ends up with.
+    auto set = [&](const std::string& name, std::string value) {
+        auto found = std::ranges::find(settings, name, &SessionSettings::value_type::first);
+        if (found != settings.end())
+            found->second = std::move(value);
+        else
+            settings.emplace_back(name, std::move(value));
+    };
+    set("role", context.role);
+    set("request.jwt.claims", context.claims.is_null() ? "" : context.claims.dump());
+    if (context.search_path) set("search_path", *context.search_path);
+    for (const auto& [name, value] : context.settings) set(name, value);
+    set("default_transaction_read_only", context.read_only ? "on" : "off");
+    return settings;
+}
+
+SessionSettings session_changes(const SessionSettings& wanted, const SessionMemory& session) {
+    auto carried = [&](const std::pair<std::string, std::string>& setting) {
+        return session.settled && std::ranges::find(session.settings, setting) != session.settings.end();
+    };
+    SessionSettings changes;
+    for (const auto& setting : wanted) {
+        if (!carried(setting)) changes.push_back(setting);
+    }
+    for (const auto& [name, value] : session.settings) {
+        bool kept = std::ranges::any_of(wanted, [&](const auto& setting) { return setting.first == name; });
+        if (!kept) changes.emplace_back(name, "");
+    }
+    return changes;
+}
+
+PgStatement session_prelude(const SessionSettings& changes, bool read_only) {
+    PgStatement statement;
+    auto call = [&](const std::string& text) { statement.sql += (statement.sql.empty() ? "SELECT " : ", ") + text; };
+    for (const auto& [name, value] : changes) {
+        statement.params.emplace_back(name);
+        statement.params.emplace_back(value);
+        auto at = statement.params.size();
+        call("set_config($" + std::to_string(at - 1) + ", $" + std::to_string(at) + ", false)");
+    }
+    if (read_only) call("set_config('transaction_read_only', 'on', true)");
+    return statement;
+}
+
+CallerRoundTrips::CallerRoundTrips(CallerContext context, SessionMemory& session)
+    : context_(std::move(context)),
+      session_(&session),
+      wanted_(caller_session_settings(context_)),
+      changes_(session_changes(wanted_, session)) {
+    prelude_needed_ = !changes_.empty();
+    session.settled = false;
+}
+
+PgStatement CallerRoundTrips::begin_statement() const {
+    // The session's default may be the previous caller's read-only: the
+    // transaction names its own mode.
+    if (session_) return {context_.read_only ? "BEGIN READ ONLY" : "BEGIN READ WRITE", {}};
+    return {"BEGIN", {}};
+}
+
+PgStatement CallerRoundTrips::prelude() const {
+    if (session_) return session_prelude(changes_, context_.read_only);
+    return caller_prelude(context_);
+}
+
 std::expected<CallerTransaction, std::string> CallerTransaction::open(PgPool& pool, CallerContext context) {
     auto lease = pool.acquire();
     if (!lease) return std::unexpected(lease.error());
@@ -27,12 +96,15 @@ std::expected<CallerRoundTrips::Batch, PgError> CallerRoundTrips::next(const std
                                                                        bool committing) {
     if (finished_) return std::unexpected(PgError{"25000", "the transaction has already ended", "", ""});
     bool opening = !begun_;
+    bool with_prelude = opening && prelude_needed_;
     // Work committed in its first round trip needs neither BEGIN nor COMMIT:
-    // the statements of one pipeline run as one implicit transaction.
-    bool implicit = opening && committing;
+    // the statements of one pipeline run as one implicit transaction. Its
+    // mode is the session's default as it begins, which only a prelude
+    // ahead of its statements can make read-only, never read-write again.
+    bool implicit = opening && committing && !(session_ && with_prelude && !context_.read_only);
     Batch batch;
-    if (opening && !implicit) batch.statements.push_back({"BEGIN", {}});
-    if (opening) batch.statements.push_back(caller_prelude(context_));
+    if (opening && !implicit) batch.statements.push_back(begin_statement());
+    if (with_prelude) batch.statements.push_back(prelude());
     batch.opened_with = batch.statements.size();
     batch.statements.insert(batch.statements.end(), statements.begin(), statements.end());
     batch.explicit_commit = committing && !implicit;
@@ -45,6 +117,7 @@ std::expected<std::vector<PgResult>, PgError> CallerRoundTrips::settle(
     const Batch& batch, std::expected<std::vector<PgResult>, PgError> results, bool committing) {
     if (committing || !results) finished_ = true;  // a failure has rolled the transaction back
     if (!results) return std::unexpected(results.error());
+    if (committing && session_) *session_ = {wanted_, true};
     results->erase(results->begin(), results->begin() + static_cast<std::ptrdiff_t>(batch.opened_with));
     if (batch.explicit_commit) results->pop_back();
     return std::move(*results);

@@ -13,11 +13,12 @@
 
 namespace plinthwick::backend {
 
-// Who a unit of database work runs as. Every setting is local to the
-// transaction, so a pooled connection carries nothing over to the next caller.
+// Who a unit of database work runs as. On the blocking pool every setting is
+// local to the transaction; on an event loop's connections they are made at
+// session level and kept for the next caller who wants exactly the same.
 struct CallerContext {
     std::string role;  // the database role: anon, authenticated, service_role, ...
-    Json claims;       // request.jwt.claims; null leaves it unset
+    Json claims;       // request.jwt.claims; null leaves it unset (empty at session level)
     std::optional<std::string> search_path;
     bool read_only = false;                                     // GET-like work: writes are refused (25006)
     std::vector<std::pair<std::string, std::string>> settings;  // further settings, e.g. request.method
@@ -27,12 +28,32 @@ struct CallerContext {
 // path and settings, every value bound as a parameter.
 PgStatement caller_prelude(const CallerContext& context);
 
+// The caller's settings as the session carries them. Every one has a value
+// (claims absent are empty, read-only is on or off), so none of an earlier
+// caller's can remain when they are set.
+SessionSettings caller_session_settings(const CallerContext& context);
+
+// What a session must be given to carry `wanted`: the values it lacks (all
+// of them when it is not settled) and, emptied, the names it carries that
+// `wanted` lacks.
+SessionSettings session_changes(const SessionSettings& wanted, const SessionMemory& session);
+
+// The statement that makes `changes` at session level, every name and value
+// bound as a parameter; for a read-only caller the transaction it runs in is
+// made read-only too, as it may have begun read-write.
+PgStatement session_prelude(const SessionSettings& changes, bool read_only);
+
 // The round trips of one caller's transaction: the first carries BEGIN (or
 // not, when it also commits) and the prelude ahead of the caller's
 // statements; the results answered are the caller's only.
 class CallerRoundTrips {
 public:
+    // Settings local to the transaction.
     explicit CallerRoundTrips(CallerContext context) : context_(std::move(context)) {}
+    // Settings at session level on the connection `session` describes: no
+    // prelude when its settled settings are the caller's already. The
+    // memory is unsettled until this transaction commits.
+    CallerRoundTrips(CallerContext context, SessionMemory& session);
 
     struct Batch {
         std::vector<PgStatement> statements;
@@ -46,7 +67,14 @@ public:
                                                          bool committing);
 
 private:
+    PgStatement begin_statement() const;
+    PgStatement prelude() const;
+
     CallerContext context_;
+    SessionMemory* session_ = nullptr;  // null: settings local to the transaction
+    SessionSettings wanted_;            // the caller's session settings, in session mode
+    SessionSettings changes_;           // what the session lacks of them
+    bool prelude_needed_ = true;
     bool begun_ = false;
     bool finished_ = false;
 };
@@ -78,6 +106,8 @@ private:
 
 // The same on a connection of the event loop the request runs on: the
 // thread serving the request also waits for the database, without blocking.
+// The caller's settings are made at session level, so a connection that
+// served the same caller last runs only the caller's statements.
 class LaneCallerTransaction {
 public:
     static Task<std::expected<LaneCallerTransaction, std::string>> open(LanePgPool& pool, CallerContext context);
@@ -88,7 +118,7 @@ public:
 
 private:
     LaneCallerTransaction(LanePgPool::Lease lease, CallerContext context)
-        : lease_(std::move(lease)), trips_(std::move(context)) {}
+        : lease_(std::move(lease)), trips_(std::move(context), lease_->session()) {}
     Task<std::expected<std::vector<PgResult>, PgError>> send(std::vector<PgStatement> statements, bool committing);
 
     LanePgPool::Lease lease_;

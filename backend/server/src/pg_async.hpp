@@ -23,6 +23,18 @@ namespace plinthwick::backend {
 template <typename T>
 using Task = boost::asio::awaitable<T>;
 
+// Settings made at session level, as (name, value) in the order they were set.
+using SessionSettings = std::vector<std::pair<std::string, std::string>>;
+
+// What committed work left set on a connection's session. `settled` is
+// false from the moment a unit of work begins until it commits: PostgreSQL
+// undoes session settings of a transaction that does not commit, so after
+// anything else the next unit sets them again.
+struct SessionMemory {
+    SessionSettings settings;
+    bool settled = false;
+};
+
 // A database connection driven by an event loop: a round trip is sent as
 // one pipeline and its results are read as the socket becomes readable, so
 // the thread running the loop never waits on the database and can serve
@@ -43,6 +55,7 @@ public:
     bool healthy() const { return connection_->healthy() && !broken_; }
     // Asks the server to cancel the statement running now; callable from any thread.
     void cancel() { connection_->cancel(); }
+    SessionMemory& session() { return session_; }
 
 private:
     AsyncPgConnection(std::unique_ptr<PgConnection> connection, boost::asio::posix::stream_descriptor socket);
@@ -56,6 +69,7 @@ private:
     // Watches libpq's socket; the socket stays libpq's to close.
     boost::asio::posix::stream_descriptor socket_;
     bool broken_ = false;
+    SessionMemory session_;
 };
 
 // The database connections of one event loop. Only that loop's thread
