@@ -1,8 +1,12 @@
 // Autopilot: the person's own switch and rules of what the autonomy
 // scheduler may do for them on a project, and the views that set them.
+import { preloadableLazy } from "@/ui/lazy/preloadableLazy";
 export { AUTOPILOT_CHANGED_EVENT } from "./api/autopilotApi";
 export { AutopilotPermissions } from "./components/AutopilotPermissions";
-export { AutopilotSettingsDialog } from "./components/AutopilotSettingsDialog";
+// The dialog loads when first opened.
+export const AutopilotSettingsDialog = preloadableLazy(() =>
+  import("./components/AutopilotSettingsDialog").then((module) => module.AutopilotSettingsDialog),
+);
 export { ProjectAutonomySettings } from "./components/ProjectAutonomySettings";
 export { useAutopilotSettings } from "./hooks/useAutopilotSettings";
 export { useAutopilotStatus } from "./hooks/useAutopilotStatus";

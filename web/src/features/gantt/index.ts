@@ -1,4 +1,8 @@
 // The Gantt task view of a project: its tasks as bars on a timeline, moved
 // and resized by dragging, with undo and new activities.
-export { ProjectGanttPage } from "./components/ProjectGanttPage";
+import { preloadableLazy } from "@/ui/lazy/preloadableLazy";
+// The chart loads when first shown.
+export const ProjectGanttPage = preloadableLazy(() =>
+  import("./components/ProjectGanttPage").then((module) => module.ProjectGanttPage),
+);
 export { ganttViewMode } from "./settings";

@@ -1,5 +1,9 @@
 // A project's original files: their rules, their storage and the resources page.
+import { preloadableLazy } from "@/ui/lazy/preloadableLazy";
 export * from "./model/resourceFiles";
 export * from "./api/resources";
 export { useProjectResources } from "./model/useProjectResources";
-export { ProjectResourcesView } from "./components/ProjectResourcesView";
+// The view loads when first shown.
+export const ProjectResourcesView = preloadableLazy(() =>
+  import("./components/ProjectResourcesView").then((module) => module.ProjectResourcesView),
+);

@@ -1,4 +1,5 @@
 // The full task form, its rules and its save, and the task's own page.
+import { preloadableLazy } from "@/ui/lazy/preloadableLazy";
 export * from "./model/taskForm";
 export { saveEditedTask, type SaveOutcome, type TaskSaveSteps } from "./model/saveTask";
 export { taskTreeOptions, dependencyOptions, type TreeOption } from "./model/taskTree";
@@ -6,7 +7,14 @@ export { useAccountTags } from "./model/useAccountTags";
 export { ReviewChecklistField } from "./components/ReviewChecklistField";
 export { AssigneePicker, type AssignableAgent, type AssignablePerson } from "./components/AssigneePicker";
 export { TaskTagPicker } from "./components/TaskTagPicker";
-export { TaskDetailPage, TaskEditorDialog, type TaskEditorDialogProps } from "./components/TaskDetailPage";
+// The page and its dialog load when first shown (or when preloaded, once the first page is drawn).
+export const TaskDetailPage = preloadableLazy(() =>
+  import("./components/TaskDetailPage").then((module) => module.TaskDetailPage),
+);
+export const TaskEditorDialog = preloadableLazy(() =>
+  import("./components/TaskDetailPage").then((module) => module.TaskEditorDialog),
+);
+export type { TaskEditorDialogProps } from "./components/TaskDetailPage";
 export type { TaskCreateSetup } from "./components/TaskCreateEditor";
 export {
   createModeValues,

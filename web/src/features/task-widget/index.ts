@@ -1,7 +1,11 @@
 // The compact task widget: a person's recent tasks with a quick editor, for
 // small surfaces, and the relay that carries its actions from a secondary
 // window to the main one.
-export { CompactTaskWidget } from "./components/CompactTaskWidget";
+import { preloadableLazy } from "@/ui/lazy/preloadableLazy";
+// The widget window's page loads when first shown.
+export const CompactTaskWidget = preloadableLazy(() =>
+  import("./components/CompactTaskWidget").then((module) => module.CompactTaskWidget),
+);
 export { TaskRequestServer } from "./components/TaskRequestServer";
 export { TaskStatusBoard, type TaskStatusBoardProps } from "./components/TaskStatusBoard";
 export { TaskStatusCard, type TaskStatusCardProps } from "./components/TaskStatusCard";

@@ -26,12 +26,42 @@ import { ProjectMembersPage } from "@/features/project-members";
 import { TaskDetailPage } from "@/features/task-detail";
 import { CompactTaskWidget } from "@/features/task-widget";
 import { PlaceholderPage } from "@/ui/layout/PlaceholderPage";
-import { ProjectGitPage } from "./components/ProjectGitPage";
+import { preloadableLazy } from "@/ui/lazy/preloadableLazy";
 import { TeamAdminPage, useMemberPermissions } from "@/features/team-admin";
 import { WorkspaceLayout } from "./components/WorkspaceLayout";
 import { WorkspaceProviders } from "./components/WorkspaceProviders";
 
 const PROJECT_TABS = ["", "/analysis", "/plan", "/resources", "/overview", "/gantt"];
+
+const ProjectGitPage = preloadableLazy(() =>
+  import("./components/ProjectGitPage").then((module) => module.ProjectGitPage),
+);
+
+/** Starts the code of the workspace's pages, each loaded when first shown otherwise. */
+export function preloadWorkspacePages(): void {
+  for (const page of [
+    ProjectGitPage,
+    TaskDetailPage,
+    ProjectMembersPage,
+    ProjectChatPage,
+    TeamAdminPage,
+    ProfilePage,
+    PersonalSection,
+    MediaSection,
+    SecuritySection,
+    RunnerGrantsSection,
+    PersonalSkillsSection,
+    AgentSettingsPage,
+    AccountSettingsPage,
+    ColumnsSection,
+    TagsSection,
+    GamesSection,
+    BackupSection,
+    SkillsSection,
+    McpSection,
+  ])
+    void page.preload();
+}
 function BoardWindowRoute() {
   if (!isDesktopApp()) return <Navigate to="/kanban" replace />;
   return (

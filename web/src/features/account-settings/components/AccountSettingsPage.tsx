@@ -1,3 +1,4 @@
+import { Suspense } from "react";
 import { Navigate, Outlet, useLocation } from "react-router";
 import { useAuth } from "@/features/auth";
 import { useMemberPermissions } from "@/features/team-admin";
@@ -46,7 +47,9 @@ export function AccountSettingsPage() {
           footer={<p className="px-2 text-xs text-muted-foreground">{t("account.sharedSettings")}</p>}
         />
         <div className="min-w-0">
-          <Outlet />
+          <Suspense fallback={null}>
+            <Outlet />
+          </Suspense>
         </div>
       </div>
     </div>

@@ -38,7 +38,7 @@ const task = (fields: Partial<KanbanTask> = {}): KanbanTask =>
     ...fields,
   }) as KanbanTask;
 
-function renderCard(props: Partial<TaskCardProps>) {
+function cardElement(props: Partial<TaskCardProps>) {
   const all: TaskCardProps = {
     task: task(),
     index: 0,
@@ -67,12 +67,14 @@ function renderCard(props: Partial<TaskCardProps>) {
     handlers,
     ...props,
   };
-  return render(
+  return (
     <LocaleProvider initialLocale="it">
       <TaskCard {...all} />
-    </LocaleProvider>,
+    </LocaleProvider>
   );
 }
+
+const renderCard = (props: Partial<TaskCardProps>) => render(cardElement(props));
 
 describe("TaskCard", () => {
   it("shows four of five assignees and +1 naming the fifth", () => {
@@ -83,6 +85,20 @@ describe("TaskCard", () => {
     });
     expect(screen.getAllByTitle(/^Persona [A-D]$/)).toHaveLength(4);
     expect(screen.getByText("+1").getAttribute("title")).toBe("Persona E");
+  });
+
+  it("redraws when its assignee comes online or is renamed, or its own facts change", () => {
+    const assigned = { task: task({ assignee_ids: ["a"] }), names: new Map([["a", "Anna"]]) };
+    const view = renderCard({ ...assigned, online: new Set(["b"]) });
+    expect(screen.getByTitle("Anna")).toBeTruthy();
+    view.rerender(cardElement({ ...assigned, online: new Set(["a", "b"]) }));
+    expect(screen.getByTitle("Assegnatario: Anna, online")).toBeTruthy();
+    view.rerender(cardElement({ ...assigned, online: new Set(["a"]), names: new Map([["a", "Anna Rossi"]]) }));
+    expect(screen.getByTitle("Assegnatario: Anna Rossi, online")).toBeTruthy();
+    view.rerender(
+      cardElement({ ...assigned, online: new Set(["a"]), names: new Map([["a", "Anna Rossi"]]), queued: true }),
+    );
+    expect(screen.getByText("In coda")).toBeTruthy();
   });
 
   it.each([

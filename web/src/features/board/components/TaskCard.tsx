@@ -93,7 +93,23 @@ export const TaskCard = memo(function TaskCard(props: TaskCardProps) {
       {!props.mini ? <CardFooter {...props} /> : null}
     </article>
   );
-});
+}, sameCard);
+
+/**
+ * A card redraws when its own facts change; of the account's names and
+ * presence, only those of its assignees count, so a person coming online
+ * redraws only their own cards.
+ */
+function sameCard(before: TaskCardProps, after: TaskCardProps): boolean {
+  const keys = Object.keys(after) as (keyof TaskCardProps)[];
+  if (keys.length !== Object.keys(before).length) return false;
+  for (const key of keys) {
+    if (key !== "names" && key !== "online" && before[key] !== after[key]) return false;
+  }
+  return after.task.assignee_ids.every(
+    (id) => before.online.has(id) === after.online.has(id) && before.names.get(id) === after.names.get(id),
+  );
+}
 
 function MiniBody({ task, showProject, nested }: TaskCardProps) {
   return (

@@ -1,3 +1,4 @@
+import { Suspense } from "react";
 import { Settings } from "lucide-react";
 import { Link, Navigate, Outlet, useLocation } from "react-router";
 import { useTranslate } from "@/platform/i18n/locale";
@@ -41,7 +42,9 @@ export function ProfilePage({ mayOpenAccountSettings }: { mayOpenAccountSettings
           }))}
         />
         <div className="min-w-0">
-          <Outlet />
+          <Suspense fallback={null}>
+            <Outlet />
+          </Suspense>
         </div>
       </div>
     </div>

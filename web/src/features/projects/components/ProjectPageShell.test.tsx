@@ -1,11 +1,17 @@
 import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { BrowserRouter } from "react-router";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { fakeBackendClient, fakeTables, type RecordedQuery } from "@/test/fakeBackend";
 import { openBoardWindow } from "@/test/boardWindows";
 import { LocaleProvider } from "@/platform/i18n/locale";
 import { writePersistedSetting } from "@/platform/store/persistedSetting";
 import { TooltipProvider } from "@/ui/kit";
+
+// The overview's code loads on its first showing; in this test environment
+// that first load transforms its whole module tree, so it is done up front.
+beforeAll(async () => {
+  await import("./ProjectOverviewPage");
+});
 
 const auth = vi.hoisted(() => ({
   user: { id: "u1", email: "anna@example.test" },

@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
+import { Suspense, useCallback, useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
 import { useLocation } from "react-router";
 import { Bot, MessagesSquare } from "lucide-react";
 import { useAuth } from "@/features/auth";
@@ -30,6 +30,9 @@ import { useTranslate } from "@/platform/i18n/locale";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { usePersistedSetting } from "@/platform/store/persistedSetting";
 import { Button, Dialog, DialogContent, DialogTitle } from "@/ui/kit";
+import { afterFrameIdle } from "@/ui/lazy/afterFrameIdle";
+import { MountOnceOpened } from "@/ui/lazy/MountOnceOpened";
+import { preloadableLazy } from "@/ui/lazy/preloadableLazy";
 import { mergeClassNames } from "@/ui/mergeClassNames";
 import { useProjectPageActions } from "../hooks/useProjectPageActions";
 import { tasksToCsvRows } from "../model/projectCsv";
@@ -45,11 +48,8 @@ import { DeleteProjectDialog } from "./DeleteProjectDialog";
 import { MissingFolderNotice } from "./MissingFolderNotice";
 import { NameDialog } from "./NameDialog";
 import { ProjectDescriptionDialog } from "./ProjectDescriptionDialog";
-import { ProjectMembersDialog } from "./ProjectMembersDialog";
 import { ProjectOverflowMenu } from "./ProjectOverflowMenu";
 import { ProjectLoader } from "./ProjectLoader";
-import { ProjectOverviewPage } from "./ProjectOverviewPage";
-import { ProjectSettingsDialog } from "./ProjectSettingsDialog";
 import { ProjectToolsGroup } from "./ProjectToolsGroup";
 import { ProjectViewSwitcher } from "./ProjectViewSwitcher";
 import { useBoardWindowExits } from "../hooks/useBoardWindowExits";
@@ -57,6 +57,31 @@ import { useBoardWindowView } from "../hooks/useBoardWindowView";
 import { usePageControls } from "../hooks/usePageControls";
 
 const WIDE_QUERY = "(min-width: 1024px)";
+
+// What the board does not draw loads when first shown, or once the board is drawn.
+const ProjectOverviewPage = preloadableLazy(() =>
+  import("./ProjectOverviewPage").then((module) => module.ProjectOverviewPage),
+);
+const ProjectSettingsDialog = preloadableLazy(() =>
+  import("./ProjectSettingsDialog").then((module) => module.ProjectSettingsDialog),
+);
+const ProjectMembersDialog = preloadableLazy(() =>
+  import("./ProjectMembersDialog").then((module) => module.ProjectMembersDialog),
+);
+
+/** Starts the code of the project page's other views and dialogs. */
+function preloadProjectPageParts(): void {
+  void Promise.all([
+    ProjectOverviewPage.preload(),
+    ProjectSettingsDialog.preload(),
+    ProjectMembersDialog.preload(),
+    ProjectGanttPage.preload(),
+    ProjectResourcesView.preload(),
+    ProjectMcpDialog.preload(),
+    AutopilotSettingsDialog.preload(),
+    TaskEditorDialog.preload(),
+  ]);
+}
 
 function useWideScreen(): boolean {
   return useSyncExternalStore(
@@ -108,6 +133,8 @@ export function ProjectPageShell({
     [currentAccount, projectId],
   );
   const board = useBoardData(scope);
+  const boardRead = !board.loading;
+  useEffect(() => (boardRead ? afterFrameIdle(preloadProjectPageParts) : undefined), [boardRead]);
   const [filters, setFilters] = useTaskFiltersParam();
   const [overdueOnly, setOverdueOnly] = useState(false);
   // A task opened from the overview is edited in place, over the overview.
@@ -220,29 +247,31 @@ export function ProjectPageShell({
       </header>
       <div className="flex min-h-0 flex-1">
         <div className="min-w-0 flex-1 overflow-auto">
-          <ViewBody
-            view={view}
-            projectId={projectId}
-            projectName={name}
-            onControlsChange={pageControls.report}
-            overdueOnly={overdueOnly}
-            overview={
-              <ProjectOverviewPage
-                projectId={projectId}
-                projectName={name}
-                icon={project.icon}
-                logoPath={project.logo_path}
-                description={project.description}
-                gitEnabled={project.git_enabled}
-                members={project.members}
-                ownerIds={members.members.filter((member) => member.role === "owner").map((member) => member.user_id)}
-                onOpenDescription={() => page.setDialog("description")}
-                onOpenMembers={() => page.setDialog("members")}
-                onOpenTask={boardWindow ? undefined : setOverviewTaskId}
-                localNavigation={boardWindow ?? undefined}
-              />
-            }
-          />
+          <Suspense fallback={null}>
+            <ViewBody
+              view={view}
+              projectId={projectId}
+              projectName={name}
+              onControlsChange={pageControls.report}
+              overdueOnly={overdueOnly}
+              overview={
+                <ProjectOverviewPage
+                  projectId={projectId}
+                  projectName={name}
+                  icon={project.icon}
+                  logoPath={project.logo_path}
+                  description={project.description}
+                  gitEnabled={project.git_enabled}
+                  members={project.members}
+                  ownerIds={members.members.filter((member) => member.role === "owner").map((member) => member.user_id)}
+                  onOpenDescription={() => page.setDialog("description")}
+                  onOpenMembers={() => page.setDialog("members")}
+                  onOpenTask={boardWindow ? undefined : setOverviewTaskId}
+                  localNavigation={boardWindow ?? undefined}
+                />
+              }
+            />
+          </Suspense>
         </div>
         {sideContent && wide ? (
           <aside className={mergeClassNames("min-h-0 border-l", side === "assistant" ? "w-[22rem]" : "w-96")}>
@@ -259,59 +288,71 @@ export function ProjectPageShell({
         </Dialog>
       ) : null}
       {isDesktopApp() ? <MissingFolderNotice projectId={projectId} /> : null}
-      <ProjectSettingsDialog
-        project={project}
-        isOwner={members.isOwner}
-        people={members.members.map((member) => ({
-          user_id: member.user_id,
-          full_name: member.profile.full_name,
-          email: member.profile.email,
-        }))}
-        open={page.dialog === "settings"}
-        onOpenChange={(open) => page.setDialog(open ? "settings" : null)}
-        onSave={(patch) => page.updateProject(projectId, patch)}
-      />
-      <ProjectMcpDialog
-        open={page.dialog === "mcp"}
-        onOpenChange={(open) => page.setDialog(open ? "mcp" : null)}
-        projectId={projectId}
-        localPath={localPaths[projectId]?.trim() || null}
-      />
+      <MountOnceOpened open={page.dialog === "settings"}>
+        <ProjectSettingsDialog
+          project={project}
+          isOwner={members.isOwner}
+          people={members.members.map((member) => ({
+            user_id: member.user_id,
+            full_name: member.profile.full_name,
+            email: member.profile.email,
+          }))}
+          open={page.dialog === "settings"}
+          onOpenChange={(open) => page.setDialog(open ? "settings" : null)}
+          onSave={(patch) => page.updateProject(projectId, patch)}
+        />
+      </MountOnceOpened>
+      <MountOnceOpened open={page.dialog === "mcp"}>
+        <ProjectMcpDialog
+          open={page.dialog === "mcp"}
+          onOpenChange={(open) => page.setDialog(open ? "mcp" : null)}
+          projectId={projectId}
+          localPath={localPaths[projectId]?.trim() || null}
+        />
+      </MountOnceOpened>
       {page.dialog === "autopilot" && currentAccount && user ? (
-        <AutopilotSettingsDialog
-          accountId={currentAccount.id}
-          userId={user.id}
+        <Suspense fallback={null}>
+          <AutopilotSettingsDialog
+            accountId={currentAccount.id}
+            userId={user.id}
+            projectId={projectId}
+            projectName={name}
+            onOpenChange={(open) => page.setDialog(open ? "autopilot" : null)}
+          />
+        </Suspense>
+      ) : null}
+      <MountOnceOpened open={page.dialog === "members"}>
+        <ProjectMembersDialog
           projectId={projectId}
           projectName={name}
-          onOpenChange={(open) => page.setDialog(open ? "autopilot" : null)}
+          creatorId={typeof project.user_id === "string" ? project.user_id : null}
+          open={page.dialog === "members"}
+          onOpenChange={(open) => page.setDialog(open ? "members" : null)}
         />
-      ) : null}
-      <ProjectMembersDialog
-        projectId={projectId}
-        projectName={name}
-        creatorId={typeof project.user_id === "string" ? project.user_id : null}
-        open={page.dialog === "members"}
-        onOpenChange={(open) => page.setDialog(open ? "members" : null)}
-      />
+      </MountOnceOpened>
       {view === "project" && overviewTaskId ? (
-        <TaskEditorDialog projectId={projectId} taskId={overviewTaskId} onClose={() => setOverviewTaskId(null)} />
+        <Suspense fallback={null}>
+          <TaskEditorDialog projectId={projectId} taskId={overviewTaskId} onClose={() => setOverviewTaskId(null)} />
+        </Suspense>
       ) : null}
       {view === "project" && creatingTask && currentAccount ? (
-        <TaskEditorDialog
-          projectId={projectId}
-          create={{
-            onCreate: async (request) => {
-              const saved = await createWithColumnAgent({
-                ...request,
-                accountId: currentAccount.id,
-                config: columns.agentMap,
-              });
-              toast.success(t(saved.parent_task_id ? "tasks.subtaskCreated" : "tasks.activityCreated"));
-              return saved;
-            },
-          }}
-          onClose={() => setCreatingTask(false)}
-        />
+        <Suspense fallback={null}>
+          <TaskEditorDialog
+            projectId={projectId}
+            create={{
+              onCreate: async (request) => {
+                const saved = await createWithColumnAgent({
+                  ...request,
+                  accountId: currentAccount.id,
+                  config: columns.agentMap,
+                });
+                toast.success(t(saved.parent_task_id ? "tasks.subtaskCreated" : "tasks.activityCreated"));
+                return saved;
+              },
+            }}
+            onClose={() => setCreatingTask(false)}
+          />
+        </Suspense>
       ) : null}
       <ProjectDescriptionDialog
         projectName={name}

@@ -6,6 +6,7 @@ import { BoardDropOverlay, preloadProjectBoard, WorkspaceBoardPage } from "@/fea
 import { PersonaChatRequests } from "@/features/persona";
 import { ProjectPageShell, type ProjectView } from "@/features/projects";
 import { PlaceholderPage } from "@/ui/layout/PlaceholderPage";
+import { afterFrameIdle } from "@/ui/lazy/afterFrameIdle";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import {
   isNarrowPagePath,
@@ -16,6 +17,7 @@ import {
   rememberWorkView,
   type WorkPath,
 } from "../model/layoutPaths";
+import { preloadWorkspacePages } from "../routes";
 import { PageOverlay } from "./PageOverlay";
 import { WorkspaceHeader } from "./WorkspaceHeader";
 
@@ -48,6 +50,8 @@ export function WorkspaceLayout() {
     if (target) navigate(target, { replace: true });
   }, [wide, pathname, search, navigate]);
 
+  useEffect(() => afterFrameIdle(preloadWorkspacePages), []);
+
   useEffect(() => {
     document.documentElement.dataset.appAppearance = "standard";
     return () => {
@@ -72,7 +76,11 @@ export function WorkspaceLayout() {
         </>
       ) : (
         <main className="flex-1 overflow-auto px-4 py-4">
-          {isNarrowPagePath(pathname) && pathname !== "/dashboard" ? outlet : <MobileWorkRoot />}
+          {isNarrowPagePath(pathname) && pathname !== "/dashboard" ? (
+            <Suspense fallback={null}>{outlet}</Suspense>
+          ) : (
+            <MobileWorkRoot />
+          )}
         </main>
       )}
     </div>
@@ -83,7 +91,8 @@ export function WorkspaceLayout() {
 function KeptPage({ page, closing = false }: { page: ReactNode; closing?: boolean }) {
   const last = useRef<ReactNode>(null);
   if (!closing) last.current = page;
-  return <>{last.current}</>;
+  // A page's code may still be on its way: the overlay stays while it loads.
+  return <Suspense fallback={null}>{last.current}</Suspense>;
 }
 
 function OfficeBackdrop({ blurred }: { blurred: boolean }) {

@@ -1,3 +1,4 @@
+import { Suspense } from "react";
 import { Outlet } from "react-router";
 import { useAuth } from "@/features/auth";
 import { AccountColumnsProvider } from "@/features/tasks";
@@ -7,7 +8,10 @@ export function WorkspaceProviders() {
   const { currentAccount } = useAuth();
   return (
     <AccountColumnsProvider accountId={currentAccount?.id ?? null}>
-      <Outlet />
+      {/* The widget window's page and the board window load their code first. */}
+      <Suspense fallback={null}>
+        <Outlet />
+      </Suspense>
     </AccountColumnsProvider>
   );
 }

@@ -1,0 +1,25 @@
+/**
+ * Runs `work` once the next frame is drawn and the page is idle: for code
+ * fetched ahead of need, so that it never delays what is on screen. Web
+ * views without idle callbacks (WebKitGTK) run it in a task after the frame.
+ * The returned function cancels it.
+ */
+export function afterFrameIdle(work: () => void): () => void {
+  let cancelLater = () => {};
+  const frame = requestAnimationFrame(() => {
+    if (typeof window.requestIdleCallback === "function") {
+      const idle = window.requestIdleCallback(work, { timeout: IDLE_TIMEOUT_MS });
+      cancelLater = () => window.cancelIdleCallback(idle);
+    } else {
+      const timer = setTimeout(work, 0);
+      cancelLater = () => clearTimeout(timer);
+    }
+  });
+  return () => {
+    cancelAnimationFrame(frame);
+    cancelLater();
+  };
+}
+
+// A page that never idles still gets its later code within this time.
+const IDLE_TIMEOUT_MS = 2000;
