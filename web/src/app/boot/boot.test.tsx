@@ -1,4 +1,5 @@
-import { screen, waitFor } from "@testing-library/react";
+import { act, screen, waitFor } from "@testing-library/react";
+import type { Root } from "react-dom/client";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell } from "@/test/fakeShell";
 import { chooseRoot } from "./roots";
@@ -20,7 +21,12 @@ describe("root by path", () => {
 
 // Each case loads the whole page afresh; on a busy machine that takes seconds.
 describe("bootUi", { timeout: 90_000 }, () => {
+  // Unmounted after each case, so no timer of the page fires once the test
+  // environment is gone.
+  let root: Root | undefined;
   afterEach(() => {
+    act(() => root?.unmount());
+    root = undefined;
     document.body.innerHTML = "";
     document.documentElement.classList.remove("desktop-tobbin");
   });
@@ -30,7 +36,7 @@ describe("bootUi", { timeout: 90_000 }, () => {
     window.history.replaceState(null, "", path);
     document.body.innerHTML = '<div id="root"></div>';
     const { bootUi } = await import("./bootUi");
-    await bootUi();
+    root = await bootUi();
   }
 
   it("shows the failure page when the local data cannot be opened", async () => {

@@ -1,5 +1,5 @@
 import { StrictMode, Suspense, type ComponentType } from "react";
-import { createRoot } from "react-dom/client";
+import { createRoot, type Root } from "react-dom/client";
 import { toast } from "sonner";
 import { translate } from "@/platform/i18n/translator";
 import { isDesktopApp } from "@/platform/shell/desktop";
@@ -38,8 +38,8 @@ function failureText(failure: unknown): string {
   return failure instanceof Error ? failure.message : String(failure);
 }
 
-/** From the first script to the first rendered view of this window. */
-export async function bootUi(): Promise<void> {
+/** From the first script to the first rendered view of this window; the root drawn into is answered. */
+export async function bootUi(): Promise<Root> {
   const insideDesktop = isDesktopApp();
   const kind = chooseRoot(window.location.pathname, insideDesktop);
   document.documentElement.classList.toggle("desktop-tobbin", kind === "persona");
@@ -70,4 +70,5 @@ export async function bootUi(): Promise<void> {
   } catch (failure) {
     root.render(<LoadFailurePage message={failureText(failure)} />);
   }
+  return root;
 }
