@@ -28,6 +28,16 @@ std::vector<std::string> output_names(const Table& table, const std::vector<Sele
     return names;
 }
 
+// Whether a filter tree tests the embed `name` itself (embed=is.null and
+// the like), which makes the embed decide which rows are answered.
+bool names_embed(const LogicNode& node, const std::string& name) {
+    if (const auto* condition = std::get_if<Condition>(&node))
+        return condition->field.column == name && condition->field.path.empty();
+    const auto& children = std::get<LogicTree>(node).children;
+    return std::any_of(children.begin(), children.end(),
+                       [&](const LogicNode& child) { return names_embed(child, name); });
+}
+
 std::string like_pattern(std::string value) {
     std::replace(value.begin(), value.end(), '*', '%');
     return value;
@@ -101,6 +111,11 @@ std::string SqlBuilder::param(std::string value, const void* origin, ParamForm f
     params_.emplace_back(std::move(value));
     origins_.push_back({origin, form});
     return "$" + std::to_string(params_.size());
+}
+
+void SqlBuilder::forget_params_from(std::size_t count) {
+    params_.resize(count);
+    origins_.resize(count);
 }
 
 std::string SqlBuilder::null_param() {
@@ -421,9 +436,22 @@ std::expected<std::string, RestError> SqlBuilder::select_level(const Table& tabl
         if (group) grouped.push_back(std::to_string(columns.size()));
     };
     auto comparable = [&](const std::string& json) { return aggregating ? "(" + json + ")::jsonb" : json; };
+    // A count of rows shows nothing: what only shows is still built (so the
+    // request fails as it would without the count) but left out, with the
+    // parameters it took.
+    bool bare_count = count_only && !aggregating;
+    auto modifiers = parts.modifiers.find(path);
+    auto decides_rows = [&](const SelectItem& embed) {
+        if (embed.inner) return true;
+        if (modifiers == parts.modifiers.end()) return false;
+        const auto& filters = modifiers->second.filters;
+        return std::any_of(filters.begin(), filters.end(),
+                           [&](const LogicNode& filter) { return names_embed(filter, embed.embed_name()); });
+    };
     std::vector<std::string> joins;
     std::map<std::string, std::string> embed_aliases;
     for (const auto& item : items) {
+        std::size_t params_before = params_.size();
         switch (item.kind) {
             case SelectItem::Kind::star:
                 if (!aggregating) {
@@ -445,6 +473,7 @@ std::expected<std::string, RestError> SqlBuilder::select_level(const Table& tabl
                     output = "(" + output + ")::" + *type;
                 }
                 show(output + " AS " + quote_ident(item.column_name()), item.aggregate.empty());
+                if (bare_count) forget_params_from(params_before);
                 break;
             }
             case SelectItem::Kind::embed: {
@@ -468,9 +497,17 @@ std::expected<std::string, RestError> SqlBuilder::select_level(const Table& tabl
                 } else {
                     body_sql = related->to_one ? "row_to_json(_x)" : "json_agg(_x)";
                 }
+                // An embed neither inner nor filtered on yields one row per
+                // row (at most one to-one row, or one aggregate): it cannot
+                // change a count, which then does without its join.
+                if (bare_count && !decides_rows(item)) {
+                    forget_params_from(params_before);
+                    break;
+                }
                 joins.push_back("LEFT JOIN LATERAL (SELECT " + body_sql + " AS body FROM (" + *child + ") AS _x) AS " +
                                 quote_ident(child_alias) + " ON TRUE");
                 std::string body = quote_ident(child_alias) + ".body";
+                std::size_t shown_params_before = params_.size();
                 if (item.children.empty()) {
                     // an empty embed only filters (with !inner or is.null) and is not shown
                 } else if (item.spread) {
@@ -481,6 +518,7 @@ std::expected<std::string, RestError> SqlBuilder::select_level(const Table& tabl
                     std::string shown = related->to_one ? body : "coalesce(" + body + ", '[]'::json)";
                     show(comparable(shown) + " AS " + quote_ident(item.embed_name()), true);
                 }
+                if (bare_count) forget_params_from(shown_params_before);
                 if (item.inner) where.push_back(body + " IS NOT NULL");
                 embed_aliases[item.embed_name()] = child_alias;
                 break;
@@ -491,7 +529,6 @@ std::expected<std::string, RestError> SqlBuilder::select_level(const Table& tabl
     // PostgreSQL's zero-column SELECT gives as it is.
 
     visited_paths_.insert(path);
-    auto modifiers = parts.modifiers.find(path);
     if (modifiers != parts.modifiers.end()) {
         for (const auto& filter : modifiers->second.filters) {
             auto sql = logic_sql(table, alias, filter, embed_aliases);
@@ -500,7 +537,6 @@ std::expected<std::string, RestError> SqlBuilder::select_level(const Table& tabl
         }
     }
     // a count of groups needs the grouped values
-    bool bare_count = count_only && !aggregating;
     std::string sql = "SELECT " + (bare_count ? std::string("1") : join(columns, ", ")) + " FROM " + from_sql + " AS " +
                       quote_ident(alias);
     for (const auto& lateral : joins) sql += " " + lateral;

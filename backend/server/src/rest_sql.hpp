@@ -65,6 +65,8 @@ public:
     const std::vector<ParamOrigin>& origins() const { return origins_; }
 
 private:
+    // Drops the parameters from the `count`th on, which no SQL kept refers to.
+    void forget_params_from(std::size_t count);
     std::expected<std::string, RestError> select_level(const Table& table, const std::string& from_sql,
                                                        const std::string& alias, const std::vector<SelectItem>& items,
                                                        const std::string& path, const QueryParts& parts,

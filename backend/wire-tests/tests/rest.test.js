@@ -37,6 +37,18 @@ const reads = [
   ['limit and offset through range', () => db.from('wire_authors').select('id').order('id').range(1, 2), { ids: [2, 3] }],
   ['count exact with a range', () => db.from('wire_books').select('id', { count: 'exact' }).order('id').range(0, 1), { ids: [1, 2], count: 5, status: 206 }],
   ['count with head', () => db.from('wire_books').select('*', { count: 'exact', head: true }).eq('author_id', 3), { data: null, count: 2 }],
+  // a count is of the parent rows: only an inner embed or a filter on the embed itself changes it
+  ['count beside a to-many embed and a JSON path', () => db.from('wire_books').select('id,meta->pages,wire_reviews(stars)', { count: 'exact' }).order('id').range(0, 1),
+    { ids: [1, 2], count: 5 }],
+  ['count with an inner embed and its filter', () => db.from('wire_books').select('id,wire_reviews!inner(stars)', { count: 'exact' }).eq('wire_reviews.stars', 5).order('id'),
+    { ids: [1, 4], count: 2 }],
+  ['count with a filter on the embed itself', () => db.from('wire_books').select('id,wire_reviews(stars)', { count: 'exact' }).is('wire_reviews', null).order('id'),
+    { ids: [2, 5], count: 2 }],
+  ['count under an inner embed of a non-inner one', () => db.from('wire_authors')
+    .select('id,wire_books!author_id(id,wire_reviews!inner(stars))', { count: 'exact' }).eq('wire_books.wire_reviews.stars', 4).order('id').limit(1),
+  { data: [{ id: 1, wire_books: [] }], count: 4 }],
+  ['count with a spread of a to-one embed', () => db.from('wire_books').select('id,...wire_authors!author_id(author:name)', { count: 'exact' }).eq('author_id', 3),
+    { count: 2 }],
   ['to-one embed', () => db.from('wire_books').select('id,author:wire_authors!author_id(name)').eq('id', 3),
     { data: [{ id: 3, author: { name: 'Eco' } }] }],
   ['to-one embed by column name', () => db.from('wire_books').select('id,editor:editor_id(name)').eq('id', 1),
