@@ -31,13 +31,19 @@ function handledHere(request) {
   return url.pathname !== "/sw.js" && !url.pathname.startsWith("/__pi");
 }
 
-async function networkFirst(request, navigation) {
-  const cache = await caches.open(CACHE_NAME);
+async function networkFirst(event, navigation) {
+  const { request } = event;
   try {
     const response = await fetch(request);
-    if (response.ok) await cache.put(navigation ? "/" : request, response.clone());
+    // The copy is stored beside the answer, never before it: the page reads
+    // a script while the cache writes it, instead of after the whole of it.
+    if (response.ok) {
+      const copy = response.clone();
+      event.waitUntil(caches.open(CACHE_NAME).then((cache) => cache.put(navigation ? "/" : request, copy)));
+    }
     return response;
   } catch {
+    const cache = await caches.open(CACHE_NAME);
     const cached = await cache.match(request);
     if (cached) return cached;
     for (const fallback of navigation ? NAVIGATION_FALLBACKS : []) {
@@ -50,5 +56,5 @@ async function networkFirst(request, navigation) {
 
 self.addEventListener("fetch", (event) => {
   if (!handledHere(event.request)) return;
-  event.respondWith(networkFirst(event.request, event.request.mode === "navigate"));
+  event.respondWith(networkFirst(event, event.request.mode === "navigate"));
 });

@@ -1,6 +1,11 @@
 import { afterAll, afterEach, vi } from "vitest";
 import { cleanup, configure } from "@testing-library/react";
 import { toast } from "sonner";
+import { loadLanguage } from "@/platform/i18n/dictionaries";
+import { SUPPORTED_LOCALES } from "@/platform/i18n/locales";
+
+// A page loads a language's texts when it is chosen; tests speak any language at once.
+await Promise.all(SUPPORTED_LOCALES.map(loadLanguage));
 
 // Suites run in parallel on a shared machine: give rendering some slack.
 configure({ asyncUtilTimeout: 5000 });

@@ -1,6 +1,8 @@
 import { StrictMode, Suspense, type ComponentType } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { toast } from "sonner";
+import { resolveLocale } from "@/platform/i18n/detection";
+import { loadLanguage } from "@/platform/i18n/dictionaries";
 import { translate } from "@/platform/i18n/translator";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { loadPersistentStore, PERSISTENT_STORAGE_ERROR_EVENT } from "@/platform/store/persistentStore";
@@ -57,7 +59,8 @@ export async function bootUi(): Promise<Root> {
     if (insideDesktop && kind !== "dragPreview") await loadPersistentStore();
     if (kind !== "dragPreview") restoreAgentRuntime();
     startThemeController();
-    const Root = await loadRoot(kind);
+    // The window's language loads beside the root's code: neither waits for the other.
+    const [Root] = await Promise.all([loadRoot(kind), loadLanguage(resolveLocale())]);
     root.render(
       <StrictMode>
         <RootBoundary>

@@ -12,7 +12,7 @@ export * from "./model/mcpSettings";
 export { useMcpSettings } from "./useMcpSettings";
 export { McpConnectButton, type McpConnectButtonProps } from "./components/McpConnectButton";
 export { McpServerForm, type McpServerFormProps } from "./components/McpServerForm";
-export { ProjectMcpPanel, type ProjectMcpDialogProps } from "./components/ProjectMcpDialog";
+export type { ProjectMcpDialogProps } from "./components/ProjectMcpDialog";
 // The dialog loads when first opened.
 export const ProjectMcpDialog = preloadableLazy(() =>
   import("./components/ProjectMcpDialog").then((module) => module.ProjectMcpDialog),

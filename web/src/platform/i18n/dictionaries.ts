@@ -1,4 +1,4 @@
-import { SUPPORTED_LOCALES, type LocaleCode } from "./locales";
+import { DEFAULT_LOCALE, SUPPORTED_LOCALES, type LocaleCode } from "./locales";
 
 export type Dictionary = { [name: string]: string | Dictionary };
 
@@ -6,27 +6,37 @@ export type Dictionary = { [name: string]: string | Dictionary };
 // to Italian at lookup time, so its groups may leave texts out.
 export type TextsOf<T> = { [K in keyof T]?: T[K] extends string ? string : TextsOf<T[K]> };
 
-type TextModule = Record<string, Dictionary | undefined>;
+/** A language's text modules by their place, each exporting a tree named after its language. */
+export type TextModules = Record<string, Record<string, Dictionary | undefined>>;
 
 // The shared texts, then each feature's own, found by their place:
 // features/<area>/i18n/<language>.ts exporting a tree named after its language.
 // Texts are data: the translator imports no feature code. The paths are
 // relative so that a build rooted elsewhere (a test page) finds them too.
-const TEXT_MODULES = import.meta.glob<TextModule>(["./texts/*.ts", "../../features/*/i18n/{it,en,de,fr,es}.ts"], {
-  eager: true,
-});
+//
+// The first script holds Italian, the fallback of every text, and the agents'
+// texts of every language: a stored agent message carries its token line in
+// the language of whoever ran it, and reading it back knows every language's.
+// Each other language's texts load when that language is chosen.
+const FIRST_TEXTS = import.meta.glob<Record<string, Dictionary | undefined>>(
+  ["./texts/it.ts", "../../features/*/i18n/it.ts", "../../features/agents/i18n/{en,de,fr,es}.ts"],
+  { eager: true },
+);
 
-/** Where each text module stands and the language it is written in. */
-export function textSources(): Array<{ path: string; language: LocaleCode; texts: Dictionary }> {
-  const sources = [];
-  for (const [path, module] of Object.entries(TEXT_MODULES)) {
-    const language = path.split("/").pop()!.replace(/\.ts$/, "") as LocaleCode;
-    const texts = module[language];
-    if (!SUPPORTED_LOCALES.includes(language) || !texts)
-      throw new Error(`${path} does not export the "${language}" texts`);
-    sources.push({ path, language, texts });
-  }
-  return sources;
+const LANGUAGE_TEXTS: Record<Exclude<LocaleCode, "it">, () => Promise<{ texts: TextModules }>> = {
+  en: () => import("./languages/en"),
+  de: () => import("./languages/de"),
+  fr: () => import("./languages/fr"),
+  es: () => import("./languages/es"),
+};
+
+/** The language a text module at `path` is written in, checked against what it exports. */
+export function languageOfTextModule(path: string, module: Record<string, Dictionary | undefined>) {
+  const language = path.split("/").pop()!.replace(/\.ts$/, "") as LocaleCode;
+  const texts = module[language];
+  if (!SUPPORTED_LOCALES.includes(language) || !texts)
+    throw new Error(`${path} does not export the "${language}" texts`);
+  return { language, texts };
 }
 
 /** The base dictionary with a module's texts added, namespace by namespace. */
@@ -39,15 +49,51 @@ export function withNamespaceTexts(base: Dictionary, added: Dictionary): Diction
   return merged;
 }
 
-function mergedDictionaries(): Record<LocaleCode, Dictionary> {
+function addTexts(dictionaries: Record<LocaleCode, Dictionary>, modules: TextModules): void {
+  for (const [path, module] of Object.entries(modules)) {
+    const { language, texts } = languageOfTextModule(path, module);
+    dictionaries[language] = withNamespaceTexts(dictionaries[language], texts);
+  }
+}
+
+function firstDictionaries(): Record<LocaleCode, Dictionary> {
   const dictionaries = Object.fromEntries(SUPPORTED_LOCALES.map((language) => [language, {}])) as Record<
     LocaleCode,
     Dictionary
   >;
-  for (const { language, texts } of textSources()) {
-    dictionaries[language] = withNamespaceTexts(dictionaries[language], texts);
-  }
+  addTexts(dictionaries, FIRST_TEXTS);
   return dictionaries;
 }
 
-export const DICTIONARIES: Record<LocaleCode, Dictionary> = mergedDictionaries();
+/** The texts of each language loaded so far (Italian always). */
+export const DICTIONARIES: Record<LocaleCode, Dictionary> = firstDictionaries();
+
+const loaded = new Map<LocaleCode, Promise<boolean>>([[DEFAULT_LOCALE, Promise.resolve(true)]]);
+const ready = new Set<LocaleCode>([DEFAULT_LOCALE]);
+
+/** Whether all of a language's texts are in. */
+export function isLanguageLoaded(language: LocaleCode): boolean {
+  return ready.has(language);
+}
+
+/**
+ * Loads a language's texts once; true when they are in. A failed load answers
+ * false and is tried again next time: the language's texts fall back to
+ * Italian meanwhile.
+ */
+export function loadLanguage(language: LocaleCode): Promise<boolean> {
+  const known = loaded.get(language);
+  if (known) return known;
+  const loading = LANGUAGE_TEXTS[language as Exclude<LocaleCode, "it">]()
+    .then(({ texts }) => {
+      addTexts(DICTIONARIES, texts);
+      ready.add(language);
+      return true;
+    })
+    .catch(() => {
+      loaded.delete(language);
+      return false;
+    });
+  loaded.set(language, loading);
+  return loading;
+}

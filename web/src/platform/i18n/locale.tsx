@@ -1,5 +1,6 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { persistLocale, resolveLocale } from "./detection";
+import { isLanguageLoaded, loadLanguage } from "./dictionaries";
 import { DEFAULT_LOCALE, type LocaleCode } from "./locales";
 import { setCurrentLocale, translateFor, type TranslationParams } from "./translator";
 
@@ -26,10 +27,11 @@ export function LocaleProvider({ children, initialLocale, profileLocale, onLocal
   const [locale, setLocaleState] = useState<LocaleCode>(() => initialLocale ?? resolveLocale(profileLocale));
   // Children that call `translate` while rendering speak this provider's language.
   setCurrentLocale(locale);
+  const switchTo = useLanguageSwitch(setLocaleState);
 
   useEffect(() => {
-    if (profileLocale) setLocaleState(resolveLocale(profileLocale));
-  }, [profileLocale]);
+    if (profileLocale) switchTo(resolveLocale(profileLocale));
+  }, [profileLocale, switchTo]);
 
   useEffect(() => {
     setCurrentLocale(locale);
@@ -39,18 +41,44 @@ export function LocaleProvider({ children, initialLocale, profileLocale, onLocal
   const onLocaleChangeRef = useRef(onLocaleChange);
   onLocaleChangeRef.current = onLocaleChange;
 
-  const setLocale = useCallback((next: LocaleCode) => {
-    setLocaleState(next);
-    setCurrentLocale(next);
-    persistLocale(next);
-    onLocaleChangeRef.current?.(next);
-  }, []);
+  const setLocale = useCallback(
+    (next: LocaleCode) => {
+      switchTo(next, () => {
+        setCurrentLocale(next);
+        persistLocale(next);
+      });
+      onLocaleChangeRef.current?.(next);
+    },
+    [switchTo],
+  );
 
   const value = useMemo<LocaleContextValue>(
     () => ({ locale, setLocale, t: (key, params) => translateFor(locale, key, params) }),
     [locale, setLocale],
   );
   return <LocaleContext.Provider value={value}>{children}</LocaleContext.Provider>;
+}
+
+/**
+ * Switches to a language at once when its texts are in, else once they have
+ * loaded; the latest choice wins over one still loading. A language whose
+ * texts failed to load is shown all the same, its texts in Italian.
+ */
+function useLanguageSwitch(setLocaleState: (locale: LocaleCode) => void) {
+  const latest = useRef(0);
+  return useCallback(
+    (next: LocaleCode, onSwitched?: () => void) => {
+      const choice = ++latest.current;
+      const apply = () => {
+        if (choice !== latest.current) return;
+        setLocaleState(next);
+        onSwitched?.();
+      };
+      if (isLanguageLoaded(next)) apply();
+      else void loadLanguage(next).then(apply);
+    },
+    [setLocaleState],
+  );
 }
 
 export type ProfileLocaleProviderProps = {

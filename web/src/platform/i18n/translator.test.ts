@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { browserLocale, persistLocale, resolveLocale, storedLocale } from "./detection";
-import { DICTIONARIES, textSources, type Dictionary } from "./dictionaries";
+import { DICTIONARIES, languageOfTextModule, type Dictionary } from "./dictionaries";
 import { SUPPORTED_LOCALES } from "./locales";
 import { fillPlaceholders, lookupText, translate, translateFor } from "./translator";
 
@@ -93,6 +93,16 @@ function usedKeys(): Map<string, string> {
     for (const match of text.matchAll(LITERAL_KEY_CALL)) keys.set(match[1], file);
   }
   return keys;
+}
+
+// Every text module of every language, as the pages load them.
+const TEXT_MODULES = import.meta.glob<Record<string, Dictionary | undefined>>(
+  ["./texts/*.ts", "../../features/*/i18n/{it,en,de,fr,es}.ts"],
+  { eager: true },
+);
+
+function textSources() {
+  return Object.entries(TEXT_MODULES).map(([path, module]) => ({ path, ...languageOfTextModule(path, module) }));
 }
 
 describe("dictionaries", () => {

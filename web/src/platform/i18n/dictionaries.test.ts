@@ -1,0 +1,43 @@
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import type { Dictionary } from "./dictionaries";
+import { lookupText } from "./translator";
+
+const TEXT_MODULES = import.meta.glob<Record<string, Dictionary | undefined>>(
+  ["./texts/*.ts", "../../features/*/i18n/{it,en,de,fr,es}.ts"],
+  { eager: true },
+);
+
+// A page's own copy of the dictionaries, as its first script leaves them.
+async function freshDictionaries() {
+  vi.resetModules();
+  return import("./dictionaries");
+}
+
+describe("language loading", () => {
+  beforeEach(() => vi.resetModules());
+
+  it("starts with Italian whole and only the agents' texts of the other languages", async () => {
+    const { DICTIONARIES, isLanguageLoaded } = await freshDictionaries();
+    expect(isLanguageLoaded("it")).toBe(true);
+    expect(lookupText(DICTIONARIES.it, "common.save")).toBe("Salva");
+    for (const language of ["en", "de", "fr", "es"] as const) {
+      expect(isLanguageLoaded(language)).toBe(false);
+      expect(lookupText(DICTIONARIES[language], "common.save")).toBeUndefined();
+      expect(lookupText(DICTIONARIES[language], "workspace.tokensPrefix")).toBeTruthy();
+    }
+  });
+
+  it.each(["en", "de", "fr", "es"] as const)("loads every text module of %s, and only those", async (language) => {
+    const { DICTIONARIES, isLanguageLoaded, languageOfTextModule, loadLanguage, withNamespaceTexts } =
+      await freshDictionaries();
+    const expected = Object.entries(TEXT_MODULES)
+      .map(([path, module]) => languageOfTextModule(path, module))
+      .filter((source) => source.language === language)
+      .reduce((merged, source) => withNamespaceTexts(merged, source.texts), {} as Dictionary);
+
+    await expect(loadLanguage(language)).resolves.toBe(true);
+    expect(isLanguageLoaded(language)).toBe(true);
+    expect(DICTIONARIES[language]).toEqual(expected);
+    expect(isLanguageLoaded(language === "en" ? "de" : "en")).toBe(false);
+  });
+});
