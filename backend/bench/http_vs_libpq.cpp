@@ -1,11 +1,12 @@
 // Load generator: the same work through the backend's REST endpoint (HTTP
 // keep-alive connections) and straight through libpq, each with N concurrent
 // connections for a fixed time: one row by key, 100 rows, one row with an
-// embed of its 10 children, and an insert. Prints requests per second, p99
-// latency and the HTTP/direct ratios.
+// embed of its 10 children, one row by key from either of two tables, and
+// an insert. Prints requests per second, p99 latency and the HTTP/direct
+// ratios.
 //
 //   plinthwick_backend_bench URL KEY CONNINFO [connections=50] [seconds=10] [query]
-// With a query name ("one row", "100 rows", "embed 10", "insert") only that
+// With a query name ("one row", "100 rows", "embed 10", "two paths", "insert") only that
 // one is measured, e.g. while profiling it.
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -87,6 +88,18 @@ std::vector<Shape> shapes() {
                  "SELECT r.*, (SELECT coalesce(json_agg(c), '[]') FROM public.bench_children c "
                  "WHERE c.row_id = r.id) AS bench_children FROM public.bench_rows r WHERE r.id = $1",
                  {id(key)}};
+         }},
+        // requests of two paths side by side: their request settings differ,
+        // so a database connection fits one of them without a prelude
+        {"two paths",
+         [=](long key) {
+             const char* table = key % 2 ? "bench_rows" : "bench_children";
+             return HttpCall{http::verb::get, std::string("/rest/v1/") + table + "?select=*&id=eq." + id(key / 2), ""};
+         },
+         [=](long key) {
+             return SqlCall{key % 2 ? "SELECT * FROM public.bench_rows WHERE id = $1"
+                                    : "SELECT * FROM public.bench_children WHERE id = $1",
+                            {id(key / 2)}};
          }},
         {"insert",
          [=](long key) {

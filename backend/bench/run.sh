@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # On-demand benchmark: one row by key, 100 rows, an embed of 10 children per
-# row and an insert over HTTP (the backend's REST endpoint) against the same
+# row, one row by key from either of two tables and an insert over HTTP (the
+# backend's REST endpoint) against the same
 # SQL straight through libpq, with the same number of concurrent connections. Starts a private backend in a
 # temporary data folder and stops it afterwards.
 #   backend/bench/run.sh [connections=50] [seconds=10] [query, e.g. "one row"]

@@ -41,6 +41,8 @@ create function public.wire_add_numbers(a int, b int default 10) returns int lan
 create function public.wire_books_by(author int) returns setof public.wire_books language sql stable as
   $$ select * from public.wire_books where author_id = author order by id $$;
 create function public.wire_whoami() returns uuid language sql stable as $$ select auth.uid() $$;
+-- which database session answered, for the tests of connection reuse
+create function public.wire_backend_pid() returns int language sql stable as $$ select pg_backend_pid() $$;
 create function public.wire_echo(payload jsonb, tags text[] default '{}') returns jsonb language sql immutable as
   $$ select jsonb_build_object('payload', payload, 'tags', to_jsonb(tags)) $$;
 create function public.wire_fail_with(message text) returns void language plpgsql as

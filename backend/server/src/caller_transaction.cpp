@@ -66,9 +66,12 @@ PgStatement session_prelude(const SessionSettings& changes, bool read_only) {
 }
 
 CallerRoundTrips::CallerRoundTrips(CallerContext context, SessionMemory& session)
+    : CallerRoundTrips(context, caller_session_settings(context), session) {}
+
+CallerRoundTrips::CallerRoundTrips(CallerContext context, SessionSettings wanted, SessionMemory& session)
     : context_(std::move(context)),
       session_(&session),
-      wanted_(caller_session_settings(context_)),
+      wanted_(std::move(wanted)),
       changes_(session_changes(wanted_, session)) {
     prelude_needed_ = !changes_.empty();
     session.settled = false;
@@ -152,9 +155,10 @@ std::expected<void, PgError> CallerTransaction::commit() {
 
 Task<std::expected<LaneCallerTransaction, std::string>> LaneCallerTransaction::open(LanePgPool& pool,
                                                                                     CallerContext context) {
-    auto lease = co_await pool.acquire();
+    SessionSettings wanted = caller_session_settings(context);
+    auto lease = co_await pool.acquire(wanted);
     if (!lease) co_return std::unexpected(lease.error());
-    co_return LaneCallerTransaction(std::move(*lease), std::move(context));
+    co_return LaneCallerTransaction(std::move(*lease), std::move(context), std::move(wanted));
 }
 
 Task<std::expected<std::vector<PgResult>, PgError>> LaneCallerTransaction::send(std::vector<PgStatement> statements,

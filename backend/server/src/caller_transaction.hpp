@@ -54,6 +54,8 @@ public:
     // prelude when its settled settings are the caller's already. The
     // memory is unsettled until this transaction commits.
     CallerRoundTrips(CallerContext context, SessionMemory& session);
+    // The same with the caller's session settings (caller_session_settings) at hand.
+    CallerRoundTrips(CallerContext context, SessionSettings wanted, SessionMemory& session);
 
     struct Batch {
         std::vector<PgStatement> statements;
@@ -117,8 +119,8 @@ public:
     Task<std::expected<void, PgError>> commit();
 
 private:
-    LaneCallerTransaction(LanePgPool::Lease lease, CallerContext context)
-        : lease_(std::move(lease)), trips_(std::move(context), lease_->session()) {}
+    LaneCallerTransaction(LanePgPool::Lease lease, CallerContext context, SessionSettings wanted)
+        : lease_(std::move(lease)), trips_(std::move(context), std::move(wanted), lease_->session()) {}
     Task<std::expected<std::vector<PgResult>, PgError>> send(std::vector<PgStatement> statements, bool committing);
 
     LanePgPool::Lease lease_;

@@ -10,6 +10,7 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace plinthwick::backend {
@@ -187,12 +188,21 @@ Task<std::expected<LanePgPool::Lease, std::string>> LanePgPool::open_new() {
     co_return lease(std::move(*conn));
 }
 
-Task<std::expected<LanePgPool::Lease, std::string>> LanePgPool::acquire() {
-    if (!idle_.empty()) {
-        auto conn = std::move(idle_.back());
-        idle_.pop_back();
-        co_return lease(std::move(conn));
-    }
+// The most recently returned one that carries `wanted`, else the most
+// recently returned one.
+std::unique_ptr<AsyncPgConnection> LanePgPool::take_idle(const SessionSettings& wanted) {
+    auto carries = [&](const std::unique_ptr<AsyncPgConnection>& conn) {
+        return conn->session().settled && conn->session().settings == wanted;
+    };
+    auto found = std::find_if(idle_.rbegin(), idle_.rend(), carries);
+    auto at = found == idle_.rend() ? std::prev(idle_.end()) : std::prev(found.base());
+    auto conn = std::move(*at);
+    idle_.erase(at);
+    return conn;
+}
+
+Task<std::expected<LanePgPool::Lease, std::string>> LanePgPool::acquire(const SessionSettings& wanted) {
+    if (!idle_.empty()) co_return lease(take_idle(wanted));
     if (open_ < size_) co_return co_await open_new();
     auto waiter = std::make_shared<Waiter>(context_);
     waiters_.push_back(waiter);

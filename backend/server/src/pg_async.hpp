@@ -96,8 +96,10 @@ public:
         std::unique_ptr<AsyncPgConnection> conn_;
     };
 
-    // Fails when no connection is free within the wait, or none can be opened.
-    Task<std::expected<Lease, std::string>> acquire();
+    // Fails when no connection is free within the wait, or none can be
+    // opened. Of the idle connections one whose session carries `wanted`
+    // already is preferred: the work on it then needs no prelude.
+    Task<std::expected<Lease, std::string>> acquire(const SessionSettings& wanted);
     // Cancels what every leased connection runs; callable from any thread.
     void cancel_running();
     // Closes the idle connections; what is returned afterwards is closed too.
@@ -118,6 +120,7 @@ private:
     void hand_over(std::unique_ptr<AsyncPgConnection> conn);
     void closed_one();
     Task<std::expected<Lease, std::string>> open_new();
+    std::unique_ptr<AsyncPgConnection> take_idle(const SessionSettings& wanted);
     Lease lease(std::unique_ptr<AsyncPgConnection> conn);
 
     boost::asio::io_context& context_;

@@ -16,8 +16,8 @@ before(async () => {
 });
 after(() => server?.process.kill());
 
-const on = (accessToken, headers = {}) =>
-  createClient(server.url, anonKey, {
+const on = (accessToken, headers = {}, url = server.url) =>
+  createClient(url, anonKey, {
     auth: { persistSession: false, autoRefreshToken: false },
     realtime: { transport: ws },
     global: { headers: accessToken ? { ...headers, Authorization: `Bearer ${accessToken}` } : headers },
@@ -29,12 +29,12 @@ function signed(claims) {
   return `${head}.${body}.${createHmac('sha256', jwtSecret).update(`${head}.${body}`).digest('base64url')}`;
 }
 
-async function signedInPair() {
+async function signedInPair(url = server.url) {
   const alice = await signedInClient('shared-alice');
   const bob = await signedInClient('shared-bob');
   return {
-    alice: { id: alice.session.user.id, db: on(alice.session.access_token), token: alice.session.access_token },
-    bob: { id: bob.session.user.id, db: on(bob.session.access_token), token: bob.session.access_token },
+    alice: { id: alice.session.user.id, db: on(alice.session.access_token, {}, url), token: alice.session.access_token },
+    bob: { id: bob.session.user.id, db: on(bob.session.access_token, {}, url), token: bob.session.access_token },
   };
 }
 
@@ -106,4 +106,34 @@ test('a GET stays read-only on a connection a write used last, and a write follo
   assert.equal(count, 0);
   const again = await alice.db.rpc('wire_bump', { label: `${label}-after` });
   assert.deepEqual([again.error, again.data], [null, 0]);
+});
+
+async function backendOf(db) {
+  const { data, error } = await db.rpc('wire_backend_pid', {}, { get: true });
+  assert.equal(error, null, JSON.stringify(error));
+  return data;
+}
+
+test('a caller is handed the idle connection that served it last, and each still sees only its own', async () => {
+  const second = await startServer({ io_threads: 1, db_pool_size: 2 });
+  try {
+    const { alice, bob } = await signedInPair(second.url);
+    // both at once, so each settles a connection of its own (the pool opens
+    // the second one while the first is busy)
+    let alicePid;
+    let bobPid;
+    for (let tries = 0; tries < 5 && alicePid === bobPid; ++tries) {
+      [alicePid, bobPid] = await Promise.all([backendOf(alice.db), backendOf(bob.db)]);
+    }
+    assert.notEqual(alicePid, bobPid);
+    for (const [caller, pid] of [[alice, alicePid], [bob, bobPid], [bob, bobPid], [alice, alicePid], [bob, bobPid]]) {
+      assert.equal(await backendOf(caller.db), pid);
+    }
+    // requests no connection was settled for, alone and side by side
+    for (const caller of [alice, bob, alice]) assert.equal((await seenBy(caller.db)).who, caller.id);
+    const [aliceSeen, bobSeen] = await Promise.all([seenBy(alice.db), seenBy(bob.db)]);
+    assert.deepEqual([aliceSeen.who, bobSeen.who], [alice.id, bob.id]);
+  } finally {
+    second.process.kill();
+  }
 });
