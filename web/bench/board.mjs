@@ -3,7 +3,9 @@
 // Chromium against a running local backend (the PLINTHWICK_* settings that
 // `scripts/backend up` prints, service key included; `npm run build` with
 // that backend first):
-//   first render: from opening the project board to its cards on screen;
+//   first render: from opening the project board to its cards on screen,
+//   once as a fresh page load (which the start-up splash covers for its
+//   first second) and once inside the running app, from the dashboard;
 //   drag frames: the time between frames while a card is dragged across (at
 //   most the display's rate, 16.7 ms at 60 Hz) and the work of each frame,
 //   from a pointer move to the end of the frame that shows it;
@@ -156,6 +158,42 @@ async function firstRender(browser, server, seeded) {
   return { times, afterData };
 }
 
+/**
+ * Opening the board inside the running app (the way a user opens it once the
+ * app is up): the dashboard loaded, past its start-up splash and its reads,
+ * then the router sent to the project's address.
+ */
+async function firstRenderInApp(browser, server, seeded) {
+  const times = [];
+  for (let run = 0; run < RENDERS; run += 1) {
+    const page = await browser.context.newPage();
+    await page.goto(server.url + "/dashboard");
+    await page.getByTestId("app-boot-splash").waitFor({ state: "detached", timeout: 60_000 });
+    // the dashboard's own reads done, as when a user moves on from it
+    await page.waitForLoadState("networkidle");
+    const trace = process.env.BENCH_TRACE && run === RENDERS - 1 ? traceRequests(page) : null;
+    const started = await page.evaluate((path) => {
+      const at = performance.now();
+      history.pushState(null, "", path);
+      dispatchEvent(new PopStateEvent("popstate", { state: null }));
+      return at;
+    }, `/projects/${seeded.projectId}`);
+    const shown = await page.waitForFunction(
+      (expected) =>
+        document.querySelectorAll("[data-board-column]").length === expected &&
+        document.querySelectorAll("[data-card-id]").length > 0 &&
+        performance.now(),
+      seeded.columns.length,
+      { timeout: 60_000, polling: "raf" },
+    );
+    times.push((await shown.jsonValue()) - started);
+    if (trace)
+      console.log(`requests of the last opening inside the app, shown at ${times.at(-1).toFixed(0)} ms:\n${trace()}`);
+    await page.close();
+  }
+  return times;
+}
+
 async function dragFrames(page, seeded) {
   const card = page.locator(`[data-board-column="${seeded.columns[0]}"] [data-card-id]`).first();
   const from = await card.boundingBox();
@@ -245,6 +283,9 @@ async function main() {
     const render = await firstRender(browser, server, seeded);
     console.log(`first render, from opening the board: ${summary(render.times)} over ${RENDERS} openings`);
     console.log(`first render, from the tasks' answer: ${summary(render.afterData)}`);
+    console.log(
+      `first render, opened inside the running app: ${summary(await firstRenderInApp(browser, server, seeded))} over ${RENDERS} openings`,
+    );
     await page.bringToFront();
     await page.goto(`${server.url}/projects/${seeded.projectId}`);
     await page.locator("[data-card-id]").first().waitFor({ timeout: 60_000 });

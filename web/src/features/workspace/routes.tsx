@@ -40,6 +40,7 @@ const ProjectGitPage = preloadableLazy(() =>
 /** Starts the code of the workspace's pages, each loaded when first shown otherwise. */
 export function preloadWorkspacePages(): void {
   for (const page of [
+    ProjectPageShell,
     ProjectGitPage,
     TaskDetailPage,
     ProjectMembersPage,
