@@ -65,9 +65,6 @@ PgStatement session_prelude(const SessionSettings& changes, bool read_only) {
     return statement;
 }
 
-CallerRoundTrips::CallerRoundTrips(CallerContext context, SessionMemory& session)
-    : CallerRoundTrips(context, caller_session_settings(context), session) {}
-
 CallerRoundTrips::CallerRoundTrips(CallerContext context, SessionSettings wanted, SessionMemory& session)
     : context_(std::move(context)),
       session_(&session),

@@ -50,11 +50,10 @@ class CallerRoundTrips {
 public:
     // Settings local to the transaction.
     explicit CallerRoundTrips(CallerContext context) : context_(std::move(context)) {}
-    // Settings at session level on the connection `session` describes: no
-    // prelude when its settled settings are the caller's already. The
-    // memory is unsettled until this transaction commits.
-    CallerRoundTrips(CallerContext context, SessionMemory& session);
-    // The same with the caller's session settings (caller_session_settings) at hand.
+    // Settings at session level on the connection `session` describes, with
+    // the caller's session settings (caller_session_settings) as `wanted`: no
+    // prelude when its settled settings are those already. The memory is
+    // unsettled until this transaction commits.
     CallerRoundTrips(CallerContext context, SessionSettings wanted, SessionMemory& session);
 
     struct Batch {

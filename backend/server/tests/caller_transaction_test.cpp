@@ -85,7 +85,7 @@ TEST(SessionRoundTrips, PreludeOnlyWhenTheSessionLacksTheCallerAndMemoryOnlyAfte
     SessionMemory memory;
 
     // a write on a fresh session: its mode is named, as the session's default is not known
-    CallerRoundTrips first(writer, memory);
+    CallerRoundTrips first(writer, caller_session_settings(writer), memory);
     auto batch = first.next({query}, true);
     ASSERT_TRUE(batch);
     EXPECT_EQ(sqls(*batch), (std::vector<std::string>{"BEGIN READ WRITE", "SELECT set_config", "SELECT 1", "COMMIT"}));
@@ -95,7 +95,7 @@ TEST(SessionRoundTrips, PreludeOnlyWhenTheSessionLacksTheCallerAndMemoryOnlyAfte
     EXPECT_EQ(memory.settings, caller_session_settings(writer));
 
     // the same caller again: only its statement
-    CallerRoundTrips again(writer, memory);
+    CallerRoundTrips again(writer, caller_session_settings(writer), memory);
     batch = again.next({query}, true);
     ASSERT_TRUE(batch);
     EXPECT_EQ(sqls(*batch), (std::vector<std::string>{"SELECT 1"}));
@@ -103,13 +103,13 @@ TEST(SessionRoundTrips, PreludeOnlyWhenTheSessionLacksTheCallerAndMemoryOnlyAfte
 
     // another caller whose work fails: the session is set again next time
     CallerContext reader{"anon", Json(), "public", true, {}};
-    CallerRoundTrips failing(reader, memory);
+    CallerRoundTrips failing(reader, caller_session_settings(reader), memory);
     batch = failing.next({query}, true);
     ASSERT_TRUE(batch);
     EXPECT_EQ(sqls(*batch), (std::vector<std::string>{"SELECT set_config", "SELECT 1"}));
     EXPECT_FALSE(failing.settle(*batch, std::unexpected(PgError{"XX000", "failed", "", ""}), true));
     EXPECT_FALSE(memory.settled);
-    CallerRoundTrips after_failure(writer, memory);
+    CallerRoundTrips after_failure(writer, caller_session_settings(writer), memory);
     batch = after_failure.next({query}, false);
     ASSERT_TRUE(batch);
     EXPECT_EQ(sqls(*batch), (std::vector<std::string>{"BEGIN READ WRITE", "SELECT set_config", "SELECT 1"}));
