@@ -1,11 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
+import { allTextSources } from "./allTextSources";
 import type { Dictionary } from "./dictionaries";
 import { lookupText } from "./translator";
-
-const TEXT_MODULES = import.meta.glob<Record<string, Dictionary | undefined>>(
-  ["./texts/*.ts", "../../features/*/i18n/{it,en,de,fr,es}.ts"],
-  { eager: true },
-);
 
 // A page's own copy of the dictionaries, as its first script leaves them.
 async function freshDictionaries() {
@@ -28,10 +24,8 @@ describe("language loading", () => {
   });
 
   it.each(["en", "de", "fr", "es"] as const)("loads every text module of %s, and only those", async (language) => {
-    const { DICTIONARIES, isLanguageLoaded, languageOfTextModule, loadLanguage, withNamespaceTexts } =
-      await freshDictionaries();
-    const expected = Object.entries(TEXT_MODULES)
-      .map(([path, module]) => languageOfTextModule(path, module))
+    const { DICTIONARIES, isLanguageLoaded, loadLanguage, withNamespaceTexts } = await freshDictionaries();
+    const expected = allTextSources()
       .filter((source) => source.language === language)
       .reduce((merged, source) => withNamespaceTexts(merged, source.texts), {} as Dictionary);
 

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { browserLocale, persistLocale, resolveLocale, storedLocale } from "./detection";
-import { DICTIONARIES, languageOfTextModule, type Dictionary } from "./dictionaries";
+import { allTextSources } from "./allTextSources";
+import { DICTIONARIES, type Dictionary } from "./dictionaries";
 import { SUPPORTED_LOCALES } from "./locales";
 import { fillPlaceholders, lookupText, translate, translateFor } from "./translator";
 
@@ -95,16 +96,6 @@ function usedKeys(): Map<string, string> {
   return keys;
 }
 
-// Every text module of every language, as the pages load them.
-const TEXT_MODULES = import.meta.glob<Record<string, Dictionary | undefined>>(
-  ["./texts/*.ts", "../../features/*/i18n/{it,en,de,fr,es}.ts"],
-  { eager: true },
-);
-
-function textSources() {
-  return Object.entries(TEXT_MODULES).map(([path, module]) => ({ path, ...languageOfTextModule(path, module) }));
-}
-
 describe("dictionaries", () => {
   const keys = usedKeys();
 
@@ -123,7 +114,7 @@ describe("dictionaries", () => {
       Object.entries(node).flatMap(([name, child]) =>
         typeof child === "string" ? [`${path}${name}`] : keysOf(child, `${path}${name}.`),
       );
-    const sources = textSources().filter(({ path }) => path.includes("/features/"));
+    const sources = allTextSources().filter(({ path }) => path.includes("/features/"));
     const missing: string[] = [];
     for (const { path, texts } of sources.filter(({ language }) => language === "it")) {
       const folder = path.replace(/\/it\.ts$/, "");
@@ -149,7 +140,7 @@ describe("dictionaries", () => {
       if (owner !== undefined && owner !== path) twice.push(`${key}: ${owner} and ${path}`);
       owners.set(key, path);
     };
-    const sources = textSources();
+    const sources = allTextSources();
     for (const { language, texts, path } of sources) walk(texts, language, path.replace(/\/\w+\.ts$/, ""));
     expect(sources.some(({ path }) => path.includes("/features/agents/i18n/"))).toBe(true);
     expect(twice).toEqual([]);
