@@ -29,19 +29,19 @@ import { useTaskReset } from "../hooks/useTaskReset";
 import { useBoardData, useKanbanTasks, useToday } from "../hooks/useBoardStore";
 import { useTaskFiltersParam } from "../hooks/useTaskFiltersParam";
 import { useNarrowScreen } from "../hooks/useNarrowScreen";
-import { useQueueControls } from "../hooks/useQueueControls";
+import { useDrawnOnce } from "../hooks/useDrawnOnce";
 import { useTaskRemoval } from "../hooks/useTaskRemoval";
 import { useReportPageControls } from "../hooks/useReportPageControls";
 import { useBoardNewTask } from "../hooks/useBoardNewTask";
 import type { ReportPageControls } from "../model/pageControls";
 import type { BoardScope } from "../hooks/useTaskRealtimeSync";
 import { BatchToolbar } from "./BatchToolbar";
+import { BoardQueueControls } from "./BoardQueueControls";
 import { BoardFilterBar } from "./BoardFilterBar";
 import { BoardView } from "./BoardView";
 import { ChecklistDialog } from "./ChecklistDialog";
 import { EmptyProjectBoard } from "./EmptyProjectBoard";
 import { ProjectRunButton } from "./ProjectRunButton";
-import { QueueControls } from "./QueueControls";
 import { SegmentTabs } from "./SegmentTabs";
 import { TaskSidePanel } from "./TaskSidePanel";
 import { GLOBAL_BOARD, projectBoard } from "../tearoff/boardWindowsState";
@@ -131,6 +131,8 @@ function useCovers(tasks: readonly KanbanTask[]) {
   return covers;
 }
 
+const NO_TASKS: KanbanTask[] = [];
+
 function BoardPage({
   scope,
   onControlsChange,
@@ -179,13 +181,14 @@ function BoardPage({
     [kanban, byId, filters, today],
   );
   const { selectedId, select } = useSelectedTask(shown, !store.loading);
-  const approvals = useTaskApprovals(shown);
+  const besideCards = useDrawnOnce(!store.loading) ? shown : NO_TASKS;
+  const approvals = useTaskApprovals(besideCards);
   const selection = useBoardSelection(useMemo(() => shown.map((task) => task.id), [shown]));
   const [checklistTaskId, setChecklistTaskId] = useState<string | null>(null);
   const names = useNames(shown);
   const online = useAccountPresence(accountId, userId);
   const git = useCardGitFacts({ tasks: shown, projects: data.projects, running: runs.running, accountId, userId });
-  const covers = useCovers(shown);
+  const covers = useCovers(besideCards);
 
   const batch = useBatchActions({
     canWrite,
@@ -231,7 +234,6 @@ function BoardPage({
     selected !== undefined,
   );
   const narrow = useNarrowScreen();
-  const queue = useQueueControls({ projects: data.projects, tasks: kanban, config: columns.agentMap, today });
   const [narrowView, setNarrowView] = useState<"board" | "panel">("panel");
   // A card picked on a narrow screen shows its panel.
   useEffect(() => {
@@ -275,14 +277,7 @@ function BoardPage({
       {framed ? null : (
         <div className="flex flex-wrap items-center gap-3">
           <h1 className="text-lg font-semibold">{title}</h1>
-          <QueueControls
-            running={queue.running}
-            busy={queue.busy}
-            queuedCount={queue.queuedCount}
-            onRun={() => void queue.run()}
-            onStop={() => void queue.stop()}
-            remote={queue.remote}
-          />
+          <BoardQueueControls projects={data.projects} tasks={kanban} config={columns.agentMap} today={today} />
           <BoardFilterBar
             filters={filters}
             onChange={setFilters}

@@ -317,15 +317,15 @@ function useWindowRefresh(
   }, [active]);
 }
 
+// The cards made of each task in this page. The views of one board (its
+// columns, the page's queue button, the overview) make their cards of the
+// same tasks, so the first makes them and the others take them.
+const madeCards: KanbanReuse = new WeakMap();
+
 /** The cards of the day with their project's name and colour; unchanged cards keep their objects. */
 export function useKanbanTasks(data: BoardData, today: string): KanbanTask[] {
-  const reuse = useRef<KanbanReuse>(new Map());
   return useMemo(() => {
     const projects = new Map(data.projects.map((project) => [project.id, project]));
-    const next: KanbanReuse = new Map();
-    const cards = kanbanTasksOf(data.tasks, data.states, projects, today, reuse.current);
-    for (const card of cards) next.set(card.id, reuse.current.get(card.id)!);
-    reuse.current = next;
-    return cards;
+    return kanbanTasksOf(data.tasks, data.states, projects, today, madeCards);
   }, [data, today]);
 }

@@ -28,14 +28,14 @@ export function kanbanTasksOf(
   states: BoardStates,
   projects: ReadonlyMap<string, BoardProject>,
   today: string,
-  reuse: KanbanReuse = new Map(),
+  reuse: KanbanReuse = new WeakMap(),
 ): KanbanTask[] {
   return tasksStartedBy(tasks, today).map((task) => {
     const state = states[task.id];
     const project = projects.get(task.project_id);
-    const known = reuse.get(task.id);
+    const known = reuse.get(task);
     // An unchanged card keeps its object, so the board redraws only the cards that changed.
-    if (known && known.task === task && known.state === state && known.project === project) return known.card;
+    if (known && known.state === state && known.project === project) return known.card;
     const position = getTaskBoardPosition(task, state);
     const card: KanbanTask = {
       ...task,
@@ -45,15 +45,15 @@ export function kanbanTasksOf(
       projectColor: TASK_COLORS[projectColorIndex(task.project_id)],
       projectAppearance: { icon: project?.icon ?? "folder", logo_path: project?.logo_path ?? null },
     };
-    reuse.set(task.id, { task, state, project, card });
+    reuse.set(task, { state, project, card });
     return card;
   });
 }
 
-/** The cards made last time, by task id, with what they were made of. */
-export type KanbanReuse = Map<
-  string,
-  { task: BoardTask; state: BoardStates[string] | undefined; project: BoardProject | undefined; card: KanbanTask }
+/** The cards made before, by the task they were made of, with the position and project they were made with. */
+export type KanbanReuse = WeakMap<
+  BoardTask,
+  { state: BoardStates[string] | undefined; project: BoardProject | undefined; card: KanbanTask }
 >;
 
 export function groupKanban(tasks: readonly KanbanTask[], columnIds: readonly string[]) {

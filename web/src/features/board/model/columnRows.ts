@@ -113,12 +113,13 @@ function familyMembers<T extends FamilyTask>(
   for (const { task, index } of cards)
     members.set(task.id, { task, index, parent: null, children: [], firstIndex: index });
   for (const { task, index } of cards) {
+    let parentId = task.parent_task_id;
+    if (!parentId) continue;
     const chain = new Set([task.id]);
     let child = members.get(task.id)!;
-    let parentId = task.parent_task_id;
     while (parentId && !chain.has(parentId)) {
       const known = members.get(parentId);
-      const parentTask = known?.task ?? catalog.get(parentId);
+      const parentTask: FamilyTask | undefined = known?.task ?? catalog.get(parentId);
       if (!parentTask) break;
       chain.add(parentId);
       const parent = known ?? { task: parentTask, index: null, parent: null, children: [], firstIndex: index };
@@ -133,14 +134,17 @@ function familyMembers<T extends FamilyTask>(
     }
   }
   cutCycles(members);
-  for (const member of members.values()) member.children = sortedByFirstIndex(members, member.children);
+  for (const member of members.values())
+    if (member.children.length > 1) member.children = sortedByFirstIndex(members, member.children);
   return members;
 }
 
 /** Parents linked in a ring would leave the family without a top: the link that closes the ring goes. */
 function cutCycles<T>(members: Map<string, Member<T>>) {
   const safe = new Set<string>();
-  for (const start of members.keys()) {
+  for (const [start, first] of members) {
+    // A member without a parent closes no ring.
+    if (first.parent === null) continue;
     const path = new Set<string>();
     let id: string | null = start;
     while (id && !safe.has(id)) {

@@ -4,7 +4,6 @@ import {
   useMemo,
   useRef,
   useState,
-  useSyncExternalStore,
   type PointerEvent as ReactPointerEvent,
   type ReactNode,
 } from "react";
@@ -13,6 +12,7 @@ import { formatElapsed } from "@/features/agents";
 import { NativeContextMenuHost, useNativeContextMenu, type ContextMenuAction } from "@/features/desktop-menus";
 import { useLocale } from "@/platform/i18n/locale";
 import { mergeClassNames } from "@/ui/mergeClassNames";
+import { useMediaQuery } from "@/ui/useMediaQuery";
 import type { ChartTask } from "../model/chartTasks";
 import { dateForLabel } from "../model/days";
 import {
@@ -78,16 +78,7 @@ const HOVER_CLOSE_MS = 120;
 
 /** Below 768 px the task list leaves the timeline its width and opens over it on demand. */
 function useCompactLayout(): boolean {
-  return useSyncExternalStore(
-    (listener) => {
-      if (typeof window.matchMedia !== "function") return () => undefined;
-      const query = window.matchMedia(COMPACT_QUERY);
-      query.addEventListener("change", listener);
-      return () => query.removeEventListener("change", listener);
-    },
-    () => typeof window.matchMedia === "function" && window.matchMedia(COMPACT_QUERY).matches,
-    () => false,
-  );
+  return useMediaQuery(COMPACT_QUERY);
 }
 
 interface Hover {

@@ -34,6 +34,7 @@ import { afterFrameIdle } from "@/ui/lazy/afterFrameIdle";
 import { MountOnceOpened } from "@/ui/lazy/MountOnceOpened";
 import { preloadableLazy } from "@/ui/lazy/preloadableLazy";
 import { mergeClassNames } from "@/ui/mergeClassNames";
+import { useMediaQuery } from "@/ui/useMediaQuery";
 import { useProjectPageActions } from "../hooks/useProjectPageActions";
 import { tasksToCsvRows } from "../model/projectCsv";
 import { projectLocalPaths } from "../settings";
@@ -83,17 +84,6 @@ function preloadProjectPageParts(): void {
   ]);
 }
 
-function useWideScreen(): boolean {
-  return useSyncExternalStore(
-    (listener) => {
-      const list = window.matchMedia(WIDE_QUERY);
-      list.addEventListener("change", listener);
-      return () => list.removeEventListener("change", listener);
-    },
-    () => window.matchMedia(WIDE_QUERY).matches,
-  );
-}
-
 function useSidePanels() {
   useSyncExternalStore(subscribeProjectSidePanels, projectSidePanelsVersion);
   return { chat: projectSidePanel("chat"), assistant: projectSidePanel("assistant") };
@@ -123,7 +113,7 @@ export function ProjectPageShell({
   const page = useProjectPageActions(projectId, onProjectDeleted, boardWindow ? boardWindowExits : undefined);
   const members = useProjectMembers(projectId, user?.id ?? null, isAccountOwner);
   const panels = useSidePanels();
-  const wide = useWideScreen();
+  const wide = useMediaQuery(WIDE_QUERY);
   const [localPaths] = usePersistedSetting(projectLocalPaths, user?.id ?? null);
   const [side, setSide] = useState<ProjectSidePanelId | null>(
     view === "project" && panels.assistant ? "assistant" : null,

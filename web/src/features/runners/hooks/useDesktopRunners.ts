@@ -29,8 +29,14 @@ async function loadUsable(userId: string, accountId: string | null | undefined):
     return { runners: own.map((runner) => ({ ...runner, owner_name: null, user_id: userId })), unavailable: [] };
   }
   const granted = await loadRunGrantOwners(userId).catch(() => [] as string[]);
+  // The unavailable owners are read once, here: `visible` leaves their computers out.
   const [entries, unavailable] = await Promise.all([
-    loadDesktopRunners({ accountId, includeOwnUserId: userId, grantedOwnerIds: granted }),
+    loadDesktopRunners({
+      accountId,
+      includeOwnUserId: userId,
+      grantedOwnerIds: granted,
+      includeUnavailableOwners: true,
+    }),
     loadUnavailableUserIds(accountId),
   ]);
   const runners = entries
