@@ -117,7 +117,9 @@ function useRemoteQueue(
   const { currentAccount } = useAuth();
   const remote = !canStartAgentRuns();
   const accountId = currentAccount?.id ?? null;
-  const live = useDesktopRunners(remote, accountId);
+  // The computers matter only once something is queued: until then (and
+  // while the board still reads its tasks) they are neither read nor watched.
+  const live = useDesktopRunners(remote && queuedCount > 0, accountId);
   const [startedIds, setStartedIds] = useState<ReadonlySet<string>>(new Set());
   const queuedIds = projects.filter((project) => project.queuedCount > 0).map((project) => project.id);
   const state = remoteQueueState({

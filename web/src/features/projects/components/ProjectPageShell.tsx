@@ -111,7 +111,6 @@ export function ProjectPageShell({
   const { user, currentAccount, isAccountOwner } = useAuth();
   const boardWindowExits = useBoardWindowExits(projectId);
   const page = useProjectPageActions(projectId, onProjectDeleted, boardWindow ? boardWindowExits : undefined);
-  const members = useProjectMembers(projectId, user?.id ?? null, isAccountOwner);
   const panels = useSidePanels();
   const wide = useMediaQuery(WIDE_QUERY);
   const [localPaths] = usePersistedSetting(projectLocalPaths, user?.id ?? null);
@@ -124,6 +123,13 @@ export function ProjectPageShell({
   );
   const board = useBoardData(scope);
   const boardRead = !board.loading;
+  // On the board the members are read once its tasks are in: nothing drawn
+  // first needs them, and reads beside the tasks' read slow it down.
+  const members = useProjectMembers(
+    view !== "kanban" || boardRead ? projectId : null,
+    user?.id ?? null,
+    isAccountOwner,
+  );
   useEffect(() => (boardRead ? afterFrameIdle(preloadProjectPageParts) : undefined), [boardRead]);
   const [filters, setFilters] = useTaskFiltersParam();
   const [overdueOnly, setOverdueOnly] = useState(false);
