@@ -19,7 +19,7 @@ vi.mock("@/platform/backend", async (original) => ({
   currentAccessToken: async () => session.token,
 }));
 
-const { preloadProjectBoard, useBoardData } = await import("./useBoardStore");
+const { preloadProjectBoard, useBoardData, useKanbanTasks } = await import("./useBoardStore");
 
 const boardTask = (id: string) =>
   ({
@@ -108,5 +108,22 @@ describe("the board data of a project shown by its page frame and its board", ()
     const own = renderHook(() => useBoardData(signedOut));
     await waitFor(() => expect(own.result.current.data.tasks).toHaveLength(1));
     expect(api.loadProjectsTasks).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe("the cards of a board's views", () => {
+  it("are made once for every view of the same data, and anew only for the task whose position changed", () => {
+    const project = { id: "p", name: "Banco", icon: "folder", logo_path: null } as BoardProject;
+    const tasks = [boardTask("t1"), boardTask("t2")].map((task) => ({ ...task, start_date: "2026-01-01" }));
+    const data = { projects: [project], tasks, states: {} };
+    const columns = renderHook(() => useKanbanTasks(data, "2026-02-01"));
+    const header = renderHook(() => useKanbanTasks(data, "2026-02-01"));
+    expect(header.result.current).toHaveLength(2);
+    header.result.current.forEach((card, index) => expect(card).toBe(columns.result.current[index]));
+
+    const moved = { ...data, states: { t2: { column_id: "done", sort_order: 0 } } };
+    const after = renderHook(() => useKanbanTasks(moved, "2026-02-01")).result.current;
+    expect(after[0]).toBe(columns.result.current[0]);
+    expect(after[1]).not.toBe(columns.result.current[1]);
   });
 });

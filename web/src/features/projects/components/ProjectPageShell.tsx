@@ -123,10 +123,10 @@ export function ProjectPageShell({
   );
   const board = useBoardData(scope);
   const boardRead = !board.loading;
-  // On the board the members are read once its tasks are in: nothing drawn
-  // first needs them, and reads beside the tasks' read slow it down.
+  // On the board the members are read once its tasks' read has ended:
+  // nothing drawn first needs them, and reads beside it slow it down.
   const members = useProjectMembers(
-    view !== "kanban" || boardRead ? projectId : null,
+    view !== "kanban" || boardRead || board.error !== null ? projectId : null,
     user?.id ?? null,
     isAccountOwner,
   );
