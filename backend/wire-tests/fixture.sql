@@ -77,6 +77,9 @@ create function public.wire_bump(label text) returns int language sql volatile a
   $$ insert into public.wire_items (sku, label) values ('bump-' || label, label) returning qty $$;
 create function public.wire_slow(seconds float8) returns text language sql volatile as
   $$ select 'done' from pg_sleep(seconds) $$;
+-- the caller, answered after a while: requests queued behind a slow one
+create function public.wire_whoami_after(seconds float8) returns uuid language sql stable as
+  $$ select auth.uid() from pg_sleep(seconds) $$;
 
 -- A table that references itself: a boss above, the staff below.
 create table public.wire_staff (id int primary key, name text not null, boss_id int references public.wire_staff (id));

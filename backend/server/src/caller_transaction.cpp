@@ -181,4 +181,16 @@ Task<std::expected<void, PgError>> LaneCallerTransaction::commit() {
     co_return std::expected<void, PgError>{};
 }
 
+Task<std::expected<PgOutcome, std::string>> run_committed_on_lane(LanePgPool& pool, CallerContext context,
+                                                                  std::vector<PgStatement> statements) {
+    if (auto shared = pool.share(caller_session_settings(context))) {
+        PgOutcome results = co_await (*shared)->pipeline(std::move(statements));
+        co_return results;
+    }
+    auto transaction = co_await LaneCallerTransaction::open(pool, std::move(context));
+    if (!transaction) co_return std::unexpected(transaction.error());
+    PgOutcome results = co_await transaction->finish(std::move(statements));
+    co_return results;
+}
+
 }  // namespace plinthwick::backend

@@ -126,4 +126,19 @@ private:
     CallerRoundTrips trips_;
 };
 
+// The database's answer to a unit of work, or the failure it stopped at.
+using PgOutcome = std::expected<std::vector<PgResult>, PgError>;
+
+// One caller's work that runs and commits in one round trip. On a lane
+// connection whose session already carries the caller's settings it is sent
+// as it is, possibly behind other callers' such work still in flight: each
+// round trip ends at its own sync point, so it is its own implicit
+// transaction and a failure in one leaves the others alone, and as none of
+// them sets anything on the session, each runs with the settings the
+// connection carried when it was sent. Else it runs as a
+// LaneCallerTransaction, the prelude first. Fails with the pool's reason
+// when no connection is free in time.
+Task<std::expected<PgOutcome, std::string>> run_committed_on_lane(LanePgPool& pool, CallerContext context,
+                                                                  std::vector<PgStatement> statements);
+
 }  // namespace plinthwick::backend

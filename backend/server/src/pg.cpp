@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace plinthwick::backend {
@@ -172,9 +173,12 @@ bool PgPipeline::take(pg_result* result) {
     return false;
 }
 
+bool PgPipeline::prepares() const {
+    return std::ranges::find(sent_prepare_, true) != sent_prepare_.end();
+}
+
 std::expected<std::vector<PgResult>, PgError> PgPipeline::outcome() {
     PGconn* conn = connection_.conn_;
-    if (PQpipelineStatus(conn) != PQ_PIPELINE_OFF) PQexitPipelineMode(conn);
     if (failure_ || results_.size() != expected_) {
         // A Prepare that did not complete must not be taken as done.
         connection_.prepared_.clear();
@@ -190,11 +194,16 @@ std::expected<std::vector<PgResult>, PgError> PgConnection::pipeline(const std::
     while (PQpipelineStatus(conn_) != PQ_PIPELINE_OFF && !exchange.take(PQgetResult(conn_))) {
     }
     auto outcome = exchange.outcome();
+    leave_pipeline();
     if (prepared_in_doubt_) {
         rollback_if_open();
         forget_prepared();
     }
     return outcome;
+}
+
+void PgConnection::leave_pipeline() {
+    if (PQpipelineStatus(conn_) != PQ_PIPELINE_OFF) PQexitPipelineMode(conn_);
 }
 
 void PgConnection::forget_prepared() {

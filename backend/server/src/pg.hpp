@@ -65,7 +65,12 @@ public:
     PgPipeline(PgConnection& connection, const std::vector<PgStatement>& statements);
     // Takes the next result (null between commands); true once the sync point arrived.
     bool take(pg_result* result);
+    // Answers the results once `take` saw the sync point; the connection
+    // stays in pipeline mode, as further round trips may follow this one.
     std::expected<std::vector<PgResult>, PgError> outcome();
+    // Whether this round trip prepares a statement: until it is answered,
+    // no later round trip may rely on that statement being there.
+    bool prepares() const;
 
 private:
     PgConnection& connection_;
@@ -102,6 +107,8 @@ public:
     void forget_prepared();
     // For a caller that ran `forget_prepared_sql` itself.
     void prepared_forgotten() { prepared_in_doubt_ = false; }
+    // Once no round trip is pending any more.
+    void leave_pipeline();
     pg_conn* raw() { return conn_; }
     // Takes over a connection opened elsewhere (e.g. without blocking).
     explicit PgConnection(pg_conn* conn);

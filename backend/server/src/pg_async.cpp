@@ -119,7 +119,18 @@ Task<bool> AsyncPgConnection::result_ready() {
 Task<std::expected<std::vector<PgResult>, PgError>> AsyncPgConnection::pipeline(std::vector<PgStatement> statements) {
     PGconn* conn = connection_->raw();
     PgPipeline exchange(*connection_, statements);
-    bool done = PQpipelineStatus(conn) == PQ_PIPELINE_OFF;
+    if (PQpipelineStatus(conn) == PQ_PIPELINE_OFF) co_return exchange.outcome();
+    auto turn = std::make_shared<Turn>(co_await asio::this_coro::executor);
+    turn->prepares = exchange.prepares();
+    turns_.push_back(turn);
+    if (turns_.size() == 1) front_since_ = std::chrono::steady_clock::now();
+    if (turns_.size() > 1) {
+        // until the round trip ahead has taken its results
+        turn->wake.expires_at(asio::steady_timer::time_point::max());
+        boost::system::error_code woken;
+        co_await turn->wake.async_wait(asio::redirect_error(asio::use_awaitable, woken));
+    }
+    bool done = broken_;
     if (!done && !co_await flush()) broken_ = done = true;
     while (!done) {
         if (!co_await result_ready()) {
@@ -128,7 +139,19 @@ Task<std::expected<std::vector<PgResult>, PgError>> AsyncPgConnection::pipeline(
         }
         done = exchange.take(PQgetResult(conn));
     }
+    turns_.pop_front();
+    if (turns_.empty()) {
+        connection_->leave_pipeline();
+    } else {
+        front_since_ = std::chrono::steady_clock::now();
+        turns_.front()->wake.cancel();
+    }
     co_return exchange.outcome();
+}
+
+bool AsyncPgConnection::takes_more() const {
+    bool prepares = std::ranges::any_of(turns_, &Turn::prepares);
+    return !broken_ && !prepares && !connection_->prepared_in_doubt() && PQstatus(connection_->raw()) == CONNECTION_OK;
 }
 
 Task<bool> AsyncPgConnection::simple(const char* sql) {
@@ -188,14 +211,17 @@ Task<std::expected<LanePgPool::Lease, std::string>> LanePgPool::open_new() {
     co_return lease(std::move(*conn));
 }
 
+// The most recently returned idle one that carries `wanted`, or the end.
+LanePgPool::Idle::iterator LanePgPool::idle_carrying(const SessionSettings& wanted) {
+    auto found = std::find_if(idle_.rbegin(), idle_.rend(), [&](const auto& conn) { return conn->carries(wanted); });
+    return found == idle_.rend() ? idle_.end() : std::prev(found.base());
+}
+
 // The most recently returned one that carries `wanted`, else the most
 // recently returned one.
 std::unique_ptr<AsyncPgConnection> LanePgPool::take_idle(const SessionSettings& wanted) {
-    auto carries = [&](const std::unique_ptr<AsyncPgConnection>& conn) {
-        return conn->session().settled && conn->session().settings == wanted;
-    };
-    auto found = std::find_if(idle_.rbegin(), idle_.rend(), carries);
-    auto at = found == idle_.rend() ? std::prev(idle_.end()) : std::prev(found.base());
+    auto at = idle_carrying(wanted);
+    if (at == idle_.end()) at = std::prev(idle_.end());
     auto conn = std::move(*at);
     idle_.erase(at);
     return conn;
@@ -213,6 +239,37 @@ Task<std::expected<LanePgPool::Lease, std::string>> LanePgPool::acquire(const Se
     if (waiter->conn) co_return lease(std::move(waiter->conn));
     if (waiter->may_open) co_return co_await open_new();
     co_return std::unexpected("timed out waiting for a database connection");
+}
+
+std::optional<LanePgPool::Share> LanePgPool::share(const SessionSettings& wanted) {
+    if (closing_ || !waiters_.empty()) return std::nullopt;
+    Shared* least = nullptr;
+    for (auto& shared : shared_) {
+        bool fits = shared.users < share_depth && shared.conn->busy_for() < share_window &&
+                    shared.conn->carries(wanted) && shared.conn->takes_more();
+        if (fits && (!least || shared.users < least->users)) least = &shared;
+    }
+    if (!least) {
+        auto at = idle_carrying(wanted);
+        if (at == idle_.end()) return std::nullopt;
+        {
+            std::lock_guard lock(leased_mutex_);
+            leased_.insert(at->get());
+        }
+        shared_.push_back({std::move(*at), 0});
+        idle_.erase(at);
+        least = &shared_.back();
+    }
+    ++least->users;
+    return Share(*this, *least->conn);
+}
+
+void LanePgPool::unshare(AsyncPgConnection* conn) {
+    auto found = std::ranges::find(shared_, conn, [](const Shared& shared) { return shared.conn.get(); });
+    if (--found->users > 0) return;
+    auto owned = std::move(found->conn);
+    shared_.erase(found);
+    release(std::move(owned));
 }
 
 void LanePgPool::release(std::unique_ptr<AsyncPgConnection> conn) {
@@ -266,6 +323,10 @@ void LanePgPool::cancel_running() {
 
 LanePgPool::Lease::~Lease() {
     if (conn_) pool_->release(std::move(conn_));
+}
+
+LanePgPool::Share::~Share() {
+    if (conn_) pool_->unshare(conn_);
 }
 
 }  // namespace plinthwick::backend

@@ -14,6 +14,7 @@
 #include <expected>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,7 +48,15 @@ public:
     AsyncPgConnection& operator=(const AsyncPgConnection&) = delete;
 
     // As PgConnection::pipeline: one round trip, prepared statements reused.
+    // Round trips may overlap: each is sent at once, behind those still in
+    // flight, and its results are read in turn, up to its own sync point.
     Task<std::expected<std::vector<PgResult>, PgError>> pipeline(std::vector<PgStatement> statements);
+    // Whether a round trip may be sent behind those in flight and rely on
+    // the statements prepared so far: none of them prepares one, and none
+    // failed (a failure leaves the prepared statements in doubt).
+    bool takes_more() const;
+    // How long the round trip answered now has been waited for.
+    std::chrono::steady_clock::duration busy_for() const { return std::chrono::steady_clock::now() - front_since_; }
     // Leaves an open transaction and drops prepared statements in doubt, so
     // the connection can serve the next caller; false when it is not usable.
     Task<bool> reset();
@@ -56,6 +65,8 @@ public:
     // Asks the server to cancel the statement running now; callable from any thread.
     void cancel() { connection_->cancel(); }
     SessionMemory& session() { return session_; }
+    // Whether what committed work left on the session is `wanted`.
+    bool carries(const SessionSettings& wanted) const { return session_.settled && session_.settings == wanted; }
 
 private:
     AsyncPgConnection(std::unique_ptr<PgConnection> connection, boost::asio::posix::stream_descriptor socket);
@@ -65,11 +76,20 @@ private:
     Task<bool> result_ready();
     Task<bool> simple(const char* sql);
 
+    // A round trip in flight; it reads its results once it is the first.
+    struct Turn {
+        explicit Turn(const boost::asio::any_io_executor& executor) : wake(executor) {}
+        boost::asio::steady_timer wake;
+        bool prepares = false;
+    };
+
     std::unique_ptr<PgConnection> connection_;
     // Watches libpq's socket; the socket stays libpq's to close.
     boost::asio::posix::stream_descriptor socket_;
     bool broken_ = false;
     SessionMemory session_;
+    std::deque<std::shared_ptr<Turn>> turns_;  // in the order they were sent
+    std::chrono::steady_clock::time_point front_since_;
 };
 
 // The database connections of one event loop. Only that loop's thread
@@ -96,10 +116,32 @@ public:
         std::unique_ptr<AsyncPgConnection> conn_;
     };
 
+    // A connection used by several round trips at once, each its own unit
+    // of work; it returns to the pool when the last of them is done.
+    class Share {
+    public:
+        Share(LanePgPool& pool, AsyncPgConnection& conn) : pool_(&pool), conn_(&conn) {}
+        Share(Share&& other) noexcept : pool_(other.pool_), conn_(std::exchange(other.conn_, nullptr)) {}
+        Share& operator=(Share&&) = delete;
+        ~Share();
+        AsyncPgConnection* operator->() { return conn_; }
+
+    private:
+        LanePgPool* pool_;
+        AsyncPgConnection* conn_;
+    };
+
     // Fails when no connection is free within the wait, or none can be
     // opened. Of the idle connections one whose session carries `wanted`
     // already is preferred: the work on it then needs no prelude.
     Task<std::expected<Lease, std::string>> acquire(const SessionSettings& wanted);
+    // For one round trip that sets nothing on the session and commits on its
+    // own: a connection whose settled session carries `wanted`, shared with
+    // such round trips already in flight on it (queued behind them, so the
+    // database is sent the next while it works) or else idle. None while
+    // work waits for a connection of its own, which the shared ones would
+    // otherwise never leave free.
+    std::optional<Share> share(const SessionSettings& wanted);
     // Cancels what every leased connection runs; callable from any thread.
     void cancel_running();
     // Closes the idle connections; what is returned afterwards is closed too.
@@ -114,21 +156,34 @@ private:
         bool may_open = false;  // a connection was closed: the waiter may open one in its place
     };
     static constexpr std::chrono::seconds acquire_wait{10};
+    // A round trip is queued on a shared connection only while there are
+    // fewer than these and the one answered now has not been waited for
+    // longer: a slow one delays those behind it, so it takes no more.
+    static constexpr int share_depth = 8;
+    static constexpr std::chrono::milliseconds share_window{5};
+    struct Shared {
+        std::unique_ptr<AsyncPgConnection> conn;
+        int users = 0;
+    };
 
     void release(std::unique_ptr<AsyncPgConnection> conn);
     Task<void> reset_and_return(std::unique_ptr<AsyncPgConnection> conn);
     void hand_over(std::unique_ptr<AsyncPgConnection> conn);
     void closed_one();
     Task<std::expected<Lease, std::string>> open_new();
+    using Idle = std::vector<std::unique_ptr<AsyncPgConnection>>;
+    Idle::iterator idle_carrying(const SessionSettings& wanted);
     std::unique_ptr<AsyncPgConnection> take_idle(const SessionSettings& wanted);
     Lease lease(std::unique_ptr<AsyncPgConnection> conn);
+    void unshare(AsyncPgConnection* conn);
 
     boost::asio::io_context& context_;
     std::string conninfo_;
     int size_;
     int open_ = 0;
     bool closing_ = false;
-    std::vector<std::unique_ptr<AsyncPgConnection>> idle_;
+    Idle idle_;
+    std::vector<Shared> shared_;
     std::deque<std::shared_ptr<Waiter>> waiters_;
     std::mutex leased_mutex_;
     std::set<AsyncPgConnection*> leased_;

@@ -144,34 +144,42 @@ private:
     Task<HttpResponse> execute(std::expected<PgStatement, RestError> statement, Refusal refusal, Responder respond,
                                std::optional<Estimate> estimate) {
         if (!statement) co_return rest_error_response(statement.error());
-        auto transaction = co_await LaneCallerTransaction::open(pool_, context_);
-        if (!transaction) co_return rest_error_response(pgrst::pool_timeout(transaction.error()));
         bool keep_open = options_.rollback || (refusal && !context_.read_only);
         std::vector<PgStatement> statements;
         if (estimate) statements.push_back(estimate->statement);
         statements.push_back(*statement);
-        // (No co_await on a conditional expression: GCC 12 miscompiles it.)
-        std::expected<std::vector<PgResult>, PgError> results;
-        if (keep_open)
-            results = co_await transaction->run(std::move(statements));
-        else
-            results = co_await transaction->finish(std::move(statements));
-        if (!results) co_return rest_error_response(from_pg(results.error()));
-        StatementOutcome outcome = statement_outcome(results->back());
-        if (estimate) estimate->settle(outcome, results->front());
-        if (refusal) {
-            if (auto refused = refusal(outcome)) co_return rest_error_response(*refused);
+        if (!keep_open) {
+            auto ran = co_await run_committed_on_lane(pool_, context_, std::move(statements));
+            if (!ran) co_return rest_error_response(pgrst::pool_timeout(ran.error()));
+            auto outcome = judged(*ran, refusal, estimate);
+            if (!outcome) co_return std::move(outcome.error());
+            co_return respond(*outcome);
         }
+        auto transaction = co_await LaneCallerTransaction::open(pool_, context_);
+        if (!transaction) co_return rest_error_response(pgrst::pool_timeout(transaction.error()));
+        auto results = co_await transaction->run(std::move(statements));
+        auto outcome = judged(results, refusal, estimate);
+        if (!outcome) co_return std::move(outcome.error());
         if (options_.rollback) {
-            HttpResponse response = respond(outcome);
+            HttpResponse response = respond(*outcome);
             response.headers.emplace_back("Preference-Applied", "tx=rollback");
             co_return response;  // the transaction is dropped, and with it the work
         }
-        if (keep_open) {
-            if (auto committed = co_await transaction->commit(); !committed)
-                co_return rest_error_response(from_pg(committed.error()));
+        if (auto committed = co_await transaction->commit(); !committed)
+            co_return rest_error_response(from_pg(committed.error()));
+        co_return respond(*outcome);
+    }
+
+    // The statement's outcome, or the answer refusing it.
+    std::expected<StatementOutcome, HttpResponse> judged(const PgOutcome& results, const Refusal& refusal,
+                                                         const std::optional<Estimate>& estimate) const {
+        if (!results) return std::unexpected(rest_error_response(from_pg(results.error())));
+        StatementOutcome outcome = statement_outcome(results->back());
+        if (estimate) estimate->settle(outcome, results->front());
+        if (refusal) {
+            if (auto refused = refusal(outcome)) return std::unexpected(rest_error_response(*refused));
         }
-        co_return respond(outcome);
+        return outcome;
     }
 
     // The execution plan is answered and the work, if ANALYZE ran it, rolled back.

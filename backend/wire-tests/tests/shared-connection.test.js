@@ -108,6 +108,28 @@ test('a GET stays read-only on a connection a write used last, and a write follo
   assert.deepEqual([again.error, again.data], [null, 0]);
 });
 
+test('requests queued together on the connection: one that fails leaves the others their answers and callers', async () => {
+  const { alice, bob } = await signedInPair();
+  const anon = on(null);
+  const whoAfter = (caller, seconds) => (caller.db ?? caller).rpc('wire_whoami_after', { seconds }, { get: true });
+  // the connection settled as alice: her next requests on this path join
+  // one another behind the slow first one; bob's and anon's need their
+  // settings made first, so they wait for the connection
+  assert.equal((await whoAfter(alice, 0)).data, alice.id);
+  const calls = [
+    [alice, 0.1], [alice, 'oops'], [alice, 0], [bob, 'oops'], [bob, 0], [alice, 0], [anon, 'oops'], [anon, 0], [alice, 0],
+  ];
+  for (let round = 0; round < 3; round += 1) {
+    const answers = await Promise.all(calls.map(([caller, seconds]) => whoAfter(caller, seconds)));
+    answers.forEach(({ error, data }, at) => {
+      const [caller, seconds] = calls[at];
+      const name = `round ${round}, request ${at}`;
+      if (seconds === 'oops') assert.equal(error?.code, '22P02', `${name}: ${JSON.stringify(data)}`);
+      else assert.deepEqual([error, data], [null, caller === anon ? null : caller.id], name);
+    });
+  }
+});
+
 async function backendOf(db) {
   const { data, error } = await db.rpc('wire_backend_pid', {}, { get: true });
   assert.equal(error, null, JSON.stringify(error));
