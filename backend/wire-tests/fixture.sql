@@ -65,6 +65,8 @@ create table public.wire_feed (
 );
 create policy own_feed on public.wire_feed for select to authenticated using (owner_id = auth.uid());
 alter publication supabase_realtime add table public.wire_feed;
+-- unpublished: a large transaction on it passes through the change stream unheard
+create table public.wire_bulk (id int primary key, body text not null);
 
 create policy wire_private_read on realtime.messages for select to authenticated
   using (realtime.topic() like 'wire-private:%');

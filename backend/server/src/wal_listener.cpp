@@ -89,6 +89,7 @@ std::optional<RowChange> parse_wal2json_change(const Json& message) {
     change.schema = message.value("schema", "");
     change.table = message.value("table", "");
     change.type = type->second;
+    change.commit_timestamp = iso_timestamp(message.value("timestamp", ""));
     const Json& described = message.contains("columns") ? message["columns"] : message.value("identity", Json::array());
     for (const auto& column : described) {
         change.columns.push_back(
@@ -137,7 +138,6 @@ std::expected<void, std::string> WalListener::stream_once() {
         !started) {
         return started;
     }
-    std::vector<RowChange> pending;  // changes of the transaction being read, sent at its commit
     std::uint64_t received = 0;
     while (!stopping_) {
         char* buffer = nullptr;
@@ -162,19 +162,13 @@ std::expected<void, std::string> WalListener::stream_once() {
         received = std::max(received, read_u64(buffer + 1));
         Json message = parse_wire_json(std::string_view(buffer + 25, static_cast<std::size_t>(length - 25)));
         if (message.is_discarded()) continue;
-        std::string action = message.value("action", "");
-        if (action == "B") {
-            pending.clear();
-        } else if (action == "C") {
-            std::string committed = iso_timestamp(message.value("timestamp", ""));
-            for (auto& change : pending) {
-                change.commit_timestamp = committed;
-                hub_.dispatch(change);
-            }
-            pending.clear();
+        // Logical decoding sends a transaction only once it has committed,
+        // and each change carries its commit time: it goes out as it is
+        // read, so a transaction of any size holds one change in memory.
+        if (message.value("action", "") == "C") {
             if (!send_feedback(conn.get(), received)) return std::unexpected("cannot report progress");
         } else if (auto change = parse_wal2json_change(message)) {
-            pending.push_back(std::move(*change));
+            hub_.dispatch(*change);
         }
     }
     return {};

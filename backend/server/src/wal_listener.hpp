@@ -30,8 +30,8 @@ private:
     std::atomic<bool> stopping_{false};
 };
 
-// One wal2json (format 2) message -> a change; nullopt for BEGIN/COMMIT and
-// messages of other kinds.
+// One wal2json (format 2, with timestamps) message -> a change with its
+// commit time; nullopt for BEGIN/COMMIT and messages of other kinds.
 std::optional<RowChange> parse_wal2json_change(const Json& message);
 // "2026-01-01 10:00:00.123456+00" -> "2026-01-01T10:00:00.123456Z"
 std::string iso_timestamp(const std::string& postgres_timestamp);

@@ -2,9 +2,11 @@ import { test, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { createClient } from '@supabase/supabase-js';
 import ws from 'ws';
-import { signedInClient, anonKey, uniqueEmail, admin, client } from './helpers.js';
+import { randomUUID } from 'node:crypto';
+import { readFileSync } from 'node:fs';
+import { signedInClient, anonKey, serviceKey, uniqueEmail, admin, client } from './helpers.js';
 import { subscribe, collector, uniqueChannel, sleep } from './realtime-helpers.js';
-import { realtimeSlots, startServer } from './server-process.js';
+import { realtimeSlots, runSql, startServer } from './server-process.js';
 
 let second;
 
@@ -93,4 +95,28 @@ test('each server decodes row changes with a slot of its own, dropped when it st
   second.process.kill();
   await second.exited;
   assert.equal(await slotsAfterSettling(1), 1, 'the stopped server left no slot behind');
+});
+
+// The change stream reads a large transaction change by change: its rows
+// must not be kept in the server until its commit arrives (they used to
+// be, and the memory stayed the server's until it exited).
+test('a large transaction read from the change stream leaves the server\'s memory as it was', async () => {
+  const secondUrl = await startSecondServer();
+  const residentMb = () => Number(/^VmRSS:\s+(\d+) kB/m.exec(readFileSync(`/proc/${second.process.pid}/status`, 'utf8'))[1]) / 1024;
+  const owner = randomUUID();
+  const feed = collector();
+  const watcher = track(createClient(secondUrl, serviceKey, { auth: { persistSession: false }, realtime: { transport: ws } }));
+  await subscribe(
+    watcher
+      .channel(uniqueChannel('bulk'))
+      .on('postgres_changes', { event: 'INSERT', schema: 'public', table: 'wire_feed', filter: `owner_id=eq.${owner}` }, feed.push),
+  );
+  const before = residentMb();
+  // 100,000 rows of an unpublished table, then one row that is heard: its
+  // change comes after all of them
+  runSql(`begin; insert into public.wire_bulk select i, 'row ' || i from generate_series(1, 100000) i;
+    insert into public.wire_feed (owner_id, body) values ('${owner}', 'after the bulk'); commit;`);
+  const [heard] = await feed.until(1, 30000);
+  assert.equal(heard.new.body, 'after the bulk');
+  assert.ok(residentMb() - before < 32, `resident memory grew from ${before} to ${residentMb()} MB`);
 });

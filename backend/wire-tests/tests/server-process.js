@@ -47,6 +47,8 @@ export async function startServer(settings = {}) {
 }
 
 const backendScript = new URL('../../../scripts/backend', import.meta.url).pathname;
+// Runs SQL as the database's owner.
+export const runSql = (sql) => execFileSync(backendScript, ['psql', '-v', 'ON_ERROR_STOP=1', '-q', '-c', sql]);
 // How many replication slots realtime servers hold now.
 export const realtimeSlots = () =>
   Number(execFileSync(backendScript, ['psql', '-At', '-c', "select count(*) from pg_replication_slots where slot_name like 'plinthwick_realtime_%'"]).toString().trim());
