@@ -35,4 +35,13 @@ for _ in $(seq 100); do
   curl -fsS -o /dev/null -H "apikey: $PLINTHWICK_PUBLISHABLE_KEY" "$PLINTHWICK_BACKEND_URL/rest/v1/bench_rows?limit=0" && break
   sleep 0.1
 done
+# the realtime listener decodes the setup's 110,000 rows; let it catch up
+# first, so neither road is measured beside that work
+setup_end="$("$root/scripts/backend" psql -At -c "select pg_current_wal_lsn()")"
+for _ in $(seq 300); do
+  caught_up="$("$root/scripts/backend" psql -At -c "select coalesce(bool_and(confirmed_flush_lsn >= '$setup_end'), false)
+    from pg_replication_slots where slot_name like 'plinthwick_realtime_%'")"
+  [[ $caught_up == t ]] && break
+  sleep 0.1
+done
 "$bench" "$PLINTHWICK_BACKEND_URL" "$PLINTHWICK_PUBLISHABLE_KEY" "$PLINTHWICK_DATABASE_URL" "${1:-50}" "${2:-10}" "${3:-}"
