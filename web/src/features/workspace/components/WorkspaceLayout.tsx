@@ -7,6 +7,7 @@ import { PersonaChatRequests } from "@/features/persona";
 import { ProjectPageShell, type ProjectView } from "@/features/projects";
 import { PlaceholderPage } from "@/ui/layout/PlaceholderPage";
 import { afterFrameIdle } from "@/ui/lazy/afterFrameIdle";
+import { useMediaQuery } from "@/ui/useMediaQuery";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import {
   isNarrowPagePath,
@@ -24,15 +25,8 @@ import { WorkspaceHeader } from "./WorkspaceHeader";
 const WIDE_QUERY = "(min-width: 600px)";
 
 function useWideLayout(): boolean {
-  const query = () => isDesktopApp() || window.matchMedia(WIDE_QUERY).matches;
-  const [wide, setWide] = useState(query);
-  useEffect(() => {
-    const list = window.matchMedia(WIDE_QUERY);
-    const update = () => setWide(query());
-    list.addEventListener("change", update);
-    return () => list.removeEventListener("change", update);
-  }, []);
-  return wide;
+  const wide = useMediaQuery(WIDE_QUERY);
+  return isDesktopApp() || wide;
 }
 
 /** The frame of every workspace page: the office behind, the header above, the page overlay in front. */
