@@ -176,6 +176,9 @@ select tests.refused('dan', format($$select touch_app_presence(%L, %L, %L, true,
 select is(tests.read_as('alice', format($$select string_agg((p ->> 'present') || '/' || (p ->> 'status'), ',')
     from office_get_person_presence(%L) p where p ->> 'user_id' = %L$$, tests.account('Alfa'), tests.uid('bob'))),
   'true/online', 'alice sees bob present');
+select is(tests.read_as('alice', format($$select string_agg((d ->> 'email') || '/' || (d ->> 'status'), ',')
+    from get_office_directory(%L, null, '', true, 50, 0) d$$, tests.account('Alfa'))), 'bob@test.local/online',
+  'the directory lists only the people present');
 select tests.allowed('carol', format($$select leave_app_presence(%L, %L, %L)$$, tests.account('Alfa'),
   pg_temp.sid('app-bob'), pg_temp.sid('nonce-1')), 'carol''s leave of bob''s session does nothing');
 select tests.allowed('bob', format($$select leave_app_presence(%L, %L, %L); select touch_app_presence(%1$L, %2$L, %3$L, false, null)$$,
