@@ -19,6 +19,11 @@ import {
 } from "../model/avatarStatus";
 import { TobbinWindowController, shellWindowOps } from "../window/tobbinWindow";
 import { MascotBody } from "./MascotBody";
+import { DesktopTobbinChat } from "../chat/DesktopTobbinChat";
+import type { PanelView } from "../chat/PersonaChatPanel";
+import { useConversation } from "../chat/useConversation";
+import { playUiSound } from "../mascot/sounds";
+import { useNotificationCentre } from "../updates/useNotificationCentre";
 
 export const TOBBIN_OPEN_EVENT = "desktop-tobbin-open";
 
@@ -59,37 +64,80 @@ export function DesktopTobbinApp() {
     [],
   );
   const [visible] = usePersistedSetting(desktopTobbinVisible);
+  const [open, setOpen] = useState(false);
+  const [view, setView] = useState<PanelView>("chat");
   const shown = ready && visible;
 
   useEffect(() => {
     if (!controller) return;
     controller
-      .request({ open: false, visible: shown })
+      .request({ open: shown && open, visible: shown })
       .catch((failure) => console.error("Finestra di Tobbin:", failure));
-  }, [controller, shown]);
+  }, [controller, shown, open]);
+
+  const openChat = useCallback((scope: ChatScope) => {
+    writePersistedSetting(desktopTobbinVisible, true);
+    setView(scope.view === "updates" ? "updates" : "chat");
+    setOpen((already) => {
+      if (!already) playUiSound("open");
+      return true;
+    });
+  }, []);
 
   if (!ready) return null;
-  return <PersonaOnDesktop controller={controller} shown={shown} />;
+  return (
+    <PersonaOnDesktop
+      controller={controller}
+      shown={shown}
+      open={open}
+      view={view}
+      onView={setView}
+      onOpenChat={openChat}
+      onCloseChat={() => setOpen(false)}
+    />
+  );
 }
 
-function PersonaOnDesktop({ controller, shown }: { controller: TobbinWindowController | null; shown: boolean }) {
+type DesktopProps = {
+  controller: TobbinWindowController | null;
+  shown: boolean;
+  open: boolean;
+  view: PanelView;
+  onView(view: PanelView): void;
+  onOpenChat(scope: ChatScope): void;
+  onCloseChat(): void;
+};
+
+function PersonaOnDesktop({ controller, shown, open, view, onView, onOpenChat, onCloseChat }: DesktopProps) {
   const t = useTranslate();
+  const { user, currentAccount } = useAuth();
   const status = useAvatarStatus();
-  const onChatRequest = useCallback(() => {
-    writePersistedSetting(desktopTobbinVisible, true);
-    toast.info(t("tobbin.chatUnavailable"));
-  }, [t]);
-  useChatRequests(onChatRequest);
+  const updates = useNotificationCentre();
+  const conversation = useConversation(`${currentAccount?.id ?? ""}:${user?.id ?? ""}`);
+  useChatRequests(onOpenChat);
   const hide = useCallback(() => writePersistedSetting(desktopTobbinVisible, false), []);
+  const openFromMascot = useCallback(() => onOpenChat({}), [onOpenChat]);
 
   if (!shown) return null;
+  if (open) {
+    return (
+      <DesktopTobbinChat
+        controller={controller}
+        view={view}
+        onView={onView}
+        conversation={conversation}
+        updates={updates}
+        onClose={onCloseChat}
+      />
+    );
+  }
   return (
     <MascotBody
       controller={controller}
-      busy={status.busy}
-      unread={0}
+      busy={status.busy || conversation.busy}
+      unread={updates.unread}
       tooltip={`${t("tobbin.desktopHint")} · ${statusLabel(status, t)}`}
-      onOpenChat={onChatRequest}
+      onOpenChat={openFromMascot}
       onSquashed={hide}
     />
   );
