@@ -1,6 +1,7 @@
 import "./layout.css";
 import { Suspense, useEffect, useRef, useState, type ReactNode } from "react";
 import { useLocation, useNavigate, useOutlet } from "react-router";
+import { TobbinAssistantProvider } from "@/features/assistant";
 import { useAuth } from "@/features/auth";
 import { BoardDropOverlay, preloadProjectBoard, WorkspaceBoardPage } from "@/features/board";
 import { PersonaChatRequests } from "@/features/persona";
@@ -54,30 +55,32 @@ export function WorkspaceLayout() {
   }, []);
 
   return (
-    <div className="workspace-root h-dvh">
-      <BoardDropOverlay />
-      <PersonaChatRequests />
-      <WorkspaceHeader wide={wide} workPath={workPath} />
-      {wide ? (
-        <>
-          <OfficeBackdrop blurred={size !== null} />
-          <div data-testid="desktop-work-root">
-            <PageOverlay size={size} onBackdrop={() => navigate("/dashboard")}>
-              <WorkArea pathname={pathname} visible={size === "work"} />
-              {size === "full" || size === "wide" ? <KeptPage page={outlet} /> : <KeptPage page={null} closing />}
-            </PageOverlay>
-          </div>
-        </>
-      ) : (
-        <main className="flex-1 overflow-auto px-4 py-4">
-          {isNarrowPagePath(pathname) && pathname !== "/dashboard" ? (
-            <Suspense fallback={null}>{outlet}</Suspense>
-          ) : (
-            <MobileWorkRoot />
-          )}
-        </main>
-      )}
-    </div>
+    <TobbinAssistantProvider>
+      <div className="workspace-root h-dvh">
+        <BoardDropOverlay />
+        <PersonaChatRequests />
+        <WorkspaceHeader wide={wide} workPath={workPath} />
+        {wide ? (
+          <>
+            <OfficeBackdrop blurred={size !== null} />
+            <div data-testid="desktop-work-root">
+              <PageOverlay size={size} onBackdrop={() => navigate("/dashboard")}>
+                <WorkArea pathname={pathname} visible={size === "work"} />
+                {size === "full" || size === "wide" ? <KeptPage page={outlet} /> : <KeptPage page={null} closing />}
+              </PageOverlay>
+            </div>
+          </>
+        ) : (
+          <main className="flex-1 overflow-auto px-4 py-4">
+            {isNarrowPagePath(pathname) && pathname !== "/dashboard" ? (
+              <Suspense fallback={null}>{outlet}</Suspense>
+            ) : (
+              <MobileWorkRoot />
+            )}
+          </main>
+        )}
+      </div>
+    </TobbinAssistantProvider>
   );
 }
 
