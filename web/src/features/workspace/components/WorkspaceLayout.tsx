@@ -4,6 +4,7 @@ import { useLocation, useNavigate, useOutlet } from "react-router";
 import { useAuth } from "@/features/auth";
 import { BoardDropOverlay, preloadProjectBoard, WorkspaceBoardPage } from "@/features/board";
 import { PersonaChatRequests } from "@/features/persona";
+import { MyTasksPage } from "@/features/planning";
 import { ProjectPageShell, type ProjectView } from "@/features/projects";
 import { PlaceholderPage } from "@/ui/layout/PlaceholderPage";
 import { afterFrameIdle } from "@/ui/lazy/afterFrameIdle";
@@ -108,7 +109,9 @@ function OfficeBackdrop({ blurred }: { blurred: boolean }) {
 function MobileWorkRoot() {
   return (
     <div data-testid="mobile-work-root">
-      <PlaceholderPage titleKey="nav.myTasks" />
+      <Suspense fallback={null}>
+        <MyTasksPage />
+      </Suspense>
     </div>
   );
 }
