@@ -3,6 +3,7 @@ import { Suspense, useEffect, useRef, useState, type ReactNode } from "react";
 import { useLocation, useNavigate, useOutlet } from "react-router";
 import { useAuth } from "@/features/auth";
 import { BoardDropOverlay, preloadProjectBoard, WorkspaceBoardPage } from "@/features/board";
+import { PortfolioGanttPage } from "@/features/gantt";
 import { PersonaChatRequests } from "@/features/persona";
 import { MyTasksPage } from "@/features/planning";
 import { ProjectPageShell, type ProjectView } from "@/features/projects";
@@ -168,8 +169,10 @@ function WorkArea({ pathname, visible }: { pathname: string; visible: boolean })
   return (
     <div hidden={!visible} className="h-full">
       {ganttMounted ? (
-        <div hidden={pathname !== "/gantt"} data-testid="global-gantt">
-          <PlaceholderPage titleKey="nav.gantt" />
+        <div hidden={pathname !== "/gantt"} className="h-full" data-testid="global-gantt">
+          <Suspense fallback={null}>
+            <PortfolioGanttPage />
+          </Suspense>
         </div>
       ) : null}
       {boardMounted ? (
