@@ -10,3 +10,4 @@ export { ganttViewMode } from "./settings";
 export const PortfolioGanttPage = preloadableLazy(() =>
   import("./components/PortfolioGanttPage").then((module) => module.PortfolioGanttPage),
 );
+export { addDays, daysBetween, endOfMonth, startOfMonth, startOfWeek } from "./model/days";

@@ -20,7 +20,7 @@ import {
   RunnerGrantsSection,
   SecuritySection,
 } from "@/features/profile";
-import { ArchivePage, MyTasksPage, StatsPage } from "@/features/planning";
+import { ArchivePage, CalendarPage, MyTasksPage, StatsPage } from "@/features/planning";
 import { ProjectChatPage } from "@/features/project-chat";
 import { ProjectPageShell } from "@/features/projects";
 import { ProjectMembersPage } from "@/features/project-members";
@@ -49,6 +49,7 @@ export function preloadWorkspacePages(): void {
     StatsPage,
     MyTasksPage,
     ArchivePage,
+    CalendarPage,
     TeamAdminPage,
     ProfilePage,
     PersonalSection,
@@ -93,7 +94,7 @@ export const workspaceRoutes = (
     <Route element={<WorkspaceLayout />}>
       <Route path="/dashboard" element={null} />
       <Route path="/stats" element={<StatsPage />} />
-      <Route path="/calendar" element={<PlaceholderPage titleKey="calendar.heading" />} />
+      <Route path="/calendar" element={<CalendarPage />} />
       <Route path="/my-tasks" element={<MyTasksPage />} />
       <Route path="/tobbin-activity" element={<PlaceholderPage titleKey="nav.tobbinActivity" />} />
       <Route path="/ideas" element={<PlaceholderPage titleKey="nav.ideas" />} />
