@@ -4,7 +4,9 @@ import { useLocation, useNavigate, useOutlet } from "react-router";
 import { TobbinAssistantProvider } from "@/features/assistant";
 import { useAuth } from "@/features/auth";
 import { BoardDropOverlay, preloadProjectBoard, WorkspaceBoardPage } from "@/features/board";
+import { PortfolioGanttPage } from "@/features/gantt";
 import { PersonaChatRequests } from "@/features/persona";
+import { MyTasksPage } from "@/features/planning";
 import { ProjectPageShell, type ProjectView } from "@/features/projects";
 import { PlaceholderPage } from "@/ui/layout/PlaceholderPage";
 import { afterFrameIdle } from "@/ui/lazy/afterFrameIdle";
@@ -111,7 +113,9 @@ function OfficeBackdrop({ blurred }: { blurred: boolean }) {
 function MobileWorkRoot() {
   return (
     <div data-testid="mobile-work-root">
-      <PlaceholderPage titleKey="nav.myTasks" />
+      <Suspense fallback={null}>
+        <MyTasksPage />
+      </Suspense>
     </div>
   );
 }
@@ -168,8 +172,10 @@ function WorkArea({ pathname, visible }: { pathname: string; visible: boolean })
   return (
     <div hidden={!visible} className="h-full">
       {ganttMounted ? (
-        <div hidden={pathname !== "/gantt"} data-testid="global-gantt">
-          <PlaceholderPage titleKey="nav.gantt" />
+        <div hidden={pathname !== "/gantt"} className="h-full" data-testid="global-gantt">
+          <Suspense fallback={null}>
+            <PortfolioGanttPage />
+          </Suspense>
         </div>
       ) : null}
       {boardMounted ? (
