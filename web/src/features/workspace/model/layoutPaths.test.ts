@@ -3,6 +3,7 @@ import { readPersistedSetting } from "@/platform/store/persistedSetting";
 import { recentProjects } from "../settings";
 import {
   defaultWorkView,
+  workspaceNavItems,
   mobileRedirectPath,
   overlaySizeOfPath,
   recordRecentProject,
@@ -41,6 +42,11 @@ describe("workspace paths", () => {
     expect(defaultWorkView(false)).toBe("/gantt");
     window.localStorage.setItem(WORK_VIEW_KEY, "kanban");
     expect(defaultWorkView(false)).toBe("/kanban");
+  });
+
+  it("leads the work link to a page that exists", () => {
+    for (const [desktop, remembered] of [[false, null], [true, "/gantt"]] as const)
+      expect(workspaceNavItems(desktop, remembered)[1].to).toBe("/kanban");
   });
 
   it("keeps the twenty most recent projects, most recent first", () => {
