@@ -44,9 +44,10 @@ describe("workspace paths", () => {
     expect(defaultWorkView(false)).toBe("/kanban");
   });
 
-  it("leads the work link to a page that exists", () => {
-    for (const [desktop, remembered] of [[false, null], [true, "/gantt"]] as const)
-      expect(workspaceNavItems(desktop, remembered)[1].to).toBe("/kanban");
+  it("leads the work link to the view last used, else the place's own", () => {
+    expect(workspaceNavItems(false, null)[1].to).toBe("/gantt");
+    expect(workspaceNavItems(true, null)[1].to).toBe("/kanban");
+    expect(workspaceNavItems(true, "/gantt")[1].to).toBe("/gantt");
   });
 
   it("keeps the twenty most recent projects, most recent first", () => {

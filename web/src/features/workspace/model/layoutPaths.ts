@@ -55,11 +55,9 @@ export function rememberWorkView(path: WorkPath): void {
 export type NavItem = { to: string; label: string; icon: LucideIcon };
 
 export function workspaceNavItems(desktop: boolean, workPath: WorkPath | null): NavItem[] {
-  // The global Gantt chart is not built yet (its path shows a placeholder): the link leads to the board.
-  const work = workPath ?? defaultWorkView(desktop);
   return [
     { to: "/dashboard", label: "nav.home", icon: House },
-    { to: work === "/gantt" ? "/kanban" : work, label: "nav.ganttAndBoard", icon: KanbanSquare },
+    { to: workPath ?? defaultWorkView(desktop), label: "nav.ganttAndBoard", icon: KanbanSquare },
     { to: "/my-tasks", label: "nav.myTasks", icon: CheckSquare },
     { to: "/calendar", label: "calendar.heading", icon: CalendarDays },
     { to: "/stats", label: "nav.stats", icon: ChartNoAxesColumn },
