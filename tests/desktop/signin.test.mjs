@@ -98,6 +98,49 @@ describe("sign-in in the desktop window", () => {
   });
 });
 
+describe("the persona beside the main window", () => {
+  const persona = "desktop-avatar";
+
+  it("stands on the desktop once the user is signed in", async () => {
+    const { control } = app;
+    await control.waitFor(`return !!document.querySelector('.desktop-tobbin-mascot')`, "the mascot", {
+      label: persona,
+      timeoutMs: 30_000,
+    });
+    const windows = await control.request({ op: "windows" });
+    assert.ok(windows.some((window) => window.label === persona && window.visible), JSON.stringify(windows));
+    assert.ok(windows.some((window) => window.label === "main" && window.visible), JSON.stringify(windows));
+    assert.equal(await control.eval("return document.documentElement.classList.contains('desktop-tobbin')", persona), true);
+  });
+
+  it("opens its chat when the main window asks, and answers a question through the built-in agent", async () => {
+    const { control } = app;
+    await control.eval("window.dispatchEvent(new CustomEvent('plinthwick:ask-office', { detail: {} }))");
+    await control.waitFor(`return !!document.querySelector('.desktop-tobbin-chat textarea')`, "the persona's chat", {
+      label: persona,
+    });
+    const facts = await control.request({ op: "window-facts", label: persona });
+    assert.ok(facts.width >= 336 && facts.height >= 372, JSON.stringify(facts));
+    const question = `Chi lavora oggi ${run}?`;
+    await control.eval(
+      `const box = document.querySelector('.desktop-tobbin-chat textarea');
+       const setValue = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set;
+       box.focus();
+       setValue.call(box, ${JSON.stringify(question)});
+       box.dispatchEvent(new Event('input', { bubbles: true }));
+       box.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));`,
+      persona,
+    );
+    const answer = await control.waitFor(
+      `const replies = [...document.querySelectorAll('.desktop-tobbin-chat [data-role="tobbin"]')];
+       return replies.at(-1)?.textContent.trim() || null;`,
+      "the persona's answer",
+      { label: persona, timeoutMs: 30_000 },
+    );
+    assert.equal(answer, `Ricevuto: ${question}`);
+  });
+});
+
 describe("tear-off board windows", () => {
   const shellCall = (operation, args = {}) =>
     `return await window.__PLINTHWICK_SHELL__.shell(${JSON.stringify(operation)}, ${JSON.stringify(args)})`;

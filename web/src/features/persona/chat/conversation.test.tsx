@@ -17,7 +17,7 @@ function services(overrides: Partial<ConversationServices> = {}): ConversationSe
   return {
     desktop: () => true,
     catalog: async () => catalog,
-    runTurn: async (input) => `Ricevuto: ${String(input.message).split("\n").pop()}`,
+    runTurn: async (input) => `Ricevuto: ${String(input.message).split("\n")[0]}`,
     abort: async () => undefined,
     ...overrides,
   };
@@ -77,7 +77,7 @@ describe("the persona's conversation", () => {
     const input = (runTurn.mock.calls[0] as unknown as [Record<string, unknown>])[0];
     expect(input).toMatchObject({ provider: "scripted", model: "m1", mode: "ask", sessionKey: "s" });
     expect(input.message).toBe(
-      `${JSON.stringify({ conversation: [{ role: "user", text: "Che si fa oggi?" }] })}\n\nE domani?`,
+      `E domani?\n\n${JSON.stringify({ conversation: [{ role: "user", text: "Che si fa oggi?" }] })}`,
     );
   });
 
@@ -86,19 +86,19 @@ describe("the persona's conversation", () => {
     const given = services({
       runTurn: async (input) => {
         if (fail) throw new Error("Agente non raggiungibile");
-        return `Ricevuto: ${String(input.message)}`;
+        return `Ricevuto: ${String(input.message).split("\n")[0]}`;
       },
     });
     render(<ChatHarness given={given} />);
     const box = screen.getByRole("textbox", { name: "Parla con Tobbin" });
     fireEvent.change(box, { target: { value: "Come va il progetto?" } });
     fireEvent.keyDown(box, { key: "Enter" });
-    await waitFor(() => expect(screen.getByText("Ricevuto: Come va il progetto?")).toBeTruthy());
+    await waitFor(() => expect(screen.getByText("Ricevuto: Come va il progetto?")).toBeTruthy(), { timeout: 5000 });
     expect(box).toHaveProperty("value", "");
     fail = true;
     fireEvent.change(box, { target: { value: "E ora?" } });
     fireEvent.keyDown(box, { key: "Enter" });
-    await waitFor(() => expect(screen.getByText("Agente non raggiungibile")).toBeTruthy());
+    await waitFor(() => expect(screen.getByText("Agente non raggiungibile")).toBeTruthy(), { timeout: 5000 });
     expect(JSON.parse(window.localStorage.getItem("plinthwick:tobbin-conversation:acc:user") ?? "[]")).toHaveLength(4);
     await act(async () => fireEvent.click(screen.getByText("Cancella tutti i messaggi")));
     expect(screen.getByText("Chiedimi qualcosa sul lavoro dell’ufficio.")).toBeTruthy();

@@ -71,7 +71,8 @@ export async function answerQuestion(
     model: model.model,
     ...ANSWER_ONLY_TURN,
     systemPrompt: SYSTEM_PROMPT,
-    message: earlier.length ? `${JSON.stringify({ conversation: earlier })}\n\n${question}` : question,
+    // the question leads; what was said before follows as data
+    message: earlier.length ? `${question}\n\n${JSON.stringify({ conversation: earlier })}` : question,
   });
   if (!answer.trim()) throw new Error(translate("tobbin.emptyAnswer"));
   return answer.trim();
