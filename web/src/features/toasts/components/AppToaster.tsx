@@ -4,9 +4,9 @@ import { useTranslate } from "@/platform/i18n/locale";
 import { emitToWindow, isDesktopApp } from "@/platform/shell/desktop";
 import { useDesktopEvent } from "@/platform/shell/useDesktopEvent";
 import { usePersistedSetting } from "@/platform/store/persistedSetting";
-import { desktopTobbinVisible } from "@/features/persona";
 import { useResolvedTheme } from "@/features/theme";
 import { mergeClassNames } from "@/ui/mergeClassNames";
+import { desktopTobbinVisible } from "../model/personaVisibility";
 import {
   FORWARDED_ID_PREFIX,
   GUIDE_TOAST_ID,
