@@ -335,18 +335,30 @@ describe("tear-off board windows", () => {
   });
 });
 
+/** The texts of the toasts shown in either window: the main window forwards its toasts to a visible persona window. */
+const shownToastTexts = `return [...document.querySelectorAll('[data-sonner-toast]')].map((toast) => toast.innerText.trim())`;
+
+async function waitForToast(control, pattern, what) {
+  for (let attempt = 0; attempt < 200; attempt += 1) {
+    for (const label of ["main", "desktop-avatar"]) {
+      const texts = await control.eval(shownToastTexts, label).catch(() => []);
+      const found = texts.find((text) => pattern.test(text));
+      if (found) return { label, text: found };
+    }
+    await sleep(100);
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
 describe("toasts in the desktop window", () => {
-  it("shows a toast in the main window while no persona window is there to show it", async () => {
+  it("shows the main window's toast beside the mascot in the persona window", async () => {
     const { control } = app;
     // The page's own report of a local save that failed, as the store raises it.
     await control.eval(
       `window.dispatchEvent(new CustomEvent('plinthwick-persistent-storage-error', { detail: 'disk full' }))`,
     );
-    const text = await control.waitFor(
-      `return document.querySelector('[data-sonner-toast]')?.innerText.trim() || null`,
-      "a toast in the main window",
-    );
-    assert.match(text, /Impossibile salvare i dati locali/);
+    const shown = await waitForToast(control, /Impossibile salvare i dati locali/, "the storage error toast");
+    assert.equal(shown.label, "desktop-avatar");
   });
 });
 
@@ -396,10 +408,7 @@ describe("downloads in the desktop window", () => {
     );
     const file = path.join(workDir, "cantiere.csv");
     await saveThrough(control, file);
-    await control.waitFor(
-      `return [...document.querySelectorAll('[data-sonner-toast]')].some((toast) => toast.innerText.includes('CSV esportato'))`,
-      "the exported toast",
-    );
+    await waitForToast(control, /CSV esportato/, "the exported toast");
     const text = await readFile(file, "utf8");
     assert.ok(text.startsWith("\uFEFFexternal_id,parent_external_id,name,"), text.slice(0, 60));
     assert.match(text, /,Infissi,/);
