@@ -23,6 +23,8 @@ select create_project('Alfa sweep-secret', 'sweep-secret', tests.account('Alfa')
 select count(create_task_atomic(tests.account('Alfa'), (select id from projects limit 1), null,
                                 jsonb_build_object('name', 'sweep-secret task ' || n))) from generate_series(1, 2) n;
 select tests.act_as_operator();
+-- A table whose checks the generic rows below cannot meet gets its row of
+-- Alfa here, made the way its procedures make it.
 select sweep.seed_remaining(array[tests.uid('alice'), tests.uid('ann')]);
 select sweep.record_victim_ids(array[tests.uid('alice'), tests.uid('ann')]);
 select sweep.seed_objects(tests.uid('alice'));
@@ -56,9 +58,9 @@ select diag(format('isolation sweep: %s tables, %s procedures (%s accept the own
 select diag('not reachable for the victim''s members either: ' || string_agg(substr(what, 1), ', ' order by what))
 from sweep.counts where what ~ 'not reached' having count(*) > 0;
 
--- The sweep itself: one fault of each kind planted, each found. New
--- functions may be called by everyone until revoked, so both are open to
--- the anonymous role too.
+-- The sweep itself: one fault of each kind planted, each found. A new table
+-- or function is open to the anonymous role until its migration revokes
+-- that, so those are found too.
 create table public.sweep_planted_notes (
   id uuid primary key default gen_random_uuid(),
   account_id uuid not null references public.accounts (id),
@@ -83,7 +85,8 @@ select sweep.record_after();
 select from pg_temp.sweep_all();
 
 select is(array(select distinct kind || ' ' || regexp_replace(target, '[0-9a-f-]{36}', '<id>') from sweep.leaks order by 1),
-          array['anonymous sweep_planted_task_name(uuid)', 'anonymous sweep_planted_task_rename(uuid)', 'bucket read sweep-planted', 'delete sweep_planted_notes',
+          array['anonymous sweep_planted_notes', 'anonymous sweep_planted_task_name(uuid)',
+                'anonymous sweep_planted_task_rename(uuid)', 'bucket read sweep-planted', 'delete sweep_planted_notes',
                 'insert sweep_planted_notes', 'procedure sweep_planted_task_name(uuid)',
                 'procedure sweep_planted_task_rename(uuid)', 'read sweep_planted_notes', 'topic planted:<id>',
                 'update sweep_planted_notes'],

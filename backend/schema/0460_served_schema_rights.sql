@@ -18,10 +18,9 @@ begin
 end
 $$;
 
--- Tables made later start the same way.
+-- Tables made later never grant those three. (What a new table grants
+-- beyond them is its migration's to revoke, as every one does.)
 alter default privileges in schema public revoke truncate, references, trigger on tables from anon, authenticated;
-alter default privileges in schema public revoke all on tables from anon;
-alter default privileges in schema public revoke all on sequences from anon;
 
 -- Table invitations are read by their sender and recipient and written by
 -- their procedures only.
