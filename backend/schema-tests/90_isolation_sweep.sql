@@ -23,8 +23,11 @@ select create_project('Alfa sweep-secret', 'sweep-secret', tests.account('Alfa')
 select count(create_task_atomic(tests.account('Alfa'), (select id from projects limit 1), null,
                                 jsonb_build_object('name', 'sweep-secret task ' || n))) from generate_series(1, 2) n;
 select tests.act_as_operator();
--- A table whose checks the generic rows below cannot meet gets its row of
--- Alfa here, made the way its procedures make it.
+-- Columns whose checks the generic rows cannot guess.
+insert into sweep.overrides values
+  ('calendar_events', 'start_at', 'now()'), ('calendar_events', 'end_at', 'now() + interval ''1 hour'''),
+  ('office_person_statuses', 'status', '''online'''),
+  ('office_presentation_documents', 'space_id', 'null');
 select sweep.seed_remaining(array[tests.uid('alice'), tests.uid('ann')]);
 select sweep.record_victim_ids(array[tests.uid('alice'), tests.uid('ann')]);
 select sweep.seed_objects(tests.uid('alice'));

@@ -19,6 +19,9 @@ create table sweep.victim_ids (id uuid, rel regclass, primary key (id, rel));
 create table sweep.leaks (kind text, target text, detail text);
 create table sweep.seed_failures (rel regclass primary key, error text);
 create table sweep.counts (what text primary key, n int);
+-- Values the generic rows take for columns whose checks they cannot guess
+-- (an expression, "one of two columns"): the sweep test lists them.
+create table sweep.overrides (rel regclass, column_name name, value text, primary key (rel, column_name));
 
 -- What the REST interface serves: tables and views of the served schemas,
 -- without the objects of extensions.
@@ -103,10 +106,12 @@ begin
 end
 $$;
 
--- Values the fixture tries for a text column, in turn, until the column's
--- own checks accept one.
+-- Values the fixture tries for a text or a number column, in turn, until
+-- the column's own checks accept one.
 create function sweep.text_candidates() returns text[]
 language sql immutable as $$ select array['sweep-secret', '#5a5a5a', 'https://sweep-secret.test/', 'sweep-secret@test.local'] $$;
+create function sweep.number_candidates() returns text[]
+language sql immutable as $$ select array['1', '0', '200', '1000'] $$;
 
 -- A literal of the column's type: for text, the first word of a check's
 -- list on that column alone (a list of states), else the candidate given;
@@ -132,7 +137,7 @@ begin
   return case
     when p_type = 'uuid'::regtype then 'gen_random_uuid()'
     when p_type in ('json'::regtype, 'jsonb'::regtype) then '''{}''::' || type_name
-    when category = 'N' then '1::' || type_name
+    when category = 'N' then (sweep.number_candidates())[p_candidate] || '::' || type_name
     when category = 'B' then 'false'
     when category = 'D' then 'now()::' || type_name
     when category = 'T' then '''1 hour''::interval'
@@ -168,8 +173,9 @@ declare
   failure text;
 begin
   for attempt in 1 .. 12 loop
-    columns := '{}';
-    vals := '{}';
+    select coalesce(array_agg(column_name::text order by column_name), '{}'), coalesce(array_agg(value order by column_name), '{}')
+      into columns, vals
+    from sweep.overrides where rel = p_rel;
     person := 0;
     picks := '{}';
     for fk in
