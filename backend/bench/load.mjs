@@ -25,14 +25,19 @@ function subscriber() {
   return new Promise((resolve) => {
     const socket = new WebSocket(socketUrl);
     const topic = 'realtime:bench-load';
-    socket.on('open', () => socket.send(JSON.stringify({
-      topic, event: 'phx_join', ref: '1', join_ref: '1',
-      payload: { config: { postgres_changes: [{ event: 'INSERT', schema: 'public', table: 'bench_load' }] } },
-    })));
+    socket.on('open', () => {
+      socket.send(JSON.stringify({
+        topic, event: 'phx_join', ref: '1', join_ref: '1',
+        payload: { config: { postgres_changes: [{ event: 'INSERT', schema: 'public', table: 'bench_load' }] } },
+      }));
+      // as the client library does: the server closes a socket it stops hearing from
+      const beat = setInterval(() => socket.send(JSON.stringify({ topic: 'phoenix', event: 'heartbeat', payload: {}, ref: 'hb' })), 20000);
+      socket.on('close', () => clearInterval(beat));
+    });
     socket.on('message', (data) => {
-      const { event, payload } = JSON.parse(data.toString());
+      const { topic: from, event, payload } = JSON.parse(data.toString());
       if (event === 'postgres_changes') heard += 1;
-      else if (event === 'phx_reply') {
+      else if (event === 'phx_reply' && from === topic) {
         if (payload.status !== 'ok') errors.realtime += 1;
         resolve(socket);
       }
@@ -66,15 +71,20 @@ const latencies = [];
 const counts = { inserts: 0 };
 const until = Date.now() + seconds * 1000;
 await Promise.all(Array.from({ length: restClients }, () => restClient(until, latencies, counts)));
-await new Promise((resolve) => setTimeout(resolve, 2000));  // the last changes on their way
 const memoryAtEnd = residentMiB();
+// the changes still on their way when the load stops: how long until all are heard (at most a minute)
+const expected = counts.inserts * subscribers;
+const stopped = Date.now();
+while (heard < expected && Date.now() - stopped < 60000) await new Promise((resolve) => setTimeout(resolve, 100));
+const drained = (Date.now() - stopped) / 1000;
+const memoryDrained = residentMiB();
 for (const socket of sockets) socket.close(1000);
 latencies.sort((a, b) => a - b);
-const expected = counts.inserts * subscribers;
 console.log(
   `${restClients} REST clients, ${subscribers} subscribers, ${seconds} s: ${latencies.length} requests ` +
   `(${Math.round(latencies.length / seconds)}/s), REST errors ${errors.rest}, realtime errors ${errors.realtime}, ` +
-  `changes heard ${heard} of ${expected}, p50 ${percentile(latencies, 50).toFixed(1)} ms, ` +
-  `p99 ${percentile(latencies, 99).toFixed(1)} ms, server memory ${memoryAtStart.toFixed(0)} -> ${memoryAtEnd.toFixed(0)} MiB`,
+  `changes heard ${heard} of ${expected} (the last ${drained.toFixed(1)} s after the load stopped), p50 ${percentile(latencies, 50).toFixed(1)} ms, ` +
+  `p99 ${percentile(latencies, 99).toFixed(1)} ms, server memory ${memoryAtStart.toFixed(0)} -> ${memoryAtEnd.toFixed(0)} MiB ` +
+  `(${memoryDrained.toFixed(0)} MiB once drained)`,
 );
 process.exit(0);
