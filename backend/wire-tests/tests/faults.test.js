@@ -28,6 +28,12 @@ after(async () => {
   for (const cleanup of cleanups.splice(0).reverse()) await cleanup();
 });
 
+// A private bucket of this test, gone with its objects' rows afterwards.
+function useBucket(bucket) {
+  runSql(`insert into storage.buckets (id, name) values ('${bucket}', '${bucket}')`);
+  cleanups.push(() => runSql(`delete from storage.objects where bucket_id = '${bucket}'; delete from storage.buckets where id = '${bucket}'`));
+}
+
 async function until(check, what, ms = 20000) {
   const deadline = Date.now() + ms;
   for (;;) {
@@ -111,7 +117,7 @@ function halfSentRequest(base, path, headers, body, sentPart) {
 
 test('the server killed during an upload and during a REST write leaves nothing half-written', async () => {
   const bucket = `faults-${Date.now()}`;
-  runSql(`insert into storage.buckets (id, name) values ('${bucket}', '${bucket}')`);
+  useBucket(bucket);
   const second = await startServer();
   cleanups.push(() => second.process.kill('SIGKILL'));
   const auth = { apikey: serviceKey, Authorization: `Bearer ${serviceKey}` };
@@ -170,7 +176,7 @@ test('a full storage disk: a clear error, nothing corrupted, room again once fre
   const small = await startServer({ storage_dir: disk });
   cleanups.push(() => small.process.kill('SIGKILL'));
   const bucket = `full-disk-${Date.now()}`;
-  runSql(`insert into storage.buckets (id, name) values ('${bucket}', '${bucket}')`);
+  useBucket(bucket);
   const onSmall = createClient(small.url, serviceKey, { auth: { persistSession: false }, realtime: { transport: ws } });
 
   const first = Buffer.alloc(1024 * 1024, 3);
