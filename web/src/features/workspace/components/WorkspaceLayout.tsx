@@ -3,6 +3,7 @@ import { Suspense, useEffect, useRef, useState, type ReactNode } from "react";
 import { useLocation, useNavigate, useOutlet } from "react-router";
 import { useAuth } from "@/features/auth";
 import { BoardDropOverlay, preloadProjectBoard, WorkspaceBoardPage } from "@/features/board";
+import { OfficeStructureView } from "@/features/office";
 import { PersonaChatRequests } from "@/features/persona";
 import { ProjectPageShell, type ProjectView } from "@/features/projects";
 import { PlaceholderPage } from "@/ui/layout/PlaceholderPage";
@@ -97,8 +98,8 @@ function OfficeBackdrop({ blurred }: { blurred: boolean }) {
       data-office-blurred={blurred ? "true" : "false"}
       aria-hidden={blurred ? true : undefined}
     >
-      <div className="p-8">
-        <PlaceholderPage titleKey="nav.home" />
+      <div className="h-full">
+        <OfficeStructureView suspended={blurred} />
       </div>
       <div className="office-backdrop-tint" data-testid="office-backdrop-tint" />
     </div>
