@@ -1,6 +1,7 @@
 // The office home: the structure loaded and kept current, the runtime built
 // on it, and the floor with its space switcher and entry requests.
-import { lazy, Suspense, useEffect, useState } from "react";
+import { lazy, Suspense, useEffect, useMemo, useState } from "react";
+import { useSearchParams } from "react-router";
 import { useTranslate } from "@/platform/i18n/locale";
 import { PageLoadingFallback, useHoldBootScreen } from "@/ui/layout/BootScreen";
 import { OfficeRuntimeProvider, useOfficeRuntime, type RoomRequest } from "../runtime/OfficeRuntime";
@@ -8,13 +9,28 @@ import { useOfficeStructure } from "../runtime/useOfficeStructure";
 import { EntryRequestsPanel } from "./EntryRequestsPanel";
 import { SpaceSwitcher } from "./SpaceSwitcher";
 
-const OfficeLiveView = lazy(() => import("../floor/OfficeLiveView").then((module) => ({ default: module.OfficeLiveView })));
+const OfficeLiveView = lazy(() =>
+  import("../floor/OfficeLiveView").then((module) => ({ default: module.OfficeLiveView })),
+);
 
 export type OfficeStructureViewProps = { roomRequest?: RoomRequest | null; suspended?: boolean };
+
+/** A room request from a link: "officeRoom" (and "officeSeat") for the current account ("officeAccount"). */
+function useLinkedRoomRequest(accountId: string | null): RoomRequest | null {
+  const [params] = useSearchParams();
+  const roomId = params.get("officeRoom");
+  const account = params.get("officeAccount");
+  const seatId = params.get("officeSeat");
+  return useMemo(() => {
+    if (!roomId || (account && account !== accountId)) return null;
+    return { id: roomId, key: `${roomId}:${seatId ?? ""}:${Date.now()}`, ...(seatId ? { seatId } : {}) };
+  }, [roomId, account, seatId, accountId]);
+}
 
 export function OfficeStructureView({ roomRequest = null, suspended = false }: OfficeStructureViewProps) {
   const t = useTranslate();
   const structure = useOfficeStructure();
+  const linked = useLinkedRoomRequest(structure.accountId);
   const [firstFrame, setFirstFrame] = useState(false);
   useEffect(() => {
     if (structure.loading) return;
@@ -38,10 +54,13 @@ export function OfficeStructureView({ roomRequest = null, suspended = false }: O
       data={structure.data}
       accountId={structure.accountId}
       refreshStructure={structure.refresh}
-      roomRequest={roomRequest}
+      roomRequest={roomRequest ?? linked}
     >
       {structure.error ? (
-        <div className="absolute left-1/2 top-16 z-10 -translate-x-1/2 rounded bg-amber-100 px-3 py-1 text-sm" role="alert">
+        <div
+          className="absolute left-1/2 top-16 z-10 -translate-x-1/2 rounded bg-amber-100 px-3 py-1 text-sm"
+          role="alert"
+        >
           {t("office.refreshFailed")}
           <RetryButton onClick={() => void structure.refresh()} />
         </div>
@@ -74,18 +93,29 @@ function OfficeHome({ suspended }: { suspended: boolean }) {
   return (
     <div className="relative h-full w-full" data-testid="office-home">
       {runtime.error ? (
-        <div className="absolute left-1/2 top-16 z-10 -translate-x-1/2 rounded bg-amber-100 px-3 py-1 text-sm" role="alert">
+        <div
+          className="absolute left-1/2 top-16 z-10 -translate-x-1/2 rounded bg-amber-100 px-3 py-1 text-sm"
+          role="alert"
+        >
           {t("office.roomRefreshFailed")}
         </div>
       ) : null}
       {runtime.navigation.notice ? (
-        <div className="absolute left-1/2 top-28 z-10 -translate-x-1/2 rounded bg-white/90 px-3 py-1 text-sm shadow" role="status">
+        <div
+          className="absolute left-1/2 top-28 z-10 -translate-x-1/2 rounded bg-white/90 px-3 py-1 text-sm shadow"
+          role="status"
+        >
           {runtime.navigation.notice}
         </div>
       ) : null}
       {!runtime.navigation.space ? (
         <div className="flex h-full items-center justify-center">
-          <button type="button" className="rounded bg-slate-800 px-4 py-2 text-white" disabled title={t("office.createSpaceLater")}>
+          <button
+            type="button"
+            className="rounded bg-slate-800 px-4 py-2 text-white"
+            disabled
+            title={t("office.createSpaceLater")}
+          >
             {t("office.createSpace")}
           </button>
         </div>

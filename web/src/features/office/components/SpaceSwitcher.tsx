@@ -25,9 +25,18 @@ export function SpaceSwitcher() {
     );
   };
   return (
-    <div className="absolute left-1/2 top-20 z-10 flex -translate-x-1/2 items-center gap-2 rounded-full bg-white/90 px-3 py-1 shadow" data-testid="office-space-switcher">
+    <div
+      className="absolute left-1/2 top-20 z-10 flex -translate-x-1/2 items-center gap-2 rounded-full bg-white/90 px-3 py-1 shadow"
+      data-testid="office-space-switcher"
+    >
       {spaces.length > 1 ? (
-        <button type="button" aria-label={t("office.previousSpace")} title={neighbour(-1).name} disabled={!!pending} onClick={() => go("previous")}>
+        <button
+          type="button"
+          aria-label={t("office.previousSpace")}
+          title={neighbour(-1).name}
+          disabled={!!pending}
+          onClick={() => go("previous")}
+        >
           {pending === "previous" ? "…" : "‹"}
         </button>
       ) : null}
@@ -35,7 +44,13 @@ export function SpaceSwitcher() {
         {navigation.space.name}
       </span>
       {spaces.length > 1 ? (
-        <button type="button" aria-label={t("office.nextSpace")} title={neighbour(1).name} disabled={!!pending} onClick={() => go("next")}>
+        <button
+          type="button"
+          aria-label={t("office.nextSpace")}
+          title={neighbour(1).name}
+          disabled={!!pending}
+          onClick={() => go("next")}
+        >
           {pending === "next" ? "…" : "›"}
         </button>
       ) : null}

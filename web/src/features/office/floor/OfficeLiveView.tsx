@@ -5,8 +5,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } fr
 import { useResolvedTheme } from "@/features/theme";
 import { toast } from "@/features/toasts";
 import { useTranslate } from "@/platform/i18n/locale";
-import { useDesktopEvent } from "@/platform/shell/useDesktopEvent";
-import { isDesktopApp } from "@/platform/shell/desktop";
+import { isDesktopApp, listenDesktop } from "@/platform/shell/desktop";
 import {
   areaNeighbours,
   clampCamera,
@@ -28,7 +27,7 @@ import { itemFootprint, itemSeats, isFurnitureType, isWidgetType, type SeatPoint
 import { findDoorRoute, findPath, pathLength, pointAlong, type Point } from "../model/paths";
 import { AVATAR_HEIGHT, perspectiveOf, projectedBounds, projectPoint } from "../model/projection";
 import { rectContainsPoint, roomsBounds } from "../model/roomGeometry";
-import { seatTaken } from "../model/seating";
+import { pickAutoSeat, seatTaken } from "../model/seating";
 import { useOfficeRuntime } from "../runtime/OfficeRuntime";
 import { Scene3D } from "./Scene3D";
 import { useFloor, type FloorPerson } from "./useFloor";
@@ -65,6 +64,7 @@ function useFrameSize() {
   return { ref, ...size };
 }
 
+type RoomSwipe = { direction: string; startX: number; startY: number; x: number; y: number };
 type Walk = { path: Point[]; startedAt: number; duration: number; seat: SeatPoint; roomId: string };
 
 export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
@@ -85,12 +85,20 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
   const [walker, setWalker] = useState<Point | null>(null);
   const [hoverSeat, setHoverSeat] = useState<SeatPoint | null>(null);
   const pickRef = useRef<((x: number, y: number) => string | null) | null>(null);
-  const onPickerReady = useCallback((pick: ((x: number, y: number) => string | null) | null) => (pickRef.current = pick), []);
+  const onPickerReady = useCallback(
+    (pick: ((x: number, y: number) => string | null) | null) => (pickRef.current = pick),
+    [],
+  );
   const activeRoomId = runtime.room?.id ?? null;
   const isometric = style === "isometric";
 
   const sceneItems = useMemo(
-    () => floor.items.filter((item) => !isWidgetType(item.type) && (isometric || (item.type !== "plant" && !isFurnitureType(item.type)) || itemSeats(item).length > 0)),
+    () =>
+      floor.items.filter(
+        (item) =>
+          !isWidgetType(item.type) &&
+          (isometric || (item.type !== "plant" && !isFurnitureType(item.type)) || itemSeats(item).length > 0),
+      ),
     [floor.items, isometric],
   );
   const areas = useMemo(() => roomAreas(floor.rooms, sceneItems), [floor.rooms, sceneItems]);
@@ -103,19 +111,23 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
   const projected = useMemo(() => projectedBounds(floor.rooms, angle, perspective), [floor.rooms, angle, perspective]);
   const flatExtent = useMemo(() => homeExtent(width, height, activeArea), [width, height, activeArea]);
   const view3D = useMemo(() => {
-    const base = Math.min(width / projected.w, height / projected.h) || 1;
+    // Room around the floor for the switcher above and the controls below.
+    const base = Math.min(Math.max(1, width - 80) / projected.w, Math.max(1, height - 200) / projected.h) || 1;
     const scale = base * camera.zoom;
     return {
       scale,
       offsetX: -(projected.x + projected.w / 2) * scale + camera.panX,
-      offsetY: -(projected.y + projected.h / 2) * scale + camera.panY,
+      offsetY: -(projected.y + projected.h / 2) * scale + 40 + camera.panY,
     };
   }, [width, height, projected, camera]);
   const toPage = useCallback(
     (x: number, y: number, z = 0): Point => {
       if (isometric) {
         const point = projectPoint(x, y, z, angle, perspective);
-        return { x: width / 2 + view3D.offsetX + point.x * view3D.scale, y: height / 2 + view3D.offsetY + point.y * view3D.scale };
+        return {
+          x: width / 2 + view3D.offsetX + point.x * view3D.scale,
+          y: height / 2 + view3D.offsetY + point.y * view3D.scale,
+        };
       }
       const view = deriveView(width, height, flatExtent, camera);
       return { x: view.ox + x * view.scale, y: view.oy + y * view.scale };
@@ -147,18 +159,35 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
   };
 
   const swipeAllowed = !isometric && !runtime.editing && camera.zoom === 1 && areas.length > 1;
-  useDesktopEvent<{ direction: string; startX: number; startY: number; x: number; y: number }>("office-room-swipe", ({ payload: swipe }) => {
-    if (!isDesktopApp() || !swipeAllowed || !frame.ref.current || frame.ref.current.closest("[hidden]")) return;
-    const hits = (fx: number, fy: number) => frame.ref.current!.contains(document.elementFromPoint(fx * innerWidth, fy * innerHeight));
+  const onSwipe = useRef<(swipe: RoomSwipe) => void>(() => {});
+  onSwipe.current = (swipe) => {
+    if (!swipeAllowed || !frame.ref.current || frame.ref.current.closest("[hidden]")) return;
+    const hits = (fx: number, fy: number) =>
+      frame.ref.current!.contains(document.elementFromPoint(fx * innerWidth, fy * innerHeight));
     if (!hits(swipe.startX, swipe.startY) || !hits(swipe.x, swipe.y)) return;
     const target = neighbours[SWIPE_DIRECTIONS[swipe.direction]];
     if (target) selectArea(target.teamId);
-  });
+  };
+  useEffect(() => {
+    // Only the desktop application reports trackpad swipes; a browser has the arrows.
+    if (!isDesktopApp()) return;
+    let stop: (() => void) | null = null;
+    let ended = false;
+    listenDesktop<RoomSwipe>("office-room-swipe", ({ payload }) => onSwipe.current(payload))
+      .then((unlisten) => (ended ? unlisten() : (stop = unlisten)))
+      .catch((failure) => console.error("Listening to office-room-swipe failed", failure));
+    return () => {
+      ended = true;
+      stop?.();
+    };
+  }, []);
 
   // Seats offered on the floor: the active room's, and in 3D every room's.
   const markerSeats = useMemo(() => {
     const rooms = isometric ? floor.rooms.map((room) => room.id) : activeRoomId ? [activeRoomId] : [];
-    return rooms.flatMap((roomId) => (floor.seatsByRoom.get(roomId) ?? []).map((seat, index) => ({ seat, roomId, index })));
+    return rooms.flatMap((roomId) =>
+      (floor.seatsByRoom.get(roomId) ?? []).map((seat, index) => ({ seat, roomId, index })),
+    );
   }, [isometric, floor.rooms, floor.seatsByRoom, activeRoomId]);
 
   const myPerson = floor.people.find((person) => person.self) ?? floor.standing.find((person) => person.self) ?? null;
@@ -173,7 +202,9 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
     if (roomId !== activeRoomId && !isometric) return;
     const goal = { x: seat.x, y: seat.y };
     const start = walker ?? (myPerson ? { x: myPerson.x, y: myPerson.y } : null);
-    const startRoom = start ? (floor.rooms.find((room) => rectContainsPoint(room, start.x, start.y))?.id ?? null) : null;
+    const startRoom = start
+      ? (floor.rooms.find((room) => rectContainsPoint(room, start.x, start.y))?.id ?? null)
+      : null;
     if (!start) {
       if (roomId !== activeRoomId) runtime.navigation.openRoom(roomId);
       void takeSeat(seat, roomId);
@@ -182,14 +213,25 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
     const path =
       isometric && startRoom !== roomId
         ? findDoorRoute(floor.rooms, floor.items, startRoom, roomId, start, goal)
-        : findPath(start, goal, floor.items.filter((item) => item.teamId === roomId && item.type !== "rug").map(itemFootprint), 15);
+        : findPath(
+            start,
+            goal,
+            floor.items.filter((item) => item.teamId === roomId && item.type !== "rug").map(itemFootprint),
+            15,
+          );
     if (!path) {
       toast.error(t(isometric && startRoom !== roomId ? "office.noDoorRoute" : "office.pathBlocked"));
       return;
     }
     if (roomId !== activeRoomId) runtime.navigation.openRoom(roomId);
     const length = pathLength(path);
-    setWalk({ path, startedAt: performance.now(), duration: (length / walkSpeed(length, isometric)) * 1000, seat, roomId });
+    setWalk({
+      path,
+      startedAt: performance.now(),
+      duration: (length / walkSpeed(length, isometric)) * 1000,
+      seat,
+      roomId,
+    });
   };
 
   const takeSeat = async (seat: SeatPoint, roomId: string) => {
@@ -208,16 +250,63 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
       setWalker(pointAlong(walk.path, smoothStep(progress)));
       if (progress < 1) frameId = requestAnimationFrame(step);
       else
-        void (activeRoomIdRef.current === walk.roomId ? takeSeat(walk.seat, walk.roomId) : Promise.resolve()).finally(() => {
+        void (
+          activeRoomIdRef.current === walk.roomId ? takeSeatRef.current(walk.seat, walk.roomId) : Promise.resolve()
+        ).finally(() => {
           setWalk(null);
           setWalker(null);
         });
     };
     frameId = requestAnimationFrame(step);
     return () => cancelAnimationFrame(frameId);
-  }, [walk]); // eslint-disable-line react-hooks/exhaustive-deps
+  }, [walk]);
   const activeRoomIdRef = useRef(activeRoomId);
   activeRoomIdRef.current = activeRoomId;
+  const takeSeatRef = useRef(takeSeat);
+  takeSeatRef.current = takeSeat;
+
+  const autoSeated = useRef<string | null>(null);
+  // A room request from a link: its room is open; take the requested seat, then mark it handled.
+  const { request, completeRequest } = runtime.navigation;
+  useEffect(() => {
+    if (!request || runtime.editing || !runtime.rosterReady || !runtime.presence.presenceReady) return;
+    const seat = (floor.seatsByRoom.get(request.id) ?? []).find((candidate) => candidate.id === request.seatId);
+    if (runtime.room?.id === request.id) {
+      // A visit enters the room; a room that admits guests is asked for from the entry panel, by the user.
+      if (seat) {
+        autoSeated.current = request.id;
+        void floor.setMySeat(seat.id, request.id);
+      } else if (runtime.room.can_enter) void runtime.collaboration.enter();
+    }
+    setCamera(HOME_CAMERA);
+    completeRequest();
+  }, [request, completeRequest, runtime, floor]);
+
+  // Arriving in a room takes a seat: the preferred one when free, else the first seat of a free item.
+  useEffect(() => {
+    const room = runtime.room;
+    if (
+      !room ||
+      suspended ||
+      runtime.editing ||
+      overview ||
+      walk ||
+      !runtime.rosterReady ||
+      !runtime.presence.presenceReady
+    )
+      return;
+    if (!room.can_enter && !runtime.collaboration.sessionId) return;
+    if (floor.myRoomId && floor.myRoomId !== room.id) return;
+    const seats = floor.seatsByRoom.get(room.id) ?? [];
+    if (floor.mySeatId && seats.some((seat) => seat.id === floor.mySeatId)) return;
+    if (autoSeated.current === room.id) return;
+    const preferred =
+      runtime.seatPreferences.find((entry) => entry.user_id === runtime.userId && entry.room_id === room.id)?.seat_id ??
+      null;
+    const seat = pickAutoSeat(seats, runtime.userId, preferred, floor.currentSeats);
+    autoSeated.current = room.id;
+    if (seat) void floor.setMySeat(seat.id, room.id);
+  }, [runtime, floor, suspended, overview, walk]);
 
   // The flat styles' canvas.
   const canvasRef = useRef<HTMLCanvasElement>(null);
@@ -248,7 +337,9 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
         context.lineTo(x, area.y + area.h);
         context.stroke();
       }
-      for (const item of sceneItems.filter((candidate) => candidate.teamId === area.teamId && candidate.type !== "plant")) {
+      for (const item of sceneItems.filter(
+        (candidate) => candidate.teamId === area.teamId && candidate.type !== "plant",
+      )) {
         const box = itemFootprint(item);
         const [fill, stroke] = ZONE_FILL[item.type] ?? ["#c8e0d6", "#85b2a2"];
         context.fillStyle = item.color ?? fill;
@@ -272,7 +363,15 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
     if (!isometric && !(event.ctrlKey || event.metaKey)) return;
     const rect = frame.ref.current!.getBoundingClientRect();
     const extent = isometric ? { x: projected.x, y: projected.y, w: projected.w, h: projected.h } : flatExtent;
-    const next = zoomAbout(camera, Math.exp(-event.deltaY * 0.01), event.clientX - rect.left, event.clientY - rect.top, width, height, extent);
+    const next = zoomAbout(
+      camera,
+      Math.exp(-event.deltaY * 0.01),
+      event.clientX - rect.left,
+      event.clientY - rect.top,
+      width,
+      height,
+      extent,
+    );
     setCamera(clampCamera(next, limits, width, height, extent));
   };
 
@@ -291,7 +390,9 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
   const onPointerMove = (event: React.PointerEvent) => {
     if (!isometric || !pickRef.current || event.pointerType === "touch" || event.buttons) return setHoverSeat(null);
     const itemId = pickRef.current(event.clientX, event.clientY);
-    const seat = markerSeats.find(({ seat: candidate }) => candidate.itemId === itemId && !seatTaken(candidate, runtime.userId, floor.currentSeats));
+    const seat = markerSeats.find(
+      ({ seat: candidate }) => candidate.itemId === itemId && !seatTaken(candidate, runtime.userId, floor.currentSeats),
+    );
     setHoverSeat(seat?.seat ?? null);
   };
 
@@ -313,9 +414,16 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
   if (floor.gate.loading) return <FloorNotice text={t("office.loadingFurniture")} />;
   if (floor.gate.error) return <FloorNotice text={floor.gate.error} retry={() => void runtime.reload()} />;
   if (floor.gate.missing.length > 0)
-    return <FloorNotice text={`${t("office.furnitureMissingFor")}${floor.gate.missing.join(", ")}.`} retry={() => void runtime.reload()} />;
+    return (
+      <FloorNotice
+        text={`${t("office.furnitureMissingFor")}${floor.gate.missing.join(", ")}.`}
+        retry={() => void runtime.reload()}
+      />
+    );
 
-  const presentCount = (roomId: string) => floor.people.filter((person) => person.roomId === roomId).length + floor.standing.filter((person) => person.roomId === roomId).length;
+  const presentCount = (roomId: string) =>
+    floor.people.filter((person) => person.roomId === roomId).length +
+    floor.standing.filter((person) => person.roomId === roomId).length;
   const avatarScale = isometric ? Math.min(1.4, Math.max(0.6, view3D.scale * 2)) : 1;
 
   return (
@@ -374,12 +482,16 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
 
       {!overview
         ? people.map((person) => {
-            const point = toPage(person.x, person.y, isometric ? AVATAR_HEIGHT * 2 : 0);
+            const point = toPage(person.x, person.y, isometric ? AVATAR_HEIGHT : 0);
             return (
               <div
                 key={person.id}
                 className="office-avatar pointer-events-none absolute flex -translate-x-1/2 -translate-y-full flex-col items-center"
-                style={{ left: point.x, top: point.y - (isometric ? 0 : 18), transform: `translate(-50%, -100%) scale(${avatarScale})` }}
+                style={{
+                  left: point.x,
+                  top: point.y - (isometric ? 0 : 18),
+                  transform: `translate(-50%, -100%) scale(${avatarScale})`,
+                }}
                 data-testid="office-avatar"
                 data-person-id={person.id}
                 data-seat-id={person.seat?.id ?? ""}
@@ -389,7 +501,9 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
                 <span className="flex h-9 w-9 items-center justify-center rounded-full border-2 border-white bg-slate-600 text-xs font-semibold text-white shadow">
                   {initials(person.name)}
                 </span>
-                {!(person.self && walker) ? <span className="mt-0.5 rounded bg-white/85 px-1 text-[11px] text-slate-800">{person.name}</span> : null}
+                {!(person.self && walker) ? (
+                  <span className="mt-0.5 rounded bg-white/85 px-1 text-[11px] text-slate-800">{person.name}</span>
+                ) : null}
                 {!person.seat ? <span className="text-[10px] text-slate-600">{t("office.standing")}</span> : null}
               </div>
             );
@@ -406,41 +520,62 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
                 key={area.teamId}
                 type="button"
                 className="absolute rounded-2xl bg-[#607d8b] p-3 text-left text-white shadow"
-                style={{ left: topLeft.x, top: topLeft.y, width: bottomRight.x - topLeft.x, height: bottomRight.y - topLeft.y }}
+                style={{
+                  left: topLeft.x,
+                  top: topLeft.y,
+                  width: bottomRight.x - topLeft.x,
+                  height: bottomRight.y - topLeft.y,
+                }}
                 data-testid="office-team-card"
                 onClick={() => selectArea(area.teamId)}
               >
                 <span className="block text-lg font-bold">{initials(area.name)}</span>
                 <span className="block font-semibold">{area.name}</span>
-                <span className="block text-sm">{count === 1 ? t("office.presentOne") : t("office.presentCount", { count })}</span>
+                <span className="block text-sm">
+                  {count === 1 ? t("office.presentOne") : t("office.presentCount", { count })}
+                </span>
               </button>
             );
           })
         : null}
 
       {!isometric && !overview && !runtime.editing
-        ? (Object.entries(neighbours) as Array<[Direction, { teamId: string; name: string }]>).map(([direction, area]) => (
-            <button
-              key={direction}
-              type="button"
-              className={`office-room-nav absolute flex h-10 w-10 items-center justify-center rounded-full bg-white text-slate-700 shadow ${NAV_PLACE[direction]}`}
-              aria-label={t(NAV_LABEL[direction], { name: area.name })}
-              title={area.name}
-              onClick={() => selectArea(area.teamId)}
-            >
-              {NAV_ARROW[direction]}
-            </button>
-          ))
+        ? (Object.entries(neighbours) as Array<[Direction, { teamId: string; name: string }]>).map(
+            ([direction, area]) => (
+              <button
+                key={direction}
+                type="button"
+                className={`office-room-nav absolute flex h-10 w-10 items-center justify-center rounded-full bg-white text-slate-700 shadow ${NAV_PLACE[direction]}`}
+                aria-label={t(NAV_LABEL[direction], { name: area.name })}
+                title={area.name}
+                onClick={() => selectArea(area.teamId)}
+              >
+                {NAV_ARROW[direction]}
+              </button>
+            ),
+          )
         : null}
       {!isometric && activeArea && !overview ? (
-        <div className="absolute bottom-4 left-4 rounded bg-white/85 px-2 py-1 text-sm font-medium text-slate-800">{activeArea.name}</div>
+        <div className="absolute bottom-4 left-4 rounded bg-white/85 px-2 py-1 text-sm font-medium text-slate-800">
+          {activeArea.name}
+        </div>
       ) : null}
 
       {!isometric && !runtime.editing ? (
-        <Radar areas={areas} activeId={activeRoomId} myRoomId={floor.myRoomId} presentCount={presentCount} onSelect={selectArea} />
+        <Radar
+          areas={areas}
+          activeId={activeRoomId}
+          myRoomId={floor.myRoomId}
+          presentCount={presentCount}
+          onSelect={selectArea}
+        />
       ) : null}
 
-      <div className="absolute right-4 top-20 flex gap-1 rounded-lg bg-white/90 p-1 shadow" role="group" aria-label={t("office.styleLabel")}>
+      <div
+        className="absolute right-4 top-20 flex gap-1 rounded-lg bg-white/90 p-1 shadow"
+        role="group"
+        aria-label={t("office.styleLabel")}
+      >
         {OFFICE_STYLES.map((option) => (
           <button
             key={option}
@@ -454,13 +589,27 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
         ))}
         {style === "2d" ? (
           <>
-            <button type="button" className="px-2 text-xs" aria-label={t("office.zoomOut")} onClick={() => setCamera(clampCamera({ ...camera, zoom: camera.zoom / 1.25 }, limits, width, height, flatExtent))}>
+            <button
+              type="button"
+              className="px-2 text-xs"
+              aria-label={t("office.zoomOut")}
+              onClick={() =>
+                setCamera(clampCamera({ ...camera, zoom: camera.zoom / 1.25 }, limits, width, height, flatExtent))
+              }
+            >
               −
             </button>
             <button type="button" className="px-2 text-xs" onClick={() => setCamera(HOME_CAMERA)}>
               {Math.round(camera.zoom * 100)}%
             </button>
-            <button type="button" className="px-2 text-xs" aria-label={t("office.zoomIn")} onClick={() => setCamera(clampCamera({ ...camera, zoom: camera.zoom * 1.25 }, limits, width, height, flatExtent))}>
+            <button
+              type="button"
+              className="px-2 text-xs"
+              aria-label={t("office.zoomIn")}
+              onClick={() =>
+                setCamera(clampCamera({ ...camera, zoom: camera.zoom * 1.25 }, limits, width, height, flatExtent))
+              }
+            >
               +
             </button>
           </>
@@ -476,7 +625,12 @@ const NAV_PLACE: Record<Direction, string> = {
   up: "left-1/2 top-20 -translate-x-1/2",
   down: "bottom-4 left-1/2 -translate-x-1/2",
 };
-const NAV_LABEL: Record<Direction, string> = { left: "office.roomLeft", right: "office.roomRight", up: "office.roomUp", down: "office.roomDown" };
+const NAV_LABEL: Record<Direction, string> = {
+  left: "office.roomLeft",
+  right: "office.roomRight",
+  up: "office.roomUp",
+  down: "office.roomDown",
+};
 const NAV_ARROW: Record<Direction, string> = { left: "←", right: "→", up: "↑", down: "↓" };
 
 function initials(name: string): string {
@@ -491,7 +645,10 @@ function initials(name: string): string {
 function FloorNotice({ text, retry }: { text: string; retry?: () => void }) {
   const t = useTranslate();
   return (
-    <div className="flex h-full w-full flex-col items-center justify-center gap-3 text-slate-600" data-testid="office-floor-notice">
+    <div
+      className="flex h-full w-full flex-col items-center justify-center gap-3 text-slate-600"
+      data-testid="office-floor-notice"
+    >
       <p>{text}</p>
       {retry ? (
         <button type="button" className="rounded bg-slate-800 px-3 py-1 text-white" onClick={retry}>
@@ -516,11 +673,16 @@ function Radar({ areas, activeId, myRoomId, presentCount, onSelect }: RadarProps
   const bounds = roomsBounds(areas);
   const scale = Math.min(160 / bounds.w, 88 / bounds.h);
   return (
-    <div className="absolute bottom-4 right-4 h-[104px] w-[176px] rounded-lg bg-white/85 p-2 shadow" aria-label={t("office.radar")} role="navigation">
+    <div
+      className="absolute bottom-4 right-4 h-[104px] w-[176px] rounded-lg bg-white/85 p-2 shadow"
+      aria-label={t("office.radar")}
+      role="navigation"
+    >
       <div className="relative h-full w-full">
         {areas.map((area) => {
           const count = presentCount(area.teamId);
-          const suffix = area.teamId === myRoomId ? t("office.you") : count > 0 ? t("office.presentCount", { count }) : "";
+          const suffix =
+            area.teamId === myRoomId ? t("office.you") : count > 0 ? t("office.presentCount", { count }) : "";
           return (
             <button
               key={area.teamId}

@@ -62,7 +62,19 @@ export function Scene3D(props: Scene3DProps) {
   const { rooms, items, angle, perspective, width, height, scale, offsetX, offsetY, dark, paused, highlight } = props;
   useEffect(() => {
     if (paused || !sceneRef.current || width === 0 || height === 0) return;
-    sceneRef.current.update({ rooms, items, angle, perspective, width, height, scale, offsetX, offsetY, dark, presentationLabel: t("office.presentationWaiting") });
+    sceneRef.current.update({
+      rooms,
+      items,
+      angle,
+      perspective,
+      width,
+      height,
+      scale,
+      offsetX,
+      offsetY,
+      dark,
+      presentationLabel: t("office.presentationWaiting"),
+    });
   }, [rooms, items, angle, perspective, width, height, scale, offsetX, offsetY, dark, paused, loading, error, t]);
   useEffect(() => {
     sceneRef.current?.highlightSeat(highlight);
@@ -77,7 +89,10 @@ export function Scene3D(props: Scene3DProps) {
         data-drawn-frames={drawn}
       />
       {error ? (
-        <div role="alert" className="absolute left-1/2 top-24 -translate-x-1/2 rounded-lg bg-white/90 px-4 py-2 text-sm text-red-700 shadow">
+        <div
+          role="alert"
+          className="absolute left-1/2 top-24 -translate-x-1/2 rounded-lg bg-white/90 px-4 py-2 text-sm text-red-700 shadow"
+        >
           {error}
         </div>
       ) : null}

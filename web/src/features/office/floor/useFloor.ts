@@ -5,7 +5,13 @@ import { useCallback, useMemo, useRef, useState } from "react";
 import { toast } from "@/features/toasts";
 import { callOfficeRpc } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
-import { interleaveRoomSeats, parseOfficeItems, zoneStatusOf, type OfficeItem, type SeatPoint } from "../model/officeItems";
+import {
+  interleaveRoomSeats,
+  parseOfficeItems,
+  zoneStatusOf,
+  type OfficeItem,
+  type SeatPoint,
+} from "../model/officeItems";
 import { readAppearance } from "../model/roomAppearance";
 import type { FloorRoom } from "../model/roomGeometry";
 import { assignSeats } from "../model/seating";
@@ -18,7 +24,17 @@ export type FloorRoomView = FloorRoom & {
   presenceStatus: string;
   canCurate: boolean;
 };
-export type FloorPerson = { id: string; name: string; avatar: string | null; status: string; roomId: string; seat: SeatPoint | null; x: number; y: number; self: boolean };
+export type FloorPerson = {
+  id: string;
+  name: string;
+  avatar: string | null;
+  status: string;
+  roomId: string;
+  seat: SeatPoint | null;
+  x: number;
+  y: number;
+  self: boolean;
+};
 
 export type Floor = {
   gate: { loading: boolean; error: string | null; missing: string[] };
@@ -55,7 +71,7 @@ function placementRooms(runtime: OfficeRuntime): FloorRoomView[] {
 }
 
 export function useFloor(runtime: OfficeRuntime): Floor {
-  const rooms = useMemo(() => placementRooms(runtime), [runtime.rooms, runtime.data, runtime.presentation]); // eslint-disable-line react-hooks/exhaustive-deps
+  const rooms = useMemo(() => placementRooms(runtime), [runtime.rooms, runtime.data, runtime.presentation]);
   const { items, missing, invalid } = useMemo(() => {
     const all: OfficeItem[] = [];
     const absent: string[] = [];
@@ -74,7 +90,7 @@ export function useFloor(runtime: OfficeRuntime): Floor {
       for (const item of parsed) all.push({ ...item, teamId: room.id, x: item.x + room.x, y: item.y + room.y });
     }
     return { items: all, missing: absent, invalid: broken };
-  }, [rooms, runtime.presentation]); // eslint-disable-line react-hooks/exhaustive-deps
+  }, [rooms, runtime.presentation]);
 
   const seatsByRoom = useMemo(() => {
     const map = new Map<string, SeatPoint[]>();
@@ -105,7 +121,9 @@ export function useFloor(runtime: OfficeRuntime): Floor {
     const unseated: FloorPerson[] = [];
     for (const room of rooms) {
       const seats = seatsByRoom.get(room.id) ?? [];
-      const entries = roster.filter((entry) => entry.user_id !== userId && entry.room_id === room.id && present.has(entry.user_id));
+      const entries = roster.filter(
+        (entry) => entry.user_id !== userId && entry.room_id === room.id && present.has(entry.user_id),
+      );
       const humans = entries.map((entry) => ({ id: entry.user_id, kind: "human" as const, entry }));
       if (myRoomId === room.id)
         humans.push({
@@ -166,7 +184,8 @@ export function useFloor(runtime: OfficeRuntime): Floor {
       setPendingMove({ version: mine, roomId, seatId });
       const move = queue.current.then(async () => {
         try {
-          if (!collaboration.sessionId && !(await collaboration.enter())) throw new Error(translate("office.enterFailed"));
+          if (!collaboration.sessionId && !(await collaboration.enter()))
+            throw new Error(translate("office.enterFailed"));
           const sessionId = collaboration.getSessionId();
           if (!sessionId) throw new Error(translate("office.enterFailed"));
           await callOfficeRpc("office_set_session_seat", {

@@ -30,7 +30,14 @@ export function projectPoint(x: number, y: number, z: number, angle: number, p: 
 }
 
 /** A view-plane point taken back to the plan at a given height. */
-export function unprojectPoint(vx: number, vy: number, z: number, angle: number, p: Perspective, elevation = ELEVATION) {
+export function unprojectPoint(
+  vx: number,
+  vy: number,
+  z: number,
+  angle: number,
+  p: Perspective,
+  elevation = ELEVATION,
+) {
   const k = p.distance * Math.sqrt(1.5);
   const hz = z - p.z;
   const c = Math.cos(elevation);
@@ -50,7 +57,11 @@ export function unprojectPoint(vx: number, vy: number, z: number, angle: number,
 export function cameraPose(angle: number, p: Perspective, elevation = ELEVATION) {
   const d = (p.distance * Math.cos(elevation)) / Math.SQRT2;
   return {
-    position: [p.x + d * (Math.cos(angle) + Math.sin(angle)), p.z + p.distance * Math.sin(elevation), p.y + d * (Math.cos(angle) - Math.sin(angle))] as const,
+    position: [
+      p.x + d * (Math.cos(angle) + Math.sin(angle)),
+      p.z + p.distance * Math.sin(elevation),
+      p.y + d * (Math.cos(angle) - Math.sin(angle)),
+    ] as const,
     target: [p.x, p.z, p.y] as const,
     near: p.distance / 10,
     far: Math.max(50_000, 4 * p.distance),
@@ -72,5 +83,10 @@ export function projectedBounds(rooms: readonly Rect[], angle: number, p: Perspe
   if (points.length === 0) return { x: -550, y: -390, w: 1100, h: 780 };
   const xs = points.map((point) => point.x);
   const ys = points.map((point) => point.y);
-  return { x: Math.min(...xs), y: Math.min(...ys), w: Math.max(...xs) - Math.min(...xs), h: Math.max(...ys) - Math.min(...ys) };
+  return {
+    x: Math.min(...xs),
+    y: Math.min(...ys),
+    w: Math.max(...xs) - Math.min(...xs),
+    h: Math.max(...ys) - Math.min(...ys),
+  };
 }

@@ -38,7 +38,10 @@ export function iconOfScene(image: string): string {
 const COLOUR = /^#[0-9a-fA-F]{6}$/;
 
 /** A stored appearance value read leniently: what does not have the form takes the defaults. */
-export function readAppearance(value: unknown, kind: "work" | "meeting" | "common"): Required<Pick<RoomAppearance, "image" | "icon" | "presenceStatus">> & {
+export function readAppearance(
+  value: unknown,
+  kind: "work" | "meeting" | "common",
+): Required<Pick<RoomAppearance, "image" | "icon" | "presenceStatus">> & {
   wallColor: string;
   floorColor: string;
   wallArtwork?: string;
@@ -53,7 +56,8 @@ export function readAppearance(value: unknown, kind: "work" | "meeting" | "commo
     icon,
     presenceStatus: raw && isPersonStatus(raw.presenceStatus) ? raw.presenceStatus : "online",
     wallColor: typeof iso.wallColor === "string" && COLOUR.test(iso.wallColor) ? iso.wallColor : DEFAULT_WALL_COLOR,
-    floorColor: typeof iso.floorColor === "string" && COLOUR.test(iso.floorColor) ? iso.floorColor : DEFAULT_FLOOR_COLOR,
+    floorColor:
+      typeof iso.floorColor === "string" && COLOUR.test(iso.floorColor) ? iso.floorColor : DEFAULT_FLOOR_COLOR,
     ...(typeof iso.wallArtwork === "string" ? { wallArtwork: iso.wallArtwork } : {}),
   };
 }

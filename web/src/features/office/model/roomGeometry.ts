@@ -96,15 +96,13 @@ export function roomDoors(rooms: readonly FloorRoom[]): Map<string, Door[]> {
       .sort((a, b) => Number(b.side === "south") - Number(a.side === "south") || b.end - b.start - (a.end - a.start));
     const best = free[0];
     if (best)
-      doors
-        .get(room.id)!
-        .push({
-          side: best.side,
-          start: doorStart(best.start, best.end),
-          width: DOOR_WIDTH,
-          neighbor: null,
-          leaf: true,
-        });
+      doors.get(room.id)!.push({
+        side: best.side,
+        start: doorStart(best.start, best.end),
+        width: DOOR_WIDTH,
+        neighbor: null,
+        leaf: true,
+      });
   }
   return doors;
 }

@@ -91,7 +91,9 @@ function messageOf(failure: unknown, fallback: string): string {
 
 function useNavigation(data: OfficeStructure, accountId: string, userId: string, request: RoomRequest | null) {
   const usable = (roomId: string | null) => data.rooms.find((room) => room.id === roomId && !room.archived_at) ?? null;
-  const [roomId, setRoomId] = useState<string | null>(() => usable(persistentStore.getItem(occupiedRoomKey(accountId, userId)))?.id ?? null);
+  const [roomId, setRoomId] = useState<string | null>(
+    () => usable(persistentStore.getItem(occupiedRoomKey(accountId, userId)))?.id ?? null,
+  );
   const [spaceId, setSpaceId] = useState<string | null>(null);
   const [notice, setNotice] = useState<string | null>(null);
   const [handledKey, setHandledKey] = useState<string | null>(null);
@@ -113,7 +115,9 @@ function useNavigation(data: OfficeStructure, accountId: string, userId: string,
   const pending = request && request.key !== handledKey && room?.id === request.id ? request : null;
   const pendingSpace = pending ? data.rooms.find((candidate) => candidate.id === pending.id)?.space_id : undefined;
   const space =
-    data.spaces.find((candidate) => candidate.id === (pendingSpace ?? spaceId ?? room?.space_id)) ?? data.spaces[0] ?? null;
+    data.spaces.find((candidate) => candidate.id === (pendingSpace ?? spaceId ?? room?.space_id)) ??
+    data.spaces[0] ??
+    null;
   return {
     space,
     room,
@@ -136,7 +140,11 @@ function useNavigation(data: OfficeStructure, accountId: string, userId: string,
 }
 
 function usePresentation(data: OfficeStructure, accountId: string) {
-  const [state, setState] = useState<{ documents: PresentationDocument[] | null; structure: OfficeStructure | null; error: string | null }>({
+  const [state, setState] = useState<{
+    documents: PresentationDocument[] | null;
+    structure: OfficeStructure | null;
+    error: string | null;
+  }>({
     documents: null,
     structure: null,
     error: null,
@@ -151,7 +159,9 @@ function usePresentation(data: OfficeStructure, accountId: string) {
       if (mine === latest.current) setState({ documents: documents ?? [], structure: data, error: null });
     } catch (failure) {
       if (mine !== latest.current) return;
-      const text = isNetworkError(failure) ? translate("office.unreachable") : messageOf(failure, translate("office.unreachable"));
+      const text = isNetworkError(failure)
+        ? translate("office.unreachable")
+        : messageOf(failure, translate("office.unreachable"));
       setState((previous) => ({
         documents: isAccessDeniedError(failure) ? null : previous.documents,
         structure: previous.structure,
@@ -295,7 +305,13 @@ export type OfficeRuntimeProviderProps = {
   children: ReactNode;
 };
 
-export function OfficeRuntimeProvider({ data, accountId, refreshStructure, roomRequest, children }: OfficeRuntimeProviderProps) {
+export function OfficeRuntimeProvider({
+  data,
+  accountId,
+  refreshStructure,
+  roomRequest,
+  children,
+}: OfficeRuntimeProviderProps) {
   const { user, profile } = useAuth();
   const userId = user!.id;
   const scope = `${accountId}:${userId}`;
@@ -324,7 +340,8 @@ export function OfficeRuntimeProvider({ data, accountId, refreshStructure, roomR
   const guestRequest = guestAccess.request;
   const enter = useCallback(() => {
     const target = room;
-    const askFirst = target && target.guest_access_enabled && !target.can_enter ? () => guestRequest(target.id) : undefined;
+    const askFirst =
+      target && target.guest_access_enabled && !target.can_enter ? () => guestRequest(target.id) : undefined;
     return session.controller.enter(askFirst);
   }, [room, guestRequest, session.controller]);
 
@@ -355,7 +372,8 @@ export function OfficeRuntimeProvider({ data, accountId, refreshStructure, roomR
     presentation: presentation.documents,
     presentationStructure: presentation.structure,
     document: (id, kind, isRoom = true) =>
-      presentation.documents?.find((doc) => doc.kind === kind && (isRoom ? doc.room_id === id : doc.space_id === id)) ?? null,
+      presentation.documents?.find((doc) => doc.kind === kind && (isRoom ? doc.room_id === id : doc.space_id === id)) ??
+      null,
     save: async (id, kind, value, isRoom = true, expectedRevision) => {
       const current = presentation.documents?.find(
         (doc) => doc.kind === kind && (isRoom ? doc.room_id === id : doc.space_id === id),

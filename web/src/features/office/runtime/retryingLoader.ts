@@ -9,8 +9,11 @@ export const RETRY_STEP_MS = 40;
 const wait = (milliseconds: number) => new Promise((resolve) => setTimeout(resolve, milliseconds));
 
 /** The fetch's value, with network failures retried after 40 ms and 80 ms. */
-export async function withNetworkRetries<T>(fetch: () => Promise<T>, isNetwork: (error: unknown) => boolean = isNetworkError): Promise<T> {
-  for (let failures = 0; ; ) {
+export async function withNetworkRetries<T>(
+  fetch: () => Promise<T>,
+  isNetwork: (error: unknown) => boolean = isNetworkError,
+): Promise<T> {
+  for (let failures = 0; ;) {
     try {
       return await fetch();
     } catch (failure) {

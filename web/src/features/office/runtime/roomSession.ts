@@ -23,7 +23,9 @@ export function roomSessionStorageKey(scope: string): string {
 function readStored(storage: SessionStorageLike, key: string): RoomSessionRecord | null {
   try {
     const value = JSON.parse(storage.getItem(key) ?? "null") as Partial<RoomSessionRecord> | null;
-    return value && typeof value.id === "string" && typeof value.roomId === "string" ? { id: value.id, roomId: value.roomId } : null;
+    return value && typeof value.id === "string" && typeof value.roomId === "string"
+      ? { id: value.id, roomId: value.roomId }
+      : null;
   } catch {
     return null;
   }
@@ -42,9 +44,22 @@ export type RoomSessionOptions = {
   newId?: () => string;
 };
 
-export function createRoomSession({ rpc, storage, scope, onChange, onEntered, newId = () => crypto.randomUUID() }: RoomSessionOptions) {
+export function createRoomSession({
+  rpc,
+  storage,
+  scope,
+  onChange,
+  onEntered,
+  newId = () => crypto.randomUUID(),
+}: RoomSessionOptions) {
   const key = roomSessionStorageKey(scope);
-  let state: RoomSessionState = { session: readStored(storage, key), snapshot: null, activeSnapshot: null, error: null, busy: false };
+  let state: RoomSessionState = {
+    session: readStored(storage, key),
+    snapshot: null,
+    activeSnapshot: null,
+    error: null,
+    busy: false,
+  };
   let room: { id: string; archived: boolean } | null = null;
   let generation = 0;
   let leaveVersion = 0;
@@ -97,12 +112,16 @@ export function createRoomSession({ rpc, storage, scope, onChange, onEntered, ne
     let snapshot: RoomCollaboration | null = null;
     if (current) {
       try {
-        snapshot = (await rpc("office_get_room_collaboration", { p_room_id: current.id, p_before: null })) as RoomCollaboration;
+        snapshot = (await rpc("office_get_room_collaboration", {
+          p_room_id: current.id,
+          p_before: null,
+        })) as RoomCollaboration;
       } catch (failure) {
         if (mine !== generation) return;
         if (isAccessDeniedError(failure)) {
           set({ snapshot: null });
-          if (session && session.roomId === current.id) return leaveWithNotice(messageOf(failure, translate("office.accessRevoked")));
+          if (session && session.roomId === current.id)
+            return leaveWithNotice(messageOf(failure, translate("office.accessRevoked")));
         }
         set({ error: messageOf(failure, translate("office.roomUnavailable")) });
         return;
@@ -113,7 +132,10 @@ export function createRoomSession({ rpc, storage, scope, onChange, onEntered, ne
     if (!session) return;
     if (current && session.roomId === current.id) return set({ activeSnapshot: snapshot });
     try {
-      const active = (await rpc("office_get_room_collaboration", { p_room_id: session.roomId, p_before: null })) as RoomCollaboration;
+      const active = (await rpc("office_get_room_collaboration", {
+        p_room_id: session.roomId,
+        p_before: null,
+      })) as RoomCollaboration;
       if (mine === generation) set({ activeSnapshot: active });
     } catch (failure) {
       if (mine !== generation) return;
@@ -146,7 +168,8 @@ export function createRoomSession({ rpc, storage, scope, onChange, onEntered, ne
     const target = room;
     if (!target || target.archived) return Promise.resolve(false);
     if (state.session?.roomId === target.id) return Promise.resolve(true);
-    if (pendingEnter && pendingEnter.roomId === target.id && pendingEnter.leaveVersion === leaveVersion) return pendingEnter.promise;
+    if (pendingEnter && pendingEnter.roomId === target.id && pendingEnter.leaveVersion === leaveVersion)
+      return pendingEnter.promise;
     const askedAt = leaveVersion;
     const promise = runQueued(async () => {
       if (leaveVersion !== askedAt) return false;
@@ -164,7 +187,8 @@ export function createRoomSession({ rpc, storage, scope, onChange, onEntered, ne
         return false;
       }
       const previous = state.session;
-      if (previous && previous.id !== session.id) rpc("office_leave_room", { p_session_id: previous.id }).catch(() => undefined);
+      if (previous && previous.id !== session.id)
+        rpc("office_leave_room", { p_session_id: previous.id }).catch(() => undefined);
       notice = null;
       storage.setItem(key, JSON.stringify(session));
       set({ session, error: null });

@@ -35,7 +35,12 @@ function sessionsOf(state: Record<string, unknown>): PresenceSession[] {
     for (const meta of Array.isArray(metas) ? metas : []) {
       const entry = meta as Record<string, unknown>;
       if (typeof entry.user_id !== "string") continue;
-      sessions.push({ userId: entry.user_id, sessionId: key, inCall: entry.in_call === true, canCall: entry.can_call === true });
+      sessions.push({
+        userId: entry.user_id,
+        sessionId: key,
+        inCall: entry.in_call === true,
+        canCall: entry.can_call === true,
+      });
     }
   return sessions;
 }
@@ -44,7 +49,11 @@ function sameList(a: readonly string[], b: readonly string[]) {
   return a.length === b.length && a.every((value, index) => value === b[index]);
 }
 
-export function useOfficePresence(accountId: string | null, userId: string | null, onPeersChanged: () => void): OfficePresence {
+export function useOfficePresence(
+  accountId: string | null,
+  userId: string | null,
+  onPeersChanged: () => void,
+): OfficePresence {
   const ids = useMemo(() => ({ sessionId: crypto.randomUUID(), joinNonce: crypto.randomUUID() }), [accountId, userId]);
   const [sessions, setSessions] = useState<PresenceSession[]>([]);
   const [ready, setReady] = useState(false);
@@ -130,16 +139,20 @@ export function useOfficePresence(accountId: string | null, userId: string | nul
       window.removeEventListener("pagehide", onPageHide);
       disconnected();
       if (channel) {
-        const removal = backendClient.removeChannel(channel).catch((failure) => console.warn("presence channel removal failed", failure));
+        const removal = backendClient
+          .removeChannel(channel)
+          .catch((failure) => console.warn("presence channel removal failed", failure));
         removals.set(topic, removal);
         void removal.then(() => {
           if (removals.get(topic) === removal) removals.delete(topic);
         });
       }
       void Promise.resolve(heartbeat).then(() =>
-        callOfficeRpc("leave_app_presence", { p_account_id: accountId, p_session_id: ids.sessionId, p_join_nonce: ids.joinNonce }).catch(
-          (failure) => console.warn("presence leave failed", failure),
-        ),
+        callOfficeRpc("leave_app_presence", {
+          p_account_id: accountId,
+          p_session_id: ids.sessionId,
+          p_join_nonce: ids.joinNonce,
+        }).catch((failure) => console.warn("presence leave failed", failure)),
       );
     };
   }, [accountId, userId, ids]);

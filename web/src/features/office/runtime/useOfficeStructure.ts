@@ -29,7 +29,12 @@ export function useOfficeStructure(): StructureState {
   const { currentAccount, user } = useAuth();
   const accountId = currentAccount?.id ?? null;
   const scope = accountId && user ? `${accountId}:${user.id}` : null;
-  const [state, setState] = useState<{ scope: string | null; data: OfficeStructure | null; error: string | null; received: boolean }>({
+  const [state, setState] = useState<{
+    scope: string | null;
+    data: OfficeStructure | null;
+    error: string | null;
+    received: boolean;
+  }>({
     scope: null,
     data: null,
     error: null,
@@ -42,7 +47,9 @@ export function useOfficeStructure(): StructureState {
     setState({ scope, data: null, error: null, received: false });
     const loader = createCoalescingLoad(async (isCurrent) => {
       try {
-        const data = await withNetworkRetries(() => callOfficeRpc<OfficeStructure>("office_get_structure", { p_account_id: accountId }));
+        const data = await withNetworkRetries(() =>
+          callOfficeRpc<OfficeStructure>("office_get_structure", { p_account_id: accountId }),
+        );
         if (isCurrent()) setState({ scope, data, error: null, received: true });
       } catch (failure) {
         if (!isCurrent()) return;
@@ -70,7 +77,12 @@ export function useOfficeStructure(): StructureState {
     const channel = createUniqueChannel(`office-structure:${scope}`, backendClient)
       .on(
         "postgres_changes" as never,
-        { event: "*", schema: "public", table: "office_structure_revisions", filter: `account_id=eq.${accountId}` } as never,
+        {
+          event: "*",
+          schema: "public",
+          table: "office_structure_revisions",
+          filter: `account_id=eq.${accountId}`,
+        } as never,
         () => {
           if (debounce) clearTimeout(debounce);
           debounce = setTimeout(() => void loader.load(), REALTIME_DEBOUNCE_MS);

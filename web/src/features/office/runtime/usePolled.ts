@@ -12,7 +12,11 @@ export function usePolled<T>(
   onError: (failure: unknown) => T | undefined,
   same: (a: T, b: T) => boolean = () => false,
 ): { value: T | null; ready: boolean; reload: () => Promise<void> } {
-  const [state, setState] = useState<{ key: string | null; value: T | null; ready: boolean }>({ key: null, value: null, ready: false });
+  const [state, setState] = useState<{ key: string | null; value: T | null; ready: boolean }>({
+    key: null,
+    value: null,
+    ready: false,
+  });
   const latest = useRef(0);
   const readRef = useRef(read);
   readRef.current = read;

@@ -21,17 +21,42 @@ function cylinder(radius: number, h: number, x: number, y: number, z: number, co
 }
 
 function chair(x: number, z: number, color = "#708e9c"): Part[] {
-  return [box(26, 4, 26, x, 24, z, color, true), box(26, 22, 4, x, 28, z + 11, color, true), cylinder(2, 24, x, 0, z, "#525e59")];
+  return [
+    box(26, 4, 26, x, 24, z, color, true),
+    box(26, 22, 4, x, 28, z + 11, color, true),
+    cylinder(2, 24, x, 0, z, "#525e59"),
+  ];
 }
 
 const FAMILY_COLOURS: Array<[string[], string[]]> = [
-  [["bookcase", "cabinet", "floor-lamp", "coffee-table", "rug", "divider"], ["#c6a77c", "#e9e2d5", "#525e59"]],
-  [["server-rack", "network-rack", "printer-3d"], ["#35474e", "#60757c", "#9fd49a"]],
-  [["dental-chair", "exam-table", "medical-cart", "ultrasound"], ["#e3ebea", "#79aaa9", "#a7b9bd"]],
-  [["car-lift", "workbench", "tool-cabinet", "drill-press", "compressor", "cnc-machine"], ["#60757c", "#35474e", "#dfad60"]],
-  [["treadmill", "exercise-bike", "weight-bench", "dumbbell-rack"], ["#62777d", "#34474e", "#759c92"]],
-  [["kitchen-counter", "refrigerator", "stove", "kitchen-island"], ["#e8e8dc", "#9aafb1", "#c4a57e"]],
-  [["waiting-bench", "reception-desk", "magazine-rack", "water-dispenser"], ["#7c9498", "#8eaaa0", "#e8e9df"]],
+  [
+    ["bookcase", "cabinet", "floor-lamp", "coffee-table", "rug", "divider"],
+    ["#c6a77c", "#e9e2d5", "#525e59"],
+  ],
+  [
+    ["server-rack", "network-rack", "printer-3d"],
+    ["#35474e", "#60757c", "#9fd49a"],
+  ],
+  [
+    ["dental-chair", "exam-table", "medical-cart", "ultrasound"],
+    ["#e3ebea", "#79aaa9", "#a7b9bd"],
+  ],
+  [
+    ["car-lift", "workbench", "tool-cabinet", "drill-press", "compressor", "cnc-machine"],
+    ["#60757c", "#35474e", "#dfad60"],
+  ],
+  [
+    ["treadmill", "exercise-bike", "weight-bench", "dumbbell-rack"],
+    ["#62777d", "#34474e", "#759c92"],
+  ],
+  [
+    ["kitchen-counter", "refrigerator", "stove", "kitchen-island"],
+    ["#e8e8dc", "#9aafb1", "#c4a57e"],
+  ],
+  [
+    ["waiting-bench", "reception-desk", "magazine-rack", "water-dispenser"],
+    ["#7c9498", "#8eaaa0", "#e8e9df"],
+  ],
 ];
 
 const FURNITURE_HEIGHTS: Record<string, number> = {
@@ -74,10 +99,16 @@ function itemParts(item: OfficeItem): Part[] {
       return [
         cylinder(48, 4, cx, 44, cz, "#d8bc90", 24),
         cylinder(6, 44, cx, 0, cz, "#525e59"),
-        ...[0, 1, 2, 3].flatMap((i) => chair(cx + Math.sin((i * Math.PI) / 2) * 72, cz - Math.cos((i * Math.PI) / 2) * 72)),
+        ...[0, 1, 2, 3].flatMap((i) =>
+          chair(cx + Math.sin((i * Math.PI) / 2) * 72, cz - Math.cos((i * Math.PI) / 2) * 72),
+        ),
       ];
     case "cafe":
-      return [box(w, 46, h, cx, 0, cz, "#b8aa91"), box(w, 3, h + 4, cx, 46, cz, "#eee7da"), box(20, 20, 16, 20, 49, cz, "#35434a")];
+      return [
+        box(w, 46, h, cx, 0, cz, "#b8aa91"),
+        box(w, 3, h + 4, cx, 46, cz, "#eee7da"),
+        box(20, 20, 16, 20, 49, cz, "#35434a"),
+      ];
     case "lounge":
     case "armchair": {
       const color = item.color ?? "#b6c3ae";
@@ -94,13 +125,25 @@ function itemParts(item: OfficeItem): Part[] {
           .flatMap((seat) => chair(seat.x, seat.y)),
       ];
     case "arcade":
-      return [box(110, 40, 110, cx, 0, cz, "#4b3f72"), ...[0, 1, 2, 3].map((i) => cylinder(10, 28, cx + Math.sin((i * Math.PI) / 2) * 76, 0, cz - Math.cos((i * Math.PI) / 2) * 76, "#708e9c"))];
+      return [
+        box(110, 40, 110, cx, 0, cz, "#4b3f72"),
+        ...[0, 1, 2, 3].map((i) =>
+          cylinder(10, 28, cx + Math.sin((i * Math.PI) / 2) * 76, 0, cz - Math.cos((i * Math.PI) / 2) * 76, "#708e9c"),
+        ),
+      ];
     case "plant": {
       const scale = item.scale ?? 1;
-      return [cylinder(14 * scale, 22 * scale, cx, 0, cz, item.potColor ?? "#e1d8c9"), cylinder(22 * scale, 34 * scale, cx, 22 * scale, cz, "#4f7a52", 10)];
+      return [
+        cylinder(14 * scale, 22 * scale, cx, 0, cz, item.potColor ?? "#e1d8c9"),
+        cylinder(22 * scale, 34 * scale, cx, 22 * scale, cz, "#4f7a52", 10),
+      ];
     }
     default: {
-      const palette = FAMILY_COLOURS.find(([types]) => types.includes(item.type))?.[1] ?? ["#c6a77c", "#e9e2d5", "#525e59"];
+      const palette = FAMILY_COLOURS.find(([types]) => types.includes(item.type))?.[1] ?? [
+        "#c6a77c",
+        "#e9e2d5",
+        "#525e59",
+      ];
       const height = FURNITURE_HEIGHTS[item.type] ?? 46;
       return [box(w, height, h, cx, 0, cz, palette[0]), box(w * 0.8, 2, h * 0.8, cx, height, cz, palette[1])];
     }
@@ -109,7 +152,19 @@ function itemParts(item: OfficeItem): Part[] {
 
 /** The key of an item's shape: items with equal keys share one built prototype. */
 export function shapeKey(item: OfficeItem): string {
-  return JSON.stringify([item.type, item.w, item.h, item.chairs, item.seats, item.kind, item.scale, item.potColor, item.color, item.single, item.capacity]);
+  return JSON.stringify([
+    item.type,
+    item.w,
+    item.h,
+    item.chairs,
+    item.seats,
+    item.kind,
+    item.scale,
+    item.potColor,
+    item.color,
+    item.single,
+    item.capacity,
+  ]);
 }
 
 /** One item as meshes merged per material, in its own frame. */

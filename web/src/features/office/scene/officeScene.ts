@@ -20,13 +20,23 @@ export type SceneInput = {
   dark: boolean;
   presentationLabel: string;
 };
-export type SceneStatus = { lowEnd: boolean; antialias: boolean; pixelRatio: number; shadowMapSize: number; renderer: string };
+export type SceneStatus = {
+  lowEnd: boolean;
+  antialias: boolean;
+  pixelRatio: number;
+  shadowMapSize: number;
+  renderer: string;
+};
 
 const SOFTWARE_RENDERERS = /swiftshader|llvmpipe|softpipe|swrast|software|basic render|gdi generic/i;
 const WALL_THICKNESS = 10;
 const DOOR_HEIGHT = 80;
 
-export function isLowEndDevice(rendererName: string, cores = navigator.hardwareConcurrency ?? 8, memory = (navigator as { deviceMemory?: number }).deviceMemory ?? 8): boolean {
+export function isLowEndDevice(
+  rendererName: string,
+  cores = navigator.hardwareConcurrency ?? 8,
+  memory = (navigator as { deviceMemory?: number }).deviceMemory ?? 8,
+): boolean {
   return cores <= 2 || memory <= 2 || (cores <= 4 && memory <= 4) || SOFTWARE_RENDERERS.test(rendererName);
 }
 
@@ -47,9 +57,14 @@ export function renderSettings(lowEnd: boolean, devicePixelRatio: number, width:
 
 const FINISH_COLOURS = { glass: "#b6d6d2", wood: "#bb9866" };
 
-function wallPieces(segment: WallSegment, doors: Door[]): Array<{ from: number; to: number; bottom: number; top: number }> {
+function wallPieces(
+  segment: WallSegment,
+  doors: Door[],
+): Array<{ from: number; to: number; bottom: number; top: number }> {
   const openings = doors
-    .filter((door) => door.side === segment.side && door.start >= segment.start && door.start + door.width <= segment.end)
+    .filter(
+      (door) => door.side === segment.side && door.start >= segment.start && door.start + door.width <= segment.end,
+    )
     .sort((a, b) => a.start - b.start);
   const pieces: Array<{ from: number; to: number; bottom: number; top: number }> = [];
   let cursor = segment.start;
@@ -64,7 +79,10 @@ function wallPieces(segment: WallSegment, doors: Door[]): Array<{ from: number; 
 
 function buildRoom(room: SceneRoom, rooms: SceneRoom[], doors: Door[], dark: boolean): THREE.Group {
   const group = new THREE.Group();
-  const floor = new THREE.Mesh(new THREE.BoxGeometry(room.w, 8, room.h), new THREE.MeshLambertMaterial({ color: room.floorColor }));
+  const floor = new THREE.Mesh(
+    new THREE.BoxGeometry(room.w, 8, room.h),
+    new THREE.MeshLambertMaterial({ color: room.floorColor }),
+  );
   floor.position.set(room.x + room.w / 2, -4, room.y + room.h / 2);
   floor.receiveShadow = true;
   group.add(floor);
@@ -72,13 +90,22 @@ function buildRoom(room: SceneRoom, rooms: SceneRoom[], doors: Door[], dark: boo
     const finish = wallFinish(room, segment, rooms);
     const material =
       finish === "glass"
-        ? new THREE.MeshLambertMaterial({ color: FINISH_COLOURS.glass, transparent: true, opacity: 0.2, depthWrite: false })
+        ? new THREE.MeshLambertMaterial({
+            color: FINISH_COLOURS.glass,
+            transparent: true,
+            opacity: 0.2,
+            depthWrite: false,
+          })
         : new THREE.MeshLambertMaterial({ color: finish === "wood" ? FINISH_COLOURS.wood : room.wallColor });
     for (const piece of wallPieces(segment, doors)) {
       const length = piece.to - piece.from;
       const height = piece.top - piece.bottom;
       const horizontal = segment.side === "north" || segment.side === "south";
-      const geometry = new THREE.BoxGeometry(horizontal ? length : WALL_THICKNESS, height, horizontal ? WALL_THICKNESS : length);
+      const geometry = new THREE.BoxGeometry(
+        horizontal ? length : WALL_THICKNESS,
+        height,
+        horizontal ? WALL_THICKNESS : length,
+      );
       const mesh = new THREE.Mesh(geometry, material);
       const along = (piece.from + piece.to) / 2;
       const line = { north: room.y, south: room.y + room.h, west: room.x, east: room.x + room.w }[segment.side];
@@ -139,7 +166,11 @@ export type OfficeScene = {
 export type SceneCallbacks = { onError: (message: string | null) => void; onDrawn?: () => void };
 
 /** Starts the renderer on the canvas; throws with the user's text when WebGL 2 is missing. */
-export function createOfficeScene(canvas: HTMLCanvasElement, callbacks: SceneCallbacks, texts: { lost: string; noWebgl: string }): OfficeScene {
+export function createOfficeScene(
+  canvas: HTMLCanvasElement,
+  callbacks: SceneCallbacks,
+  texts: { lost: string; noWebgl: string },
+): OfficeScene {
   let renderer: THREE.WebGLRenderer | null = null;
   let status: SceneStatus;
   const scene = new THREE.Scene();
@@ -155,7 +186,10 @@ export function createOfficeScene(canvas: HTMLCanvasElement, callbacks: SceneCal
   const roomsRoot = new THREE.Group();
   const furnitureRoot = new THREE.Group();
   scene.add(roomsRoot, furnitureRoot);
-  const ring = new THREE.Mesh(new THREE.RingGeometry(14, 20, 32), new THREE.MeshBasicMaterial({ color: "#e4b343", side: THREE.DoubleSide }));
+  const ring = new THREE.Mesh(
+    new THREE.RingGeometry(14, 20, 32),
+    new THREE.MeshBasicMaterial({ color: "#e4b343", side: THREE.DoubleSide }),
+  );
   ring.rotation.x = -Math.PI / 2;
   ring.visible = false;
   scene.add(ring);
@@ -172,7 +206,13 @@ export function createOfficeScene(canvas: HTMLCanvasElement, callbacks: SceneCal
     const name = rendererName(context);
     const lowEnd = isLowEndDevice(name);
     const settings = renderSettings(lowEnd, window.devicePixelRatio || 1, canvas.clientWidth, canvas.clientHeight);
-    renderer = new THREE.WebGLRenderer({ canvas, context, antialias: settings.antialias, alpha: true, powerPreference: settings.powerPreference });
+    renderer = new THREE.WebGLRenderer({
+      canvas,
+      context,
+      antialias: settings.antialias,
+      alpha: true,
+      powerPreference: settings.powerPreference,
+    });
     renderer.outputColorSpace = THREE.SRGBColorSpace;
     renderer.toneMapping = THREE.ACESFilmicToneMapping;
     renderer.shadowMap.enabled = true;
@@ -181,7 +221,13 @@ export function createOfficeScene(canvas: HTMLCanvasElement, callbacks: SceneCal
     renderer.setClearColor(0x000000, 0);
     renderer.setPixelRatio(settings.pixelRatio);
     sun.shadow.mapSize.set(settings.shadowMapSize, settings.shadowMapSize);
-    status = { lowEnd, antialias: settings.antialias, pixelRatio: settings.pixelRatio, shadowMapSize: settings.shadowMapSize, renderer: name };
+    status = {
+      lowEnd,
+      antialias: settings.antialias,
+      pixelRatio: settings.pixelRatio,
+      shadowMapSize: settings.shadowMapSize,
+      renderer: name,
+    };
   }
 
   const onLost = (event: Event) => {
@@ -221,7 +267,9 @@ export function createOfficeScene(canvas: HTMLCanvasElement, callbacks: SceneCal
     const seen = new Set<string>();
     for (const room of input.rooms) {
       seen.add(room.id);
-      const neighbours = input.rooms.filter((other) => other.id !== room.id).map((other) => [other.x, other.y, other.w, other.h, other.wallColor]);
+      const neighbours = input.rooms
+        .filter((other) => other.id !== room.id)
+        .map((other) => [other.x, other.y, other.w, other.h, other.wallColor]);
       const key = JSON.stringify([room, neighbours, doors.get(room.id), input.dark]);
       const held = roomNodes.get(room.id);
       if (held?.key === key) continue;
@@ -248,7 +296,18 @@ export function createOfficeScene(canvas: HTMLCanvasElement, callbacks: SceneCal
     let changed = false;
     const seen = new Set<string>();
     for (const item of input.items) {
-      if (["today-tasks", "mini-kanban", "upcoming-deadlines", "sticky-note", "pomodoro", "task-radar", "presence"].includes(item.type)) continue;
+      if (
+        [
+          "today-tasks",
+          "mini-kanban",
+          "upcoming-deadlines",
+          "sticky-note",
+          "pomodoro",
+          "task-radar",
+          "presence",
+        ].includes(item.type)
+      )
+        continue;
       seen.add(item.id);
       const shape = shapeKey(item);
       let held = itemNodes.get(item.id);
@@ -287,7 +346,9 @@ export function createOfficeScene(canvas: HTMLCanvasElement, callbacks: SceneCal
   function placeItem(node: THREE.Group, item: OfficeItem): void {
     const { w, h } = itemSize(item);
     const pivot = itemPivot(item);
-    node.children.forEach((child) => child.position.set(-w / 2 + (child.userData.dx ?? 0), child.position.y, -h / 2 + (child.userData.dz ?? 0)));
+    node.children.forEach((child) =>
+      child.position.set(-w / 2 + (child.userData.dx ?? 0), child.position.y, -h / 2 + (child.userData.dz ?? 0)),
+    );
     node.position.set(pivot.x, 0, pivot.y);
     node.rotation.y = -((item.rotation ?? 0) * Math.PI) / 180;
   }
@@ -315,7 +376,8 @@ export function createOfficeScene(canvas: HTMLCanvasElement, callbacks: SceneCal
       const bounds = new THREE.Box3().setFromObject(roomsRoot);
       const cx = bounds.isEmpty() ? 500 : (bounds.min.x + bounds.max.x) / 2;
       const cz = bounds.isEmpty() ? 350 : (bounds.min.z + bounds.max.z) / 2;
-      const extent = (bounds.isEmpty() ? 1000 : Math.max(bounds.max.x - bounds.min.x, bounds.max.z - bounds.min.z)) + 300;
+      const extent =
+        (bounds.isEmpty() ? 1000 : Math.max(bounds.max.x - bounds.min.x, bounds.max.z - bounds.min.z)) + 300;
       sun.position.set(cx - 0.4 * extent, extent, cz + 0.3 * extent);
       sun.target.position.set(cx, 0, cz);
       Object.assign(sun.shadow.camera, { left: -extent, right: extent, top: extent, bottom: -extent, far: 4 * extent });
@@ -341,7 +403,10 @@ export function createOfficeScene(canvas: HTMLCanvasElement, callbacks: SceneCal
     },
     pick(clientX, clientY) {
       const rect = canvas.getBoundingClientRect();
-      const pointer = new THREE.Vector2(((clientX - rect.left) / rect.width) * 2 - 1, -((clientY - rect.top) / rect.height) * 2 + 1);
+      const pointer = new THREE.Vector2(
+        ((clientX - rect.left) / rect.width) * 2 - 1,
+        -((clientY - rect.top) / rect.height) * 2 + 1,
+      );
       raycaster.setFromCamera(pointer, camera);
       for (const hit of raycaster.intersectObjects(furnitureRoot.children, true)) {
         if (hit.object.userData.pickThrough || !hit.object.visible) continue;
