@@ -185,4 +185,22 @@ describe("the live office floor", () => {
     await ownerPage.mouse.wheel(0, 50);
     await eventually(frames, (count) => count > before, "frames drawn after the restore");
   });
+
+  it("moves between rooms in the flat style with the neighbour buttons and the arrow keys", async () => {
+    await ownerPage.getByRole("button", { name: "2D", exact: true }).click();
+    const floor = ownerPage.getByTestId("office-floor");
+    await ownerPage.getByTestId("office-floor-canvas").waitFor();
+    const active = () => floor.getAttribute("data-active-room");
+    const start = await active();
+    const next = ownerPage.getByRole("button", { name: /^Stanza (a destra|a sinistra|sopra|sotto): / }).first();
+    const label = await next.getAttribute("aria-label");
+    await next.click();
+    await eventually(active, (room) => room !== start, "another room after the neighbour button");
+    const back = { "a destra": "ArrowLeft", "a sinistra": "ArrowRight", sopra: "ArrowDown", sotto: "ArrowUp" }[
+      /^Stanza (a destra|a sinistra|sopra|sotto):/.exec(label)[1]
+    ];
+    await ownerPage.keyboard.press(back);
+    await eventually(active, (room) => room === start, "the first room again after the arrow key");
+    await ownerPage.getByRole("button", { name: "3D", exact: true }).click();
+  });
 });

@@ -5,6 +5,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } fr
 import { useResolvedTheme } from "@/features/theme";
 import { toast } from "@/features/toasts";
 import { useTranslate } from "@/platform/i18n/locale";
+import { initialsOfName } from "@/ui/InitialsAvatar";
 import { isDesktopApp, listenDesktop } from "@/platform/shell/desktop";
 import {
   areaNeighbours,
@@ -33,6 +34,12 @@ import { Scene3D } from "./Scene3D";
 import { useFloor, type FloorPerson } from "./useFloor";
 
 const STYLE_KEY = "plinthwick-office-style:";
+const ARROW_KEYS: Record<string, Direction> = {
+  ArrowLeft: "left",
+  ArrowRight: "right",
+  ArrowUp: "up",
+  ArrowDown: "down",
+};
 const SWIPE_DIRECTIONS: Record<string, Direction> = { previous: "left", next: "right", up: "up", down: "down" };
 const ZONE_FILL: Record<string, [string, string]> = {
   desk: ["#ffe7a3", "#e8c56a"],
@@ -159,6 +166,12 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
   };
 
   const swipeAllowed = !isometric && !runtime.editing && camera.zoom === 1 && areas.length > 1;
+  const swipeAllowedRef = useRef(swipeAllowed);
+  swipeAllowedRef.current = swipeAllowed;
+  const neighboursRef = useRef(neighbours);
+  neighboursRef.current = neighbours;
+  const selectAreaRef = useRef(selectArea);
+  selectAreaRef.current = selectArea;
   const onSwipe = useRef<(swipe: RoomSwipe) => void>(() => {});
   onSwipe.current = (swipe) => {
     if (!swipeAllowed || !frame.ref.current || frame.ref.current.closest("[hidden]")) return;
@@ -168,6 +181,22 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
     const target = neighbours[SWIPE_DIRECTIONS[swipe.direction]];
     if (target) selectArea(target.teamId);
   };
+  // The arrow keys move between rooms as the swipes do, wherever no trackpad gesture reaches the page.
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      const direction = ARROW_KEYS[event.key];
+      const target = event.target as HTMLElement | null;
+      if (!direction || event.altKey || event.ctrlKey || event.metaKey || suspended) return;
+      if (target?.closest("input, textarea, select, [contenteditable='true'], [role='dialog']")) return;
+      if (!frame.ref.current || frame.ref.current.closest("[hidden]") || !swipeAllowedRef.current) return;
+      const neighbour = neighboursRef.current[direction];
+      if (!neighbour) return;
+      event.preventDefault();
+      selectAreaRef.current(neighbour.teamId);
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [suspended, frame.ref]);
   useEffect(() => {
     // Only the desktop application reports trackpad swipes; a browser has the arrows.
     if (!isDesktopApp()) return;
@@ -499,7 +528,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
                 data-walking={person.self && walker ? "true" : "false"}
               >
                 <span className="flex h-9 w-9 items-center justify-center rounded-full border-2 border-white bg-slate-600 text-xs font-semibold text-white shadow">
-                  {initials(person.name)}
+                  {initialsOfName(person.name)}
                 </span>
                 {!(person.self && walker) ? (
                   <span className="mt-0.5 rounded bg-white/85 px-1 text-[11px] text-slate-800">{person.name}</span>
@@ -529,7 +558,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
                 data-testid="office-team-card"
                 onClick={() => selectArea(area.teamId)}
               >
-                <span className="block text-lg font-bold">{initials(area.name)}</span>
+                <span className="block text-lg font-bold">{initialsOfName(area.name)}</span>
                 <span className="block font-semibold">{area.name}</span>
                 <span className="block text-sm">
                   {count === 1 ? t("office.presentOne") : t("office.presentCount", { count })}
@@ -632,15 +661,6 @@ const NAV_LABEL: Record<Direction, string> = {
   down: "office.roomDown",
 };
 const NAV_ARROW: Record<Direction, string> = { left: "←", right: "→", up: "↑", down: "↓" };
-
-function initials(name: string): string {
-  return name
-    .split(/\s+/)
-    .filter(Boolean)
-    .slice(0, 2)
-    .map((word) => word[0]!.toUpperCase())
-    .join("");
-}
 
 function FloorNotice({ text, retry }: { text: string; retry?: () => void }) {
   const t = useTranslate();

@@ -14,6 +14,7 @@ import {
 } from "../model/officeItems";
 import { readAppearance } from "../model/roomAppearance";
 import type { FloorRoom } from "../model/roomGeometry";
+import { createFurnitureSaver } from "../model/furnitureSaves";
 import { assignSeats } from "../model/seating";
 import type { OfficeRuntime } from "../runtime/OfficeRuntime";
 
@@ -47,6 +48,8 @@ export type Floor = {
   mySeatId: string | null;
   myRoomId: string | null;
   setMySeat: (seatId: string, roomId: string) => Promise<boolean>;
+  /** Saves the full item list of the floor; rooms the user may not curate keep theirs. */
+  commitItems: (items: OfficeItem[]) => Promise<boolean>;
 };
 
 function placementRooms(runtime: OfficeRuntime): FloorRoomView[] {
@@ -72,25 +75,45 @@ function placementRooms(runtime: OfficeRuntime): FloorRoomView[] {
 
 export function useFloor(runtime: OfficeRuntime): Floor {
   const rooms = useMemo(() => placementRooms(runtime), [runtime.rooms, runtime.data, runtime.presentation]);
-  const { items, missing, invalid } = useMemo(() => {
-    const all: OfficeItem[] = [];
+  const { missing, invalid } = useMemo(() => {
     const absent: string[] = [];
     let broken = false;
     for (const room of rooms) {
       const doc = runtime.document(room.id, "furniture");
-      if (!doc) {
-        absent.push(room.name);
-        continue;
-      }
-      const parsed = parseOfficeItems(doc.value);
-      if (!parsed) {
-        broken = true;
-        continue;
-      }
-      for (const item of parsed) all.push({ ...item, teamId: room.id, x: item.x + room.x, y: item.y + room.y });
+      if (!doc) absent.push(room.name);
+      else if (!parseOfficeItems(doc.value)) broken = true;
     }
-    return { items: all, missing: absent, invalid: broken };
+    return { missing: absent, invalid: broken };
   }, [rooms, runtime.presentation]);
+
+  // Furniture as shown: each room's stored items at its placement, or the optimistic ones of a save under way.
+  const latest = useRef({ rooms, runtime });
+  latest.current = { rooms, runtime };
+  const [saves, setSaves] = useState(0);
+  const saver = useMemo(
+    () =>
+      createFurnitureSaver({
+        rooms: () =>
+          latest.current.rooms.map((room) => ({ id: room.id, x: room.x, y: room.y, canCurate: room.canCurate })),
+        stored: (roomId) => {
+          const doc = latest.current.runtime.document(roomId, "furniture");
+          const items = doc ? parseOfficeItems(doc.value) : null;
+          return doc && items ? { items, revision: doc.revision } : null;
+        },
+        saveOne: (entry) => latest.current.runtime.save(entry.room_id, "furniture", entry.value, true, entry.revision),
+        saveMany: async (entries) => {
+          try {
+            await callOfficeRpc("office_save_furniture_rooms", { p_entries: entries });
+          } finally {
+            await latest.current.runtime.reload();
+          }
+        },
+        onChange: () => setSaves((count) => count + 1),
+        onError: (message) => toast.error(message),
+      }),
+    [],
+  );
+  const items = useMemo(() => saver.shownItems(), [saver, rooms, runtime.presentation, saves]);
 
   const seatsByRoom = useMemo(() => {
     const map = new Map<string, SeatPoint[]>();
@@ -225,5 +248,6 @@ export function useFloor(runtime: OfficeRuntime): Floor {
     mySeatId,
     myRoomId,
     setMySeat,
+    commitItems: saver.commit,
   };
 }

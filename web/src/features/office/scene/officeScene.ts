@@ -1,7 +1,7 @@
 // The 3D office floor: a WebGL 2 renderer with the rooms of one space, their
 // walls, doors and furniture, drawn only when something changed.
 import * as THREE from "three";
-import { itemPivot, itemSize, type OfficeItem, type SeatPoint } from "../model/officeItems";
+import { isWidgetType, itemPivot, itemSize, type OfficeItem, type SeatPoint } from "../model/officeItems";
 import { cameraPose, fieldOfView, WALL_HEIGHT, type Perspective } from "../model/projection";
 import { roomDoors, roomWalls, wallFinish, type Door, type FloorRoom, type WallSegment } from "../model/roomGeometry";
 import { buildFurniture, shapeKey } from "./furnitureModels";
@@ -216,7 +216,7 @@ export function createOfficeScene(
     renderer.outputColorSpace = THREE.SRGBColorSpace;
     renderer.toneMapping = THREE.ACESFilmicToneMapping;
     renderer.shadowMap.enabled = true;
-    renderer.shadowMap.type = THREE.PCFSoftShadowMap;
+    renderer.shadowMap.type = THREE.PCFShadowMap;
     renderer.shadowMap.autoUpdate = false;
     renderer.setClearColor(0x000000, 0);
     renderer.setPixelRatio(settings.pixelRatio);
@@ -296,18 +296,7 @@ export function createOfficeScene(
     let changed = false;
     const seen = new Set<string>();
     for (const item of input.items) {
-      if (
-        [
-          "today-tasks",
-          "mini-kanban",
-          "upcoming-deadlines",
-          "sticky-note",
-          "pomodoro",
-          "task-radar",
-          "presence",
-        ].includes(item.type)
-      )
-        continue;
+      if (isWidgetType(item.type)) continue;
       seen.add(item.id);
       const shape = shapeKey(item);
       let held = itemNodes.get(item.id);
