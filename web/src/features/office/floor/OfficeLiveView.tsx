@@ -87,7 +87,9 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
   const frame = useFrameSize();
   const { width, height } = frame;
   const [camera, setCamera] = useState<Camera>(HOME_CAMERA);
-  const [angle] = useState(0);
+  const [angle, setAngle] = useState(0);
+  const drag = useRef<{ x: number; y: number; moved: boolean; pan: boolean } | null>(null);
+  const swallowClick = useRef(false);
   const [walk, setWalk] = useState<Walk | null>(null);
   const [walker, setWalker] = useState<Point | null>(null);
   const [hoverSeat, setHoverSeat] = useState<SeatPoint | null>(null);
@@ -404,7 +406,33 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
     setCamera(clampCamera(next, limits, width, height, extent));
   };
 
+  // 3D: a left drag turns the view, a middle or Shift drag pans; under 5 pixels it stays a click.
+  const onPointerDown = (event: React.PointerEvent) => {
+    if (!isometric || (event.button !== 0 && event.button !== 1)) return;
+    drag.current = { x: event.clientX, y: event.clientY, moved: false, pan: event.button === 1 || event.shiftKey };
+  };
+  const onPointerDrag = (event: React.PointerEvent) => {
+    const current = drag.current;
+    if (!current || !event.buttons) return;
+    const dx = event.clientX - current.x;
+    const dy = event.clientY - current.y;
+    if (!current.moved && Math.hypot(dx, dy) < 5) return;
+    current.moved = true;
+    current.x = event.clientX;
+    current.y = event.clientY;
+    if (current.pan) setCamera((camera) => ({ ...camera, panX: camera.panX + dx, panY: camera.panY + dy }));
+    else setAngle((turned) => turned + dx * 0.006);
+  };
+  const onPointerUp = () => {
+    swallowClick.current = !!drag.current?.moved;
+    drag.current = null;
+  };
+
   const onFloorClick = (event: React.MouseEvent) => {
+    if (swallowClick.current) {
+      swallowClick.current = false;
+      return;
+    }
     if (event.target !== event.currentTarget && !(event.target instanceof HTMLCanvasElement)) return;
     if (!isometric || !pickRef.current) return;
     const itemId = pickRef.current(event.clientX, event.clientY);
@@ -465,7 +493,12 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
       aria-label={t("office.liveOffice")}
       onWheel={onWheel}
       onClick={onFloorClick}
-      onPointerMove={onPointerMove}
+      onPointerMove={(event) => {
+        onPointerDrag(event);
+        onPointerMove(event);
+      }}
+      onPointerDown={onPointerDown}
+      onPointerUp={onPointerUp}
     >
       {isometric ? (
         <Scene3D
