@@ -132,5 +132,30 @@ select tests.refused(who, q, code, msg, label) from (values
    'Non hai i permessi per questa operazione dell''ufficio.', 'a team member cannot make themself owner')
 ) as t(who, q, code, msg, label);
 
+-- The teams service: effective permissions and who may change a team.
+select is(private.office_team_permissions(role, perms::jsonb), expected::text[], label) from (values
+  ('viewer', '["team.write"]', '{team.view}', 'a viewer''s stored permissions are ignored'),
+  ('member', '["office.layout"]', '{office.layout,team.view}', 'a member holds the listed permission and team.view'),
+  ('member', '["unknown"]', '{team.view}', 'a member with no known permission holds the default'),
+  ('admin', '[]', '{team.view,team.members,team.agents,team.write,team.projects,office.layout}', 'an admin holds all six')
+) as t(role, perms, expected, label);
+insert into seen values ('service', tests.read_as('alice', $$select create_office_team('Vendite', '')::text$$)::jsonb);
+select is((select value ->> 'account_id' from seen where name = 'service'), tests.account('Alfa')::text,
+  'a team is created in the current account');
+select tests.allowed('alice', format($$select add_office_team_member(%L, %L, 'member', '["team.members"]')$$,
+  (select value ->> 'id' from seen where name = 'service'), tests.uid('bob')), 'bob joins with the right to manage members');
+select tests.allowed('bob', format($$select add_office_team_member(%L, %L, 'viewer', null)$$,
+  (select value ->> 'id' from seen where name = 'service'), tests.uid('carol')), 'so bob adds carol');
+select tests.refused(who, format(q, (select value ->> 'id' from seen where name = 'service'), tests.uid('carol')), code, msg, label)
+from (values
+  ('carol', $$select remove_office_team_member(%L, %L)$$, '42501', 'Non hai i permessi per questa operazione dell''ufficio.',
+   'a viewer cannot remove anyone'),
+  ('bob', $$select update_office_team(%L, 'Nuovo', '') -- %s$$, '42501', 'Non hai i permessi per questa operazione dell''ufficio.',
+   'managing members does not rename the team'),
+  ('alice', $$select set_office_team_member_permissions(%L, %L, '["team.fly"]')$$, '22023', 'Dati non validi: permessi del team.',
+   'an unknown permission is refused'),
+  ('dan', $$select archive_office_team(%L) -- %s$$, 'OF102', 'Team non trovato.', 'another account''s member reaches no team')
+) as t(who, q, code, msg, label);
+
 select * from finish();
 rollback;
