@@ -2,3 +2,5 @@
 export * from "./model/callQuality";
 export * from "./model/nativeCapture";
 export { NativeVideoPreview } from "./components/NativeVideoPreview";
+export { CallsProvider, useCallState, type CallsContextValue } from "./components/CallsProvider";
+export { isCallPhaseActive, type CallPeer, type CallState } from "./model/callsController";

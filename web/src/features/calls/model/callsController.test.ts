@@ -31,6 +31,7 @@ function fakeSession() {
     onIceCandidate: () => undefined,
     onConnectionState: (callback) => void (state = callback),
     onRemoteStream: () => undefined,
+    onAudioOutputMissing: () => undefined,
     isRelayed: async () => false,
     close: () => void log.push("close"),
     connection: (next) => state?.(next),
@@ -60,7 +61,7 @@ function harness() {
     })),
     accept: vi.fn(async () => true),
     reject: vi.fn(async () => undefined),
-    end: vi.fn(async () => undefined),
+    end: vi.fn(async (_callId: string, _status: string) => undefined),
     profile: vi.fn(async (id: string) => ({ id, name: id, avatar: null, email: "" })),
     heartbeat: vi.fn(async () => undefined),
   } satisfies CallsBackend;

@@ -101,6 +101,7 @@ export const NOTICES = {
   screenDenied: "users.videoCallScreenDenied",
   full: "users.groupCallFull",
   groupUnavailable: "users.groupCallUnavailable",
+  audioOutputMissing: "users.videoCallAudioOutputMissing",
 } as const;
 
 export type StartResult = { ok: true; call: CallRecord } | { ok: false; code: string };
@@ -122,7 +123,7 @@ export interface CallsControllerOptions {
   capture: CaptureMedia;
   notice: (key: string) => void;
   /** The camera quality the stored setting and the panel give. */
-  cameraQuality?: () => "low" | "high";
+  cameraQuality?: () => "low" | "high" | null;
   presentationQuality?: PresentationQuality;
   timing?: { ringMs?: number; graceMs?: number; heartbeatMs?: number };
   /** Sends the end of an open call while the page goes away. */
@@ -547,6 +548,9 @@ export class CallsController {
     });
     session.onRemoteStream((stream) => {
       if (this.entries.get(callId) === entry) this.update(entry, { remoteStream: stream });
+    });
+    session.onAudioOutputMissing(() => {
+      if (this.entries.get(callId) === entry) this.notify(NOTICES.audioOutputMissing, entry);
     });
     session.onConnectionState((state) => {
       if (this.entries.get(callId) !== entry) return;

@@ -24,6 +24,8 @@ export interface DirectCallSession {
   onIceCandidate(callback: (candidate: Candidate) => void): void;
   onConnectionState(callback: (state: ConnectionState) => void): void;
   onRemoteStream(callback: (stream: NativeMediaStream) => void): void;
+  /** Received audio the engine cannot play: no audio output. */
+  onAudioOutputMissing(callback: () => void): void;
   isRelayed(): Promise<boolean>;
   close(): void;
 }
@@ -43,6 +45,7 @@ export function createDirectCallSession(iceServers: readonly IceConfig[]): Direc
   let onCandidate: ((candidate: Candidate) => void) | null = null;
   let onState: ((state: ConnectionState) => void) | null = null;
   let onRemote: ((stream: NativeMediaStream) => void) | null = null;
+  let onSilent: (() => void) | null = null;
 
   const handle = (event: PeerEvent, track?: NativeMediaTrack) => {
     if (event.type === "ice") onCandidate?.(event.candidate);
@@ -53,6 +56,7 @@ export function createDirectCallSession(iceServers: readonly IceConfig[]): Direc
       }
       remoteStream.addTrack(track);
       onRemote?.(remoteStream);
+      if (event.audioOutput === false) onSilent?.();
     }
   };
   const client = new NativePeerClient(iceServers, handle);
@@ -129,9 +133,12 @@ export function createDirectCallSession(iceServers: readonly IceConfig[]): Direc
     onRemoteStream(callback) {
       onRemote = callback;
     },
+    onAudioOutputMissing(callback) {
+      onSilent = callback;
+    },
     isRelayed: () => client.relayed(),
     close() {
-      onCandidate = onState = onRemote = null;
+      onCandidate = onState = onRemote = onSilent = null;
       client.close();
     },
   };

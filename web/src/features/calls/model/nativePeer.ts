@@ -26,7 +26,7 @@ export type ConnectionState = "new" | "connecting" | "connected" | "disconnected
 
 export type PeerEvent =
   | { type: "connection"; state: ConnectionState }
-  | { type: "track"; track: TrackInfo; mid?: string | null }
+  | { type: "track"; track: TrackInfo; mid?: string | null; audioOutput?: boolean }
   | { type: "ice"; candidate: Candidate }
   | { type: "dataState"; state: string }
   | { type: "dataMessage"; text: string };

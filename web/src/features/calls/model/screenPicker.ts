@@ -89,8 +89,9 @@ export function cancelScreenSelection(): void {
   open?.reject(cancelled());
 }
 
+/** The open request (the same object until it closes, as a store snapshot must be). */
 export function currentScreenRequest(): ScreenRequest | null {
-  return open ? { sources: open.sources, ownerDocument: open.ownerDocument } : null;
+  return open;
 }
 
 export function subscribeScreenRequest(callback: () => void): () => void {

@@ -303,7 +303,8 @@ export function backendSignallingTransport(client: SupabaseClient, userId: strin
       }
       const channel = client.channel(topic, { config: { private: true, broadcast: { self: false } } });
       for (const event of BROADCAST_EVENTS) {
-        channel.on("broadcast", { event }, (message: { payload?: unknown; meta?: { user_id?: unknown } }) => {
+        channel.on("broadcast", { event }, (received) => {
+          const message = received as { payload?: unknown; meta?: { user_id?: unknown } };
           // The server stamps who sent a broadcast; a payload naming someone else is not believed.
           const stamped = message.meta?.user_id;
           const payload = isObject(message.payload) ? message.payload : {};
