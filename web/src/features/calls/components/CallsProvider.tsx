@@ -1,6 +1,7 @@
 import { createContext, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { toast } from "@/features/toasts";
 import { backendClient } from "@/platform/backend/client";
+import { invokeWithSession } from "@/platform/backend/functions";
 import { useTranslate } from "@/platform/i18n/locale";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { shellGlobal } from "@/platform/shell/pageApi";
@@ -10,7 +11,7 @@ import { backendCalls, endCallOnExit } from "../model/callsBackend";
 import { CallsController, IDLE_CALL, isCallPhaseActive, type CallPeer, type CallState } from "../model/callsController";
 import { cameraQualitySetting, type PresentationQuality } from "../model/callQuality";
 import { createDirectCallSession } from "../model/directSession";
-import { buildIceServers } from "../model/iceServers";
+import { createIceServerSource } from "../model/iceServers";
 import { cancelScreenSelection } from "../model/screenPicker";
 import { createRingTone } from "../model/ringTone";
 import { backendSignallingTransport, CallSignalling } from "../model/signalling";
@@ -87,11 +88,12 @@ export function CallsProvider({
 
   useEffect(() => {
     if (!userId || !ownsCalls()) return;
+    const ice = createIceServerSource(() => invokeWithSession("call-ice-servers", {}));
     const next = new CallsController({
       userId,
       signalling: new CallSignalling(userId, backendSignallingTransport(backendClient, userId)),
       backend: backendCalls(backendClient, accountId),
-      createSession: () => createDirectCallSession(buildIceServers()),
+      createSession: () => createDirectCallSession(ice.current()),
       capture: captureNativeStream,
       notice: (key) => void toast.error(translate.current(key)),
       cameraQuality: () => {
@@ -108,6 +110,7 @@ export function CallsProvider({
     setController(next);
     return () => {
       window.removeEventListener("plinthwick-main-window-closed", onWindowClosed);
+      ice.stop();
       unsubscribe();
       cancelScreenSelection();
       void next.dispose();

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { CONNECTION_TIMEOUT, NativePeerClient, type PeerEvent } from "./nativePeer";
 import { NativeMediaTrack } from "./nativeMedia";
-import { buildIceServers } from "./iceServers";
+import { buildIceServers, createIceServerSource } from "./iceServers";
 
 // A stand-in for the desktop shell: it records the commands and lets the test
 // push the peer's events down its channel.
@@ -94,13 +94,24 @@ describe("native peer client", () => {
 describe("ICE servers", () => {
   it.each([
     [{ VITE_WEBRTC_STUN_URL: " stun:s.example.test:3478 " }, [{ urls: "stun:s.example.test:3478" }]],
-    [{ WEBRTC_TURN_URL: "turns:t.example.test:443?transport=tcp", WEBRTC_TURN_CREDENTIAL: "c" }, []],
-    [
-      { WEBRTC_TURN_URL: "turns:t", WEBRTC_TURN_USERNAME: "u", WEBRTC_TURN_CREDENTIAL: "c" },
-      [{ urls: "turns:t", username: "u", credential: "c" }],
-    ],
+    [{ WEBRTC_TURN_URL: "turns:t", WEBRTC_TURN_USERNAME: "u", WEBRTC_TURN_CREDENTIAL: "c" }, []],
     [{ WEBRTC_STUN_URL: 42 }, []],
-  ])("%o gives %o", (env, servers) => {
+  ])("the build settings %o give %o", (env, servers) => {
     expect(buildIceServers(env)).toEqual(servers);
+  });
+
+  it("adds the minted relay to the build's servers and renews it at half its lifetime", async () => {
+    vi.useFakeTimers();
+    const relay = (n: number) => ({ urls: ["turns:relay.test:443"], username: `u${n}`, credential: "c" });
+    let minted = 0;
+    const mint = vi.fn(async () => ({ iceServers: [{ urls: ["stun:s.test"] }, relay(++minted)], ttl: 600 }));
+    const source = createIceServerSource(mint, [{ urls: ["stun:s.test"] }]);
+    expect(source.current()).toEqual([{ urls: ["stun:s.test"] }]);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(source.current()).toEqual([{ urls: ["stun:s.test"] }, relay(1)]);
+    await vi.advanceTimersByTimeAsync(300_000);
+    expect(source.current()).toEqual([{ urls: ["stun:s.test"] }, relay(2)]);
+    source.stop();
+    vi.useRealTimers();
   });
 });
