@@ -219,6 +219,22 @@ describe("calls controller", () => {
     expect(h.controller.getCalls()).toEqual([]);
   });
 
+  it("a second incoming call during a call rings, and accepting it hangs the first one up", async () => {
+    const h = harness();
+    await settle();
+    await h.controller.start(BOB, true, { video: false });
+    h.row("UPDATE", "active", "ringing", ME, "bob", "c1");
+    await settle();
+    h.sessions[0].connection("connected");
+    h.row("INSERT", "ringing", null, "carol");
+    await settle();
+    expect(h.controller.getSnapshot()).toMatchObject({ phase: "ringing", peer: { id: "carol" } });
+    await h.controller.accept();
+    expect(h.backend.end).toHaveBeenCalledWith("c1", "ended");
+    expect(h.sent).toContainEqual(expect.objectContaining({ event: "call_end", callId: "c1" }));
+    expect(h.controller.getCalls().map((call) => [call.peer?.id, call.phase])).toEqual([["carol", "connecting"]]);
+  });
+
   it("times an unanswered call out after 45 s on both sides", async () => {
     const h = harness();
     await settle();

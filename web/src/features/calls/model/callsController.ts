@@ -444,11 +444,7 @@ export class CallsController {
 
   /** Hangs up one call, or every call. */
   async end(callId?: string): Promise<void> {
-    if (callId === undefined) {
-      this.generation += 1;
-      const hadActive = [...this.entries.values()].some((entry) => isCallPhaseActive(entry.snapshot.phase));
-      if (!hadActive) this.notify(NOTICES.ended);
-    }
+    if (callId === undefined) this.generation += 1;
     const ids = callId === undefined ? [...this.entries.keys()] : [callId];
     await Promise.all(ids.map((id) => this.hangUp(id)));
     if (this.isIdle()) this.releaseMedia();
