@@ -13,7 +13,7 @@ import {
   subscribeScreenRequest,
 } from "../model/screenPicker";
 import { NativeVideoPreview } from "./NativeVideoPreview";
-import { useCallState } from "./CallsProvider";
+import { useCallState } from "./callsContext";
 
 const TILE_PX = 160;
 

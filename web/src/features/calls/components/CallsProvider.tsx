@@ -1,4 +1,4 @@
-import { createContext, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { toast } from "@/features/toasts";
 import { backendClient } from "@/platform/backend/client";
 import { invokeWithSession } from "@/platform/backend/functions";
@@ -8,53 +8,15 @@ import { shellGlobal } from "@/platform/shell/pageApi";
 import { readPersistedSetting } from "@/platform/store/persistedSetting";
 import { captureNativeScreenStream, captureNativeStream } from "../model/callMedia";
 import { backendCalls, endCallOnExit } from "../model/callsBackend";
-import { CallsController, IDLE_CALL, isCallPhaseActive, type CallPeer, type CallState } from "../model/callsController";
-import { cameraQualitySetting, type PresentationQuality } from "../model/callQuality";
+import { CallsController, IDLE_CALL, type CallState } from "../model/callsController";
+import { cameraQualitySetting } from "../model/callQuality";
 import { createDirectCallSession } from "../model/directSession";
 import { createIceServerSource } from "../model/iceServers";
 import { cancelScreenSelection } from "../model/screenPicker";
 import { createRingTone } from "../model/ringTone";
 import { backendSignallingTransport, CallSignalling } from "../model/signalling";
 import { CallViews } from "./CallViews";
-
-export interface CallsContextValue extends CallState {
-  calls: CallState[];
-  /** Whether calls can be made in this window at all. */
-  available: boolean;
-  startCall(person: CallPeer, online: boolean, options?: { video?: boolean }): void;
-  addPeople(userIds: string[]): void;
-  acceptCall(): void;
-  rejectCall(): void;
-  endCall(callId?: string): void;
-  setMicEnabled(enabled: boolean): void;
-  setCameraEnabled(enabled: boolean): void;
-  setScreenSharing(enabled: boolean, ownerDocument?: Document): void;
-  setVideoQuality(quality: "low" | "high"): void;
-  setPresentationQuality(preset: PresentationQuality): void;
-}
-
-const nothing = () => undefined;
-const BROWSER_VALUE: CallsContextValue = {
-  ...IDLE_CALL,
-  calls: [],
-  available: false,
-  startCall: nothing,
-  addPeople: nothing,
-  acceptCall: nothing,
-  rejectCall: nothing,
-  endCall: nothing,
-  setMicEnabled: nothing,
-  setCameraEnabled: nothing,
-  setScreenSharing: nothing,
-  setVideoQuality: nothing,
-  setPresentationQuality: nothing,
-};
-
-const CallsContext = createContext<CallsContextValue>(BROWSER_VALUE);
-
-export function useCallState(): CallsContextValue {
-  return useContext(CallsContext);
-}
+import { BROWSER_VALUE, CallsContext, type CallsContextValue } from "./callsContext";
 
 /** Only the main window of the desktop application owns calls. */
 function ownsCalls(): boolean {
@@ -178,8 +140,4 @@ export function CallsProvider({
       {value.available ? <CallViews /> : null}
     </CallsContext.Provider>
   );
-}
-
-export function hasActiveCall(value: CallsContextValue): boolean {
-  return value.calls.some((call) => isCallPhaseActive(call.phase));
 }
