@@ -14,6 +14,9 @@ alter table public.calls
 alter table public.call_rooms
   add column created_by uuid references auth.users (id) on delete set null;
 
+-- Row changes carry the old row whole, so a subscriber sees which status a call left.
+alter table public.calls replica identity full;
+
 create index calls_open_idx on public.calls (status) where status in ('ringing', 'active');
 
 -- Calls nobody keeps alive any more: a ring past its time, or an active call
