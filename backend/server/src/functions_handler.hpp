@@ -26,6 +26,7 @@ private:
     HttpResponse invite_account_member(const Call& call) const;
     HttpResponse notify_chat_message(const Call& call) const;
     HttpResponse analyze_project_document(const Call& call) const;
+    HttpResponse call_ice_servers(const Call& call) const;
 
     const Config& config_;
     PgPool& pool_;
