@@ -158,10 +158,10 @@ HttpResponse FunctionsHandler::call_ice_servers(const Call& call) const {
     Json servers = Json::array();
     if (!config_.stun_url.empty()) servers.push_back({{"urls", Json::array({config_.stun_url})}});
     if (!config_.turn_urls.empty()) {
-        auto expires = std::chrono::duration_cast<std::chrono::seconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count() +
-                       config_.turn_credential_seconds;
+        auto expires =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count() +
+            config_.turn_credential_seconds;
         std::string username = std::to_string(expires) + ":" + user_id;
         servers.push_back({{"urls", config_.turn_urls},
                            {"username", username},
