@@ -1,3 +1,4 @@
+import { runNowInstruction } from "@/features/agent-runs";
 import { resolveProjectGitIdentity } from "@/features/git";
 import { projectLocalPaths } from "@/features/projects";
 import { normalizeColumnKey, type BoardColumnConfig } from "@/features/tasks";
@@ -75,11 +76,16 @@ export async function applyStatusColumnAgent(step: ColumnAgentStep, deps: QueueD
   if (!isEnteringRunColumn(from, to, step.map)) return;
   const board = await loadProjectBoard({ accountId, projectId });
   const task = board.tasks.find((entry) => entry.id === step.taskId);
-  if (!task || !hasAssignedAgents(task)) return;
+  if (!task) return;
+  // A task only people work on enters the column, and the user is told why nothing starts.
+  if (!hasAssignedAgents(task)) {
+    toast.info(translate("queue.assignAgent"));
+    return;
+  }
   const userId = step.userId ?? (await sessionUserId());
   if (!userId || !isAssignedForQueue(task, userId)) return;
   const context = await runContextFor(accountId, projectId, userId);
-  await runTaskInRunColumn(context, task, board.config, task.description?.trim() || task.name, deps);
+  await runTaskInRunColumn(context, task, board.config, runNowInstruction(), deps);
 }
 
 /**
