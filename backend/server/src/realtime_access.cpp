@@ -33,6 +33,10 @@ Json stamp_sender(Json payload, const Caller& sender, const std::string& key) {
     return payload;
 }
 
+Json stamp_broadcast_sender(Json payload, const Caller& sender) {
+    return stamp_sender(stamp_sender(std::move(payload), sender, "from"), sender, "sender_id");
+}
+
 std::expected<ChannelAccess, std::string> private_channel_access(PgPool& pool, const Caller& caller,
                                                                  const std::string& name) {
     // The channel's message is written as the service (with the topic set,

@@ -33,5 +33,8 @@ Json broadcast_meta(const Caller& sender);
 // sender's verified user id (null without one), so that nobody can speak or
 // be present as someone else. Other payloads pass unchanged.
 Json stamp_sender(Json payload, const Caller& sender, const std::string& key);
+// A broadcast's payload with both sender fields the apps use stamped: "from"
+// (office rooms) and "sender_id" (call signalling).
+Json stamp_broadcast_sender(Json payload, const Caller& sender);
 
 }  // namespace plinthwick::backend

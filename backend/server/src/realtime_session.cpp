@@ -268,7 +268,7 @@ void RealtimeSession::on_broadcast(ChannelMember& member, const ChannelMessage& 
                        {{"type", "broadcast"}, {"event", message.payload.value("event", "")}},
                        message.binary_payload};
     if (!message.binary_payload)
-        out.payload["payload"] = stamp_sender(message.payload.value("payload", Json::object()), caller, "from");
+        out.payload["payload"] = stamp_broadcast_sender(message.payload.value("payload", Json::object()), caller);
     out.payload["meta"] = broadcast_meta(caller);
     hub_.broadcast(member, out);
     if (member.broadcast_ack) reply(message, "ok", Json::object());
