@@ -22,7 +22,7 @@ cd "$root/agent-host"
 npx --no-install tsc -p jsconfig.json
 npx --no-install eslint .
 npx --no-install prettier --check --log-level warn .
-node --test test/*.test.mjs
+node --test ${PLINTHWICK_SUITE_CORES:+--test-concurrency="$PLINTHWICK_SUITE_CORES"} test/*.test.mjs
 
 chromium="${PLINTHWICK_CHROMIUM:-/usr/bin/chromium}"
 if [[ ! -x $chromium ]]; then

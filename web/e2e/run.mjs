@@ -49,7 +49,7 @@ if (files.length === 0) {
   process.exit(2);
 }
 const workers = Math.min(workerCount(), files.length);
-console.log(`e2e: ${files.length} files, ${workers} at a time`);
+console.log(`e2e: ${files.length} test file${files.length === 1 ? "" : "s"}, ${workers} at a time`);
 const child = spawn(
   process.execPath,
   [
