@@ -45,3 +45,11 @@ export { runHistoryWrite } from "./hooks/boardWrites";
 export type { PageControls, ReportPageControls } from "./model/pageControls";
 export { RejectDialog } from "./components/RejectDialog";
 export { rejectTask } from "./hooks/rejectTask";
+export {
+  loadAccountProjects,
+  loadProfiles,
+  loadProjectsTasks,
+  type BoardProject,
+  type BoardTask,
+  type PersonProfile,
+} from "./api";
