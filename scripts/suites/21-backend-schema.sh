@@ -7,7 +7,7 @@
 #  2. wire: a private backend (scripts/backend up, its own data folder) and
 #     backend/schema-tests/wire/*.test.mjs through supabase-js against it.
 # Everything started is stopped and removed however the run ends.
-# test-run: cores=1 minutes=3
+# test-run: cores=1 minutes=1
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 pg_bin=/usr/lib/postgresql/15/bin

@@ -12,9 +12,9 @@
 # The task agent runs (board, queue, queue runs) and a project's AI chat turn
 # use the same backend. The run app starts and stops a real project's dev
 # server. The browser tests are every web/e2e test with a page folder of its
-# own (web/e2e/<name>/index.html) but the runners' (45-runners-e2e), several
-# at a time (web/e2e/run.mjs).
-# test-run: cores=2 minutes=8
+# own (web/e2e/<name>/index.html) that no other suite names, several at a
+# time (web/e2e/run.mjs).
+# test-run: cores=2 minutes=5
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$root/agent-host"
@@ -43,4 +43,4 @@ export PLINTHWICK_AUTH_TOKEN_RATE_PER_5MIN=5000
 private_backend_up "$data_dir"
 
 cd "$root/web"
-node e2e/run.mjs host --except runners.test.mjs
+node e2e/run.mjs host

@@ -2,7 +2,7 @@
 # Web UI unit and component tests (Vitest, happy-dom), every src/**/*.test.ts(x),
 # in as many workers as the suite was given cores (PLINTHWICK_SUITE_CORES;
 # Vitest's own choice otherwise).
-# test-run: cores=3 minutes=4
+# test-run: cores=3 minutes=5
 set -euo pipefail
 web="$(cd "$(dirname "$0")/../../web" && pwd)"
 cd "$web"

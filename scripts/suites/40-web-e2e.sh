@@ -5,7 +5,7 @@
 # PLINTHWICK_BUILD_DIR selects the build folder). The tests are every
 # web/e2e/*.test.mjs without a page folder of its own, several at a time
 # (web/e2e/run.mjs).
-# test-run: cores=3 minutes=10
+# test-run: cores=3 minutes=6
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 web="$root/web"

@@ -10,7 +10,7 @@
 # the build folder).
 #   PLINTHWICK_DESKTOP_E2E_BUILD_DIR  the application's build folder (default <repo>/build-desktop-e2e)
 #   PLINTHWICK_DESKTOP_E2E_KEEP=1     keep the temporary folder (screenshot, logs); kept anyway on failure
-# test-run: cores=2 minutes=6
+# test-run: cores=2 minutes=7
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build_dir="${PLINTHWICK_DESKTOP_E2E_BUILD_DIR:-$root/build-desktop-e2e}"
