@@ -1,5 +1,5 @@
 import { BrowserRouter } from "react-router";
-import { AuthProvider, useAuth } from "@/features/auth";
+import { AuthProvider, useAuth, useDesktopAppLinks } from "@/features/auth";
 import { ConfirmDialogHost } from "@/ui/confirm/ConfirmDialogHost";
 import { DesktopMenus, useExternalLinkInterceptor } from "@/features/desktop-menus";
 import { resolveLocale } from "@/platform/i18n/detection";
@@ -41,6 +41,7 @@ function SignedInRunApp() {
 
 function RootBody() {
   useExternalLinkInterceptor();
+  useDesktopAppLinks();
   useAgentRuntimeResume();
   useBoardWindowRuntimeSync();
   useProjectChatSidePanel();

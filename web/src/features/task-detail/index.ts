@@ -15,6 +15,7 @@ export const TaskEditorDialog = preloadableLazy(() =>
   import("./components/TaskDetailPage").then((module) => module.TaskEditorDialog),
 );
 export type { TaskEditorDialogProps } from "./components/TaskDetailPage";
+export type { TaskEditorHost } from "./components/TaskEditor";
 export type { TaskCreateSetup } from "./components/TaskCreateEditor";
 export {
   createModeValues,
