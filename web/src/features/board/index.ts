@@ -19,8 +19,6 @@ export { QueueControls } from "./components/QueueControls";
 export { BoardFilterBar } from "./components/BoardFilterBar";
 export { ProjectQueueButton } from "./components/ProjectQueueButton";
 export { ProjectRunButton } from "./components/ProjectRunButton";
-export { useTaskReset } from "./hooks/useTaskReset";
-export { AgentSteps } from "./components/AgentSteps";
 export { askDeleteBranches, confirmTaskDelete } from "./hooks/gitCleanup";
 export { preloadProjectBoard, useBoardData, useKanbanTasks, useToday } from "./hooks/useBoardStore";
 export {
@@ -43,5 +41,3 @@ export { useTaskRemoval, type RemovalTexts } from "./hooks/useTaskRemoval";
 export { boardTaskOfSaved, filterableOf, type KanbanTask } from "./model/boardTasks";
 export { runHistoryWrite } from "./hooks/boardWrites";
 export type { PageControls, ReportPageControls } from "./model/pageControls";
-export { RejectDialog } from "./components/RejectDialog";
-export { rejectTask } from "./hooks/rejectTask";

@@ -15,7 +15,9 @@ export const TaskEditorDialog = preloadableLazy(() =>
   import("./components/TaskDetailPage").then((module) => module.TaskEditorDialog),
 );
 export type { TaskEditorDialogProps } from "./components/TaskDetailPage";
-export type { TaskCreateSetup } from "./components/TaskCreateEditor";
+export { provideTaskCreateEditor, type TaskCreateEditorProps, type TaskCreateSetup } from "./model/createEditorSlot";
+export { TaskFormFields } from "./components/TaskFormFields";
+export { useEditorOffers } from "./model/useEditorOffers";
 export {
   createModeValues,
   newTaskRequestOf,

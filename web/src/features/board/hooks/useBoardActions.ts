@@ -36,7 +36,7 @@ import {
   type ShownPosition,
 } from "../model/history";
 import { columnMoveAllowed, mergeConflictMessage, taskDependencyError, type GitUser } from "@/features/git";
-import { projectLocalPaths } from "@/features/projects";
+import { projectLocalPaths } from "@/features/project-settings";
 import { readPersistedSetting } from "@/platform/store/persistedSetting";
 import { batchMoveOrder, moveRefusal, planBoardMove, refusalText, type MoveCapabilities } from "../model/moveRules";
 import { familyOf } from "../model/taskFamily";

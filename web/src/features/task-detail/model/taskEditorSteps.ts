@@ -1,5 +1,5 @@
 import { columnMoveAllowed, type GitUser } from "@/features/git";
-import { projectFolderOf } from "@/features/projects";
+import { projectFolderOf } from "@/features/project-settings";
 import { toast } from "@/features/toasts";
 import {
   afterTaskMoved,
