@@ -1,5 +1,5 @@
 import { BrowserRouter } from "react-router";
-import { AuthProvider, useAuth } from "@/features/auth";
+import { AuthProvider, prepareAuthPath, useAuth } from "@/features/auth";
 import { ConfirmDialogHost } from "@/ui/confirm/ConfirmDialogHost";
 import { DesktopMenus, useExternalLinkInterceptor } from "@/features/desktop-menus";
 import { useDesktopNotificationNavigation } from "@/features/notifications";
@@ -77,8 +77,9 @@ function RootBody() {
 }
 
 /** Starts what the window's first page needs before the application's first render. */
-export function prepare(): Promise<void> {
-  return prepareWorkspacePath(window.location.pathname);
+export async function prepare(): Promise<void> {
+  const { pathname } = window.location;
+  await Promise.all([prepareWorkspacePath(pathname), prepareAuthPath(pathname)]);
 }
 
 /** The main window's application (and every browser tab's). */
