@@ -42,6 +42,9 @@ export class Catalog {
       authenticated,
       ...(authLabel ? { authLabel } : {}),
       auth: cli ? { cli } : {},
+      // What the provider can do in a run: MCP tools through its command-line
+      // tool, or through the provider itself.
+      capabilities: { mcp: cli ? cli.supportsMcp === true : provider.capabilities?.mcp === true },
       models: provider
         .models()
         .map((model) => ({ id: model.id, name: model.name, providerId: provider.id, available })),

@@ -32,6 +32,8 @@ describe('catalogue and default model', () => {
       const byId = Object.fromEntries(catalog.providers.map((provider) => [provider.id, provider]));
       assert.deepEqual(Object.keys(byId), ['scripted', 'claude', 'codex', 'cursor']);
       assert.equal(byId.scripted.authenticated, true);
+      // the built-in agent plays MCP calls itself; a tool that cannot pass servers says so
+      assert.deepEqual([byId.scripted.capabilities, byId.codex.capabilities], [{ mcp: true }, { mcp: false }]);
       assert.equal(byId.codex.authenticated, true);
       assert.deepEqual(byId.codex.auth.cli, {
         installed: true,

@@ -3,7 +3,7 @@
 // own clone of a shared bare remote. B grants A; A sends a task run to B;
 // B runs it with the scripted agent in its own worktree and pushes the
 // branch; A sees the run settle and fetches the branch. A branch with a
-// planted private key is kept on B by the secret scan, and a teammate
+// planted private key is kept on B by the secret scan (the run fails), and a teammate
 // without a grant is refused by the backend.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -243,10 +243,11 @@ describe("remote runs between two desktop runners", () => {
     execFileSync("git", ["pull", "-q", "--ff-only", "origin", "main"], { cwd: path.join(served.work, "a") });
   });
 
-  it("keeps a branch with a planted private key on B and names the file and line", async () => {
+  it("keeps a branch with a planted private key on B, names the file and line, and fails the run", async () => {
     const taskId = await newTask("Chiave");
     const outcome = await sendFromA(taskId, "scrivi la chiave");
-    assert.equal(outcome.status, "done", outcome.message);
+    // A's work never left B: the run is not done for A.
+    assert.equal(outcome.status, "failed", outcome.message);
     assert.match(outcome.message, /Push bloccato: .*deploy\/settings\.txt:2 \(chiave privata\)/);
     assert.equal(outcome.branch, "");
     const branches = execFileSync("git", ["--git-dir", remote, "branch"], { encoding: "utf8" });

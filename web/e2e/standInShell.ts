@@ -1,7 +1,7 @@
 // The desktop shell as the test pages stand it in: the commands the native
 // side only forwards to the agent host go, the same way, to the host's
 // browser road ("/__pi"); the page answers the few others it names itself.
-import { postAgentHost } from "@/platform/shell/agentHost";
+import { BLANK_LINE_RECORDS, postAgentHost, streamAgentHost } from "@/platform/shell/agentHost";
 import { AGENT_HOST_METHODS, type DualPathCommand } from "@/platform/shell/commandContract.generated";
 
 type Args = Record<string, unknown>;
@@ -83,4 +83,33 @@ export function standInContextMenus(runChosen: (id: string) => boolean): void {
       return item?.id ? runChosen(item.id) : false;
     },
   });
+}
+
+/**
+ * Agent turns as the native side runs them: "pi_prompt" streams the host's
+ * events to the page's "pi-event" listeners while the turn runs, and the
+ * turn's outcome is read from those events.
+ */
+export function standInPromptStream(): void {
+  const shell = window.__PLINTHWICK_SHELL__!;
+  const listeners = new Map<string, Set<(event: { event: string; payload: unknown; windowLabel: string }) => void>>();
+  const invoke = shell.invoke;
+  shell.listen = async (event, handler) => {
+    const set = listeners.get(event) ?? new Set();
+    listeners.set(event, set);
+    set.add(handler as never);
+    return () => void set.delete(handler as never);
+  };
+  shell.invoke = async (command, args = {}) => {
+    if (command !== "pi_prompt") return invoke(command, args);
+    await streamAgentHost("prompt", (args as { input: Record<string, unknown> }).input, {
+      separator: BLANK_LINE_RECORDS,
+      startFailedKey: "errors.agentStartFailed",
+      onEvent: (payload) => {
+        for (const handler of listeners.get("pi-event") ?? [])
+          handler({ event: "pi-event", payload, windowLabel: "main" });
+      },
+    });
+    return undefined;
+  };
 }

@@ -3,7 +3,7 @@ import { createScriptedProvider } from './scripted.mjs';
 
 // Every provider has the same shape:
 //   id, name, kind ("builtin" | "cli"), installed(), models(), authentication(),
-//   cli() -> the command-line tool's record or null, logout()
+//   cli() -> the command-line tool's record or null, capabilities?: {mcp} (without a tool), logout()
 //   run(input, turn) -> {text, usage?}: turn.emit(event), turn.ask(request) -> answer,
 //     turn.redact(text) (for prompt text), turn.mcp.client(id or slug) (a started MCP server of
 //     the run), turn.signal, turn.forTeammate (a teammate's run:

@@ -12,6 +12,10 @@ import { EVENT } from '../events.mjs';
 // Steps: {"say": text} {"think": text} {"activity": label}
 //        {"tool": "list_files" | "read_file" | "write_file", "args": {...}}
 //        {"ask": request} {"sleep": ms} {"fail": text} {"final": text}
+//        {"final": {"json": template}} (a JSON answer built from the message,
+//        when the message is JSON: "{{input.a.b}}" stands for that value,
+//        {"$each": "input.list", "$as": template} makes one entry per item,
+//        read in it as "{{item.x}}")
 //        {"mcp": {"server": id or slug, "tool": name, "args": {...}}} (a tool
 //        of one of the run's MCP servers; its text result is available as
 //        {{mcp.text}})
@@ -29,6 +33,8 @@ export function createScriptedProvider(settings = {}) {
     installed: () => true,
     authentication: () => ({ authenticated: true, authLabel: 'Integrato', viaFile: false }),
     cli: async () => null,
+    // It plays MCP tool calls of the run's servers ("mcp" steps) like any agent.
+    capabilities: { mcp: true },
     models: () => [{ id: 'scripted', name: 'Script locale' }],
     logout: async () => {
       throw new Error('L’agente dimostrativo non richiede un accesso.');
@@ -62,6 +68,40 @@ function fillTemplate(text, lastAnswer) {
               : undefined;
     return value === undefined || value === null ? '' : String(value);
   });
+}
+
+function parsedMessage(message) {
+  try {
+    return JSON.parse(message);
+  } catch {
+    return null;
+  }
+}
+
+function valueAt(scope, dotted) {
+  return String(dotted)
+    .split('.')
+    .reduce((value, key) => (value === null || value === undefined ? undefined : value[key]), scope);
+}
+
+// A JSON template filled from the scope: a string that is one placeholder
+// becomes that value itself, placeholders inside a longer text its text.
+function fillJson(template, scope) {
+  if (typeof template === 'string') {
+    const whole = /^\{\{\s*([\w.-]+)\s*\}\}$/.exec(template);
+    if (whole) return valueAt(scope, whole[1]) ?? null;
+    return template.replace(/\{\{\s*([\w.-]+)\s*\}\}/g, (_, name) => {
+      const value = valueAt(scope, name);
+      return value === undefined || value === null ? '' : typeof value === 'string' ? value : JSON.stringify(value);
+    });
+  }
+  if (Array.isArray(template)) return template.map((entry) => fillJson(entry, scope));
+  if (template === null || typeof template !== 'object') return template;
+  if ('$each' in template) {
+    const list = valueAt(scope, template.$each);
+    return (Array.isArray(list) ? list : []).map((item) => fillJson(template.$as, { ...scope, item }));
+  }
+  return Object.fromEntries(Object.entries(template).map(([key, value]) => [key, fillJson(value, scope)]));
 }
 
 async function runScript(script, input, turn) {
@@ -107,14 +147,24 @@ async function runScript(script, input, turn) {
     } else if ('fail' in step) {
       throw new Error(fillTemplate(step.fail, lastAnswer));
     } else if ('final' in step) {
-      final = fillTemplate(step.final, lastAnswer);
+      final =
+        step.final !== null && typeof step.final === 'object'
+          ? JSON.stringify(fillJson(step.final.json, { input: parsedMessage(message) }))
+          : fillTemplate(step.final, lastAnswer);
     }
   }
   const text = final ?? said;
   return { text, usage: { inputTokens: message.length, outputTokens: text.length } };
 }
 
-const TOOLS = { list_files: listFiles, read_file: readTextFile, write_file: writeTextFile };
+// "ls" and "read" are the names coding agents give the same two reads.
+const TOOLS = {
+  list_files: listFiles,
+  read_file: readTextFile,
+  write_file: writeTextFile,
+  ls: listFiles,
+  read: readTextFile,
+};
 
 // One tool call as the events show it: its start, then its end with the
 // result, or the failure's text as an error result.

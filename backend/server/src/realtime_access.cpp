@@ -20,6 +20,14 @@ Json broadcast_meta(const Caller& sender) {
     return {{"id", random_uuid()}, {"user_id", sender.claims.value("sub", Json())}};
 }
 
+Json stamp_sender(Json payload, const Caller& sender, const std::string& key) {
+    if (payload.is_object() && payload.contains(key)) {
+        const Json& subject = sender.claims.is_object() ? sender.claims.value("sub", Json()) : Json();
+        payload[key] = subject.is_string() ? subject : Json();
+    }
+    return payload;
+}
+
 std::expected<ChannelAccess, std::string> private_channel_access(PgPool& pool, const Caller& caller,
                                                                  const std::string& name) {
     // The channel's message is written as the service (with the topic set,

@@ -25,5 +25,9 @@ std::string channel_name(const std::string& topic);
 std::string random_uuid();
 // What receivers learn of a broadcast's sender: only what its verified token says.
 Json broadcast_meta(const Caller& sender);
+// A payload whose `key` names its sender, with that name replaced by the
+// sender's verified user id (null without one), so that nobody can speak or
+// be present as someone else. Other payloads pass unchanged.
+Json stamp_sender(Json payload, const Caller& sender, const std::string& key);
 
 }  // namespace plinthwick::backend

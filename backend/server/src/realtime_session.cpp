@@ -272,7 +272,8 @@ void RealtimeSession::on_broadcast(ChannelMember& member, const ChannelMessage& 
                        "broadcast",
                        {{"type", "broadcast"}, {"event", message.payload.value("event", "")}},
                        message.binary_payload};
-    if (!message.binary_payload) out.payload["payload"] = message.payload.value("payload", Json::object());
+    if (!message.binary_payload)
+        out.payload["payload"] = stamp_sender(message.payload.value("payload", Json::object()), caller, "from");
     out.payload["meta"] = broadcast_meta(caller);
     hub_.broadcast(member, out);
     if (member.broadcast_ack) reply(message, "ok", Json::object());
@@ -282,7 +283,7 @@ void RealtimeSession::on_presence(const std::shared_ptr<ChannelMember>& member, 
     std::string event = message.payload.value("event", "");
     if (event == "track") {
         member->presence_enabled = true;
-        hub_.track(member, message.payload.value("payload", Json::object()));
+        hub_.track(member, stamp_sender(message.payload.value("payload", Json::object()), member->caller(), "user_id"));
     } else if (event == "untrack") {
         hub_.untrack(member);
     } else {

@@ -23,6 +23,8 @@ export type AgentProvider = {
   authenticated: boolean;
   authLabel?: string;
   auth: { cli?: AgentCliRecord };
+  /** What a run can use: MCP tools, through the provider's command-line tool or the provider itself. */
+  capabilities?: { mcp: boolean };
   models: AgentModel[];
 };
 

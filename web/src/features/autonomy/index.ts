@@ -10,3 +10,5 @@ export * from "./model/autonomyTick";
 export * from "./api/officeAgentCall";
 export { AUTONOMY_WORKERS } from "./model/autonomyWorkers";
 export { useAutonomyScheduler } from "./useAutonomyScheduler";
+export { useProjectLearningTicker } from "./useProjectLearningTicker";
+export { runProjectLearning, projectLessonsSchema, PROJECT_LEARNING_INSTRUCTIONS } from "./workers/projectLearning";

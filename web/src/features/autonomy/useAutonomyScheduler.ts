@@ -3,6 +3,7 @@ import { agentErrorMessage } from "@/features/agents";
 import { translate } from "@/platform/i18n/translator";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { runAutonomyTick } from "./model/autonomyTick";
+import { schedulerActivity } from "@/features/autopilot";
 import { startSchedulerLoop } from "./model/schedulerLoop";
 
 /**
@@ -13,11 +14,19 @@ export function useAutonomyScheduler(accountId: string | null, userId: string | 
   const [errorText, setErrorText] = useState<string | null>(null);
   useEffect(() => {
     if (!accountId || !userId || !isDesktopApp()) return;
-    return startSchedulerLoop({
+    schedulerActivity.schedulerStarted();
+    const stop = startSchedulerLoop({
       runTick: (signal) => runAutonomyTick(accountId, userId, signal),
-      onOutcome: (error) =>
-        setErrorText(error === null ? null : agentErrorMessage(error, translate("autonomy.unavailable"))),
+      onOutcome: (error) => {
+        const text = error === null ? null : agentErrorMessage(error, translate("autonomy.unavailable"));
+        setErrorText(text);
+        schedulerActivity.tickEnded(text);
+      },
     });
+    return () => {
+      stop();
+      schedulerActivity.schedulerStopped();
+    };
   }, [accountId, userId]);
   return isDesktopApp() ? errorText : null;
 }

@@ -13,3 +13,12 @@ export { useAutopilotStatus } from "./hooks/useAutopilotStatus";
 export { useAutopilotSwitch } from "./hooks/useAutopilotSwitch";
 export * from "./model/rules";
 export { autopilotState, currentWorkWindow, type AutopilotSchedule, type AutopilotState } from "./model/workWindow";
+export {
+  createSchedulerActivity,
+  schedulerActivity,
+  type LeaseActivity,
+  type LeaseResult,
+  type SchedulerActivity,
+  type SchedulerActivityStore,
+} from "./model/schedulerActivity";
+export { useSchedulerActivity } from "./hooks/useSchedulerActivity";

@@ -41,3 +41,11 @@ export { useTaskRemoval, type RemovalTexts } from "./hooks/useTaskRemoval";
 export { boardTaskOfSaved, filterableOf, type KanbanTask } from "./model/boardTasks";
 export { runHistoryWrite } from "./hooks/boardWrites";
 export type { PageControls, ReportPageControls } from "./model/pageControls";
+export {
+  loadAccountProjects,
+  loadProfiles,
+  loadProjectsTasks,
+  type BoardProject,
+  type BoardTask,
+  type PersonProfile,
+} from "./api";

@@ -40,3 +40,4 @@ export { useNativeMenuSync } from "./useNativeMenuSync";
 export { useTrayStatusSync } from "./useTrayStatusSync";
 export { NEW_PROJECT_EVENT, SEARCH_PROJECT_EVENT } from "./model/windowEvents";
 export { isHttpUrl, takePlainLeftClick, useExternalLinkInterceptor } from "./externalLinks";
+export { vendorDesktopAppUrl } from "./model/vendorSite";

@@ -6,3 +6,8 @@ export const ProjectGanttPage = preloadableLazy(() =>
   import("./components/ProjectGanttPage").then((module) => module.ProjectGanttPage),
 );
 export { ganttViewMode } from "./settings";
+// The portfolio of the account's projects, at "/gantt".
+export const PortfolioGanttPage = preloadableLazy(() =>
+  import("./components/PortfolioGanttPage").then((module) => module.PortfolioGanttPage),
+);
+export { addDays, daysBetween, endOfMonth, startOfMonth, startOfWeek } from "./model/days";

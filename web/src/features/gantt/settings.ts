@@ -19,3 +19,13 @@ function parseIdList(raw: string | null): string[] {
 export function ganttCollapse(projectId: string): PersistedSetting<string[]> {
   return { key: `gantt-collapse-${projectId}`, event: `plinthwick-gantt-collapse-${projectId}`, parse: parseIdList };
 }
+
+export type PortfolioDetail = "summary" | "phases";
+
+/** Whether the portfolio chart shows one bar per project or its phases. */
+export const globalGanttDetailLevel: PersistedSetting<PortfolioDetail> = {
+  key: "global-gantt-detail-level",
+  event: "plinthwick-global-gantt-detail-level",
+  parse: oneOfOrDefault(["summary", "phases"] as const, "summary"),
+  serialize: (level) => level,
+};

@@ -19,7 +19,7 @@ export {
   type RemoteTaskRunInput,
   type RemoteTaskRunOutcome,
 } from "./serve/remoteAgentRun";
-export { takePushOutcomeMessage } from "./serve/remoteRunPush";
+export { pushRemoteRunBranch, takePushOutcome, type RemoteRunPushArgs } from "./serve/remoteRunPush";
 export {
   sendRemoteAgentRun,
   watchAgentRunRequest,

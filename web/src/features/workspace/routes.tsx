@@ -20,6 +20,7 @@ import {
   RunnerGrantsSection,
   SecuritySection,
 } from "@/features/profile";
+import { ArchivePage, CalendarPage, MyTasksPage, StatsPage } from "@/features/planning";
 import { ProjectChatPage } from "@/features/project-chat";
 import { ProjectPageShell } from "@/features/projects";
 import { ProjectMembersPage } from "@/features/project-members";
@@ -45,6 +46,10 @@ export function preloadWorkspacePages(): void {
     TaskDetailPage,
     ProjectMembersPage,
     ProjectChatPage,
+    StatsPage,
+    MyTasksPage,
+    ArchivePage,
+    CalendarPage,
     TeamAdminPage,
     ProfilePage,
     PersonalSection,
@@ -88,12 +93,12 @@ export const workspaceRoutes = (
     <Route path="/task-widget" element={<CompactTaskWidget />} />
     <Route element={<WorkspaceLayout />}>
       <Route path="/dashboard" element={null} />
-      <Route path="/stats" element={<PlaceholderPage titleKey="nav.stats" />} />
-      <Route path="/calendar" element={<PlaceholderPage titleKey="calendar.heading" />} />
-      <Route path="/my-tasks" element={<PlaceholderPage titleKey="nav.myTasks" />} />
+      <Route path="/stats" element={<StatsPage />} />
+      <Route path="/calendar" element={<CalendarPage />} />
+      <Route path="/my-tasks" element={<MyTasksPage />} />
       <Route path="/tobbin-activity" element={<PlaceholderPage titleKey="nav.tobbinActivity" />} />
       <Route path="/ideas" element={<PlaceholderPage titleKey="nav.ideas" />} />
-      <Route path="/archive" element={<PlaceholderPage titleKey="nav.archive" />} />
+      <Route path="/archive" element={<ArchivePage />} />
       <Route path="/gantt" element={null} />
       <Route path="/kanban" element={null} />
       {PROJECT_TABS.map((tab) => (

@@ -84,7 +84,8 @@ async function prepareTurn(
     // Lessons only help; a turn runs without them when they cannot be read.
     loadProjectLearningContext(context.projectId, learningQuery(request.message, task)).catch(() => []),
   ]);
-  const remote = Boolean(context.remoteRun);
+  // Only another member's request runs under the remote rules, wrapped and on the remote host kind.
+  const remote = context.remoteRun?.isolated === true;
   const promptContext: PromptContext | null = task
     ? {
         projectId: context.projectId,

@@ -25,8 +25,11 @@ export type ProjectRunContext = {
   localPath: string | null;
   /** The signed-in person, recorded as the sender of the user message. */
   sender: MessageSender | null;
-  /** A teammate's run served on this computer: their request is recorded as theirs. */
-  remoteRun?: { requester: MessageSender | null } | null;
+  /**
+   * A run served on this computer for a request from elsewhere: the request is
+   * recorded as the requester's; isolated when the requester is another member.
+   */
+  remoteRun?: { requester: MessageSender | null; isolated: boolean } | null;
 };
 
 export type TurnTask = TaskRecord & { git_branch?: string | null };

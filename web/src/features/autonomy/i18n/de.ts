@@ -44,6 +44,8 @@ export const de: TextsOf<typeof it> = {
     preparationLeaseLost: "Die Übernahme der Vorbereitung ging verloren.",
     taskLeaseLost: "Die Übernahme der Aufgabe ging verloren.",
     reviewLeaseLost: "Die Übernahme der Prüfung ging verloren.",
+    learningFailed: "Extraktion nicht abgeschlossen.",
+    localWorkUnavailable: "Tobbins lokale Arbeiten sind nicht verfügbar.",
     learningLeaseLost: "Die Übernahme des Gedächtnisses ging verloren.",
     officeJobLost: "Der Auftrag ist nicht mehr aktiv.",
     noExecutor: "Keine zugewiesene ausführende Instanz verfügbar.",

@@ -41,6 +41,8 @@ export const en: TextsOf<typeof it> = {
     preparationLeaseLost: "The preparation's claim was lost.",
     taskLeaseLost: "The task's claim was lost.",
     reviewLeaseLost: "The review's claim was lost.",
+    learningFailed: "Extraction not completed.",
+    localWorkUnavailable: "Tobbin's local work is not available.",
     learningLeaseLost: "The memory's claim was lost.",
     officeJobLost: "The job is no longer active.",
     noExecutor: "No assigned executor is available.",

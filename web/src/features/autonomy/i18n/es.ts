@@ -42,6 +42,8 @@ export const es: TextsOf<typeof it> = {
     preparationLeaseLost: "Se perdió la asignación de la preparación.",
     taskLeaseLost: "Se perdió la asignación de la tarea.",
     reviewLeaseLost: "Se perdió la asignación de la verificación.",
+    learningFailed: "Extracción no completada.",
+    localWorkUnavailable: "Las actividades locales de Tobbin no están disponibles.",
     learningLeaseLost: "Se perdió la asignación de la memoria.",
     officeJobLost: "El trabajo ya no está activo.",
     noExecutor: "No hay ningún responsable de la ejecución asignado disponible.",

@@ -44,6 +44,8 @@ export const fr: TextsOf<typeof it> = {
     preparationLeaseLost: "La prise en charge de la préparation a été perdue.",
     taskLeaseLost: "La prise en charge de la tâche a été perdue.",
     reviewLeaseLost: "La prise en charge de la vérification a été perdue.",
+    learningFailed: "Extraction non terminée.",
+    localWorkUnavailable: "Les activités locales de Tobbin ne sont pas disponibles.",
     learningLeaseLost: "La prise en charge de la mémoire a été perdue.",
     officeJobLost: "Le travail n’est plus actif.",
     noExecutor: "Aucun responsable de l’exécution assigné n’est disponible.",

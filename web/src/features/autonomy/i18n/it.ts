@@ -41,6 +41,8 @@ export const it = {
     preparationLeaseLost: "Presa in carico della preparazione persa.",
     taskLeaseLost: "Presa in carico del task persa.",
     reviewLeaseLost: "Claim della verifica perso.",
+    learningFailed: "Estrazione non completata.",
+    localWorkUnavailable: "Le attività locali di Tobbin non sono disponibili.",
     learningLeaseLost: "Claim della memoria perso.",
     officeJobLost: "Il lavoro non è più attivo.",
     noExecutor: "Nessun responsabile dell’esecuzione assegnato disponibile.",

@@ -22,6 +22,10 @@ type RuntimeSources = {
   desktop: () => boolean;
 };
 
+function speaksMcp(provider: AgentCatalog["providers"][number]): boolean {
+  return (provider.capabilities?.mcp ?? provider.auth.cli?.supportsMcp) === true;
+}
+
 const LOCAL_SOURCES: RuntimeSources = { member: loadTobbinMember, catalog: loadAgentCatalog, desktop: isDesktopApp };
 
 /** The persona's provider and model, usable only when this computer's CLI is signed in, speaks MCP and offers the model. */
@@ -32,7 +36,7 @@ export async function resolveAgentRuntime(
   if (!sources.desktop()) throw new Error(translate("autonomy.localCliRequired"));
   const [member, catalog] = await Promise.all([sources.member(accountId), sources.catalog()]);
   const provider = catalog.providers.find((entry) => entry.id === member.provider);
-  if (!provider || !provider.authenticated || provider.auth.cli?.supportsMcp !== true) {
+  if (!provider || !provider.authenticated || !speaksMcp(provider)) {
     throw new Error(translate("autonomy.mcpCliRequired"));
   }
   if (!provider.models.some((model) => model.id === member.model && model.available !== false)) {

@@ -1,4 +1,5 @@
 import { LEASE_HEARTBEAT_MS } from "./schedulerConstants";
+import { schedulerActivity, type SchedulerActivityStore } from "@/features/autopilot";
 
 export type WorkLease<L> = {
   /** The claimed unit, or null when there is nothing to do. */
@@ -7,14 +8,19 @@ export type WorkLease<L> = {
   /** Keep-alive: false (or a failure) means the lease is lost. */
   heartbeat: (lease: L) => Promise<boolean>;
   lostText: string;
-  /** The work itself; it must watch `signal` between its steps. */
-  work: (lease: L, signal: AbortSignal) => Promise<void>;
+  /**
+   * The work itself; it must watch `signal` between its steps. A worker that
+   * reports its own failures to the backend resolves with the failure's text.
+   */
+  work: (lease: L, signal: AbortSignal) => Promise<string | null | void>;
   projectIdOf: (lease: L) => string | null;
 };
 
 export type LeaseServices = {
   abortSession: (sessionKey: string) => Promise<void>;
   tasksChanged: (projectId: string) => void;
+  /** Where the lease is shown while held; this window's scheduler activity unless given. */
+  activity?: SchedulerActivityStore;
 };
 
 /** Two signals as one: aborted when either is, with that one's reason. */
@@ -38,6 +44,9 @@ export async function holdWorkLease<L>(
   const claimed = await lease.claim();
   if (!claimed) return false;
   const sessionKey = lease.sessionKey(claimed);
+  const projectId = lease.projectIdOf(claimed);
+  const ended = (services.activity ?? schedulerActivity).leaseClaimed(sessionKey, projectId);
+  let failureText: string | null = null;
   const leaseController = new AbortController();
   const held = combinedSignal(signal, leaseController.signal);
   const onAbort = () => void services.abortSession(sessionKey).catch(() => undefined);
@@ -51,12 +60,15 @@ export async function holdWorkLease<L>(
     );
   }, LEASE_HEARTBEAT_MS);
   try {
-    await lease.work(claimed, held);
+    failureText = (await lease.work(claimed, held)) || null;
     return true;
+  } catch (failure) {
+    failureText = failure instanceof Error && failure.message ? failure.message : String(failure);
+    throw failure;
   } finally {
     clearInterval(keepAlive);
     held.removeEventListener("abort", onAbort);
-    const projectId = lease.projectIdOf(claimed);
+    ended(failureText);
     if (projectId) services.tasksChanged(projectId);
   }
 }

@@ -5,10 +5,12 @@
 import { agentErrorMessage } from "@/features/agents";
 import { emitTasksChanged } from "@/features/tasks";
 import type { RunOutcome } from "@/features/task-runs";
-import { backendClient, callOfficeRpc, dataOrThrow, rowsOrThrow } from "@/platform/backend";
+import { backendClient, callOfficeRpc, dataOrThrow } from "@/platform/backend";
+import { updateHeldRow } from "../api/heldRow";
 import { translate } from "@/platform/i18n/translator";
 import { LEASE_HEARTBEAT_MS } from "../model/schedulerConstants";
 import { postPhaseFailureComment, type PhaseFailure } from "../model/phaseFailure";
+import { schedulerActivity } from "@/features/autopilot";
 import { redactSecrets } from "../model/secretRedaction";
 import type { WorkerContext } from "../model/workerPass";
 import { abortTaskAgent, runAutonomousTask, type AutonomousProject, type AutonomousRun } from "./autonomousRun";
@@ -45,17 +47,11 @@ async function readProject(accountId: string, projectId: string): Promise<Autono
   );
 }
 
-async function updateRunningAction(claim: AutonomyActionClaim, column: RunColumn, values: Record<string, unknown>) {
-  const rows = rowsOrThrow<{ id: string }>(
-    await backendClient
-      .from("office_autonomy_actions")
-      .update(values)
-      .eq("id", claim.id)
-      .eq("claim_token", claim.claim_token)
-      .eq(column, "running")
-      .select("id"),
+function updateRunningAction(claim: AutonomyActionClaim, column: RunColumn, values: Record<string, unknown>) {
+  return updateHeldRow(
+    { table: "office_autonomy_actions", id: claim.id, token: claim.claim_token, stateColumn: column },
+    values,
   );
-  return rows.length > 0;
 }
 
 const LIVE: AutonomyActionServices = {
@@ -85,7 +81,7 @@ async function runDelegation(
   projectId: string,
   taskId: string,
   services: AutonomyActionServices,
-): Promise<void> {
+): Promise<string | null> {
   const column = runColumnOf(claim);
   const stopRun = () => void services.abortTask(projectId, taskId).catch(() => undefined);
   context.signal.addEventListener("abort", stopRun, { once: true });
@@ -124,9 +120,10 @@ async function runDelegation(
           error: failure,
         });
       }
-      return;
+      return text;
     }
     await services.update(claim, column, { [column]: outcome.state, result: outcome.result });
+    return outcome.state === "failed" ? outcome.result : null;
   } finally {
     clearInterval(keepAlive);
     context.signal.removeEventListener("abort", stopRun);
@@ -147,7 +144,13 @@ export async function runAutonomyActionClaim(
   try {
     const running = claim[runColumnOf(claim)] === "running";
     if (running && claim.action?.type === "delegate" && projectId && taskId) {
-      await runDelegation(context, claim, projectId, taskId, services);
+      const ended = schedulerActivity.leaseClaimed(`autonomy-action:${claim.id}:${claim.claim_token}`, projectId);
+      let failureText: string | null = "";
+      try {
+        failureText = await runDelegation(context, claim, projectId, taskId, services);
+      } finally {
+        ended(failureText === "" ? translate("autonomy.actionInterrupted") : failureText);
+      }
     }
   } finally {
     if (projectId) services.tasksChanged(projectId);

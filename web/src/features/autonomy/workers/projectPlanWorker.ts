@@ -507,6 +507,7 @@ export async function runProjectPlanStep(context: WorkerContext, services: PlanS
           p_error: error,
         });
         if (accepted) announcePlanChanged(services, projectIdOf(claim));
+        return error;
       },
       projectIdOf,
     },

@@ -288,6 +288,7 @@ export async function runPendingTaskExecution(
           const settled = await orchestrate(context, claim, signal, services);
           signal.removeEventListener("abort", stopRun);
           await settle(claim, settled, services);
+          return settled.success ? null : settled.error;
         } finally {
           signal.removeEventListener("abort", stopRun);
         }

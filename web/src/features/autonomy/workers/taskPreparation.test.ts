@@ -152,6 +152,9 @@ describe("worker turns", () => {
     });
     await expect(resolve({ authenticated: false })).rejects.toThrow("Configura una CLI con supporto MCP");
     await expect(resolve({ auth: {} })).rejects.toThrow("Configura una CLI con supporto MCP");
+    // a provider that plays MCP itself (the built-in agent) needs no command-line tool
+    await expect(resolve({ auth: {}, capabilities: { mcp: true } })).resolves.toMatchObject({ provider: "p" });
+    await expect(resolve({ capabilities: { mcp: false } })).rejects.toThrow("Configura una CLI con supporto MCP");
     await expect(resolve({ models: [] })).rejects.toThrow("Il modello selezionato non è disponibile");
     await expect(resolve({}, false)).rejects.toThrow("Apri Plinthwick sul PC");
   });

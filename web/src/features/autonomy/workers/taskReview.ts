@@ -218,16 +218,19 @@ export async function runPendingTaskReview(context: WorkerContext, services: Rev
       work: async (claim, signal) => {
         try {
           await review(context, claim, signal, services);
+          return null;
         } catch (failure) {
+          const text = cutFailureText(
+            redactSecrets(agentErrorMessage(failure, translate("autonomy.reviewFailed"))),
+            FAILURE_LIMIT,
+          );
           await services.rpc("office_fail_task_phase", {
             p_task_id: claim.task_id,
             p_token: claim.claim_token,
             p_phase: "review",
-            p_error: cutFailureText(
-              redactSecrets(agentErrorMessage(failure, translate("autonomy.reviewFailed"))),
-              FAILURE_LIMIT,
-            ),
+            p_error: text,
           });
+          return text;
         }
       },
       projectIdOf: (claim) => claim.project_id,

@@ -5,10 +5,12 @@ import { useTranslate } from "@/platform/i18n/locale";
 import { Button, Switch } from "@/ui/kit";
 import type { AutopilotScope } from "../api/autopilotApi";
 import { useAutopilotStatus } from "../hooks/useAutopilotStatus";
+import { useSchedulerActivity } from "../hooks/useSchedulerActivity";
 import { useAutopilotSwitch } from "../hooks/useAutopilotSwitch";
 import { autonomyLevelOf } from "../model/rules";
 import { autopilotState, type AutopilotSchedule } from "../model/workWindow";
 import { AutopilotPermissions } from "./AutopilotPermissions";
+import { SchedulerActivityLine } from "./SchedulerActivityLine";
 
 const STATE_KEYS = {
   paused: "autopilot.statePaused",
@@ -81,12 +83,15 @@ function AutopilotDetails({
 }) {
   const t = useTranslate();
   const { schedule, status, loading, error } = useAutopilotStatus(scope);
+  const { running } = useSchedulerActivity();
   const level = autonomyLevelOf(rules);
+  const state = autopilotState(enabled, schedule, new Date());
+  // Working hours mean nothing while no scheduler of this window takes the work.
+  const stateKey =
+    !running && (state === "active" || state === "preparing") ? "autopilot.stateNotHere" : STATE_KEYS[state];
   return (
     <div className="flex flex-col gap-2 text-sm" data-testid="autopilot-details">
-      <p className="font-medium">
-        {loading ? t("autopilot.loading") : t(STATE_KEYS[autopilotState(enabled, schedule, new Date())])}
-      </p>
+      <p className="font-medium">{loading ? t("autopilot.loading") : t(stateKey)}</p>
       {status ? (
         <p className="text-xs text-muted-foreground">
           {[
@@ -104,6 +109,7 @@ function AutopilotDetails({
         </Link>
       </p>
       <p className="text-xs text-muted-foreground">{t("autopilot.desktopOnly")}</p>
+      {enabled ? <SchedulerActivityLine projectId={scope.projectId} /> : null}
       <p className="text-xs">{level === "custom" ? t("autopilot.customMode") : t(`autopilot.mode_${level}`)}</p>
       <AutopilotPermissions rules={rules} enabled={enabled} />
       {error ? (

@@ -1,12 +1,4 @@
-import {
-  useEffect,
-  useLayoutEffect,
-  useMemo,
-  useRef,
-  useState,
-  type PointerEvent as ReactPointerEvent,
-  type ReactNode,
-} from "react";
+import { useEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent, type ReactNode } from "react";
 import { Archive, ChevronDown, ChevronRight, GitBranch, GripVertical, List, Plus, Trash2 } from "lucide-react";
 import { formatElapsed } from "@/features/agents";
 import { NativeContextMenuHost, useNativeContextMenu, type ContextMenuAction } from "@/features/desktop-menus";
@@ -15,6 +7,7 @@ import { mergeClassNames } from "@/ui/mergeClassNames";
 import { useMediaQuery } from "@/ui/useMediaQuery";
 import type { ChartTask } from "../model/chartTasks";
 import { dateForLabel } from "../model/days";
+import { cellLabels, formatter, TimelineGridLines, TimelineHeader, TodayLine, useWidth } from "./TimelineParts";
 import {
   barFill,
   barGeometry,
@@ -31,7 +24,6 @@ import {
   timelineRange,
   type DragKind,
   type GanttViewMode,
-  type TierCell,
 } from "../model/timeline";
 
 export interface GanttChartProps {
@@ -111,45 +103,6 @@ function useHover() {
 
 const VIEW_LABELS: Record<GanttViewMode, string> = { day: "gantt.days", week: "gantt.weeks", month: "gantt.months" };
 const BAR_TEXT = "#3a4257";
-
-function useWidth(element: HTMLElement | null): number {
-  const [width, setWidth] = useState(0);
-  useLayoutEffect(() => {
-    if (!element) return;
-    setWidth(element.clientWidth);
-    if (typeof ResizeObserver === "undefined") return;
-    const observer = new ResizeObserver(() => setWidth(element.clientWidth));
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, [element]);
-  return width;
-}
-
-function formatter(locale: string, options: Intl.DateTimeFormatOptions) {
-  return new Intl.DateTimeFormat(locale, { ...options, timeZone: "UTC" });
-}
-
-function capitalised(text: string): string {
-  return text.charAt(0).toLocaleUpperCase() + text.slice(1);
-}
-
-function cellLabels(mode: GanttViewMode, locale: string) {
-  const monthYear = formatter(locale, { month: "long", year: "numeric" });
-  const day = formatter(locale, { day: "numeric" });
-  const weekday = formatter(locale, { weekday: "short" });
-  const dayMonth = formatter(locale, { day: "numeric", month: "short" });
-  const month = formatter(locale, { month: "short" });
-  const year = formatter(locale, { year: "numeric" });
-  return {
-    top: (cell: TierCell) => (mode === "month" ? year : monthYear).format(dateForLabel(cell.day)),
-    bottom: (cell: TierCell) => {
-      const date = dateForLabel(cell.day);
-      if (mode === "day") return `${day.format(date)} ${weekday.format(date)}`;
-      if (mode === "week") return dayMonth.format(date);
-      return capitalised(month.format(date));
-    },
-  };
-}
 
 /** The project chart: the task list on the left, the bars on a calendar on the right. */
 export function GanttChart(props: GanttChartProps) {
@@ -418,43 +371,9 @@ export function GanttChart(props: GanttChartProps) {
             </div>
           </div>
           <div className="relative shrink-0" style={{ width }} role="img" aria-label={t("gantt.timeline")}>
-            <div className="sticky top-0 z-10 border-b bg-background" style={{ height: G.headerHeight }}>
-              <div className="relative" style={{ height: G.topTierHeight }}>
-                {tiers.top.map((cell) => (
-                  <div
-                    key={cell.key}
-                    className="absolute truncate border-l px-1 text-xs font-medium"
-                    style={{ left: cell.left, width: cell.width, height: G.topTierHeight, lineHeight: "26px" }}
-                  >
-                    {capitalised(labels.top(cell))}
-                  </div>
-                ))}
-              </div>
-              <div className="relative" style={{ height: G.bottomTierHeight }}>
-                {tiers.bottom.map((cell) => (
-                  <div
-                    key={cell.key}
-                    className={mergeClassNames(
-                      "absolute truncate border-l border-t px-1 text-[11px] text-muted-foreground",
-                      cell.weekend && "bg-muted/60",
-                      cell.today && "font-semibold text-foreground",
-                    )}
-                    style={{ left: cell.left, width: cell.width, height: G.bottomTierHeight, lineHeight: "38px" }}
-                  >
-                    {labels.bottom(cell)}
-                  </div>
-                ))}
-              </div>
-            </div>
+            <TimelineHeader tiers={tiers} labels={labels} />
             <div className="relative" style={{ height: bodyHeight }}>
-              {tiers.bottom.map((cell) => (
-                <div
-                  key={cell.key}
-                  aria-hidden
-                  className={mergeClassNames("absolute top-0 border-l border-border/60", cell.weekend && "bg-muted/40")}
-                  style={{ left: cell.left, width: cell.width, height: bodyHeight }}
-                />
-              ))}
+              <TimelineGridLines cells={tiers.bottom} height={bodyHeight} />
               {rows.map((row, index) => (
                 <div
                   key={row.id}
@@ -466,14 +385,7 @@ export function GanttChart(props: GanttChartProps) {
                   style={{ top: index * G.rowHeight, height: G.rowHeight, width }}
                 />
               ))}
-              {todayX >= 0 && todayX <= width ? (
-                <div
-                  aria-hidden
-                  data-testid="gantt-today"
-                  className="absolute top-0 border-l-2 border-dashed border-primary/70"
-                  style={{ left: todayX, height: bodyHeight }}
-                />
-              ) : null}
+              <TodayLine x={todayX} width={width} height={bodyHeight} />
               <DependencyArrows rows={rows} rowIndex={rowIndex} spanOf={spanOf} range={range} perDay={perDay} />
               {rows.map((row, index) => {
                 const span = spanOf(row);

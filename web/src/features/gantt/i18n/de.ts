@@ -6,6 +6,10 @@ export const de: TextsOf<typeof it> = {
     saved: "Gespeichert",
   },
   gantt: {
+    summary: "Übersicht",
+    phases: "Phasen",
+    detailLevel: "Detail",
+    portfolioTitle: "Projekte",
     list: "Aufgaben",
     agentTime: "Agentenzeit:",
     loading: "Gantt wird geladen…",
@@ -28,6 +32,7 @@ export const de: TextsOf<typeof it> = {
     timeline: "Projektzeitleiste",
   },
   tasks: {
+    noneToShow: "Keine Aufgaben anzuzeigen.",
     saveErrorShort: "Speicherfehler",
     activityCreated: "Aktivität erstellt",
     subtaskCreated: "Unteraufgabe erstellt",

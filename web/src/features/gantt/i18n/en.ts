@@ -6,6 +6,10 @@ export const en: TextsOf<typeof it> = {
     saved: "Saved",
   },
   gantt: {
+    summary: "Summary",
+    phases: "Phases",
+    detailLevel: "Detail",
+    portfolioTitle: "Projects",
     list: "Tasks",
     agentTime: "Agent time:",
     loading: "Loading the Gantt…",
@@ -28,6 +32,7 @@ export const en: TextsOf<typeof it> = {
     timeline: "Project timeline",
   },
   tasks: {
+    noneToShow: "No tasks to show.",
     saveErrorShort: "Save error",
     activityCreated: "Activity created",
     subtaskCreated: "Subtask created",

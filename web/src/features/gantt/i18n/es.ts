@@ -6,6 +6,10 @@ export const es: TextsOf<typeof it> = {
     saved: "Guardado",
   },
   gantt: {
+    summary: "Resumen",
+    phases: "Fases",
+    detailLevel: "Detalle",
+    portfolioTitle: "Proyectos",
     list: "Tareas",
     agentTime: "Tiempo del agente:",
     loading: "Cargando el Gantt…",
@@ -28,6 +32,7 @@ export const es: TextsOf<typeof it> = {
     timeline: "Línea de tiempo del proyecto",
   },
   tasks: {
+    noneToShow: "No hay tareas que mostrar.",
     saveErrorShort: "Error al guardar",
     activityCreated: "Actividad creada",
     subtaskCreated: "Subtarea creada",

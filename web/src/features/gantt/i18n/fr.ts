@@ -6,6 +6,10 @@ export const fr: TextsOf<typeof it> = {
     saved: "Enregistré",
   },
   gantt: {
+    summary: "Résumé",
+    phases: "Phases",
+    detailLevel: "Détail",
+    portfolioTitle: "Projets",
     list: "Tâches",
     agentTime: "Temps agent :",
     loading: "Chargement du Gantt…",
@@ -28,6 +32,7 @@ export const fr: TextsOf<typeof it> = {
     timeline: "Chronologie du projet",
   },
   tasks: {
+    noneToShow: "Aucune tâche à afficher.",
     saveErrorShort: "Erreur d’enregistrement",
     activityCreated: "Activité créée",
     subtaskCreated: "Sous-tâche créée",

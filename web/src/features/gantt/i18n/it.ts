@@ -4,6 +4,10 @@ export const it = {
     saved: "Salvato",
   },
   gantt: {
+    summary: "Riepilogo",
+    phases: "Fasi",
+    detailLevel: "Dettaglio",
+    portfolioTitle: "Progetti",
     list: "Attività",
     agentTime: "Tempo agente:",
     loading: "Caricamento del Gantt…",
@@ -26,6 +30,7 @@ export const it = {
     timeline: "Timeline del progetto",
   },
   tasks: {
+    noneToShow: "Nessuna attività da mostrare.",
     saveErrorShort: "Errore di salvataggio",
     activityCreated: "Attività creata",
     subtaskCreated: "Sub-attività creata",

@@ -207,3 +207,28 @@ export function reorderTargetRow(pointerY: number, listTop: number, scrollTop: n
   const row = Math.floor((pointerY - listTop + scrollTop - GANTT_GEOMETRY.headerHeight) / GANTT_GEOMETRY.rowHeight);
   return Math.min(Math.max(row, 0), Math.max(rowCount - 1, 0));
 }
+
+/** The portfolio's days: fitted to the tasks and today, with no padding, snapped to whole weeks or months. */
+export function fittedRange(
+  spans: ReadonlyArray<{ start: string; end: string }>,
+  mode: GanttViewMode,
+  today: string,
+): TimelineRange {
+  let start = today;
+  let end = today;
+  for (const span of spans) {
+    start = earlierDay(start, span.start);
+    end = laterDay(end, span.end);
+  }
+  const latest = end;
+  if (mode === "week") {
+    start = startOfWeek(start);
+    end = endOfWeek(end);
+  } else if (mode === "month") {
+    start = startOfMonth(start);
+    end = endOfMonth(end);
+  }
+  if (mode !== "month" && spans.length > 0) end = earlierDay(end, endOfMonth(latest));
+  if (end < start) end = start;
+  return { start, end, totalDays: daysBetween(start, end) + 1 };
+}

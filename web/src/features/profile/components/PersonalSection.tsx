@@ -1,5 +1,6 @@
 import { useEffect, useState, type FormEvent } from "react";
 import { useAuth } from "@/features/auth";
+import { OfficeStyleBlock } from "@/features/office-style";
 import { ThemeSelect } from "@/features/theme";
 import { toast } from "@/features/toasts";
 import { useTranslate } from "@/platform/i18n/locale";
@@ -115,6 +116,9 @@ export function PersonalSection() {
             </Button>
           </div>
         </form>
+        <div className="mt-6">
+          <OfficeStyleBlock />
+        </div>
       </CardContent>
     </Card>
   );

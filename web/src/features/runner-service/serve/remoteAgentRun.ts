@@ -6,7 +6,7 @@ import type { GitUser } from "@/features/git";
 import { backendClient } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
 import type { AgentRunRequest } from "../requests/requestRows";
-import { pushRemoteRunBranch, takePushOutcomeMessage } from "./remoteRunPush";
+import { pushRemoteRunBranch, takePushOutcome } from "./remoteRunPush";
 
 export interface RemoteRunInfo {
   requestId: string;
@@ -120,5 +120,7 @@ export async function serveRemoteAgentRun(
       ),
   };
   const outcome = await withTaskLock(context.projectId, task.id, () => run(input));
-  return { outcome, summary: takePushOutcomeMessage(request.id), reason };
+  const push = takePushOutcome(request.id);
+  // Work the requester cannot fetch is not done for them: a failed or refused push fails the run.
+  return { outcome: push?.failed && outcome === "done" ? "failed" : outcome, summary: push?.message ?? null, reason };
 }

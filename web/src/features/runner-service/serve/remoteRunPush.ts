@@ -70,10 +70,10 @@ export async function pushRemoteRunBranch(args: RemoteRunPushArgs, folder: strin
   if (error) toast.error(`${args.projectName}: ${error}`);
 }
 
-/** The summary of the push that ended a remote run, taken once; null when none happened. */
-export function takePushOutcomeMessage(requestId: string): string | null {
+/** How the push that ended a remote run went: its summary and whether it failed; taken once, null when none happened. */
+export function takePushOutcome(requestId: string): { message: string; failed: boolean } | null {
   const outcome = pushOutcomes.get(requestId);
   if (!outcome) return null;
   pushOutcomes.delete(requestId);
-  return outcomeMessage(outcome);
+  return { message: outcomeMessage(outcome), failed: outcome.error !== null };
 }

@@ -1,3 +1,4 @@
+import { runNowInstruction } from "@/features/agent-runs";
 import { resolveProjectGitIdentity } from "@/features/git";
 import { projectLocalPaths } from "@/features/project-settings";
 import { normalizeColumnKey, type BoardColumnConfig } from "@/features/tasks";
@@ -79,7 +80,7 @@ export async function applyStatusColumnAgent(step: ColumnAgentStep, deps: QueueD
   const userId = step.userId ?? (await sessionUserId());
   if (!userId || !isAssignedForQueue(task, userId)) return;
   const context = await runContextFor(accountId, projectId, userId);
-  await runTaskInRunColumn(context, task, board.config, task.description?.trim() || task.name, deps);
+  await runTaskInRunColumn(context, task, board.config, runNowInstruction(), deps);
 }
 
 /**

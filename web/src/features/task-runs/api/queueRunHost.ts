@@ -1,8 +1,10 @@
 import { useEffect } from "react";
 import { agentRuntime } from "@/features/agent-runtime";
 import {
+  pushRemoteRunBranch,
   registerQueueRunHandler,
   registerRemoteTaskRun,
+  takePushOutcome,
   watchAgentRunRequest,
   type QueueRunHandler,
 } from "@/features/runner-service";
@@ -10,10 +12,10 @@ import { backendClient, dataOrThrow } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
 import { startProjectQueue } from "../model/projectQueue";
 import { parseDesktopQueueRun, serveDesktopQueueRun, type QueueProject } from "../model/queueRunServe";
-import type { RunOutcome, RunTaskRecord, TaskRunContext } from "../model/taskRun";
+import type { RunOutcome, RunTaskRecord, TaskRunContext, TaskRunDeps } from "../model/taskRun";
 import { EXECUTION_HEARTBEAT_MS, settleDesktopQueueRun } from "./runBackend";
 import { remoteTaskRun } from "./remoteTaskRun";
-import { abortTaskRun, interruptProjectQueue, taskRunDeps } from "./runServices";
+import { abortTaskRun, interruptProjectQueue, taskRunDeps, workInWorktree, type RemoteWork } from "./runServices";
 import { useStopRunsOnColumnLeave } from "./columnLeave";
 
 async function rpc<T>(name: string, args: Record<string, unknown>): Promise<T> {
@@ -61,8 +63,11 @@ export async function runClaimedQueueTask(
   const settle = (status: "completed" | "failed", message: string | null) =>
     rpc("settle_agent_run_request", { p_request_id: requestId, p_status: status, p_message: message });
   try {
-    const outcome = await work(requestId);
-    if (!cancelled) await settle(outcome === "done" ? "completed" : "failed", null);
+    const worked = await work(requestId);
+    // The requester reads how the branch left this computer; work that could not be pushed is not done for them.
+    const push = takePushOutcome(requestId);
+    const outcome: RunOutcome = push?.failed && worked === "done" ? "failed" : worked;
+    if (!cancelled) await settle(outcome === "done" ? "completed" : "failed", push?.message ?? null);
     return outcome;
   } catch (failure) {
     if (!cancelled) {
@@ -76,6 +81,28 @@ export async function runClaimedQueueTask(
   }
 }
 
+/** The push a queue-run task's git finish makes for the requester; none outside a queue run. */
+function queueRunPush(context: TaskRunContext, task: RunTaskRecord): RemoteWork | undefined {
+  const remote = context.remoteRun;
+  if (!context.desktopQueueRunId || !remote) return undefined;
+  return {
+    notice: "",
+    pushBranch: (folder, branch, notes) =>
+      pushRemoteRunBranch(
+        {
+          requestId: remote.requestId,
+          isolated: remote.isolated,
+          projectName: context.projectName,
+          taskId: task.id,
+          baseBranch: typeof task.git_base_branch === "string" ? task.git_base_branch : null,
+          ...notes,
+        },
+        folder,
+        branch,
+      ),
+  };
+}
+
 const serveQueueRun: QueueRunHandler = async (row, serving) => {
   const run = parseDesktopQueueRun(row as unknown as Record<string, unknown>);
   if (!run) return;
@@ -83,7 +110,10 @@ const serveQueueRun: QueueRunHandler = async (row, serving) => {
     await settleDesktopQueueRun(run.id, "failed", serving.refused).catch(() => undefined);
     return;
   }
-  const deps = { ...taskRunDeps(), runClaimed: runClaimedQueueTask };
+  // Each task's branch goes to origin for the requester, scanned first when the requester is a teammate.
+  const work: TaskRunDeps["work"] = (context, task, turns, message, board) =>
+    workInWorktree(context, task, turns, message, board, queueRunPush(context, task));
+  const deps = { ...taskRunDeps(), runClaimed: runClaimedQueueTask, work };
   const started: string[] = [];
   try {
     await serveDesktopQueueRun({

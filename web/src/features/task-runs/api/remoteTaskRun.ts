@@ -2,6 +2,7 @@
 // entering the run column (claim, worktree, agent turns, commit), with the
 // request's agent and instruction, its notice in the task chat and the push
 // of the committed branch the request asks for.
+import { runNowInstruction } from "@/features/agent-runs";
 import type { RemoteTaskRun, RemoteTaskRunInput } from "@/features/runner-service";
 import { normalizeColumnKey } from "@/features/tasks";
 import type { QueueDeps } from "../model/projectQueue";
@@ -42,7 +43,7 @@ export function remoteTaskRun(baseDeps: () => QueueDeps = taskRunDeps): RemoteTa
       // Placed in the run column: the request itself is the order to run now.
       const { config } = await base.loadBoard(context);
       const placed = { ...input.task, boardColumn: normalizeColumnKey(config.run), status: config.run ?? "" };
-      const message = input.message.trim() || base.startInstruction(placed);
+      const message = input.message.trim() || runNowInstruction();
       return await runTask(context, placed, message, { agentId: input.agentId, interactive: false }, deps);
     } finally {
       input.signal.removeEventListener("abort", stop);

@@ -2,6 +2,7 @@ import {
   projectTurnServices,
   runAgentWork,
   sequenceTurnRunner,
+  startInstruction,
   taskChatOf,
   type AgentTurnEntry,
   type ProjectRunContext,
@@ -126,7 +127,25 @@ async function senderOf(userId: string): Promise<MessageSender> {
   return data ?? { id: userId, full_name: null, email: null, avatar: null };
 }
 
-function turnContext(context: TaskRunContext, sender: MessageSender): ProjectRunContext {
+/**
+ * The project turn context of a run. A remote request is recorded as its
+ * requester's; only another member's request is an isolated teammate's run,
+ * the same user's other computer keeps the user's own rules and logins.
+ */
+async function turnContextOf(context: TaskRunContext): Promise<ProjectRunContext> {
+  const remote = context.remoteRun ?? null;
+  const [sender, requester] = await Promise.all([
+    senderOf(context.userId),
+    remote && remote.requesterId !== context.userId ? senderOf(remote.requesterId) : null,
+  ]);
+  return turnContext(context, sender, remote ? { requester: requester ?? sender, isolated: remote.isolated } : null);
+}
+
+function turnContext(
+  context: TaskRunContext,
+  sender: MessageSender,
+  remoteRun: ProjectRunContext["remoteRun"],
+): ProjectRunContext {
   return {
     accountId: context.accountId,
     userId: context.userId,
@@ -135,13 +154,13 @@ function turnContext(context: TaskRunContext, sender: MessageSender): ProjectRun
     projectDescription: context.projectDescription,
     localPath: context.localPath ?? null,
     sender,
-    remoteRun: context.remoteRun ? { requester: null } : null,
+    remoteRun,
   };
 }
 
 /** The project turn context of a run, with the signed-in person as the sender. */
 export async function runContextOf(context: TaskRunContext): Promise<ProjectRunContext> {
-  return turnContext(context, await senderOf(context.userId));
+  return turnContextOf(context);
 }
 
 async function watchedComments(context: TaskRunContext, taskId: string): Promise<WatchedComment[]> {
@@ -160,7 +179,7 @@ export type RunNotes = {
   postAssistantMessage: (text: string, metadata?: object) => Promise<void>;
 };
 
-/** What a teammate's request adds to the work: its notice in the task chat and the push of the branch. */
+/** What a request from elsewhere adds to the work: its notice in the task chat (none when empty) and the push of the branch. */
 export type RemoteWork = {
   notice: string;
   pushBranch: (folder: string, branch: string, notes: RunNotes) => Promise<void>;
@@ -177,7 +196,7 @@ export async function workInWorktree(
 ): Promise<void> {
   const git = await loadGitSettings(context.projectId);
   const chatId = await taskChatId(context, task);
-  const runContext = turnContext(context, await senderOf(context.userId));
+  const runContext = await turnContextOf(context);
   const services = projectTurnServices(
     runContext,
     { taskId: task.id, mode: "agent" },
@@ -195,7 +214,7 @@ export async function workInWorktree(
       await saveAiMessage({ chatId, role: "assistant", content: text, metadata: metadata ? { ...metadata } : null });
     },
   };
-  if (remote) await notes.postAssistantMessage(remote.notice);
+  if (remote?.notice) await notes.postAssistantMessage(remote.notice);
   const adapter = createTaskGitAdapter({
     context: {
       accountId: context.accountId,
@@ -271,7 +290,7 @@ export async function askInTaskChat(
   message: string,
 ): Promise<void> {
   const chatId = await taskChatId(context, task);
-  const runContext = turnContext(context, await senderOf(context.userId));
+  const runContext = await turnContextOf(context);
   const services = projectTurnServices(runContext, { taskId: task.id, mode: "ask" }, { prototypes: linkedPrototypes });
   const cwd = context.localPath ?? null;
   await runAskTurn({ projectId: context.projectId, sessionKey: `${chatId}:ask`, agentName: turns[0]?.name }, () =>
@@ -465,7 +484,7 @@ export function taskRunDeps(): QueueDeps {
       withProjectLock,
       stop: (projectId) => agentRuntime.stopQueueState(projectId),
     },
-    startInstruction: (task) => task.description?.trim() || task.name,
+    startInstruction: (task) => startInstruction(task.description),
   };
 }
 

@@ -1,9 +1,12 @@
 import "./layout.css";
 import { Suspense, useEffect, useRef, useState, type ReactNode } from "react";
 import { useLocation, useNavigate, useOutlet } from "react-router";
+import { TobbinAssistantProvider } from "@/features/assistant";
 import { useAuth } from "@/features/auth";
 import { BoardDropOverlay, preloadProjectBoard, WorkspaceBoardPage } from "@/features/board";
+import { PortfolioGanttPage } from "@/features/gantt";
 import { PersonaChatRequests } from "@/features/persona";
+import { MyTasksPage } from "@/features/planning";
 import { ProjectPageShell, type ProjectView } from "@/features/projects";
 import { PlaceholderPage } from "@/ui/layout/PlaceholderPage";
 import { afterFrameIdle } from "@/ui/lazy/afterFrameIdle";
@@ -54,30 +57,32 @@ export function WorkspaceLayout() {
   }, []);
 
   return (
-    <div className="workspace-root h-dvh">
-      <BoardDropOverlay />
-      <PersonaChatRequests />
-      <WorkspaceHeader wide={wide} workPath={workPath} />
-      {wide ? (
-        <>
-          <OfficeBackdrop blurred={size !== null} />
-          <div data-testid="desktop-work-root">
-            <PageOverlay size={size} onBackdrop={() => navigate("/dashboard")}>
-              <WorkArea pathname={pathname} visible={size === "work"} />
-              {size === "full" || size === "wide" ? <KeptPage page={outlet} /> : <KeptPage page={null} closing />}
-            </PageOverlay>
-          </div>
-        </>
-      ) : (
-        <main className="flex-1 overflow-auto px-4 py-4">
-          {isNarrowPagePath(pathname) && pathname !== "/dashboard" ? (
-            <Suspense fallback={null}>{outlet}</Suspense>
-          ) : (
-            <MobileWorkRoot />
-          )}
-        </main>
-      )}
-    </div>
+    <TobbinAssistantProvider>
+      <div className="workspace-root h-dvh">
+        <BoardDropOverlay />
+        <PersonaChatRequests />
+        <WorkspaceHeader wide={wide} workPath={workPath} />
+        {wide ? (
+          <>
+            <OfficeBackdrop blurred={size !== null} />
+            <div data-testid="desktop-work-root">
+              <PageOverlay size={size} onBackdrop={() => navigate("/dashboard")}>
+                <WorkArea pathname={pathname} visible={size === "work"} />
+                {size === "full" || size === "wide" ? <KeptPage page={outlet} /> : <KeptPage page={null} closing />}
+              </PageOverlay>
+            </div>
+          </>
+        ) : (
+          <main className="flex-1 overflow-auto px-4 py-4">
+            {isNarrowPagePath(pathname) && pathname !== "/dashboard" ? (
+              <Suspense fallback={null}>{outlet}</Suspense>
+            ) : (
+              <MobileWorkRoot />
+            )}
+          </main>
+        )}
+      </div>
+    </TobbinAssistantProvider>
   );
 }
 
@@ -108,7 +113,9 @@ function OfficeBackdrop({ blurred }: { blurred: boolean }) {
 function MobileWorkRoot() {
   return (
     <div data-testid="mobile-work-root">
-      <PlaceholderPage titleKey="nav.myTasks" />
+      <Suspense fallback={null}>
+        <MyTasksPage />
+      </Suspense>
     </div>
   );
 }
@@ -165,8 +172,10 @@ function WorkArea({ pathname, visible }: { pathname: string; visible: boolean })
   return (
     <div hidden={!visible} className="h-full">
       {ganttMounted ? (
-        <div hidden={pathname !== "/gantt"} data-testid="global-gantt">
-          <PlaceholderPage titleKey="nav.gantt" />
+        <div hidden={pathname !== "/gantt"} className="h-full" data-testid="global-gantt">
+          <Suspense fallback={null}>
+            <PortfolioGanttPage />
+          </Suspense>
         </div>
       ) : null}
       {boardMounted ? (

@@ -1,0 +1,346 @@
+// Autopilot on real parts: the real backend, the agent host with its
+// deterministic agent playing the persona, the builder and the tester, and a
+// real git repository. A project with autopilot on and a task in the queue
+// column goes by itself through preparation (a checklist), execution in the
+// task's worktree (a commit on its branch), the tester's review on a clean
+// worktree (a report that ticks the criteria) and a lesson learnt from it.
+// Then two computers of the same user: while one holds a lease nobody else
+// gets it; once that computer is gone and its lease lapses, the other
+// takes the work over and finishes it.
+import assert from "node:assert/strict";
+import path from "node:path";
+import { writeFile } from "node:fs/promises";
+import { execFileSync } from "node:child_process";
+import { after, before, describe, it } from "node:test";
+import { fileURLToPath } from "node:url";
+import { backendSettings, newPerson as person } from "./backend.mjs";
+import { startBrowser } from "./harness.mjs";
+import { serveWithAgentHost } from "./hostRoad.mjs";
+import { scratchRepository } from "./scratchRepo.mjs";
+import { eventually } from "./waitFor.mjs";
+
+const E2E_DIR = path.dirname(fileURLToPath(import.meta.url));
+const NOTE = "Note scritte da Autopilot\n";
+const SLOW_MS = 8_000;
+
+const checklistAnswer = { json: { checklist: ["Il file note.txt contiene le note di Autopilot"] } };
+const SCRIPT = {
+  defaultProvider: "scripted",
+  scripted: {
+    turns: [
+      {
+        match: '"suppliedLessons"',
+        steps: [
+          {
+            final: {
+              json: {
+                lessons: [
+                  {
+                    title: "Rileggi i file prodotti",
+                    situation: "Quando un task consegna un file di testo",
+                    content: "Dopo averlo scritto rileggi il file dal worktree pulito prima della revisione",
+                    tags: ["file", "verifica"],
+                    kind: "lesson",
+                    checkIds: ["{{input.report.checks.0.id}}"],
+                    supportingLessonIds: [],
+                  },
+                ],
+              },
+            },
+          },
+        ],
+      },
+      {
+        match: '"repository"',
+        steps: [
+          { tool: "read", args: { path: "note.txt" } },
+          {
+            final: {
+              json: {
+                summary: "note.txt letto nel worktree del task",
+                checks: {
+                  $each: "input.task.review_checklist",
+                  $as: {
+                    id: "{{item.id}}",
+                    status: "passed",
+                    coverage: "complete",
+                    limitations: [],
+                    evidence: "read note.txt: contiene le note di Autopilot",
+                  },
+                },
+                manualMigrations: [],
+              },
+            },
+          },
+        ],
+      },
+      {
+        match: '"developers"',
+        steps: [
+          {
+            final: {
+              json: {
+                decision: "execute",
+                agentId: "{{input.developers.0.id}}",
+                instruction: "Scrivi note.txt con le note di Autopilot.",
+                reason: "Il Costruttore scrive le note richieste.",
+              },
+            },
+          },
+        ],
+      },
+      {
+        match: "Incarico di Tobbin",
+        steps: [{ tool: "write_file", args: { path: "note.txt", content: NOTE } }, { final: "Note scritte." }],
+      },
+      { match: "Lenta", steps: [{ sleep: SLOW_MS }, { final: checklistAnswer }] },
+      { match: '"comments"', steps: [{ final: checklistAnswer }] },
+    ],
+  },
+};
+
+let served;
+let repo;
+let place;
+const computers = [];
+
+function operatorPatch(table, filter, values) {
+  const key = process.env.PLINTHWICK_SERVICE_KEY;
+  return fetch(`${backendSettings().url}/rest/v1/${table}?${filter}`, {
+    method: "PATCH",
+    headers: { apikey: key, Authorization: `Bearer ${key}`, "Content-Type": "application/json" },
+    body: JSON.stringify(values),
+  }).then((response) => assert.ok(response.ok, `${table} patched`));
+}
+
+async function newTask(name) {
+  const { rest } = place.ada;
+  const task = await rest.rpc("create_task_atomic", {
+    p_account_id: place.accountId,
+    p_project_id: place.projectId,
+    p_task_id: null,
+    p_task_data: { name, description: `Scrivi le note del progetto (${name})`, status: "da_fare" },
+  });
+  const id = task.id ?? task;
+  await rest.rpc("set_task_agents", { p_account_id: place.accountId, p_task_id: id, p_agent_ids: [place.builderId] });
+  return id;
+}
+
+const taskRow = async (id) =>
+  (
+    await place.ada.rest.select(
+      "tasks",
+      `select=status,review_checklist,git_branch,git_head_commit&id=eq.${encodeURIComponent(id)}`,
+    )
+  )[0];
+const reviewRow = async (id) =>
+  (await place.ada.rest.select("office_task_reviews", `select=*&task_id=eq.${encodeURIComponent(id)}`))[0];
+
+/** Waits as `eventually` does; a failure names what the computers' schedulers were doing. */
+async function awaitOn(read, check, label, timeoutMs) {
+  try {
+    return await eventually(read, check, label, timeoutMs);
+  } catch (failure) {
+    const seen = await Promise.all(computers.map((computer) => computer.activity().catch(() => "closed")));
+    failure.message += `\nschedulers: ${JSON.stringify(seen)}`;
+    throw failure;
+  }
+}
+
+async function openComputer(folder) {
+  const browser = await startBrowser();
+  const page = await browser.context.newPage();
+  if (process.env.AUTOPILOT_E2E_DEBUG) {
+    page.on("console", (message) => console.error(`[page] ${message.text()}`));
+    page.on("pageerror", (error) => console.error(`[page error] ${error.message}`));
+  }
+  const params = new URLSearchParams({
+    email: place.ada.email,
+    password: place.ada.password,
+    project: place.projectId,
+    folder,
+  });
+  await page.goto(`${served.pageUrl}?${params}`);
+  await page.getByTestId("user").filter({ hasText: /\S/ }).waitFor({ timeout: 30_000 });
+  const computer = {
+    browser,
+    page,
+    activity: async () => JSON.parse(await page.getByTestId("activity").innerText()),
+  };
+  computers.push(computer);
+  return computer;
+}
+
+before(async () => {
+  const backend = backendSettings();
+  process.env.VITE_PLINTHWICK_BACKEND_URL = backend.url;
+  process.env.VITE_PLINTHWICK_PUBLISHABLE_KEY = backend.publishableKey;
+  repo = await scratchRepository("plinthwick-autopilot-repo-");
+  await writeFile(path.join(repo.dir, "README.md"), "Sito\n");
+  repo.git("add", ".");
+  repo.git("commit", "-q", "-m", "Inizio");
+
+  const ada = await person("ada");
+  const accountId = ada.account.id;
+  const projectId = await ada.rest.rpc("create_project", {
+    project_name: "Sito",
+    project_description: null,
+    p_expected_account_id: accountId,
+  });
+  await fetch(`${backend.url}/rest/v1/projects?id=eq.${projectId}`, {
+    method: "PATCH",
+    headers: ada.rest.headers,
+    body: JSON.stringify({ git_enabled: true, git_primary_branch: "main" }),
+  }).then((response) => assert.ok(response.ok, "git is on for the project"));
+  await ada.rest.rpc("configure_tobbin_member", {
+    p_account_id: accountId,
+    p_provider: "scripted",
+    p_model: "scripted",
+    p_description: null,
+    p_capability_profile: null,
+    p_quality_review_max_corrections: 0,
+  });
+  const agent = (name) =>
+    ada.rest.rpc("create_account_agent", {
+      p_account_id: accountId,
+      p_draft: { name, provider: "scripted", model: "scripted" },
+    });
+  const builder = await agent("Costruttore");
+  const tester = await agent("Verificatore");
+  await fetch(`${backend.url}/rest/v1/office_autonomy_rules`, {
+    method: "POST",
+    headers: ada.rest.headers,
+    body: JSON.stringify({
+      account_id: accountId,
+      user_id: ada.id,
+      project_id: projectId,
+      enabled: true,
+      tester_agent_id: tester.id,
+    }),
+  }).then(async (response) => assert.ok(response.ok, `autopilot is on: ${await response.text()}`));
+  place = { ada, accountId, projectId, builderId: builder.id, testerId: tester.id };
+
+  served = await serveWithAgentHost({
+    pageDir: path.join(E2E_DIR, "autopilot-road"),
+    hostSettings: SCRIPT,
+    prefix: "plinthwick-autopilot-",
+  });
+});
+
+after(async () => {
+  for (const computer of computers) await computer.browser.close().catch(() => undefined);
+  await served?.stop();
+  await repo?.remove();
+});
+
+describe("autopilot on a project", () => {
+  it("takes a queued task through preparation, execution, the tester's review and a lesson by itself", async () => {
+    const taskId = await newTask("Note");
+    const computer = await openComputer(repo.dir);
+
+    const prepared = await awaitOn(
+      () => taskRow(taskId),
+      (task) => Array.isArray(task.review_checklist) && task.review_checklist.length === 1,
+      "the persona wrote the checklist",
+      60_000,
+    );
+    assert.equal(prepared.review_checklist[0].text, "Il file note.txt contiene le note di Autopilot");
+    assert.equal(prepared.review_checklist[0].checked, false);
+
+    const executed = await awaitOn(
+      () => taskRow(taskId),
+      (task) => Boolean(task.git_head_commit) && task.status === "revisione",
+      "the builder's work was committed on the task's branch and the card went to review",
+      90_000,
+    );
+    assert.match(executed.git_branch, /\S/);
+    assert.equal(repo.git("show", `${executed.git_head_commit}:note.txt`) + "\n", NOTE);
+    assert.equal(repo.git("rev-parse", executed.git_branch), executed.git_head_commit);
+
+    const reviewed = await awaitOn(
+      () => reviewRow(taskId),
+      (row) => row?.status === "passed",
+      "the tester's report was applied",
+      90_000,
+    );
+    assert.deepEqual(
+      reviewed.report.checks.map((check) => [check.id, check.status]),
+      [[prepared.review_checklist[0].id, "passed"]],
+    );
+    assert.ok(reviewed.report.observations.some((entry) => entry.toolName === "read" && entry.outcome === "success"));
+    assert.equal((await taskRow(taskId)).review_checklist[0].checked, true, "the passed criterion is ticked");
+
+    const [lesson] = await awaitOn(
+      () => place.ada.rest.select("project_lessons", `select=*&source_task_id=eq.${taskId}`),
+      (rows) => rows.length === 1,
+      "a lesson was learnt from the review",
+      60_000,
+    );
+    assert.deepEqual(
+      [lesson.title, lesson.status, lesson.tags],
+      ["Rileggi i file prodotti", "proposed", ["file", "verifica"]],
+    );
+    assert.equal(lesson.evidence, "read note.txt: contiene le note di Autopilot");
+
+    const activity = await computer.activity();
+    assert.equal(activity.running, true);
+    assert.equal(activity.error, null);
+    assert.equal((await computer.page.getByTestId("mission-error").innerText()).trim(), "");
+  });
+
+  it("hands a lease to one computer at a time, and a lapsed one to the next", async () => {
+    const [first] = computers;
+    const otherFolder = `${repo.dir}-b`;
+    execFileSync("git", ["clone", "-q", repo.dir, otherFolder]);
+    const second = await openComputer(otherFolder);
+    const taskId = await newTask("Lenta");
+    // Whoever claims it first holds it while the persona takes its time.
+    await first.page.evaluate(() => window.dispatchEvent(new Event("plinthwick-tasks-changed")));
+    const holder = await awaitOn(
+      async () => {
+        for (const computer of [first, second]) {
+          const { current } = await computer.activity();
+          if (current?.kind === "task-preparation" && current.unitId === taskId) return computer;
+        }
+        return null;
+      },
+      Boolean,
+      "one computer holds the preparation",
+      30_000,
+    );
+    const other = holder === first ? second : first;
+    const leased = await reviewRow(taskId);
+    assert.equal(leased.phase, "preparation");
+    assert.equal(
+      await place.ada.rest.rpc("office_claim_task_preparation", { p_account_id: place.accountId }),
+      null,
+      "nobody else gets the held lease",
+    );
+    await other.page.evaluate(() => window.dispatchEvent(new Event("plinthwick-tasks-changed")));
+    await new Promise((resolve) => setTimeout(resolve, 1_000));
+    assert.notEqual((await other.activity()).current?.unitId, taskId, "the other computer works on something else");
+
+    // The holder is gone before it finished; once its lease has lapsed the other takes the task over.
+    await holder.browser.close();
+    computers.splice(computers.indexOf(holder), 1);
+    await operatorPatch("office_task_reviews", `task_id=eq.${taskId}`, {
+      claimed_at: new Date(Date.now() - 5 * 60_000).toISOString(),
+    });
+    await other.page.evaluate(() => window.dispatchEvent(new Event("plinthwick-tasks-changed")));
+    const taken = await awaitOn(
+      () => other.activity(),
+      (activity) => activity.current?.unitId === taskId || activity.last?.unitId === taskId,
+      "the other computer took the lapsed lease",
+      30_000,
+    );
+    assert.equal((taken.current ?? taken.last).kind, "task-preparation");
+    const row = await reviewRow(taskId);
+    assert.notEqual(row.claim_token, leased.claim_token, "a new token was handed out");
+    await awaitOn(
+      () => taskRow(taskId),
+      (task) => Array.isArray(task.review_checklist) && task.review_checklist.length === 1,
+      "the other computer finished the preparation",
+      30_000,
+    );
+  });
+});

@@ -1,0 +1,74 @@
+// One computer of a signed-in user, as the desktop application's workspace
+// runs it (?email=&password=&project=&folder=): the assistant provider with
+// its autonomy scheduler and learning loop, the native commands the agent
+// host serves through the stand-in shell, and what the scheduler is doing
+// written out for the end-to-end test.
+import { createRoot } from "react-dom/client";
+import { useEffect, useState } from "react";
+import { BrowserRouter } from "react-router";
+import { TobbinAssistantProvider, useTobbinAssistant } from "@/features/assistant";
+import { AuthProvider } from "@/features/auth";
+import { useSchedulerActivity } from "@/features/autopilot";
+import { projectLocalPaths } from "@/features/projects";
+import { backendClient } from "@/platform/backend";
+import { writePersistedSetting } from "@/platform/store/persistedSetting";
+import { loadPersistentStore } from "@/platform/store/persistentStore";
+import { postAgentHost } from "@/platform/shell/agentHost";
+import { inMemoryStore, installStandInShell, standInPromptStream } from "../standInShell";
+
+const query = new URLSearchParams(window.location.search);
+const place = Object.fromEntries(["email", "password", "project", "folder"].map((key) => [key, query.get(key) ?? ""]));
+
+installStandInShell({
+  ...inMemoryStore(),
+  // Commands the native side forwards to the agent host under their camel-case names.
+  pi_catalog: () => postAgentHost("catalog", {}),
+  pi_list_global_skills: () => postAgentHost("listGlobalSkills", {}),
+  // The folders this page was given exist: the test made them.
+  available_project_directories: ({ paths }) =>
+    (paths as [string, string][]).filter(([, folder]) => folder === place.folder).map(([id]) => id),
+});
+standInPromptStream();
+
+function Activity() {
+  const activity = useSchedulerActivity();
+  const { missionError } = useTobbinAssistant();
+  return (
+    <>
+      <pre data-testid="activity">{JSON.stringify(activity)}</pre>
+      <p data-testid="mission-error">{missionError ?? ""}</p>
+    </>
+  );
+}
+
+function AutopilotPage() {
+  const [userId, setUserId] = useState<string | null>(null);
+  const [failure, setFailure] = useState("");
+  useEffect(() => {
+    backendClient.auth
+      .signInWithPassword({ email: place.email, password: place.password })
+      .then(async ({ data, error }) => {
+        if (error) throw new Error(error.message);
+        await writePersistedSetting(projectLocalPaths, { [place.project]: place.folder }, data.user.id);
+        setUserId(data.user.id);
+      })
+      .catch((error: unknown) => setFailure(error instanceof Error ? error.message : String(error)));
+  }, []);
+  return (
+    <main>
+      {failure ? <p role="alert">{failure}</p> : null}
+      <p data-testid="user">{userId ?? ""}</p>
+      {userId ? (
+        <BrowserRouter>
+          <AuthProvider>
+            <TobbinAssistantProvider>
+              <Activity />
+            </TobbinAssistantProvider>
+          </AuthProvider>
+        </BrowserRouter>
+      ) : null}
+    </main>
+  );
+}
+
+void loadPersistentStore().then(() => createRoot(document.getElementById("root")!).render(<AutopilotPage />));
