@@ -20,6 +20,7 @@
 #include "ipc/errors.hpp"
 #include "shell/folder_dialog.hpp"
 #include "shell/media_commands.hpp"
+#include "shell/origin.hpp"
 #include "store/store_commands.hpp"
 #include "terminal/terminal_commands.hpp"
 
@@ -132,6 +133,22 @@ void Application::restore_main_desktop_window() {
         shell_->show("main");
         shell_->focus("main");
     });
+}
+
+void Application::open_app_link(const std::string& link) {
+    auto path = shell::app_link_path(link);
+    if (path) {
+        shell::post_to_main([this, path = *path] {
+            if (shell_->has_window("main")) {
+                shell_->emit_to("main", events::app_link, Json{{"path", path}});
+                return;
+            }
+            shell::WindowConfig config = context_.main_window;
+            config.url = shell::app_url_for_path(path);
+            (void)shell_->create_window(config);
+        });
+    }
+    restore_main_desktop_window();
 }
 
 // A destroyed web view fires no page-hide, so the page never says goodbye:

@@ -55,6 +55,10 @@ public:
     std::expected<void, std::string> setup();
 
     void restore_main_desktop_window();
+    // A link of the application's own scheme the desktop handed over (from
+    // a mail, a browser): the main window comes forward and its page opens
+    // the link's path. Anything but such a link only restores the window.
+    void open_app_link(const std::string& link);
     // Test builds: WebKit's stand-in camera and microphone, which this
     // computer's status then answers for.
     void use_mock_capture_devices();

@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/app_config.hpp"
 #include "app/application.hpp"
 #include "common/app_paths.hpp"
+#include "shell/origin.hpp"
 #include "shell/single_instance.hpp"
 
 namespace plinthwick::app {
@@ -63,11 +65,20 @@ AppContext produce_context(std::span<const shell::EmbeddedAsset> (*assets)()) {
     return std::move(*job.context);
 }
 
-// 2. A later launch hands over to the running instance and ends here.
-shell::SingleInstance guard_single_instance() {
+// The link of the application's own scheme the launch was asked to open
+// (the desktop entry passes it as the only argument), or empty.
+std::string launch_link(std::span<char*> args) {
+    for (const char* arg : args) {
+        if (arg && shell::app_link_path(arg)) return arg;
+    }
+    return {};
+}
+
+// 2. A later launch hands over to the running instance, with its link, and ends here.
+shell::SingleInstance guard_single_instance(const std::string& link) {
     auto dir = shell::SingleInstance::default_dir();
     if (!dir) fatal(dir.error());
-    auto instance = shell::SingleInstance::acquire(*dir);
+    auto instance = shell::SingleInstance::acquire(*dir, link);
     if (!instance) fatal("single instance: " + instance.error());
     if (instance->role() == shell::SingleInstance::Role::HandedOver) std::exit(0);
     return std::move(*instance);
@@ -75,10 +86,11 @@ shell::SingleInstance guard_single_instance() {
 
 }  // namespace
 
-void run(std::span<const shell::EmbeddedAsset> (*assets)(), void (*started)(Application&)) {
+void run(std::span<char*> args, std::span<const shell::EmbeddedAsset> (*assets)(), void (*started)(Application&)) {
     // 1. Shell defaults: X11, so window placement and always-on-top work.
     gdk_set_allowed_backends("x11");
-    auto instance = guard_single_instance();
+    const std::string link = launch_link(args);
+    auto instance = guard_single_instance(link);
     // 3. The folder dialog is the shell's FolderDialog, handed to
     // pick_directory when the application binds its commands. 4. The
     // notification facility is not built yet. 5. The managed state (agent
@@ -91,6 +103,8 @@ void run(std::span<const shell::EmbeddedAsset> (*assets)(), void (*started)(Appl
     // Process-lifetime state: never destroyed, so that exiting never waits for
     // a task still blocked inside a command.
     static AppContext& context = *new AppContext(produce_context(assets));
+    // Started by a link: the main window's first page is the link's.
+    if (auto path = shell::app_link_path(link)) context.main_window.url = shell::app_url_for_path(*path);
 
     // 8. Build the application.
     if (!gtk_init_check(nullptr, nullptr)) {
@@ -101,7 +115,8 @@ void run(std::span<const shell::EmbeddedAsset> (*assets)(), void (*started)(Appl
     g_unix_fd_add(
         instance.listen_fd(), G_IO_IN,
         +[](gint, GIOCondition, gpointer data) -> gboolean {
-            static_cast<shell::SingleInstance*>(data)->serve_one([] { application.restore_main_desktop_window(); });
+            static_cast<shell::SingleInstance*>(data)->serve_one(
+                [](const std::string& link) { application.open_app_link(link); });
             return G_SOURCE_CONTINUE;
         },
         &instance);

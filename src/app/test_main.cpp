@@ -4,6 +4,7 @@
 #include "app/run.hpp"
 #include "app/test_control.hpp"
 
-int main() {
-    plinthwick::app::run(plinthwick::app::embedded_assets, plinthwick::app::start_test_control_if_asked);
+int main(int argc, char** argv) {
+    plinthwick::app::run({argv + 1, static_cast<std::size_t>(argc - 1)}, plinthwick::app::embedded_assets,
+                         plinthwick::app::start_test_control_if_asked);
 }

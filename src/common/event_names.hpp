@@ -26,6 +26,8 @@ inline constexpr std::string_view terminal_data = "terminal-data";
 inline constexpr std::string_view terminal_exit = "terminal-exit";
 // A progress line of a tool installation: {tool, line}.
 inline constexpr std::string_view desktop_env_log = "desktop-env-log";
+// A link of the application's own scheme opened on the desktop: {path}.
+inline constexpr std::string_view app_link = "app-link";
 
 struct EventName {
     std::string_view constant;  // as the TypeScript module names it
@@ -42,6 +44,7 @@ inline constexpr std::array all = {
     EventName{"terminalData", terminal_data},
     EventName{"terminalExit", terminal_exit},
     EventName{"desktopEnvLog", desktop_env_log},
+    EventName{"appLink", app_link},
 };
 
 }  // namespace plinthwick::events

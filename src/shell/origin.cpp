@@ -30,6 +30,14 @@ std::string app_url_for_path(std::string_view path) {
     return std::string(app_origin) + std::string(path);
 }
 
+std::optional<std::string> app_link_path(std::string_view uri) {
+    if (!is_app_origin(uri)) return std::nullopt;
+    std::string path(uri.substr(app_origin.size()));
+    if (path.empty() || path.front() != '/') path.insert(0, "/");
+    if (app_url_for_path(path).empty()) return std::nullopt;
+    return path;
+}
+
 NavigationVerdict judge_navigation(std::string_view uri) {
     if (is_app_origin(uri)) return NavigationVerdict::Allow;
     if (uri == "about:blank" || uri == "about:srcdoc" || starts_with_ci(uri, "blob:plinthwick://app/") ||

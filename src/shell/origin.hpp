@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,11 @@ bool is_app_origin(std::string_view uri);
 // "plinthwick://app" + path for a path of the application ("/board-window?x=1").
 // Empty when the argument is not such a path (a full URL, "//host", empty).
 std::string app_url_for_path(std::string_view path);
+
+// The in-app path ("/accept-invite?token=x") of a link of the application's
+// own scheme that the desktop handed to it (from a mail, a browser); nullopt
+// for anything else. A bare origin is the start page "/".
+std::optional<std::string> app_link_path(std::string_view uri);
 
 // What a window may do with a navigation request.
 enum class NavigationVerdict {

@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <span>
+#include <string_view>
 #include <thread>
 
 namespace plinthwick::shell {
@@ -20,7 +22,9 @@ namespace {
 
 constexpr const char* lock_name = "plinthwick-office.lock";
 constexpr const char* socket_name = "plinthwick-office.sock";
-constexpr const char* restore_request = "restore\n";
+// "restore\n", or "restore <link>\n" when the later launch was given a link.
+constexpr std::string_view restore_request = "restore";
+constexpr std::size_t longest_request = 16 * 1024;
 constexpr const char* acknowledgement = "ok\n";
 
 std::string system_error(const std::string& what) {
@@ -75,8 +79,22 @@ bool read_message(int fd, std::span<char> text) {
     return got && *got > 0;
 }
 
+// One line, read until its '\n' (dropped) or the peer stops: nullopt when it
+// is longer than `limit` or nothing came.
+std::optional<std::string> read_line(int fd, std::size_t limit) {
+    std::string line;
+    char chunk[1024];
+    while (line.size() <= limit) {
+        auto got = read_some(fd, chunk);
+        if (!got || *got == 0) break;
+        line.append(chunk, *got);
+        if (auto end = line.find('\n'); end != std::string::npos) return line.substr(0, end);
+    }
+    return line.empty() || line.size() > limit ? std::nullopt : std::optional(line);
+}
+
 // The running instance may hold the lock a moment before its socket listens.
-std::expected<void, std::string> hand_over(const std::filesystem::path& path) {
+std::expected<void, std::string> hand_over(const std::filesystem::path& path, const std::string& link) {
     auto address = socket_address(path);
     if (!address) return std::unexpected(address.error());
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -86,7 +104,9 @@ std::expected<void, std::string> hand_over(const std::filesystem::path& path) {
         if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&*address), sizeof *address) == 0) {
             set_timeouts(fd.get(), std::chrono::seconds(5));
             char answer[8] = {};
-            bool acknowledged = send_all(fd.get(), restore_request) && read_message(fd.get(), answer) &&
+            std::string request(restore_request);
+            if (!link.empty()) request += " " + link;
+            bool acknowledged = send_all(fd.get(), request + "\n") && read_message(fd.get(), answer) &&
                                 std::strcmp(answer, acknowledgement) == 0;
             if (acknowledged) return {};
             return std::unexpected("L'istanza in esecuzione non ha risposto.");
@@ -111,7 +131,10 @@ std::expected<std::filesystem::path, std::string> SingleInstance::default_dir() 
     return std::filesystem::temp_directory_path() / ("plinthwick-office-" + std::to_string(::getuid()));
 }
 
-std::expected<SingleInstance, std::string> SingleInstance::acquire(const std::filesystem::path& dir) {
+std::expected<SingleInstance, std::string> SingleInstance::acquire(const std::filesystem::path& dir,
+                                                                   const std::string& link) {
+    if (link.find_first_of("\r\n") != std::string::npos || link.size() > longest_request - restore_request.size() - 1)
+        return std::unexpected("Link non valido.");
     if (auto made = ensure_private_dir(dir); !made) return std::unexpected(made.error());
     auto lock_path = dir / lock_name;
     auto socket_path = dir / socket_name;
@@ -124,7 +147,7 @@ std::expected<SingleInstance, std::string> SingleInstance::acquire(const std::fi
     }
     if (errno != EWOULDBLOCK) return std::unexpected(system_error("flock"));
     lock.reset();
-    if (auto handed = hand_over(socket_path); !handed) return std::unexpected(handed.error());
+    if (auto handed = hand_over(socket_path, link); !handed) return std::unexpected(handed.error());
     return SingleInstance(Role::HandedOver, Fd(), Fd(), {});
 }
 
@@ -139,7 +162,7 @@ SingleInstance::~SingleInstance() {
     }
 }
 
-void SingleInstance::serve_one(const std::function<void()>& on_restore) {
+void SingleInstance::serve_one(const std::function<void(const std::string& link)>& on_restore) {
     Fd connection(::accept4(listen_.get(), nullptr, nullptr, SOCK_CLOEXEC));
     if (!connection.valid()) return;
     const int fd = connection.get();
@@ -147,9 +170,11 @@ void SingleInstance::serve_one(const std::function<void()>& on_restore) {
     socklen_t length = sizeof peer;
     bool same_user = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::getuid();
     set_timeouts(fd, std::chrono::milliseconds(500));
-    char request[16] = {};
-    if (same_user && read_message(fd, request) && std::strcmp(request, restore_request) == 0) {
-        on_restore();
+    auto request = same_user ? read_line(fd, longest_request) : std::nullopt;
+    if (!request || !request->starts_with(restore_request)) return;
+    std::string_view rest = std::string_view(*request).substr(restore_request.size());
+    if (rest.empty() || rest.front() == ' ') {
+        on_restore(std::string(rest.empty() ? rest : rest.substr(1)));
         // The later launch may have given up waiting; nothing is left to do then.
         [[maybe_unused]] auto sent = send_all(fd, acknowledgement);
     }

@@ -23,8 +23,10 @@ public:
     static std::expected<std::filesystem::path, std::string> default_dir();
 
     // Primary: the lock is held and the socket listens. HandedOver: the
-    // running instance acknowledged the restore request.
-    static std::expected<SingleInstance, std::string> acquire(const std::filesystem::path& dir);
+    // running instance acknowledged the restore request, which carries the
+    // link this launch was asked to open (empty: none).
+    static std::expected<SingleInstance, std::string> acquire(const std::filesystem::path& dir,
+                                                              const std::string& link = {});
 
     SingleInstance(SingleInstance&& other) noexcept = default;
     SingleInstance& operator=(SingleInstance&&) = delete;
@@ -34,8 +36,9 @@ public:
     // Readable when a later launch is knocking (Primary only).
     int listen_fd() const { return listen_.get(); }
     // Serves one waiting connection: a restore request from a process of the
-    // same user calls `on_restore`; anything else is ignored.
-    void serve_one(const std::function<void()>& on_restore);
+    // same user calls `on_restore` with the link it carries (empty: none);
+    // anything else is ignored.
+    void serve_one(const std::function<void(const std::string& link)>& on_restore);
 
 private:
     SingleInstance(Role role, Fd lock, Fd listen, std::filesystem::path socket_path);

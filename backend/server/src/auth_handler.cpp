@@ -5,6 +5,7 @@
 #include "crypto.hpp"
 #include "jwt.hpp"
 #include "mail_outbox.hpp"
+#include "mail_texts.hpp"
 #include "request_auth.hpp"
 
 #include <algorithm>
@@ -140,6 +141,8 @@ private:
     std::expected<std::string, AuthError> apply_verification(AuthTransaction& transaction, const std::string& token,
                                                              const std::string& link_type);
     std::string redirect_target(const std::string& requested) const;
+    std::expected<std::string, AuthError> mail_language_of(AuthTransaction& transaction,
+                                                           const std::string& user_id) const;
 
     const Config& config_;
     PgPool& pool_;
@@ -275,6 +278,17 @@ std::expected<Json, AuthError> AuthRun::issue_session(AuthTransaction& transacti
     return session_for(transaction, user_id, session_id, refresh_token, method);
 }
 
+// The user's chosen language, else the browser's, else the default.
+std::expected<std::string, AuthError> AuthRun::mail_language_of(AuthTransaction& transaction,
+                                                                const std::string& user_id) const {
+    auto chosen = transaction.run(
+        "select coalesce(raw_user_meta_data ->> 'locale', '') from auth.users where id = $1::uuid", {user_id});
+    if (!chosen) return std::unexpected(chosen.error());
+    std::string stored = chosen->rows() > 0 ? chosen->value(0, 0) : "";
+    if (!stored.empty()) return mail_language(stored);
+    return mail_language(accept_language_choice(request_.header("accept-language")));
+}
+
 std::string AuthRun::redirect_target(const std::string& requested) const {
     if (!requested.empty() && redirect_allowed(requested, config_.site_url)) return requested;
     return config_.site_url;
@@ -305,14 +319,9 @@ std::expected<void, AuthError> AuthRun::send_link(AuthTransaction& transaction, 
     std::string link = config_.public_url + "/auth/v1/verify?token=" + token + "&type=" + link_type;
     std::string redirect = redirect_target(query_value(request_, "redirect_to"));
     if (!redirect.empty()) link += "&redirect_to=" + url_encode(redirect);
-    static const std::map<std::string, std::pair<std::string, std::string>> texts = {
-        {"signup", {"Confirm your signup", "Follow this link to confirm your e-mail address:"}},
-        {"recovery", {"Reset your password", "Follow this link to reset the password of your account:"}},
-        {"invite",
-         {"You have been invited", "You have been invited to create an account. Follow this link to accept:"}},
-        {"email_change",
-         {"Confirm your new e-mail address", "Follow this link to confirm the change of your e-mail address:"}}};
-    const auto& [subject, text] = texts.at(link_type);
+    auto language = mail_language_of(transaction, user_id);
+    if (!language) return std::unexpected(language.error());
+    auto [subject, text] = auth_mail_text(link_type, *language);
     auto delivered = deliver_to_outbox(config_.outbox_dir, {address, subject, link_type, link, text});
     if (!delivered) return std::unexpected(auth_errors::unexpected_failure("Error sending mail: " + delivered.error()));
     return {};
@@ -950,6 +959,8 @@ bool redirect_allowed(const std::string& url, const std::string& site_url) {
     auto target = origin_of(url);
     if (!target) return false;
     auto [scheme, authority] = *target;
+    // The desktop application's own link scheme, which only it handles.
+    if (scheme == "plinthwick") return authority == "app";
     if (scheme != "http" && scheme != "https") return false;
     std::string host = authority;
     if (host.starts_with("[")) {

@@ -1,10 +1,12 @@
 #include "functions_handler.hpp"
 
+#include "auth_handler.hpp"
 #include "caller_transaction.hpp"
 #include "crypto.hpp"
 #include "document_text.hpp"
 #include "error_catalogue.hpp"
 #include "mail_outbox.hpp"
+#include "mail_texts.hpp"
 #include "request_auth.hpp"
 
 #include <cctype>
@@ -144,6 +146,16 @@ HttpResponse FunctionsHandler::analyze_project_document(const Call& call) const 
         200, {{"text", document->text}, {"images", images}, {"images_truncated", document->images_truncated}});
 }
 
+// Where the invitation link opens: the web UI address the inviter's page
+// names when an auth link may go there, else the configured site.
+std::string FunctionsHandler::invite_link_base(const Json& requested) const {
+    std::string site = config_.site_url.empty() ? config_.public_url : config_.site_url;
+    if (requested.is_string() && redirect_allowed(requested.get<std::string>(), config_.site_url))
+        site = requested.get<std::string>();
+    while (site.ends_with('/')) site.pop_back();
+    return site;
+}
+
 // Creates (or renews) the invitation as the caller, so the procedure's
 // permission checks apply, then mails the invitee its link.
 HttpResponse FunctionsHandler::invite_account_member(const Call& call) const {
@@ -165,13 +177,16 @@ HttpResponse FunctionsHandler::invite_account_member(const Call& call) const {
            permissions.is_null() ? std::nullopt : PgParam(permissions.dump())}}});
     if (!results) return procedure_error_response(results.error());
     const PgResult& invite = results->front();
-    std::string site = config_.site_url.empty() ? config_.public_url : config_.site_url;
-    while (site.ends_with('/')) site.pop_back();
-    std::string link = site + "/accept-invite?token=" + url_encode(invite.value(0, 0));
-    std::string account = invite.is_null(0, 4) ? "an account" : invite.value(0, 4);
-    auto delivered = deliver_to_outbox(
-        config_.outbox_dir, {invite.value(0, 1), "You have been invited to " + account, "account_invite", link,
-                             "You have been invited to join " + account + ". Follow this link to accept:"});
+    std::string link = invite_link_base(call.body.value("redirect_to", Json())) +
+                       "/accept-invite?token=" + url_encode(invite.value(0, 0));
+    // The inviter's language: the one their page shows, else their saved one.
+    const Json& shown = call.body.value("language", Json());
+    const Json& saved = call.caller.claims.value("user_metadata", Json::object()).value("locale", Json());
+    std::string language = shown.is_string()   ? shown.get<std::string>()
+                           : saved.is_string() ? saved.get<std::string>()
+                                               : "";
+    auto [subject, text] = account_invite_mail_text(invite.is_null(0, 4) ? "" : invite.value(0, 4), language);
+    auto delivered = deliver_to_outbox(config_.outbox_dir, {invite.value(0, 1), subject, "account_invite", link, text});
     if (!delivered)
         return plain_error_response(500,
                                     "The invitation was saved but its mail could not be sent: " + delivered.error());

@@ -24,6 +24,7 @@ private:
     using Function = std::function<HttpResponse(const Call&)>;
 
     HttpResponse invite_account_member(const Call& call) const;
+    std::string invite_link_base(const Json& requested) const;
     HttpResponse notify_chat_message(const Call& call) const;
     HttpResponse analyze_project_document(const Call& call) const;
 

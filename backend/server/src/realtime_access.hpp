@@ -22,6 +22,10 @@ std::expected<ChannelAccess, std::string> private_channel_access(PgPool& pool, c
 
 // "realtime:room" -> "room"
 std::string channel_name(const std::string& topic);
+// The payload of a "system" message about one channel: the outcome of an
+// extension's work there ("ok" or "error") with its text.
+Json system_message(const std::string& topic, const std::string& extension, const std::string& status,
+                    const std::string& text);
 std::string random_uuid();
 // What receivers learn of a broadcast's sender: only what its verified token says.
 Json broadcast_meta(const Caller& sender);

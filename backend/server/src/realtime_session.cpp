@@ -26,11 +26,6 @@ bool token_expired(const Caller& caller) {
     return exp != caller.claims.end() && exp->is_number() && exp->get<double>() <= static_cast<double>(unix_now());
 }
 
-Json system_message(const std::string& topic, const std::string& extension, const std::string& status,
-                    const std::string& text) {
-    return {{"channel", channel_name(topic)}, {"extension", extension}, {"message", text}, {"status", status}};
-}
-
 }  // namespace
 
 RealtimeSession::RealtimeSession(WebSocket socket, std::unique_ptr<ConnectionRegistry::Entry> entry,

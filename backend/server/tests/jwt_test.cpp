@@ -87,6 +87,8 @@ TEST(AuthRedirects, OnlyTheSiteAndLoopbackAreAllowed) {
         {"http://127.0.0.1@evil.io/", false},
         {"javascript:alert(1)", false},
         {"plinthwick://auth", false},
+        {"plinthwick://app/reset-password", true},
+        {"plinthwick://app.evil.io/", false},
     };
     for (const auto& [url, allowed] : cases) EXPECT_EQ(redirect_allowed(url, site), allowed) << url;
 }

@@ -119,6 +119,33 @@ test('password recovery through the outbox link', async () => {
   assert.equal((await client().auth.signInWithPassword({ email, password: 'brand-new-password' })).error, null);
 });
 
+test('link mails speak the user\'s language, else the browser\'s, else Italian', async () => {
+  const cases = [
+    // saved locale, Accept-Language, subject
+    ['es', 'de', 'Restablece tu contraseña'],
+    [null, 'fr-CA, en;q=0.5', 'Réinitialisez votre mot de passe'],
+    [null, 'de;q=0, en', 'Reset your password'],
+    [null, null, 'Reimposta la tua password'],
+  ];
+  for (const [locale, acceptLanguage, subject] of cases) {
+    const email = uniqueEmail('mail-language');
+    const made = await admin().auth.admin.createUser({
+      email, password, email_confirm: true, user_metadata: locale ? { locale } : {},
+    });
+    assert.equal(made.error, null);
+    const headers = acceptLanguage ? { 'Accept-Language': acceptLanguage } : {};
+    assert.equal((await client(anonKey, { global: { headers } }).auth.resetPasswordForEmail(email)).error, null);
+    assert.equal(lastMailTo(email).subject, subject, `${locale} / ${acceptLanguage}`);
+  }
+});
+
+test('links may open the desktop application through its own scheme', async () => {
+  const { email } = await signedInClient('desktop-link');
+  await client().auth.resetPasswordForEmail(email, { redirectTo: 'plinthwick://app/reset-password' });
+  const opened = await openLink(lastMailTo(email).link);
+  assert.ok(opened.location.startsWith('plinthwick://app/reset-password#'), opened.location);
+});
+
 test('links only redirect to the site or loopback', async () => {
   const { email } = await signedInClient('redirect');
   await client().auth.resetPasswordForEmail(email, { redirectTo: 'https://evil.example/steal' });

@@ -18,7 +18,30 @@ test('invite-account-member creates the invitation as the caller and mails its l
   const mail = lastMailTo(invitee);
   assert.equal(mail.kind, 'account_invite');
   assert.equal(mail.link, `${process.env.PLINTHWICK_SITE_URL}/accept-invite?token=${invites[0].token}`);
-  assert.match(mail.text, /Subject: You have been invited to Inviting team/);
+  assert.equal(mail.subject, 'Sei stato invitato in Inviting team', 'without a language the default, Italian');
+});
+
+test('the invitation mail opens the inviter\'s page in the inviter\'s language', async () => {
+  const owner = await signedInClient('fn-lang');
+  assert.equal((await owner.supabase.rpc('create_account', { p_name: 'Équipe\r\nBcc: x@y.z' })).error, null);
+  const cases = [
+    // page address the inviter names, language, link base, subject
+    ['http://127.0.0.1:4173/', 'fr', 'http://127.0.0.1:4173', 'Invitation à rejoindre Équipe\r\nBcc: x@y.z'],
+    ['plinthwick://app', 'de-CH', 'plinthwick://app', 'Einladung zu Équipe\r\nBcc: x@y.z'],
+    ['https://evil.example', 'en', process.env.PLINTHWICK_SITE_URL, 'You have been invited to Équipe\r\nBcc: x@y.z'],
+    ['plinthwick://other', 'xx', process.env.PLINTHWICK_SITE_URL, 'Sei stato invitato in Équipe\r\nBcc: x@y.z'],
+  ];
+  for (const [redirectTo, language, base, subject] of cases) {
+    const invitee = uniqueEmail('fn-lang-invitee');
+    const { error } = await owner.supabase.functions.invoke('invite-account-member', {
+      body: { email: invitee, role: 'member', permissions: null, redirect_to: redirectTo, language },
+    });
+    assert.equal(error, null);
+    const mail = lastMailTo(invitee);
+    assert.ok(mail.link.startsWith(`${base}/accept-invite?token=`), `${redirectTo}: ${mail.link}`);
+    assert.equal(mail.subject, subject);
+    assert.doesNotMatch(mail.text.split('\r\n\r\n')[0], /^Bcc:/m, 'a line break in the name never starts a header');
+  }
 });
 
 test('the procedure\'s checks apply to the caller, and failures answer {error}', async () => {

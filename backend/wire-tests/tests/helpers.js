@@ -27,6 +27,13 @@ export function uniqueEmail(tag) {
   return `${tag}-${Date.now()}-${counter}@example.test`;
 }
 
+// The Subject header, decoded when it is an RFC 2047 encoded word.
+function mailSubject(text) {
+  const value = /^Subject: (.*)$/m.exec(text)[1].trim();
+  const encoded = /^=\?UTF-8\?B\?(.*)\?=$/.exec(value);
+  return encoded ? Buffer.from(encoded[1], 'base64').toString('utf8') : value;
+}
+
 // The newest outbox mail sent to `address`, with the link it carries.
 export function lastMailTo(address) {
   const files = readdirSync(outboxDir).filter((name) => name.endsWith('.eml')).sort();
@@ -34,7 +41,7 @@ export function lastMailTo(address) {
     const text = readFileSync(join(outboxDir, name), 'utf8');
     if (text.includes(`To: ${address}\r\n`)) {
       const link = /X-Plinthwick-Link: (\S+)/.exec(text)[1];
-      return { text, link, kind: /X-Plinthwick-Kind: (\S+)/.exec(text)[1] };
+      return { text, link, kind: /X-Plinthwick-Kind: (\S+)/.exec(text)[1], subject: mailSubject(text) };
     }
   }
   return null;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "shell/origin.hpp"
 
 namespace plinthwick::shell {
@@ -33,6 +38,22 @@ TEST(OriginTest, NavigationStaysOnTheOriginAndWebLinksGoToTheBrowser) {
          }) {
         EXPECT_EQ(judge_navigation(uri), verdict) << uri;
     }
+}
+
+TEST(OriginTest, OpenedLinksBecomePathsOfThePage) {
+    std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"plinthwick://app/accept-invite?token=a%2Fb", "/accept-invite?token=a%2Fb"},
+        {"plinthwick://app/reset-password#access_token=x&type=recovery",
+         "/reset-password#access_token=x&type=recovery"},
+        {"plinthwick://app", "/"},
+        {"plinthwick://app?x=1", "/?x=1"},
+        {"plinthwick://app//evil.io/", std::nullopt},
+        {"plinthwick://apps/x", std::nullopt},
+        {"plinthwick://app/x\ny", std::nullopt},
+        {"https://app/x", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [uri, path] : cases) EXPECT_EQ(app_link_path(uri), path) << uri;
 }
 
 TEST(OriginTest, WindowUrlsArePathsOfTheOrigin) {

@@ -28,12 +28,27 @@ TEST_F(SingleInstanceTest, LaterLaunchHandsOverToTheRunningOne) {
     ASSERT_EQ(primary->role(), SingleInstance::Role::Primary);
 
     std::atomic<int> restores = 0;
-    std::thread running([&] { primary->serve_one([&] { ++restores; }); });
+    std::thread running([&] { primary->serve_one([&](const std::string& link) { restores += link.empty(); }); });
     auto second = SingleInstance::acquire(dir);
     running.join();
     ASSERT_TRUE(second) << second.error();
     EXPECT_EQ(second->role(), SingleInstance::Role::HandedOver);
     EXPECT_EQ(restores, 1);
+}
+
+TEST_F(SingleInstanceTest, TheLaterLaunchsLinkReachesTheRunningOne) {
+    auto primary = SingleInstance::acquire(dir);
+    ASSERT_TRUE(primary) << primary.error();
+    // long enough to arrive in more than one read
+    const std::string link = "plinthwick://app/accept-invite?token=" + std::string(3000, 'a');
+    std::string handed;
+    std::thread running([&] { primary->serve_one([&](const std::string& got) { handed = got; }); });
+    auto second = SingleInstance::acquire(dir, link);
+    running.join();
+    ASSERT_TRUE(second) << second.error();
+    EXPECT_EQ(handed, link);
+    EXPECT_FALSE(SingleInstance::acquire(dir, "plinthwick://app/x\nrestore"))
+        << "a line break would end the request early";
 }
 
 TEST_F(SingleInstanceTest, LockIsFreedWhenTheRunningInstanceEnds) {

@@ -1,5 +1,5 @@
 import { BrowserRouter } from "react-router";
-import { AuthProvider, prepareAuthPath, useAuth } from "@/features/auth";
+import { AuthProvider, prepareAuthPath, useAuth, useDesktopAppLinks } from "@/features/auth";
 import { ConfirmDialogHost } from "@/ui/confirm/ConfirmDialogHost";
 import { DesktopMenus, useExternalLinkInterceptor } from "@/features/desktop-menus";
 import { useDesktopNotificationNavigation } from "@/features/notifications";
@@ -47,6 +47,7 @@ function SignedInRunApp() {
 
 function RootBody() {
   useExternalLinkInterceptor();
+  useDesktopAppLinks();
   useAgentRuntimeResume();
   useBoardWindowRuntimeSync();
   useProjectSidePanels();

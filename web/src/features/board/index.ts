@@ -1,7 +1,6 @@
 // The board: columns of tasks with drag and drop, selection and batch
 // actions, the task filters and the workspace and project board pages.
 export * from "./model/filters";
-export * from "./model/moveRules";
 export * from "./model/frozenColumns";
 export * from "./model/history";
 export * from "./model/selection";

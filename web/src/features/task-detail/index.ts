@@ -16,6 +16,7 @@ export const TaskEditorDialog = preloadableLazy(() =>
 );
 export type { TaskEditorDialogProps } from "./components/TaskDetailPage";
 export { provideTaskCreateEditor, type TaskCreateEditorProps, type TaskCreateSetup } from "./model/createEditorSlot";
+export type { TaskEditorHost } from "./components/TaskEditor";
 export { TaskFormFields } from "./components/TaskFormFields";
 export { useEditorOffers } from "./model/useEditorOffers";
 export {

@@ -478,6 +478,7 @@ export const DESKTOP_EVENTS = {
   terminalData: "terminal-data",
   terminalExit: "terminal-exit",
   desktopEnvLog: "desktop-env-log",
+  appLink: "app-link",
 } as const;
 
 export type DesktopEventName = (typeof DESKTOP_EVENTS)[keyof typeof DESKTOP_EVENTS];

@@ -51,7 +51,12 @@ export function AgentChatView({ store, turns, task = null, readOnly = false, can
               )}
               onClick={() => store.setActiveChatId(entry.id)}
             >
-              {entry.title || entry.kind}
+              {
+                // The general chat is made with its stored name; it is shown in the user's language.
+                entry.kind === "general" && entry.title === "General"
+                  ? t("aiChats.generalChat")
+                  : entry.title || entry.kind
+              }
             </button>
           ))}
         </nav>

@@ -3,6 +3,7 @@ import type { it } from "./it";
 
 export const de: TextsOf<typeof it> = {
   aiChats: {
+    generalChat: "Allgemein",
     panelTitle: "KI-Chats von {{name}}",
     taskChatTitle: "Agenten-Chat",
     projectChats: "Projekt-Chats",

@@ -3,6 +3,7 @@ import type { it } from "./it";
 
 export const en: TextsOf<typeof it> = {
   aiChats: {
+    generalChat: "General",
     panelTitle: "AI chats of {{name}}",
     taskChatTitle: "Agent chat",
     projectChats: "Project chats",

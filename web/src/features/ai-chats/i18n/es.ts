@@ -3,6 +3,7 @@ import type { it } from "./it";
 
 export const es: TextsOf<typeof it> = {
   aiChats: {
+    generalChat: "General",
     panelTitle: "Chats de IA de {{name}}",
     taskChatTitle: "Chat del agente",
     projectChats: "Chats del proyecto",

@@ -3,6 +3,7 @@ import type { it } from "./it";
 
 export const fr: TextsOf<typeof it> = {
   aiChats: {
+    generalChat: "Général",
     panelTitle: "Discussions IA de {{name}}",
     taskChatTitle: "Discussion avec l’agent",
     projectChats: "Discussions du projet",

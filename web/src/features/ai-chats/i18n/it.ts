@@ -1,5 +1,6 @@
 export const it = {
   aiChats: {
+    generalChat: "Generale",
     panelTitle: "Chat AI di {{name}}",
     taskChatTitle: "Chat agente",
     projectChats: "Chat del progetto",

@@ -2,6 +2,7 @@ import { ExternalLink, Mail, UserPlus } from "lucide-react";
 import { useState } from "react";
 import { Link, useLocation } from "react-router";
 import { appLinkTo } from "../appLinks";
+import { getCurrentLocale } from "@/platform/i18n/translator";
 import { backendClient } from "@/platform/backend";
 import { authErrorText } from "../model/authErrorText";
 import { useTranslate } from "@/platform/i18n/locale";
@@ -74,7 +75,11 @@ function SignUpForm({ search }: { search: string }) {
     const { data, error } = await backendClient.auth.signUp({
       email,
       password,
-      options: { emailRedirectTo: appLinkTo(redirect ? `/login?redirect=${encodeURIComponent(redirect)}` : "/login") },
+      options: {
+        emailRedirectTo: appLinkTo(redirect ? `/login?redirect=${encodeURIComponent(redirect)}` : "/login"),
+        // the confirmation mail (and every later one) is written in this language
+        data: { locale: getCurrentLocale() },
+      },
     });
     if (error) return setFailure(authErrorText(error));
     // With a session the user is signed in at once and the guards move on.

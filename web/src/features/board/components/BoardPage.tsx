@@ -8,11 +8,12 @@ import { afterTaskMoved, useAccountColumns } from "@/features/tasks";
 import { useAgentRuntime } from "@/features/agent-runtime";
 import { NewTaskTrigger } from "@/features/new-task";
 import { TaskEditorDialog } from "@/features/task-detail";
+import { BoardTaskEditor } from "./BoardTaskEditor";
 import { Button } from "@/ui/kit";
 import { loadCoverImages, loadProfiles } from "../api";
 import { filterableOf, type KanbanTask } from "../model/boardTasks";
 import { filterTaskList, tagOptionsOf } from "../model/filters";
-import { canStartAgentRuns, useTaskReset } from "@/features/task-runs";
+import { canStartAgentRuns, queueStatusColumnAgent, useTaskReset } from "@/features/task-runs";
 import { rejectTask, useTaskApprovals } from "@/features/task-approvals";
 import { boardRunFacts } from "../model/runFacts";
 import { taskGitActionsOf, useCardGitFacts } from "../hooks/useCardGitFacts";
@@ -183,6 +184,8 @@ function BoardPage({
   const approvals = useTaskApprovals(besideCards);
   const selection = useBoardSelection(useMemo(() => shown.map((task) => task.id), [shown]));
   const [checklistTaskId, setChecklistTaskId] = useState<string | null>(null);
+  // The card whose full editor is open (double click, "Modifica", an approval card, "Apri dettaglio").
+  const [editingTaskId, setEditingTaskId] = useState<string | null>(null);
   const names = useNames(shown);
   const online = useAccountPresence(accountId, userId);
   const git = useCardGitFacts({ tasks: shown, projects: data.projects, running: runs.running, accountId, userId });
@@ -211,7 +214,10 @@ function BoardPage({
     restoreArchivedTask: actions.restoreArchivedTask,
     deleteTask: actions.deleteTask,
     undoDelete: actions.undoDelete,
-    onGone: () => select(null),
+    onGone: () => {
+      select(null);
+      setEditingTaskId(null);
+    },
   });
 
   const projectForCreate =
@@ -238,6 +244,11 @@ function BoardPage({
     if (selectedId) setNarrowView("panel");
   }, [selectedId]);
   const checklistTask = checklistTaskId ? kanban.find((task) => task.id === checklistTaskId) : undefined;
+  const editingTask = editingTaskId ? kanban.find((task) => task.id === editingTaskId) : undefined;
+  const rejectionOf = (task: KanbanTask) =>
+    canWrite && accountId && columns.agentMap.review === task.boardColumn
+      ? (comment: string) => rejectTask({ accountId, task, comment, config: columns.agentMap })
+      : null;
   const loading = store.loading || columns.loading;
   const newTask = useBoardNewTask({
     accountId,
@@ -380,7 +391,7 @@ function BoardPage({
               names={names}
               online={online}
               onSelectTask={select}
-              onEditTask={select}
+              onEditTask={setEditingTaskId}
               onMoveTask={actions.moveTask}
               onToggleTaskSelected={selection.toggleTaskSelected}
               onToggleColumnSelected={selection.toggleColumnSelected}
@@ -406,21 +417,30 @@ function BoardPage({
             agentActive={runs.running.has(selected.id)}
             askActive={runtime.projects[selected.project_id]?.askBusy === true}
             onClose={() => select(null)}
-            onOpenDetail={() => select(selected.id)}
+            onOpenDetail={() => setEditingTaskId(selected.id)}
             onArchive={canWrite ? () => void removal.archive(selected) : null}
             onDelete={canWrite ? () => void removal.remove(selected) : null}
             onReset={canWrite && !runs.running.has(selected.id) ? () => void resetTask(selected) : null}
             composer={canWrite ? composerStateOf(userId, selected.project_id) : null}
             onSendToAgent={(message, mode) => sendToAgent(selected, message, mode)}
             git={selectedGit}
-            onReject={
-              canWrite && accountId && columns.agentMap.review === selected.boardColumn
-                ? (comment) => rejectTask({ accountId, task: selected, comment, config: columns.agentMap })
-                : null
-            }
+            onReject={rejectionOf(selected)}
           />
         ) : null}
       </div>
+      {editingTask ? (
+        <BoardTaskEditor
+          task={editingTask}
+          onArchive={canWrite ? () => void removal.archive(editingTask) : null}
+          onDelete={canWrite ? () => void removal.remove(editingTask) : null}
+          onOpenChecklist={
+            (editingTask.review_checklist ?? []).length > 0 ? () => setChecklistTaskId(editingTask.id) : null
+          }
+          canVerify={canWrite && columns.agentMap.review === editingTask.boardColumn}
+          onReject={rejectionOf(editingTask)}
+          onClose={() => setEditingTaskId(null)}
+        />
+      ) : null}
       {newTask.dialog}
       {newTask.handover ? (
         <TaskEditorDialog
@@ -459,7 +479,7 @@ function BoardPage({
               fromColumn: checklistTask.boardColumn,
               toColumn: columnId,
               config: columns.agentMap,
-              queueColumnAgent: async () => undefined,
+              queueColumnAgent: queueStatusColumnAgent,
             })
           }
         />

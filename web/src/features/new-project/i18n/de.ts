@@ -43,7 +43,7 @@ export const de = {
     owner: "Eigentümer",
     noUsers: "Keine Benutzer verfügbar",
     localPath: "Ordner auf dem PC",
-    localPathPlaceholder: "/Users/dein-benutzer/projekte/app",
+    localPathPlaceholder: "/home/dein-benutzer/projekte/app",
     localPathHint: "{{required}}. Der Pfad bleibt auf diesem Computer und wird nicht in Plinthwick gespeichert.",
     chooseFolder: "Durchsuchen",
     folderChosen: "Ordner ausgewählt",

@@ -43,7 +43,7 @@ export const en = {
     owner: "Owner",
     noUsers: "No users available",
     localPath: "Folder on your computer",
-    localPathPlaceholder: "/Users/your-user/projects/app",
+    localPathPlaceholder: "/home/your-user/projects/app",
     localPathHint: "{{required}}. The path stays on this computer and is not saved to Plinthwick.",
     chooseFolder: "Browse",
     folderChosen: "Folder selected",

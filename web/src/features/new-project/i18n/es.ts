@@ -43,7 +43,7 @@ export const es = {
     owner: "Propietario",
     noUsers: "No hay usuarios disponibles",
     localPath: "Carpeta en el PC",
-    localPathPlaceholder: "/Users/tu-usuario/proyectos/app",
+    localPathPlaceholder: "/home/tu-usuario/proyectos/app",
     localPathHint: "{{required}}. La ruta se queda en este ordenador y no se guarda en Plinthwick.",
     chooseFolder: "Examinar",
     folderChosen: "Carpeta seleccionada",

@@ -43,7 +43,7 @@ export const fr = {
     owner: "Propriétaire",
     noUsers: "Aucun utilisateur disponible",
     localPath: "Dossier sur le PC",
-    localPathPlaceholder: "/Users/ton-utilisateur/projets/app",
+    localPathPlaceholder: "/home/ton-utilisateur/projets/app",
     localPathHint: "{{required}}. Le chemin reste sur cet ordinateur et n’est pas enregistré sur Plinthwick.",
     chooseFolder: "Parcourir",
     folderChosen: "Dossier sélectionné",

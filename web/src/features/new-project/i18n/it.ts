@@ -43,7 +43,7 @@ export const it = {
     owner: "Proprietario",
     noUsers: "Nessun utente disponibile",
     localPath: "Cartella sul PC",
-    localPathPlaceholder: "/Users/tuo-utente/progetti/app",
+    localPathPlaceholder: "/home/tuo-utente/progetti/app",
     localPathHint: "{{required}}. Il percorso resta su questo computer e non viene salvato su Plinthwick.",
     chooseFolder: "Sfoglia",
     folderChosen: "Cartella selezionata",

@@ -1,6 +1,7 @@
 // The calendar's reads and writes: the user's events of a range, the options of the event editor, save and delete.
 import { backendClient, dataOrThrow, fetchAllPages } from "@/platform/backend";
 import { loadAccountProjects } from "@/features/board";
+import { listOfficeTeamMembers, listOfficeTeams } from "@/features/office-teams";
 import { loadAccountUsers } from "@/features/projects";
 import { localMidnight, type CalendarEvent, type DayRange } from "./calendarModel";
 
@@ -77,27 +78,13 @@ export interface EditorOptions {
   people: Option[];
 }
 
-type TeamRow = { id: string; name: string; archived_at: string | null };
-type MemberRow = { team_id: string; user_id: string };
 type RoomRow = { id: string; name: string; space_id: string; archived_at: string | null };
 
 /** The account's projects, unarchived teams with their members, spaces, unarchived rooms and people. */
 export async function loadEditorOptions(accountId: string): Promise<EditorOptions> {
-  const [projects, teams, members, spaces, rooms, people] = await Promise.all([
+  const [projects, allTeams, spaces, rooms, people] = await Promise.all([
     loadAccountProjects(accountId),
-    backendClient
-      .from("office_teams")
-      .select("id,name,archived_at")
-      .eq("account_id", accountId)
-      .is("archived_at", null)
-      .order("name")
-      .order("id"),
-    backendClient
-      .from("office_team_members")
-      .select("team_id,user_id")
-      .eq("account_id", accountId)
-      .order("team_id")
-      .order("user_id"),
+    listOfficeTeams(accountId),
     backendClient.from("office_spaces").select("id,name").eq("account_id", accountId).order("sort_order").order("name"),
     backendClient
       .from("office_rooms")
@@ -107,13 +94,14 @@ export async function loadEditorOptions(accountId: string): Promise<EditorOption
       .order("name"),
     loadAccountUsers(accountId),
   ]);
-  const memberRows = dataOrThrow(members) as MemberRow[];
+  const teams = allTeams.filter((team) => team.archived_at === null);
+  const members = await listOfficeTeamMembers(teams.map((team) => team.id));
   return {
     projects: projects.map((project) => ({ id: project.id, name: project.name })),
-    teams: (dataOrThrow(teams) as TeamRow[]).map((team) => ({
+    teams: teams.map((team) => ({
       id: team.id,
       name: team.name,
-      memberIds: memberRows.filter((member) => member.team_id === team.id).map((member) => member.user_id),
+      memberIds: members.filter((member) => member.team_id === team.id).map((member) => member.user_id),
     })),
     spaces: dataOrThrow(spaces) as Option[],
     rooms: (dataOrThrow(rooms) as RoomRow[]).map((room) => ({ id: room.id, name: room.name, spaceId: room.space_id })),

@@ -1,6 +1,5 @@
 import { describe, expect, it } from "vitest";
 import {
-  effectiveTeamPermissions,
   entriesOfDay,
   eventEntry,
   eventRecord,
@@ -125,20 +124,5 @@ describe("event editor", () => {
 
   it("adds a team's members to the participants, the owner left out, each once", () => {
     expect(withTeamMembers(["b"], ["owner", "b", "c"], "owner")).toEqual(["b", "c"]);
-  });
-});
-
-describe("team permissions", () => {
-  it.each([
-    ["owner", null, 6],
-    ["viewer", ["team.members", "office.layout"], 1],
-    ["admin", null, 6],
-    ["member", null, 1],
-  ] as const)("%s with %j holds %i", (role, stored, count) => {
-    expect(effectiveTeamPermissions(role, stored)).toHaveLength(count);
-  });
-
-  it("gives a member with only office.layout stored viewing and the layout", () => {
-    expect(effectiveTeamPermissions("member", ["office.layout", "unknown"])).toEqual(["team.view", "office.layout"]);
   });
 });

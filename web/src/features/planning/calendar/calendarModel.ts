@@ -283,29 +283,3 @@ export function toggledAllDay(draft: EventDraft, allDay: boolean): EventDraft {
 export function withTeamMembers(participants: readonly string[], members: readonly string[], ownerId: string | null) {
   return [...new Set([...participants, ...members.filter((id) => id !== ownerId)])];
 }
-
-export type TeamRole = "owner" | "admin" | "member" | "viewer";
-export const TEAM_PERMISSIONS = [
-  "team.view",
-  "team.members",
-  "team.agents",
-  "team.write",
-  "team.projects",
-  "office.layout",
-] as const;
-export type TeamPermission = (typeof TEAM_PERMISSIONS)[number];
-
-export function teamRoleOf(value: unknown): TeamRole {
-  return value === "owner" || value === "admin" || value === "viewer" ? value : "member";
-}
-
-/** Owners all six, viewers only viewing; others their stored list plus viewing, else the role's default. */
-export function effectiveTeamPermissions(role: TeamRole, stored: readonly string[] | null): TeamPermission[] {
-  if (role === "owner") return [...TEAM_PERMISSIONS];
-  if (role === "viewer") return ["team.view"];
-  const known = (stored ?? []).filter((name): name is TeamPermission =>
-    (TEAM_PERMISSIONS as readonly string[]).includes(name),
-  );
-  if (known.length > 0) return TEAM_PERMISSIONS.filter((name) => name === "team.view" || known.includes(name));
-  return role === "admin" ? [...TEAM_PERMISSIONS] : ["team.view"];
-}

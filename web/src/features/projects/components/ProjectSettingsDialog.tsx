@@ -84,7 +84,11 @@ export function ProjectSettingsDialog({
   const [policyDraft, setPolicyDraft] = useState<ApprovalPolicyDraft | null>(null);
   const scope = user?.id ?? null;
   const showFolder = isDesktopApp();
-  const { localPath, setLocalPath } = useProjectLocalPath(project.id);
+  const { localPath: savedLocalPath, setLocalPath } = useProjectLocalPath(project.id);
+  // The folder typed or chosen here is kept on "Salva" only; "Annulla" drops it.
+  const [folderDraft, setFolderDraft] = useState<string | null>(null);
+  const localPath = folderDraft ?? savedLocalPath;
+  const folderChanged = folderDraft !== null && folderDraft.trim() !== (savedLocalPath ?? "");
   const [form, setForm] = useState<ProjectSettingsValues>(() => settingsValuesOf(project));
   const [logoFile, setLogoFile] = useState<File | null>(null);
   const [saving, setSaving] = useState(false);
@@ -93,6 +97,7 @@ export function ProjectSettingsDialog({
     if (open && !saving) {
       setForm(settingsValuesOf(project));
       setLogoFile(null);
+      setFolderDraft(null);
     }
     // Only opening resets the form; the project changing under it while open does not.
   }, [open]);
@@ -101,7 +106,8 @@ export function ProjectSettingsDialog({
   const branchError = primaryBranchError(form);
   const patch = settingsPatch(project, form, isOwner);
   const appearanceChanged = "icon" in patch || "logo_path" in patch || logoFile !== null;
-  const changed = Object.keys(patch).length > 0 || logoFile !== null || gitIdentity.changed || policyDraft !== null;
+  const changed =
+    Object.keys(patch).length > 0 || logoFile !== null || gitIdentity.changed || policyDraft !== null || folderChanged;
   const canSave = !saving && form.name.trim() !== "" && branchError === null && gitIdentity.problem === null && changed;
 
   const submit = async (event: FormEvent) => {
@@ -120,6 +126,7 @@ export function ProjectSettingsDialog({
       } else if (Object.keys(patch).length > 0) await onSave(patch);
       // Kept on this computer only once the shared settings are saved: a refused save leaves it as it was.
       if (gitIdentity.changed) await gitIdentity.save();
+      if (folderChanged) setLocalPath(folderDraft?.trim() || null);
       toast.success(t("projectSettings.saved"));
       if (cleanupFailed) toast.warning(t("projectSettings.oldLogoKept"));
       onOpenChange(false);
@@ -196,7 +203,7 @@ export function ProjectSettingsDialog({
                   id="project-settings-folder"
                   value={localPath ?? ""}
                   problem={localPath ? null : "projects.localPathRequired"}
-                  onChange={(folder) => setLocalPath(folder)}
+                  onChange={setFolderDraft}
                 />
                 <ProjectFullAccessSwitch projectId={project.id} scope={scope} />
               </>

@@ -18,7 +18,7 @@ import { useTaskDetail } from "../model/useTaskDetail";
 import { Dialog, DialogContent, DialogDescription, DialogTitle, TabStrip } from "@/ui/kit";
 import { descendantCount } from "../model/subtasks";
 import { MoveTaskToProjectDialog } from "./MoveTaskToProjectDialog";
-import { TaskEditor } from "./TaskEditor";
+import { TaskEditor, type TaskEditorHost } from "./TaskEditor";
 import { providedTaskCreateEditor, type TaskCreateEditorProps, type TaskCreateSetup } from "../model/createEditorSlot";
 import { TaskBranchRunButton } from "@/features/run-app";
 import { useAgentRuntime } from "@/features/agent-runtime";
@@ -45,7 +45,7 @@ export function TaskDetailPage() {
 }
 
 export type TaskEditorDialogProps = { projectId: string; onClose(): void } & (
-  | { taskId: string }
+  | { taskId: string; host?: TaskEditorHost }
   /** No task yet: the editor creates one when it is submitted. */
   | { create: TaskCreateSetup }
 );
@@ -77,6 +77,7 @@ export function TaskEditorDialog(props: TaskEditorDialogProps) {
             key={props.taskId}
             projectId={projectId}
             taskId={props.taskId}
+            host={props.host}
             onGone={onClose}
             onMoved={(target) => {
               onClose();
@@ -99,11 +100,13 @@ function ProvidedCreateEditor(props: TaskCreateEditorProps) {
 function TaskDetail({
   projectId,
   taskId,
+  host,
   onGone,
   onMoved,
 }: {
   projectId: string;
   taskId: string;
+  host?: TaskEditorHost;
   onGone(): void;
   onMoved(targetProjectId: string): void;
 }) {
@@ -213,6 +216,7 @@ function TaskDetail({
           fieldsHidden={tab === "review"}
           footerNote={tab === "review" ? t("taskApproval.reviewFooter") : undefined}
           onApprovalFailed={() => setChosenTab("review")}
+          host={host}
           onReset={
             runtime.projects[projectId]?.runningTaskIds?.includes(taskId)
               ? undefined

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState, type FormEvent } from "react";
+import { useCallback, useEffect, useRef, useState, type FormEvent, type ReactNode } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { translate } from "@/platform/i18n/translator";
 import { toast } from "@/features/toasts";
@@ -17,6 +17,17 @@ import {
   type TaskFormValues,
 } from "../model/taskForm";
 import { TaskFormFields, type TaskFormContext } from "./TaskFormFields";
+
+/**
+ * What the board that opened the editor does its own way: archive and
+ * delete (with the git clean-up and an undo), and the footer's checklist and
+ * reject actions, which are the board's.
+ */
+export interface TaskEditorHost {
+  archive?(): void;
+  remove?(): void;
+  footer?: ReactNode;
+}
 
 interface TaskEditorProps {
   data: TaskDetailData;
@@ -38,6 +49,7 @@ interface TaskEditorProps {
   onReset?(): void;
   /** A failed approval step: the editor's host shows the review tab. */
   onApprovalFailed?(): void;
+  host?: TaskEditorHost;
 }
 
 function failureText(failure: unknown): string {
@@ -200,10 +212,21 @@ export function TaskEditor(props: TaskEditorProps) {
                 {t("tasks.moveTask")}
               </Button>
             ) : null}
-            <Button type="button" variant="outline" disabled={busy} onClick={() => void archive()}>
+            {props.host?.footer}
+            <Button
+              type="button"
+              variant="outline"
+              disabled={busy}
+              onClick={() => (props.host?.archive ? props.host.archive() : void archive())}
+            >
               {t("tasks.archive")}
             </Button>
-            <Button type="button" variant="destructive" disabled={busy} onClick={() => void remove()}>
+            <Button
+              type="button"
+              variant="destructive"
+              disabled={busy}
+              onClick={() => (props.host?.remove ? props.host.remove() : void remove())}
+            >
               {t("common.delete")}
             </Button>
           </>

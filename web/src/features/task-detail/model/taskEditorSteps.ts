@@ -10,11 +10,14 @@ import {
   type BoardColumnConfig,
   type ColumnAgentQueue,
   type ColumnDefinition,
+  moveRefusal,
+  refusalText,
 } from "@/features/tasks";
 import { translate } from "@/platform/i18n/translator";
 import type { DetailProject, LoadedTask, ProjectTaskOption } from "../api/taskDetail";
 import type { TaskSaveSteps } from "./saveTask";
-import { taskFieldUpdates } from "./taskForm";
+import { taskFieldUpdates, type TaskFormValues } from "./taskForm";
+import { canStartAgentRuns, queueStatusColumnAgent } from "@/features/task-runs";
 
 export interface EditorScope {
   accountId: string;
@@ -28,16 +31,29 @@ export interface EditorScope {
   submitApproval(): Promise<void>;
 }
 
+/** Entering a column from the editor hands the task on as a drag does: the run column starts its agent. */
+const columnAgentQueue: ColumnAgentQueue = (request) => queueStatusColumnAgent(request);
+
 /**
- * The run column's agent work belongs to the agent runtime, which this page
- * does not start: entering it is told, the saved status stands.
+ * The refusal a drag into the column would meet (a run column entered by a
+ * task that is not the user's, or without the agent host), told before
+ * anything is written; null when the move may go on.
  */
-function columnAgentQueue(columns: readonly ColumnDefinition[]): ColumnAgentQueue {
-  return async (request) => {
-    if (request.map.run === null || normalizeColumnKey(request.toColumn) !== request.map.run) return;
-    const title = columns.find((column) => column.id === request.map.run)?.title ?? request.toColumn;
-    throw new Error(translate("kanban.runUnavailable", { column: title }));
-  };
+function editorMoveRefusal(scope: EditorScope, toColumn: string, values: TaskFormValues): string | null {
+  const refusal = moveRefusal({
+    task: { ...scope.task, assignee_ids: values.assignee_ids, agent_ids: values.agent_ids },
+    toColumn,
+    columnIds: scope.columns.map((column) => column.id),
+    config: scope.config,
+    userId: scope.userId,
+    capabilities: { agentRuns: canStartAgentRuns() },
+  });
+  if (!refusal || refusal.code === "missing-column") return null;
+  const [key, params] = refusalText(
+    refusal,
+    (column) => scope.columns.find((entry) => normalizeColumnKey(entry.id) === column)?.title ?? column,
+  );
+  return translate(key, params);
 }
 
 /** The backend writes and the git step of saving the edited task. */
@@ -55,6 +71,11 @@ export function taskEditorSteps(scope: EditorScope): TaskSaveSteps {
       });
     },
     enterColumn(fromColumn, toColumn, values) {
+      const refused = editorMoveRefusal(scope, toColumn, values);
+      if (refused) {
+        toast.error(refused);
+        return Promise.resolve(false);
+      }
       return columnMoveAllowed({
         cwd: projectFolderOf(scope.userId, project.id),
         projectId: project.id,
@@ -90,7 +111,7 @@ export function taskEditorSteps(scope: EditorScope): TaskSaveSteps {
         fromColumn,
         toColumn,
         config: scope.config,
-        queueColumnAgent: columnAgentQueue(scope.columns),
+        queueColumnAgent: columnAgentQueue,
       });
     },
     warn(key) {

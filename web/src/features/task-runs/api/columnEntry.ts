@@ -76,7 +76,12 @@ export async function applyStatusColumnAgent(step: ColumnAgentStep, deps: QueueD
   if (!isEnteringRunColumn(from, to, step.map)) return;
   const board = await loadProjectBoard({ accountId, projectId });
   const task = board.tasks.find((entry) => entry.id === step.taskId);
-  if (!task || !hasAssignedAgents(task)) return;
+  if (!task) return;
+  // A task only people work on enters the column, and the user is told why nothing starts.
+  if (!hasAssignedAgents(task)) {
+    toast.info(translate("queue.assignAgent"));
+    return;
+  }
   const userId = step.userId ?? (await sessionUserId());
   if (!userId || !isAssignedForQueue(task, userId)) return;
   const context = await runContextFor(accountId, projectId, userId);

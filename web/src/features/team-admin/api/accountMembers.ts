@@ -1,3 +1,5 @@
+import { appLinkBase } from "@/features/auth";
+import { getCurrentLocale } from "@/platform/i18n/translator";
 import {
   backendClient,
   callOfficeRpc,
@@ -65,9 +67,16 @@ export async function loadAccountInvites(accountId: string): Promise<AccountInvi
   );
 }
 
-// The member procedures act on the caller's current account.
+// The member procedures act on the caller's current account. The mail's link
+// opens this web UI (or this desktop app) and is written in the inviter's language.
 export const inviteAccountMember = (email: string, role: string, permissions: AccountPermission[]) =>
-  invokeWithSession("invite-account-member", { email, role, permissions });
+  invokeWithSession("invite-account-member", {
+    email,
+    role,
+    permissions,
+    redirect_to: appLinkBase(),
+    language: getCurrentLocale(),
+  });
 
 export const setAccountMemberRole = (userId: string, role: string) =>
   callOfficeRpc("set_account_member_role", { p_user_id: userId, p_role: role });

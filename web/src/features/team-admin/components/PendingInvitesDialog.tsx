@@ -45,7 +45,7 @@ export function PendingInvitesDialog({ invites, inviteMember, removeInvite }: Pe
   // A page the browser does not trust with the clipboard, or a refused
   // permission, still gets the link: shown selected, to copy by hand.
   const copyLink = async (invite: AccountInvite) => {
-    const link = inviteLink(appLinkBase() ?? window.location.origin, invite.token);
+    const link = inviteLink(appLinkBase(), invite.token);
     setManualLink(null);
     setBusyId(invite.id);
     try {

@@ -68,7 +68,11 @@ export function WorkspaceLayout() {
             <div data-testid="desktop-work-root">
               <PageOverlay size={size} onBackdrop={() => navigate("/dashboard")}>
                 <WorkArea pathname={pathname} visible={size === "work"} />
-                {size === "full" || size === "wide" ? <KeptPage page={outlet} /> : <KeptPage page={null} closing />}
+                {size === "full" || size === "wide" ? (
+                  <KeptPage page={outlet} />
+                ) : size === null ? (
+                  <KeptPage page={null} closing />
+                ) : null}
               </PageOverlay>
             </div>
           </>
@@ -86,7 +90,10 @@ export function WorkspaceLayout() {
   );
 }
 
-/** Keeps the last page on screen while the overlay shrinks away. */
+/**
+ * Keeps the last page on screen while the overlay shrinks away; a work view
+ * taking the overlay draws no page left behind.
+ */
 function KeptPage({ page, closing = false }: { page: ReactNode; closing?: boolean }) {
   const last = useRef<ReactNode>(null);
   if (!closing) last.current = page;

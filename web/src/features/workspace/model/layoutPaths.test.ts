@@ -3,6 +3,7 @@ import { readPersistedSetting } from "@/platform/store/persistedSetting";
 import { recentProjects } from "../settings";
 import {
   defaultWorkView,
+  workspaceNavItems,
   mobileRedirectPath,
   overlaySizeOfPath,
   recordRecentProject,
@@ -41,6 +42,12 @@ describe("workspace paths", () => {
     expect(defaultWorkView(false)).toBe("/gantt");
     window.localStorage.setItem(WORK_VIEW_KEY, "kanban");
     expect(defaultWorkView(false)).toBe("/kanban");
+  });
+
+  it("leads the work link to the view last used, else the place's own", () => {
+    expect(workspaceNavItems(false, null)[1].to).toBe("/gantt");
+    expect(workspaceNavItems(true, null)[1].to).toBe("/kanban");
+    expect(workspaceNavItems(true, "/gantt")[1].to).toBe("/gantt");
   });
 
   it("keeps the twenty most recent projects, most recent first", () => {
