@@ -1,7 +1,7 @@
 // The desktop persona: whether it is shown, the size of its chat and its desk plant.
 import { type PersistedSetting, isRecord, parseJsonObject } from "@/platform/store/persistedSetting";
 
-// Kept beside the toasts, which follow it; the persona switches it.
+// The toaster reads whether the persona is shown, so the setting lives with it.
 export { desktopTobbinVisible } from "@/features/toasts";
 
 export type ChatSize = { width: number; height: number };

@@ -20,6 +20,7 @@ import {
   TOAST_POSITION,
   TOAST_REPLY_EVENT,
 } from "../model/constants";
+import { desktopTobbinVisible } from "../model/personaVisibility";
 import {
   forwardedToast,
   isToastForward,

@@ -1,5 +1,5 @@
-// Whether the persona window shows: the toasts go to it while it does. The
-// persona feature switches it; this lower layer only reads it.
+// Whether the desktop persona is shown: its switch writes it, and the main
+// window's toaster forwards its toasts to the persona while it is.
 import type { PersistedSetting } from "@/platform/store/persistedSetting";
 
 export const desktopTobbinVisible: PersistedSetting<boolean> = {
