@@ -6,7 +6,6 @@ import { useDesktopEvent } from "@/platform/shell/useDesktopEvent";
 import { usePersistedSetting } from "@/platform/store/persistedSetting";
 import { useResolvedTheme } from "@/features/theme";
 import { mergeClassNames } from "@/ui/mergeClassNames";
-import { desktopTobbinVisible } from "../model/personaVisibility";
 import {
   FORWARDED_ID_PREFIX,
   GUIDE_TOAST_ID,
