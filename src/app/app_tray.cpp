@@ -10,7 +10,6 @@
 
 #include "app/menu_events.hpp"
 #include "common/event_names.hpp"
-#include "common/log.hpp"
 #include "common/product.hpp"
 #include "shell/gobject_ptr.hpp"
 
@@ -123,8 +122,7 @@ bool AppTray::handle_menu_event(std::string_view id) {
         return true;
     }
     if (id == "tray-tobbin") {
-        // The persona window is not part of this application yet.
-        log::warn("tobbin", "Could not open chat: la finestra del personaggio non è disponibile");
+        actions_.open_persona_chat();
         return true;
     }
     if (id == "tray-open" || (is_tray_menu_id(id) && id.starts_with("tray-project:"))) {

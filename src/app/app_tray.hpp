@@ -24,6 +24,7 @@ public:
     struct Actions {
         std::function<void()> restore_main_window;
         std::function<void()> quit;
+        std::function<void()> open_persona_chat;
     };
 
     AppTray(shell::Shell& shell, Actions actions);

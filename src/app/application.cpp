@@ -13,6 +13,7 @@
 #include "app/app_menu.hpp"
 #include "app/desktop_notify.hpp"
 #include "app/menu_events.hpp"
+#include "app/persona_window.hpp"
 #include "common/event_names.hpp"
 #include "desktop/desktop_commands.hpp"
 #include "env/env_status.hpp"
@@ -64,8 +65,10 @@ void Application::register_managed_state() {
     hooks_.close_all_terminals = [this] { terminals_->close_all(); };
 
     input_state_ = std::make_shared<desktop::InputStateReader>();
-    tray_ = std::make_unique<AppTray>(*shell_, AppTray::Actions{[this] { restore_main_desktop_window(); },
-                                                                [this] { quit_desktop_app_from_handle(); }});
+    tobbin_ = std::make_unique<desktop::TobbinState>();
+    tray_ = std::make_unique<AppTray>(
+        *shell_, AppTray::Actions{[this] { restore_main_desktop_window(); }, [this] { quit_desktop_app_from_handle(); },
+                                  [this] { open_persona_chat(); }});
 }
 
 // Each subsystem binds its own commands; those left unbound answer that they
@@ -81,6 +84,7 @@ void Application::bind_commands() {
     bind_notify_commands(commands_, *shell_, [this] { restore_main_desktop_window(); });
     shell::bind_media_commands(commands_, *media_consent_);
     terminal::bind_terminal_commands(commands_, *terminals_);
+    desktop::bind_tobbin_commands(commands_, *tobbin_, *shell_);
 }
 
 std::expected<void, std::string> Application::setup() {
@@ -93,8 +97,9 @@ std::expected<void, std::string> Application::setup() {
     // 2. The main window (shown when its page has first loaded).
     if (auto built = build_main_window(); !built) return built;
 
-    // 3. The persona window "desktop-avatar" and its chat request state:
-    // not built yet.
+    // 3. The persona window "desktop-avatar" (its chat request state is
+    // bound with the commands).
+    if (auto installed = install_persona_window(*shell_); !installed) return installed;
 
     // 4. Agent hosts left behind by earlier runs, reaped off the main thread
     // so the process scan never delays the first window.
@@ -206,6 +211,10 @@ void Application::handle_menu_event(std::string_view id) {
     } else {
         shell_->emit_all(events::native_menu, Json(std::string(id)));
     }
+}
+
+void Application::open_persona_chat() {
+    desktop::request_tobbin_chat(*tobbin_, *shell_, Json::object());
 }
 
 void Application::exiting() {

@@ -11,6 +11,7 @@
 #include "calls/native_calls.hpp"
 #include "common/app_paths.hpp"
 #include "desktop/board_drag_buttons.hpp"
+#include "desktop/tobbin_chat.hpp"
 #include "env/env_status.hpp"
 #include "env/tool_install.hpp"
 #include "ipc/command_table.hpp"
@@ -64,6 +65,8 @@ public:
     void use_mock_capture_devices();
     void quit_desktop_app_from_handle();
     void handle_menu_event(std::string_view id);
+    // The persona window opens its chat (the tray's "Parla con Tobbin").
+    void open_persona_chat();
     // The exit run event: native calls closed, agent hosts and terminals ended.
     void exiting();
 
@@ -97,6 +100,7 @@ private:
     std::unique_ptr<terminal::TerminalState> terminals_;
     std::shared_ptr<desktop::InputStateReader> input_state_;
     std::unique_ptr<store::PersistentStorage> storage_;
+    std::unique_ptr<desktop::TobbinState> tobbin_;
     std::unique_ptr<AppTray> tray_;
     SubsystemHooks hooks_;
     std::atomic<bool> main_shown_once_ = false;

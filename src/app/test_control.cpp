@@ -20,6 +20,7 @@
 #include "common/log.hpp"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
+#include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
 
@@ -132,6 +133,50 @@ Json drive_pointer(const Json& request) {
     return {{"ok", nullptr}};
 }
 
+// The states the window asked the window manager for (_NET_WM_STATE), by
+// their names without the prefix.
+Json asked_window_states(GdkWindow* gdk) {
+    Json states = Json::array();
+    Display* display = GDK_WINDOW_XDISPLAY(gdk);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, GDK_WINDOW_XID(gdk), XInternAtom(display, "_NET_WM_STATE", False), 0, 64, False,
+                           XA_ATOM, &type, &format, &count, &left, &data) != Success ||
+        !data) {
+        return states;
+    }
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < count; ++i) {
+        char* name = XGetAtomName(display, atoms[i]);
+        std::string text = name ? name : "";
+        if (name) XFree(name);
+        if (text.starts_with("_NET_WM_STATE_")) states.push_back(text.substr(14));
+    }
+    XFree(data);
+    return states;
+}
+
+// Where a window stands and what it asked the window system to be.
+Json describe_window(GtkWidget* window) {
+    GdkWindow* gdk = window ? gtk_widget_get_window(window) : nullptr;
+    if (!gdk || !GDK_IS_X11_WINDOW(gdk)) return {{"error", "no X11 window"}};
+    int x = 0, y = 0;
+    gdk_window_get_root_origin(gdk, &x, &y);
+    GdkVisual* visual = gtk_widget_get_visual(window);
+    return {{"ok",
+             {{"x", x},
+              {"y", y},
+              {"width", gdk_window_get_width(gdk)},
+              {"height", gdk_window_get_height(gdk)},
+              {"decorated", gtk_window_get_decorated(GTK_WINDOW(window)) == TRUE},
+              {"skipTaskbar", gtk_window_get_skip_taskbar_hint(GTK_WINDOW(window)) == TRUE},
+              {"states", asked_window_states(gdk)},
+              {"composited", gdk_screen_is_composited(gtk_widget_get_screen(window)) == TRUE},
+              {"visualDepth", visual ? gdk_visual_get_depth(visual) : 0}}}};
+}
+
 void handle(Application& app, const Json& request, Answer answer) {
     auto& shell = app.shell();
     const auto op = request.value("op", std::string());
@@ -195,6 +240,7 @@ void handle(Application& app, const Json& request, Answer answer) {
     if (op == "menu-bar-click")
         return answer(activate_menu_bar_item(shell, label, request.value("text", std::string())));
     if (op == "pointer") return answer(drive_pointer(request));
+    if (op == "window-facts") return answer(describe_window(shell.gtk_window(label)));
     if (op == "tray") return answer({{"ok", app.tray().describe()}});
     if (op == "unbuilt-operations") return answer({{"ok", shell.unbuilt_operations()}});
     if (op == "quit") {

@@ -33,10 +33,17 @@ Json monitor_json(GdkMonitor* monitor) {
     if (!monitor) return nullptr;
     GdkRectangle area{};
     gdk_monitor_get_geometry(monitor, &area);
+    // What panels and docks leave free of the monitor.
+    GdkRectangle free{};
+    gdk_monitor_get_workarea(monitor, &free);
     const char* model = gdk_monitor_get_model(monitor);
-    return Json{
-        {"name", model ? model : ""}, {"x", area.x},           {"y", area.y},
-        {"width", area.width},        {"height", area.height}, {"scaleFactor", gdk_monitor_get_scale_factor(monitor)}};
+    return Json{{"name", model ? model : ""},
+                {"x", area.x},
+                {"y", area.y},
+                {"width", area.width},
+                {"height", area.height},
+                {"scaleFactor", gdk_monitor_get_scale_factor(monitor)},
+                {"workArea", {{"x", free.x}, {"y", free.y}, {"width", free.width}, {"height", free.height}}}};
 }
 
 GdkDisplay* display() {

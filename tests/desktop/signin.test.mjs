@@ -98,6 +98,49 @@ describe("sign-in in the desktop window", () => {
   });
 });
 
+describe("the persona beside the main window", () => {
+  const persona = "desktop-avatar";
+
+  it("stands on the desktop once the user is signed in", async () => {
+    const { control } = app;
+    await control.waitFor(`return !!document.querySelector('.desktop-tobbin-mascot')`, "the mascot", {
+      label: persona,
+      timeoutMs: 30_000,
+    });
+    const windows = await control.request({ op: "windows" });
+    assert.ok(windows.some((window) => window.label === persona && window.visible), JSON.stringify(windows));
+    assert.ok(windows.some((window) => window.label === "main" && window.visible), JSON.stringify(windows));
+    assert.equal(await control.eval("return document.documentElement.classList.contains('desktop-tobbin')", persona), true);
+  });
+
+  it("opens its chat when the main window asks, and answers a question through the built-in agent", async () => {
+    const { control } = app;
+    await control.eval("window.dispatchEvent(new CustomEvent('plinthwick:ask-office', { detail: {} }))");
+    await control.waitFor(`return !!document.querySelector('.desktop-tobbin-chat textarea')`, "the persona's chat", {
+      label: persona,
+    });
+    const facts = await control.request({ op: "window-facts", label: persona });
+    assert.ok(facts.width >= 336 && facts.height >= 372, JSON.stringify(facts));
+    const question = `Chi lavora oggi ${run}?`;
+    await control.eval(
+      `const box = document.querySelector('.desktop-tobbin-chat textarea');
+       const setValue = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set;
+       box.focus();
+       setValue.call(box, ${JSON.stringify(question)});
+       box.dispatchEvent(new Event('input', { bubbles: true }));
+       box.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));`,
+      persona,
+    );
+    const answer = await control.waitFor(
+      `const replies = [...document.querySelectorAll('.desktop-tobbin-chat [data-role="tobbin"]')];
+       return replies.at(-1)?.textContent.trim() || null;`,
+      "the persona's answer",
+      { label: persona, timeoutMs: 30_000 },
+    );
+    assert.equal(answer, `Ricevuto: ${question}`);
+  });
+});
+
 describe("tear-off board windows", () => {
   const shellCall = (operation, args = {}) =>
     `return await window.__PLINTHWICK_SHELL__.shell(${JSON.stringify(operation)}, ${JSON.stringify(args)})`;
@@ -292,18 +335,30 @@ describe("tear-off board windows", () => {
   });
 });
 
+/** The texts of the toasts shown in either window: the main window forwards its toasts to a visible persona window. */
+const shownToastTexts = `return [...document.querySelectorAll('[data-sonner-toast]')].map((toast) => toast.innerText.trim())`;
+
+async function waitForToast(control, pattern, what) {
+  for (let attempt = 0; attempt < 200; attempt += 1) {
+    for (const label of ["main", "desktop-avatar"]) {
+      const texts = await control.eval(shownToastTexts, label).catch(() => []);
+      const found = texts.find((text) => pattern.test(text));
+      if (found) return { label, text: found };
+    }
+    await sleep(100);
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
 describe("toasts in the desktop window", () => {
-  it("shows a toast in the main window while no persona window is there to show it", async () => {
+  it("shows the main window's toast beside the mascot in the persona window", async () => {
     const { control } = app;
     // The page's own report of a local save that failed, as the store raises it.
     await control.eval(
       `window.dispatchEvent(new CustomEvent('plinthwick-persistent-storage-error', { detail: 'disk full' }))`,
     );
-    const text = await control.waitFor(
-      `return document.querySelector('[data-sonner-toast]')?.innerText.trim() || null`,
-      "a toast in the main window",
-    );
-    assert.match(text, /Impossibile salvare i dati locali/);
+    const shown = await waitForToast(control, /Impossibile salvare i dati locali/, "the storage error toast");
+    assert.equal(shown.label, "desktop-avatar");
   });
 });
 
@@ -353,10 +408,7 @@ describe("downloads in the desktop window", () => {
     );
     const file = path.join(workDir, "cantiere.csv");
     await saveThrough(control, file);
-    await control.waitFor(
-      `return [...document.querySelectorAll('[data-sonner-toast]')].some((toast) => toast.innerText.includes('CSV esportato'))`,
-      "the exported toast",
-    );
+    await waitForToast(control, /CSV esportato/, "the exported toast");
     const text = await readFile(file, "utf8");
     assert.ok(text.startsWith("\uFEFFexternal_id,parent_external_id,name,"), text.slice(0, 60));
     assert.match(text, /,Infissi,/);

@@ -27,11 +27,14 @@ protected:
         return answer ? *answer : Json();
     }
 
-    // Opens a window of the fixture page from the main page and waits for its page API.
+    // Opens a window of the fixture page from the main page and waits for its
+    // page API. The persona window is there from the start.
     void open_window(const std::string& label) {
-        EXPECT_EQ(eval("return await window.__PLINTHWICK_SHELL__.shell('webview.create', {label: '" + label +
-                       "', url: '/board-window', width: 400, height: 300})"),
-                  Json(nullptr));
+        if (label != "desktop-avatar") {
+            EXPECT_EQ(eval("return await window.__PLINTHWICK_SHELL__.shell('webview.create', {label: '" + label +
+                           "', url: '/board-window', width: 400, height: 300})"),
+                      Json(nullptr));
+        }
         ASSERT_TRUE(app.wait_until("return typeof window.__PLINTHWICK_SHELL__ === 'object'", label)) << label;
     }
 

@@ -76,7 +76,7 @@ TEST_F(MenuBarTest, AppMenuShowsOnEveryWindowAndLaterOnesUnlessTheyHaveTheirOwn)
     auto own = call("menu.new", "{items: [{id: 'own', text: 'Propria'}]}", "board-2");
     EXPECT_EQ(call("menu.setAsWindowMenu", "{rid: " + own.dump() + ", label: 'main'}", "board-2"), Json(nullptr));
     ASSERT_TRUE(app.request({{"op", "destroy"}, {"label", "board-2"}}));
-    ASSERT_TRUE(app.wait_until("return (await " + shell + "('window.getAllWindows')).length === 2"));
+    ASSERT_TRUE(app.wait_until("return !(await " + shell + "('window.getAllWindows')).includes('board-2')"));
     EXPECT_EQ(rejection(shell + "('menu.items', {rid: " + own.dump() + "})"), "Menu inesistente.");
     EXPECT_TRUE(waits_for_bar("main", true));
 

@@ -247,7 +247,7 @@ TEST_F(TrayTest, IconsGoToAPrivateFolderAndTraysGoWithTheirWindow) {
     EXPECT_EQ(call("tray.getById", "{id: 'board'}")["hasMenu"], true);
 
     ASSERT_TRUE(app.request({{"op", "destroy"}, {"label", "board-7"}}));
-    ASSERT_TRUE(app.wait_until("return (await " + shell + "('window.getAllWindows')).length === 1"));
+    ASSERT_TRUE(app.wait_until("return !(await " + shell + "('window.getAllWindows')).includes('board-7')"));
     EXPECT_EQ(call("tray.getById", "{id: 'board'}"), Json(nullptr));
     EXPECT_NE(call("tray.getById", "{id: 'kept'}"), Json(nullptr));
     EXPECT_EQ(files_in(folder).size(), 1u);
@@ -317,7 +317,7 @@ TEST_F(TrayTest, APredefinedItemOfATrayMenuActsOnTheWindowOfItsPage) {
     ASSERT_FALSE(name.empty());
     click_in_tray_menu(name, wait_for_item_property(name, path, "'Title': <'Chiudi'>"), "Chiudi finestra");
     // the window closes and its tray goes with it
-    ASSERT_TRUE(app.wait_until("return (await " + shell + "('window.getAllWindows')).length === 1"));
+    ASSERT_TRUE(app.wait_until("return !(await " + shell + "('window.getAllWindows')).includes('board-5')"));
     EXPECT_EQ(call("tray.getById", "{id: 'closer'}"), Json(nullptr));
     EXPECT_EQ(call("app.name", "{}"), "Plinthwick Office");
 }

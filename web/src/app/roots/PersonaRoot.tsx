@@ -1,24 +1,28 @@
-import { resolveLocale } from "@/platform/i18n/detection";
-import { LocaleProvider } from "@/platform/i18n/locale";
-import { setCurrentLocale } from "@/platform/i18n/translator";
+import { AuthProvider, useAuth } from "@/features/auth";
+import { DesktopTobbinApp } from "@/features/persona";
 import { AppToaster } from "@/features/toasts";
-import { Logo } from "@/ui/Logo";
+import { resolveLocale } from "@/platform/i18n/detection";
+import { ProfileLocaleProvider } from "@/platform/i18n/locale";
+import { setCurrentLocale } from "@/platform/i18n/translator";
+import { ConfirmDialogHost } from "@/ui/confirm/ConfirmDialogHost";
 
 setCurrentLocale(resolveLocale());
 
-/**
- * The persona window: the mascot's spot, which the toasts forwarded by the
- * main window point at.
- */
+function SignedInLocale({ children }: { children: React.ReactNode }) {
+  const { profile } = useAuth();
+  return <ProfileLocaleProvider profileLocale={profile?.locale ?? null}>{children}</ProfileLocaleProvider>;
+}
+
+/** The persona window: the mascot on the desktop, for a signed-in member of the current account. */
 export default function PersonaRoot() {
   return (
-    <LocaleProvider>
-      <div className="flex h-dvh items-end justify-center bg-transparent pb-4">
-        <div data-mascot-notification-anchor="mascot">
-          <Logo className="size-20 drop-shadow-lg" />
-        </div>
-      </div>
-      <AppToaster desktopTobbin />
-    </LocaleProvider>
+    <ConfirmDialogHost>
+      <AuthProvider>
+        <SignedInLocale>
+          <DesktopTobbinApp />
+          <AppToaster desktopTobbin />
+        </SignedInLocale>
+      </AuthProvider>
+    </ConfirmDialogHost>
   );
 }

@@ -2,3 +2,5 @@
 export { deskPlant, desktopTobbinChatSize, desktopTobbinVisible, type ChatSize } from "./settings";
 export { ASK_OFFICE_EVENT, ASK_OFFICE_WINDOW_EVENT, dispatchAskOffice, type ChatScope } from "./model/askOffice";
 export { PersonaChatRequests } from "./components/PersonaChatRequests";
+export { DesktopTobbinApp } from "./components/DesktopTobbinApp";
+export { useNotificationCentre, usePersonaUnreadCount } from "./updates/useNotificationCentre";

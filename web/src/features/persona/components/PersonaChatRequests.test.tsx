@@ -1,6 +1,7 @@
-import { fireEvent, render } from "@testing-library/react";
+import { fireEvent, render, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
-import { ASK_OFFICE_WINDOW_EVENT } from "../model/askOffice";
+import { installFakeShell } from "@/test/fakeShell";
+import { ASK_OFFICE_WINDOW_EVENT, dispatchAskOffice } from "../model/askOffice";
 import { PersonaChatRequests } from "./PersonaChatRequests";
 
 const requests = vi.fn();
@@ -22,4 +23,17 @@ it.each([
   fireEvent.keyDown(window, keys);
   expect(requests).toHaveBeenCalledTimes(times);
   if (times) expect((requests.mock.calls[0][0] as CustomEvent).detail).toEqual({});
+});
+
+it("inside the desktop application a request opens the chat in the persona window, with its scope", async () => {
+  const fake = installFakeShell("main");
+  fake.handle("open_tobbin_chat", () => null);
+  render(<PersonaChatRequests />);
+  dispatchAskOffice({ view: "updates", projectId: "p1" });
+  await waitFor(() =>
+    expect(fake.calls).toContainEqual({
+      command: "open_tobbin_chat",
+      args: { scope: { view: "updates", projectId: "p1" } },
+    }),
+  );
 });

@@ -1,29 +1,46 @@
 import { useEffect } from "react";
 import { toast } from "@/features/toasts";
 import { useTranslate } from "@/platform/i18n/locale";
-import { ASK_OFFICE_EVENT, ASK_OFFICE_WINDOW_EVENT, dispatchAskOffice, isAskOfficeShortcut } from "../model/askOffice";
+import { invokeDesktop, isDesktopApp } from "@/platform/shell/desktop";
+import {
+  ASK_OFFICE_EVENT,
+  ASK_OFFICE_WINDOW_EVENT,
+  dispatchAskOffice,
+  isAskOfficeShortcut,
+  type ChatScope,
+} from "../model/askOffice";
 
 /**
  * Takes the requests for the persona's chat in this window: its keyboard
- * shortcut and the window events. The chat itself is not part of this build
- * yet, so a request is answered with a notice instead of being dropped.
+ * shortcut and the window events. Inside the desktop application the chat
+ * opens in the persona's own window; in a browser, which has no persona
+ * window and no chat panel of its own yet, a notice says so.
  */
 export function PersonaChatRequests() {
   const t = useTranslate();
   useEffect(() => {
-    const unavailable = () => toast.info(t("tobbin.chatUnavailable"));
+    const request = (event: Event) => {
+      if (!isDesktopApp()) {
+        toast.info(t("tobbin.chatUnavailable"));
+        return;
+      }
+      const scope = (event as CustomEvent<ChatScope | undefined>).detail ?? {};
+      invokeDesktop("open_tobbin_chat", { scope }).catch((failure: Error) =>
+        toast.error(t("tobbin.openFailed", { message: failure.message })),
+      );
+    };
     const onKey = (event: KeyboardEvent) => {
       if (event.defaultPrevented || !isAskOfficeShortcut(event)) return;
       event.preventDefault();
       dispatchAskOffice({}, "current");
     };
     window.addEventListener("keydown", onKey);
-    window.addEventListener(ASK_OFFICE_EVENT, unavailable);
-    window.addEventListener(ASK_OFFICE_WINDOW_EVENT, unavailable);
+    window.addEventListener(ASK_OFFICE_EVENT, request);
+    window.addEventListener(ASK_OFFICE_WINDOW_EVENT, request);
     return () => {
       window.removeEventListener("keydown", onKey);
-      window.removeEventListener(ASK_OFFICE_EVENT, unavailable);
-      window.removeEventListener(ASK_OFFICE_WINDOW_EVENT, unavailable);
+      window.removeEventListener(ASK_OFFICE_EVENT, request);
+      window.removeEventListener(ASK_OFFICE_WINDOW_EVENT, request);
     };
   }, [t]);
   return null;

@@ -5,6 +5,7 @@ import { useTobbinContextMenu } from "@/features/desktop-menus";
 import { MergeActivityButton } from "@/features/git";
 import { GlobalSearch } from "@/features/global-search";
 import { NewProjectEntry } from "@/features/new-project";
+import { usePersonaUnreadCount } from "@/features/persona";
 import { useMemberPermissions } from "@/features/team-admin";
 import { useTranslate } from "@/platform/i18n/locale";
 import { isDesktopApp } from "@/platform/shell/desktop";
@@ -52,7 +53,7 @@ export function WorkspaceHeader({ wide, workPath }: { wide: boolean; workPath: W
       ) : null}
       <HeaderSearch />
       <div className="ml-auto flex items-center gap-2 text-sm">
-        <PersonaActivityButton unread={0} />
+        <PersonaActivityButton />
         <RunningProjects />
         <BackgroundCreativeTables />
         <HeaderMergeActivity />
@@ -85,7 +86,8 @@ function HeaderMergeActivity() {
 }
 
 /** The way to the persona's updates, with how many are still unread. */
-function PersonaActivityButton({ unread }: { unread: number }) {
+function PersonaActivityButton() {
+  const unread = usePersonaUnreadCount();
   const t = useTranslate();
   const badge = unreadBadge(unread);
   const countText = t("tobbin.unreadCount", { count: unread });

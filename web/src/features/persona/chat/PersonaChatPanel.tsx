@@ -1,0 +1,271 @@
+// The persona's chat panel: the conversation first, then the updates.
+import { format } from "date-fns";
+import { useState, type ReactNode } from "react";
+import { useTranslate } from "@/platform/i18n/locale";
+import { usePersistedSetting } from "@/platform/store/persistedSetting";
+import { setTobbinSounds, tobbinSounds } from "../mascot/sounds";
+import { unreadCountText, type UpdateGroup } from "../updates/updates";
+import type { NotificationCentre } from "../updates/useNotificationCentre";
+import { MAX_QUESTION_LENGTH, type ChatMessage } from "./conversation";
+
+export type PanelView = "chat" | "updates";
+
+export type PersonaChatPanelProps = {
+  view: PanelView;
+  onView(view: PanelView): void;
+  conversation: {
+    messages: ChatMessage[];
+    busy: boolean;
+    ask(question: string): Promise<void>;
+    stop(): void;
+    clear(): void;
+  };
+  updates: NotificationCentre;
+  onClose(): void;
+  /** The header's pointer press (the persona window drags itself from it). */
+  onHeaderPointerDown?(event: React.PointerEvent<HTMLElement>): void;
+  /** The panel's corner, where a frame puts its resize handle. */
+  corner?: ReactNode;
+  /** Opens an update's page. */
+  onOpenUpdate?(group: UpdateGroup): void;
+};
+
+function Header({
+  onClose,
+  onPointerDown,
+}: {
+  onClose(): void;
+  onPointerDown?: PersonaChatPanelProps["onHeaderPointerDown"];
+}) {
+  const t = useTranslate();
+  const [sounds] = usePersistedSetting(tobbinSounds);
+  return (
+    <header className="flex items-center gap-2 border-b px-3 py-2" onPointerDown={onPointerDown}>
+      <div className="min-w-0 flex-1 select-none">
+        <div className="truncate font-semibold">{t("tobbin.ask")}</div>
+        <div className="truncate text-xs text-muted-foreground">{t("tobbin.colleague")}</div>
+      </div>
+      <button
+        type="button"
+        data-no-window-drag
+        className="rounded px-2 py-1 text-xs hover:bg-accent"
+        onClick={() => setTobbinSounds(!sounds)}
+      >
+        {sounds ? "Disattiva i suoni di Tobbin" : "Attiva i suoni di Tobbin"}
+      </button>
+      <button
+        type="button"
+        data-no-window-drag
+        aria-label={t("tobbin.closePanel")}
+        title={t("tobbin.backgroundReply")}
+        className="rounded px-2 py-1 hover:bg-accent"
+        onClick={onClose}
+      >
+        ×
+      </button>
+    </header>
+  );
+}
+
+function Conversation({ conversation }: Pick<PersonaChatPanelProps, "conversation">) {
+  const t = useTranslate();
+  const [draft, setDraft] = useState("");
+  const send = () => {
+    if (!draft.trim() || conversation.busy) return;
+    const question = draft;
+    setDraft("");
+    void conversation.ask(question);
+  };
+  return (
+    <div className="flex min-h-0 flex-1 flex-col">
+      <div className="flex justify-end px-3 pt-2">
+        <button
+          type="button"
+          className="text-xs text-muted-foreground hover:underline disabled:opacity-50"
+          title="Cancella tutti i messaggi di questa conversazione"
+          disabled={conversation.busy || conversation.messages.length === 0}
+          onClick={conversation.clear}
+        >
+          Cancella tutti i messaggi
+        </button>
+      </div>
+      <ol className="min-h-0 flex-1 space-y-2 overflow-y-auto px-3 py-2" aria-live="polite">
+        {conversation.messages.length === 0 ? (
+          <li className="text-sm text-muted-foreground">{t("tobbin.emptyHistory")}</li>
+        ) : (
+          conversation.messages.map((message) => (
+            <li
+              key={message.id}
+              data-role={message.role}
+              className={
+                message.role === "user"
+                  ? "ml-8 rounded-lg bg-primary px-3 py-2 text-sm text-primary-foreground"
+                  : `mr-8 whitespace-pre-wrap rounded-lg px-3 py-2 text-sm ${message.failed ? "bg-destructive/10 text-destructive" : "bg-muted"}`
+              }
+            >
+              {message.text}
+            </li>
+          ))
+        )}
+        {conversation.busy && <li className="mr-8 text-sm text-muted-foreground">{t("tobbin.thinking")}</li>}
+      </ol>
+      <form
+        className="flex items-end gap-2 border-t p-2"
+        onSubmit={(event) => {
+          event.preventDefault();
+          send();
+        }}
+      >
+        <textarea
+          aria-label={t("tobbin.talk")}
+          placeholder={t("tobbin.askPlaceholder")}
+          className="min-h-10 flex-1 resize-none rounded-md border bg-background px-2 py-1 text-sm"
+          rows={2}
+          maxLength={MAX_QUESTION_LENGTH}
+          value={draft}
+          onChange={(event) => setDraft(event.target.value.slice(0, MAX_QUESTION_LENGTH))}
+          onKeyDown={(event) => {
+            if (event.key === "Enter" && !event.shiftKey && !event.nativeEvent.isComposing) {
+              event.preventDefault();
+              send();
+            }
+          }}
+        />
+        {conversation.busy ? (
+          <button type="button" className="rounded-md border px-3 py-2 text-sm" onClick={conversation.stop}>
+            {t("tobbin.stopReply")}
+          </button>
+        ) : (
+          <button
+            type="submit"
+            className="rounded-md bg-primary px-3 py-2 text-sm text-primary-foreground disabled:opacity-50"
+            disabled={!draft.trim()}
+          >
+            {t("tobbin.sendQuestion")}
+          </button>
+        )}
+      </form>
+    </div>
+  );
+}
+
+function Updates({ updates, onOpen }: { updates: NotificationCentre; onOpen?(group: UpdateGroup): void }) {
+  const [actionOnly, setActionOnly] = useState(false);
+  const shown = actionOnly ? updates.groups.filter((group) => group.needsAction || group.unread) : updates.groups;
+  return (
+    <div className="flex min-h-0 flex-1 flex-col gap-2 px-3 py-2 text-sm">
+      <p>{updates.unread > 0 ? unreadCountText(updates.unread) : "Nessun aggiornamento non letto."}</p>
+      <div className="flex flex-wrap gap-2">
+        <button
+          type="button"
+          className="rounded border px-2 py-1 text-xs disabled:opacity-50"
+          disabled={updates.unread === 0 || updates.loading}
+          onClick={() => void updates.readAll().catch(() => undefined)}
+        >
+          Segna tutti gli aggiornamenti come letti
+        </button>
+        <button
+          type="button"
+          aria-pressed={!actionOnly}
+          className="rounded px-2 py-1 text-xs"
+          onClick={() => setActionOnly(false)}
+        >
+          Tutti
+        </button>
+        <button
+          type="button"
+          aria-pressed={actionOnly}
+          className="rounded px-2 py-1 text-xs"
+          onClick={() => setActionOnly(true)}
+        >
+          Da gestire
+        </button>
+      </div>
+      {updates.error && (
+        <p role="alert" className="text-destructive">
+          {updates.error}{" "}
+          <button type="button" className="underline" onClick={updates.reload}>
+            Riprova
+          </button>
+        </p>
+      )}
+      {updates.loading && updates.groups.length === 0 ? (
+        <p className="text-muted-foreground">Caricamento aggiornamenti…</p>
+      ) : shown.length === 0 ? (
+        <p className="text-muted-foreground">
+          {actionOnly ? "Nessun aggiornamento da gestire." : "Nessun aggiornamento."}
+        </p>
+      ) : (
+        <ul className="min-h-0 flex-1 space-y-2 overflow-y-auto">
+          {shown.map((group) => (
+            <li key={group.id} data-unread={group.unread} className="rounded-lg border p-2">
+              <div className="flex items-baseline gap-2">
+                <span className="flex-1 font-medium">{group.title}</span>
+                {group.unread && <span className="text-xs text-primary">Nuovo</span>}
+              </div>
+              <div className="text-xs text-muted-foreground">
+                {format(new Date(group.createdAt), "dd/MM/yyyy HH:mm")}
+              </div>
+              {group.body && <p className="mt-1 whitespace-pre-wrap">{group.body}</p>}
+              <div className="mt-1 flex gap-2 text-xs">
+                {onOpen && (
+                  <button type="button" className="underline" onClick={() => onOpen(group)}>
+                    Apri
+                  </button>
+                )}
+                {group.unread && (
+                  <button
+                    type="button"
+                    className="underline"
+                    aria-label={`Segna come letto: ${group.title}`}
+                    onClick={() => void updates.read(group).catch(() => undefined)}
+                  >
+                    Segna come letto
+                  </button>
+                )}
+              </div>
+            </li>
+          ))}
+        </ul>
+      )}
+    </div>
+  );
+}
+
+export function PersonaChatPanel(props: PersonaChatPanelProps) {
+  const { view, onView, updates } = props;
+  const tabs: [PanelView, string][] = [
+    ["chat", "Chat"],
+    ["updates", updates.unread > 0 ? `Aggiornamenti (${updates.unread})` : "Aggiornamenti"],
+  ];
+  return (
+    <section
+      className="desktop-tobbin-chat relative flex size-full flex-col overflow-hidden rounded-xl border bg-background text-foreground shadow-xl"
+      onKeyDown={(event) => {
+        if (event.key === "Escape") props.onClose();
+      }}
+    >
+      <Header onClose={props.onClose} onPointerDown={props.onHeaderPointerDown} />
+      <div role="tablist" className="flex gap-1 border-b px-2">
+        {tabs.map(([name, label]) => (
+          <button
+            key={name}
+            type="button"
+            role="tab"
+            aria-selected={view === name}
+            className={`px-3 py-1.5 text-sm ${view === name ? "border-b-2 border-primary font-medium" : "text-muted-foreground"}`}
+            onClick={() => onView(name)}
+          >
+            {label}
+          </button>
+        ))}
+      </div>
+      {view === "chat" ? (
+        <Conversation conversation={props.conversation} />
+      ) : (
+        <Updates updates={updates} onOpen={props.onOpenUpdate} />
+      )}
+      {props.corner}
+    </section>
+  );
+}

@@ -1,0 +1,247 @@
+// Moves the persona window with the mascot's body: falls, bounces, walks,
+// is dragged and thrown. Runs only while the window lends itself to it.
+import { useEffect, useRef, type RefObject } from "react";
+import type { Mover, TobbinWindowController } from "../window/tobbinWindow";
+import {
+  MASCOT_BODY,
+  bodyFromWindow,
+  bodyTransform,
+  windowAroundBody,
+  windowFromBody,
+  type Geometry,
+} from "./geometry";
+import {
+  RESTING_SQUASH,
+  clampIntoBounds,
+  isDrag,
+  isSquashGesture,
+  kickOnLanding,
+  spinDirection,
+  squashTarget,
+  stepBody,
+  stepSquash,
+  throwVelocity,
+  type Body,
+  type PointerSample,
+  type Squash,
+} from "./physics";
+
+const FRAME_REREAD_MS = 1000;
+
+type Drag = {
+  pointerId: number;
+  press: { x: number; y: number; bodyY: number };
+  grab: { x: number; y: number };
+  samples: PointerSample[];
+  dragging: boolean;
+};
+
+export type PhysicsEvents = {
+  /** Spin the mascot (a fast sideways throw). */
+  onSpin(direction: 1 | -1): void;
+  /** The squash gesture: pulled straight down on the floor. */
+  onSquash(): void;
+  /** A press and release with no drag. */
+  onClick(): void;
+  /** Any press: walking pauses. */
+  onInteraction(): void;
+};
+
+// The shell reports positions and sizes in logical pixels: the scale between
+// body and window is 1 whatever the monitor's density.
+function geometryFrom(frame: Mover["frame"], anchor: { left: number; top: number }): Geometry {
+  return {
+    scale: 1,
+    origin: { x: frame.workArea.x, y: frame.workArea.y },
+    anchor,
+    bounds: {
+      width: frame.workArea.width,
+      height: frame.workArea.height,
+      bodyWidth: MASCOT_BODY.width,
+      bodyHeight: MASCOT_BODY.height,
+    },
+  };
+}
+
+const sameGeometry = (a: Geometry, b: Geometry) =>
+  a.origin.x === b.origin.x &&
+  a.origin.y === b.origin.y &&
+  a.bounds.width === b.bounds.width &&
+  a.bounds.height === b.bounds.height;
+
+/**
+ * The physics of the mascot element inside the persona window. The shell
+ * speaks logical pixels, so body and window share one unit here.
+ */
+export function useMascotPhysics(
+  controller: TobbinWindowController | null,
+  element: RefObject<HTMLElement | null>,
+  options: { enabled: boolean; walking: boolean },
+  events: PhysicsEvents,
+) {
+  const walking = useRef(options.walking);
+  walking.current = options.walking;
+  const handlers = useRef(events);
+  handlers.current = events;
+  const drag = useRef<Drag | null>(null);
+  const body = useRef<Body | null>(null);
+  const geometry = useRef<Geometry | null>(null);
+
+  useEffect(() => {
+    if (!controller || !options.enabled) return;
+    let stopped = false;
+    let frame = 0;
+    let squash: Squash = RESTING_SQUASH;
+    let last = performance.now();
+    let lastRead = last;
+    let lastPlaced = "";
+    const stop = () => {
+      stopped = true;
+      cancelAnimationFrame(frame);
+      if (element.current) element.current.style.transform = "";
+    };
+    void (async () => {
+      const mover = await controller.acquireMover();
+      if (!mover || stopped) return;
+      const anchor = { left: 2, top: 2 };
+      geometry.current = geometryFrom(mover.frame, anchor);
+      const placed = bodyFromWindow(mover.frame, geometry.current);
+      body.current = clampIntoBounds(
+        { ...placed, vx: 0, vy: 0, direction: 1, grounded: false },
+        geometry.current.bounds,
+      );
+
+      const tick = async (now: number) => {
+        if (stopped || !geometry.current || !body.current) return;
+        const elapsed = (now - last) / 1000;
+        last = now;
+        const held = drag.current?.dragging ? drag.current : null;
+        if (!held) {
+          const step = stepBody(body.current, geometry.current.bounds, elapsed, walking.current);
+          body.current = step.body;
+          squash = kickOnLanding(squash, step.landingSpeed);
+        }
+        const velocity = held ? throwVelocity(held.samples, Date.now()) : null;
+        squash = stepSquash(
+          squash,
+          squashTarget(
+            held
+              ? { body: body.current, bounds: geometry.current.bounds, vx: velocity?.vx ?? 0, vy: velocity?.vy ?? 0 }
+              : null,
+          ),
+          elapsed,
+        );
+        const grab = held ? held.grab : undefined;
+        const layout = windowAroundBody(body.current, squash, grab);
+        geometry.current = { ...geometry.current, anchor: layout.anchor };
+        if (element.current) {
+          element.current.style.left = `${layout.anchor.left}px`;
+          element.current.style.top = `${layout.anchor.top}px`;
+          element.current.style.transformOrigin = grab ? `${grab.x}px ${grab.y}px` : "50% 100%";
+          element.current.style.transform = bodyTransform(squash);
+        }
+        const position = windowFromBody(body.current, geometry.current);
+        const key = `${position.x},${position.y},${layout.size.width},${layout.size.height}`;
+        if (key !== lastPlaced) {
+          lastPlaced = key;
+          if (!(await mover.move(position, layout.size))) return stop();
+        }
+        if (now - lastRead >= FRAME_REREAD_MS) {
+          lastRead = now;
+          const reread = geometryFrom(await mover.readFrame(), geometry.current.anchor);
+          if (!sameGeometry(reread, geometry.current)) {
+            geometry.current = reread;
+            const again = bodyFromWindow(await mover.readFrame(), reread);
+            body.current = clampIntoBounds({ ...body.current, ...again, grounded: false }, reread.bounds);
+          }
+        }
+        if (!stopped) frame = requestAnimationFrame((next) => void tick(next).catch(fail));
+      };
+      const fail = (failure: unknown) => {
+        console.error("Fisica di Tobbin:", failure);
+        stop();
+      };
+      frame = requestAnimationFrame((next) => void tick(next).catch(fail));
+    })().catch((failure) => console.error("Fisica di Tobbin:", failure));
+    return stop;
+  }, [controller, options.enabled, element]);
+
+  const onPointerDown = (event: React.PointerEvent<HTMLElement>) => {
+    if (event.button !== 0) return;
+    handlers.current.onInteraction();
+    const target = event.currentTarget;
+    const box = target.getBoundingClientRect();
+    if (body.current) body.current = { ...body.current, vx: 0, vy: 0 };
+    drag.current = {
+      pointerId: event.pointerId,
+      press: { x: event.screenX, y: event.screenY, bodyY: body.current?.y ?? 0 },
+      grab: { x: event.clientX - box.left, y: event.clientY - box.top },
+      samples: [{ x: event.screenX, y: event.screenY, t: Date.now() }],
+      dragging: false,
+    };
+    target.setPointerCapture?.(event.pointerId);
+  };
+
+  const onPointerMove = (event: React.PointerEvent<HTMLElement>) => {
+    const held = drag.current;
+    if (!held || held.pointerId !== event.pointerId) return;
+    const now = Date.now();
+    held.samples = [
+      ...held.samples.filter((sample) => now - sample.t <= 100),
+      { x: event.screenX, y: event.screenY, t: now },
+    ];
+    const pointer = { x: event.screenX, y: event.screenY };
+    if (!held.dragging && isDrag(held.press, pointer)) held.dragging = true;
+    if (!held.dragging || !geometry.current || !body.current) return;
+    if (isSquashGesture(held.press, pointer, geometry.current.bounds)) {
+      drag.current = null;
+      event.currentTarget.releasePointerCapture?.(event.pointerId);
+      handlers.current.onSquash();
+      return;
+    }
+    body.current = clampIntoBounds(
+      {
+        ...body.current,
+        x: pointer.x - geometry.current.origin.x - held.grab.x,
+        y: pointer.y - geometry.current.origin.y - held.grab.y,
+        vx: 0,
+        vy: 0,
+        grounded: false,
+      },
+      geometry.current.bounds,
+    );
+  };
+
+  const release = (event: React.PointerEvent<HTMLElement>, cancelled: boolean) => {
+    const held = drag.current;
+    if (!held || held.pointerId !== event.pointerId) return;
+    drag.current = null;
+    event.currentTarget.releasePointerCapture?.(event.pointerId);
+    if (!held.dragging) {
+      if (!cancelled) handlers.current.onClick();
+      return;
+    }
+    const now = Date.now();
+    const velocity = cancelled ? null : throwVelocity(held.samples, now);
+    if (body.current) {
+      body.current = {
+        ...body.current,
+        vx: velocity?.vx ?? 0,
+        vy: velocity?.vy ?? 0,
+        direction: velocity && velocity.vx < 0 ? -1 : velocity && velocity.vx > 0 ? 1 : body.current.direction,
+        grounded: false,
+      };
+    }
+    const spin = cancelled ? null : spinDirection(held.samples, now);
+    if (spin) handlers.current.onSpin(spin);
+    handlers.current.onInteraction();
+  };
+
+  return {
+    onPointerDown,
+    onPointerMove,
+    onPointerUp: (event: React.PointerEvent<HTMLElement>) => release(event, false),
+    onPointerCancel: (event: React.PointerEvent<HTMLElement>) => release(event, true),
+    isDragging: () => drag.current?.dragging ?? false,
+  };
+}
