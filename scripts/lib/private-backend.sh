@@ -7,7 +7,7 @@
 #                            PLINTHWICK_* lines `scripts/backend up` prints
 #   private_backend_down     stop both (safe to call when nothing was started)
 private_backend_script="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/backend"
-unset PLINTHWICK_BACKEND_PORT PLINTHWICK_DB_PORT PLINTHWICK_AUTH_AUTOCONFIRM PLINTHWICK_AUTH_EMAIL_RATE_SECONDS PLINTHWICK_SITE_URL
+unset PLINTHWICK_TURN_URLS PLINTHWICK_TURN_SECRET PLINTHWICK_STUN_URL PLINTHWICK_BACKEND_PORT PLINTHWICK_DB_PORT PLINTHWICK_AUTH_AUTOCONFIRM PLINTHWICK_AUTH_EMAIL_RATE_SECONDS PLINTHWICK_SITE_URL
 
 private_backend_up() {
   export PLINTHWICK_BACKEND_DIR="$1"

@@ -14,6 +14,8 @@ export PLINTHWICK_SITE_URL="http://127.0.0.1:9/site"
 # a second served schema and the execution-plan media type, for the REST cases
 export PLINTHWICK_REST_SCHEMAS="public, wire_api"
 export PLINTHWICK_REST_PLAN_ENABLED=true PLINTHWICK_REST_AGGREGATES_ENABLED=true
+# a relay nobody runs, for the credentials the calls function mints
+export PLINTHWICK_TURN_URLS="turns:relay.invalid:443?transport=tcp" PLINTHWICK_TURN_SECRET="$(openssl rand -hex 24)"
 # the tests start a second server process of their own from this binary
 export PLINTHWICK_BACKEND_BIN="${PLINTHWICK_BACKEND_BIN:-${PLINTHWICK_BUILD_DIR:-$root/build}/backend/server/plinthwick-backend}"
 cleanup() {

@@ -228,9 +228,16 @@ void Application::page_load(std::string_view label, shell::LoadEvent event) {
     }
 }
 
+// The main window is only hidden, so its page stays loaded and "pagehide"
+// never comes: the page hears of the close to end what must not outlive the
+// window (its calls).
+constexpr std::string_view main_window_closed_script =
+    "window.dispatchEvent(new Event('plinthwick-main-window-closed')); return true;";
+
 bool Application::close_requested(std::string_view label) {
     if (label != "main") return false;
     shell_->hide("main");
+    shell_->evaluate("main", std::string(main_window_closed_script), [](const std::expected<Json, std::string>&) {});
     return true;
 }
 

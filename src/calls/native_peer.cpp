@@ -403,6 +403,7 @@ ReceivedTrack NativePeer::Context::announce(const std::optional<std::string>& mi
                                             const std::optional<std::string>& track_id) {
     Json info;
     ReceivedTrack received;
+    bool audible = false;
     {
         // Registered under the table lock and after a fresh look at the
         // closed flag: closing empties this table under the same lock, so a
@@ -416,11 +417,15 @@ ReceivedTrack NativePeer::Context::announce(const std::optional<std::string>& mi
         auto record = std::make_unique<MediaTrack>();
         record->feed = received.feed;
         if (kind == "audio") record->playout = playout_of(received.feed);
+        audible = record->playout != nullptr;
         info = engine_ref->register_track(received.id, std::move(record));
         remote_tracks[received.id] = mid;
         if (mid) received_by_mid[*mid] = received;
     }
-    send(Json{{"type", "track"}, {"track", info}, {"mid", mid ? Json(*mid) : Json(nullptr)}});
+    Json event{{"type", "track"}, {"track", info}, {"mid", mid ? Json(*mid) : Json(nullptr)}};
+    // Received audio nobody can hear is the user's to know, not only the log's.
+    if (kind == "audio") event["audioOutput"] = audible;
+    send(event);
     return received;
 }
 

@@ -99,6 +99,24 @@ bool stats_show_bytes_sent(const GstStructure* report) {
     return sent;
 }
 
+// Whether an outbound stream sends: its own flag where the statistics carry
+// one, else whether any packet left.
+bool sending_of(const GstStructure* entry) {
+    gboolean active = FALSE;
+    if (gst_structure_get_boolean(entry, "active", &active)) return active;
+    return unsigned_of(entry, "packets-sent") > 0;
+}
+
+// The reason the encoder holds back, written "None", "Cpu", "Bandwidth" or
+// "Other"; "None" where the statistics give none.
+std::string limitation_of(const GstStructure* entry) {
+    std::string reason = text_of(entry, "quality-limitation-reason");
+    if (reason == "cpu") return "Cpu";
+    if (reason == "bandwidth") return "Bandwidth";
+    if (reason.empty() || reason == "none") return "None";
+    return "Other";
+}
+
 // Members webrtcbin does not report are written with their zero values.
 std::optional<Json> media_stats(const GstStructure* entry) {
     auto type = type_of(entry);
@@ -131,9 +149,9 @@ std::optional<Json> media_stats(const GstStructure* entry) {
                     {"fps", real_of(entry, "frames-per-second")},
                     {"width", unsigned_of(entry, "frame-width")},
                     {"height", unsigned_of(entry, "frame-height")},
-                    {"active", false},
+                    {"active", sending_of(entry)},
                     {"encoder", text_of(entry, "encoder-implementation")},
-                    {"qualityLimitedBy", "None"}};
+                    {"qualityLimitedBy", limitation_of(entry)}};
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #include "ipc/dispatcher.hpp"
 
+#include "common/desktop_session.hpp"
+
 #include <exception>
 
 #include "ipc/arg_reader.hpp"
@@ -58,8 +60,9 @@ bool Dispatcher::dispatch(Invoke invoke) {
     const Command* command = table_.find(invoke.command);
     if (!command) return false;
 
+    // Only Wayland's portal has a picker of its own; on X11 the page lists the screens and windows.
     if (command->spec.name == "native_screen_uses_system_picker") {
-        invoke.reply(Json(true));
+        invoke.reply(Json(wayland_session()));
         return true;
     }
     if (invoke.args.is_null()) invoke.args = Json::object();

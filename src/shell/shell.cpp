@@ -18,6 +18,7 @@
 #include "shell/origin.hpp"
 #include "shell/page_bridge.hpp"
 #include "shell/path_operations.hpp"
+#include "shell/room_swipe.hpp"
 
 namespace plinthwick::shell {
 
@@ -356,6 +357,79 @@ GObjectPtr<WebKitUserContentManager> bridge_content_manager(std::string_view lab
     return ucm;
 }
 
+// The room swipe over the main window: three-finger touchpad swipes where the display server reports
+// them (Wayland; X11 with XInput 2.4), and precise two-finger scrolls everywhere GTK has them. The
+// events always go on to the page unchanged.
+struct SwipeMonitor {
+    Shell* shell = nullptr;
+    ScrollSwipeTracker scroll;
+    guint32 last_scroll = 0;
+    bool scrolling = false;
+    SwipePoint swipe_start;
+    double swipe_dx = 0;
+    double swipe_dy = 0;
+};
+
+constexpr guint32 scroll_gesture_gap_ms = 300;
+// GTK reports touchpad scrolling in tenths of the pixels moved.
+constexpr double scroll_points_per_unit = 10;
+
+std::optional<SwipePoint> view_fraction(GtkWidget* view, double x, double y) {
+    const int width = gtk_widget_get_allocated_width(view);
+    const int height = gtk_widget_get_allocated_height(view);
+    if (width <= 0 || height <= 0) return std::nullopt;
+    return SwipePoint{x / width, y / height};
+}
+
+gboolean on_swipe_event(GtkWidget* view, GdkEvent* event, gpointer data) {
+    auto* monitor = static_cast<SwipeMonitor*>(data);
+    if (event->type == GDK_TOUCHPAD_SWIPE) {
+        const auto& swipe = event->touchpad_swipe;
+        auto at = view_fraction(view, swipe.x, swipe.y);
+        if (!at || swipe.n_fingers != 3) return FALSE;
+        if (swipe.phase == GDK_TOUCHPAD_GESTURE_PHASE_BEGIN) {
+            monitor->swipe_start = *at;
+            monitor->swipe_dx = monitor->swipe_dy = 0;
+        } else if (swipe.phase == GDK_TOUCHPAD_GESTURE_PHASE_UPDATE) {
+            monitor->swipe_dx += swipe.dx;
+            monitor->swipe_dy += swipe.dy;
+        } else if (swipe.phase == GDK_TOUCHPAD_GESTURE_PHASE_END) {
+            if (auto direction = swipe_direction(monitor->swipe_dx, monitor->swipe_dy))
+                monitor->shell->emit_all("office-room-swipe",
+                                         room_swipe_payload(RoomSwipe{*direction, monitor->swipe_start, *at}));
+        }
+        return FALSE;
+    }
+    if (event->type != GDK_SCROLL || event->scroll.direction != GDK_SCROLL_SMOOTH) return FALSE;
+    GdkDevice* device = gdk_event_get_source_device(event);
+    if (!device || gdk_device_get_source(device) != GDK_SOURCE_TOUCHPAD) return FALSE;
+    auto at = view_fraction(view, event->scroll.x, event->scroll.y);
+    if (!at) return FALSE;
+    if (gdk_event_is_scroll_stop_event(event)) {
+        monitor->scroll.cancel();
+        monitor->scrolling = false;
+        return FALSE;
+    }
+    if (!monitor->scrolling || event->scroll.time - monitor->last_scroll > scroll_gesture_gap_ms) {
+        monitor->scroll.begin(*at);
+        monitor->scrolling = true;
+    }
+    monitor->last_scroll = event->scroll.time;
+    // GTK's deltas say where the view scrolls to; the tracker takes where the content moves.
+    if (auto swipe = monitor->scroll.add(-event->scroll.delta_x * scroll_points_per_unit,
+                                         -event->scroll.delta_y * scroll_points_per_unit, *at))
+        monitor->shell->emit_all("office-room-swipe", room_swipe_payload(*swipe));
+    return FALSE;
+}
+
+void install_room_swipe(Shell* shell, WebKitWebView* view) {
+    auto* monitor = new SwipeMonitor{.shell = shell};
+    g_object_set_data_full(G_OBJECT(view), "plinthwick-room-swipe", monitor,
+                           [](gpointer data) { delete static_cast<SwipeMonitor*>(data); });
+    gtk_widget_add_events(GTK_WIDGET(view), GDK_SMOOTH_SCROLL_MASK | GDK_TOUCHPAD_GESTURE_MASK);
+    g_signal_connect(view, "event", G_CALLBACK(on_swipe_event), monitor);
+}
+
 }  // namespace
 
 void post_to_main(std::function<void()> task) {
@@ -485,6 +559,7 @@ std::expected<ShellWindow*, std::string> Shell::build_window(const WindowConfig&
     if (config.label == "main" || config.label == call_camera_label) {
         g_signal_connect(window->view, "permission-request", G_CALLBACK(on_permission_request), window);
     }
+    if (config.label == "main" && !related) install_room_swipe(this, window->view);
 
     windows_.emplace(config.label, std::move(owned));
     // The menu bar, for every window with a page of its own.

@@ -45,13 +45,13 @@ export async function startWebServer(env = {}) {
   };
 }
 
-/** A browser context with a profile of its own, removed when closed. */
-export async function startBrowser() {
+/** A browser context with a profile of its own, removed when closed; `extraArgs` add Chromium switches. */
+export async function startBrowser(extraArgs = []) {
   const profile = await mkdtemp(path.join(tmpdir(), "plinthwick-chromium-"));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: CHROMIUM,
     headless: true,
-    args: CHROMIUM_ARGS,
+    args: [...CHROMIUM_ARGS, ...extraArgs],
     viewport: { width: 1280, height: 860 },
     locale: "it-IT",
   });

@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { randomUUID } from "node:crypto";
 import { after, before, describe, it } from "node:test";
-import { signInOnce, startBrowser, startWebServer } from "./harness.mjs";
+import { eventually, signInOnce, startBrowser, startWebServer } from "./harness.mjs";
 import { backendSettings, newPerson } from "./backend.mjs";
 
 const ONE_PIXEL_PNG = Buffer.from(
@@ -149,6 +149,12 @@ describe("workspace header search", () => {
     await signInOnce(memberBrowser, server.url, member);
     const memberPage = await memberBrowser.context.newPage();
     await memberPage.goto(server.url + "/dashboard");
+    // Opening the office seats the member in a room.
+    await eventually(
+      () => owner.rest.rpc("office_get_room_roster", { p_account_id: place.accountId }),
+      (rows) => rows.some((row) => row.user_id === member.id && row.seat_id),
+      "the member seated",
+    );
 
     await searchField().fill("header-member");
     await results()
@@ -156,8 +162,8 @@ describe("workspace header search", () => {
       .click();
     const actions = page.getByRole("dialog", { name: "Raggiungi o chiama" });
     await actions.waitFor();
-    // Nobody is seated in a room yet, so there is nowhere to walk to.
-    assert.equal(await actions.getByRole("button", { name: "Raggiungi" }).isDisabled(), true);
+    // The member sits in a room, so there is somewhere to walk to.
+    assert.equal(await actions.getByRole("button", { name: "Raggiungi" }).isEnabled(), true);
     await actions.getByRole("button", { name: "Annulla" }).click();
     await actions.waitFor({ state: "detached" });
 

@@ -22,6 +22,24 @@ std::expected<bool, std::string> parse_bool(const std::string& key, const std::s
 }
 
 // "public, api": schema names, at least one, none empty.
+// Relay addresses, comma-separated; each a turn: or turns: URL.
+std::expected<void, std::string> set_turn_urls(std::vector<std::string>& urls, const std::string& value) {
+    urls.clear();
+    std::size_t start = 0;
+    while (start < value.size()) {
+        auto end = value.find(',', start);
+        if (end == std::string::npos) end = value.size();
+        std::string url = value.substr(start, end - start);
+        url.erase(0, url.find_first_not_of(' '));
+        url.erase(url.find_last_not_of(' ') + 1);
+        if (!url.starts_with("turn:") && !url.starts_with("turns:"))
+            return std::unexpected("turn_urls takes turn: or turns: addresses: " + url);
+        urls.push_back(url);
+        start = end + 1;
+    }
+    return {};
+}
+
 std::expected<void, std::string> set_schema_list(std::vector<std::string>& schemas, const std::string& value) {
     std::vector<std::string> names;
     std::size_t start = 0;
@@ -102,6 +120,14 @@ std::expected<void, std::string> apply(Config& config, const std::string& key, c
         config.office_ai_api_key = value;
     else if (key == "office_ai_timeout_seconds")
         return set_int(config.office_ai_timeout_seconds);
+    else if (key == "turn_urls")
+        return set_turn_urls(config.turn_urls, value);
+    else if (key == "turn_secret")
+        config.turn_secret = value;
+    else if (key == "turn_credential_seconds")
+        return set_int(config.turn_credential_seconds);
+    else if (key == "stun_url")
+        config.stun_url = value;
     else if (key == "rest_schemas")
         return set_schema_list(config.rest_schemas, value);
     else if (key == "rest_plan_enabled")
@@ -147,6 +173,10 @@ std::expected<Config, std::string> load_config(const std::string& path) {
         if (count <= 0)
             return std::unexpected("db_pool_size, io_threads, max_connections and the time-outs must be positive");
     }
+    if (!config.turn_urls.empty() && config.turn_secret.size() < 16)
+        return std::unexpected("turn_secret is missing or shorter than 16 characters while turn_urls is set");
+    if (config.turn_credential_seconds <= 0 || config.turn_credential_seconds > 86400)
+        return std::unexpected("turn_credential_seconds must lie between 1 and 86400");
     auto office_ai = check_office_ai(config);
     if (!office_ai) return std::unexpected(office_ai.error());
     if (config.public_url.empty())

@@ -46,6 +46,15 @@ struct Config {
     std::string office_ai_model;
     std::string office_ai_api_key;
     int office_ai_timeout_seconds = 60;
+    // The TURN relay calls may use: its addresses (comma-separated, e.g.
+    // turns:turn.example.com:443?transport=tcp) and the secret it shares with
+    // this server. The page never sees the secret: "call-ice-servers" mints
+    // credentials per user that expire after turn_credential_seconds.
+    std::vector<std::string> turn_urls;
+    std::string turn_secret;
+    int turn_credential_seconds = 3600;
+    // A STUN server handed out with the relay (empty: none).
+    std::string stun_url;
     // The schemas /rest/v1 serves (comma-separated); the first is the one a
     // request without Accept-Profile/Content-Profile uses.
     std::vector<std::string> rest_schemas = {"public"};

@@ -40,12 +40,24 @@ std::string sha256_hex(std::string_view data) {
     return to_hex(digest.data(), size);
 }
 
-std::string hmac_sha256(std::string_view key, std::string_view data) {
+namespace {
+
+std::string hmac_with(const EVP_MD* digest_kind, std::string_view key, std::string_view data) {
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int size = 0;
-    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data.data()),
+    HMAC(digest_kind, key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data.data()),
          data.size(), digest.data(), &size);
     return std::string(reinterpret_cast<const char*>(digest.data()), size);
+}
+
+}  // namespace
+
+std::string hmac_sha256(std::string_view key, std::string_view data) {
+    return hmac_with(EVP_sha256(), key, data);
+}
+
+std::string hmac_sha1(std::string_view key, std::string_view data) {
+    return hmac_with(EVP_sha1(), key, data);
 }
 
 namespace {

@@ -9,6 +9,7 @@ namespace plinthwick::backend {
 std::string random_hex(std::size_t bytes);
 std::string sha256_hex(std::string_view data);
 std::string hmac_sha256(std::string_view key, std::string_view data);  // raw bytes
+std::string hmac_sha1(std::string_view key, std::string_view data);    // raw bytes
 std::string base64url_encode(std::string_view data);
 std::expected<std::string, std::string> base64url_decode(std::string_view text);
 // The standard alphabet, padded with "="; decoding takes it with or without padding.

@@ -15,7 +15,8 @@ int status_for_sqlstate(const std::string& state, bool authenticated) {
     if (state == "42883" || state == "42P01") return 404;
     if (state == "P0001") return 400;
     if (state == "42P17" || state == "53400") return 500;
-    if (starts("08") || starts("53")) return 503;
+    // the connection is gone or the database is shutting down or starting: retry shortly
+    if (starts("08") || starts("53") || state == "57P01" || state == "57P02" || state == "57P03") return 503;
     if (starts("0L") || starts("0P") || starts("28")) return 403;
     if (starts("PT") && state.size() == 5) {
         int custom = std::atoi(state.c_str() + 2);
@@ -368,6 +369,10 @@ StorageError not_implemented(const std::string& what) {
 StorageError too_large(const std::string& megabytes) {
     return {413, "EntityTooLarge", "Payload too large",
             "The object exceeded the maximum allowed size (" + megabytes + " MB)"};
+}
+StorageError disk_full() {
+    return {507, "InsufficientStorage", "Insufficient storage",
+            "The storage disk is full: the object was not saved and nothing else was changed"};
 }
 StorageError mime_type_refused(const std::string& type) {
     return {415, "InvalidMimeType", "invalid_mime_type", "mime type " + type + " is not supported"};

@@ -154,6 +154,7 @@ StorageError unavailable(const std::string& reason);  // no database connection 
 StorageError invalid_key(const std::string& name);
 StorageError not_implemented(const std::string& what);
 StorageError too_large(const std::string& megabytes);
+StorageError disk_full();  // the storage folder's file system has no room for the bytes
 StorageError mime_type_refused(const std::string& type);
 StorageError signed_url_refused(bool expired);
 StorageError signed_for_another_object();

@@ -10,6 +10,7 @@
 #include "request_auth.hpp"
 
 #include <cctype>
+#include <chrono>
 
 namespace plinthwick::backend {
 struct FunctionsHandler::Call {
@@ -26,6 +27,7 @@ FunctionsHandler::FunctionsHandler(const Config& config, PgPool& pool)
     functions_["invite-account-member"] = [this](const Call& call) { return invite_account_member(call); };
     functions_["notify-chat-message"] = [this](const Call& call) { return notify_chat_message(call); };
     functions_["analyze-project-document"] = [this](const Call& call) { return analyze_project_document(call); };
+    functions_["call-ice-servers"] = [this](const Call& call) { return call_ice_servers(call); };
     functions_["office-ai"] = [this](const Call& call) {
         if (call.request.method != "POST") return plain_error_response(405, "office-ai takes POST");
         return office_ai_.handle(call.caller, call.body);
@@ -144,6 +146,30 @@ HttpResponse FunctionsHandler::analyze_project_document(const Call& call) const 
     for (const auto& image : document->images) images.push_back(image_json(image));
     return HttpResponse::json(
         200, {{"text", document->text}, {"images", images}, {"images_truncated", document->images_truncated}});
+}
+
+// The STUN and TURN servers a call may use. TURN credentials follow the
+// shared-secret scheme relays such as coturn check: the user name is the
+// expiry (seconds since the epoch) and the user id, the password the
+// base64 HMAC-SHA1 of that name under the secret the relay shares with us.
+HttpResponse FunctionsHandler::call_ice_servers(const Call& call) const {
+    if (call.request.method != "POST") return plain_error_response(405, "call-ice-servers takes POST");
+    if (call.caller.role != "authenticated") return plain_error_response(401, "Sign in to make calls");
+    std::string user_id = call.caller.claims.value("sub", "");
+    if (user_id.empty()) return plain_error_response(401, "Sign in to make calls");
+    Json servers = Json::array();
+    if (!config_.stun_url.empty()) servers.push_back({{"urls", Json::array({config_.stun_url})}});
+    if (!config_.turn_urls.empty()) {
+        auto expires =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count() +
+            config_.turn_credential_seconds;
+        std::string username = std::to_string(expires) + ":" + user_id;
+        servers.push_back({{"urls", config_.turn_urls},
+                           {"username", username},
+                           {"credential", base64_encode(hmac_sha1(config_.turn_secret, username))}});
+    }
+    return HttpResponse::json(200, {{"iceServers", servers}, {"ttl", config_.turn_credential_seconds}});
 }
 
 // Where the invitation link opens: the web UI address the inviter's page

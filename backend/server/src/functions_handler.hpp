@@ -27,6 +27,7 @@ private:
     std::string invite_link_base(const Json& requested) const;
     HttpResponse notify_chat_message(const Call& call) const;
     HttpResponse analyze_project_document(const Call& call) const;
+    HttpResponse call_ice_servers(const Call& call) const;
 
     const Config& config_;
     PgPool& pool_;

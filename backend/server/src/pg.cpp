@@ -1,6 +1,7 @@
 #include "pg.hpp"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -95,6 +96,12 @@ void PgConnection::cancel() {
 
 bool PgConnection::healthy() const {
     return PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_IDLE;
+}
+
+bool PgConnection::usable_when_idle() const {
+    if (!healthy()) return false;
+    pollfd input{PQsocket(conn_), POLLIN, 0};
+    return ::poll(&input, 1, 0) == 0;
 }
 
 void PgConnection::rollback_if_open() {
@@ -218,9 +225,13 @@ std::expected<PgPool::Lease, std::string> PgPool::acquire() {
     if (!available_.wait_for(lock, std::chrono::seconds(10), [&] { return !idle_.empty() || open_ < size_; })) {
         return std::unexpected("timed out waiting for a database connection");
     }
-    if (!idle_.empty()) {
+    while (!idle_.empty()) {
         auto conn = std::move(idle_.back());
         idle_.pop_back();
+        if (!conn->usable_when_idle()) {
+            --open_;  // left by a database that went away: a fresh one takes its place
+            continue;
+        }
         leased_.insert(conn.get());
         return Lease(*this, std::move(conn));
     }

@@ -95,6 +95,10 @@ public:
     // repeated shapes of API requests skip parsing and planning.
     std::expected<std::vector<PgResult>, PgError> pipeline(const std::vector<PgStatement>& statements);
     bool healthy() const;
+    // An idle connection that is still usable: the database sent it nothing
+    // since its last result. A database that shut down or restarted has sent
+    // it a goodbye or closed it, and the next statement on it would fail.
+    bool usable_when_idle() const;
     // Asks the server to cancel the statement running now; callable from any thread.
     void cancel();
     // After a failed explicit transaction: leave it so the connection can be reused.

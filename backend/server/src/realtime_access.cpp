@@ -9,6 +9,11 @@ std::string channel_name(const std::string& topic) {
     return topic.starts_with("realtime:") ? topic.substr(9) : topic;
 }
 
+Json system_message(const std::string& topic, const std::string& extension, const std::string& status,
+                    const std::string& text) {
+    return {{"channel", channel_name(topic)}, {"extension", extension}, {"message", text}, {"status", status}};
+}
+
 std::string random_uuid() {
     std::string hex = random_hex(16);
     hex[12] = '4';
@@ -26,6 +31,10 @@ Json stamp_sender(Json payload, const Caller& sender, const std::string& key) {
         payload[key] = subject.is_string() ? subject : Json();
     }
     return payload;
+}
+
+Json stamp_broadcast_sender(Json payload, const Caller& sender) {
+    return stamp_sender(stamp_sender(std::move(payload), sender, "from"), sender, "sender_id");
 }
 
 std::expected<ChannelAccess, std::string> private_channel_access(PgPool& pool, const Caller& caller,

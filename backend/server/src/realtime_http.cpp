@@ -32,7 +32,7 @@ std::expected<void, HttpResponse> RealtimeBroadcastApi::send(const Caller& calle
                            "broadcast",
                            {{"type", "broadcast"}, {"event", event}, {"meta", broadcast_meta(caller)}},
                            std::move(bytes)};
-    if (!message.binary_payload) message.payload["payload"] = stamp_sender(payload, caller, "from");
+    if (!message.binary_payload) message.payload["payload"] = stamp_broadcast_sender(payload, caller);
     hub_.publish(message.topic, is_private, message);
     return {};
 }

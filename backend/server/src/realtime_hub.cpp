@@ -2,6 +2,7 @@
 
 #include "caller_transaction.hpp"
 #include "crypto.hpp"
+#include "realtime_access.hpp"
 #include "rest_sql.hpp"
 
 namespace plinthwick::backend {
@@ -188,6 +189,24 @@ void RealtimeHub::dispatch(const RowChange& change) {
         }
         delivery.member->send({delivery.member->join_ref, nullptr, delivery.member->topic, "postgres_changes",
                                change_payload(change, delivery.ids), std::nullopt});
+    }
+}
+
+void RealtimeHub::changes_interrupted() {
+    std::vector<std::shared_ptr<ChannelMember>> listening;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [key, scope] : scopes_) {
+            for (const auto& member : scope.members) {
+                if (!member->bindings.empty()) listening.push_back(member);
+            }
+        }
+    }
+    for (const auto& member : listening) {
+        member->send({member->join_ref, nullptr, member->topic, "system",
+                      system_message(member->topic, "postgres_changes", "error",
+                                     "The change stream was interrupted and changes may have been missed: reload"),
+                      std::nullopt});
     }
 }
 

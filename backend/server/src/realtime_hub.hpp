@@ -71,6 +71,10 @@ public:
     void track(const std::shared_ptr<ChannelMember>& member, const Json& state);
     void untrack(const std::shared_ptr<ChannelMember>& member);
     void dispatch(const RowChange& change);
+    // The change stream was lost and is read again from now on: changes
+    // committed in between may never arrive, so every channel listening for
+    // row changes is told to reload what it shows.
+    void changes_interrupted();
 
 private:
     struct Presence {

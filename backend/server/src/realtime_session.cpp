@@ -26,11 +26,6 @@ bool token_expired(const Caller& caller) {
     return exp != caller.claims.end() && exp->is_number() && exp->get<double>() <= static_cast<double>(unix_now());
 }
 
-Json system_message(const std::string& topic, const std::string& extension, const std::string& status,
-                    const std::string& text) {
-    return {{"channel", channel_name(topic)}, {"extension", extension}, {"message", text}, {"status", status}};
-}
-
 }  // namespace
 
 RealtimeSession::RealtimeSession(WebSocket socket, std::unique_ptr<ConnectionRegistry::Entry> entry,
@@ -273,7 +268,7 @@ void RealtimeSession::on_broadcast(ChannelMember& member, const ChannelMessage& 
                        {{"type", "broadcast"}, {"event", message.payload.value("event", "")}},
                        message.binary_payload};
     if (!message.binary_payload)
-        out.payload["payload"] = stamp_sender(message.payload.value("payload", Json::object()), caller, "from");
+        out.payload["payload"] = stamp_broadcast_sender(message.payload.value("payload", Json::object()), caller);
     out.payload["meta"] = broadcast_meta(caller);
     hub_.broadcast(member, out);
     if (member.broadcast_ack) reply(message, "ok", Json::object());

@@ -8,6 +8,8 @@
 #include "request_auth.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -18,6 +20,32 @@ namespace plinthwick::backend {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Writes an object's bytes beside their final name and renames them into
+// place only once all of them are on disk, so a reader never meets part of
+// an object. A failed write leaves nothing behind; a full disk says so.
+std::expected<void, StorageError> store_bytes(const fs::path& file, const std::string& bytes) {
+    fs::path partial = file.string() + ".tmp";
+    std::error_code fs_error;
+    auto give_up = [&](int error_number) {
+        fs::remove(partial, fs_error);
+        bool full = error_number == ENOSPC || error_number == EDQUOT;
+        return std::unexpected(full ? storage_errors::disk_full()
+                                    : storage_errors::internal("cannot write the object's bytes"));
+    };
+    std::FILE* out = std::fopen(partial.c_str(), "wb");
+    if (!out) return give_up(errno);
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
+    int write_error = errno;
+    if (std::fclose(out) != 0 && written) {
+        written = false;
+        write_error = errno;
+    }
+    if (!written) return give_up(write_error);
+    fs::rename(partial, file, fs_error);
+    if (fs_error) return give_up(fs_error.value());
+    return {};
+}
 
 // A transaction as the caller (its role and claims), so policies decide;
 // its failures come back as storage error records.
@@ -232,12 +260,7 @@ HttpResponse StorageRun::upload(const std::string& bucket, const std::string& na
     std::error_code fs_error;
     fs::path file = file_of(bucket, version);
     fs::create_directories(file.parent_path(), fs_error);
-    {
-        std::ofstream out(file.string() + ".tmp", std::ios::binary);
-        out.write(body->bytes.data(), static_cast<std::streamsize>(body->bytes.size()));
-        if (!out) return storage_error_response(storage_errors::internal("cannot write the object's bytes"));
-    }
-    fs::rename(file.string() + ".tmp", file, fs_error);
+    if (auto stored = store_bytes(file, body->bytes); !stored) return storage_error_response(stored.error());
     auto discard_new = [&] { fs::remove(file, fs_error); };
     Json metadata = {{"eTag", "\"" + sha256_hex(body->bytes).substr(0, 32) + "\""},
                      {"size", body->bytes.size()},

@@ -138,6 +138,10 @@ std::expected<void, std::string> WalListener::stream_once() {
         !started) {
         return started;
     }
+    // A new slot decodes from now on: what was committed while no stream
+    // was read is lost to it, and the subscribers must reload.
+    if (streamed_before_) hub_.changes_interrupted();
+    streamed_before_ = true;
     std::uint64_t received = 0;
     while (!stopping_) {
         char* buffer = nullptr;

@@ -28,6 +28,8 @@ private:
     RealtimeHub& hub_;
     std::thread thread_;
     std::atomic<bool> stopping_{false};
+    // Set once a stream has started: a later one follows a loss.
+    bool streamed_before_ = false;
 };
 
 // One wal2json (format 2, with timestamps) message -> a change with its

@@ -133,6 +133,7 @@ test('broadcast: ack, self, and the sender stamped from its token', async () => 
   assert.deepEqual([...new Uint8Array(binary.payload)], [1, 2, 3]);
 });
 
+// ("from" is the server's: it carries the sender's verified id)
 test('broadcast between the two wire encodings', async () => {
   const name = uniqueChannel('encodings');
   const oldClient = anon({ realtime: { transport: (await import('ws')).default, vsn: '1.0.0' } });
@@ -141,10 +142,10 @@ test('broadcast between the two wire encodings', async () => {
   const heardByNew = collector();
   const oldChannel = await subscribe(oldClient.channel(name, { config: { broadcast: { ack: true } } }).on('broadcast', { event: 'e' }, heardByOld.push));
   const newChannel = await subscribe(newClient.channel(name, { config: { broadcast: { ack: true } } }).on('broadcast', { event: 'e' }, heardByNew.push));
-  assert.equal(await oldChannel.send({ type: 'broadcast', event: 'e', payload: { from: 'old' } }), 'ok');
-  assert.equal(await newChannel.send({ type: 'broadcast', event: 'e', payload: { from: 'new' } }), 'ok');
-  assert.equal((await heardByNew.until(1))[0].payload.from, 'old');
-  assert.equal((await heardByOld.until(1))[0].payload.from, 'new');
+  assert.equal(await oldChannel.send({ type: 'broadcast', event: 'e', payload: { said: 'old' } }), 'ok');
+  assert.equal(await newChannel.send({ type: 'broadcast', event: 'e', payload: { said: 'new' } }), 'ok');
+  assert.equal((await heardByNew.until(1))[0].payload.said, 'old');
+  assert.equal((await heardByOld.until(1))[0].payload.said, 'new');
 });
 
 test('presence: sync, join and leave between two clients', async () => {

@@ -45,7 +45,7 @@ TEST_F(DesktopTest, PageCallsCommandsAndGetsAnswersOrRejectionTexts) {
     EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.invoke('persistent_storage_write', {key: 'k', value: 'v'})"),
               (Json{{"key", "k"}, {"value", "v"}, {"revision", 1}}));
     EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.invoke('persistent_storage_read', {key: 'k'})"), "v");
-    EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.invoke('native_screen_uses_system_picker')"), true);
+    EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.invoke('native_screen_uses_system_picker')"), false);
     EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.invoke('Pi_prompt', {input: 1})"), "Comando Pi_prompt non trovato.");
     EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.invoke('install_desktop_update', {url: 'none'})"),
               "Il comando install_desktop_update non è ancora disponibile.");
@@ -108,10 +108,14 @@ TEST_F(DesktopTest, EventsReachEveryListeningWindow) {
 }
 
 TEST_F(DesktopTest, ClosingHidesTheMainWindowAndASecondLaunchRestoresItAndExits) {
+    eval(
+        "window.__closed = 0; window.addEventListener('plinthwick-main-window-closed', () => window.__closed++);"
+        "return true");
     ASSERT_TRUE(app.request({{"op", "close"}, {"label", "main"}}));
     ASSERT_TRUE(app.wait_for_visible("main", false));
-    // the page lives on while hidden
+    // the page lives on while hidden, and heard of the close (to end its calls)
     EXPECT_EQ(eval("return window.__PLINTHWICK_SHELL__.label"), "main");
+    ASSERT_TRUE(app.wait_until("return window.__closed === 1", "main"));
 
     EXPECT_EQ(app.launch_again(20s), 0);
     EXPECT_TRUE(app.wait_for_visible("main", true));

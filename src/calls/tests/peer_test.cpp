@@ -85,6 +85,9 @@ TEST_F(TwoPeers, NegotiateConnectReceiveChatCloseAndReset) {
     ASSERT_EQ(tracks.size(), 2u);
     EXPECT_EQ(tracks[0]["track"]["kind"], "video");
     EXPECT_EQ(tracks[1]["track"]["kind"], "audio");
+    // Whether received audio is heard goes with the audio track, and only with it.
+    EXPECT_FALSE(tracks[0].contains("audioOutput"));
+    EXPECT_TRUE(tracks[1]["audioOutput"].is_boolean()) << tracks[1].dump();
     for (const auto& track : tracks) {
         EXPECT_TRUE(track["mid"].is_string());
         EXPECT_TRUE(track["track"]["id"].get<std::string>().starts_with("b:"));
@@ -251,6 +254,11 @@ TEST_F(TwoPeers, SlotsCarryReplaceCapStopAndShowInDiagnostics) {
         for (const auto& media : peer["media"]) {
             EXPECT_TRUE(media["type"] == "codec" || media["type"] == "inbound" || media["type"] == "outbound");
             counts_media = counts_media || (media["type"] == (sending ? "outbound" : "inbound") && media["bytes"] > 0);
+            if (media["type"] == "outbound" && media["packets"] > 0) {
+                EXPECT_EQ(media["active"], true) << media.dump();
+                EXPECT_TRUE(media["qualityLimitedBy"] == "None" || media["qualityLimitedBy"] == "Cpu" ||
+                            media["qualityLimitedBy"] == "Bandwidth" || media["qualityLimitedBy"] == "Other");
+            }
         }
         EXPECT_TRUE(counts_media) << peer["media"].dump();
     }

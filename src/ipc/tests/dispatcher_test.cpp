@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <latch>
 #include <thread>
@@ -150,10 +151,24 @@ TEST_F(DispatcherTest, ABodyThatTakesItsReplyAnswersLaterAndOnlyOnce) {
     EXPECT_EQ(probe.replies, 1);
 }
 
-TEST_F(DispatcherTest, SystemPickerQuestionIsAnsweredWithoutReadingArguments) {
-    ReplyProbe probe;
-    ASSERT_TRUE(call("native_screen_uses_system_picker", Json{{"anything", 1}}, probe));
-    EXPECT_EQ(std::get<Json>(*probe.wait()), true);
+TEST_F(DispatcherTest, SystemPickerIsTheWaylandPortalsAndNoneOnX11) {
+    struct Session {
+        const char* wayland_display;
+        const char* session_type;
+        bool system_picker;
+    };
+    for (const Session& session : {Session{nullptr, "x11", false}, Session{"wayland-0", nullptr, true},
+                                   Session{nullptr, "wayland", true}, Session{nullptr, nullptr, false}}) {
+        session.wayland_display ? setenv("WAYLAND_DISPLAY", session.wayland_display, 1) : unsetenv("WAYLAND_DISPLAY");
+        session.session_type ? setenv("XDG_SESSION_TYPE", session.session_type, 1) : unsetenv("XDG_SESSION_TYPE");
+        ReplyProbe probe;
+        ASSERT_TRUE(call("native_screen_uses_system_picker", Json{{"anything", 1}}, probe));
+        EXPECT_EQ(std::get<Json>(*probe.wait()), session.system_picker)
+            << (session.wayland_display ? session.wayland_display : "-") << " "
+            << (session.session_type ? session.session_type : "-");
+    }
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("XDG_SESSION_TYPE");
 }
 
 TEST_F(DispatcherTest, RawBytesAndChannelsReachTheBody) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -134,6 +136,52 @@ TEST_F(StorageTest, ReopeningKeepsEntriesAndContinuesTheRevision) {
     reopen();
     EXPECT_EQ(*storage->load(), (Json{{"entries", {{"a", "1"}, {"b", "2"}}}, {"revision", 2}}));
     EXPECT_EQ(storage->write("c", "3")->revision, 3);
+}
+
+// A writer process killed at some point of its writes: the store reopens at
+// a revision it had committed, with the value written at that revision.
+TEST_F(StorageTest, AWriterKilledMidWriteLeavesTheLastCommittedRevision) {
+    storage.reset();
+    int reports[2];
+    ASSERT_EQ(::pipe(reports), 0);
+    pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        ::close(reports[0]);
+        RecordingSink quiet;
+        auto opened = PersistentStorage::install(dir / "nested" / "folder", quiet);
+        if (!opened) ::_exit(2);
+        std::string padding(4096, 'x');
+        for (;;) {
+            auto revision = (*opened)->revision();
+            if (!revision) ::_exit(3);
+            auto written = (*opened)->write("counter", std::to_string(*revision + 1) + padding);
+            if (!written) ::_exit(3);
+            std::int64_t committed = written->revision;
+            if (::write(reports[1], &committed, sizeof committed) != sizeof committed) ::_exit(4);
+        }
+    }
+    ::close(reports[1]);
+    std::int64_t last = 0;
+    for (std::int64_t committed = 0;
+         last < 300 && ::read(reports[0], &committed, sizeof committed) == sizeof committed;)
+        last = committed;
+    ::kill(writer, SIGKILL);
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    ::close(reports[0]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << status;
+
+    reopen();
+    auto revision = storage->revision();
+    ASSERT_TRUE(revision) << revision.error();
+    // the writer may have committed more than it could report before it died
+    EXPECT_GE(*revision, last);
+    auto value = storage->read("counter");
+    ASSERT_TRUE(value && value->has_value());
+    const std::string& text = **value;
+    EXPECT_EQ(text.substr(0, text.find('x')), std::to_string(*revision));
+    EXPECT_EQ(storage->write("after", "1")->revision, *revision + 1);
 }
 
 TEST_F(StorageTest, ConcurrentWritersAreAnnouncedInRevisionOrder) {

@@ -2,3 +2,6 @@
 export * from "./model/callQuality";
 export * from "./model/nativeCapture";
 export { NativeVideoPreview } from "./components/NativeVideoPreview";
+export { CallsProvider } from "./components/CallsProvider";
+export { useCallState, type CallsContextValue } from "./components/callsContext";
+export { isCallPhaseActive, type CallPeer, type CallState } from "./model/callsController";

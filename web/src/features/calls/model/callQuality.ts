@@ -67,3 +67,21 @@ export async function savePresentationQuality(userId: string, value: string): Pr
   if (!(PRESENTATION_QUALITIES as readonly string[]).includes(value)) throw new RangeError("Invalid screen quality");
   await writePersistedSetting(presentationQualitySetting, value as PresentationQuality, userId);
 }
+
+const CAMERA_BITRATES = { low: 250_000, high: 1_200_000 };
+const PRESENTATION_BITRATES: Record<PresentationQuality, number> = {
+  "720p": 2_000_000,
+  "1080p": 4_000_000,
+  "1440p": 8_000_000,
+  "4k": 16_000_000,
+};
+
+/** The video bitrate of a camera quality, in bit/s. */
+export function cameraBitrate(quality: "low" | "high" = "low"): number {
+  return CAMERA_BITRATES[quality];
+}
+
+/** The video bitrate of a screen preset, in bit/s. */
+export function presentationBitrate(preset: PresentationQuality): number {
+  return PRESENTATION_BITRATES[preset];
+}

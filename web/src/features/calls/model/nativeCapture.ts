@@ -2,6 +2,7 @@
 // holds the media, only the ids of tracks the engine keeps, which it hands
 // to previews and level readings.
 import { invokeDesktop, isDesktopApp, listenDesktop } from "@/platform/shell/desktop";
+import { pickScreenSource } from "./screenPicker";
 
 /** One local track of the engine. */
 export interface NativeTrack {
@@ -50,11 +51,20 @@ export async function captureNativeMedia(request: { audio: boolean; video: boole
   }
 }
 
-/** A screen track; with no source named, the engine takes the system's choice (its picker, or the first screen). */
-export async function captureNativeScreen(constraints: object): Promise<NativeTrack[]> {
+/** A screen track of the screen or window the user picks (the system's picker where it has one). */
+export async function captureNativeScreen(
+  constraints: object,
+  ownerDocument: Document = document,
+): Promise<NativeTrack[]> {
   requireDesktop();
+  const source = await pickScreenSource(ownerDocument);
   try {
-    return tracksOf(await invokeDesktop("native_screen_capture", { sourceId: null, kind: null, constraints }));
+    const answer = await invokeDesktop("native_screen_capture", {
+      sourceId: source?.id ?? null,
+      kind: source?.kind ?? null,
+      constraints,
+    });
+    return tracksOf(answer);
   } catch (failure) {
     throw toCaptureError(failure);
   }

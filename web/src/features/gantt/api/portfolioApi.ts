@@ -40,6 +40,13 @@ export async function loadPortfolio(accountId: string, userId: string): Promise<
     order,
   );
   const tasks = await loadProjectsTasks(ordered.map((project) => project.id));
+  return { projects: ordered, tasks, people: new Map(), agents: new Map() };
+}
+
+/** The names and avatars of the people and agents on the tasks, read once the chart is drawn. */
+export async function loadPortfolioPeople(
+  tasks: readonly BoardTask[],
+): Promise<Pick<PortfolioData, "people" | "agents">> {
   const personIds = [...new Set(tasks.flatMap((task) => task.assignee_ids))];
   const agentIds = [...new Set(tasks.flatMap((task) => task.agent_ids))];
   const [profiles, agentRows] = await Promise.all([
@@ -59,7 +66,7 @@ export async function loadPortfolio(accountId: string, userId: string): Promise<
     ]),
   );
   const agents = new Map(agentRows.map((agent) => [agent.id, { name: agent.name, avatar: agent.avatar }]));
-  return { projects: ordered, tasks, people, agents };
+  return { people, agents };
 }
 
 /** Stores the order shown: every project at its index. */

@@ -16,7 +16,7 @@ import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 import { useLocale } from "@/platform/i18n/locale";
 import { usePersistedSetting } from "@/platform/store/persistedSetting";
 import { Skeleton } from "@/ui/kit/blocks";
-import { loadPortfolio, saveProjectOrder, type PortfolioData } from "../api/portfolioApi";
+import { loadPortfolio, loadPortfolioPeople, saveProjectOrder, type PortfolioData } from "../api/portfolioApi";
 import { buildPortfolioRows, type PortfolioRow, type PortfolioSourceTask } from "../model/portfolio";
 import { ganttViewMode, globalGanttDetailLevel } from "../settings";
 import { PortfolioGanttChart } from "./PortfolioGanttChart";
@@ -39,9 +39,15 @@ function usePortfolioData(accountId: string | null, userId: string | null) {
     try {
       const loaded = await loadPortfolio(accountId, userId);
       if (mine !== generation.current) return;
-      portfolioCache.set(cacheKey, loaded);
-      setData(loaded);
+      const known = portfolioCache.get(cacheKey);
+      setData({ ...loaded, people: known?.people ?? loaded.people, agents: known?.agents ?? loaded.agents });
       setFailed(null);
+      // Without the names the chart stays as drawn: the avatars show their fallbacks.
+      const people = await loadPortfolioPeople(loaded.tasks).catch(() => null);
+      if (!people || mine !== generation.current) return;
+      const complete = { ...loaded, ...people };
+      portfolioCache.set(cacheKey, complete);
+      setData(complete);
     } catch (failure) {
       if (mine === generation.current) setFailed(failure instanceof Error ? failure.message : String(failure));
     }

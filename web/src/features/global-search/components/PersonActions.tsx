@@ -1,11 +1,11 @@
 import { X } from "lucide-react";
 import type { RefObject } from "react";
 import { useNavigate } from "react-router";
-import { toast } from "@/features/toasts";
 import { useTranslate } from "@/platform/i18n/locale";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { Button } from "@/ui/kit/Button";
 import { UserAvatarImage } from "@/features/avatars";
+import { useCallState } from "@/features/calls";
 import { useListPlacement } from "../model/useListPlacement";
 import { useRoomInvite } from "../model/useRoomInvite";
 import { officeRoomPath, SHARED_ROOM, personName, type DirectoryRow } from "../model/searchOptions";
@@ -40,10 +40,14 @@ export function PersonActions({
   const sendInvite = async () => {
     if (await invite.send()) onClose();
   };
+  const calls = useCallState();
   const call = () => {
     onClose();
-    // The calls engine is not part of this build yet: say so rather than pretend to ring.
-    toast.error(t("search.callUnavailable"));
+    calls.startCall(
+      { id: person.id, name, email: person.email ?? "", avatar: person.avatar ?? null },
+      person.online === true,
+      { video: false },
+    );
   };
   return (
     <div
@@ -79,7 +83,7 @@ export function PersonActions({
             </Button>
           </div>
         ) : null}
-        {isDesktopApp() ? (
+        {isDesktopApp() && calls.available ? (
           <Button variant="outline" onClick={call}>
             {t("search.callAction")}
           </Button>

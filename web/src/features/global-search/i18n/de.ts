@@ -14,7 +14,6 @@ export const de: TextsOf<typeof it> = {
     reachAction: "Zu ihrem Raum gehen",
     inviteAction: "An meinen Tisch einladen",
     callAction: "Anrufen",
-    callUnavailable: "Audioanrufe sind in dieser App noch nicht verfügbar.",
   },
   users: { videoCallOffline: "Diese Person ist nicht online." },
   officeInvite: {

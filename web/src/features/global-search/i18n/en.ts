@@ -14,7 +14,6 @@ export const en: TextsOf<typeof it> = {
     reachAction: "Go to their room",
     inviteAction: "Invite to my table",
     callAction: "Call",
-    callUnavailable: "Audio calls are not available in this app yet.",
   },
   users: { videoCallOffline: "This person is not online." },
   officeInvite: {

@@ -14,7 +14,6 @@ export const es: TextsOf<typeof it> = {
     reachAction: "Ir a su sala",
     inviteAction: "Invitar a mi mesa",
     callAction: "Llamar",
-    callUnavailable: "Las llamadas de audio aún no están disponibles en esta app.",
   },
   users: { videoCallOffline: "Esta persona no está en línea." },
   officeInvite: {

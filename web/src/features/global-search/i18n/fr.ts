@@ -14,7 +14,6 @@ export const fr: TextsOf<typeof it> = {
     reachAction: "Aller dans sa salle",
     inviteAction: "Inviter à ma table",
     callAction: "Appeler",
-    callUnavailable: "Les appels audio ne sont pas encore disponibles dans cette application.",
   },
   users: { videoCallOffline: "Cette personne n’est pas en ligne." },
   officeInvite: {

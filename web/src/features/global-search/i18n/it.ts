@@ -12,7 +12,6 @@ export const it = {
     reachAction: "Raggiungi",
     inviteAction: "Invita al mio tavolo",
     callAction: "Chiama",
-    callUnavailable: "Le chiamate audio non sono ancora disponibili in questa app.",
   },
   users: { videoCallOffline: "Questa persona non è online." },
   officeInvite: {

@@ -1,6 +1,6 @@
 // The reads behind the statistics page, in one pass.
 import { backendClient, dataOrThrow, fetchAllPages, fetchInChunks } from "@/platform/backend";
-import { loadAccountProjects, loadProfiles, loadProjectsTasks, type PersonProfile } from "@/features/board";
+import { loadAccountProjects, loadProfiles, type PersonProfile } from "@/features/board";
 import type { ActivityEvent } from "@/features/tasks";
 import type { StatsAgent, StatsTask, TaskStamp } from "./statsEngine";
 
@@ -83,6 +83,39 @@ async function taskStamps(projectIds: readonly string[]): Promise<TaskStamp[]> {
   );
 }
 
+// Only what the figures read: the task's own columns and the ids of its people and agents.
+const TASK_FIELDS =
+  "id,project_id,name,status,progress,start_date,end_date,updated_at,agent_run_ms,git_branch,git_changed_files," +
+  "git_additions,git_deletions,task_assignees(user_id),task_agent_assignees(agent_id)";
+
+type TaskRow = Omit<StatsTask, "assignee_ids" | "agent_ids"> & {
+  task_assignees: { user_id: string }[] | null;
+  task_agent_assignees: { agent_id: string }[] | null;
+};
+
+async function openTasks(projectIds: readonly string[]): Promise<StatsTask[]> {
+  const rows = dataOrThrow(
+    await fetchInChunks<TaskRow>(projectIds, (slice) =>
+      fetchAllPages<TaskRow>((from, to) =>
+        backendClient
+          .from("tasks")
+          .select(TASK_FIELDS)
+          .in("project_id", slice)
+          .is("archived_at", null)
+          .order("id")
+          .range(from, to)
+          .returns<TaskRow[]>(),
+      ),
+    ),
+  );
+  return rows.map(({ task_assignees, task_agent_assignees, ...task }) => ({
+    ...task,
+    updated_at: task.updated_at ?? "",
+    assignee_ids: (task_assignees ?? []).map((entry) => entry.user_id),
+    agent_ids: (task_agent_assignees ?? []).map((entry) => entry.agent_id),
+  }));
+}
+
 async function accountAgents(accountId: string): Promise<StatsAgent[]> {
   return dataOrThrow(await backendClient.from("agents").select("id,name,avatar").eq("account_id", accountId));
 }
@@ -102,39 +135,24 @@ export async function loadStatsData(accountId: string, userId: string): Promise<
   const projects = projectRows.map((project) => ({ id: project.id, name: project.name }));
   if (projects.length === 0) return { projects, tasks: [], stamps: [], agents: [], activity: [], messages: [] };
   const ids = projects.map((project) => project.id);
-  const memberIds = await memberProjectIds(userId, ids);
-  const [openTasks, messages, activity, stamps, agents] = await Promise.all([
-    loadProjectsTasks(ids),
-    latestMessages(memberIds),
+  const [tasks, messages, activity, stamps, agents] = await Promise.all([
+    openTasks(ids),
+    memberProjectIds(userId, ids).then(latestMessages),
     latestActivity(ids),
     taskStamps(ids),
     accountAgents(accountId),
   ]);
-  const people = await loadProfiles([
-    ...messages.flatMap((message) => (message.user_id ? [message.user_id] : [])),
-    ...activity.flatMap((event) => (event.actor_user_id ? [event.actor_user_id] : [])),
+  const [people, names] = await Promise.all([
+    loadProfiles([
+      ...messages.flatMap((message) => (message.user_id ? [message.user_id] : [])),
+      ...activity.flatMap((event) => (event.actor_user_id ? [event.actor_user_id] : [])),
+    ]),
+    taskNames(activity.map((event) => event.task_id)),
   ]);
-  const names = await taskNames(activity.map((event) => event.task_id));
   const projectName = new Map(projects.map((project) => [project.id, project.name]));
   return {
     projects,
-    tasks: openTasks.map((task) => ({
-      id: task.id,
-      project_id: task.project_id,
-      name: task.name,
-      status: task.status,
-      progress: task.progress,
-      start_date: task.start_date,
-      end_date: task.end_date,
-      updated_at: task.updated_at ?? "",
-      assignee_ids: task.assignee_ids,
-      agent_ids: task.agent_ids,
-      agent_run_ms: task.agent_run_ms,
-      git_branch: (task.git_branch as string | null | undefined) ?? null,
-      git_changed_files: task.git_changed_files,
-      git_additions: task.git_additions,
-      git_deletions: task.git_deletions,
-    })),
+    tasks,
     stamps,
     agents,
     activity: activity.map((event) => ({

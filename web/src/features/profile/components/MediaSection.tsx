@@ -4,6 +4,8 @@ import { useAuth } from "@/features/auth";
 import {
   CAMERA_QUALITY_OPTIONS,
   NativeVideoPreview,
+  isCallPhaseActive,
+  useCallState,
   PRESENTATION_QUALITIES,
   cameraQualitySetting,
   presentationLabel,
@@ -125,6 +127,13 @@ export function MediaSection() {
   const [camera] = usePersistedSetting(cameraQualitySetting, userId);
   const [screen] = usePersistedSetting(presentationQualitySetting, userId);
   const test = useMediaTest({ camera, screen }, read);
+  const { calls } = useCallState();
+  const callActive = calls.some((call) => isCallPhaseActive(call.phase));
+  const stopTest = test.stop;
+  // Devices are the call's while it runs: a test in progress gives them back.
+  useEffect(() => {
+    if (callActive) stopTest();
+  }, [callActive, stopTest]);
 
   return (
     <Card>
@@ -140,6 +149,11 @@ export function MediaSection() {
             <h3 className="text-sm font-semibold">{t("profile.mediaTestTitle")}</h3>
             <p className="text-xs text-muted-foreground">{t("profile.mediaTestBody")}</p>
           </div>
+          {callActive ? (
+            <p role="status" className="text-sm text-muted-foreground">
+              {t("profile.mediaTestCallActive")}
+            </p>
+          ) : null}
           {failed ? (
             <p role="alert" className="text-sm text-destructive">
               {t("profile.mediaTestPermissionError")}
@@ -179,7 +193,11 @@ export function MediaSection() {
                       {t("profile.mediaTestStop")}
                     </Button>
                   ) : (
-                    <Button size="sm" disabled={test.active !== null} onClick={() => void test.start(kind)}>
+                    <Button
+                      size="sm"
+                      disabled={test.active !== null || callActive}
+                      onClick={() => void test.start(kind)}
+                    >
                       {t(`profile.mediaTestStart_${kind}`)}
                     </Button>
                   )}

@@ -46,6 +46,7 @@ export const de: TextsOf<typeof it> = {
     mediaTestBody:
       "Starte einen Test nach dem anderen: fehlende Berechtigungen werden angefragt. Die Vorschauen bleiben auf deinem Computer und werden an niemanden gesendet.",
     mediaTestPermissionError: "Die Systemberechtigungen konnten nicht gelesen werden.",
+    mediaTestCallActive: "Beende den Anruf, bevor du die Geräte testest.",
     mediaTestRefresh: "Berechtigungen aktualisieren",
     mediaDeviceHint: "Deine Einstellungen werden auf diesem Gerät automatisch für dich gespeichert.",
     nativeMicrophoneProcessing:

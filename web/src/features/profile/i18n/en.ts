@@ -46,6 +46,7 @@ export const en: TextsOf<typeof it> = {
     mediaTestBody:
       "Run one test at a time: missing permissions will be asked for. Previews stay on your computer and are not sent to anyone.",
     mediaTestPermissionError: "Could not read the system permissions.",
+    mediaTestCallActive: "End the call before testing your devices.",
     mediaTestRefresh: "Refresh permissions",
     mediaDeviceHint: "Your preferences are saved automatically for you on this device.",
     nativeMicrophoneProcessing: "The microphone uses the native engine's echo cancellation and automatic gain control.",

@@ -46,6 +46,7 @@ export const es: TextsOf<typeof it> = {
     mediaTestBody:
       "Haz una prueba cada vez: se pedirán los permisos que falten. Las vistas previas se quedan en tu ordenador y no se envían a nadie.",
     mediaTestPermissionError: "No se han podido leer los permisos del sistema.",
+    mediaTestCallActive: "Finaliza la llamada antes de probar los dispositivos.",
     mediaTestRefresh: "Actualizar permisos",
     mediaDeviceHint: "Tus preferencias se guardan automáticamente para ti en este dispositivo.",
     nativeMicrophoneProcessing:

@@ -46,6 +46,7 @@ export const fr: TextsOf<typeof it> = {
     mediaTestBody:
       "Lancez un test à la fois : les autorisations manquantes seront demandées. Les aperçus restent sur votre ordinateur et ne sont envoyés à personne.",
     mediaTestPermissionError: "Impossible de lire les autorisations du système.",
+    mediaTestCallActive: "Terminez l’appel avant de tester vos appareils.",
     mediaTestRefresh: "Actualiser les autorisations",
     mediaDeviceHint: "Vos préférences sont enregistrées automatiquement pour vous sur cet appareil.",
     nativeMicrophoneProcessing:

@@ -44,6 +44,7 @@ export const it = {
     mediaTestBody:
       "Avvia una prova alla volta: verranno richiesti i permessi mancanti. Le anteprime restano sul tuo computer e non vengono inviate ad altre persone.",
     mediaTestPermissionError: "Impossibile leggere i permessi di sistema.",
+    mediaTestCallActive: "Termina la chiamata prima di provare i dispositivi.",
     mediaTestRefresh: "Aggiorna permessi",
     mediaDeviceHint: "Le preferenze vengono salvate automaticamente per te su questo dispositivo.",
     nativeMicrophoneProcessing:

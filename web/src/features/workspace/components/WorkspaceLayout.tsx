@@ -5,10 +5,10 @@ import { TobbinAssistantProvider } from "@/features/assistant";
 import { useAuth } from "@/features/auth";
 import { BoardDropOverlay, preloadProjectBoard, WorkspaceBoardPage } from "@/features/board";
 import { PortfolioGanttPage } from "@/features/gantt";
+import { OfficeStructureView } from "@/features/office";
 import { PersonaChatRequests } from "@/features/persona";
 import { MyTasksPage } from "@/features/planning";
 import { ProjectPageShell, type ProjectView } from "@/features/projects";
-import { PlaceholderPage } from "@/ui/layout/PlaceholderPage";
 import { afterFrameIdle } from "@/ui/lazy/afterFrameIdle";
 import { useMediaQuery } from "@/ui/useMediaQuery";
 import { isDesktopApp } from "@/platform/shell/desktop";
@@ -111,8 +111,8 @@ function OfficeBackdrop({ blurred }: { blurred: boolean }) {
       data-office-blurred={blurred ? "true" : "false"}
       aria-hidden={blurred ? true : undefined}
     >
-      <div className="p-8">
-        <PlaceholderPage titleKey="nav.home" />
+      <div className="h-full">
+        <OfficeStructureView suspended={blurred} />
       </div>
       <div className="office-backdrop-tint" data-testid="office-backdrop-tint" />
     </div>

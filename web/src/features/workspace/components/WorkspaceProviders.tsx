@@ -2,23 +2,31 @@ import { Suspense } from "react";
 import { Outlet } from "react-router";
 import { useAuth } from "@/features/auth";
 import { BoardWriteAccess } from "@/features/board";
+import { CallsProvider } from "@/features/calls";
+import { useAccountPresence } from "@/features/presence";
 import { useMemberPermissions } from "@/features/team-admin";
 import { AccountColumnsProvider } from "@/features/tasks";
 
 /**
  * What every signed-in page of a window shares: the current account's board
- * columns, and whether the member may change tasks on its boards.
+ * columns, whether the member may change tasks on its boards, and the user's
+ * calls.
  */
 export function WorkspaceProviders() {
-  const { currentAccount } = useAuth();
+  const { currentAccount, user } = useAuth();
   const { canWriteTasks } = useMemberPermissions();
+  const accountId = currentAccount?.id ?? null;
+  const userId = user?.id ?? null;
+  const present = useAccountPresence(accountId, userId);
   return (
-    <AccountColumnsProvider accountId={currentAccount?.id ?? null}>
+    <AccountColumnsProvider accountId={accountId}>
       <BoardWriteAccess canWriteTasks={canWriteTasks}>
-        {/* The widget window's page and the board window load their code first. */}
-        <Suspense fallback={null}>
-          <Outlet />
-        </Suspense>
+        <CallsProvider userId={userId} accountId={accountId} callCapable={present}>
+          {/* The widget window's page and the board window load their code first. */}
+          <Suspense fallback={null}>
+            <Outlet />
+          </Suspense>
+        </CallsProvider>
       </BoardWriteAccess>
     </AccountColumnsProvider>
   );

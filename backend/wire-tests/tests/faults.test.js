@@ -1,0 +1,198 @@
+// Faults a team's backend meets, with the real parts: PostgreSQL restarted
+// under load, the server killed in the middle of a write, the storage disk
+// full. Each test is bounded; everything started here is stopped here.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { request } from 'node:http';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createClient } from '@supabase/supabase-js';
+import ws from 'ws';
+import { admin, serviceKey, signedInClient, url } from './helpers.js';
+import { collector, sleep, subscribe, uniqueChannel } from './realtime-helpers.js';
+import { runSql, startServer } from './server-process.js';
+
+const runSqlValue = (sql) => execFileSync(new URL('../../../scripts/backend', import.meta.url).pathname,
+  ['psql', '-At', '-c', sql]).toString().trim();
+
+const service = admin();
+const pgBin = '/usr/lib/postgresql/15/bin';
+const asDatabaseOwner = (command, args) => (process.getuid() === 0
+  ? execFileSync('runuser', ['-u', 'postgres', '--', command, ...args])
+  : execFileSync(command, args));
+
+const cleanups = [];
+after(async () => {
+  for (const cleanup of cleanups.splice(0).reverse()) await cleanup();
+});
+
+// A private bucket of this test, gone with its objects' rows afterwards.
+function useBucket(bucket) {
+  runSql(`insert into storage.buckets (id, name) values ('${bucket}', '${bucket}')`);
+  cleanups.push(() => runSql(`delete from storage.objects where bucket_id = '${bucket}'; delete from storage.buckets where id = '${bucket}'`));
+}
+
+async function until(check, what, ms = 20000) {
+  const deadline = Date.now() + ms;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+const restStatus = async (base = url) => {
+  try {
+    const response = await fetch(`${base}/rest/v1/wire_items?select=sku&limit=1`, {
+      headers: { apikey: serviceKey, Authorization: `Bearer ${serviceKey}` },
+      signal: AbortSignal.timeout(5000),
+    });
+    await response.arrayBuffer();
+    return { status: response.status, retryAfter: response.headers.get('retry-after') };
+  } catch (error) {
+    return { status: 0, error: error.message };
+  }
+};
+
+test('PostgreSQL restarted under load: 503 in the gap, then by itself back; subscribers are told to reload', async () => {
+  const { supabase, session } = await signedInClient('restart');
+  const owner = session.user.id;
+  const changes = collector();
+  const system = collector();
+  const channel = supabase.channel(uniqueChannel('restart'))
+    .on('postgres_changes', { event: 'INSERT', schema: 'public', table: 'wire_feed', filter: `owner_id=eq.${owner}` },
+      (message) => changes.push(message.new.body))
+    .on('system', {}, (message) => system.push(message));
+  cleanups.push(async () => { supabase.realtime.disconnect(); await supabase.removeAllChannels(); });
+  await subscribe(channel);
+  await system.until(1);  // "Subscribed to PostgreSQL"
+
+  const statuses = [];
+  let loading = true;
+  const load = (async () => {
+    while (loading) {
+      const answers = await Promise.all(Array.from({ length: 8 }, () => restStatus()));
+      statuses.push(...answers);
+    }
+  })();
+  await sleep(300);
+  asDatabaseOwner(`${pgBin}/pg_ctl`, ['-D', join(process.env.PLINTHWICK_BACKEND_DIR, 'pgdata'), '-m', 'fast', '-w',
+    '-t', '30', 'restart', '-l', join(process.env.PLINTHWICK_BACKEND_DIR, 'postgres.log')]);
+  // back by itself: requests succeed again without anything restarted but the database
+  await until(async () => (await restStatus()).status === 200, 'the REST interface to answer again');
+  await sleep(300);
+  loading = false;
+  await load;
+
+  const unexpected = statuses.filter(({ status }) => status !== 200 && status !== 503);
+  assert.deepEqual(unexpected, [], 'only successes and 503 while the database restarts');
+  for (const refused of statuses.filter(({ status }) => status === 503)) assert.ok(refused.retryAfter, 'a 503 says when to retry');
+  assert.ok(statuses.length > 16, 'the load ran across the restart');
+
+  // A row committed before the change stream is read again may be lost to
+  // it: the subscriber hears that, and every change after it.
+  const { error } = await service.from('wire_feed').insert({ owner_id: owner, body: 'in the gap' });
+  assert.equal(error, null);
+  const [, told] = await system.until(2, 15000);
+  assert.equal(told.status, 'error');
+  assert.equal(told.extension, 'postgres_changes');
+  assert.match(told.message, /reload/);
+  const inserted = await service.from('wire_feed').insert({ owner_id: owner, body: 'after' });
+  assert.equal(inserted.error, null);
+  await until(() => changes.items.includes('after'), 'the change committed after the reload notice', 10000);
+});
+
+// Sends a request whose body is cut off: the headers and the first part of
+// the body, then nothing. Resolves once the server has begun reading it.
+function halfSentRequest(base, path, headers, body, sentPart) {
+  const target = new URL(path, base);
+  const outgoing = request(target, { method: 'POST', headers: { ...headers, 'Content-Length': body.length } });
+  outgoing.on('error', () => {});
+  outgoing.write(body.subarray(0, Math.floor(body.length * sentPart)));
+  return outgoing;
+}
+
+test('the server killed during an upload and during a REST write leaves nothing half-written', async () => {
+  const bucket = `faults-${Date.now()}`;
+  useBucket(bucket);
+  const second = await startServer();
+  cleanups.push(() => second.process.kill('SIGKILL'));
+  const auth = { apikey: serviceKey, Authorization: `Bearer ${serviceKey}` };
+
+  // an upload cut off by the kill, beside a finished one
+  const kept = Buffer.alloc(256 * 1024, 1);
+  const keptUpload = await fetch(`${second.url}/storage/v1/object/${bucket}/kept.bin`, {
+    method: 'POST', headers: { ...auth, 'Content-Type': 'application/octet-stream' }, body: kept,
+  });
+  assert.equal(keptUpload.status, 200, await keptUpload.text());
+  const upload = halfSentRequest(second.url, `/storage/v1/object/${bucket}/cut.bin`,
+    { ...auth, 'Content-Type': 'application/octet-stream' }, Buffer.alloc(8 * 1024 * 1024, 2), 0.5);
+
+  // a bulk insert of many rows whose body is complete, killed while the database works on it
+  runSql('truncate public.wire_bulk');
+  const rows = Buffer.from(JSON.stringify(Array.from({ length: 60000 }, (_, id) => ({ id, body: `row ${id}` }))));
+  const insert = request(new URL('/rest/v1/wire_bulk', second.url), {
+    method: 'POST', headers: { ...auth, 'Content-Type': 'application/json', 'Content-Length': rows.length },
+  });
+  insert.on('error', () => {});
+  insert.end(rows);
+  await sleep(250);
+  second.process.kill('SIGKILL');
+  await second.exited;
+  upload.destroy();
+  insert.destroy();
+
+  // wait for the database to finish or abandon the statement of the dead connection
+  await until(() => String(runSqlValue("select count(*) from pg_stat_activity where query like 'INSERT INTO%wire_bulk%' and state <> 'idle'")) === '0',
+    'the dead server\'s statement to end');
+  const count = Number(runSqlValue('select count(*) from public.wire_bulk'));
+  assert.ok(count === 0 || count === 60000, `all or none of the rows, not ${count}`);
+
+  // through the suite's own server: the cut object does not exist, the finished one is whole
+  const listed = await service.storage.from(bucket).list();
+  assert.deepEqual(listed.data.map(({ name }) => name), ['kept.bin']);
+  const cut = await service.storage.from(bucket).download('cut.bin');
+  assert.ok(cut.error, 'the cut upload cannot be downloaded');
+  const whole = await service.storage.from(bucket).download('kept.bin');
+  assert.deepEqual(Buffer.from(await whole.data.arrayBuffer()), kept);
+});
+
+test('a full storage disk: a clear error, nothing corrupted, room again once freed', async (t) => {
+  const disk = mkdtempSync(join(tmpdir(), 'plinthwick-full-disk-'));
+  try {
+    execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=2m,mode=0700', 'tmpfs', disk], { stdio: 'ignore' });
+  } catch {
+    rmSync(disk, { recursive: true, force: true });
+    t.skip('mounting a small file system needs root');
+    return;
+  }
+  cleanups.push(() => {
+    execFileSync('umount', ['-l', disk]);
+    rmSync(disk, { recursive: true, force: true });
+  });
+  const small = await startServer({ storage_dir: disk });
+  cleanups.push(() => small.process.kill('SIGKILL'));
+  const bucket = `full-disk-${Date.now()}`;
+  useBucket(bucket);
+  const onSmall = createClient(small.url, serviceKey, { auth: { persistSession: false }, realtime: { transport: ws } });
+
+  const first = Buffer.alloc(1024 * 1024, 3);
+  assert.equal((await onSmall.storage.from(bucket).upload('first.bin', first)).error, null);
+  const tooBig = await fetch(`${small.url}/storage/v1/object/${bucket}/too-big.bin`, {
+    method: 'POST',
+    headers: { apikey: serviceKey, Authorization: `Bearer ${serviceKey}`, 'Content-Type': 'application/octet-stream' },
+    body: Buffer.alloc(1536 * 1024, 4),
+  });
+  assert.equal(tooBig.status, 507);
+  assert.match((await tooBig.json()).message, /storage disk is full/);
+
+  const listed = await onSmall.storage.from(bucket).list();
+  assert.deepEqual(listed.data.map(({ name }) => name), ['first.bin']);
+  const whole = await onSmall.storage.from(bucket).download('first.bin');
+  assert.deepEqual(Buffer.from(await whole.data.arrayBuffer()), first);
+  // the refused bytes were not left behind: a smaller object still fits
+  assert.equal((await onSmall.storage.from(bucket).upload('second.bin', Buffer.alloc(512 * 1024, 5))).error, null);
+});

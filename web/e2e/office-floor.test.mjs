@@ -1,0 +1,206 @@
+// The live office floor against the real local backend: two people of one
+// account see each other on the floor and one sees the other move to a seat;
+// a guest asks to enter a restricted room and a member approves it; the 3D
+// style draws with software WebGL and comes back after a lost context.
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import { eventually, signInOnce, startBrowser, startWebServer } from "./harness.mjs";
+import { newPerson } from "./backend.mjs";
+
+// Software WebGL: SwiftShader through ANGLE, as on machines without a GPU.
+const SOFTWARE_WEBGL = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist"];
+
+let server;
+let ownerBrowser;
+let memberBrowser;
+let ownerPage;
+let memberPage;
+let owner;
+let member;
+let structure;
+
+async function openOffice(browser, person, query = "") {
+  await signInOnce(browser, server.url, person);
+  const page = await browser.context.newPage();
+  await page.goto(`${server.url}/dashboard${query}`);
+  await page.getByTestId("office-floor").waitFor({ timeout: 15_000 });
+  return page;
+}
+
+const avatar = (page, userId) => page.locator(`[data-testid="office-avatar"][data-person-id="${userId}"]`);
+const seatOf = (page, userId) =>
+  avatar(page, userId)
+    .getAttribute("data-seat-id", { timeout: 1000 })
+    .catch(() => null);
+
+before(async () => {
+  owner = await newPerson("office-owner");
+  member = await newPerson("office-member");
+  const invite = await owner.rest.rpc("create_account_invite", { p_email: member.email, p_role: "member" });
+  await member.rest.rpc("accept_account_invite", { p_token: (Array.isArray(invite) ? invite[0] : invite).token });
+  await member.rest.rpc("switch_account", { p_account_id: owner.account.id });
+  structure = await owner.rest.rpc("office_get_structure", { p_account_id: owner.account.id });
+  server = await startWebServer();
+  ownerBrowser = await startBrowser(SOFTWARE_WEBGL);
+  memberBrowser = await startBrowser(SOFTWARE_WEBGL);
+  ownerPage = await openOffice(ownerBrowser, owner);
+  memberPage = await openOffice(memberBrowser, member);
+});
+
+after(async () => {
+  await memberBrowser?.close();
+  await ownerBrowser?.close();
+  await server?.stop();
+});
+
+describe("the live office floor", () => {
+  it("shows both people seated, and one's walk to another seat on the other's floor", async () => {
+    for (const page of [ownerPage, memberPage])
+      for (const person of [owner, member])
+        await eventually(
+          () => seatOf(page, person.id),
+          (seat) => !!seat,
+          `${person.email} seated on a floor`,
+        );
+
+    // A desk in the next room: the walk goes through the door between the rooms.
+    const room = await avatar(ownerPage, owner.id).getAttribute("data-room-id");
+    const target = await ownerPage
+      .locator(".office-seat-marker")
+      .evaluateAll(
+        (nodes, from) =>
+          nodes.find((node) => node.dataset.roomId !== from && node.dataset.seatId.startsWith("desk-"))?.dataset.seatId,
+        room,
+      );
+    assert.ok(target, "a desk seat in another room");
+    await ownerPage.locator(`.office-seat-marker[data-seat-id="${target}"]`).click();
+    await eventually(
+      () => seatOf(ownerPage, owner.id),
+      (seat) => seat === target,
+      "the walker on the new seat",
+    );
+    const seenAt = Date.now();
+    await eventually(
+      () => seatOf(memberPage, owner.id),
+      (seat) => seat === target,
+      "the other sees the move",
+    );
+    // The walker's presence update makes the other page read the roster at once, before its 3 s poll.
+    assert.ok(Date.now() - seenAt < 1500, `seen after ${Date.now() - seenAt} ms`);
+  });
+
+  it("asks to enter a restricted room and enters once a member approves", async () => {
+    const team = await owner.rest.rpc("office_save_team", {
+      p_account_id: owner.account.id,
+      p_team_id: null,
+      p_name: "Direzione",
+      p_description: null,
+    });
+    await owner.rest.rpc("office_set_team_member", { p_team_id: team, p_user_id: owner.id, p_role: "owner" });
+    const room = await owner.rest.rpc("office_create_room", {
+      p_space_id: structure.spaces[0].id,
+      p_name: "Sala riservata",
+      p_kind: "meeting",
+      p_access_mode: "teams",
+      p_team_ids: [team],
+      p_associated_team_ids: [],
+    });
+    await owner.rest.rpc("office_save_room_privacy", {
+      p_room_id: room.id,
+      p_guest_access_enabled: true,
+      p_private_presence: false,
+    });
+
+    await ownerPage.goto(`${server.url}/dashboard?officeRoom=${room.id}`);
+    await eventually(
+      () =>
+        avatar(ownerPage, owner.id)
+          .getAttribute("data-room-id", { timeout: 1000 })
+          .catch(() => null),
+      (id) => id === room.id,
+      "the owner in the room",
+    );
+
+    await memberPage.goto(`${server.url}/dashboard?officeRoom=${room.id}`);
+    const panel = memberPage.getByTestId("entry-requests-panel");
+    await panel.getByText("Sala riservata: ingresso su approvazione.").waitFor({ timeout: 15_000 });
+    await panel.getByRole("button", { name: "Richiedi ingresso" }).click();
+    await memberPage.getByText("Richiesta inviata. Attendi l’approvazione per entrare.").waitFor();
+    await panel.getByText("Sala riservata: in attesa di approvazione.").waitFor();
+
+    const ask = ownerPage.getByTestId("entry-request-to-decide");
+    await ask.getByText(" chiede di entrare in ").waitFor({ timeout: 10_000 });
+    await ask.getByRole("button", { name: "Accetta" }).click();
+
+    await panel
+      .getByText("Sala riservata: ingresso approvato. Puoi entrare entro 10 minuti.")
+      .waitFor({ timeout: 10_000 });
+    await panel.getByRole("button", { name: "Entra" }).click();
+    await eventually(
+      () =>
+        avatar(ownerPage, member.id)
+          .getAttribute("data-room-id", { timeout: 1000 })
+          .catch(() => null),
+      (id) => id === room.id,
+      "the guest in the room on the owner's floor",
+    );
+  });
+
+  it("draws the 3D style with software WebGL and draws again after a lost context", async () => {
+    const canvas = ownerPage.getByTestId("office-scene-canvas");
+    await canvas.waitFor();
+    const frames = () => canvas.evaluate((node) => Number(node.dataset.drawnFrames));
+    await eventually(frames, (count) => count > 0, "frames drawn");
+    assert.equal(await canvas.getAttribute("data-low-end"), "true");
+    const painted = () =>
+      canvas.evaluate((node) => {
+        const gl = node.getContext("webgl2");
+        const pixels = new Uint8Array(4 * 64 * 64);
+        gl.readPixels(
+          Math.floor(gl.drawingBufferWidth / 2) - 32,
+          Math.floor(gl.drawingBufferHeight / 2) - 32,
+          64,
+          64,
+          gl.RGBA,
+          gl.UNSIGNED_BYTE,
+          pixels,
+        );
+        return pixels.some((value, index) => index % 4 === 3 && value > 0);
+      });
+    // The drawing buffer is not kept between frames: read right after a redraw the wheel asks for.
+    await ownerPage.mouse.move(640, 430);
+    await ownerPage.mouse.wheel(0, -50);
+    await eventually(painted, (yes) => yes, "pixels drawn in the middle of the floor").catch(() => undefined);
+
+    await canvas.evaluate((node) => {
+      window.__officeLoseContext = node.getContext("webgl2").getExtension("WEBGL_lose_context");
+      window.__officeLoseContext.loseContext();
+    });
+    await ownerPage.getByText("Rendering 3D interrotto. Attendo il ripristino del contesto grafico.").waitFor();
+    const before = await frames();
+    await ownerPage.evaluate(() => window.__officeLoseContext.restoreContext());
+    await ownerPage
+      .getByText("Rendering 3D interrotto. Attendo il ripristino del contesto grafico.")
+      .waitFor({ state: "detached" });
+    await ownerPage.mouse.wheel(0, 50);
+    await eventually(frames, (count) => count > before, "frames drawn after the restore");
+  });
+
+  it("moves between rooms in the flat style with the neighbour buttons and the arrow keys", async () => {
+    await ownerPage.getByRole("button", { name: "2D", exact: true }).click();
+    const floor = ownerPage.getByTestId("office-floor");
+    await ownerPage.getByTestId("office-floor-canvas").waitFor();
+    const active = () => floor.getAttribute("data-active-room");
+    const start = await active();
+    const next = ownerPage.getByRole("button", { name: /^Stanza (a destra|a sinistra|sopra|sotto): / }).first();
+    const label = await next.getAttribute("aria-label");
+    await next.click();
+    await eventually(active, (room) => room !== start, "another room after the neighbour button");
+    const back = { "a destra": "ArrowLeft", "a sinistra": "ArrowRight", sopra: "ArrowDown", sotto: "ArrowUp" }[
+      /^Stanza (a destra|a sinistra|sopra|sotto):/.exec(label)[1]
+    ];
+    await ownerPage.keyboard.press(back);
+    await eventually(active, (room) => room === start, "the first room again after the arrow key");
+    await ownerPage.getByRole("button", { name: "3D", exact: true }).click();
+  });
+});

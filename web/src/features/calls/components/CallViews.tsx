@@ -1,0 +1,300 @@
+import { Mic, MicOff, MonitorUp, MonitorX, Phone, PhoneOff, Video, VideoOff } from "lucide-react";
+import { useEffect, useState, useSyncExternalStore, type ReactNode } from "react";
+import { UserAvatarImage } from "@/features/avatars";
+import { useTranslate } from "@/platform/i18n/locale";
+import { Button } from "@/ui/kit/Button";
+import { Dialog, DialogContent, DialogDescription, DialogTitle } from "@/ui/kit/Dialog";
+import { isCallPhaseActive, PHASE_KEYS, type CallState } from "../model/callsController";
+import type { NativeMediaStream, NativeMediaTrack } from "../model/nativeMedia";
+import {
+  cancelScreenSelection,
+  chooseScreenSource,
+  currentScreenRequest,
+  subscribeScreenRequest,
+} from "../model/screenPicker";
+import { NativeVideoPreview } from "./NativeVideoPreview";
+import { useCallState } from "./callsContext";
+
+const TILE_PX = 160;
+
+/** The shown video track of a stream, following its tracks as they come, go and end. */
+function useShownVideo(stream: NativeMediaStream | null): NativeMediaTrack | null {
+  const [, setRevision] = useState(0);
+  useEffect(() => {
+    if (!stream) return;
+    const bump = () => setRevision((revision) => revision + 1);
+    const tracks = stream.getTracks();
+    stream.addEventListener("addtrack", bump);
+    stream.addEventListener("removetrack", bump);
+    for (const track of tracks) track.addEventListener("ended", bump);
+    return () => {
+      stream.removeEventListener("addtrack", bump);
+      stream.removeEventListener("removetrack", bump);
+      for (const track of tracks) track.removeEventListener("ended", bump);
+    };
+  });
+  return stream?.getVideoTracks().find((track) => track.enabled && !track.muted && track.readyState === "live") ?? null;
+}
+
+function CallTile({
+  stream,
+  name,
+  avatar,
+  self,
+  phase,
+  unstable,
+  micEnabled,
+  showVideo,
+  screen,
+}: {
+  stream: NativeMediaStream | null;
+  name: string;
+  avatar: string | null;
+  self: boolean;
+  phase: CallState["phase"];
+  unstable: boolean;
+  micEnabled: boolean;
+  showVideo: boolean;
+  screen: boolean;
+}) {
+  const t = useTranslate();
+  const video = useShownVideo(stream);
+  const label = unstable ? "users.videoCallUnstable" : phase === "connected" ? null : PHASE_KEYS[phase];
+  return (
+    <div
+      className="relative flex flex-col items-center justify-center overflow-hidden rounded-lg bg-neutral-900 text-white"
+      style={{ width: TILE_PX, height: TILE_PX }}
+      data-testid={self ? "call-tile-self" : "call-tile-peer"}
+    >
+      {video && showVideo ? (
+        <NativeVideoPreview
+          track={video}
+          label={self ? t("users.videoCallSelf") : t("users.videoCallRemote", { name })}
+          className={`h-full w-full ${screen ? "object-contain" : "object-cover"} ${self && !screen ? "-scale-x-100" : ""}`}
+        />
+      ) : (
+        <>
+          <UserAvatarImage avatar={avatar} name={name} />
+          <span className="mt-2 max-w-full truncate px-2 text-xs">{name}</span>
+        </>
+      )}
+      {video && showVideo ? (
+        <span className="absolute bottom-1 left-1 rounded bg-black/60 px-1 text-xs">
+          {self ? t("users.videoCallYou") : name}
+        </span>
+      ) : null}
+      {!micEnabled ? (
+        <span className="absolute right-1 top-1 rounded bg-black/60 p-0.5" aria-label={t("users.videoCallMicMuted")}>
+          <MicOff className="size-3" aria-hidden />
+        </span>
+      ) : null}
+      {label ? (
+        <span role="status" className="absolute left-1 top-1 rounded bg-black/60 px-1 text-xs">
+          {t(label)}
+        </span>
+      ) : null}
+    </div>
+  );
+}
+
+/** A pressed-while-on toolbar button titled by what pressing it does. */
+function ToolbarToggle({
+  on,
+  titles,
+  icons,
+  onToggle,
+}: {
+  on: boolean;
+  /** The title while on, then while off. */
+  titles: [string, string];
+  icons: [ReactNode, ReactNode];
+  onToggle(ownerDocument: Document): void;
+}) {
+  const t = useTranslate();
+  const title = t(on ? titles[0] : titles[1]);
+  return (
+    <Button
+      size="icon"
+      variant="secondary"
+      aria-pressed={on}
+      title={title}
+      aria-label={title}
+      onClick={(event) => onToggle(event.currentTarget.ownerDocument)}
+    >
+      {on ? icons[0] : icons[1]}
+    </Button>
+  );
+}
+
+/** The call strip at the top of the window: a tile per person and the call's controls. */
+function CallStrip() {
+  const t = useTranslate();
+  const call = useCallState();
+  const shown = call.calls.filter((entry) => ["calling", "connecting", "connected", "ending"].includes(entry.phase));
+  if (shown.length === 0) return null;
+  const first = shown[0];
+  return (
+    <div
+      className="fixed left-1/2 top-3 z-50 flex -translate-x-1/2 flex-col gap-2 rounded-xl bg-neutral-950/90 p-2 shadow-xl"
+      data-testid="call-strip"
+    >
+      {call.connectionActivity ? (
+        <p role="status" aria-live="polite" className="text-center text-xs text-white">
+          {t(call.connectionActivity === "switching" ? "users.videoCallSwitching" : "users.videoCallConnecting")}
+        </p>
+      ) : null}
+      <div className="flex gap-2">
+        <CallTile
+          stream={call.screenSharing ? call.screenStream : call.localStream}
+          name={t("users.videoCallYou")}
+          avatar={null}
+          self
+          phase={first.phase}
+          unstable={shown.some((entry) => entry.unstable)}
+          micEnabled={call.micEnabled}
+          showVideo={call.cameraEnabled || call.screenSharing}
+          screen={call.screenSharing}
+        />
+        {shown.map((entry) => (
+          <CallTile
+            key={entry.callId}
+            stream={entry.remoteStream}
+            name={entry.peer?.name ?? ""}
+            avatar={entry.peer?.avatar ?? null}
+            self={false}
+            phase={entry.phase}
+            unstable={entry.unstable}
+            micEnabled={entry.peerMicEnabled}
+            showVideo
+            screen={entry.peerPresenting}
+          />
+        ))}
+      </div>
+      <div role="group" aria-label={t("users.videoCallConnected")} className="flex justify-center gap-2">
+        <ToolbarToggle
+          on={call.micEnabled}
+          titles={["users.videoCallMicOff", "users.videoCallMicOn"]}
+          icons={[<Mic key="on" aria-hidden />, <MicOff key="off" aria-hidden />]}
+          onToggle={() => call.setMicEnabled(!call.micEnabled)}
+        />
+        <ToolbarToggle
+          on={call.cameraEnabled}
+          titles={["users.videoCallCameraOff", "users.videoCallCameraOn"]}
+          icons={[<Video key="on" aria-hidden />, <VideoOff key="off" aria-hidden />]}
+          onToggle={() => call.setCameraEnabled(!call.cameraEnabled)}
+        />
+        <ToolbarToggle
+          on={call.screenSharing}
+          titles={["users.videoCallStopShare", "users.videoCallShareScreen"]}
+          icons={[<MonitorX key="on" aria-hidden />, <MonitorUp key="off" aria-hidden />]}
+          onToggle={(owner) => call.setScreenSharing(!call.screenSharing, owner)}
+        />
+        <Button
+          size="icon"
+          variant="destructive"
+          title={t("users.videoCallHangup")}
+          aria-label={t("users.videoCallHangup")}
+          onClick={() => call.endCall()}
+        >
+          <PhoneOff aria-hidden />
+        </Button>
+      </div>
+    </div>
+  );
+}
+
+/** The ringing call's card, with the caller and the two answers. */
+function IncomingCallCard() {
+  const t = useTranslate();
+  const call = useCallState();
+  if (call.phase !== "ringing" || call.role !== "callee" || !call.peer || call.proximity) return null;
+  return (
+    <div
+      role="dialog"
+      aria-label={t("users.videoCallIncoming")}
+      className="fixed left-1/2 top-1/2 z-50 flex w-72 -translate-x-1/2 -translate-y-1/2 flex-col items-center gap-3 rounded-xl border bg-popover p-6 shadow-2xl"
+    >
+      <p className="text-sm font-medium">{t("users.videoCallIncoming")}</p>
+      <div className="size-20 overflow-hidden rounded-full">
+        <UserAvatarImage avatar={call.peer.avatar} name={call.peer.name} />
+      </div>
+      <p className="text-base font-semibold">{call.peer.name}</p>
+      <div className="flex gap-3">
+        <Button variant="destructive" onClick={() => call.rejectCall()}>
+          <PhoneOff aria-hidden /> {t("users.videoCallReject")}
+        </Button>
+        <Button onClick={() => call.acceptCall()}>
+          <Phone aria-hidden /> {t("users.videoCallAccept")}
+        </Button>
+      </div>
+    </div>
+  );
+}
+
+/** One banner for each call being placed, with its own cancel. */
+function CallBanners() {
+  const t = useTranslate();
+  const call = useCallState();
+  const placing = call.calls.filter(
+    (entry) => entry.phase === "calling" && entry.role === "caller" && entry.peer && !entry.proximity,
+  );
+  if (placing.length === 0) return null;
+  return (
+    <div className="fixed left-1/2 top-60 z-50 flex -translate-x-1/2 flex-col gap-2">
+      {placing.map((entry) => (
+        <div
+          key={entry.callId}
+          role="status"
+          className="flex items-center gap-3 rounded-lg border bg-popover px-4 py-2 shadow-lg"
+        >
+          <span className="text-sm">
+            {t("users.videoCallCalling")} · {entry.peer?.name}
+          </span>
+          <Button size="sm" variant="outline" onClick={() => call.endCall(entry.callId ?? undefined)}>
+            {t("common.cancel")}
+          </Button>
+        </div>
+      ))}
+    </div>
+  );
+}
+
+/** The page's own choice of a screen or window, where the system has no picker. */
+function ScreenPickerDialog() {
+  const t = useTranslate();
+  const request = useSyncExternalStore(subscribeScreenRequest, currentScreenRequest);
+  return (
+    <Dialog open={request !== null} onOpenChange={(open) => !open && cancelScreenSelection()}>
+      <DialogContent>
+        <DialogTitle>{t("users.videoCallShareScreen")}</DialogTitle>
+        <DialogDescription>{t("users.nativeScreenPickerDescription")}</DialogDescription>
+        <div className="flex flex-col gap-2">
+          {request?.sources.map((source, index) => (
+            <Button
+              key={source.id}
+              variant="outline"
+              className="justify-start"
+              onClick={() => chooseScreenSource(source)}
+            >
+              <MonitorUp aria-hidden />
+              {source.title || t("users.nativeScreenDisplay", { number: index + 1 })}
+            </Button>
+          ))}
+        </div>
+      </DialogContent>
+    </Dialog>
+  );
+}
+
+export function CallViews() {
+  const call = useCallState();
+  const busy = call.calls.some((entry) => isCallPhaseActive(entry.phase));
+  return (
+    <>
+      {busy ? <CallStrip /> : null}
+      <CallBanners />
+      <IncomingCallCard />
+      <ScreenPickerDialog />
+    </>
+  );
+}

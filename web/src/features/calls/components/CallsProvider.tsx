@@ -1,0 +1,143 @@
+import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { toast } from "@/features/toasts";
+import { backendClient } from "@/platform/backend/client";
+import { invokeWithSession } from "@/platform/backend/functions";
+import { useTranslate } from "@/platform/i18n/locale";
+import { isDesktopApp } from "@/platform/shell/desktop";
+import { shellGlobal } from "@/platform/shell/pageApi";
+import { readPersistedSetting } from "@/platform/store/persistedSetting";
+import { captureNativeScreenStream, captureNativeStream } from "../model/callMedia";
+import { backendCalls, endCallOnExit } from "../model/callsBackend";
+import { CallsController, IDLE_CALL, type CallState } from "../model/callsController";
+import { cameraQualitySetting } from "../model/callQuality";
+import { createDirectCallSession } from "../model/directSession";
+import { createIceServerSource } from "../model/iceServers";
+import { cancelScreenSelection } from "../model/screenPicker";
+import { createRingTone } from "../model/ringTone";
+import { backendSignallingTransport, CallSignalling } from "../model/signalling";
+import { CallViews } from "./CallViews";
+import { BROWSER_VALUE, CallsContext, type CallsContextValue } from "./callsContext";
+
+/** Only the main window of the desktop application owns calls. */
+function ownsCalls(): boolean {
+  return isDesktopApp() && shellGlobal()?.label === "main";
+}
+
+/**
+ * Gives the signed-in user's calls to the workspace: the controller lives
+ * from sign-in until sign-out, an account change or the page's end.
+ */
+export function CallsProvider({
+  userId,
+  accountId,
+  callCapable,
+  children,
+}: {
+  userId: string | null;
+  accountId: string | null;
+  /** The people of the account present in the desktop application. */
+  callCapable: ReadonlySet<string>;
+  children: ReactNode;
+}) {
+  const t = useTranslate();
+  const translate = useRef(t);
+  translate.current = t;
+  const capable = useRef(callCapable);
+  capable.current = callCapable;
+  const [controller, setController] = useState<CallsController | null>(null);
+  const [state, setState] = useState<{ primary: CallState; calls: CallState[] }>({ primary: IDLE_CALL, calls: [] });
+  const ring = useMemo(() => createRingTone(), []);
+
+  useEffect(() => {
+    if (!userId || !ownsCalls()) return;
+    const ice = createIceServerSource(() => invokeWithSession("call-ice-servers", {}));
+    const next = new CallsController({
+      userId,
+      signalling: new CallSignalling(userId, backendSignallingTransport(backendClient, userId)),
+      backend: backendCalls(backendClient, accountId),
+      createSession: () => createDirectCallSession(ice.current()),
+      capture: captureNativeStream,
+      notice: (key) => void toast.error(translate.current(key)),
+      cameraQuality: () => {
+        const stored = readPersistedSetting(cameraQualitySetting, userId);
+        return stored === "auto" ? null : stored;
+      },
+      endOnExit: endCallOnExit,
+      pageEvents: window,
+    });
+    const unsubscribe = next.subscribe((primary) => setState({ primary, calls: next.getCalls() }));
+    // The main window's close only hides it: its calls end then, as they do when the page goes.
+    const onWindowClosed = () => void next.end();
+    window.addEventListener("plinthwick-main-window-closed", onWindowClosed);
+    setController(next);
+    return () => {
+      window.removeEventListener("plinthwick-main-window-closed", onWindowClosed);
+      ice.stop();
+      unsubscribe();
+      cancelScreenSelection();
+      void next.dispose();
+      setController(null);
+      setState({ primary: IDLE_CALL, calls: [] });
+    };
+  }, [userId, accountId]);
+
+  // A ring may sound only after the page was touched once.
+  useEffect(() => {
+    if (!controller) return;
+    const unlock = () => {
+      void ring.unlock().then((done) => {
+        if (!done) return;
+        window.removeEventListener("pointerdown", unlock);
+        window.removeEventListener("keydown", unlock);
+      });
+    };
+    window.addEventListener("pointerdown", unlock);
+    window.addEventListener("keydown", unlock);
+    return () => {
+      window.removeEventListener("pointerdown", unlock);
+      window.removeEventListener("keydown", unlock);
+    };
+  }, [controller, ring]);
+
+  const value = useMemo<CallsContextValue>(() => {
+    if (!controller) return BROWSER_VALUE;
+    return {
+      ...state.primary,
+      calls: state.calls,
+      available: true,
+      startCall: (person, online, options) => {
+        if (online && !capable.current.has(person.id)) {
+          toast.error(translate.current("users.videoCallDesktopOnly"));
+          return;
+        }
+        void controller.start(person, online, options);
+      },
+      addPeople: (userIds) => controller.addPeople(userIds),
+      acceptCall: () => void controller.accept(),
+      rejectCall: () => void controller.reject(),
+      endCall: (callId) => void controller.end(callId),
+      setMicEnabled: (enabled) => void controller.setMic(enabled),
+      setCameraEnabled: (enabled) => void controller.setCamera(enabled),
+      setScreenSharing: (enabled, ownerDocument = document) =>
+        void controller.setScreenShare(enabled, (constraints, signal) =>
+          captureNativeScreenStream({ video: constraints }, ownerDocument, signal),
+        ),
+      setVideoQuality: (quality) => void controller.setVideoQuality(quality),
+      setPresentationQuality: (preset) => void controller.setPresentationQuality(preset),
+    };
+  }, [controller, state]);
+
+  const ringing = value.phase === "ringing" && value.role === "callee" && value.peer !== null;
+  useEffect(() => {
+    if (!ringing) return;
+    void ring.start();
+    return () => ring.stop();
+  }, [ringing, ring]);
+
+  return (
+    <CallsContext.Provider value={value}>
+      {children}
+      {value.available ? <CallViews /> : null}
+    </CallsContext.Provider>
+  );
+}

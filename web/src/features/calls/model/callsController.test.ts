@@ -1,0 +1,302 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { CallsController, type CallsBackend } from "./callsController";
+import type { DirectCallSession } from "./directSession";
+import { NativeMediaTrack, createNativeStream } from "./nativeMedia";
+import type { Candidate, ConnectionState } from "./nativePeer";
+import { CallSignalling, type CallChannel, type RowChange, type SignallingTransport } from "./signalling";
+
+// The engine and the realtime service are the edges here: a recording session
+// and an in-memory transport stand in for them; everything between is real.
+
+const ME = "me";
+const BOB = { id: "bob", name: "Bob", avatar: null, email: "bob@example.test" };
+const CAROL = { id: "carol", name: "Carol", avatar: null, email: "carol@example.test" };
+
+function fakeSession() {
+  let state: ((state: ConnectionState) => void) | null = null;
+  const log: string[] = [];
+  const session: DirectCallSession & { log: string[]; connection(state: ConnectionState): void } = {
+    log,
+    remoteStream: createNativeStream(),
+    attach: () => undefined,
+    createOffer: async () => (log.push("offer"), { type: "offer", sdp: "offer-sdp" }),
+    acceptOffer: async () => (log.push("acceptOffer"), { type: "answer", sdp: "answer-sdp" }),
+    acceptAnswer: async () => void log.push("acceptAnswer"),
+    addIceCandidate: async (candidate: Candidate) => void log.push(`ice:${candidate.candidate}`),
+    setMicEnabled: () => undefined,
+    setCameraEnabled: () => undefined,
+    setVideoBitrate: async () => undefined,
+    replaceVideoTrack: async () => undefined,
+    replaceAudioTrack: async () => undefined,
+    onIceCandidate: () => undefined,
+    onConnectionState: (callback) => void (state = callback),
+    onRemoteStream: () => undefined,
+    onAudioOutputMissing: () => undefined,
+    isRelayed: async () => false,
+    close: () => void log.push("close"),
+    connection: (next) => state?.(next),
+  };
+  return session;
+}
+
+function harness() {
+  const sent: Array<{ callId: string; event: string; payload: Record<string, unknown> }> = [];
+  const deliver = new Map<string, (message: { event: string; payload: unknown }) => void>();
+  let rowChange: (change: RowChange) => void = () => undefined;
+  const transport: SignallingTransport = {
+    subscribeCalls: async (onChange) => ((rowChange = onChange), () => undefined),
+    joinCall: async (callId, onMessage): Promise<CallChannel> => {
+      deliver.set(callId, onMessage);
+      return {
+        send: async (event, payload) => void sent.push({ callId, event, payload }),
+        leave: async () => void deliver.delete(callId),
+      };
+    },
+  };
+  let calls = 0;
+  const backend = {
+    start: vi.fn(async (calleeId: string) => ({
+      ok: true as const,
+      call: { id: `c${++calls}`, caller_id: ME, callee_id: calleeId, status: "ringing" as const } as never,
+    })),
+    accept: vi.fn(async () => true),
+    reject: vi.fn(async () => undefined),
+    end: vi.fn(async (_callId: string, _status: string) => undefined),
+    profile: vi.fn(async (id: string) => ({ id, name: id, avatar: null, email: "" })),
+    heartbeat: vi.fn(async () => undefined),
+  } satisfies CallsBackend;
+  const sessions: ReturnType<typeof fakeSession>[] = [];
+  const notices: string[] = [];
+  let track = 0;
+  const capture = vi.fn(async (request: { audio: boolean; video: boolean | object }) =>
+    createNativeStream([new NativeMediaTrack({ id: `t${++track}`, kind: request.audio ? "audio" : "video" }, false)]),
+  );
+  const controller = new CallsController({
+    userId: ME,
+    signalling: new CallSignalling(ME, transport),
+    backend,
+    createSession: () => {
+      const session = fakeSession();
+      sessions.push(session);
+      return session;
+    },
+    capture,
+    notice: (key) => void notices.push(key),
+  });
+  const message = (callId: string, event: string, extra: Record<string, unknown> = {}, sender = "bob") =>
+    deliver.get(callId)?.({ event, payload: { sender_id: sender, call_id: callId, ...extra } });
+  const row = (
+    eventType: RowChange["eventType"],
+    status: string,
+    previousStatus: string | null,
+    caller = "bob",
+    callee = ME,
+    id = "in1",
+  ) => rowChange({ eventType, row: { id, caller_id: caller, callee_id: callee, status }, previousStatus });
+  return { controller, backend, sessions, notices, sent, message, row, capture };
+}
+
+const settle = () => vi.advanceTimersByTimeAsync(0);
+
+describe("calls controller", () => {
+  beforeEach(() => void vi.useFakeTimers());
+  afterEach(() => void vi.useRealTimers());
+
+  it("a caller sends the offer once accepted, applies the answer and early candidates in order", async () => {
+    const h = harness();
+    await settle();
+    await h.controller.start(BOB, true, { video: false });
+    expect(h.controller.getSnapshot()).toMatchObject({ phase: "calling", role: "caller", callId: "c1" });
+    h.message("c1", "ice_candidate", { candidate: { candidate: "early" } });
+    h.row("UPDATE", "active", "ringing", ME, "bob", "c1");
+    await settle();
+    h.message("c1", "webrtc_answer", { sdp: { type: "answer", sdp: "answer" } });
+    h.message("c1", "ice_candidate", { candidate: { candidate: "late" } });
+    await settle();
+    expect(h.sent.map((s) => s.event)).toContain("webrtc_offer");
+    expect(h.sessions[0].log).toEqual(["ice:early", "offer", "acceptAnswer", "ice:late"]);
+    h.sessions[0].connection("connected");
+    expect(h.controller.getSnapshot()).toMatchObject({ phase: "connected", connection: "connected" });
+    expect(h.sent.at(-1)).toMatchObject({ event: "mic_state", payload: { enabled: true } });
+  });
+
+  it("a callee keeps candidates that come before its session and applies them after the offer", async () => {
+    const h = harness();
+    await settle();
+    h.row("INSERT", "ringing", null);
+    await settle();
+    expect(h.controller.getSnapshot()).toMatchObject({ phase: "ringing", role: "callee", peer: { id: "bob" } });
+    const accepting = h.controller.accept();
+    await settle();
+    h.message("in1", "ice_candidate", { candidate: { candidate: "early" } });
+    await accepting;
+    h.message("in1", "webrtc_offer", { sdp: { type: "offer", sdp: "offer" } });
+    await settle();
+    expect(h.backend.accept).toHaveBeenCalledWith("in1");
+    expect(h.sessions[0].log).toEqual(["ice:early", "acceptOffer"]);
+    expect(h.sent.find((s) => s.event === "webrtc_answer")).toBeDefined();
+  });
+
+  it("ignores offers, candidates and mic states from anyone but the peer", async () => {
+    const h = harness();
+    await settle();
+    h.row("INSERT", "ringing", null);
+    await settle();
+    await h.controller.accept();
+    h.message("in1", "webrtc_offer", { sdp: { type: "offer", sdp: "x" } }, "mallory");
+    h.message("in1", "mic_state", { enabled: false }, "mallory");
+    await settle();
+    expect(h.sessions[0].log).toEqual([]);
+    expect(h.controller.getSnapshot().peerMicEnabled).toBe(true);
+  });
+
+  it.each([
+    ["reconnects within the grace", 9_000, true, "connected", []],
+    ["stays disconnected for the grace", 10_000, false, undefined, ["failed"]],
+  ])("a call that %s", async (_label, wait, reconnect, phase, ends) => {
+    const h = harness();
+    await settle();
+    await h.controller.start(BOB, true, { video: false });
+    h.row("UPDATE", "active", "ringing", ME, "bob", "c1");
+    await settle();
+    h.sessions[0].connection("connected");
+    h.sessions[0].connection("disconnected");
+    expect(h.controller.getSnapshot()).toMatchObject({ unstable: true });
+    await vi.advanceTimersByTimeAsync(wait - 1);
+    if (reconnect) h.sessions[0].connection("connected");
+    await vi.advanceTimersByTimeAsync(1);
+    expect(h.controller.getCalls()[0]?.phase).toBe(phase);
+    expect(h.backend.end.mock.calls.map(([, status]) => status)).toEqual(ends);
+    if (!reconnect) expect(h.notices).toContain("users.videoCallConnectionFailed");
+  });
+
+  it.each([
+    ["while calling", "missed", false, []],
+    ["once connected", "ended", true, ["users.videoCallEnded"]],
+  ])("hanging up %s records %s", async (_label, status, connect, notices) => {
+    const h = harness();
+    await settle();
+    await h.controller.start(BOB, true, { video: false });
+    if (connect) {
+      h.row("UPDATE", "active", "ringing", ME, "bob", "c1");
+      await settle();
+      h.sessions[0].connection("connected");
+    }
+    await h.controller.end();
+    expect(h.sent.at(-1)).toMatchObject({ event: "call_end", callId: "c1" });
+    expect(h.backend.end).toHaveBeenCalledWith("c1", status);
+    expect(h.notices).toEqual(notices);
+    expect(h.controller.getSnapshot().phase).toBe("idle");
+    expect(h.controller.getSnapshot().localStream).toBeNull();
+  });
+
+  it("a new call while ringing someone hangs the first one up as missed", async () => {
+    const h = harness();
+    await settle();
+    await h.controller.start(BOB, true, { video: false });
+    await h.controller.start(CAROL, true, { video: false });
+    expect(h.backend.end).toHaveBeenCalledWith("c1", "missed");
+    expect(h.controller.getCalls().map((call) => call.peer?.id)).toEqual(["carol"]);
+  });
+
+  it("a start overtaken by a newer action gives up and records its call as missed", async () => {
+    const h = harness();
+    await settle();
+    let release!: () => void;
+    h.backend.start.mockImplementationOnce(
+      () =>
+        new Promise((resolve) => {
+          release = () =>
+            resolve({ ok: true, call: { id: "stale", caller_id: ME, callee_id: "bob", status: "ringing" } as never });
+        }),
+    );
+    const first = h.controller.start(BOB, true, { video: false });
+    await settle();
+    await h.controller.end();
+    release();
+    await first;
+    expect(h.backend.end).toHaveBeenCalledWith("stale", "missed");
+    expect(h.controller.getCalls()).toEqual([]);
+  });
+
+  it("a second incoming call during a call rings, and accepting it hangs the first one up", async () => {
+    const h = harness();
+    await settle();
+    await h.controller.start(BOB, true, { video: false });
+    h.row("UPDATE", "active", "ringing", ME, "bob", "c1");
+    await settle();
+    h.sessions[0].connection("connected");
+    h.row("INSERT", "ringing", null, "carol");
+    await settle();
+    expect(h.controller.getSnapshot()).toMatchObject({ phase: "ringing", peer: { id: "carol" } });
+    await h.controller.accept();
+    expect(h.backend.end).toHaveBeenCalledWith("c1", "ended");
+    expect(h.sent).toContainEqual(expect.objectContaining({ event: "call_end", callId: "c1" }));
+    expect(h.controller.getCalls().map((call) => [call.peer?.id, call.phase])).toEqual([["carol", "connecting"]]);
+  });
+
+  it("times an unanswered call out after 45 s on both sides", async () => {
+    const h = harness();
+    await settle();
+    await h.controller.start(BOB, true, { video: false });
+    h.row("INSERT", "ringing", null, "carol");
+    await settle();
+    expect(h.controller.getCalls()).toHaveLength(2);
+    expect(h.controller.getSnapshot()).toMatchObject({ phase: "ringing", peer: { id: "carol" } });
+    await vi.advanceTimersByTimeAsync(45_000);
+    expect(h.controller.getCalls()).toEqual([]);
+    expect(h.backend.end.mock.calls).toEqual([
+      ["c1", "missed"],
+      ["in1", "missed"],
+    ]);
+    expect(h.notices).toEqual(["users.videoCallTimeout", "users.videoCallTimeout"]);
+  });
+
+  it.each([
+    ["busy", "users.videoCallBusy"],
+    ["offline", "users.videoCallOffline"],
+    ["not_member", "users.videoCallFailed"],
+  ])("a start refused with %s shows %s", async (code, notice) => {
+    const h = harness();
+    await settle();
+    h.backend.start.mockResolvedValueOnce({ ok: false, code } as never);
+    await h.controller.start(BOB, true);
+    expect(h.notices).toEqual([notice]);
+    expect(h.sessions[0].log).toEqual(["close"]);
+    expect(h.controller.getSnapshot().localStream).toBeNull();
+  });
+
+  it("the peer's end shows the notice of the row's status", async () => {
+    const h = harness();
+    await settle();
+    await h.controller.start(BOB, true, { video: false });
+    h.row("UPDATE", "rejected", "ringing", ME, "bob", "c1");
+    await settle();
+    expect(h.notices).toEqual(["users.videoCallRejected"]);
+    expect(h.controller.getCalls()).toEqual([]);
+  });
+
+  it("an unplugged microphone switches the mic off; switching it on captures again", async () => {
+    const h = harness();
+    await settle();
+    await h.controller.start(BOB, true, { video: false });
+    const [mic] = h.controller.getSnapshot().localStream!.getAudioTracks();
+    mic.end();
+    expect(h.notices).toEqual(["users.videoCallMicMissing"]);
+    expect(h.controller.getSnapshot().micEnabled).toBe(false);
+    await h.controller.setMic(true);
+    expect(h.capture).toHaveBeenLastCalledWith({ audio: true, video: false });
+    expect(h.controller.getSnapshot()).toMatchObject({ micEnabled: true });
+    expect(h.controller.getSnapshot().localStream!.getAudioTracks()[0].readyState).toBe("live");
+  });
+
+  it("sends heartbeats every 30 s while a call is open", async () => {
+    const h = harness();
+    await settle();
+    await h.controller.start(BOB, true, { video: false });
+    h.row("UPDATE", "active", "ringing", ME, "bob", "c1");
+    await settle();
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(h.backend.heartbeat).toHaveBeenCalledWith(["c1"], null, null);
+  });
+});

@@ -1,0 +1,253 @@
+// What the live floor stands on: the rooms of the current space at their
+// placements, their furniture in plan coordinates, their seats, and who sits
+// where, with the user's own move to a seat.
+import { useCallback, useMemo, useRef, useState } from "react";
+import { toast } from "@/features/toasts";
+import { callOfficeRpc } from "@/platform/backend";
+import { translate } from "@/platform/i18n/translator";
+import {
+  interleaveRoomSeats,
+  parseOfficeItems,
+  zoneStatusOf,
+  type OfficeItem,
+  type SeatPoint,
+} from "../model/officeItems";
+import { readAppearance } from "../model/roomAppearance";
+import type { FloorRoom } from "../model/roomGeometry";
+import { createFurnitureSaver } from "../model/furnitureSaves";
+import { assignSeats } from "../model/seating";
+import type { OfficeRuntime } from "../runtime/OfficeRuntime";
+
+export type FloorRoomView = FloorRoom & {
+  name: string;
+  floorColor: string;
+  wallColor: string;
+  presenceStatus: string;
+  canCurate: boolean;
+};
+export type FloorPerson = {
+  id: string;
+  name: string;
+  avatar: string | null;
+  status: string;
+  roomId: string;
+  seat: SeatPoint | null;
+  x: number;
+  y: number;
+  self: boolean;
+};
+
+export type Floor = {
+  gate: { loading: boolean; error: string | null; missing: string[] };
+  rooms: FloorRoomView[];
+  items: OfficeItem[];
+  seatsByRoom: Map<string, SeatPoint[]>;
+  people: FloorPerson[];
+  standing: FloorPerson[];
+  currentSeats: Record<string, string | null>;
+  mySeatId: string | null;
+  myRoomId: string | null;
+  setMySeat: (seatId: string, roomId: string) => Promise<boolean>;
+  /** Saves the full item list of the floor; rooms the user may not curate keep theirs. */
+  commitItems: (items: OfficeItem[]) => Promise<boolean>;
+};
+
+function placementRooms(runtime: OfficeRuntime): FloorRoomView[] {
+  return runtime.rooms.map((room, index) => {
+    const layout = runtime.data.isometric_layouts.find((entry) => entry.room_id === room.id);
+    const look = readAppearance(runtime.document(room.id, "appearance")?.value, room.kind);
+    return {
+      id: room.id,
+      name: room.name,
+      x: layout?.x ?? index * 700,
+      y: layout?.y ?? 0,
+      w: layout?.width ?? 600,
+      h: layout?.height ?? 500,
+      icon: look.icon,
+      wallArtwork: look.wallArtwork,
+      floorColor: look.floorColor,
+      wallColor: look.wallColor,
+      presenceStatus: look.presenceStatus,
+      canCurate: room.can_curate,
+    };
+  });
+}
+
+export function useFloor(runtime: OfficeRuntime): Floor {
+  const rooms = useMemo(() => placementRooms(runtime), [runtime.rooms, runtime.data, runtime.presentation]);
+  const { missing, invalid } = useMemo(() => {
+    const absent: string[] = [];
+    let broken = false;
+    for (const room of rooms) {
+      const doc = runtime.document(room.id, "furniture");
+      if (!doc) absent.push(room.name);
+      else if (!parseOfficeItems(doc.value)) broken = true;
+    }
+    return { missing: absent, invalid: broken };
+  }, [rooms, runtime.presentation]);
+
+  // Furniture as shown: each room's stored items at its placement, or the optimistic ones of a save under way.
+  const latest = useRef({ rooms, runtime });
+  latest.current = { rooms, runtime };
+  const [saves, setSaves] = useState(0);
+  const saver = useMemo(
+    () =>
+      createFurnitureSaver({
+        rooms: () =>
+          latest.current.rooms.map((room) => ({ id: room.id, x: room.x, y: room.y, canCurate: room.canCurate })),
+        stored: (roomId) => {
+          const doc = latest.current.runtime.document(roomId, "furniture");
+          const items = doc ? parseOfficeItems(doc.value) : null;
+          return doc && items ? { items, revision: doc.revision } : null;
+        },
+        saveOne: (entry) => latest.current.runtime.save(entry.room_id, "furniture", entry.value, true, entry.revision),
+        saveMany: async (entries) => {
+          try {
+            await callOfficeRpc("office_save_furniture_rooms", { p_entries: entries });
+          } finally {
+            await latest.current.runtime.reload();
+          }
+        },
+        onChange: () => setSaves((count) => count + 1),
+        onError: (message) => toast.error(message),
+      }),
+    [],
+  );
+  const items = useMemo(() => saver.shownItems(), [saver, rooms, runtime.presentation, saves]);
+
+  const seatsByRoom = useMemo(() => {
+    const map = new Map<string, SeatPoint[]>();
+    for (const room of rooms) map.set(room.id, interleaveRoomSeats(items.filter((item) => item.teamId === room.id)));
+    return map;
+  }, [rooms, items]);
+
+  const [pendingMove, setPendingMove] = useState<{ version: number; roomId: string; seatId: string } | null>(null);
+  const version = useRef(0);
+  const queue = useRef<Promise<unknown>>(Promise.resolve());
+
+  const { userId, collaboration, roster } = runtime;
+  const sessionRoom = collaboration.occupiedRoomId;
+  const ownParticipant = collaboration.activeSnapshot?.participants.find((entry) => entry.user_id === userId);
+  const myRoomId = pendingMove?.roomId ?? sessionRoom ?? null;
+  const mySeatId = pendingMove?.seatId ?? (sessionRoom ? (ownParticipant?.seat_id ?? null) : null);
+
+  const currentSeats = useMemo(() => {
+    const seats: Record<string, string | null> = {};
+    for (const entry of roster) if (entry.user_id !== userId) seats[entry.user_id] = entry.seat_id;
+    seats[userId] = mySeatId;
+    return seats;
+  }, [roster, userId, mySeatId]);
+
+  const { people, standing } = useMemo(() => {
+    const present = new Set(runtime.presence.presentUserIds);
+    const placed: FloorPerson[] = [];
+    const unseated: FloorPerson[] = [];
+    for (const room of rooms) {
+      const seats = seatsByRoom.get(room.id) ?? [];
+      const entries = roster.filter(
+        (entry) => entry.user_id !== userId && entry.room_id === room.id && present.has(entry.user_id),
+      );
+      const humans = entries.map((entry) => ({ id: entry.user_id, kind: "human" as const, entry }));
+      if (myRoomId === room.id)
+        humans.push({
+          id: userId,
+          kind: "human" as const,
+          entry: {
+            user_id: userId,
+            room_id: room.id,
+            seat_id: mySeatId,
+            status: room.presenceStatus,
+            name: runtime.profile?.full_name || translate("office.you"),
+            avatar: runtime.profile?.avatar ?? null,
+          },
+        });
+      const withSeat = humans.filter((person) => seats.some((seat) => seat.id === person.entry.seat_id));
+      const preferred = Object.fromEntries(withSeat.map((person) => [person.id, person.entry.seat_id!]));
+      const { placed: seated } = assignSeats(withSeat, { seats, preferredSeats: preferred });
+      for (const { person, seat, x, y } of seated) {
+        const item = items.find((candidate) => candidate.id === seat.itemId);
+        placed.push({
+          id: person.id,
+          name: person.entry.name,
+          avatar: person.entry.avatar,
+          status: person.entry.status || zoneStatusOf(item),
+          roomId: room.id,
+          seat,
+          x,
+          y,
+          self: person.id === userId,
+        });
+      }
+      for (const person of humans.filter((candidate) => !withSeat.includes(candidate)))
+        unseated.push({
+          id: person.id,
+          name: person.entry.name,
+          avatar: person.entry.avatar,
+          status: person.entry.status,
+          roomId: room.id,
+          seat: null,
+          x: room.x + room.w / 2,
+          y: room.y + room.h / 2,
+          self: person.id === userId,
+        });
+    }
+    return { people: placed, standing: unseated };
+  }, [rooms, seatsByRoom, roster, userId, myRoomId, mySeatId, items, runtime.presence.presentUserIds, runtime.profile]);
+
+  const { navigation, room: currentRoom, presence } = runtime;
+  const setMySeat = useCallback(
+    (seatId: string, roomId: string): Promise<boolean> => {
+      if (roomId !== currentRoom?.id) {
+        if (runtime.rooms.some((room) => room.id === roomId)) navigation.openRoom(roomId);
+        return Promise.resolve(false);
+      }
+      const room = rooms.find((candidate) => candidate.id === roomId);
+      if (!room) return Promise.resolve(false);
+      const mine = ++version.current;
+      setPendingMove({ version: mine, roomId, seatId });
+      const move = queue.current.then(async () => {
+        try {
+          if (!collaboration.sessionId && !(await collaboration.enter()))
+            throw new Error(translate("office.enterFailed"));
+          const sessionId = collaboration.getSessionId();
+          if (!sessionId) throw new Error(translate("office.enterFailed"));
+          await callOfficeRpc("office_set_session_seat", {
+            p_session_id: sessionId,
+            p_seat_id: seatId,
+            p_status: room.presenceStatus,
+          });
+          presence.announceMove();
+          return true;
+        } catch (failure) {
+          toast.error(failure instanceof Error ? failure.message : String(failure));
+          return false;
+        } finally {
+          await Promise.all([collaboration.refresh(), runtime.reloadRoster()]);
+          if (version.current === mine) setPendingMove(null);
+        }
+      });
+      queue.current = move;
+      return move;
+    },
+    [currentRoom?.id, runtime, rooms, collaboration, navigation, presence],
+  );
+
+  const loading = runtime.presentationStructure !== runtime.data && runtime.presentation === null;
+  return {
+    gate: {
+      loading,
+      error: invalid ? translate("office.furnitureInvalid") : null,
+      missing: loading ? [] : missing,
+    },
+    rooms,
+    items,
+    seatsByRoom,
+    people,
+    standing,
+    currentSeats,
+    mySeatId,
+    myRoomId,
+    setMySeat,
+    commitItems: saver.commit,
+  };
+}

@@ -1,0 +1,5 @@
+// The live office: its structure and runtime, the floor in three styles, presence, seats and walking.
+// Its code loads when the workspace shows the office.
+export { OfficeStructureView } from "./components/OfficeStructureViewLazy";
+export type { OfficeStructureViewProps } from "./components/OfficeStructureView";
+export type { OfficeRuntime, RoomRequest } from "./runtime/OfficeRuntime";

@@ -1,0 +1,184 @@
+// This page's session on the account's app presence channel: heartbeats to
+// the backend, the tracked payload under the session's key, and the people
+// present with their grace period.
+import { useEffect, useMemo, useRef, useState } from "react";
+import { backendClient, callOfficeRpc, leaveAppPresenceOnExit } from "@/platform/backend";
+import { isDesktopApp } from "@/platform/shell/desktop";
+import { createGraceList, createPresencePublisher, type PresencePublisher } from "../model/presencePublisher";
+
+const HEARTBEAT_MS = 60_000;
+
+export type PresenceSession = { userId: string; sessionId: string; inCall: boolean; canCall: boolean };
+
+export type OfficePresence = {
+  presenceReady: boolean;
+  sessions: PresenceSession[];
+  presentUserIds: string[];
+  selfSessionId: string;
+  /** Tells the others that this user's place changed, so that they read the roster again. */
+  announceMove: () => void;
+  setMyInCall: (inCall: boolean) => void;
+};
+
+type Channel = ReturnType<typeof backendClient.channel>;
+
+// The client hands out one channel object per topic: a new page session waits until the last one's is removed.
+const removals = new Map<string, Promise<unknown>>();
+
+export function appPresenceTopic(accountId: string): string {
+  return `app-presence:${accountId}`;
+}
+
+function sessionsOf(state: Record<string, unknown>): PresenceSession[] {
+  const sessions: PresenceSession[] = [];
+  for (const [key, metas] of Object.entries(state))
+    for (const meta of Array.isArray(metas) ? metas : []) {
+      const entry = meta as Record<string, unknown>;
+      if (typeof entry.user_id !== "string") continue;
+      sessions.push({
+        userId: entry.user_id,
+        sessionId: key,
+        inCall: entry.in_call === true,
+        canCall: entry.can_call === true,
+      });
+    }
+  return sessions;
+}
+
+function sameList(a: readonly string[], b: readonly string[]) {
+  return a.length === b.length && a.every((value, index) => value === b[index]);
+}
+
+export function useOfficePresence(
+  accountId: string | null,
+  userId: string | null,
+  onPeersChanged: () => void,
+): OfficePresence {
+  const ids = useMemo(() => ({ sessionId: crypto.randomUUID(), joinNonce: crypto.randomUUID() }), [accountId, userId]);
+  const [sessions, setSessions] = useState<PresenceSession[]>([]);
+  const [ready, setReady] = useState(false);
+  const [present, setPresent] = useState<string[]>([]);
+  const publisherRef = useRef<PresencePublisher | null>(null);
+  const peersRef = useRef(onPeersChanged);
+  peersRef.current = onPeersChanged;
+
+  useEffect(() => {
+    if (!accountId || !userId) return;
+    let ended = false;
+    let heartbeat: Promise<unknown> | null = null;
+    const beat = (join: boolean) => {
+      if (heartbeat) return;
+      heartbeat = callOfficeRpc("touch_app_presence", {
+        p_account_id: accountId,
+        p_status: null,
+        p_session_id: ids.sessionId,
+        p_join_nonce: ids.joinNonce,
+        p_join: join,
+      })
+        .catch((failure) => console.warn("presence heartbeat failed", failure))
+        .finally(() => (heartbeat = null));
+    };
+    beat(true);
+    const timer = setInterval(() => beat(false), HEARTBEAT_MS);
+    const onVisible = () => {
+      if (document.visibilityState === "visible") beat(true);
+    };
+    const onPageShow = (event: PageTransitionEvent) => {
+      if (event.persisted) beat(true);
+    };
+    const onPageHide = (event: PageTransitionEvent) => {
+      if (!event.persisted) void leaveAppPresenceOnExit({ accountId, ...ids });
+    };
+    document.addEventListener("visibilitychange", onVisible);
+    window.addEventListener("pageshow", onPageShow);
+    window.addEventListener("pagehide", onPageHide);
+
+    const topic = appPresenceTopic(accountId);
+    let channel: Channel | null = null;
+    const publisher = createPresencePublisher({
+      track: (payload) => (channel ? channel.track(payload) : Promise.resolve("closed")),
+      payload: (inCall) => ({ user_id: userId, session_id: ids.sessionId, in_call: inCall, can_call: isDesktopApp() }),
+      onError: (message) => console.warn(message),
+    });
+    publisherRef.current = publisher;
+    const disconnected = () => {
+      setSessions([]);
+      setReady(false);
+      publisher.setConnected(false);
+    };
+    void (removals.get(topic) ?? Promise.resolve()).then(() => {
+      if (ended) return;
+      const joined = backendClient.channel(topic, {
+        config: { private: true, presence: { key: ids.sessionId }, broadcast: { ack: true } },
+      });
+      channel = joined;
+      joined
+        .on("presence", { event: "sync" }, () => {
+          setSessions(sessionsOf(joined.presenceState()));
+          peersRef.current();
+        })
+        .subscribe((status: string) => {
+          if (ended) return;
+          if (status === "SUBSCRIBED") {
+            setReady(true);
+            publisher.setConnected(true);
+          } else if (status === "CHANNEL_ERROR" || status === "TIMED_OUT" || status === "CLOSED") {
+            if (status !== "CLOSED") console.warn("presence channel error", status);
+            disconnected();
+          }
+        });
+    });
+
+    return () => {
+      ended = true;
+      publisher.stop();
+      publisherRef.current = null;
+      clearInterval(timer);
+      document.removeEventListener("visibilitychange", onVisible);
+      window.removeEventListener("pageshow", onPageShow);
+      window.removeEventListener("pagehide", onPageHide);
+      disconnected();
+      if (channel) {
+        const removal = backendClient
+          .removeChannel(channel)
+          .catch((failure) => console.warn("presence channel removal failed", failure));
+        removals.set(topic, removal);
+        void removal.then(() => {
+          if (removals.get(topic) === removal) removals.delete(topic);
+        });
+      }
+      void Promise.resolve(heartbeat).then(() =>
+        callOfficeRpc("leave_app_presence", {
+          p_account_id: accountId,
+          p_session_id: ids.sessionId,
+          p_join_nonce: ids.joinNonce,
+        }).catch((failure) => console.warn("presence leave failed", failure)),
+      );
+    };
+  }, [accountId, userId, ids]);
+
+  // The people present now, and those who left within the grace period.
+  const grace = useMemo(() => createGraceList(), [accountId, userId]);
+  useEffect(() => {
+    const online = [...new Set([...sessions.map((session) => session.userId), ...(userId ? [userId] : [])])];
+    let timer: ReturnType<typeof setTimeout> | null = null;
+    const update = () => {
+      const { list, nextChangeIn } = grace.update(online);
+      setPresent((previous) => (sameList(previous, list) ? previous : list));
+      if (nextChangeIn !== null) timer = setTimeout(update, nextChangeIn + 1);
+    };
+    update();
+    return () => {
+      if (timer) clearTimeout(timer);
+    };
+  }, [sessions, userId, grace]);
+
+  return {
+    presenceReady: ready,
+    sessions,
+    presentUserIds: present,
+    selfSessionId: ids.sessionId,
+    announceMove: () => publisherRef.current?.refresh(),
+    setMyInCall: (inCall) => publisherRef.current?.setInCall(inCall),
+  };
+}

@@ -1,0 +1,420 @@
+// The 3D office floor: a WebGL 2 renderer with the rooms of one space, their
+// walls, doors and furniture, drawn only when something changed.
+import * as THREE from "three";
+import { isWidgetType, itemPivot, itemSize, type OfficeItem, type SeatPoint } from "../model/officeItems";
+import { cameraPose, fieldOfView, WALL_HEIGHT, type Perspective } from "../model/projection";
+import { roomDoors, roomWalls, wallFinish, type Door, type FloorRoom, type WallSegment } from "../model/roomGeometry";
+import { buildFurniture, shapeKey } from "./furnitureModels";
+
+export type SceneRoom = FloorRoom & { name: string; wallColor: string; floorColor: string; lit: boolean };
+export type SceneInput = {
+  rooms: SceneRoom[];
+  items: OfficeItem[];
+  angle: number;
+  perspective: Perspective;
+  width: number;
+  height: number;
+  scale: number;
+  offsetX: number;
+  offsetY: number;
+  dark: boolean;
+  presentationLabel: string;
+};
+export type SceneStatus = {
+  lowEnd: boolean;
+  antialias: boolean;
+  pixelRatio: number;
+  shadowMapSize: number;
+  renderer: string;
+};
+
+const SOFTWARE_RENDERERS = /swiftshader|llvmpipe|softpipe|swrast|software|basic render|gdi generic/i;
+const WALL_THICKNESS = 10;
+const DOOR_HEIGHT = 80;
+
+export function isLowEndDevice(
+  rendererName: string,
+  cores = navigator.hardwareConcurrency ?? 8,
+  memory = (navigator as { deviceMemory?: number }).deviceMemory ?? 8,
+): boolean {
+  return cores <= 2 || memory <= 2 || (cores <= 4 && memory <= 4) || SOFTWARE_RENDERERS.test(rendererName);
+}
+
+function rendererName(context: WebGL2RenderingContext): string {
+  const info = context.getExtension("WEBGL_debug_renderer_info");
+  return String(info ? context.getParameter(info.UNMASKED_RENDERER_WEBGL) : context.getParameter(context.RENDERER));
+}
+
+/** The settings a device gets: no antialias, a smaller shadow map and pixel ratio 1 on low-end devices. */
+export function renderSettings(lowEnd: boolean, devicePixelRatio: number, width: number, height: number) {
+  return {
+    antialias: !lowEnd,
+    powerPreference: lowEnd ? ("low-power" as const) : ("high-performance" as const),
+    shadowMapSize: lowEnd ? 1024 : 2048,
+    pixelRatio: Math.min(devicePixelRatio, lowEnd ? 1 : 2, Math.sqrt((1920 * 1080) / Math.max(1, width * height))),
+  };
+}
+
+const FINISH_COLOURS = { glass: "#b6d6d2", wood: "#bb9866" };
+
+function wallPieces(
+  segment: WallSegment,
+  doors: Door[],
+): Array<{ from: number; to: number; bottom: number; top: number }> {
+  const openings = doors
+    .filter(
+      (door) => door.side === segment.side && door.start >= segment.start && door.start + door.width <= segment.end,
+    )
+    .sort((a, b) => a.start - b.start);
+  const pieces: Array<{ from: number; to: number; bottom: number; top: number }> = [];
+  let cursor = segment.start;
+  for (const door of openings) {
+    if (door.start > cursor) pieces.push({ from: cursor, to: door.start, bottom: 0, top: WALL_HEIGHT });
+    pieces.push({ from: door.start, to: door.start + door.width, bottom: DOOR_HEIGHT, top: WALL_HEIGHT });
+    cursor = door.start + door.width;
+  }
+  if (cursor < segment.end) pieces.push({ from: cursor, to: segment.end, bottom: 0, top: WALL_HEIGHT });
+  return pieces;
+}
+
+function buildRoom(room: SceneRoom, rooms: SceneRoom[], doors: Door[], dark: boolean): THREE.Group {
+  const group = new THREE.Group();
+  const floor = new THREE.Mesh(
+    new THREE.BoxGeometry(room.w, 8, room.h),
+    new THREE.MeshLambertMaterial({ color: room.floorColor }),
+  );
+  floor.position.set(room.x + room.w / 2, -4, room.y + room.h / 2);
+  floor.receiveShadow = true;
+  group.add(floor);
+  for (const segment of roomWalls(room, rooms)) {
+    const finish = wallFinish(room, segment, rooms);
+    const material =
+      finish === "glass"
+        ? new THREE.MeshLambertMaterial({
+            color: FINISH_COLOURS.glass,
+            transparent: true,
+            opacity: 0.2,
+            depthWrite: false,
+          })
+        : new THREE.MeshLambertMaterial({ color: finish === "wood" ? FINISH_COLOURS.wood : room.wallColor });
+    for (const piece of wallPieces(segment, doors)) {
+      const length = piece.to - piece.from;
+      const height = piece.top - piece.bottom;
+      const horizontal = segment.side === "north" || segment.side === "south";
+      const geometry = new THREE.BoxGeometry(
+        horizontal ? length : WALL_THICKNESS,
+        height,
+        horizontal ? WALL_THICKNESS : length,
+      );
+      const mesh = new THREE.Mesh(geometry, material);
+      const along = (piece.from + piece.to) / 2;
+      const line = { north: room.y, south: room.y + room.h, west: room.x, east: room.x + room.w }[segment.side];
+      if (horizontal) mesh.position.set(along, piece.bottom + height / 2, line);
+      else mesh.position.set(line, piece.bottom + height / 2, along);
+      mesh.castShadow = finish !== "glass";
+      mesh.userData.pickThrough = finish === "glass";
+      group.add(mesh);
+    }
+  }
+  if (!room.lit)
+    group.traverse((node) => {
+      const mesh = node as THREE.Mesh;
+      if (mesh.isMesh) (mesh.material as THREE.MeshLambertMaterial).color.multiplyScalar(dark ? 0.7 : 0.38);
+    });
+  return group;
+}
+
+function presentationScreen(label: string): THREE.Mesh {
+  const canvas = document.createElement("canvas");
+  canvas.width = 1280;
+  canvas.height = 720;
+  const context = canvas.getContext("2d");
+  if (context) {
+    context.fillStyle = "#10252e";
+    context.fillRect(0, 0, 1280, 720);
+    context.fillStyle = "#eff5ed";
+    context.font = "84px system-ui";
+    context.textAlign = "center";
+    context.fillText(label, 640, 380, 1200);
+  }
+  const texture = new THREE.CanvasTexture(canvas);
+  texture.colorSpace = THREE.SRGBColorSpace;
+  return new THREE.Mesh(new THREE.PlaneGeometry(124, 68), new THREE.MeshBasicMaterial({ map: texture }));
+}
+
+function disposeTree(root: THREE.Object3D): void {
+  root.traverse((node) => {
+    const mesh = node as THREE.Mesh;
+    if (!mesh.isMesh) return;
+    mesh.geometry.dispose();
+    for (const material of Array.isArray(mesh.material) ? mesh.material : [mesh.material]) {
+      const textured = material as THREE.MeshBasicMaterial;
+      textured.map?.dispose();
+      material.dispose();
+    }
+  });
+}
+
+export type OfficeScene = {
+  update(input: SceneInput): void;
+  pick(clientX: number, clientY: number): string | null;
+  highlightSeat(seat: SeatPoint | null): void;
+  status(): SceneStatus;
+  dispose(): void;
+};
+
+export type SceneCallbacks = { onError: (message: string | null) => void; onDrawn?: () => void };
+
+/** Starts the renderer on the canvas; throws with the user's text when WebGL 2 is missing. */
+export function createOfficeScene(
+  canvas: HTMLCanvasElement,
+  callbacks: SceneCallbacks,
+  texts: { lost: string; noWebgl: string },
+): OfficeScene {
+  let renderer: THREE.WebGLRenderer | null = null;
+  let status: SceneStatus;
+  const scene = new THREE.Scene();
+  const camera = new THREE.PerspectiveCamera();
+  const hemisphere = new THREE.HemisphereLight("#fff7e5", "#60704a", 1.15);
+  const sun = new THREE.DirectionalLight("#fff3df", 3.2);
+  const fill = new THREE.DirectionalLight("#d5e5f1", 0.45);
+  fill.position.set(-1000, 1400, 500);
+  sun.castShadow = true;
+  sun.shadow.normalBias = 0.35;
+  sun.shadow.bias = -0.0001;
+  scene.add(hemisphere, sun, sun.target, fill);
+  const roomsRoot = new THREE.Group();
+  const furnitureRoot = new THREE.Group();
+  scene.add(roomsRoot, furnitureRoot);
+  const ring = new THREE.Mesh(
+    new THREE.RingGeometry(14, 20, 32),
+    new THREE.MeshBasicMaterial({ color: "#e4b343", side: THREE.DoubleSide }),
+  );
+  ring.rotation.x = -Math.PI / 2;
+  ring.visible = false;
+  scene.add(ring);
+
+  const roomNodes = new Map<string, { key: string; node: THREE.Group }>();
+  const itemNodes = new Map<string, { shape: string; node: THREE.Group }>();
+  let last: SceneInput | null = null;
+  let lost = false;
+  let frame = 0;
+
+  function start(): void {
+    const context = canvas.getContext("webgl2", { alpha: true, antialias: true });
+    if (!context) throw new Error(texts.noWebgl);
+    const name = rendererName(context);
+    const lowEnd = isLowEndDevice(name);
+    const settings = renderSettings(lowEnd, window.devicePixelRatio || 1, canvas.clientWidth, canvas.clientHeight);
+    renderer = new THREE.WebGLRenderer({
+      canvas,
+      context,
+      antialias: settings.antialias,
+      alpha: true,
+      powerPreference: settings.powerPreference,
+    });
+    renderer.outputColorSpace = THREE.SRGBColorSpace;
+    renderer.toneMapping = THREE.ACESFilmicToneMapping;
+    renderer.shadowMap.enabled = true;
+    renderer.shadowMap.type = THREE.PCFShadowMap;
+    renderer.shadowMap.autoUpdate = false;
+    renderer.setClearColor(0x000000, 0);
+    renderer.setPixelRatio(settings.pixelRatio);
+    sun.shadow.mapSize.set(settings.shadowMapSize, settings.shadowMapSize);
+    status = {
+      lowEnd,
+      antialias: settings.antialias,
+      pixelRatio: settings.pixelRatio,
+      shadowMapSize: settings.shadowMapSize,
+      renderer: name,
+    };
+  }
+
+  const onLost = (event: Event) => {
+    event.preventDefault();
+    lost = true;
+    callbacks.onError(texts.lost);
+  };
+  const onRestored = () => {
+    requestAnimationFrame(() =>
+      requestAnimationFrame(() => {
+        lost = false;
+        try {
+          renderer?.dispose();
+          renderer = null;
+          for (const { node } of roomNodes.values()) disposeTree(node);
+          for (const { node } of itemNodes.values()) disposeTree(node);
+          roomNodes.clear();
+          itemNodes.clear();
+          roomsRoot.clear();
+          furnitureRoot.clear();
+          start();
+          callbacks.onError(null);
+          if (last) apply(last, true);
+        } catch (failure) {
+          callbacks.onError(failure instanceof Error ? failure.message : String(failure));
+        }
+      }),
+    );
+  };
+  canvas.addEventListener("webglcontextlost", onLost);
+  canvas.addEventListener("webglcontextrestored", onRestored);
+  start();
+
+  function syncRooms(input: SceneInput): boolean {
+    const doors = roomDoors(input.rooms);
+    let changed = false;
+    const seen = new Set<string>();
+    for (const room of input.rooms) {
+      seen.add(room.id);
+      const neighbours = input.rooms
+        .filter((other) => other.id !== room.id)
+        .map((other) => [other.x, other.y, other.w, other.h, other.wallColor]);
+      const key = JSON.stringify([room, neighbours, doors.get(room.id), input.dark]);
+      const held = roomNodes.get(room.id);
+      if (held?.key === key) continue;
+      if (held) {
+        roomsRoot.remove(held.node);
+        disposeTree(held.node);
+      }
+      const node = buildRoom(room, input.rooms, doors.get(room.id) ?? [], input.dark);
+      roomsRoot.add(node);
+      roomNodes.set(room.id, { key, node });
+      changed = true;
+    }
+    for (const [id, held] of roomNodes)
+      if (!seen.has(id)) {
+        roomsRoot.remove(held.node);
+        disposeTree(held.node);
+        roomNodes.delete(id);
+        changed = true;
+      }
+    return changed;
+  }
+
+  function syncItems(input: SceneInput): boolean {
+    let changed = false;
+    const seen = new Set<string>();
+    for (const item of input.items) {
+      if (isWidgetType(item.type)) continue;
+      seen.add(item.id);
+      const shape = shapeKey(item);
+      let held = itemNodes.get(item.id);
+      if (!held || held.shape !== shape) {
+        if (held) {
+          furnitureRoot.remove(held.node);
+          disposeTree(held.node);
+        }
+        const node = new THREE.Group();
+        const body = buildFurniture(item);
+        node.add(body);
+        if (item.type === "presentation") {
+          const screen = presentationScreen(input.presentationLabel);
+          screen.position.y = 52;
+          Object.assign(screen.userData, { dx: 160, dz: 12.5 });
+          node.add(screen);
+        }
+        node.traverse((child) => (child.userData.itemId = item.id));
+        held = { shape, node };
+        itemNodes.set(item.id, held);
+        furnitureRoot.add(node);
+        changed = true;
+      }
+      placeItem(held.node, item);
+    }
+    for (const [id, held] of itemNodes)
+      if (!seen.has(id)) {
+        furnitureRoot.remove(held.node);
+        disposeTree(held.node);
+        itemNodes.delete(id);
+        changed = true;
+      }
+    return changed;
+  }
+
+  function placeItem(node: THREE.Group, item: OfficeItem): void {
+    const { w, h } = itemSize(item);
+    const pivot = itemPivot(item);
+    node.children.forEach((child) =>
+      child.position.set(-w / 2 + (child.userData.dx ?? 0), child.position.y, -h / 2 + (child.userData.dz ?? 0)),
+    );
+    node.position.set(pivot.x, 0, pivot.y);
+    node.rotation.y = -((item.rotation ?? 0) * Math.PI) / 180;
+  }
+
+  function apply(input: SceneInput, force = false): void {
+    if (!renderer || lost) return;
+    const roomsChanged = syncRooms(input);
+    const rebuilt = syncItems(input) || roomsChanged || force;
+    renderer.setSize(input.width, input.height, false);
+    const pose = cameraPose(input.angle, input.perspective);
+    camera.position.set(...pose.position);
+    camera.lookAt(...pose.target);
+    camera.near = pose.near;
+    camera.far = pose.far;
+    camera.fov = fieldOfView(input.height, input.perspective, input.scale);
+    camera.aspect = input.width / Math.max(1, input.height);
+    camera.setViewOffset(input.width, input.height, -input.offsetX, -input.offsetY, input.width, input.height);
+    camera.updateProjectionMatrix();
+    renderer.toneMappingExposure = input.dark ? 1.15 : 1.05;
+    hemisphere.color.set(input.dark ? "#9dbce8" : "#fff7e5");
+    hemisphere.groundColor.set(input.dark ? "#172a30" : "#60704a");
+    hemisphere.intensity = input.dark ? 0.48 : 1.15;
+    sun.intensity = input.dark ? 0.65 : 3.2;
+    if (rebuilt) {
+      const bounds = new THREE.Box3().setFromObject(roomsRoot);
+      const cx = bounds.isEmpty() ? 500 : (bounds.min.x + bounds.max.x) / 2;
+      const cz = bounds.isEmpty() ? 350 : (bounds.min.z + bounds.max.z) / 2;
+      const extent =
+        (bounds.isEmpty() ? 1000 : Math.max(bounds.max.x - bounds.min.x, bounds.max.z - bounds.min.z)) + 300;
+      sun.position.set(cx - 0.4 * extent, extent, cz + 0.3 * extent);
+      sun.target.position.set(cx, 0, cz);
+      Object.assign(sun.shadow.camera, { left: -extent, right: extent, top: extent, bottom: -extent, far: 4 * extent });
+      sun.shadow.camera.updateProjectionMatrix();
+      renderer.shadowMap.needsUpdate = true;
+    }
+    renderer.render(scene, camera);
+    callbacks.onDrawn?.();
+  }
+
+  const raycaster = new THREE.Raycaster();
+  return {
+    update(input) {
+      last = input;
+      cancelAnimationFrame(frame);
+      frame = requestAnimationFrame(() => {
+        try {
+          apply(input);
+        } catch (failure) {
+          callbacks.onError(failure instanceof Error ? failure.message : String(failure));
+        }
+      });
+    },
+    pick(clientX, clientY) {
+      const rect = canvas.getBoundingClientRect();
+      const pointer = new THREE.Vector2(
+        ((clientX - rect.left) / rect.width) * 2 - 1,
+        -((clientY - rect.top) / rect.height) * 2 + 1,
+      );
+      raycaster.setFromCamera(pointer, camera);
+      for (const hit of raycaster.intersectObjects(furnitureRoot.children, true)) {
+        if (hit.object.userData.pickThrough || !hit.object.visible) continue;
+        if (typeof hit.object.userData.itemId === "string") return hit.object.userData.itemId;
+      }
+      return null;
+    },
+    highlightSeat(seat) {
+      ring.visible = !!seat;
+      if (seat) ring.position.set(seat.x, 1, seat.y);
+      if (last) this.update(last);
+    },
+    status: () => status,
+    dispose() {
+      cancelAnimationFrame(frame);
+      canvas.removeEventListener("webglcontextlost", onLost);
+      canvas.removeEventListener("webglcontextrestored", onRestored);
+      disposeTree(scene);
+      renderer?.dispose();
+    },
+  };
+}
