@@ -5,7 +5,7 @@
 # SQL straight through libpq, with the same number of concurrent connections. Starts a private backend in a
 # temporary data folder and stops it afterwards.
 #   backend/bench/run.sh [connections=50] [seconds=10] [query, e.g. "one row"]
-# Figures measured so far are in backend/server/README.md.
+# Figures measured so far are in docs/benchmarks.md.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build_dir="${PLINTHWICK_BUILD_DIR:-$root/build}"

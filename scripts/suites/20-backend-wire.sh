@@ -4,6 +4,7 @@
 # at the end. Needs the server built (scripts/build; PLINTHWICK_BUILD_DIR
 # selects the build folder) and the npm packages of backend/wire-tests
 # (scripts/setup).
+# test-run: cores=1 minutes=4
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 tests_dir="$root/backend/wire-tests"

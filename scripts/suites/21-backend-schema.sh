@@ -7,6 +7,7 @@
 #  2. wire: a private backend (scripts/backend up, its own data folder) and
 #     backend/schema-tests/wire/*.test.mjs through supabase-js against it.
 # Everything started is stopped and removed however the run ends.
+# test-run: cores=1 minutes=1
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 pg_bin=/usr/lib/postgresql/15/bin
@@ -61,7 +62,8 @@ PGOPTIONS="$PGOPTIONS -c search_path=public,tap,tests" pg_prove ${PG_PROVE_FLAGS
   || status=1
 
 if private_backend_up "$work/backend" 2>"$work/backend-up.log"; then
-  node --test "$root"/backend/schema-tests/wire/*.test.mjs || status=1
+  node --test ${PLINTHWICK_SUITE_CORES:+--test-concurrency="$PLINTHWICK_SUITE_CORES"} \
+    "$root"/backend/schema-tests/wire/*.test.mjs || status=1
 else
   echo "backend-schema: the backend did not start (is the server built? scripts/build):" >&2
   cat "$work/backend-up.log" >&2

@@ -11,7 +11,10 @@
 # agent-host/http.mjs with the built-in scripted agent, in Debian's Chromium.
 # The task agent runs (board, queue, queue runs) and a project's AI chat turn
 # use the same backend. The run app starts and stops a real project's dev
-# server.
+# server. The browser tests are every web/e2e test with a page folder of its
+# own (web/e2e/<name>/index.html) that no other suite names, several at a
+# time (web/e2e/run.mjs).
+# test-run: cores=2 minutes=5
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$root/agent-host"
@@ -19,7 +22,7 @@ cd "$root/agent-host"
 npx --no-install tsc -p jsconfig.json
 npx --no-install eslint .
 npx --no-install prettier --check --log-level warn .
-node --test test/*.test.mjs
+node --test ${PLINTHWICK_SUITE_CORES:+--test-concurrency="$PLINTHWICK_SUITE_CORES"} test/*.test.mjs
 
 chromium="${PLINTHWICK_CHROMIUM:-/usr/bin/chromium}"
 if [[ ! -x $chromium ]]; then
@@ -35,7 +38,9 @@ cleanup() {
   rm -rf "$data_dir"
 }
 trap cleanup EXIT
+# Test files side by side sign in more often than one person would.
+export PLINTHWICK_AUTH_TOKEN_RATE_PER_5MIN=5000
 private_backend_up "$data_dir"
 
 cd "$root/web"
-node --test --test-concurrency=1 e2e/agent-turn.test.mjs e2e/git-road.test.mjs e2e/git-panel.test.mjs e2e/task-turn.test.mjs e2e/prototype-frame.test.mjs e2e/run-reload.test.mjs e2e/git-task-road.test.mjs e2e/git-merge-road.test.mjs e2e/git-column-road.test.mjs e2e/task-runs.test.mjs e2e/run-app.test.mjs e2e/project-folder.test.mjs e2e/ai-review.test.mjs e2e/ai-chat-turn.test.mjs
+node e2e/run.mjs host

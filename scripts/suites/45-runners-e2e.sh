@@ -3,6 +3,7 @@
 # backend: each a Chromium profile of its own with its own clone of a shared
 # bare remote, the agent host's scripted agent doing the work. Needs the
 # backend server built (scripts/build).
+# test-run: cores=1 minutes=1
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 chromium="${PLINTHWICK_CHROMIUM:-/usr/bin/chromium}"
@@ -23,4 +24,4 @@ private_backend_up "$data_dir"
 
 cd "$root/web"
 VITE_PLINTHWICK_BACKEND_URL="$PLINTHWICK_BACKEND_URL" VITE_PLINTHWICK_PUBLISHABLE_KEY="$PLINTHWICK_PUBLISHABLE_KEY" \
-  node --test --test-concurrency=1 e2e/runners.test.mjs
+  node e2e/run.mjs e2e/runners.test.mjs

@@ -3,6 +3,7 @@
 # the assistant provider's scheduler on one and then two computers of one
 # user, the agent host's scripted agent playing persona, builder and tester
 # on a real git repository. Needs the backend server built (scripts/build).
+# test-run: cores=1 minutes=3
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 chromium="${PLINTHWICK_CHROMIUM:-/usr/bin/chromium}"

@@ -1,5 +1,6 @@
 // The local backend the suite started: its address and keys (from the
 // environment scripts/backend printed) and the mail it wrote to its outbox.
+import { randomBytes } from "node:crypto";
 import { readdir, readFile } from "node:fs/promises";
 import path from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
@@ -118,9 +119,12 @@ export async function createWorkingUser(email, password, accountName) {
   return rest.rpc("create_account", { p_name: accountName });
 }
 
-/** A confirmed user with an account of their own and REST calls as them; `tag` names them. */
+/**
+ * A confirmed user with an account of their own and REST calls as them; `tag`
+ * names them. The address is unique across test files running side by side.
+ */
 export async function newPerson(tag) {
-  const email = `${tag}-${Date.now().toString(36)}@example.test`;
+  const email = `${tag}-${Date.now().toString(36)}-${randomBytes(3).toString("hex")}@example.test`;
   const password = `${tag}-password`;
   const account = await createWorkingUser(email, password, `Studio ${tag}`);
   const rest = await signedInRest(email, password);

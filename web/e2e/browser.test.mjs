@@ -27,6 +27,11 @@ describe("the web UI in Chromium", () => {
   it("applies the stored theme before the application script runs", async () => {
     const page = await freshPage();
     await page.evaluate(() => window.localStorage.setItem("plinthwick-color-theme-v1", "dark"));
+    // The service worker the first load registered would hand the next load its
+    // scripts from its cache, past the hold below, once it has taken over.
+    await page.evaluate(async () => {
+      for (const registration of await navigator.serviceWorker.getRegistrations()) await registration.unregister();
+    });
     // Hold the application's scripts back: whatever is on screen now was painted without them.
     let releaseScripts;
     const held = new Promise((resolve) => (releaseScripts = resolve));

@@ -12,7 +12,6 @@ import { loadPersistentStore, PERSISTENT_STORAGE_ERROR_EVENT } from "@/platform/
 // nobody registered in it. A lazily loaded root would come too late.
 import "@/features/auth";
 import { startThemeController } from "@/features/theme";
-import { restoreAgentRuntime } from "@/features/agent-runtime";
 import { LoadFailurePage } from "./LoadFailurePage";
 import { RootBoundary } from "./RootBoundary";
 import { chooseRoot, type RootKind } from "./roots";
@@ -27,11 +26,19 @@ const ROOTS: Record<RootKind, () => Promise<RootModule>> = {
   dragPreview: () => import("@/app/roots/DragPreviewRoot"),
 };
 
+// The agent runs this window had before a reload are restored before its
+// root prepares; the runtime's code loads beside the root's.
+async function restoreRuns(kind: RootKind): Promise<void> {
+  if (kind === "dragPreview") return;
+  const { restoreAgentRuntime } = await import("@/features/agent-runtime");
+  restoreAgentRuntime();
+}
+
 // The root is drawn once its code is in, never through a suspended first
 // render: a fallback shown at the root makes React hold back the page's
 // next reveals for a moment (its throttling of Suspense reveals).
 async function loadRoot(kind: RootKind): Promise<ComponentType> {
-  const loaded = await ROOTS[kind]();
+  const [loaded] = await Promise.all([ROOTS[kind](), restoreRuns(kind)]);
   await loaded.prepare?.();
   return loaded.default;
 }
@@ -57,7 +64,6 @@ export async function bootUi(): Promise<Root> {
 
   try {
     if (insideDesktop && kind !== "dragPreview") await loadPersistentStore();
-    if (kind !== "dragPreview") restoreAgentRuntime();
     startThemeController();
     // The window's language loads beside the root's code: neither waits for the other.
     const [Root] = await Promise.all([loadRoot(kind), loadLanguage(resolveLocale())]);

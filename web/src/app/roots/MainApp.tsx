@@ -1,7 +1,8 @@
 import { BrowserRouter } from "react-router";
-import { AuthProvider, useAuth, useDesktopAppLinks } from "@/features/auth";
+import { AuthProvider, prepareAuthPath, useAuth, useDesktopAppLinks } from "@/features/auth";
 import { ConfirmDialogHost } from "@/ui/confirm/ConfirmDialogHost";
 import { DesktopMenus, useExternalLinkInterceptor } from "@/features/desktop-menus";
+import { useDesktopNotificationNavigation } from "@/features/notifications";
 import { resolveLocale } from "@/platform/i18n/detection";
 import { ProfileLocaleProvider } from "@/platform/i18n/locale";
 import { setCurrentLocale } from "@/platform/i18n/translator";
@@ -17,8 +18,7 @@ import { MainWindowOpenRequests } from "@/features/board";
 import { DesktopRunnerServiceHost } from "@/features/runner-service";
 import { RunnerPickerHost, TaskQueueRunHost } from "@/features/task-runs";
 import { RunAppHost } from "@/features/run-app";
-import { useProjectChatSidePanel } from "@/features/project-chat";
-import { useAiChatsSidePanel } from "@/features/ai-chats";
+import { useProjectSidePanels } from "./projectSidePanels";
 
 setCurrentLocale(resolveLocale());
 
@@ -34,6 +34,12 @@ function SignedInLocale({ children }: { children: React.ReactNode }) {
   );
 }
 
+/** Opens the page a desktop notification names; the desktop menus hold it, so tear-off windows leave it out. */
+function NotificationNavigation() {
+  useDesktopNotificationNavigation();
+  return null;
+}
+
 function SignedInRunApp() {
   const { user } = useAuth();
   return <RunAppHost userId={user?.id ?? null} />;
@@ -44,14 +50,15 @@ function RootBody() {
   useDesktopAppLinks();
   useAgentRuntimeResume();
   useBoardWindowRuntimeSync();
-  useProjectChatSidePanel();
-  useAiChatsSidePanel();
+  useProjectSidePanels();
   return (
     <EnvironmentGate>
       <ConfirmDialogHost>
         <AuthProvider>
           <SignedInLocale>
-            <DesktopMenus />
+            <DesktopMenus>
+              <NotificationNavigation />
+            </DesktopMenus>
             <DesktopRunnerServiceHost />
             <TaskQueueRunHost />
             <TaskRequestServer />
@@ -71,8 +78,9 @@ function RootBody() {
 }
 
 /** Starts what the window's first page needs before the application's first render. */
-export function prepare(): Promise<void> {
-  return prepareWorkspacePath(window.location.pathname);
+export async function prepare(): Promise<void> {
+  const { pathname } = window.location;
+  await Promise.all([prepareWorkspacePath(pathname), prepareAuthPath(pathname)]);
 }
 
 /** The main window's application (and every browser tab's). */

@@ -2,7 +2,7 @@ import { abortAgentSession, agentErrorMessage } from "@/features/agents";
 import { toast } from "@/features/toasts";
 import { readPersistedSetting } from "@/platform/store/persistedSetting";
 import { persistentStore } from "@/platform/store/persistentStore";
-import { projectLocalPaths } from "@/features/projects";
+import { projectLocalPaths } from "@/features/project-settings";
 import { translate } from "@/platform/i18n/translator";
 import { desktopErrorCode } from "@/platform/shell/desktop";
 import { shellGlobal } from "@/platform/shell/pageApi";

@@ -7,4 +7,3 @@ export { AgentChatView } from "./components/AgentChatView";
 export { AiChatsPanel } from "./components/AiChatsPanel";
 export { TaskAiChat } from "./components/TaskAiChat";
 export { TaskChatPanel, type TaskChatSending } from "./components/TaskChatPanel";
-export { useAiChatsSidePanel } from "./components/useAiChatsSidePanel";

@@ -1,7 +1,7 @@
 // Sign-in, the session and the account the user works in.
 export { AuthProvider, useAuth } from "./components/AuthProvider";
 export { WorkspaceGuard } from "./components/Guards";
-export { authRoutes } from "./routes";
+export { authRoutes, prepareAuthPath } from "./routes";
 export { appLinkBase } from "./appLinks";
 export { useDesktopAppLinks } from "./desktopAppLinks";
 export { offlineProjects, type OfflineProject } from "./settings";

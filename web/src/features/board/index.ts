@@ -1,7 +1,6 @@
 // The board: columns of tasks with drag and drop, selection and batch
 // actions, the task filters and the workspace and project board pages.
 export * from "./model/filters";
-export * from "./model/moveRules";
 export * from "./model/frozenColumns";
 export * from "./model/history";
 export * from "./model/selection";
@@ -20,8 +19,6 @@ export { QueueControls } from "./components/QueueControls";
 export { BoardFilterBar } from "./components/BoardFilterBar";
 export { ProjectQueueButton } from "./components/ProjectQueueButton";
 export { ProjectRunButton } from "./components/ProjectRunButton";
-export { useTaskReset } from "./hooks/useTaskReset";
-export { AgentSteps } from "./components/AgentSteps";
 export { askDeleteBranches, confirmTaskDelete } from "./hooks/gitCleanup";
 export { preloadProjectBoard, useBoardData, useKanbanTasks, useToday } from "./hooks/useBoardStore";
 export {
@@ -44,8 +41,6 @@ export { useTaskRemoval, type RemovalTexts } from "./hooks/useTaskRemoval";
 export { boardTaskOfSaved, filterableOf, type KanbanTask } from "./model/boardTasks";
 export { runHistoryWrite } from "./hooks/boardWrites";
 export type { PageControls, ReportPageControls } from "./model/pageControls";
-export { RejectDialog } from "./components/RejectDialog";
-export { rejectTask } from "./hooks/rejectTask";
 export {
   loadAccountProjects,
   loadProfiles,

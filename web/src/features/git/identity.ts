@@ -1,6 +1,6 @@
 // Who the commits made for a project are written by: the identity stored for
 // that project on this computer, completed from the signed-in user's profile.
-import { projectGitIdentity, type GitIdentity } from "@/features/projects";
+import { projectGitIdentity, type GitIdentity } from "@/features/project-settings";
 import { translate } from "@/platform/i18n/translator";
 import { readPersistedSetting, settingStorageKey, trimmedText } from "@/platform/store/persistedSetting";
 import { updateStoredJson } from "@/platform/store/persistentStore";

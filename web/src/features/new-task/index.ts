@@ -1,4 +1,9 @@
-// The quick new-task dialog: the draft, its files and the review its project's rules ask for.
+// The quick new-task dialog: the draft, its files and the review its project's rules ask for;
+// and the task editor's create mode, which it provides to the task editor dialog.
+import { provideTaskCreateEditor } from "@/features/task-detail";
+import { TaskCreateEditor } from "./components/TaskCreateEditor";
+
+provideTaskCreateEditor(TaskCreateEditor);
 export * from "./model/draft";
 export {
   NewTaskDialog,

@@ -1,12 +1,8 @@
 // The desktop persona: whether it is shown, the size of its chat and its desk plant.
 import { type PersistedSetting, isRecord, parseJsonObject } from "@/platform/store/persistedSetting";
 
-export const desktopTobbinVisible: PersistedSetting<boolean> = {
-  key: "plinthwick:desktop-tobbin-visible",
-  event: "plinthwick:desktop-tobbin-visibility-changed",
-  parse: (raw) => raw !== "false",
-  serialize: (value) => (value ? "true" : "false"),
-};
+// The toaster reads whether the persona is shown, so the setting lives with it.
+export { desktopTobbinVisible } from "@/features/toasts";
 
 export type ChatSize = { width: number; height: number };
 const CHAT_SIZE_MIN: ChatSize = { width: 336, height: 372 };

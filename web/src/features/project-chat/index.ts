@@ -8,4 +8,3 @@ export { ProjectChatPanel, type ProjectChatPanelProps } from "./components/Proje
 export const ProjectChatPage = preloadableLazy(() =>
   import("./components/ProjectChatPage").then((module) => module.ProjectChatPage),
 );
-export { useProjectChatSidePanel } from "./components/useProjectChatSidePanel";

@@ -1,5 +1,5 @@
 // The account's projects shared by every view, the hooks that read a
-// project's local folder and git settings, and project reuse.
+// project's local folder and git settings.
 export * from "./store/projectsApi";
 export {
   PROJECTS_CHANGED_EVENT,
@@ -10,4 +10,3 @@ export {
 } from "./store/projectsStore";
 export * from "./store/useProjects";
 export * from "./store/projectHooks";
-export { useProjectReuse, ProjectReuseError, type ProjectTemplate } from "./store/useProjectReuse";

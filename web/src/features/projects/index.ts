@@ -2,7 +2,6 @@
 // overview, actions and reuse.
 import { preloadableLazy } from "@/ui/lazy/preloadableLazy";
 
-export * from "./settings";
 // The page is loaded when first shown (or ahead of it, for a window opened on
 // a project): the projects store reads the settings above, and the page
 // itself reads the store, the board and the members.
@@ -10,6 +9,7 @@ export const ProjectPageShell = preloadableLazy(() =>
   import("./components/ProjectPageShell").then((module) => module.ProjectPageShell),
 );
 export { ProjectMark } from "./components/ProjectMark";
+export { LocalFolderField, type LocalFolderFieldProps } from "./components/LocalFolderField";
 export { projectPagePath, viewOfPath, type ProjectView } from "./model/projectViews";
 export {
   registerProjectSidePanel,
@@ -34,3 +34,4 @@ export {
 } from "./model/projectCsvImport";
 export { PROJECT_REUSE_ERRORS, reuseErrorKey } from "./model/reuseErrors";
 export { loadAccountUsers, type AccountUser } from "./api/accountUsers";
+export { useProjectReuse, ProjectReuseError, type ProjectTemplate } from "./hooks/useProjectReuse";

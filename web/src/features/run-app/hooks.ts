@@ -1,7 +1,7 @@
 import { useSyncExternalStore } from "react";
 import { useAuth } from "@/features/auth";
 import { resolveProjectGitIdentity, type GitUser } from "@/features/git";
-import { projectLocalPaths } from "@/features/projects";
+import { projectLocalPaths } from "@/features/project-settings";
 import { usePersistedSetting } from "@/platform/store/persistedSetting";
 import { subscribeRunApp } from "./flows/polling";
 import {

@@ -10,5 +10,7 @@ export { ApprovalBadge } from "./components/ApprovalBadge";
 export * from "./api/analyzeTask";
 export { AiReviewView, type ReviewControls } from "./components/AiReviewView";
 export { TaskAiReview } from "./components/TaskAiReview";
+export { RejectDialog } from "./components/RejectDialog";
+export { rejectTask } from "./api/rejectTask";
 export * from "./model/reviewStream";
 export { ApprovalPolicyEditor, type ApprovalPolicyDraft } from "./components/ApprovalPolicyEditor";

@@ -15,8 +15,10 @@ export const TaskEditorDialog = preloadableLazy(() =>
   import("./components/TaskDetailPage").then((module) => module.TaskEditorDialog),
 );
 export type { TaskEditorDialogProps } from "./components/TaskDetailPage";
+export { provideTaskCreateEditor, type TaskCreateEditorProps, type TaskCreateSetup } from "./model/createEditorSlot";
 export type { TaskEditorHost } from "./components/TaskEditor";
-export type { TaskCreateSetup } from "./components/TaskCreateEditor";
+export { TaskFormFields } from "./components/TaskFormFields";
+export { useEditorOffers } from "./model/useEditorOffers";
 export {
   createModeValues,
   newTaskRequestOf,

@@ -40,3 +40,5 @@ export { loadRunCatalog } from "./api/runServices";
 export { loadProjectBoard } from "./api/runBackend";
 export { remoteRunCatalog } from "./model/runCatalog";
 export { resetTaskAgentWork, runProjectChat, type ChatMode } from "./api/chatWork";
+export { useTaskRunContextFor, type RunProject, type RunTaskFacts } from "./model/useTaskRunContext";
+export { useTaskReset } from "./model/useTaskReset";

@@ -47,3 +47,4 @@ export {
   type AccountColumnsValue,
 } from "./components/AccountColumnsProvider";
 export { chatAgentMode, type ChatAgentMode } from "./settings";
+export * from "./model/moveRules";

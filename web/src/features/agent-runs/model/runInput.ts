@@ -1,4 +1,4 @@
-import { projectIsolation, type ProjectIsolation } from "@/features/projects";
+import { projectIsolation, type ProjectIsolation } from "@/features/project-settings";
 import { readPersistedSetting } from "@/platform/store/persistedSetting";
 import type { RunMode } from "./promptContext";
 import type { SkillBody } from "./turnMessage";

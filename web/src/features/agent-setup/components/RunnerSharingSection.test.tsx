@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import { desktopRunnerSharing } from "@/features/projects";
+import { desktopRunnerSharing } from "@/features/project-settings";
 import { readPersistedSetting, writePersistedSetting } from "@/platform/store/persistedSetting";
 import { loadPersistentStore } from "@/platform/store/persistentStore";
 import { FakeNativeStore, installFakeShell } from "@/test/fakeShell";

@@ -11,7 +11,7 @@ import {
   type StoredChatMessage,
 } from "@/features/agents";
 import { AgentAvatarImage, UserAvatarImage } from "@/features/avatars";
-import { AgentSteps } from "@/features/board";
+import { AgentSteps } from "./AgentSteps";
 import { CommentText } from "@/features/task-comments";
 import { MarkdownText } from "@/ui/markdown/MarkdownText";
 import { answerParts } from "../model/answerParts";

@@ -2,7 +2,7 @@ import { useState } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { translate } from "@/platform/i18n/translator";
 import { useAuth } from "@/features/auth";
-import { RejectDialog } from "@/features/board";
+import { RejectDialog } from "@/features/task-approvals";
 import { cleanupTaskWorktree, gitDeleteBranch, invalidateGitTree, mergeConflictMessage } from "@/features/git";
 import { mcpActionPrompt } from "@/features/mcp";
 import { startConflictResolution } from "@/features/task-runs";

@@ -1,7 +1,7 @@
 import { useMemo } from "react";
 import { translate } from "@/platform/i18n/translator";
 import { useAuth } from "@/features/auth";
-import { rejectTask } from "@/features/board";
+import { rejectTask } from "@/features/task-approvals";
 import type { RunTaskRecord } from "@/features/task-runs";
 import { normalizeColumnKey, useAccountColumns } from "@/features/tasks";
 import type { ChatTask } from "../components/MessageActions";

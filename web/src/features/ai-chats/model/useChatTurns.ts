@@ -7,7 +7,7 @@ import { chatIdOfSessionKey } from "@/features/agent-runs";
 import { useAuth } from "@/features/auth";
 import { resolveProjectGitIdentity } from "@/features/git";
 import { extractMcpActions } from "@/features/mcp";
-import { projectFolderOf } from "@/features/projects";
+import { projectFolderOf } from "@/features/project-settings";
 import {
   canStartAgentRuns,
   runProjectChat,

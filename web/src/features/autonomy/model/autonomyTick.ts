@@ -1,4 +1,4 @@
-import { projectLocalPaths } from "@/features/projects";
+import { projectLocalPaths } from "@/features/project-settings";
 import { availableProjectDirectories, type ProjectDirectory } from "@/platform/shell/desktopCommands";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { readPersistedSetting } from "@/platform/store/persistedSetting";

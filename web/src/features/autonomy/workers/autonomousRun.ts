@@ -9,7 +9,7 @@ import {
   taskDependencyError,
   type GitTask,
 } from "@/features/git";
-import { projectLocalPaths } from "@/features/projects";
+import { projectLocalPaths } from "@/features/project-settings";
 import {
   abortTaskRun,
   loadProjectBoard,

@@ -4,7 +4,7 @@ import { TaskEditorDialog } from "@/features/task-detail";
 import { Button } from "@/ui/kit";
 import type { KanbanTask } from "../model/boardTasks";
 import { ChecklistControl } from "./ChecklistControl";
-import { RejectDialog } from "./RejectDialog";
+import { RejectDialog } from "@/features/task-approvals";
 
 export interface BoardTaskEditorProps {
   task: KanbanTask;

@@ -6,6 +6,7 @@ import {
   groupTasksByColumn,
   type BoardColumnConfig,
   type ColumnDefinition,
+  isUsersTask,
 } from "@/features/tasks";
 import { NativeContextMenuHost, useNativeContextMenu, type ContextMenuAction } from "@/features/desktop-menus";
 import {
@@ -23,7 +24,6 @@ import type { KanbanTask } from "../model/boardTasks";
 import { overdueDays } from "../model/cardFacts";
 import { boardTrackWidth, BOARD_COLUMN_GAP, frozenPlacements } from "../model/frozenColumns";
 import { isSelectModifier } from "../model/selection";
-import { isUsersTask } from "../model/moveRules";
 import { frozenBoardColumns } from "../settings";
 import { useCardDrag, type DropTarget } from "../hooks/useCardDrag";
 import { useFamilyFolding } from "../hooks/useFamilyFolding";

@@ -1,7 +1,7 @@
 import { useTranslate } from "@/platform/i18n/locale";
 import { useAgentRuntime } from "@/features/agent-runtime";
 import { useAuth } from "@/features/auth";
-import { projectFolderOf } from "@/features/projects";
+import { projectFolderOf } from "@/features/project-settings";
 import { canStartAgentRuns } from "@/features/task-runs";
 import { useAccountColumns } from "@/features/tasks";
 import { useKanbanTasks, useToday, type BoardData } from "../hooks/useBoardStore";

@@ -5,12 +5,12 @@ import { translate } from "@/platform/i18n/translator";
 import { Button } from "@/ui/kit";
 import { TaskChatPanel, useProjectAiChats, type TaskChatSending } from "@/features/ai-chats";
 import { TaskCollaborationPanel } from "@/features/task-comments";
+import { RejectDialog } from "@/features/task-approvals";
 import { TaskGitActions, type TaskGitActionsProps } from "@/features/git";
 import { TaskBranchRunAppButton } from "@/features/run-app";
 import type { ChatAgentMode, CommentAuthor } from "@/features/tasks";
 import type { KanbanTask } from "../model/boardTasks";
 import type { ComposerState } from "../hooks/useAgentMessage";
-import { RejectDialog } from "./RejectDialog";
 import { SegmentTabs } from "./SegmentTabs";
 
 type Tab = "agent" | "comments";

@@ -5,7 +5,7 @@ import { translate } from "@/platform/i18n/translator";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { readPersistedSetting } from "@/platform/store/persistedSetting";
 import { askConfirmation } from "@/ui/confirm";
-import { projectLocalPaths } from "@/features/projects";
+import { projectLocalPaths } from "@/features/project-settings";
 import {
   cleanupTaskWorktree,
   gitDeleteBranch,

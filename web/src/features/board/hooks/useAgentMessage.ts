@@ -1,19 +1,11 @@
 import { useCallback } from "react";
 import { translate } from "@/platform/i18n/translator";
-import { useAuth } from "@/features/auth";
-import { resolveProjectGitIdentity } from "@/features/git";
-import { projectFolderOf } from "@/features/projects";
+import { projectFolderOf } from "@/features/project-settings";
 import type { ChatAgentMode } from "@/features/tasks";
 import { toast } from "@/features/toasts";
-import { canStartAgentRuns, startTaskAgentWork, taskRunDeps, type TaskRunContext } from "@/features/task-runs";
+import { canStartAgentRuns, startTaskAgentWork, taskRunDeps, useTaskRunContextFor } from "@/features/task-runs";
 import type { BoardProject } from "../api";
 import type { KanbanTask } from "../model/boardTasks";
-
-/** The project facts a card's run context reads. */
-export type RunProject = Pick<BoardProject, "id" | "name"> & { git_primary_branch: string | null };
-
-/** The task facts a card's run context reads. */
-export type RunTaskFacts = Pick<KanbanTask, "id" | "name" | "project_id" | "projectName">;
 
 /** Where the message's work would run, which decides whether one can be written now. */
 export type ComposerState = "local" | "remote" | "no-folder";
@@ -22,35 +14,6 @@ export type ComposerState = "local" | "remote" | "no-folder";
 export function composerStateOf(userId: string | null, projectId: string): ComposerState {
   if (!canStartAgentRuns()) return "remote";
   return projectFolderOf(userId, projectId) ? "local" : "no-folder";
-}
-
-/**
- * Who and where a card's agent work runs: this user, the account, the
- * project's folder on this computer and its git identity. Null with a
- * toast when no account is open.
- */
-export function useTaskRunContextFor(projects: readonly RunProject[]) {
-  const { user, profile, currentAccount } = useAuth();
-  return useCallback(
-    (task: RunTaskFacts): TaskRunContext | null => {
-      if (!currentAccount || !user) {
-        toast.error(translate("errors.accountUnavailable"));
-        return null;
-      }
-      const project = projects.find((entry) => entry.id === task.project_id);
-      return {
-        accountId: currentAccount.id,
-        userId: user.id,
-        projectId: task.project_id,
-        projectName: project?.name || task.projectName,
-        projectDescription: null,
-        localPath: projectFolderOf(user.id, task.project_id),
-        gitPrimaryBranch: project?.git_primary_branch ?? null,
-        gitUser: resolveProjectGitIdentity(task.project_id, profile, user),
-      };
-    },
-    [projects, currentAccount, user, profile],
-  );
 }
 
 /**

@@ -19,6 +19,11 @@ import {
   type MoveToColumnArgs,
   type NewTask,
   type SavedTask,
+  batchMoveOrder,
+  moveRefusal,
+  planBoardMove,
+  refusalText,
+  type MoveCapabilities,
 } from "@/features/tasks";
 import type { BoardTask } from "../api";
 import { boardTaskOfSaved, renumbered, type KanbanTask } from "../model/boardTasks";
@@ -36,9 +41,8 @@ import {
   type ShownPosition,
 } from "../model/history";
 import { columnMoveAllowed, mergeConflictMessage, taskDependencyError, type GitUser } from "@/features/git";
-import { projectLocalPaths } from "@/features/projects";
+import { projectLocalPaths } from "@/features/project-settings";
 import { readPersistedSetting } from "@/platform/store/persistedSetting";
-import { batchMoveOrder, moveRefusal, planBoardMove, refusalText, type MoveCapabilities } from "../model/moveRules";
 import { familyOf } from "../model/taskFamily";
 import { archiveFamily, deleteFamily, recreateFamily, restoreFamily, runHistoryWrite } from "./boardWrites";
 import type { BoardData } from "./useBoardStore";

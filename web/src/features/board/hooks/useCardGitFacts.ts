@@ -7,7 +7,7 @@ import {
   type TaskGitActionsProps,
   type TaskGitMarks,
 } from "@/features/git";
-import { projectLocalPaths } from "@/features/projects";
+import { projectLocalPaths } from "@/features/project-settings";
 import { usePersistedSetting } from "@/platform/store/persistedSetting";
 import type { BoardProject } from "../api";
 import type { KanbanTask } from "../model/boardTasks";

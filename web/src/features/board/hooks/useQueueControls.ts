@@ -3,7 +3,7 @@ import { translate } from "@/platform/i18n/translator";
 import { readPersistedSetting } from "@/platform/store/persistedSetting";
 import { useAuth } from "@/features/auth";
 import { resolveProjectGitIdentity } from "@/features/git";
-import { projectLocalPaths } from "@/features/projects";
+import { projectLocalPaths } from "@/features/project-settings";
 import { toast } from "@/features/toasts";
 import { useAgentRuntime } from "@/features/agent-runtime";
 import type { BoardColumnConfig } from "@/features/tasks";

@@ -1,7 +1,13 @@
 import { describe, expect, it } from "vitest";
-import { buildBoardColumnConfig, type AccountColumn } from "@/features/tasks";
+import {
+  batchMoveOrder,
+  buildBoardColumnConfig,
+  moveRefusal,
+  planBoardMove,
+  type AccountColumn,
+  type MovableTask,
+} from "@/features/tasks";
 import { frozenPlacements, parseFrozenColumns } from "./frozenColumns";
-import { batchMoveOrder, moveRefusal, planBoardMove, type MovableTask } from "./moveRules";
 
 const column = (key: string, extra: Partial<AccountColumn> = {}): AccountColumn => ({
   id: key,

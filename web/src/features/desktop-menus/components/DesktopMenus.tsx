@@ -1,5 +1,5 @@
+import type { ReactNode } from "react";
 import { useLocation } from "react-router";
-import { useDesktopNotificationNavigation } from "@/features/notifications";
 import { useAppContextMenu } from "../appContextMenu";
 import { useNativeMenuSync } from "../useNativeMenuSync";
 import { useTrayStatusSync } from "../useTrayStatusSync";
@@ -10,15 +10,21 @@ function MenuSync() {
   useTrayStatusSync();
   useNativeMenuSync();
   useAppContextMenu();
-  useDesktopNotificationNavigation();
   return null;
 }
 
 /**
  * The menu bar, the tray and the right-click menu of an App window; renders
- * nothing. Tear-off board windows leave all three to the main window.
+ * nothing of its own. Tear-off board windows leave all three, and `children`
+ * (the window's other desktop listeners), to the main window.
  */
-export function DesktopMenus() {
+export function DesktopMenus({ children }: { children?: ReactNode }) {
   const { pathname } = useLocation();
-  return pathname === BOARD_WINDOW_PATH ? null : <MenuSync />;
+  if (pathname === BOARD_WINDOW_PATH) return null;
+  return (
+    <>
+      <MenuSync />
+      {children}
+    </>
+  );
 }

@@ -1,6 +1,6 @@
 import { ShieldAlert, ShieldCheck } from "lucide-react";
 import { useEffect, useState } from "react";
-import { projectIsolation } from "@/features/projects";
+import { projectIsolation } from "@/features/project-settings";
 import { useTranslate } from "@/platform/i18n/locale";
 import { usePersistedSetting } from "@/platform/store/persistedSetting";
 import { Label, Switch } from "@/ui/kit";

@@ -1,4 +1,4 @@
-import { projectLocalPaths } from "@/features/projects";
+import { projectLocalPaths } from "@/features/project-settings";
 import { backendClient, dataOrThrow, fetchAllPages, rowsOrThrow } from "@/platform/backend";
 import { readPersistedSetting } from "@/platform/store/persistedSetting";
 import type { ChangelogTask } from "../api";

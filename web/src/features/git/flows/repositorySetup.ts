@@ -1,4 +1,4 @@
-import { projectIsolation, type ProjectIsolation } from "@/features/projects";
+import { projectIsolation, type ProjectIsolation } from "@/features/project-settings";
 import { toast } from "@/features/toasts";
 import { translate } from "@/platform/i18n/translator";
 import { isDesktopApp } from "@/platform/shell/desktop";

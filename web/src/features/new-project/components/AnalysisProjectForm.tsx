@@ -1,7 +1,7 @@
 import { useState } from "react";
 import { useNavigate } from "react-router";
 import { useAuth } from "@/features/auth";
-import { projectPagePath } from "@/features/projects";
+import { projectPagePath, LocalFolderField } from "@/features/projects";
 import { useProjectLocalPaths, useProjects } from "@/features/projects-store";
 import {
   downloadProjectResource,
@@ -24,7 +24,6 @@ import {
   PROJECT_NAME_MAX,
   type AnalysisFields,
 } from "../model/wizard";
-import { LocalFolderField } from "./LocalFolderField";
 import { dialogFrame, WizardForm, type CreationFormProps } from "./WizardForm";
 
 /**

@@ -1,13 +1,12 @@
 import { useEffect, useState } from "react";
 import { useAuth } from "@/features/auth";
-import { loadAccountUsers, type AccountUser } from "@/features/projects";
+import { loadAccountUsers, type AccountUser, LocalFolderField } from "@/features/projects";
 import { useProjectLocalPaths, useProjects } from "@/features/projects-store";
 import { toast } from "@/features/toasts";
 import { useTranslate } from "@/platform/i18n/locale";
 import { Input, Label, OptionSelect, Textarea } from "@/ui/kit";
 import { prepareProjectFolder } from "../model/projectFolder";
 import { blankProjectProblems, localFolderProblem, PROJECT_DESCRIPTION_MAX, PROJECT_NAME_MAX } from "../model/wizard";
-import { LocalFolderField } from "./LocalFolderField";
 import { dialogFrame, WizardForm, type CreationFormProps } from "./WizardForm";
 
 function useAccountUsers(accountId: string | null): AccountUser[] {

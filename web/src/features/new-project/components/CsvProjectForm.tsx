@@ -1,7 +1,13 @@
 import { useEffect, useRef, useState, type DragEvent } from "react";
 import { Download } from "lucide-react";
-import { csvTextBlob, sampleProjectCsv, SAMPLE_PROJECT_CSV_NAME, type ProjectCsvParse } from "@/features/projects";
-import { useProjectReuse } from "@/features/projects-store";
+import {
+  csvTextBlob,
+  sampleProjectCsv,
+  SAMPLE_PROJECT_CSV_NAME,
+  type ProjectCsvParse,
+  useProjectReuse,
+  LocalFolderField,
+} from "@/features/projects";
 import { useAccountColumns } from "@/features/tasks";
 import { toast } from "@/features/toasts";
 import { useTranslate } from "@/platform/i18n/locale";
@@ -9,7 +15,6 @@ import { downloadBlob } from "@/platform/shell/downloadBlob";
 import { Button, Input, Label } from "@/ui/kit";
 import { CSV_PREVIEW_LIMIT, csvImportReady, readProjectCsvFile, type CsvFileRead } from "../model/csvFile";
 import { localFolderProblem, PROJECT_NAME_MAX } from "../model/wizard";
-import { LocalFolderField } from "./LocalFolderField";
 import { useProjectCreation } from "./useProjectCreation";
 import { dialogFrame, WizardForm, type CreationFormProps } from "./WizardForm";
 

@@ -1,9 +1,8 @@
 import { useEffect, useState } from "react";
-import { useProjectReuse } from "@/features/projects-store";
+import { useProjectReuse, LocalFolderField } from "@/features/projects";
 import { useTranslate } from "@/platform/i18n/locale";
 import { Input, Label, OptionSelect } from "@/ui/kit";
 import { keptTemplateId, localDateText, localFolderProblem, PROJECT_NAME_MAX } from "../model/wizard";
-import { LocalFolderField } from "./LocalFolderField";
 import { useProjectCreation } from "./useProjectCreation";
 import { dialogFrame, WizardForm, type CreationFormProps } from "./WizardForm";
 

@@ -2,7 +2,7 @@ import { useEffect, useState, type ReactNode } from "react";
 import { translate } from "@/platform/i18n/translator";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import type { AccountAgent } from "@/features/agents";
-import { projectFolderOf } from "@/features/projects";
+import { projectFolderOf } from "@/features/project-settings";
 import { registerDraftReview } from "@/features/tasks";
 import { readDraftReviewContext } from "../api/draftContext";
 import { draftApprovalIssues, draftGate, type DraftReviewContext, type TaskDraft } from "../model/draft";

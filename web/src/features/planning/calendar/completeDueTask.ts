@@ -1,7 +1,7 @@
 // Ticking a due task in the calendar sends it to the done column, through the merge that column asks for.
 import { loadProjectsTasks, moveWithColumnAgent } from "@/features/board";
 import { runColumnMerge } from "@/features/git";
-import { projectLocalPaths } from "@/features/projects";
+import { projectLocalPaths } from "@/features/project-settings";
 import { isDoneColumn, normalizeColumnKey, type BoardColumnConfig } from "@/features/tasks";
 import { readPersistedSetting } from "@/platform/store/persistedSetting";
 import { translate } from "@/platform/i18n/translator";

@@ -1,7 +1,7 @@
 import { useCallback, useMemo } from "react";
 import { useAuth } from "@/features/auth";
 import { usePersistedSetting } from "@/platform/store/persistedSetting";
-import { projectLocalPaths } from "@/features/projects";
+import { projectLocalPaths } from "@/features/project-settings";
 import { useProjects } from "./useProjects";
 
 export function useProjectGitEnabled(projectId: string | null | undefined): boolean {

@@ -2,7 +2,7 @@ import { useCallback, useEffect, useSyncExternalStore } from "react";
 import { useAuth } from "@/features/auth";
 import { translate } from "@/platform/i18n/translator";
 import { writePersistedSetting, readPersistedSetting } from "@/platform/store/persistedSetting";
-import { projectLocalPaths } from "@/features/projects";
+import { projectLocalPaths } from "@/features/project-settings";
 import {
   addProjectOwner,
   deleteOwnedProject,

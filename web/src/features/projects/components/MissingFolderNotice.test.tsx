@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { writePersistedSetting } from "@/platform/store/persistedSetting";
 import { loadPersistentStore } from "@/platform/store/persistentStore";
 import { installFakeShell } from "@/test/fakeShell";
-import { projectLocalPaths } from "../settings";
+import { projectLocalPaths } from "@/features/project-settings";
 import { MissingFolderNotice } from "./MissingFolderNotice";
 
 const shell = vi.hoisted(() => ({ desktop: true }));

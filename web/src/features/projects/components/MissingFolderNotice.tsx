@@ -4,7 +4,7 @@ import { useTranslate } from "@/platform/i18n/locale";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { usePersistedSetting } from "@/platform/store/persistedSetting";
 import { Button, Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/ui/kit";
-import { projectLocalPaths } from "../settings";
+import { projectLocalPaths } from "@/features/project-settings";
 
 const NOTICE_DELAY_MS = 1000;
 

@@ -1,4 +1,4 @@
-import type { GitIdentity } from "../settings";
+import type { GitIdentity } from "@/features/project-settings";
 import { useTranslate } from "@/platform/i18n/locale";
 import { Input, Label } from "@/ui/kit";
 

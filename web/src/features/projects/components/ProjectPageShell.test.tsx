@@ -89,7 +89,7 @@ vi.mock("@/features/ai-chats", async (importOriginal) => ({
 
 const { ProjectPageShell } = await import("./ProjectPageShell");
 const { AccountColumnsProvider } = await import("@/features/tasks");
-const { projectLocalPaths } = await import("../settings");
+const { projectLocalPaths } = await import("@/features/project-settings");
 const { OPEN_IN_MAIN_WINDOW_EVENT } = await import("@/features/board");
 
 const WINDOW = "board-1";

@@ -2,7 +2,7 @@ import { Suspense, useCallback, useEffect, useMemo, useState, useSyncExternalSto
 import { useLocation } from "react-router";
 import { Bot, MessagesSquare } from "lucide-react";
 import { useAuth } from "@/features/auth";
-import type { ProjectEntry } from "@/features/projects-store";
+import { type ProjectEntry } from "@/features/projects-store";
 import { AutopilotSettingsDialog } from "@/features/autopilot";
 import {
   BOARD_WINDOW_PATH,
@@ -37,7 +37,6 @@ import { mergeClassNames } from "@/ui/mergeClassNames";
 import { useMediaQuery } from "@/ui/useMediaQuery";
 import { useProjectPageActions } from "../hooks/useProjectPageActions";
 import { tasksToCsvRows } from "../model/projectCsv";
-import { projectLocalPaths } from "../settings";
 import { projectGitPath, VIEW_LABEL_KEYS, type ProjectView } from "../model/projectViews";
 import {
   projectSidePanel,
@@ -56,6 +55,7 @@ import { ProjectViewSwitcher } from "./ProjectViewSwitcher";
 import { useBoardWindowExits } from "../hooks/useBoardWindowExits";
 import { useBoardWindowView } from "../hooks/useBoardWindowView";
 import { usePageControls } from "../hooks/usePageControls";
+import { projectLocalPaths } from "@/features/project-settings";
 
 const WIDE_QUERY = "(min-width: 1024px)";
 

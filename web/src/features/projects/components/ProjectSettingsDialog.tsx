@@ -9,7 +9,7 @@ import {
   storedProjectGitIdentity,
   storeProjectGitIdentity,
 } from "@/features/git";
-import { LocalFolderField } from "@/features/new-project";
+import { LocalFolderField } from "./LocalFolderField";
 import { useProjectLocalPath, type ProjectEntry } from "@/features/projects-store";
 import { ApprovalPolicyEditor, type ApprovalPerson, type ApprovalPolicyDraft } from "@/features/task-approvals";
 import { toast } from "@/features/toasts";
@@ -31,10 +31,10 @@ import {
 } from "@/ui/kit";
 import { saveProjectAppearance, type ProjectAppearance } from "../api/projectLogo";
 import { primaryBranchError, settingsPatch, settingsValuesOf, type ProjectSettingsValues } from "../model/settingsForm";
-import type { GitIdentity } from "../settings";
 import { ProjectAppearanceField } from "./ProjectAppearanceField";
 import { ProjectDescriptionField } from "./ProjectDescriptionField";
 import { ProjectGitIdentityFields } from "./ProjectGitIdentityFields";
+import type { GitIdentity } from "@/features/project-settings";
 
 const NO_IDENTITY: GitIdentity = { name: "", email: "" };
 

@@ -1,7 +1,7 @@
 import { useRef, useState } from "react";
 import { useNavigate } from "react-router";
 import { useAuth } from "@/features/auth";
-import { useProjectReuse } from "@/features/projects-store";
+import { useProjectReuse } from "./useProjectReuse";
 import { toast } from "@/features/toasts";
 import { useTranslate } from "@/platform/i18n/locale";
 import { projectPagePath } from "../model/projectViews";

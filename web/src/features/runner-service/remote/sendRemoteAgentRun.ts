@@ -1,7 +1,7 @@
 // The requester's side of a remote agent run: create the request, follow
 // it in one toast until it settles, and bring the pushed branch home.
 import { syncReportedPushedBranch } from "@/features/git";
-import { projectLocalPaths } from "@/features/projects";
+import { projectLocalPaths } from "@/features/project-settings";
 import { emitTasksChanged } from "@/features/tasks";
 import { toast } from "@/features/toasts";
 import { translate } from "@/platform/i18n/translator";

@@ -9,7 +9,7 @@ import {
   resolveProjectGitIdentity,
   type GitUser,
 } from "@/features/git";
-import { desktopRunnerSharing, projectLocalPaths } from "@/features/projects";
+import { desktopRunnerSharing, projectLocalPaths } from "@/features/project-settings";
 import {
   desktopPlatformLabel,
   getDesktopDeviceId,

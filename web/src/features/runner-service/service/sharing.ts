@@ -1,7 +1,7 @@
 // Whether this computer is shared with an account, so that its members'
 // runs may come here: the runner service announces the shared accounts
 // with every registration and re-registers when they change.
-import { desktopRunnerSharing } from "@/features/projects";
+import { desktopRunnerSharing } from "@/features/project-settings";
 import { readPersistedSetting, writePersistedSetting } from "@/platform/store/persistedSetting";
 
 export const RUNNER_SHARING_EVENT = desktopRunnerSharing.event;

@@ -12,7 +12,7 @@ import {
 } from "@/features/agents";
 import { learningContextPrompt, loadProjectLearningContext, type ProjectLesson } from "@/features/agent-runs";
 import { gitSnapshot } from "@/features/git";
-import { projectFolderOf } from "@/features/projects";
+import { projectFolderOf } from "@/features/project-settings";
 import { callTaskRpc, readTaskApproval } from "@/features/tasks";
 import { invokeOfficeAi } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";

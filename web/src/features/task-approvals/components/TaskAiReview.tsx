@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from "react";
 import { translate } from "@/platform/i18n/translator";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { loadAccountAgents } from "@/features/agents";
-import { projectFolderOf } from "@/features/projects";
+import { projectFolderOf } from "@/features/project-settings";
 import { toast } from "@/features/toasts";
 import type { TaskApproval } from "@/features/tasks";
 import { analyzeTaskWithAgent } from "../api/analyzeTask";

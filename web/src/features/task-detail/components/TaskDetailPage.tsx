@@ -19,10 +19,10 @@ import { Dialog, DialogContent, DialogDescription, DialogTitle, TabStrip } from 
 import { descendantCount } from "../model/subtasks";
 import { MoveTaskToProjectDialog } from "./MoveTaskToProjectDialog";
 import { TaskEditor, type TaskEditorHost } from "./TaskEditor";
-import { TaskCreateEditor, type TaskCreateSetup } from "./TaskCreateEditor";
+import { providedTaskCreateEditor, type TaskCreateEditorProps, type TaskCreateSetup } from "../model/createEditorSlot";
 import { TaskBranchRunButton } from "@/features/run-app";
 import { useAgentRuntime } from "@/features/agent-runtime";
-import { useTaskReset } from "@/features/board";
+import { useTaskReset } from "@/features/task-runs";
 import { TaskAiChat } from "@/features/ai-chats";
 
 /**
@@ -85,11 +85,16 @@ export function TaskEditorDialog(props: TaskEditorDialogProps) {
             }}
           />
         ) : (
-          <TaskCreateEditor projectId={projectId} setup={props.create} onDone={onClose} />
+          <ProvidedCreateEditor projectId={projectId} setup={props.create} onDone={onClose} />
         )}
       </DialogContent>
     </Dialog>
   );
+}
+
+function ProvidedCreateEditor(props: TaskCreateEditorProps) {
+  const Editor = providedTaskCreateEditor();
+  return <Editor {...props} />;
 }
 
 function TaskDetail({

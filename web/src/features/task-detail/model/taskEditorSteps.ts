@@ -1,5 +1,5 @@
 import { columnMoveAllowed, type GitUser } from "@/features/git";
-import { projectFolderOf } from "@/features/projects";
+import { projectFolderOf } from "@/features/project-settings";
 import { toast } from "@/features/toasts";
 import {
   afterTaskMoved,
@@ -10,12 +10,13 @@ import {
   type BoardColumnConfig,
   type ColumnAgentQueue,
   type ColumnDefinition,
+  moveRefusal,
+  refusalText,
 } from "@/features/tasks";
 import { translate } from "@/platform/i18n/translator";
 import type { DetailProject, LoadedTask, ProjectTaskOption } from "../api/taskDetail";
 import type { TaskSaveSteps } from "./saveTask";
 import { taskFieldUpdates, type TaskFormValues } from "./taskForm";
-import { moveRefusal, refusalText } from "@/features/board";
 import { canStartAgentRuns, queueStatusColumnAgent } from "@/features/task-runs";
 
 export interface EditorScope {

@@ -1,6 +1,6 @@
 import { runNowInstruction } from "@/features/agent-runs";
 import { resolveProjectGitIdentity } from "@/features/git";
-import { projectLocalPaths } from "@/features/projects";
+import { projectLocalPaths } from "@/features/project-settings";
 import { normalizeColumnKey, type BoardColumnConfig } from "@/features/tasks";
 import { toast } from "@/features/toasts";
 import { backendClient, dataOrThrow } from "@/platform/backend";

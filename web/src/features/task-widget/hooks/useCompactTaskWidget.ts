@@ -6,7 +6,7 @@ import { useAgentRuntime } from "@/features/agent-runtime";
 import { loadAccountAgents, type AccountAgent } from "@/features/agents";
 import { columnEntryAllowed, failureText, useBoardData, useToday, type KanbanTask } from "@/features/board";
 import { resolveProjectGitIdentity } from "@/features/git";
-import { projectFolderOf } from "@/features/projects";
+import { projectFolderOf } from "@/features/project-settings";
 import {
   afterTaskMoved,
   archiveTaskAtomic,

@@ -4,7 +4,6 @@ import { useTranslate } from "@/platform/i18n/locale";
 import { emitToWindow, isDesktopApp } from "@/platform/shell/desktop";
 import { useDesktopEvent } from "@/platform/shell/useDesktopEvent";
 import { usePersistedSetting } from "@/platform/store/persistedSetting";
-import { desktopTobbinVisible } from "@/features/persona";
 import { useResolvedTheme } from "@/features/theme";
 import { mergeClassNames } from "@/ui/mergeClassNames";
 import {
@@ -20,6 +19,7 @@ import {
   TOAST_POSITION,
   TOAST_REPLY_EVENT,
 } from "../model/constants";
+import { desktopTobbinVisible } from "../model/personaVisibility";
 import {
   forwardedToast,
   isToastForward,

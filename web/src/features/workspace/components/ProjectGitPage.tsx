@@ -2,7 +2,7 @@ import { useEffect, useState } from "react";
 import { useNavigate, useParams } from "react-router";
 import { useAgentRuntime } from "@/features/agent-runtime";
 import { useAuth } from "@/features/auth";
-import { projectLocalPaths } from "@/features/projects";
+import { projectLocalPaths } from "@/features/project-settings";
 import { backendClient, rowsOrThrow } from "@/platform/backend";
 import { usePersistedSetting } from "@/platform/store/persistedSetting";
 import { GitWorkspacePanel, resolveProjectGitIdentity, type GitTask, type RemoteGitRoad } from "@/features/git";

@@ -2,8 +2,9 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { useAuth } from "@/features/auth";
 import { backendClient, fetchAllPages, rowsOrThrow, callOfficeRpc } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
-import { reuseErrorKey, type ProjectCsvRow } from "@/features/projects";
-import { reloadProjects } from "./projectsStore";
+import { reloadProjects } from "@/features/projects-store";
+import type { ProjectCsvRow } from "../model/projectCsv";
+import { reuseErrorKey } from "../model/reuseErrors";
 
 export interface ProjectTemplate {
   id: string;

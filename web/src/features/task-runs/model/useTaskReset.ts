@@ -2,8 +2,8 @@ import { useCallback } from "react";
 import { translate } from "@/platform/i18n/translator";
 import { askConfirmation } from "@/ui/confirm";
 import { toast } from "@/features/toasts";
-import { resetTaskAgentWork } from "@/features/task-runs";
-import { useTaskRunContextFor, type RunProject, type RunTaskFacts } from "./useAgentMessage";
+import { resetTaskAgentWork } from "../api/chatWork";
+import { useTaskRunContextFor, type RunProject, type RunTaskFacts } from "./useTaskRunContext";
 
 /**
  * Resets a card's agent work after the person confirms: its comments,

@@ -10,7 +10,7 @@ vi.mock("@/platform/backend", async (original) => ({
   callOfficeRpc: rpc.call,
 }));
 const reload = vi.hoisted(() => vi.fn(async () => undefined));
-vi.mock("./projectsStore", () => ({ reloadProjects: reload }));
+vi.mock("@/features/projects-store", () => ({ reloadProjects: reload }));
 
 const { useProjectReuse } = await import("./useProjectReuse");
 

@@ -3,43 +3,33 @@ import { useTranslate } from "@/platform/i18n/locale";
 import { translate } from "@/platform/i18n/translator";
 import { useAuth } from "@/features/auth";
 import { resolveProjectGitIdentity } from "@/features/git";
-import {
-  FormMessages,
-  PendingFiles,
-  useAccountAgentList,
-  useDraftGate,
-  useNewTaskAuthor,
-  usePendingFiles,
-  type TaskDraft,
-} from "@/features/new-task";
 import { useProjectLocalPath } from "@/features/projects-store";
 import { attachFile } from "@/features/task-attachments";
 import { replaceTaskTags, type SavedTask } from "@/features/tasks";
 import { toast } from "@/features/toasts";
 import { Button } from "@/ui/kit";
 import {
+  createModeValues,
+  inheritedStartBranch,
   loadDetailProject,
   loadProjectTaskOptions,
+  newTaskRequestOf,
+  taskFormErrors,
+  TaskFormFields,
+  useEditorOffers,
   type DetailProject,
   type ProjectTaskOption,
-} from "../api/taskDetail";
-import { createModeValues, newTaskRequestOf, type NewTaskRequest, type TaskCreateSeed } from "../model/newTask";
-import { inheritedStartBranch, taskFormErrors, type TaskFormErrors, type TaskFormValues } from "../model/taskForm";
-import { useEditorOffers } from "../model/useEditorOffers";
-import { TaskFormFields } from "./TaskFormFields";
-
-/** A task the editor makes: where it goes, what it starts from, and the host's create. */
-export interface TaskCreateSetup {
-  /** The column it is created in; the account's first one when absent. */
-  column?: string | null;
-  defaultParentId?: string | null;
-  seed?: TaskCreateSeed;
-  /**
-   * The host's create in the chosen column (on its board, in its undo
-   * history), answering the saved task; its success text is the host's.
-   */
-  onCreate(request: NewTaskRequest): Promise<SavedTask>;
-}
+  type TaskCreateEditorProps,
+  type TaskCreateSetup,
+  type TaskFormErrors,
+  type TaskFormValues,
+} from "@/features/task-detail";
+import type { TaskDraft } from "../model/draft";
+import { FormMessages } from "./FormMessages";
+import { useNewTaskAuthor } from "./NewTaskButton";
+import { useAccountAgentList } from "./NewTaskDialog";
+import { PendingFiles, usePendingFiles } from "./PendingFiles";
+import { useDraftGate } from "./useDraftGate";
 
 type Loaded =
   | { state: "loading" }
@@ -79,15 +69,7 @@ function draftOf(projectId: string, values: TaskFormValues): TaskDraft {
 }
 
 /** The full form of a task that does not exist yet; nothing is written until it is submitted. */
-export function TaskCreateEditor({
-  projectId,
-  setup,
-  onDone,
-}: {
-  projectId: string;
-  setup: TaskCreateSetup;
-  onDone(): void;
-}) {
+export function TaskCreateEditor({ projectId, setup, onDone }: TaskCreateEditorProps) {
   const t = useTranslate();
   const { currentAccount } = useAuth();
   const me = useNewTaskAuthor();

@@ -1,4 +1,6 @@
-import { boardDropIndex, normalizeColumnKey, type BoardColumnConfig, type TaskRecord } from "@/features/tasks";
+import { boardDropIndex } from "./boardRules";
+import { normalizeColumnKey, type BoardColumnConfig } from "./columnConfig";
+import type { TaskRecord } from "./types";
 
 /** A card as the move rules see it. */
 export type MovableTask = Pick<TaskRecord, "id" | "status" | "project_id" | "name"> & {

@@ -11,7 +11,6 @@ import {
   DialogTitle,
   Textarea,
 } from "@/ui/kit";
-import { failureText } from "../hooks/useBoardActions";
 
 /** The reviewer's comment for the agent; saving is possible once it says something. */
 export function RejectDialog({ onReject, onClose }: { onReject(comment: string): Promise<void>; onClose(): void }) {
@@ -25,7 +24,8 @@ export function RejectDialog({ onReject, onClose }: { onReject(comment: string):
       toast.success(t("tasks.rejectSuccess"));
       onClose();
     } catch (failure) {
-      toast.error(failureText(failure, "tasks.rejectFailed"));
+      const message = failure instanceof Error ? failure.message.trim() : "";
+      toast.error(message || t("tasks.rejectFailed"));
     } finally {
       setSaving(false);
     }
