@@ -20,7 +20,7 @@ import {
 } from "@/features/board";
 import { runNativeContextAction } from "@/features/desktop-menus";
 import { TaskEditorDialog } from "@/features/task-detail";
-import { projectLocalPaths } from "@/features/projects";
+import { projectLocalPaths } from "@/features/project-settings";
 import { AccountColumnsProvider, useAccountColumnsState } from "@/features/tasks";
 import { AppToaster } from "@/features/toasts";
 import { backendClient } from "@/platform/backend";
