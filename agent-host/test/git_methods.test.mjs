@@ -81,6 +81,32 @@ describe('git methods of the host', () => {
     await host.gitCheckoutBranch({ cwd: repo, branch: 'main' });
   });
 
+  it('deletes a branch on the remote only while it is the commit read here', async () => {
+    await host.gitCreateBranch({ cwd: repo, branch: 'feature/gone', base: 'main' });
+    await host.gitPushBranch({ cwd: repo, branch: 'feature/gone' });
+    // another computer pushes to the branch after this folder read it
+    await runGit(other, ['fetch', '-q']);
+    await runGit(other, ['switch', '-q', 'feature/gone']);
+    const theirs = await commitFile(other, 'late.txt', 'late\n');
+    await runGit(other, ['push', '-q', 'origin', 'feature/gone']);
+    await runGit(other, ['switch', '-q', 'main']);
+
+    await assert.rejects(host.gitDeleteBranch({ cwd: repo, branch: 'feature/gone' }), {
+      code: 'git-remote-moved',
+      message: /feature\/gone non eliminato: su origin è cambiato da quando è stato letto/,
+    });
+    assert.equal(await git(bare, ['rev-parse', 'refs/heads/feature/gone']), theirs);
+    assert.ok(names(await host.gitFennickTree({ cwd: repo })).includes('feature/gone'), 'nothing here went either');
+
+    // once read again, the same delete goes through on both sides
+    const tree = await host.gitFennickTree({ cwd: repo, fetchRemote: true });
+    assert.ok(tree.remoteBranches.some((branch) => branch.name === 'feature/gone'));
+    const after = await host.gitDeleteBranch({ cwd: repo, branch: 'feature/gone' });
+    assert.ok(!names(after).includes('feature/gone'));
+    const left = await runGit(bare, ['rev-parse', '--verify', '-q', 'refs/heads/feature/gone'], { allowFailure: true });
+    assert.notEqual(left.code, 0);
+  });
+
   it('pushes a task branch from its worktree and drops the local copy', async () => {
     await host.gitCreateBranch({ cwd: repo, branch: 'feature/p', base: 'main' });
     const worktree = await taskWorktreePath(repo, 'task-p', space.env);

@@ -67,7 +67,12 @@ async function moveIntoRelease(page, task, answer) {
 }
 
 const storedTask = async (id) =>
-  (await owner.rest.select("tasks", `select=status,git_merged_at,git_head_commit&id=eq.${id}`))[0];
+  (
+    await owner.rest.select(
+      "tasks",
+      `select=status,git_merged_at,git_head_commit,git_merged_source_commit,git_merged_target_branch&id=eq.${id}`,
+    )
+  )[0];
 const commentsOf = async (id) =>
   (await owner.rest.select("task_comments", `select=content&task_id=eq.${id}&order=created_at`)).map(
     (row) => row.content,
@@ -127,7 +132,27 @@ describe("a card moved into a merge column", () => {
     );
     assert.notEqual(stored.git_merged_at, null);
     assert.equal(stored.git_head_commit, repo.head);
+    assert.deepEqual([stored.git_merged_source_commit, stored.git_merged_target_branch], [repo.head, "main"]);
     assert.match((await commentsOf(task.id)).join("\n"), /^Unione:\n#\d+ Aggiorna note\n/);
+
+    // back to review and into the merge column again: already delivered, moved without a question
+    const release = page.getByRole("region", { name: "Rilascio" }).locator(`li[data-task="${task.id}"]`);
+    await release.getByRole("button", { name: "Sposta in Revisione" }).click();
+    await eventually(
+      () => storedTask(task.id),
+      (row) => row.status === REVIEW,
+      "the card is back in review",
+    );
+    const before = gitState(repo);
+    const review = page.getByRole("region", { name: "Revisione" }).locator(`li[data-task="${task.id}"]`);
+    await review.getByRole("button", { name: "Sposta in Rilascio" }).click();
+    await eventually(
+      () => storedTask(task.id),
+      (row) => row.status === RELEASE,
+      "the second move is stored",
+    );
+    assert.equal(await page.getByRole("dialog", { name: "Eseguire l'azione della colonna?" }).count(), 0);
+    assert.deepEqual(gitState(repo), before);
     await page.close();
   });
 

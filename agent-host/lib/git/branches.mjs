@@ -199,19 +199,46 @@ export async function deleteBranch(cwd, { branch }, env = process.env) {
   const remoteRef = remote ? `refs/remotes/${remote}/${branch}` : null;
   const onRemote = remoteRef ? await refCommit(cwd, remoteRef) : null;
   if (!local && !onRemote) throw operationError(`Branch non trovato: ${branch}`, 'git-branch-missing');
+  const remoteDeletion = remote && onRemote ? { remote, branch, expected: onRemote } : null;
+  // a remote that moved refuses before anything here is gone
+  if (remoteDeletion) await deleteRemoteBranch(cwd, { ...remoteDeletion, dryRun: true });
   if (local) {
     const refusal = await dropLocalBranch(cwd, branch, { force: true, env });
     if (refusal) throw operationError(refusal, 'git-branch-in-use');
   }
-  if (onRemote && remote) {
-    await runGit(cwd, ['push', '--', remote, `:refs/heads/${branch}`], { timeoutMs: NETWORK_TIMEOUT_MS }).catch(
-      (error) => {
-        throw operationError(
-          `Branch locale ${branch} eliminato, ma non su ${remote}:\n${error.message}`,
-          'git-push-failed',
-        );
-      },
+  if (remoteDeletion) await deleteRemoteBranch(cwd, { ...remoteDeletion, dryRun: false });
+  return readGitTree(cwd);
+}
+
+/**
+ * Deletes the remote's branch only while it still is the commit read here
+ * (`expected`): work pushed there since then is never thrown away. With
+ * `dryRun` nothing changes: the remote is only asked whether it would.
+ */
+async function deleteRemoteBranch(
+  /** @type {string} */ cwd,
+  /** @type {{ remote: string, branch: string, expected: string, dryRun: boolean }} */ {
+    remote,
+    branch,
+    expected,
+    dryRun,
+  },
+) {
+  const ref = `refs/heads/${branch}`;
+  const lease = `--force-with-lease=${ref}:${expected}`;
+  const deleted = await runGit(
+    cwd,
+    ['push', '--porcelain', ...(dryRun ? ['--dry-run'] : []), lease, '--', remote, `:${ref}`],
+    { timeoutMs: NETWORK_TIMEOUT_MS, allowFailure: true },
+  );
+  if (deleted.code === 0) return;
+  const reason = (deleted.stderr || deleted.stdout).trim();
+  if (/stale info/.test(`${deleted.stdout}\n${deleted.stderr}`)) {
+    throw operationError(
+      `Branch ${branch} non eliminato: su ${remote} è cambiato da quando è stato letto. Aggiorna la vista e controlla i nuovi commit prima di eliminarlo.`,
+      'git-remote-moved',
     );
   }
-  return readGitTree(cwd);
+  const done = dryRun ? `Branch ${branch} non eliminato` : `Branch locale ${branch} eliminato, ma non su ${remote}`;
+  throw operationError(`${done}:\n${reason}`, 'git-push-failed');
 }

@@ -5,6 +5,7 @@ import { checkedBranchName, checkedCommitId, checkedFolder, GitInputError } from
 import { changedFileCount, operationError, primaryRemote, refCommit, repositoryRoot, resolveBranch } from './repo.mjs';
 import { gitOutput, NETWORK_TIMEOUT_MS, runGit } from './run.mjs';
 import { readGitTree } from './tree.mjs';
+import { requireMergeCapableGit } from './version.mjs';
 import { listWorktrees } from './worktrees.mjs';
 
 // A merge is worked out on objects alone (git merge-tree), so a conflict
@@ -96,6 +97,7 @@ export async function mergedCommit(
   const { source, target, sourceCommit, targetCommit, env } = merge;
   if (await isAncestor(cwd, sourceCommit, targetCommit)) return targetCommit;
   if (await isAncestor(cwd, targetCommit, sourceCommit)) return sourceCommit;
+  await requireMergeCapableGit(cwd);
   const result = await runGit(cwd, ['merge-tree', '--write-tree', '--name-only', targetCommit, sourceCommit], {
     allowFailure: true,
   });

@@ -9,7 +9,7 @@ import { BrowserRouter } from "react-router";
 import { TobbinAssistantProvider, useTobbinAssistant } from "@/features/assistant";
 import { AuthProvider } from "@/features/auth";
 import { useSchedulerActivity } from "@/features/autopilot";
-import { projectLocalPaths } from "@/features/projects";
+import { projectLocalPaths } from "@/features/project-settings";
 import { backendClient } from "@/platform/backend";
 import { writePersistedSetting } from "@/platform/store/persistedSetting";
 import { loadPersistentStore } from "@/platform/store/persistentStore";

@@ -10,10 +10,17 @@ import { createRoot } from "react-dom/client";
 import { useEffect, useState } from "react";
 import { BrowserRouter } from "react-router";
 import { AuthProvider, useAuth } from "@/features/auth";
-import { ProjectBoardPage, useBoardActions, useBoardData, useKanbanTasks, useToday } from "@/features/board";
+import {
+  BoardWriteAccess,
+  ProjectBoardPage,
+  useBoardActions,
+  useBoardData,
+  useKanbanTasks,
+  useToday,
+} from "@/features/board";
 import { runNativeContextAction } from "@/features/desktop-menus";
 import { TaskEditorDialog } from "@/features/task-detail";
-import { projectLocalPaths } from "@/features/projects";
+import { projectLocalPaths } from "@/features/project-settings";
 import { AccountColumnsProvider, useAccountColumnsState } from "@/features/tasks";
 import { AppToaster } from "@/features/toasts";
 import { backendClient } from "@/platform/backend";
@@ -45,7 +52,10 @@ function ProjectPages() {
         <TaskEditorDialog projectId={place.projectId} taskId={taskId} onClose={() => undefined} />
       ) : (
         <div style={{ height: "90vh" }}>
-          <ProjectBoardPage projectId={place.projectId} />
+          {/* the people of these tests may change tasks, as the workspace's providers would say */}
+          <BoardWriteAccess canWriteTasks>
+            <ProjectBoardPage projectId={place.projectId} />
+          </BoardWriteAccess>
         </div>
       )}
     </AccountColumnsProvider>

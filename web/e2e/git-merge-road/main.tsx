@@ -6,7 +6,7 @@
 import { useEffect, useState } from "react";
 import { createRoot } from "react-dom/client";
 import { GitWorkspacePanel, type GitTask } from "@/features/git";
-import { projectLocalPaths } from "@/features/projects";
+import { projectLocalPaths } from "@/features/project-settings";
 import { AppToaster } from "@/features/toasts";
 import { backendClient } from "@/platform/backend";
 import { writePersistedSetting } from "@/platform/store/persistedSetting";

@@ -8,7 +8,7 @@ import { useEffect, useState } from "react";
 import { createRoot } from "react-dom/client";
 import { runAgentTurn } from "@/features/agents";
 import { createTaskGitAdapter, GitWorkspacePanel, runTaskWithGit, type GitTask } from "@/features/git";
-import { projectLocalPaths } from "@/features/projects";
+import { projectLocalPaths } from "@/features/project-settings";
 import { AppToaster } from "@/features/toasts";
 import { backendClient } from "@/platform/backend";
 import { writePersistedSetting } from "@/platform/store/persistedSetting";

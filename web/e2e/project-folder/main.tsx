@@ -12,7 +12,7 @@ import {
   resolveProjectGitIdentity,
   storeProjectGitIdentity,
 } from "@/features/git";
-import { LocalFolderField } from "@/features/new-project";
+import { LocalFolderField } from "@/features/projects";
 import { AppToaster } from "@/features/toasts";
 import { postAgentHost } from "@/platform/shell/agentHost";
 import { loadPersistentStore } from "@/platform/store/persistentStore";

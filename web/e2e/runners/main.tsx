@@ -6,7 +6,7 @@
 import { useEffect, useState, type FormEvent } from "react";
 import { createRoot } from "react-dom/client";
 import type { GitTask } from "@/features/git";
-import { desktopRunnerSharing, projectLocalPaths } from "@/features/projects";
+import { desktopRunnerSharing, projectLocalPaths } from "@/features/project-settings";
 import {
   delegateColumnMerge,
   registerRemoteTaskRun,

@@ -5,7 +5,7 @@
 // lists no provider, so the choice hands the scripted agent to every run.
 import { useEffect, useState } from "react";
 import { createRoot } from "react-dom/client";
-import { projectLocalPaths } from "@/features/projects";
+import { projectLocalPaths } from "@/features/project-settings";
 import {
   applyStatusColumnAgent,
   startProjectQueue,

@@ -1,5 +1,5 @@
 import { Pencil, SlidersHorizontal, Trash2 } from "lucide-react";
-import type { AccountAgent, ModelChoice } from "@/features/agents";
+import type { AccountAgent, AgentCatalog, ModelChoice } from "@/features/agents";
 import { AgentAvatarImage } from "@/features/avatars";
 import { useTranslate } from "@/platform/i18n/locale";
 import { Button } from "@/ui/kit/Button";
@@ -9,6 +9,8 @@ import { formatModelRef } from "../model/formatModelRef";
 export interface AgentCardProps {
   agent: AccountAgent;
   binding: ModelChoice | null;
+  /** This computer's providers and models, for their names; null shows known names and ids. */
+  catalog?: AgentCatalog | null;
   configurationLoading?: boolean;
   unavailableHere?: boolean;
   canWrite: boolean;
@@ -22,6 +24,7 @@ export interface AgentCardProps {
 export function AgentCard({
   agent,
   binding,
+  catalog = null,
   configurationLoading = false,
   unavailableHere = false,
   canWrite,
@@ -32,8 +35,8 @@ export function AgentCard({
 }: AgentCardProps) {
   const t = useTranslate();
   const fallback = t("users.notConfigured");
-  const defaultModel = formatModelRef(agent) ?? fallback;
-  const ownModel = (binding && formatModelRef(binding)) ?? formatModelRef(agent) ?? fallback;
+  const defaultModel = formatModelRef(agent, catalog) ?? fallback;
+  const ownModel = (binding && formatModelRef(binding, catalog)) ?? formatModelRef(agent, catalog) ?? fallback;
   const persona = agent.is_tobbin === true;
   return (
     <Card data-testid="agent-card" data-agent-id={agent.id} className="group relative">

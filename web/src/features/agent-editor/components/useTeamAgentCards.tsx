@@ -104,6 +104,7 @@ export function useTeamAgentCards({ rights, query }: { rights: AgentRights; quer
       key={agent.id}
       agent={agent}
       binding={team.myModels[agent.id] ?? null}
+      catalog={catalog}
       unavailableHere={unavailableHere(agent, team.myModels[agent.id] ?? null, catalog)}
       onOpenModel={isDesktopApp() && kind === "agent" ? () => setModelFor(agent) : undefined}
       canWrite={rights.canWrite}

@@ -69,9 +69,9 @@ export function AuthLayout({
           <Wordmark />
           {brandHeadline ? (
             <h1 className="text-5xl font-bold leading-tight">
-              Your office,
+              {t("auth.sloganFirstLine")}
               <br />
-              alive.
+              {t("auth.sloganSecondLine")}
             </h1>
           ) : (
             <h1 className="text-4xl font-bold leading-tight">{title}</h1>

@@ -65,6 +65,8 @@ export const de: TextsOf<typeof it> = {
     invalidLink: "Ungültiger oder abgelaufener Link",
     invalidLinkBody: "Der Link zum Zurücksetzen des Passworts ist nicht mehr gültig. Fordere einen neuen an.",
     requestNewLink: "Neuen Link anfordern",
+    sloganFirstLine: "Dein Büro,",
+    sloganSecondLine: "lebendig.",
     highlightAgentsTitle: "Agenten an deiner Seite",
     highlightAgentsBody: "KI-Agenten arbeiten von deinem Computer aus an den Aufgaben des Teams.",
     highlightOfficeTitle: "Ein lebendiges Büro",

@@ -65,6 +65,8 @@ export const en: TextsOf<typeof it> = {
     invalidLink: "Invalid or expired link",
     invalidLinkBody: "The password reset link is no longer valid. Request a new one.",
     requestNewLink: "Request a new link",
+    sloganFirstLine: "Your office,",
+    sloganSecondLine: "alive.",
     highlightAgentsTitle: "Agents at your side",
     highlightAgentsBody: "AI agents work on the team's tasks from your computer.",
     highlightOfficeTitle: "A living office",

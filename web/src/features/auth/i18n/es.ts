@@ -65,6 +65,8 @@ export const es: TextsOf<typeof it> = {
     invalidLink: "Enlace no válido o caducado",
     invalidLinkBody: "El enlace para restablecer la contraseña ya no es válido. Solicita uno nuevo.",
     requestNewLink: "Solicitar un nuevo enlace",
+    sloganFirstLine: "Tu oficina,",
+    sloganSecondLine: "viva.",
     highlightAgentsTitle: "Agentes a tu lado",
     highlightAgentsBody: "Los agentes de IA trabajan en las tareas del equipo desde tu ordenador.",
     highlightOfficeTitle: "Una oficina viva",

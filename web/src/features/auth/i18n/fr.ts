@@ -66,6 +66,8 @@ export const fr: TextsOf<typeof it> = {
     invalidLink: "Lien non valide ou expiré",
     invalidLinkBody: "Le lien de réinitialisation n’est plus valide. Demandes-en un nouveau.",
     requestNewLink: "Demander un nouveau lien",
+    sloganFirstLine: "Ton bureau,",
+    sloganSecondLine: "vivant.",
     highlightAgentsTitle: "Des agents à tes côtés",
     highlightAgentsBody: "Les agents IA travaillent sur les tâches de l’équipe depuis ton ordinateur.",
     highlightOfficeTitle: "Un bureau vivant",

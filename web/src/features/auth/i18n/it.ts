@@ -62,6 +62,8 @@ export const it = {
     invalidLink: "Link non valido o scaduto",
     invalidLinkBody: "Il link per reimpostare la password non è più valido. Richiedine uno nuovo.",
     requestNewLink: "Richiedi un nuovo link",
+    sloganFirstLine: "Il tuo ufficio,",
+    sloganSecondLine: "vivo.",
     highlightAgentsTitle: "Agenti al tuo fianco",
     highlightAgentsBody: "Gli agenti AI lavorano sui task del team dal tuo computer.",
     highlightOfficeTitle: "Un ufficio vivo",

@@ -38,6 +38,7 @@ import { BatchToolbar } from "./BatchToolbar";
 import { BoardQueueControls } from "./BoardQueueControls";
 import { BoardFilterBar } from "./BoardFilterBar";
 import { BoardView } from "./BoardView";
+import { useBoardWriteAccess } from "./BoardWriteAccess";
 import { ChecklistDialog } from "./ChecklistDialog";
 import { EmptyProjectBoard } from "./EmptyProjectBoard";
 import { ProjectRunButton } from "./ProjectRunButton";
@@ -149,7 +150,7 @@ function BoardPage({
   const { data } = store;
   const userId = user?.id ?? null;
   const accountId = currentAccount?.id ?? null;
-  const canWrite = accountId !== null;
+  const canWrite = useBoardWriteAccess() && accountId !== null;
   const actions = useBoardActions({
     accountId,
     userId,

@@ -76,28 +76,38 @@ function useOwnRunnersFor(projectId: string, enabled: boolean) {
   return { runners: enabled && userId ? runners : [], loading };
 }
 
-/** The project's branch tree as one of the user's computers reads it. */
+type TreeState = { key: string; tree: GitTreeSnapshot | null; loading: boolean; error: string | null };
+
+/**
+ * The project's branch tree as one of the user's computers reads it. The
+ * state belongs to one project and runner: another project or computer
+ * starts from nothing, and a read of the one before can neither hold the
+ * new one back nor leave it loading.
+ */
 export function useRemoteGitTree(projectId: string, enabled: boolean) {
   const { runners, loading: runnersLoading } = useOwnRunnersFor(projectId, enabled);
   const [chosen, setChosen] = useState<string | null>(null);
   const runnerId =
     runners.length === 1 ? runners[0].id : runners.some((runner) => runner.id === chosen) ? chosen : null;
-  const [state, setState] = useState<{ tree: GitTreeSnapshot | null; loading: boolean; error: string | null }>({
-    tree: null,
-    loading: false,
-    error: null,
-  });
+  const key = `${projectId}\u0000${runnerId ?? ""}`;
+  const [state, setState] = useState<TreeState>({ key, tree: null, loading: false, error: null });
   const generation = useRef(0);
-  const running = useRef(false);
+  // the generation of the read under way, if any
+  const running = useRef<number | null>(null);
 
   const refresh = useCallback(async () => {
-    if (!enabled || !projectId || !runnerId || running.current) return;
-    running.current = true;
+    if (!enabled || !projectId || !runnerId) return;
+    if (running.current !== null && running.current === generation.current) return;
     const mine = ++generation.current;
+    running.current = mine;
     const current = () => generation.current === mine;
     const begun = Date.now();
-    setState((previous) => ({ ...previous, loading: true, error: null }));
-    const fail = (error: string) => current() && setState((previous) => ({ ...previous, loading: false, error }));
+    setState((previous) =>
+      previous.key === key
+        ? { ...previous, loading: true, error: null }
+        : { key, tree: null, loading: true, error: null },
+    );
+    const fail = (error: string) => current() && setState((previous) => ({ ...previous, key, loading: false, error }));
     try {
       const id = await requestDesktopTree(runnerId, projectId);
       for (;;) {
@@ -107,6 +117,7 @@ export function useRemoteGitTree(projectId: string, enabled: boolean) {
           id,
           "status, snapshot, result_message, updated_at",
         );
+        if (!current()) return;
         if (error) return fail(error.message);
         if (!data) return fail(translate("runnerService.treeGone"));
         const row = data as unknown as PolledRow;
@@ -117,7 +128,7 @@ export function useRemoteGitTree(projectId: string, enabled: boolean) {
           if (!snapshot || typeof snapshot !== "object" || !Array.isArray(snapshot.branches)) {
             return fail(translate("runnerService.treeInvalid"));
           }
-          if (current()) setState({ tree: snapshot, loading: false, error: null });
+          setState({ key, tree: snapshot, loading: false, error: null });
           return;
         }
         if (silentFor(row) > REQUEST_STALE_MS || Date.now() - begun > TREE_GIVE_UP_MS) {
@@ -128,9 +139,9 @@ export function useRemoteGitTree(projectId: string, enabled: boolean) {
     } catch (failure) {
       fail(failureText(failure) || translate("runnerService.treeFailed"));
     } finally {
-      running.current = false;
+      if (running.current === mine) running.current = null;
     }
-  }, [enabled, projectId, runnerId]);
+  }, [enabled, projectId, runnerId, key]);
 
   useEffect(() => {
     void refresh();
@@ -138,7 +149,17 @@ export function useRemoteGitTree(projectId: string, enabled: boolean) {
     return () => void generation.current++;
   }, [refresh]);
 
-  return { ...state, refresh, runners, runnersLoading, runnerId, selectRunner: setChosen };
+  const own = state.key === key ? state : { tree: null, loading: false, error: null };
+  return {
+    tree: own.tree,
+    loading: own.loading,
+    error: own.error,
+    refresh,
+    runners,
+    runnersLoading,
+    runnerId,
+    selectRunner: setChosen,
+  };
 }
 
 /** Pushes a branch from one of the user's computers. */

@@ -24,9 +24,15 @@ describe("matchingMembers", () => {
 });
 
 describe("teamGrid", () => {
-  it("counts every kind the same whichever is chosen, the persona among all but not among agents", () => {
+  it("counts every kind the same whichever is chosen, the persona among all and among agents", () => {
     const grid = teamGrid({ kind: "humans", people, online, agentCount: 3, personaMatches: true });
-    expect(grid.counts).toEqual({ all: 6, humans: 2, agents: 3, live: 1 });
+    expect(grid.counts).toEqual({ all: 6, humans: 2, agents: 4, live: 1 });
+  });
+
+  it("counts the agents its filter shows: the persona alone is one agent", () => {
+    const grid = teamGrid({ kind: "agents", people, online, agentCount: 0, personaMatches: true });
+    expect([grid.counts.agents, grid.showPersona]).toEqual([1, true]);
+    expect(teamGrid({ kind: "agents", people, online, agentCount: 0, personaMatches: false }).counts.agents).toBe(0);
   });
 
   it.each<[TeamKind, boolean, string[]]>([

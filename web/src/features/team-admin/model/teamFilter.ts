@@ -49,7 +49,8 @@ export function teamGrid(parts: {
   const counts = {
     all: parts.people.length + parts.agentCount + persona,
     humans: parts.people.length,
-    agents: parts.agentCount,
+    // the persona is an agent and the agents filter lists it: it counts there too
+    agents: parts.agentCount + persona,
     live: live.length,
   };
   const withAgents = parts.kind === "all" || parts.kind === "agents";

@@ -22,6 +22,7 @@ import {
   type WorkPath,
 } from "../model/layoutPaths";
 import { preloadWorkspacePages } from "../routes";
+import { useFinishNoticeOpening } from "../hooks/useFinishNoticeOpening";
 import { PageOverlay } from "./PageOverlay";
 import { WorkspaceHeader } from "./WorkspaceHeader";
 
@@ -40,6 +41,7 @@ export function WorkspaceLayout() {
   const outlet = useOutlet();
   const workPath = useWorkViewMemory(pathname);
   const size = overlaySizeOfPath(pathname);
+  useFinishNoticeOpening();
 
   useEffect(() => {
     if (wide) return;

@@ -1,0 +1,83 @@
+import { act, renderHook, waitFor } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+
+// The backend as the hook meets it: one signed-in user, one computer that has
+// projects A and B, tree requests answered by the test, row by row.
+type Row = { status: string; snapshot?: unknown; updated_at: string };
+const backend = {
+  rows: new Map<string, Promise<Row>>(),
+  created: [] as string[],
+};
+
+vi.mock("@/features/runners", async () => {
+  const actual = await vi.importActual<typeof import("@/features/runners")>("@/features/runners");
+  return {
+    ...actual,
+    loadOwnDesktopRunners: async () => [
+      { id: "pc", label: "PC", last_seen: new Date().toISOString(), project_ids: ["A", "B"] },
+    ],
+  };
+});
+
+vi.mock("@/platform/backend", () => ({
+  backendClient: {
+    auth: {
+      getSession: async () => ({ data: { session: { user: { id: "u1" } } } }),
+      onAuthStateChange: () => ({ data: { subscription: { unsubscribe: () => undefined } } }),
+    },
+    from: () => ({
+      select: () => ({
+        eq: (_column: string, id: string) => ({
+          maybeSingle: async () => ({ data: await backend.rows.get(id), error: null }),
+        }),
+      }),
+    }),
+  },
+  callOfficeRpc: async (_name: string, args: { p_project_id: string }) => {
+    backend.created.push(args.p_project_id);
+    return { id: `tree-${args.p_project_id}` };
+  },
+}));
+
+const { useRemoteGitTree } = await import("./useRemoteGit");
+
+const tree = (name: string) => ({ branches: [{ name }], remoteBranches: [] });
+const done = (name: string): Row => ({ status: "done", snapshot: tree(name), updated_at: new Date().toISOString() });
+
+afterEach(() => {
+  backend.rows.clear();
+  backend.created = [];
+});
+
+describe("the remote branch tree", () => {
+  it("reads the new project when the project changes while a read of the old one hangs", async () => {
+    backend.rows.set("tree-A", new Promise<Row>(() => undefined)); // the computer never answers for A
+    backend.rows.set("tree-B", Promise.resolve(done("b-branch")));
+    const view = renderHook(({ project }) => useRemoteGitTree(project, true), { initialProps: { project: "A" } });
+    await waitFor(() => expect(backend.created).toEqual(["A"]));
+    expect(view.result.current.loading).toBe(true);
+
+    view.rerender({ project: "B" });
+    await waitFor(() => expect(view.result.current.tree).toEqual(tree("b-branch")));
+    expect(view.result.current.loading).toBe(false);
+    expect(backend.created).toEqual(["A", "B"]);
+  });
+
+  it("neither keeps loading nor shows the old tree for a project no computer has", async () => {
+    backend.rows.set("tree-A", Promise.resolve(done("a-branch")));
+    const view = renderHook(({ project }) => useRemoteGitTree(project, true), { initialProps: { project: "A" } });
+    await waitFor(() => expect(view.result.current.tree).toEqual(tree("a-branch")));
+
+    let answerA: (row: Row) => void = () => undefined;
+    backend.rows.set("tree-A", new Promise<Row>((resolve) => (answerA = resolve)));
+    act(() => void view.result.current.refresh());
+    await waitFor(() => expect(view.result.current.loading).toBe(true));
+    view.rerender({ project: "C" });
+    await waitFor(() => expect(view.result.current.runnerId).toBeNull());
+    expect(view.result.current).toMatchObject({ tree: null, loading: false, error: null });
+
+    // the late answer for A lands nowhere
+    await act(async () => answerA(done("late")));
+    expect(view.result.current).toMatchObject({ tree: null, loading: false });
+  });
+});
