@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent, type ReactNode } from "react";
-import { Archive, ChevronDown, ChevronRight, GitBranch, GripVertical, List, Plus, Trash2 } from "lucide-react";
+import { Archive, ChevronDown, ChevronRight, GitBranch, GripVertical, Plus, Trash2 } from "lucide-react";
 import { formatElapsed } from "@/features/agents";
 import { NativeContextMenuHost, useNativeContextMenu, type ContextMenuAction } from "@/features/desktop-menus";
 import { useLocale } from "@/platform/i18n/locale";
@@ -7,7 +7,16 @@ import { mergeClassNames } from "@/ui/mergeClassNames";
 import { useMediaQuery } from "@/ui/useMediaQuery";
 import type { ChartTask } from "../model/chartTasks";
 import { dateForLabel } from "../model/days";
-import { cellLabels, formatter, TimelineGridLines, TimelineHeader, TodayLine, useWidth } from "./TimelineParts";
+import {
+  cellLabels,
+  formatter,
+  ListToggle,
+  TimelineGridLines,
+  TimelineHeader,
+  TodayLine,
+  useWidth,
+  ViewModeSwitch,
+} from "./TimelineParts";
 import {
   barFill,
   barGeometry,
@@ -16,7 +25,6 @@ import {
   dragKindAt,
   draggedDates,
   GANTT_GEOMETRY as G,
-  GANTT_VIEW_MODES,
   initialScroll,
   pixelsPerDay,
   reorderTargetRow,
@@ -101,7 +109,6 @@ function useHover() {
   };
 }
 
-const VIEW_LABELS: Record<GanttViewMode, string> = { day: "gantt.days", week: "gantt.weeks", month: "gantt.months" };
 const BAR_TEXT = "#3a4257";
 
 /** The project chart: the task list on the left, the bars on a calendar on the right. */
@@ -291,36 +298,9 @@ export function GanttChart(props: GanttChartProps) {
   return (
     <div className="flex h-full min-h-0 flex-col" data-testid="gantt-chart" onKeyDown={onKeyDown}>
       <div className="flex items-center justify-end gap-1 border-b px-3 py-1.5">
-        {compact ? (
-          <button
-            type="button"
-            aria-pressed={listOpen}
-            className={mergeClassNames(
-              "mr-auto inline-flex items-center gap-1 rounded-md px-2 py-0.5 text-xs",
-              listOpen ? "bg-secondary font-medium" : "text-muted-foreground hover:bg-accent",
-            )}
-            onClick={() => setListOpen((open) => !open)}
-          >
-            <List className="size-3.5" aria-hidden /> {t("gantt.list")}
-          </button>
-        ) : null}
+        {compact ? <ListToggle open={listOpen} onToggle={() => setListOpen((open) => !open)} /> : null}
         {props.status}
-        <div role="group" aria-label={t("gantt.viewMode")} className="flex gap-1">
-          {GANTT_VIEW_MODES.map((mode) => (
-            <button
-              key={mode}
-              type="button"
-              aria-pressed={mode === viewMode}
-              className={mergeClassNames(
-                "rounded-md px-2 py-0.5 text-xs",
-                mode === viewMode ? "bg-secondary font-medium" : "text-muted-foreground hover:bg-accent",
-              )}
-              onClick={() => props.onViewModeChange(mode)}
-            >
-              {t(VIEW_LABELS[mode])}
-            </button>
-          ))}
-        </div>
+        <ViewModeSwitch viewMode={viewMode} onChange={props.onViewModeChange} />
       </div>
       <div ref={setScroller} className="relative min-h-0 flex-1 overflow-auto" data-testid="gantt-scroller">
         <div className="flex" style={{ width: listWidth + width }}>

@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
-import { GripVertical, List } from "lucide-react";
+import { GripVertical } from "lucide-react";
 import { useLocale } from "@/platform/i18n/locale";
 import { mergeClassNames } from "@/ui/mergeClassNames";
 import { useMediaQuery } from "@/ui/useMediaQuery";
@@ -10,18 +10,26 @@ import {
   dayX,
   fittedRange,
   GANTT_GEOMETRY as G,
-  GANTT_VIEW_MODES,
   initialScroll,
   pixelsPerDay,
   tierCells,
   type GanttViewMode,
 } from "../model/timeline";
 import type { PortfolioDetail } from "../settings";
-import { cellLabels, formatter, TimelineGridLines, TimelineHeader, TodayLine, useWidth } from "./TimelineParts";
+import {
+  cellLabels,
+  formatter,
+  ListToggle,
+  TimelineGridLines,
+  TimelineHeader,
+  TodayLine,
+  ToolbarToggle,
+  useWidth,
+  ViewModeSwitch,
+} from "./TimelineParts";
 
 export const PORTFOLIO_GEOMETRY = { rowHeight: 52, barTop: 12 } as const;
 const P = PORTFOLIO_GEOMETRY;
-const VIEW_LABELS: Record<GanttViewMode, string> = { day: "gantt.days", week: "gantt.weeks", month: "gantt.months" };
 const BAR_TEXT = "#3a4257";
 const HOVER_CLOSE_MS = 120;
 
@@ -129,43 +137,24 @@ export function PortfolioGanttChart(props: PortfolioGanttChartProps) {
 
   const bodyHeight = rows.length * P.rowHeight;
   const todayX = dayX(today, range, perDay) + (viewMode === "day" ? perDay / 2 : 0);
-  const switchButton = (pressed: boolean, label: string, onClick: () => void) => (
-    <button
-      key={label}
-      type="button"
-      aria-pressed={pressed}
-      className={mergeClassNames(
-        "rounded-md px-2 py-0.5 text-xs",
-        pressed ? "bg-secondary font-medium" : "text-muted-foreground hover:bg-accent",
-      )}
-      onClick={onClick}
-    >
-      {t(label)}
-    </button>
-  );
 
   return (
     <div className="flex h-full min-h-0 flex-col" data-testid="portfolio-gantt">
       <div className="flex items-center justify-end gap-3 border-b px-3 py-1.5">
-        {compact ? (
-          <button
-            type="button"
-            aria-pressed={listOpen}
-            className="mr-auto inline-flex items-center gap-1 rounded-md px-2 py-0.5 text-xs hover:bg-accent"
-            onClick={() => setListOpen((open) => !open)}
-          >
-            <List className="size-3.5" aria-hidden /> {t("gantt.list")}
-          </button>
-        ) : null}
+        {compact ? <ListToggle open={listOpen} onToggle={() => setListOpen((open) => !open)} /> : null}
         <div role="group" aria-label={t("gantt.detailLevel")} className="flex gap-1">
-          {switchButton(detail === "summary", "gantt.summary", () => props.onDetailChange("summary"))}
-          {switchButton(detail === "phases", "gantt.phases", () => props.onDetailChange("phases"))}
+          <ToolbarToggle
+            pressed={detail === "summary"}
+            label={t("gantt.summary")}
+            onClick={() => props.onDetailChange("summary")}
+          />
+          <ToolbarToggle
+            pressed={detail === "phases"}
+            label={t("gantt.phases")}
+            onClick={() => props.onDetailChange("phases")}
+          />
         </div>
-        <div role="group" aria-label={t("gantt.viewMode")} className="flex gap-1">
-          {GANTT_VIEW_MODES.map((mode) =>
-            switchButton(mode === viewMode, VIEW_LABELS[mode], () => props.onViewModeChange(mode)),
-          )}
-        </div>
+        <ViewModeSwitch viewMode={viewMode} onChange={props.onViewModeChange} />
       </div>
       <div ref={setScroller} className="relative min-h-0 flex-1 overflow-auto" data-testid="gantt-scroller">
         <div className="flex" style={{ width: listWidth + width }}>

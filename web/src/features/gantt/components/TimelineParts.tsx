@@ -1,8 +1,10 @@
 // The calendar both Gantt charts draw: the two header tiers, the grid lines and the today line.
-import { useLayoutEffect, useState } from "react";
+import { useLayoutEffect, useState, type ReactNode } from "react";
+import { List } from "lucide-react";
+import { useTranslate } from "@/platform/i18n/locale";
 import { mergeClassNames } from "@/ui/mergeClassNames";
 import { dateForLabel } from "../model/days";
-import { GANTT_GEOMETRY as G, type GanttViewMode, type TierCell } from "../model/timeline";
+import { GANTT_GEOMETRY as G, GANTT_VIEW_MODES, type GanttViewMode, type TierCell } from "../model/timeline";
 
 export function useWidth(element: HTMLElement | null): number {
   const [width, setWidth] = useState(0);
@@ -113,5 +115,69 @@ export function TodayLine({ x, width, height }: { x: number; width: number; heig
       className="absolute top-0 border-l-2 border-dashed border-primary/70"
       style={{ left: x, height }}
     />
+  );
+}
+
+/** A pressed-or-not toolbar button of the charts' floating toolbar. */
+export function ToolbarToggle(props: {
+  pressed: boolean;
+  label: string;
+  onClick(): void;
+  className?: string;
+  children?: ReactNode;
+}) {
+  return (
+    <button
+      type="button"
+      aria-pressed={props.pressed}
+      className={mergeClassNames(
+        "rounded-md px-2 py-0.5 text-xs",
+        props.pressed ? "bg-secondary font-medium" : "text-muted-foreground hover:bg-accent",
+        props.className,
+      )}
+      onClick={props.onClick}
+    >
+      {props.children ?? props.label}
+    </button>
+  );
+}
+
+const VIEW_LABELS: Record<GanttViewMode, string> = { day: "gantt.days", week: "gantt.weeks", month: "gantt.months" };
+
+/** The scale switch: days, weeks or months. */
+export function ViewModeSwitch({
+  viewMode,
+  onChange,
+}: {
+  viewMode: GanttViewMode;
+  onChange(mode: GanttViewMode): void;
+}) {
+  const t = useTranslate();
+  return (
+    <div role="group" aria-label={t("gantt.viewMode")} className="flex gap-1">
+      {GANTT_VIEW_MODES.map((mode) => (
+        <ToolbarToggle
+          key={mode}
+          pressed={mode === viewMode}
+          label={t(VIEW_LABELS[mode])}
+          onClick={() => onChange(mode)}
+        />
+      ))}
+    </div>
+  );
+}
+
+/** On a narrow window the task list opens over the timeline from this button. */
+export function ListToggle({ open, onToggle }: { open: boolean; onToggle(): void }) {
+  const t = useTranslate();
+  return (
+    <ToolbarToggle
+      pressed={open}
+      label={t("gantt.list")}
+      onClick={onToggle}
+      className="mr-auto inline-flex items-center gap-1"
+    >
+      <List className="size-3.5" aria-hidden /> {t("gantt.list")}
+    </ToolbarToggle>
   );
 }
