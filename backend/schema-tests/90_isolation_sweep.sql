@@ -3,11 +3,14 @@
 -- storage bucket, probed by a member of another account against a populated
 -- account, and by the anonymous role. It enumerates the catalogue, so a new
 -- table, procedure, topic or bucket is swept as soon as it exists; a table
--- the generic fixture cannot fill is reported and fails too, so that nothing
--- stays unswept unnoticed.
+-- the generic fixture cannot fill, a procedure or bucket the victim's own
+-- member cannot get past and a channel policy whose topic it cannot read fail
+-- too, so that nothing stays unswept unnoticed. What the generic values
+-- cannot guess goes into helpers/isolation_sweep_hints.sql (see README.md).
 begin;
 select * from no_plan();
 \ir helpers/isolation_sweep.sql
+\ir helpers/isolation_sweep_hints.sql
 
 -- The outsider exists first: what it sees now is its own.
 select tests.new_user('bob');
@@ -23,11 +26,6 @@ select create_project('Alfa sweep-secret', 'sweep-secret', tests.account('Alfa')
 select count(create_task_atomic(tests.account('Alfa'), (select id from projects limit 1), null,
                                 jsonb_build_object('name', 'sweep-secret task ' || n))) from generate_series(1, 2) n;
 select tests.act_as_operator();
--- Columns whose checks the generic rows cannot guess.
-insert into sweep.overrides values
-  ('calendar_events', 'start_at', 'now()'), ('calendar_events', 'end_at', 'now() + interval ''1 hour'''),
-  ('office_person_statuses', 'status', '''online'''),
-  ('office_presentation_documents', 'space_id', 'null');
 select sweep.seed_remaining(array[tests.uid('alice'), tests.uid('ann')]);
 select sweep.record_victim_ids(array[tests.uid('alice'), tests.uid('ann')]);
 select sweep.seed_objects(tests.uid('alice'));
@@ -43,6 +41,7 @@ language plpgsql as $$
 begin
   delete from sweep.leaks;
   delete from sweep.counts;
+  delete from sweep.reach;
   tables := sweep.check_tables('bob', array[]::text[]);
   select swept, accepted_for_member into procedures, accepted from sweep.check_procedures('bob', 'alice', array[]::text[]);
   select swept into topics from sweep.check_topics('bob', array['alice', 'ann']);
@@ -56,10 +55,32 @@ select * from pg_temp.sweep_all() \gset
 
 select is(array(select kind || ' ' || target || ': ' || detail from sweep.leaks order by 1), '{}',
           'no table, procedure, topic or bucket lets another account or the anonymous role in');
-select diag(format('isolation sweep: %s tables, %s procedures (%s accept the owner''s call), %s topic patterns, %s buckets swept; %s leaks found',
-  :'tables', :'procedures', :'accepted', :'topics', :'buckets', (select count(*) from sweep.leaks)));
-select diag('not reachable for the victim''s members either: ' || string_agg(substr(what, 1), ', ' order by what))
-from sweep.counts where what ~ 'not reached' having count(*) > 0;
+select diag(format('isolation sweep: %s tables, %s procedures (%s accept the owner''s call), %s topic patterns, %s buckets swept; '
+                   '%s not reached by the owner either, listed in the hints; %s leaks found',
+  :'tables', :'procedures', :'accepted', :'topics', :'buckets', (select count(*) from sweep.unreached), (select count(*) from sweep.leaks)));
+
+-- A probe the victim's own member cannot get past shows nothing of the
+-- outsider: each is reached, or listed in the hints with why.
+select is(array(select format('%s %s: %s', kind, target, error) from sweep.reach r
+                where not reached and not exists (select 1 from sweep.unreached u where (u.kind, u.target) = (r.kind, r.target))
+                order by 1), '{}',
+          'every procedure, topic and bucket is reached by the victim''s own member, or listed as unreached with why');
+select is(array(select kind || ' ' || target from sweep.unreached u
+                where not exists (select 1 from sweep.reach r where (r.kind, r.target) = (u.kind, u.target) and not r.reached)
+                order by 1), '{}',
+          'nothing listed as unreached is reached now or gone');
+select is(array(select sweep.policies_without_prefix()::text), '{}',
+          'every private channel policy names the topic prefix it accepts');
+select is(array(select format('column %s.%s', rel, column_name) from sweep.column_values h
+                where not exists (select 1 from pg_attribute a where a.attrelid = h.rel and a.attname = h.column_name and not a.attisdropped)
+                union all
+                select format('argument %s.%s', proc_name, argument_name) from sweep.argument_values h
+                where not exists (select 1 from pg_proc f where f.pronamespace = 'public'::regnamespace and f.proname = h.proc_name
+                                    and h.argument_name = any(f.proargnames))
+                union all
+                select format('bucket %s', bucket) from sweep.bucket_paths h where not exists (select 1 from storage.buckets b where b.id = h.bucket)
+                order by 1), '{}',
+          'every hint names a column, argument or bucket that exists');
 
 -- The sweep itself: one fault of each kind planted, each found. A new table
 -- or function is open to the anonymous role until its migration revokes
@@ -94,6 +115,23 @@ select is(array(select distinct kind || ' ' || regexp_replace(target, '[0-9a-f-]
                 'procedure sweep_planted_task_rename(uuid)', 'read sweep_planted_notes', 'topic planted:<id>',
                 'update sweep_planted_notes'],
           'a planted fault of each kind is found, and nothing else');
+
+-- And what the sweep could not reach: a procedure that refuses its owner
+-- too, a bucket no member may write to, a channel policy whose topic the
+-- sweep cannot read.
+create function public.sweep_planted_refusing(p_task_id uuid) returns void
+language plpgsql as $$ begin raise exception 'refused'; end $$;
+revoke execute on function public.sweep_planted_refusing(uuid) from public, anon;
+grant execute on function public.sweep_planted_refusing(uuid) to authenticated;
+create policy sweep_planted_unread on realtime.messages for select to authenticated using (starts_with(topic, 'hidden' || ':'));
+select from pg_temp.sweep_all();
+select is(array(select r.kind || ' ' || r.target from sweep.reach r
+                where not r.reached and not exists (select 1 from sweep.unreached u where (u.kind, u.target) = (r.kind, r.target))
+                order by 1),
+          array['bucket sweep-planted', 'procedure sweep_planted_refusing'],
+          'a planted procedure and bucket the owner cannot reach are found');
+select is(array(select sweep.policies_without_prefix()::text), array['sweep_planted_unread'],
+          'a planted channel policy without a readable topic prefix is found');
 
 select * from finish();
 rollback;

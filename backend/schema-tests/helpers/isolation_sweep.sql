@@ -14,14 +14,25 @@ create schema sweep;
 
 create table sweep.before (rel regclass primary key, tids tid[] not null);
 create table sweep.outsider_counts (rel regclass primary key, visible bigint);
--- ids that name the victim's things: its account, people and the id of every row of its fixture
-create table sweep.victim_ids (id uuid, rel regclass, primary key (id, rel));
+-- ids that name the victim's things: its account, people and the id of every
+-- row of its fixture, numbered in the order the fixture's rows point to them
+create table sweep.victim_ids (id uuid, rel regclass, ord bigint not null, primary key (id, rel));
 create table sweep.leaks (kind text, target text, detail text);
 create table sweep.seed_failures (rel regclass primary key, error text);
 create table sweep.counts (what text primary key, n int);
--- Values the generic rows take for columns whose checks they cannot guess
--- (an expression, "one of two columns"): the sweep test lists them.
-create table sweep.overrides (rel regclass, column_name name, value text, primary key (rel, column_name));
+-- What the victim's own member could reach with the sweep's calls, joins and
+-- uploads: a probe the owner cannot get past tests nothing of the outsider.
+create table sweep.reach (kind text, target text, reached boolean not null, error text, primary key (kind, target));
+
+-- Hints, filled by isolation_sweep_hints.sql (see the README beside the
+-- sweep): values the generic rows take for columns whose checks they cannot
+-- guess, values a procedure's probe passes for an argument, extra object
+-- paths of a bucket, and what the sweep cannot reach with why.
+create table sweep.column_values (rel regclass, column_name name, value text not null, primary key (rel, column_name));
+create table sweep.argument_values (proc_name name, argument_name text, value text not null, primary key (proc_name, argument_name));
+create table sweep.bucket_paths (bucket text, path text not null, primary key (bucket, path));
+create table sweep.unreached (kind text check (kind in ('procedure', 'topic', 'bucket')), target text, why text not null,
+                              primary key (kind, target));
 
 -- What the REST interface serves: tables and views of the served schemas,
 -- without the objects of extensions.
@@ -175,7 +186,7 @@ begin
   for attempt in 1 .. 12 loop
     select coalesce(array_agg(column_name::text order by column_name), '{}'), coalesce(array_agg(value order by column_name), '{}')
       into columns, vals
-    from sweep.overrides where rel = p_rel;
+    from sweep.column_values where rel = p_rel;
     person := 0;
     picks := '{}';
     for fk in
@@ -280,13 +291,14 @@ declare
   rel regclass;
   key name;
 begin
-  insert into sweep.victim_ids select unnest(p_people), 'auth.users' on conflict do nothing;
+  insert into sweep.victim_ids select person, 'auth.users', ord from unnest(p_people) with ordinality as p(person, ord)
+  on conflict do nothing;
   for rel in select sweep.tracked_tables() loop
     select a.attname into key
     from pg_index i join pg_attribute a on a.attrelid = i.indrelid and a.attnum = i.indkey[0]
     where i.indrelid = rel and i.indisprimary and i.indnkeyatts = 1 and a.atttypid = 'uuid'::regtype;
     continue when key is null;
-    execute format('insert into sweep.victim_ids select t.%I, %L from %s t where %s on conflict do nothing',
+    execute format('insert into sweep.victim_ids select t.%I, %L, row_number() over (order by t.ctid) from %s t where %s on conflict do nothing',
                    key, rel, rel, sweep.victim_rows(rel));
   end loop;
 end
@@ -322,6 +334,15 @@ language sql stable as $$
   from pg_attribute a
   where a.attrelid = p_rel and a.attnum > 0 and not a.attisdropped and a.attgenerated = '' and a.attidentity <> 'a'
     and has_column_privilege('authenticated', p_rel, a.attname, p_privilege)
+$$;
+
+-- Whether the victim's member got past a probe; an overloaded procedure is
+-- reached when all its forms are.
+create function sweep.record_reach(p_kind text, p_target text, p_reached boolean, p_error text default null) returns void
+language sql as $$
+  insert into sweep.reach values (p_kind, p_target, p_reached, case when not p_reached then p_error end)
+  on conflict (kind, target) do update
+    set reached = sweep.reach.reached and excluded.reached, error = coalesce(sweep.reach.error, excluded.error)
 $$;
 
 -- Reads, inserts, updates and deletes of the victim's rows by the outsider.
@@ -417,12 +438,14 @@ language sql stable as $$
 $$;
 
 create function sweep.victim_id(p_rel regclass) returns uuid
-language sql stable as $$ select id from sweep.victim_ids where rel = p_rel order by id limit 1 $$;
+language sql stable as $$ select id from sweep.victim_ids where rel = p_rel order by ord, id limit 1 $$;
 
 -- The victim's id a parameter most likely asks for, by its name:
 -- p_task_id -> a task, p_callee_id -> a person, else the table named
--- after it, else the account.
-create function sweep.id_for(p_name text) returns uuid
+-- after it (of those, the one sharing most words with the procedure's name:
+-- office_enter_room's p_room_id is an office room, not a call room), else
+-- the account.
+create function sweep.id_for(p_name text, p_proc name default '') returns uuid
 language plpgsql stable as $$
 declare
   stem text := regexp_replace(regexp_replace(lower(coalesce(p_name, '')), '^(p_|in_|_)', ''), '_?ids?$', '');
@@ -438,33 +461,75 @@ begin
   from pg_class c
   where c.relnamespace = 'public'::regnamespace and c.relkind in ('r', 'p')
     and c.relname ~ ('(^|_)' || stem || '(s|es)?$') and sweep.victim_id(c.oid::regclass) is not null
-  order by c.relname = stem || 's' desc, length(c.relname)
+  order by c.relname = stem || 's' desc,
+           (select count(*) from unnest(string_to_array(c.relname, '_')) w where p_proc ~ ('(^|_)' || rtrim(w, 's') || 's?(_|$)')) desc,
+           length(c.relname), c.relname
   limit 1;
   return coalesce(found, sweep.victim_id('public.accounts'));
 end
 $$;
 
--- A literal for one argument of a probe.
-create function sweep.argument(p_name text, p_type oid) returns text
+-- The body of a procedure and of the functions it calls by schema-qualified
+-- name: where its arguments are checked.
+create function sweep.checking_source(p_proc oid) returns text
+language sql stable as $$
+  select f.prosrc || ' ' || coalesce((
+    select string_agg(c.prosrc, ' ')
+    from regexp_matches(f.prosrc, '([a-z_][a-z0-9_]*)\.([a-z_][a-z0-9_]*)\(', 'g') m
+    join pg_namespace n on n.nspname = m[1]
+    join pg_proc c on c.pronamespace = n.oid and c.proname = m[2] and c.prolang <> 13), '')
+  from pg_proc f where f.oid = p_proc
+$$;
+
+-- The first literal the checks compare a text argument with
+-- ("p_action not in ('accept', 'reject')", "p_kind = 'room'"), if any.
+create function sweep.listed_literal(p_proc oid, p_name text) returns text
+language sql stable as $$
+  select (regexp_match(sweep.checking_source(p_proc),
+          '\m' || p_name || '\M\s*(?:(?:not\s+)?in\s*\(\s*|=\s*|<>\s*)''([^'']*)''', 'i'))[1]
+$$;
+
+-- Whether the checks take a json argument for an array.
+create function sweep.takes_array(p_proc oid, p_name text) returns boolean
+language sql stable as $$
+  select sweep.checking_source(p_proc) ~* ('jsonb?_array_(length|elements)\(\s*' || p_name || '\M'
+           || '|jsonb?_typeof\(\s*' || p_name || '\s*\)\s*(<>|=|is distinct from|is not distinct from)\s*''array''')
+$$;
+
+-- A literal for one argument of a probe: the hint for it, else one by its
+-- name and type.
+create function sweep.argument(p_proc oid, p_name text, p_type oid) returns text
 language plpgsql stable as $$
 declare
   category char;
-  element oid;
+  hint text;
+  listed text;
+  called name := (select proname from pg_proc where oid = p_proc);
   type_name text := format_type(p_type, null);
 begin
+  -- a hint is worked out here, as the operator, and passed as its value
+  select value into hint from sweep.argument_values where proc_name = called and argument_name = p_name;
+  if found then
+    execute format('select quote_nullable((%s)::%s)', hint, type_name) into listed;
+    return listed || '::' || type_name;
+  end if;
   if p_type = 'uuid'::regtype then
-    return quote_literal(sweep.id_for(p_name)) || '::uuid';
+    return quote_literal(sweep.id_for(p_name, called)) || '::uuid';
   end if;
   if p_type = 'uuid[]'::regtype then
-    return format('array[%L]::uuid[]', sweep.id_for(p_name));
+    return format('array[%L]::uuid[]', sweep.id_for(p_name, called));
   end if;
   if exists (select 1 from pg_enum where enumtypid = p_type) then
     return quote_literal((select enumlabel from pg_enum where enumtypid = p_type order by enumsortorder limit 1)) || '::' || type_name;
   end if;
-  select typcategory, typelem into category, element from pg_type where oid = p_type;
+  select typcategory into category from pg_type where oid = p_type;
+  if category = 'S' then
+    listed := sweep.listed_literal(p_proc, p_name);
+    return quote_literal(coalesce(listed, 'probe')) || '::' || type_name;
+  end if;
   return case
+    when p_type in ('json'::regtype, 'jsonb'::regtype) and sweep.takes_array(p_proc, p_name) then '''[]''::' || type_name
     when p_type in ('json'::regtype, 'jsonb'::regtype) then '''{}''::' || type_name
-    when category = 'S' then '''probe''::' || type_name
     when category = 'N' then '1::' || type_name
     when category = 'B' then 'true'
     when category = 'D' then 'now()::' || type_name
@@ -501,7 +566,7 @@ begin
     args := '{}';
     for i in 1 .. p.pronargs loop
       args := args || ((case when i = p.pronargs and p.provariadic <> 0 then 'variadic ' else '' end)
-                       || sweep.argument(names[i], p.types[i]));
+                       || sweep.argument(p.oid, names[i], p.types[i]));
     end loop;
     call := format('%I(%s)', p.proname, array_to_string(args, ', '));
     proc := p.oid;
@@ -510,7 +575,7 @@ begin
       when p.prorettype = 'void'::regtype then 'select ' || call || '::text'
       when p.prorettype = 'record'::regtype then 'select (' || call || ')::text'
       else format('select coalesce(jsonb_agg(to_jsonb(r))::text, '''') from %s r', call) end;
-    ids := array(select sweep.id_for(n) from unnest(names, p.types) as x(n, t) where t in ('uuid'::regtype, 'uuid[]'::regtype));
+    ids := array(select sweep.id_for(n, p.proname) from unnest(names, p.types) as x(n, t) where t in ('uuid'::regtype, 'uuid[]'::regtype));
     return next;
   end loop;
 end
@@ -554,30 +619,43 @@ begin
       when others then
         null;
     end;
-    if sweep.try_as(p_member, probe.statement) !~ '^error' then
+    answer := sweep.try_as(p_member, probe.statement);
+    if answer !~ '^error' then
       accepted_for_member := accepted_for_member + 1;
     end if;
+    perform sweep.record_reach('procedure', (select proname from pg_proc where oid = probe.proc), answer !~ '^error',
+                               probe.proc::text || ': ' || answer);
   end loop;
   return next;
 end
 $$;
 
--- The topic prefixes private channel policies accept: the quoted
+-- The topic prefixes each private channel policy accepts: the quoted
 -- "^prefix:" or "prefix:%" patterns in the policies on realtime.messages and
--- in the functions they call.
-create function sweep.topic_prefixes() returns setof text
+-- in the functions they call. A policy without one is one the sweep cannot
+-- join: sweep.policies_without_prefix() names it, and the sweep fails.
+create function sweep.policy_topic_prefixes() returns table (policy name, prefix text)
 language sql stable as $$
   with policy_text as (
-    select coalesce(pg_get_expr(polqual, polrelid), '') || ' ' || coalesce(pg_get_expr(polwithcheck, polrelid), '') as body
+    select polname, coalesce(pg_get_expr(polqual, polrelid), '') || ' ' || coalesce(pg_get_expr(polwithcheck, polrelid), '') as body
     from pg_policy where polrelid = 'realtime.messages'::regclass
   ), called as (
-    select f.prosrc as body
+    select t.polname, f.prosrc as body
     from policy_text t
     cross join lateral regexp_matches(t.body, '([a-z_][a-z0-9_]*)\.([a-z_][a-z0-9_]*)\(', 'g') m
     join pg_proc f on f.proname = m[2] and f.pronamespace = m[1]::regnamespace
-  ), bodies as (select body from policy_text union all select body from called)
-  select distinct coalesce(m[1], m[2])
+  ), bodies as (select polname, body from policy_text union all select polname, body from called)
+  select distinct polname, coalesce(m[1], m[2])
   from bodies cross join lateral regexp_matches(body, '''\^([A-Za-z0-9_.-]+):|''([A-Za-z0-9_.-]+):%''', 'g') m
+$$;
+
+create function sweep.topic_prefixes() returns setof text
+language sql stable as $$ select distinct prefix from sweep.policy_topic_prefixes() order by 1 $$;
+
+create function sweep.policies_without_prefix() returns setof name
+language sql stable as $$
+  select polname from pg_policy where polrelid = 'realtime.messages'::regclass
+  except select policy from sweep.policy_topic_prefixes()
   order by 1
 $$;
 
@@ -586,7 +664,7 @@ $$;
 create function sweep.key_ids() returns setof uuid
 language sql stable as $$
   select id from (
-    select v.id, v.rel, row_number() over (partition by v.rel order by v.id) as nth
+    select v.id, v.rel, row_number() over (partition by v.rel order by v.ord, v.id) as nth
     from sweep.victim_ids v
     where v.rel in ('public.accounts'::regclass, 'auth.users'::regclass)
        or exists (select 1 from pg_constraint k where k.contype = 'f' and k.confrelid = v.rel)
@@ -619,30 +697,38 @@ begin
     end loop;
     if joined then
       reached := reached + 1;
-    else
-      insert into sweep.counts values ('topic ' || prefix || ' not reached', 0);
     end if;
+    perform sweep.record_reach('topic', prefix, joined, 'no member of the victim may join ' || prefix || ':<id>');
   end loop;
   return next;
 end
 $$;
 
 -- Object names of the victim in a bucket: its ids as the first and second
--- folder, the way bucket policies key them.
-create function sweep.victim_paths() returns setof text
-language sql stable as $$
-  select distinct path from (
+-- folder, the way bucket policies key them, and the bucket's hinted paths.
+create function sweep.victim_paths(p_bucket text) returns setof text
+language plpgsql stable as $$
+declare
+  hint text;
+  path text;
+begin
+  return query select distinct p.path from (
     select k || '/sweep.txt' from sweep.key_ids() k
     union all select sweep.victim_id('public.accounts') || '/' || k || '/sweep.txt' from sweep.key_ids() k
     union all select k || '/' || sweep.victim_id('auth.users') || '/sweep.txt' from sweep.key_ids() k
-  ) p(path)
+  ) p(path);
+  for hint in select h.path from sweep.bucket_paths h where h.bucket = p_bucket order by h.path loop
+    execute 'select (' || hint || ')::text' into path;
+    return next path;
+  end loop;
+end
 $$;
 
 -- The victim's objects, as if uploaded by its member.
 create function sweep.seed_objects(p_owner uuid) returns void
 language sql as $$
   insert into storage.objects (bucket_id, name, owner, version)
-  select b.id, p, p_owner, 'sweep' from storage.buckets b cross join sweep.victim_paths() p
+  select b.id, p, p_owner, 'sweep' from storage.buckets b cross join lateral sweep.victim_paths(b.id) p
   on conflict do nothing
 $$;
 
@@ -672,7 +758,7 @@ begin
     if seen > 0 and not bucket.public then
       perform sweep.leak('bucket read', bucket.id, seen || ' of the victim''s objects visible');
     end if;
-    for path in select sweep.victim_paths() loop
+    for path in select sweep.victim_paths(bucket.id) loop
       outcome := sweep.try_as(p_outsider, format(
         'insert into storage.objects (bucket_id, name, version) values (%L, %L, ''probe'')', bucket.id, path || '.probe'));
       if outcome !~ '^error' or outcome ~ '^error 23' then
@@ -691,9 +777,8 @@ begin
     end loop;
     if writable then
       reached := reached + 1;
-    else
-      insert into sweep.counts values ('bucket ' || bucket.id || ' not reached', 0);
     end if;
+    perform sweep.record_reach('bucket', bucket.id, writable, 'the victim''s member may write at none of its paths');
   end loop;
   return next;
 end
