@@ -7,6 +7,8 @@ type Row = { status: string; snapshot?: unknown; updated_at: string };
 const backend = {
   rows: new Map<string, Promise<Row>>(),
   created: [] as string[],
+  // reads answered 503 before the row is read
+  busyReads: 0,
 };
 
 vi.mock("@/features/runners", async () => {
@@ -28,7 +30,10 @@ vi.mock("@/platform/backend", () => ({
     from: () => ({
       select: () => ({
         eq: (_column: string, id: string) => ({
-          maybeSingle: async () => ({ data: await backend.rows.get(id), error: null }),
+          maybeSingle: async () =>
+            backend.busyReads-- > 0
+              ? { data: null, error: { message: "Database client error. Retrying the connection." }, status: 503 }
+              : { data: await backend.rows.get(id), error: null, status: 200 },
         }),
       }),
     }),
@@ -47,9 +52,19 @@ const done = (name: string): Row => ({ status: "done", snapshot: tree(name), upd
 afterEach(() => {
   backend.rows.clear();
   backend.created = [];
+  backend.busyReads = 0;
 });
 
 describe("the remote branch tree", () => {
+  it("reads the row again when the backend could not answer a poll, instead of failing the read", async () => {
+    backend.busyReads = 1;
+    backend.rows.set("tree-A", Promise.resolve(done("a-branch")));
+    const view = renderHook(() => useRemoteGitTree("A", true));
+    await waitFor(() => expect(view.result.current.tree).toEqual(tree("a-branch")), { timeout: 3_000 });
+    expect(view.result.current.error).toBeNull();
+    expect(backend.created).toEqual(["A"]);
+  });
+
   it("reads the new project when the project changes while a read of the old one hangs", async () => {
     backend.rows.set("tree-A", new Promise<Row>(() => undefined)); // the computer never answers for A
     backend.rows.set("tree-B", Promise.resolve(done("b-branch")));

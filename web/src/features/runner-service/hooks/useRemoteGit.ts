@@ -23,6 +23,12 @@ function readRow(table: string, id: string, columns: string) {
   return backendClient.from(table).select(columns).eq("id", id).maybeSingle();
 }
 
+// A read the backend could not answer just now (503: its connections busy or
+// the database restarting; 0: the network) is asked again at the next poll.
+function answeredLater(status: number): boolean {
+  return status === 503 || status === 0;
+}
+
 function silentFor(row: PolledRow): number {
   const updated = Date.parse(typeof row.updated_at === "string" ? row.updated_at : "");
   return Number.isFinite(updated) ? Date.now() - updated : 0;
@@ -112,13 +118,17 @@ export function useRemoteGitTree(projectId: string, enabled: boolean) {
       const id = await requestDesktopTree(runnerId, projectId);
       for (;;) {
         if (!current()) return;
-        const { data, error } = await readRow(
-          "desktop_tree_requests",
-          id,
-          "status, snapshot, result_message, updated_at",
-        );
+        const {
+          data,
+          error,
+          status: answer,
+        } = await readRow("desktop_tree_requests", id, "status, snapshot, result_message, updated_at");
         if (!current()) return;
-        if (error) return fail(error.message);
+        if (error && !(answeredLater(answer) && Date.now() - begun < TREE_GIVE_UP_MS)) return fail(error.message);
+        if (error) {
+          await new Promise((resolve) => setTimeout(resolve, TREE_POLL_MS));
+          continue;
+        }
         if (!data) return fail(translate("runnerService.treeGone"));
         const row = data as unknown as PolledRow;
         const status = requestStatusOf(row.status);
@@ -192,8 +202,18 @@ export function useRemotePush(projectId: string, onPushed?: () => void) {
       }
       const begun = Date.now();
       while (mounted.current) {
-        const { data, error } = await readRow("desktop_push_requests", id, "status, result_message, updated_at");
-        if (error) return end(error.message || translate("runnerService.pushReadFailed"), false);
+        const {
+          data,
+          error,
+          status: answer,
+        } = await readRow("desktop_push_requests", id, "status, result_message, updated_at");
+        if (error && !(answeredLater(answer) && Date.now() - begun < PUSH_GIVE_UP_MS)) {
+          return end(error.message || translate("runnerService.pushReadFailed"), false);
+        }
+        if (error) {
+          await new Promise((resolve) => setTimeout(resolve, PUSH_POLL_MS));
+          continue;
+        }
         if (!data) return end(translate("runnerService.pushGone"), false);
         const row = data as unknown as PolledRow;
         const status = requestStatusOf(row.status);

@@ -388,7 +388,9 @@ export function startDesktopRunnerService(userId: string): RunnerServiceHandle {
     handled[kind].add(request.id);
     const runner = { userId, runnerId: runnerId ?? "", localPathFor };
     const serve = kind === "push" ? serveDesktopPushRequest : serveDesktopTreeRequest;
-    void serve(request, runner).catch(() => undefined);
+    // A claim the backend did not answer leaves the request pending: the
+    // next catch-up serves it.
+    void serve(request, runner).catch(() => handled[kind].delete(request.id));
   };
 
   const handlers: Record<Kind, (row: Row) => unknown> = {
