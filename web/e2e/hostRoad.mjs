@@ -29,19 +29,20 @@ function startProgram(args, env, pattern) {
     });
     child.once("exit", (code) => reject(new Error(`${path.basename(args[0])} exited with ${code} before listening`)));
   });
-  const stop = () =>
+  const ended = (signal) =>
     new Promise((resolve) => {
-      if (child.exitCode !== null) return resolve();
+      if (child.exitCode !== null || child.signalCode !== null) return resolve();
       child.once("exit", resolve);
-      child.kill("SIGTERM");
+      child.kill(signal);
     });
-  return { ready, stop };
+  return { ready, stop: () => ended("SIGTERM"), kill: () => ended("SIGKILL") };
 }
 
 /**
  * Builds the page in `pageDir` and serves it with the agent host behind
  * "/__pi" (host settings `hostSettings`). Resolves with the page's address,
- * the scratch folder and `stop`, which ends both programs and removes it.
+ * the scratch folder, `stop`, which ends both programs and removes it, and
+ * `killHost`.
  */
 export async function serveWithAgentHost({ pageDir, hostSettings = {}, prefix = "plinthwick-host-road-" }) {
   const work = await mkdtemp(path.join(tmpdir(), prefix));
@@ -101,7 +102,8 @@ export async function serveWithAgentHost({ pageDir, hostSettings = {}, prefix = 
     );
     started.push(web);
     const pageUrl = `${await web.ready}/${path.relative(WEB_ROOT, pageDir).split(path.sep).join("/")}/index.html`;
-    return { pageUrl, work, stop };
+    // killHost ends the agent host at once, as a crash would (kill -9).
+    return { pageUrl, work, stop, killHost: host.kill };
   } catch (failure) {
     await stop();
     throw failure;

@@ -21,6 +21,12 @@ before(async () => {
     request.on("data", (chunk) => (body += chunk));
     request.on("end", () => {
       received.push({ url: request.url, authorization: request.headers.authorization, body: JSON.parse(body) });
+      if (JSON.parse(body).method === "cut") {
+        // an agent host that dies in the middle of its answer
+        response.writeHead(200, { "Content-Type": "text/event-stream" });
+        response.write('data: {"type":"text"}\n\n', () => setTimeout(() => response.socket.destroy(), 20));
+        return;
+      }
       if (JSON.parse(body).method === "prompt") {
         response.writeHead(200, { "Content-Type": "text/event-stream" });
         response.write('data: {"type":"text"}\n\n');
@@ -65,6 +71,14 @@ describe("agent host bridge of the web server", () => {
       });
       const stream = await post(url, { method: "prompt", sessionKey: "s" });
       assert.equal(await stream.text(), 'data: {"type":"text"}\n\ndata: {"type":"done"}\n\n');
+    });
+  });
+
+  it("cuts the page's answer off when the agent host dies in the middle of it", async () => {
+    await withServer({ agentHostUrl }, async (url) => {
+      const reader = (await post(url, { method: "cut" })).body.getReader();
+      assert.equal(new TextDecoder().decode((await reader.read()).value), 'data: {"type":"text"}\n\n');
+      await assert.rejects(reader.read(), "the page hears that the answer ended unfinished");
     });
   });
 

@@ -1,10 +1,12 @@
 // This computer's task agent runs against one real backend and the agent
 // host's scripted agent, through the browser road: a card moved into the
 // run column runs in its own worktree and moves on to review, the project
-// queue runs two to-do tasks one after the other, and a queue run sent to
-// a runner that never answers is settled failed, a late accept ignored.
+// queue runs two to-do tasks one after the other, a queue run sent to a
+// runner that never answers is settled failed, a late accept ignored, and a
+// run whose agent host is killed ends failed with its worktree kept.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
+import { existsSync } from "node:fs";
 import { writeFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -24,6 +26,14 @@ const SCRIPT = {
         match: "scrivi",
         steps: [{ tool: "write_file", args: { path: "notes.txt", content: "scritto\n" } }, { final: "Fatto." }],
       },
+      {
+        match: "resta a metà",
+        steps: [
+          { tool: "write_file", args: { path: "meta.txt", content: "a metà\n" } },
+          { sleep: 120_000 },
+          { final: "Mai." },
+        ],
+      },
     ],
   },
 };
@@ -34,13 +44,13 @@ let page;
 let repo;
 let place;
 
-async function newTask(name, startDate) {
+async function newTask(name, startDate, description = `scrivi le note per ${name}`) {
   const { rest } = place.ada;
   const task = await rest.rpc("create_task_atomic", {
     p_account_id: place.accountId,
     p_project_id: place.projectId,
     p_task_id: null,
-    p_task_data: { name, description: `scrivi le note per ${name}`, status: "da_fare", start_date: startDate },
+    p_task_data: { name, description, status: "da_fare", start_date: startDate },
   });
   const id = task.id ?? task;
   await rest.rpc("set_task_agents", { p_account_id: place.accountId, p_task_id: id, p_agent_ids: [place.agentId] });
@@ -49,15 +59,37 @@ async function newTask(name, startDate) {
 
 const statusOf = async (id) => (await place.ada.rest.select("tasks", `select=status,git_branch&id=eq.${id}`))[0];
 
-async function press(button) {
-  await page.getByRole("button", { name: button, exact: true }).click();
+const shownErrors = () => page.getByRole("list", { name: "errors" }).locator("li").allInnerTexts();
+
+async function settled() {
   await page
     .getByTestId("state")
     .filter({ hasText: /^(?!running$)\S/ })
     .waitFor({ timeout: 120_000 });
-  const errors = await page.getByRole("list", { name: "errors" }).locator("li").allInnerTexts();
-  assert.deepEqual(errors, [], "no run failed");
   return page.getByTestId("state").innerText();
+}
+
+async function press(button) {
+  await page.getByRole("button", { name: button, exact: true }).click();
+  const state = await settled();
+  assert.deepEqual(await shownErrors(), [], "no run failed");
+  return state;
+}
+
+// The worktree of the repository, besides its own folder, holding `file`.
+function worktreeWith(file) {
+  const listed = execFileSync("git", ["worktree", "list", "--porcelain"], { cwd: repo.dir, encoding: "utf8" });
+  const folders = [...listed.matchAll(/^worktree (.+)$/gm)].map((match) => match[1]).filter((dir) => dir !== repo.dir);
+  return folders.find((dir) => existsSync(path.join(dir, file))) ?? null;
+}
+
+async function until(check, what, ms = 60_000) {
+  for (const deadline = Date.now() + ms; ;) {
+    const value = await check();
+    if (value) return value;
+    assert.ok(Date.now() < deadline, `timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  }
 }
 
 before(async () => {
@@ -172,5 +204,28 @@ describe("task agent runs on this computer", () => {
     assert.equal(late, false, "the late accept changes nothing");
     const [after] = await place.bea.rest.select("desktop_queue_runs", `select=status&id=eq.${run.id}`);
     assert.equal(after.status, "failed");
+  });
+
+  // Last: the agent host stays dead.
+  it("ends a run failed when the agent host is killed in its middle, frees the task and keeps the worktree", async () => {
+    const taskId = await newTask("Interrotta", "2026-01-04", "resta a metà");
+    await page.getByLabel("task").fill(taskId);
+    await page.getByRole("button", { name: "Esegui", exact: true }).click();
+    const worktree = await until(() => worktreeWith("meta.txt"), "the agent's first write in the task's worktree");
+    await served.killHost();
+    await settled();
+
+    const errors = await shownErrors();
+    assert.equal(errors.length, 1, JSON.stringify(errors));
+    assert.match(errors[0], /Connessione agli agenti interrotta/);
+    const [lease] = await place.ada.rest.select(
+      "office_task_reviews",
+      `select=execution_state,execution_token,error&task_id=eq.${taskId}`,
+    );
+    assert.equal(lease.execution_state, "failed");
+    assert.equal(lease.execution_token, null, "the lease is released");
+    assert.match(lease.error, /Connessione agli agenti interrotta/);
+    assert.equal((await statusOf(taskId)).status, "errore", "the task moved to the error column");
+    assert.equal(execFileSync("git", ["status", "--porcelain"], { cwd: worktree, encoding: "utf8" }), "?? meta.txt\n");
   });
 });

@@ -105,6 +105,11 @@ function forwardToAgentHost(request, response, agentHostUrl, token) {
     }
     response.writeHead(answer.statusCode ?? 502, passed);
     answer.pipe(response);
+    // An agent host that dies in the middle of an answer leaves it cut off:
+    // the page's answer is cut off too, so that it does not wait for ever.
+    answer.on("close", () => {
+      if (!answer.complete) response.destroy();
+    });
   });
   upstream.on("error", () => {
     // An agent host that does not answer is an unavailable one: the page

@@ -58,7 +58,8 @@ function parseRecord(piece: string): AgentHostEvent | null {
 /**
  * Reads a streamed answer of text records, each one JSON event with an
  * optional "data:" prefix. A record split across chunks is kept until its
- * separator arrives. The handler may return false to stop reading.
+ * separator arrives. The handler may return false to stop reading. An answer
+ * cut off rejects with the "connection lost" text.
  */
 export async function readAgentEventStream(
   body: ReadableStream<Uint8Array>,
@@ -75,9 +76,14 @@ export async function readAgentEventStream(
     }
     return true;
   };
+  const read = () =>
+    reader.read().catch(() => {
+      // the answer was cut off: the agent host stopped in the middle of it
+      throw new Error(translate("errors.agentConnectionLost"));
+    });
   try {
     for (;;) {
-      const { done, value } = await reader.read();
+      const { done, value } = await read();
       rest += done ? decoder.decode() : decoder.decode(value, { stream: true });
       rest = rest.replace(/\r\n/g, "\n");
       const pieces = rest.split(separator);

@@ -97,6 +97,21 @@ describe("the bridge in a browser", () => {
     expect(events).toEqual([{ n: 1 }, { n: 2 }]);
   });
 
+  it("rejects with the connection-lost text when the answer is cut off", async () => {
+    const events: unknown[] = [];
+    let pulls = 0;
+    const cut = new ReadableStream<Uint8Array>({
+      pull(controller) {
+        if (pulls++ === 0) controller.enqueue(new TextEncoder().encode('data: {"type":"text"}\n\n'));
+        else controller.error(new TypeError("network error"));
+      },
+    });
+    await expect(readAgentEventStream(cut, BLANK_LINE_RECORDS, (event) => void events.push(event))).rejects.toThrow(
+      "Connessione agli agenti interrotta",
+    );
+    expect(events).toEqual([{ type: "text" }]);
+  });
+
   it("stops a login at its error event and rejects with the text", async () => {
     mockFetch(
       new Response(

@@ -47,6 +47,7 @@ export const de: TextsOf<typeof it> = {
     confirmUnavailable: "Der Bestätigungsdialog ist nicht verfügbar.",
     agentStartFailed: "Der Agent konnte nicht gestartet werden",
     agentIncomplete: "Der Agent hat die Aufgabe nicht abgeschlossen",
+    agentConnectionLost: "Die Verbindung zu den Agenten wurde unterbrochen",
     sessionExpired: "Die Sitzung ist abgelaufen. Bitte melde dich erneut an.",
     network: "Keine Verbindung. Prüfe das Netzwerk und versuche es erneut.",
     accountInactive:

@@ -47,6 +47,7 @@ export const en: TextsOf<typeof it> = {
     confirmUnavailable: "The confirmation dialog is not available.",
     agentStartFailed: "Could not start the agent",
     agentIncomplete: "The agent did not complete the task",
+    agentConnectionLost: "The connection to the agents was lost",
     sessionExpired: "Your session has expired. Please sign in again.",
     network: "No connection. Check your network and try again.",
     accountInactive: "Your account is not active. Contact whoever invited you or support.",

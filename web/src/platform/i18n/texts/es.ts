@@ -47,6 +47,7 @@ export const es: TextsOf<typeof it> = {
     confirmUnavailable: "El cuadro de confirmación no está disponible.",
     agentStartFailed: "No se ha podido iniciar el agente",
     agentIncomplete: "El agente no ha completado la tarea",
+    agentConnectionLost: "Se ha interrumpido la conexión con los agentes",
     sessionExpired: "La sesión ha caducado. Vuelve a iniciar sesión.",
     network: "Sin conexión. Comprueba la red e inténtalo de nuevo.",
     accountInactive: "Tu cuenta no está activa. Contacta con quien te invitó o con el soporte.",

@@ -47,6 +47,7 @@ export const fr: TextsOf<typeof it> = {
     confirmUnavailable: "La boîte de confirmation n’est pas disponible.",
     agentStartFailed: "Impossible de démarrer l’agent",
     agentIncomplete: "L’agent n’a pas terminé la tâche",
+    agentConnectionLost: "La connexion aux agents a été interrompue",
     sessionExpired: "La session a expiré. Reconnectez-vous.",
     network: "Aucune connexion. Vérifiez le réseau et réessayez.",
     accountInactive: "Votre compte n’est pas actif. Contactez la personne qui vous a invité ou le support.",

@@ -45,6 +45,7 @@ export const it = {
     confirmUnavailable: "La finestra di conferma non è disponibile.",
     agentStartFailed: "Impossibile avviare l’agente",
     agentIncomplete: "L’agente non ha completato la task",
+    agentConnectionLost: "Connessione agli agenti interrotta",
     sessionExpired: "La sessione è scaduta. Accedi di nuovo.",
     network: "Connessione non disponibile. Controlla la rete e riprova.",
     accountInactive: "Il tuo account non è attivo. Contatta chi ti ha invitato o il supporto.",
