@@ -418,7 +418,9 @@ export function startDesktopRunnerService(userId: string): RunnerServiceHandle {
     );
     const ids = [...remoteRuns.keys()];
     if (ids.length === 0) return;
-    const { data } = await backendClient.from("agent_run_requests").select("id, status").in("id", ids);
+    const { data, error } = await backendClient.from("agent_run_requests").select("id, status").in("id", ids);
+    // unread is not gone: the runs go on until a read says otherwise
+    if (error) return;
     const found = new Set<string>();
     for (const row of (data ?? []) as Row[]) {
       if (typeof row.id === "string") found.add(row.id);
@@ -445,7 +447,15 @@ export function startDesktopRunnerService(userId: string): RunnerServiceHandle {
     .on(...inserted("desktop_merge_requests", `runner_user_id=eq.${userId}`, handlers.merge))
     .on(...inserted("desktop_push_requests", `requested_by=eq.${userId}`, handlers.push))
     .on(...inserted("desktop_tree_requests", `requested_by=eq.${userId}`, handlers.tree))
-    .subscribe();
+    // Rows inserted while the channel was away (a dropped socket it rejoined
+    // after, a change stream the server had to restart) come with no event:
+    // each (re)join and each "reload" notice reads them instead.
+    .on("system", {}, (message: { extension?: unknown; status?: unknown }) => {
+      if (message.extension === "postgres_changes" && message.status === "error") void catchUp();
+    })
+    .subscribe((status: string) => {
+      if (status === "SUBSCRIBED") void catchUp();
+    });
 
   const refresh = setInterval(() => void register(), RUNNER_REFRESH_MS);
   const onSettingChange = () => void register();
