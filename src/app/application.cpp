@@ -22,8 +22,11 @@
 #include "shell/folder_dialog.hpp"
 #include "shell/media_commands.hpp"
 #include "shell/origin.hpp"
+#include "speech/dictation_commands.hpp"
+#include "speech/speech_models.hpp"
 #include "store/store_commands.hpp"
 #include "terminal/terminal_commands.hpp"
+#include "update/update_commands.hpp"
 
 namespace plinthwick::app {
 
@@ -69,6 +72,8 @@ void Application::register_managed_state() {
     tray_ = std::make_unique<AppTray>(
         *shell_, AppTray::Actions{[this] { restore_main_desktop_window(); }, [this] { quit_desktop_app_from_handle(); },
                                   [this] { open_persona_chat(); }});
+    dictation_ = std::make_unique<speech::Dictation>(
+        *shell_, speech::DictationOptions{.model_roots = speech::model_roots(paths_.data_dir)});
 }
 
 // Each subsystem binds its own commands; those left unbound answer that they
@@ -85,6 +90,8 @@ void Application::bind_commands() {
     shell::bind_media_commands(commands_, *media_consent_);
     terminal::bind_terminal_commands(commands_, *terminals_);
     desktop::bind_tobbin_commands(commands_, *tobbin_, *shell_);
+    speech::bind_dictation_commands(commands_, *dictation_);
+    update::bind_update_commands(commands_, updater_, [this] { quit_desktop_app_from_handle(); });
 }
 
 std::expected<void, std::string> Application::setup() {
@@ -223,6 +230,7 @@ void Application::exiting() {
     // Quit is the shell's own exit); no host may outlive the application.
     if (hooks_.quit_agent_hosts) hooks_.quit_agent_hosts();
     if (hooks_.close_all_terminals) hooks_.close_all_terminals();
+    dictation_->stop();
 }
 
 void Application::page_load(std::string_view label, shell::LoadEvent event) {

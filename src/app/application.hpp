@@ -21,8 +21,10 @@
 #include "shell/media_access.hpp"
 #include "shell/shell.hpp"
 #include "shell/window_config.hpp"
+#include "speech/dictation.hpp"
 #include "store/persistent_storage.hpp"
 #include "terminal/terminal_state.hpp"
+#include "update/update_install.hpp"
 
 namespace plinthwick::app {
 
@@ -102,6 +104,8 @@ private:
     std::unique_ptr<store::PersistentStorage> storage_;
     std::unique_ptr<desktop::TobbinState> tobbin_;
     std::unique_ptr<AppTray> tray_;
+    std::unique_ptr<speech::Dictation> dictation_;
+    update::UpdateInstaller updater_;
     SubsystemHooks hooks_;
     std::atomic<bool> main_shown_once_ = false;
 };

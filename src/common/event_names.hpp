@@ -28,6 +28,12 @@ inline constexpr std::string_view terminal_exit = "terminal-exit";
 inline constexpr std::string_view desktop_env_log = "desktop-env-log";
 // A link of the application's own scheme opened on the desktop: {path}.
 inline constexpr std::string_view app_link = "app-link";
+// A dictated text: {transcript, isFinal}.
+inline constexpr std::string_view dictation_result = "dictation-result";
+// Dictation stopped on an error: its text.
+inline constexpr std::string_view dictation_error = "dictation-error";
+// The microphone's level while dictating, from 0 to 1.
+inline constexpr std::string_view dictation_audio_level = "dictation-audio-level";
 
 struct EventName {
     std::string_view constant;  // as the TypeScript module names it
@@ -45,6 +51,9 @@ inline constexpr std::array all = {
     EventName{"terminalExit", terminal_exit},
     EventName{"desktopEnvLog", desktop_env_log},
     EventName{"appLink", app_link},
+    EventName{"dictationResult", dictation_result},
+    EventName{"dictationError", dictation_error},
+    EventName{"dictationAudioLevel", dictation_audio_level},
 };
 
 }  // namespace plinthwick::events

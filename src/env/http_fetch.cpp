@@ -32,34 +32,67 @@ void initialise_client() {
 
 }  // namespace
 
-std::expected<void, std::string> http_get(const std::string& url, std::chrono::seconds time_limit,
-                                          const BodyChunk& on_chunk) {
+namespace {
+
+using CurlHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+
+struct Performed {
+    CURLcode code;
+    long status = 0;
+};
+
+Performed perform(const std::string& url, const HttpGetOptions& options, bool fail_on_error, Transfer& transfer,
+                  char (&error_text)[CURL_ERROR_SIZE]) {
     initialise_client();
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl) return std::unexpected(std::string{"Impossibile avviare il client HTTP."});
-    char error_text[CURL_ERROR_SIZE] = {};
-    Transfer transfer{on_chunk};
+    CurlHandle curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl) return {CURLE_FAILED_INIT};
+    HeaderList headers(nullptr, curl_slist_free_all);
+    for (const auto& header : options.headers) headers.reset(curl_slist_append(headers.release(), header.c_str()));
     CURL* handle = curl.get();
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, options.follow_redirects ? 1L : 0L);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(handle, CURLOPT_FAILONERROR, fail_on_error ? 1L : 0L);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, static_cast<long>(time_limit.count()));
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, static_cast<long>(options.time_limit.count()));
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, write_body);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+    if (headers) curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+    Performed performed{curl_easy_perform(handle)};
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &performed.status);
+    return performed;
+}
 
-    CURLcode code = curl_easy_perform(handle);
-    if (code != CURLE_OK) {
-        if (transfer.stopped_by_reader) return std::unexpected(std::string{"Download interrotto."});
-        return std::unexpected(error_text[0] != '\0' ? std::string{error_text} : curl_easy_strerror(code));
+std::string transport_error(const Performed& performed, const Transfer& transfer, const char* error_text) {
+    if (performed.code == CURLE_FAILED_INIT) return "Impossibile avviare il client HTTP.";
+    if (transfer.stopped_by_reader) return "Download interrotto.";
+    return error_text[0] != '\0' ? std::string{error_text} : curl_easy_strerror(performed.code);
+}
+
+}  // namespace
+
+std::expected<long, std::string> http_get_status(const std::string& url, const HttpGetOptions& options,
+                                                 const BodyChunk& on_chunk) {
+    char error_text[CURL_ERROR_SIZE] = {};
+    Transfer transfer{on_chunk};
+    auto performed = perform(url, options, false, transfer, error_text);
+    if (performed.code != CURLE_OK) return std::unexpected(transport_error(performed, transfer, error_text));
+    return performed.status;
+}
+
+std::expected<void, std::string> http_get(const std::string& url, std::chrono::seconds time_limit,
+                                          const BodyChunk& on_chunk) {
+    char error_text[CURL_ERROR_SIZE] = {};
+    Transfer transfer{on_chunk};
+    auto performed = perform(url, HttpGetOptions{.time_limit = time_limit}, true, transfer, error_text);
+    if (performed.code != CURLE_OK) return std::unexpected(transport_error(performed, transfer, error_text));
+    if (performed.status < 200 || performed.status > 299) {
+        return std::unexpected("Download non riuscito (" + std::to_string(performed.status) + ")");
     }
-    long status = 0;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-    if (status < 200 || status > 299) return std::unexpected("Download non riuscito (" + std::to_string(status) + ")");
     return {};
 }
 

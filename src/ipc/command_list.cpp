@@ -105,7 +105,8 @@ std::vector<CommandSpec> desktop_shell_commands() {
          {req("busy", boolean()), req("projects", array_of(tray_project())), opt("labels", tray_labels())}},
         {"take_tobbin_chat_request", S, {}},
         {"open_tobbin_chat", S, {req("scope", chat_scope())}},
-        {"dictation_available", S, {}},
+        {"dictation_available", S, {opt("lang", str())}},
+        {"dictation_languages", S, {}},
         {"start_dictation", S, {req("lang", str())}},
         {"stop_dictation", S, {}},
         {"desktop_notify", S, {req("title", str()), req("body", str()), opt("href", str())}},
@@ -292,6 +293,7 @@ std::vector<CommandSpec> update_commands() {
     return {
         {"fetch_desktop_release_manifest", AB, {req("url", str())}},
         {"install_desktop_update", AB, {req("url", str()), opt("filename", str())}},
+        {"desktop_update_info", S, {}},
     };
 }
 

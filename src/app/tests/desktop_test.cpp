@@ -28,7 +28,7 @@ TEST_F(DesktopTest, MainWindowLoadsTheEmbeddedPageWithThePageApi) {
 TEST_F(DesktopTest, RejectionsCarryAStableCode) {
     const std::pair<const char*, const char*> cases[] = {
         {"invoke('Pi_prompt', {input: 1})", "unknown-command"},
-        {"invoke('install_desktop_update', {url: 'none'})", "not-available"},
+        {"invoke('install_desktop_update', {url: 'none'})", "failed"},
         {"invoke('persistent_storage_read', {})", "invalid-arguments"},
         {"invoke('persistent_storage_compare_write', {key: 'never', expected: 'old', value: 'w'})", "store-conflict"},
         {"shell('no.such.operation', {})", "unknown-command"},
@@ -48,7 +48,7 @@ TEST_F(DesktopTest, PageCallsCommandsAndGetsAnswersOrRejectionTexts) {
     EXPECT_EQ(eval("return await __PLINTHWICK_SHELL__.invoke('native_screen_uses_system_picker')"), false);
     EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.invoke('Pi_prompt', {input: 1})"), "Comando Pi_prompt non trovato.");
     EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.invoke('install_desktop_update', {url: 'none'})"),
-              "Il comando install_desktop_update non è ancora disponibile.");
+              "URL di aggiornamento non consentito");
     EXPECT_EQ(rejection("__PLINTHWICK_SHELL__.invoke('persistent_storage_read', {})"),
               "Il comando persistent_storage_read richiede l'argomento key.");
     EXPECT_EQ(

@@ -13,11 +13,13 @@
 
 namespace plinthwick::env::test_support {
 
-// A loopback HTTP server answering GETs from a fixed table of paths; any
-// other path is a 404.
+// A loopback HTTP server answering GETs from a fixed table of paths, and
+// with a 301 to the given address for each path of `moved`; any other path
+// is a 404.
 class FileServer {
 public:
-    explicit FileServer(std::map<std::string, std::string> files) : files_(std::move(files)) {
+    explicit FileServer(std::map<std::string, std::string> files, std::map<std::string, std::string> moved = {})
+        : files_(std::move(files)), moved_(std::move(moved)) {
         listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -60,9 +62,15 @@ private:
         auto start = request.find(' ') + 1;
         std::string path = request.substr(start, request.find(' ', start) - start);
         auto found = files_.find(path);
+        auto moved = moved_.find(path);
         std::string status = found == files_.end() ? "404 Not Found" : "200 OK";
         std::string body = found == files_.end() ? "missing" : found->second;
-        std::string reply = "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) +
+        std::string extra;
+        if (moved != moved_.end()) {
+            status = "301 Moved Permanently";
+            extra = "Location: " + moved->second + "\r\n";
+        }
+        std::string reply = "HTTP/1.1 " + status + "\r\n" + extra + "Content-Length: " + std::to_string(body.size()) +
                             "\r\nConnection: close\r\n\r\n" + body;
         for (std::size_t sent = 0; sent < reply.size();) {
             ssize_t wrote = ::send(client, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
@@ -72,6 +80,7 @@ private:
     }
 
     std::map<std::string, std::string> files_;
+    std::map<std::string, std::string> moved_;
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stopping_ = false;

@@ -9,10 +9,10 @@ namespace {
 
 TEST(CommandTableTest, DeclaresTheFullSetWithDistinctNamesOfEightToThirtyThreeBytes) {
     auto table = CommandTable::standard();
-    EXPECT_EQ(table.size(), 115u);
+    EXPECT_EQ(table.size(), 117u);
     auto names = table.unbound_names();
     std::set<std::string> distinct(names.begin(), names.end());
-    EXPECT_EQ(distinct.size(), 115u);
+    EXPECT_EQ(distinct.size(), 117u);
     for (const auto& name : names) {
         EXPECT_GE(name.size(), 8u) << name;
         EXPECT_LE(name.size(), 33u) << name;
@@ -24,7 +24,7 @@ TEST(CommandTableTest, BindingAttachesTheBodyOfThatCommandOnly) {
     table.bind("persistent_storage_load", [](const CommandCall&) -> CommandResult { return Json::object(); });
     EXPECT_TRUE(table.find("persistent_storage_load")->body);
     EXPECT_FALSE(table.find("persistent_storage_read")->body);
-    EXPECT_EQ(table.unbound_names().size(), 114u);
+    EXPECT_EQ(table.unbound_names().size(), 116u);
 }
 
 TEST(CommandTableDeathTest, BindingAnUndeclaredOrAlreadyBoundNameEndsTheProcess) {

@@ -31,7 +31,10 @@ export interface DesktopCommandArgs {
   open_tobbin_chat: {
     scope: { view?: "updates" | "chat" | "tasks" | null; projectId?: string | null; messageId?: string | null; taskId?: string | null; question?: string | null };
   };
-  dictation_available: Record<string, never>;
+  dictation_available: {
+    lang?: string | null;
+  };
+  dictation_languages: Record<string, never>;
   start_dictation: {
     lang: string;
   };
@@ -422,6 +425,7 @@ export interface DesktopCommandArgs {
     url: string;
     filename?: string | null;
   };
+  desktop_update_info: Record<string, never>;
 }
 
 export type DesktopCommand = keyof DesktopCommandArgs;
@@ -479,6 +483,9 @@ export const DESKTOP_EVENTS = {
   terminalExit: "terminal-exit",
   desktopEnvLog: "desktop-env-log",
   appLink: "app-link",
+  dictationResult: "dictation-result",
+  dictationError: "dictation-error",
+  dictationAudioLevel: "dictation-audio-level",
 } as const;
 
 export type DesktopEventName = (typeof DESKTOP_EVENTS)[keyof typeof DESKTOP_EVENTS];

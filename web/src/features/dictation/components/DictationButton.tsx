@@ -1,8 +1,19 @@
 import { Mic, Square } from "lucide-react";
-import { useTranslate } from "@/platform/i18n/locale";
+import { useLocale, useTranslate } from "@/platform/i18n/locale";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { Button } from "@/ui/kit";
+import { barHeight, useLevelRow } from "../model/levelMeter";
 import { useDictation, type DictationOptions } from "../model/useDictation";
+
+/** The locales' languages in the UI's language ("English (United States)"). */
+function languageNames(locales: string[], uiLocale: string): string {
+  try {
+    const names = new Intl.DisplayNames([uiLocale], { type: "language" });
+    return locales.map((locale) => names.of(locale) ?? locale).join(", ");
+  } catch {
+    return locales.join(", ");
+  }
+}
 
 /**
  * The microphone of a text field. Where this window cannot dictate it stays
@@ -10,10 +21,16 @@ import { useDictation, type DictationOptions } from "../model/useDictation";
  */
 export function DictationButton(props: DictationOptions) {
   const t = useTranslate();
+  const { locale } = useLocale();
   const dictation = useDictation(props);
+  const levels = useLevelRow(dictation.audioLevel, dictation.isListening);
   if (dictation.isSupported === null) return null;
   if (!dictation.isSupported) {
-    const reason = t(isDesktopApp() ? "auth.dictationNoEngine" : "auth.dictationUnsupported");
+    const reason = !isDesktopApp()
+      ? t("auth.dictationUnsupported")
+      : dictation.locales.length > 0
+        ? t("auth.dictationOtherLanguages", { languages: languageNames(dictation.locales, locale) })
+        : t("auth.dictationNoEngine");
     return (
       <span title={reason} className="inline-flex">
         <Button
@@ -44,8 +61,16 @@ export function DictationButton(props: DictationOptions) {
         {dictation.isListening ? <Square aria-hidden /> : <Mic aria-hidden />}
       </Button>
       {dictation.isListening ? (
-        <span role="status" className="text-xs text-muted-foreground">
-          {t("auth.dictationListening")}
+        <span role="status" className="inline-flex h-4 items-end gap-px" data-dictation-meter="">
+          <span className="sr-only">{t("auth.dictationListening")}</span>
+          {levels.map((value, index) => (
+            <span
+              key={index}
+              aria-hidden
+              className="w-0.5 rounded-full bg-primary"
+              style={{ height: `${Math.round(barHeight(value) * 100)}%` }}
+            />
+          ))}
         </span>
       ) : null}
       {dictation.error ? (

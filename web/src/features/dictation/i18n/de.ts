@@ -9,6 +9,8 @@ export const de = {
     dictationNoMic: "Kein Mikrofon verfügbar.",
     dictationFailed: "Diktat fehlgeschlagen.",
     dictationUnsupported: "Diktat nicht verfügbar: Dieser Browser hat keine Spracherkennung.",
+    dictationOtherLanguages:
+      "Diktat ist in dieser Sprache nicht verfügbar. Auf diesem Computer ist es verfügbar in: {{languages}}.",
     dictationNoEngine: "Diktat nicht verfügbar: Auf diesem Computer ist keine Spracherkennung installiert.",
   },
 };

@@ -9,6 +9,8 @@ export const en = {
     dictationNoMic: "No microphone available.",
     dictationFailed: "Dictation failed.",
     dictationUnsupported: "Dictation unavailable: this browser has no speech recognition.",
+    dictationOtherLanguages:
+      "Dictation is not available in this language. On this computer it is available in: {{languages}}.",
     dictationNoEngine: "Dictation unavailable: no speech recognition engine is installed on this computer.",
   },
 };

@@ -10,6 +10,8 @@ export interface SpeechCallbacks {
   onError(key: string | null, text?: string): void;
   /** The recogniser stopped on its own while still wanted (the browser's does after a pause). */
   onEnded(): void;
+  /** How loud the microphone is, from 0 to 1. */
+  onLevel(level: number): void;
 }
 
 interface BrowserRecognition {
@@ -21,6 +23,8 @@ interface BrowserRecognition {
     | null;
   onerror: ((event: { error: string }) => void) | null;
   onend: (() => void) | null;
+  onspeechstart: (() => void) | null;
+  onspeechend: (() => void) | null;
   start(): void;
   stop(): void;
   abort(): void;
@@ -37,16 +41,27 @@ function browserRecognition(): RecognitionConstructor | null {
 }
 
 /**
- * Whether this window can dictate: in the desktop application when the
- * shell has a recogniser (Linux offers one only where an offline engine is
- * installed), in a browser when it has speech recognition.
+ * Whether this window can dictate in `lang`: in the desktop application when
+ * the shell's offline recogniser has a model for it, in a browser when it has
+ * speech recognition.
  */
-export async function dictationAvailable(): Promise<boolean> {
+export async function dictationAvailable(lang: string): Promise<boolean> {
   if (!isDesktopApp()) return browserRecognition() !== null;
   try {
-    return (await invokeDesktop<boolean>("dictation_available")) === true;
+    return (await invokeDesktop<boolean>("dictation_available", { lang })) === true;
   } catch {
     return false;
+  }
+}
+
+/** The locales the desktop application's recogniser has a model for ("en-US", ...); none in a browser. */
+export async function dictationLocales(): Promise<string[]> {
+  if (!isDesktopApp()) return [];
+  try {
+    const locales = await invokeDesktop<unknown>("dictation_languages");
+    return Array.isArray(locales) ? locales.filter((locale): locale is string => typeof locale === "string") : [];
+  } catch {
+    return [];
   }
 }
 
@@ -64,6 +79,7 @@ async function startDesktop(lang: string, callbacks: SpeechCallbacks): Promise<S
       callbacks.onResult(String(payload?.transcript ?? ""), payload?.isFinal === true),
     ),
     listenDesktop<string>("dictation-error", ({ payload }) => callbacks.onError(null, String(payload ?? ""))),
+    listenDesktop<number>("dictation-audio-level", ({ payload }) => callbacks.onLevel(Number(payload) || 0)),
   ]);
   const release = () => unsubscribe.forEach((stop) => stop());
   try {
@@ -104,6 +120,8 @@ function startBrowser(lang: string, callbacks: SpeechCallbacks): SpeechSession {
   recognition.onend = () => {
     if (wanted) callbacks.onEnded();
   };
+  recognition.onspeechstart = () => callbacks.onLevel(0.6);
+  recognition.onspeechend = () => callbacks.onLevel(0);
   recognition.start();
   return {
     stop: () => {

@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from "react";
 import { useLocale } from "@/platform/i18n/locale";
 import { translate } from "@/platform/i18n/translator";
 import { DICTATION_LOCALES, joinDictated } from "./joinText";
-import { dictationAvailable, startSpeech, type SpeechSession } from "./speechSources";
+import { dictationAvailable, dictationLocales, startSpeech, type SpeechSession } from "./speechSources";
 
 export interface DictationOptions {
   value: string;
@@ -22,6 +22,10 @@ export function useDictation({ value, onChange, disabled = false, onListeningCha
   const [isSupported, setSupported] = useState<boolean | null>(null);
   const [isListening, setListening] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  const [audioLevel, setAudioLevel] = useState(0);
+  // The locales this computer's recogniser has a model for, for the tooltip of a language without one.
+  const [locales, setLocales] = useState<string[]>([]);
+  const lang = DICTATION_LOCALES[locale] ?? "it-IT";
   const session = useRef<SpeechSession | null>(null);
   const base = useRef("");
   const latest = useRef({ value, onChange, onListeningChange });
@@ -29,16 +33,18 @@ export function useDictation({ value, onChange, disabled = false, onListeningCha
 
   useEffect(() => {
     let live = true;
-    void dictationAvailable().then((available) => live && setSupported(available));
+    void dictationAvailable(lang).then((available) => live && setSupported(available));
+    void dictationLocales().then((found) => live && setLocales(found));
     return () => {
       live = false;
     };
-  }, []);
+  }, [lang]);
 
   const stop = () => {
     session.current?.stop();
     session.current = null;
     setListening(false);
+    setAudioLevel(0);
   };
   useEffect(() => {
     if (disabled) stop();
@@ -55,13 +61,14 @@ export function useDictation({ value, onChange, disabled = false, onListeningCha
       setError(text);
     };
     try {
-      const started = await startSpeech(DICTATION_LOCALES[locale] ?? "it-IT", {
+      const started = await startSpeech(lang, {
         onResult: (text, isFinal) => {
           const joined = joinDictated(base.current, text.trim());
           if (isFinal) base.current = joined;
           latest.current.onChange(joined);
         },
         onError: (key, text) => end(key ? translate(key) : text || translate("auth.dictationFailed")),
+        onLevel: (level) => setAudioLevel(Math.min(1, Math.max(0, level))),
         onEnded: () => {
           // The browser's recogniser rests after a pause: listening goes on from the current text.
           base.current = latest.current.value;
@@ -76,5 +83,12 @@ export function useDictation({ value, onChange, disabled = false, onListeningCha
     }
   };
 
-  return { isSupported, isListening, error, toggle: () => (isListening ? stop() : void start()) };
+  return {
+    isSupported,
+    isListening,
+    error,
+    audioLevel,
+    locales,
+    toggle: () => (isListening ? stop() : void start()),
+  };
 }

@@ -2,6 +2,7 @@ import { Sparkles } from "lucide-react";
 import { Link, NavLink, useLocation } from "react-router";
 import { useAuth } from "@/features/auth";
 import { useTobbinContextMenu } from "@/features/desktop-menus";
+import { UpdateButton } from "@/features/desktop-update";
 import { MergeActivityButton } from "@/features/git";
 import { GlobalSearch } from "@/features/global-search";
 import { NewProjectEntry } from "@/features/new-project";
@@ -53,6 +54,7 @@ export function WorkspaceHeader({ wide, workPath }: { wide: boolean; workPath: W
       ) : null}
       <HeaderSearch />
       <div className="ml-auto flex items-center gap-2 text-sm">
+        <UpdateButton iconOnly={!wide} />
         <PersonaActivityButton />
         <RunningProjects />
         <BackgroundCreativeTables />

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Starts an installed copy of the application on the current X display with
+# a home of its own and waits for its main window, then ends it.
+#   start_installed.sh PROGRAM HOME
+# Exits 0 once a window named "Plinthwick Office" is shown, 1 when the
+# program exits first or none shows within 90 seconds (its log is printed).
+set -uo pipefail
+program="$1"
+home="$2"
+log="$home/app.log"
+mkdir -p "$home"
+HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" \
+  XDG_RUNTIME_DIR="$home/runtime" dbus-run-session -- "$program" >"$log" 2>&1 &
+pid=$!
+mkdir -p -m 700 "$home/runtime"
+shown=1
+for _ in $(seq 1 180); do
+  if ! kill -0 "$pid" 2>/dev/null; then break; fi
+  if xwininfo -root -tree 2>/dev/null | grep -q '"Plinthwick Office"'; then
+    shown=0
+    break
+  fi
+  sleep 0.5
+done
+kill "$pid" 2>/dev/null
+pkill -P "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+if ((shown != 0)); then
+  echo "start: $program showed no window; its log:" >&2
+  cat "$log" >&2
+fi
+exit "$shown"
