@@ -119,7 +119,14 @@ describe("the persona beside the main window", () => {
     await control.waitFor(`return !!document.querySelector('.desktop-tobbin-chat textarea')`, "the persona's chat", {
       label: persona,
     });
-    const facts = await control.request({ op: "window-facts", label: persona });
+    // The window grows to the chat's size once the chat has been drawn.
+    let facts;
+    const deadline = Date.now() + 20_000;
+    do {
+      facts = await control.request({ op: "window-facts", label: persona });
+      if (facts.width >= 336 && facts.height >= 372) break;
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    } while (Date.now() < deadline);
     assert.ok(facts.width >= 336 && facts.height >= 372, JSON.stringify(facts));
     const question = `Chi lavora oggi ${run}?`;
     await control.eval(

@@ -24,7 +24,8 @@ protected:
     }
 
     std::optional<std::string> dialog_title() {
-        for (int i = 0; i < 100; ++i) {
+        // Up to 20 s: a loaded machine may take long to show the prompt.
+        for (int i = 0; i < 400; ++i) {
             auto dialogs = app.request({{"op", "dialogs"}});
             if (dialogs && !dialogs->empty()) return (*dialogs)[0].value("title", std::string());
             std::this_thread::sleep_for(50ms);

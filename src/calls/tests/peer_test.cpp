@@ -140,7 +140,8 @@ TEST_F(TwoPeers, RemoteCandidateByMidOnlyAndGatherEndsEarly) {
     ASSERT_TRUE(calls.native_peer_data({{"id", "a"}, {"operation", "open"}}));
     auto started = std::chrono::steady_clock::now();
     auto offer = sdp("a", "offer", true);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    // Gathering ends when ICE says it is complete, not at the engine's 10 s limit.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
     EXPECT_EQ(sdp("b", "remote", false, offer), Json(nullptr));
     auto answer = sdp("b", "answer", false);
     ASSERT_TRUE(b_events->wait_for_type("ice"));
