@@ -5,10 +5,17 @@ const RoomChatFloorLayer = lazy(() =>
   import("@/features/room-chat").then((module) => ({ default: module.RoomChatFloorLayer })),
 );
 
-/** Puts the room chat over the live office floor while the application runs; the floor knows no chat. */
+const PeopleFloorLayer = lazy(() =>
+  import("@/features/people-cards").then((module) => ({ default: module.PeopleFloorLayer })),
+);
+
+/** Puts the people cards and the room chat over the live office floor while the application runs; the floor knows neither. */
 export function useOfficeFloorLayers() {
   useEffect(() => {
-    const takeBackChat = registerOfficeFloorLayer("room-chat", RoomChatFloorLayer);
-    return () => takeBackChat();
+    const takeBack = [
+      registerOfficeFloorLayer("people-cards", PeopleFloorLayer),
+      registerOfficeFloorLayer("room-chat", RoomChatFloorLayer),
+    ];
+    return () => takeBack.forEach((undo) => undo());
   }, []);
 }
