@@ -7,7 +7,13 @@ import { after, before, describe, it } from "node:test";
 import { eventually, signInOnce, startBrowser, startWebServer } from "./harness.mjs";
 import { newPerson } from "./backend.mjs";
 
-const SOFTWARE_WEBGL = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist"];
+// Host candidates in the clear: two browsers on one machine cannot resolve each other's mDNS names.
+const BROWSER_ARGS = [
+  "--use-angle=swiftshader",
+  "--enable-unsafe-swiftshader",
+  "--ignore-gpu-blocklist",
+  "--disable-features=WebRtcHideLocalIpsWithMdns",
+];
 
 let server;
 let browsers = [];
@@ -17,10 +23,11 @@ let owner;
 let member;
 
 async function openOffice(person) {
-  const browser = await startBrowser(SOFTWARE_WEBGL);
+  const browser = await startBrowser(BROWSER_ARGS);
   browsers.push(browser);
   await signInOnce(browser, server.url, person);
   const page = await browser.context.newPage();
+  if (process.env.E2E_DEBUG) page.on("console", (message) => console.log(person.email, message.text()));
   await page.goto(`${server.url}/dashboard`);
   await page.getByTestId("office-floor").waitFor({ timeout: 15_000 });
   return page;

@@ -200,7 +200,10 @@ export function useOfficePresence(
     broadcastChatSignal: async (payload) => {
       const channel = channelRef.current;
       if (!channel || !readyRef.current) return false;
-      const answer = await channel.send({ type: "broadcast", event: CHAT_SIGNAL_EVENT, payload }).catch(() => "error");
+      // The backend replaces "from" with the sender's verified id.
+      const answer = await channel
+        .send({ type: "broadcast", event: CHAT_SIGNAL_EVENT, payload: { ...payload, from: userId } })
+        .catch(() => "error");
       return answer === "ok";
     },
     subscribeChatSignals: (listener) => {
