@@ -2,8 +2,10 @@
 // opens their card; the directory finds anyone of the office and invites
 // colleagues to the user's table.
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { isCallPhaseActive, useCallState } from "@/features/calls";
 import type { FloorLayerProps } from "@/features/office";
 import { personName, type DirectoryRow } from "@/features/global-search";
+import { STATUS_DOT, isPersonStatus } from "@/features/presence";
 import { useTranslate } from "@/platform/i18n/locale";
 import type { Rect } from "../model/placePopover";
 import { DirectoryPanel } from "./DirectoryPanel";
@@ -28,11 +30,34 @@ export function PeopleFloorLayer({ runtime, people, avatarScale }: FloorLayerPro
   }, []);
   const [card, setCard] = useState<OpenCard | null>(null);
   const [directory, setDirectory] = useState<"search" | "online" | null>(null);
+  const [hovered, setHovered] = useState<string | null>(null);
   const roomId = runtime.room?.id ?? null;
-  useEffect(() => {
+  const inCall = isCallPhaseActive(useCallState().phase);
+  const close = () => {
     setCard(null);
     setDirectory(null);
-  }, [roomId]);
+  };
+  // Cards and the directory close when the room changes, a call starts, Escape is pressed or the floor is clicked.
+  useEffect(close, [roomId, inCall]);
+  useEffect(() => {
+    if (!card && !directory) return;
+    const onKey = (event: KeyboardEvent) => event.key === "Escape" && close();
+    const onPointer = (event: PointerEvent) => {
+      const target = event.target as Element | null;
+      if (
+        !target?.closest(
+          "[data-testid='office-person-card'], [data-testid='office-directory'], [data-testid='office-person-hit']",
+        )
+      )
+        close();
+    };
+    window.addEventListener("keydown", onKey);
+    window.addEventListener("pointerdown", onPointer);
+    return () => {
+      window.removeEventListener("keydown", onKey);
+      window.removeEventListener("pointerdown", onPointer);
+    };
+  }, [card, directory]);
 
   const width = AVATAR.width * avatarScale;
   const height = AVATAR.height * avatarScale;
@@ -69,6 +94,8 @@ export function PeopleFloorLayer({ runtime, people, avatarScale }: FloorLayerPro
             aria-label={t("users.officeOpenCard", { name: person.name })}
             data-testid="office-person-hit"
             data-person-id={person.id}
+            onPointerEnter={() => setHovered(person.id)}
+            onPointerLeave={() => setHovered((current) => (current === person.id ? null : current))}
             onClick={() =>
               setCard({
                 person: { id: person.id, name: person.name, status: person.status },
@@ -78,6 +105,22 @@ export function PeopleFloorLayer({ runtime, people, avatarScale }: FloorLayerPro
             }
           />
         ))}
+      {people
+        .filter((person) => person.id === hovered && card?.person.id !== person.id)
+        .map((person) => {
+          const status = isPersonStatus(person.status) ? person.status : "offline";
+          return (
+            <span
+              key={person.id}
+              role="tooltip"
+              className="absolute z-30 flex -translate-x-1/2 items-center gap-1 rounded-full bg-white px-2 py-0.5 text-xs text-slate-800 shadow"
+              style={{ left: person.x, top: person.y + 4 }}
+            >
+              <span className={`h-2 w-2 rounded-full ${STATUS_DOT[status]}`} aria-hidden />
+              {t(`presence.${status}`)}
+            </span>
+          );
+        })}
       {!runtime.editing ? (
         <button
           type="button"
