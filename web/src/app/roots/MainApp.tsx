@@ -18,6 +18,7 @@ import { MainWindowOpenRequests } from "@/features/board";
 import { DesktopRunnerServiceHost } from "@/features/runner-service";
 import { RunnerPickerHost, TaskQueueRunHost } from "@/features/task-runs";
 import { RunAppHost } from "@/features/run-app";
+import { useOfficeFloorLayers } from "./officeFloorLayers";
 import { useProjectSidePanels } from "./projectSidePanels";
 
 setCurrentLocale(resolveLocale());
@@ -51,6 +52,7 @@ function RootBody() {
   useAgentRuntimeResume();
   useBoardWindowRuntimeSync();
   useProjectSidePanels();
+  useOfficeFloorLayers();
   return (
     <EnvironmentGate>
       <ConfirmDialogHost>

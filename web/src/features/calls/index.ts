@@ -5,3 +5,5 @@ export { NativeVideoPreview } from "./components/NativeVideoPreview";
 export { CallsProvider } from "./components/CallsProvider";
 export { useCallState, type CallsContextValue } from "./components/callsContext";
 export { isCallPhaseActive, type CallPeer, type CallState } from "./model/callsController";
+export { NativePeerClient, type IceConfig, type PeerEvent } from "./model/nativePeer";
+export { sfuIceServers } from "./model/iceServers";

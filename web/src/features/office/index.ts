@@ -3,3 +3,6 @@
 export { OfficeStructureView } from "./components/OfficeStructureViewLazy";
 export type { OfficeStructureViewProps } from "./components/OfficeStructureView";
 export type { OfficeRuntime, RoomRequest } from "./runtime/OfficeRuntime";
+export type { OfficeRoom, OfficeStructure, RoomParticipant, RosterEntry } from "./runtime/officeTypes";
+export type { PresenceSession, ChatSignalListener } from "./runtime/useOfficePresence";
+export { registerOfficeFloorLayer, type FloorLayerPerson, type FloorLayerProps } from "./floor/floorLayers";

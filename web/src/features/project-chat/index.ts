@@ -2,7 +2,7 @@
 import { preloadableLazy } from "@/ui/lazy/preloadableLazy";
 export { useProjectChat, type ProjectChatState } from "./model/useProjectChat";
 export { mergeProjectMessage, MESSAGE_MAX_LENGTH, type ProjectMessage } from "./model/messages";
-export { saveProjectMessage } from "./api/projectMessages";
+export { notifyChatMessage, saveProjectMessage } from "./api/projectMessages";
 export { ProjectChatPanel, type ProjectChatPanelProps } from "./components/ProjectChatPanel";
 // The page loads when first shown.
 export const ProjectChatPage = preloadableLazy(() =>

@@ -30,6 +30,8 @@ import { AVATAR_HEIGHT, perspectiveOf, projectedBounds, projectPoint } from "../
 import { rectContainsPoint, roomsBounds } from "../model/roomGeometry";
 import { pickAutoSeat, seatTaken } from "../model/seating";
 import { useOfficeRuntime } from "../runtime/OfficeRuntime";
+import { FloorLayers } from "./FloorLayers";
+import type { FloorLayerPerson } from "./floorLayers";
 import { Scene3D } from "./Scene3D";
 import { useFloor, type FloorPerson } from "./useFloor";
 
@@ -459,6 +461,21 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
     return all.map((person) => (person.self ? { ...person, x: walker.x, y: walker.y } : person));
   }, [floor.people, floor.standing, isometric, activeRoomId, walker]);
 
+  // What the registered layers see: the people drawn, at their page points.
+  const layerPeople = (overview ? [] : people).map((person): FloorLayerPerson => {
+    const point = toPage(person.x, person.y, isometric ? AVATAR_HEIGHT : 0);
+    return {
+      id: person.id,
+      name: person.name,
+      status: person.status,
+      roomId: person.roomId,
+      seatId: person.seat?.id ?? null,
+      self: person.self,
+      x: point.x,
+      y: point.y - (isometric ? 0 : 18),
+    };
+  });
+
   const sceneRooms = useMemo(
     () =>
       floor.rooms.map((room) => ({
@@ -677,6 +694,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
           </>
         ) : null}
       </div>
+      <FloorLayers runtime={runtime} people={layerPeople} avatarScale={avatarScale} suspended={suspended} />
     </div>
   );
 }

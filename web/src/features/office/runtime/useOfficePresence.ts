@@ -9,6 +9,9 @@ import { createGraceList, createPresencePublisher, type PresencePublisher } from
 const HEARTBEAT_MS = 60_000;
 
 export type PresenceSession = { userId: string; sessionId: string; inCall: boolean; canCall: boolean };
+/** A room chat pairing signal; its "from" is stamped by the backend with the sender's verified id. */
+export type ChatSignalListener = (payload: Record<string, unknown>) => void;
+const CHAT_SIGNAL_EVENT = "office-chat-signal";
 
 export type OfficePresence = {
   presenceReady: boolean;
@@ -18,6 +21,9 @@ export type OfficePresence = {
   /** Tells the others that this user's place changed, so that they read the roster again. */
   announceMove: () => void;
   setMyInCall: (inCall: boolean) => void;
+  /** Broadcasts a room chat signal to the account; false when the channel is not joined or refused it. */
+  broadcastChatSignal: (payload: Record<string, unknown>) => Promise<boolean>;
+  subscribeChatSignals: (listener: ChatSignalListener) => () => void;
 };
 
 type Channel = ReturnType<typeof backendClient.channel>;
@@ -61,6 +67,10 @@ export function useOfficePresence(
   const publisherRef = useRef<PresencePublisher | null>(null);
   const peersRef = useRef(onPeersChanged);
   peersRef.current = onPeersChanged;
+  const channelRef = useRef<Channel | null>(null);
+  const chatListeners = useMemo(() => new Set<ChatSignalListener>(), []);
+  const readyRef = useRef(false);
+  readyRef.current = ready;
 
   useEffect(() => {
     if (!accountId || !userId) return;
@@ -112,7 +122,13 @@ export function useOfficePresence(
         config: { private: true, presence: { key: ids.sessionId }, broadcast: { ack: true } },
       });
       channel = joined;
+      channelRef.current = joined;
       joined
+        .on("broadcast", { event: CHAT_SIGNAL_EVENT }, (message: { payload?: unknown }) => {
+          const payload = message.payload;
+          if (typeof payload !== "object" || payload === null || Array.isArray(payload)) return;
+          for (const listener of chatListeners) listener(payload as Record<string, unknown>);
+        })
         .on("presence", { event: "sync" }, () => {
           setSessions(sessionsOf(joined.presenceState()));
           peersRef.current();
@@ -138,6 +154,7 @@ export function useOfficePresence(
       window.removeEventListener("pageshow", onPageShow);
       window.removeEventListener("pagehide", onPageHide);
       disconnected();
+      channelRef.current = null;
       if (channel) {
         const removal = backendClient
           .removeChannel(channel)
@@ -155,7 +172,7 @@ export function useOfficePresence(
         }).catch((failure) => console.warn("presence leave failed", failure)),
       );
     };
-  }, [accountId, userId, ids]);
+  }, [accountId, userId, ids, chatListeners]);
 
   // The people present now, and those who left within the grace period.
   const grace = useMemo(() => createGraceList(), [accountId, userId]);
@@ -180,5 +197,18 @@ export function useOfficePresence(
     selfSessionId: ids.sessionId,
     announceMove: () => publisherRef.current?.refresh(),
     setMyInCall: (inCall) => publisherRef.current?.setInCall(inCall),
+    broadcastChatSignal: async (payload) => {
+      const channel = channelRef.current;
+      if (!channel || !readyRef.current) return false;
+      // The backend replaces "from" with the sender's verified id.
+      const answer = await channel
+        .send({ type: "broadcast", event: CHAT_SIGNAL_EVENT, payload: { ...payload, from: userId } })
+        .catch(() => "error");
+      return answer === "ok";
+    },
+    subscribeChatSignals: (listener) => {
+      chatListeners.add(listener);
+      return () => chatListeners.delete(listener);
+    },
   };
 }

@@ -1,0 +1,21 @@
+import { lazy, useEffect } from "react";
+import { registerOfficeFloorLayer } from "@/features/office";
+
+const RoomChatFloorLayer = lazy(() =>
+  import("@/features/room-chat").then((module) => ({ default: module.RoomChatFloorLayer })),
+);
+
+const PeopleFloorLayer = lazy(() =>
+  import("@/features/people-cards").then((module) => ({ default: module.PeopleFloorLayer })),
+);
+
+/** Puts the people cards and the room chat over the live office floor while the application runs; the floor knows neither. */
+export function useOfficeFloorLayers() {
+  useEffect(() => {
+    const takeBack = [
+      registerOfficeFloorLayer("people-cards", PeopleFloorLayer),
+      registerOfficeFloorLayer("room-chat", RoomChatFloorLayer),
+    ];
+    return () => takeBack.forEach((undo) => undo());
+  }, []);
+}

@@ -1,0 +1,43 @@
+import type { TextsOf } from "@/platform/i18n/dictionaries";
+import type { it } from "./it";
+
+export const de: TextsOf<typeof it> = {
+  users: {
+    audioCall: "Anrufen",
+    videoCall: "Videoanruf",
+    officeMessage: "Nachricht",
+    officeWorkingOn: "Arbeitet an",
+    officeNoSharedWork: "Keine laufende Arbeit in deinen Projekten",
+    officeNoSharedProjects: "Kein gemeinsames Projekt",
+    officeMessageProject: "In den Projekt-Chat senden",
+    officeMessageText: "Nachricht",
+    officeMessageSend: "Senden",
+    officeMessageSent: "Nachricht im Projekt gesendet",
+    officeMessageFailed: "Nachricht konnte nicht gesendet werden",
+    officeFindPeople: "Personen suchen",
+    officeReachPerson: "Hingehen",
+    officePeopleEmpty: "Keine Personen gefunden",
+    officeDirectory: "Personen im Büro",
+    officeCloseCard: "Schließen",
+    officeOpenCard: "Karte von {{name}} öffnen",
+    officePrevious: "Zurück",
+    officeNext: "Weiter",
+    officePage: "Seite {{page}}",
+    officeLoadingPeople: "Personen werden geladen…",
+    officeLoadingWork: "Laufende Arbeit wird geladen…",
+    officeWorkUnavailable: "Laufende Arbeit nicht verfügbar",
+  },
+  officeInvite: {
+    invite: "An meinen Tisch einladen",
+    askInviteMore: "Möchtest du noch jemanden an den Tisch einladen?",
+    askYes: "Ja, auswählen",
+    askNo: "Nein, danke",
+    onlinePeople: "Personen online",
+    onlinePeopleEmpty: "Keine andere Kollegin und kein anderer Kollege ist online",
+    selectPeople: "Wähle bis zu 50 Kolleginnen und Kollegen, um sie gemeinsam an deinen Tisch einzuladen.",
+    selectPerson: "{{name}} auswählen",
+    inviteSelected: "An meinen Tisch einladen ({{count}})",
+    batchRoomUnavailable: "Sie können deinen Raum nicht betreten: {{names}}.",
+    batchSent: "Einladungen gesendet: {{sent}}. Bereits aktive Einladungen: {{pending}}.",
+  },
+};

@@ -1,0 +1,43 @@
+import type { TextsOf } from "@/platform/i18n/dictionaries";
+import type { it } from "./it";
+
+export const en: TextsOf<typeof it> = {
+  users: {
+    audioCall: "Call",
+    videoCall: "Video call",
+    officeMessage: "Message",
+    officeWorkingOn: "Working on",
+    officeNoSharedWork: "No work in progress in your projects",
+    officeNoSharedProjects: "No project in common",
+    officeMessageProject: "Send to the project chat",
+    officeMessageText: "Message",
+    officeMessageSend: "Send",
+    officeMessageSent: "Message sent to the project",
+    officeMessageFailed: "Could not send the message",
+    officeFindPeople: "Find people",
+    officeReachPerson: "Reach",
+    officePeopleEmpty: "No people found",
+    officeDirectory: "People of the office",
+    officeCloseCard: "Close",
+    officeOpenCard: "Open {{name}}'s card",
+    officePrevious: "Previous",
+    officeNext: "Next",
+    officePage: "Page {{page}}",
+    officeLoadingPeople: "Loading people…",
+    officeLoadingWork: "Loading work in progress…",
+    officeWorkUnavailable: "Work in progress not available",
+  },
+  officeInvite: {
+    invite: "Invite to my table",
+    askInviteMore: "Do you want to invite someone else to the table?",
+    askYes: "Yes, choose",
+    askNo: "No, thanks",
+    onlinePeople: "People online",
+    onlinePeopleEmpty: "No other colleague is online",
+    selectPeople: "Select up to 50 colleagues to invite them together to your table.",
+    selectPerson: "Select {{name}}",
+    inviteSelected: "Invite to my table ({{count}})",
+    batchRoomUnavailable: "They cannot enter your room: {{names}}.",
+    batchSent: "Invitations sent: {{sent}}. Invitations already active: {{pending}}.",
+  },
+};

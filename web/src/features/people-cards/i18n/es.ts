@@ -1,0 +1,43 @@
+import type { TextsOf } from "@/platform/i18n/dictionaries";
+import type { it } from "./it";
+
+export const es: TextsOf<typeof it> = {
+  users: {
+    audioCall: "Llamar",
+    videoCall: "Videollamada",
+    officeMessage: "Mensaje",
+    officeWorkingOn: "Está trabajando en",
+    officeNoSharedWork: "Ningún trabajo en curso en tus proyectos",
+    officeNoSharedProjects: "Ningún proyecto en común",
+    officeMessageProject: "Enviar al chat del proyecto",
+    officeMessageText: "Mensaje",
+    officeMessageSend: "Enviar",
+    officeMessageSent: "Mensaje enviado al proyecto",
+    officeMessageFailed: "No se pudo enviar el mensaje",
+    officeFindPeople: "Buscar personas",
+    officeReachPerson: "Ir",
+    officePeopleEmpty: "No se encontraron personas",
+    officeDirectory: "Personas de la oficina",
+    officeCloseCard: "Cerrar",
+    officeOpenCard: "Abrir la ficha de {{name}}",
+    officePrevious: "Anterior",
+    officeNext: "Siguiente",
+    officePage: "Página {{page}}",
+    officeLoadingPeople: "Cargando personas…",
+    officeLoadingWork: "Cargando el trabajo en curso…",
+    officeWorkUnavailable: "Trabajo en curso no disponible",
+  },
+  officeInvite: {
+    invite: "Invitar a mi mesa",
+    askInviteMore: "¿Quieres invitar a alguien más a la mesa?",
+    askYes: "Sí, elegir",
+    askNo: "No, gracias",
+    onlinePeople: "Personas en línea",
+    onlinePeopleEmpty: "Ningún otro colega está en línea",
+    selectPeople: "Selecciona hasta 50 colegas para invitarlos juntos a tu mesa.",
+    selectPerson: "Seleccionar a {{name}}",
+    inviteSelected: "Invitar a mi mesa ({{count}})",
+    batchRoomUnavailable: "No pueden entrar en tu sala: {{names}}.",
+    batchSent: "Invitaciones enviadas: {{sent}}. Invitaciones ya activas: {{pending}}.",
+  },
+};

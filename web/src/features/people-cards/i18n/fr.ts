@@ -1,0 +1,43 @@
+import type { TextsOf } from "@/platform/i18n/dictionaries";
+import type { it } from "./it";
+
+export const fr: TextsOf<typeof it> = {
+  users: {
+    audioCall: "Appeler",
+    videoCall: "Appel vidéo",
+    officeMessage: "Message",
+    officeWorkingOn: "Travaille sur",
+    officeNoSharedWork: "Aucun travail en cours dans vos projets",
+    officeNoSharedProjects: "Aucun projet en commun",
+    officeMessageProject: "Envoyer dans la discussion du projet",
+    officeMessageText: "Message",
+    officeMessageSend: "Envoyer",
+    officeMessageSent: "Message envoyé dans le projet",
+    officeMessageFailed: "Impossible d’envoyer le message",
+    officeFindPeople: "Chercher des personnes",
+    officeReachPerson: "Rejoindre",
+    officePeopleEmpty: "Aucune personne trouvée",
+    officeDirectory: "Personnes du bureau",
+    officeCloseCard: "Fermer",
+    officeOpenCard: "Ouvrir la fiche de {{name}}",
+    officePrevious: "Précédente",
+    officeNext: "Suivante",
+    officePage: "Page {{page}}",
+    officeLoadingPeople: "Chargement des personnes…",
+    officeLoadingWork: "Chargement du travail en cours…",
+    officeWorkUnavailable: "Travail en cours indisponible",
+  },
+  officeInvite: {
+    invite: "Inviter à ma table",
+    askInviteMore: "Voulez-vous inviter quelqu’un d’autre à la table ?",
+    askYes: "Oui, choisir",
+    askNo: "Non, merci",
+    onlinePeople: "Personnes en ligne",
+    onlinePeopleEmpty: "Aucun autre collègue n’est en ligne",
+    selectPeople: "Sélectionnez jusqu’à 50 collègues pour les inviter ensemble à votre table.",
+    selectPerson: "Sélectionner {{name}}",
+    inviteSelected: "Inviter à ma table ({{count}})",
+    batchRoomUnavailable: "Ils ne peuvent pas entrer dans votre salle : {{names}}.",
+    batchSent: "Invitations envoyées : {{sent}}. Invitations déjà actives : {{pending}}.",
+  },
+};
