@@ -18,7 +18,7 @@ import { rejectTask, useTaskApprovals } from "@/features/task-approvals";
 import { boardRunFacts } from "../model/runFacts";
 import { taskGitActionsOf, useCardGitFacts } from "../hooks/useCardGitFacts";
 import { useBatchActions } from "../hooks/useBatchActions";
-import { failureText, useBoardActions } from "../hooks/useBoardActions";
+import { useBoardActions } from "../hooks/useBoardActions";
 import { useRequestedChanges } from "../hooks/useRequestedChanges";
 import { useTaskParam } from "../hooks/useTaskParam";
 import { useBoardSelection } from "../hooks/useBoardSelection";
@@ -225,12 +225,6 @@ function BoardPage({
     scope?.kind === "project"
       ? scope.projectId
       : (filters.projectIds[0] ?? (data.projects.length === 1 ? data.projects[0].id : null));
-  const onCreate = canWrite
-    ? (column: string, name: string) =>
-        actions.createInColumn(projectForCreate, column, name).catch((failure: unknown) => {
-          toast.error(failureText(failure, "tasks.createFailed"));
-        })
-    : null;
   const title =
     scope?.kind === "project" ? (data.projects[0]?.name ?? t("kanban.projectTitle")) : t("kanban.globalTitle");
   const selected = selectedId ? shown.find((task) => task.id === selectedId) : undefined;
@@ -257,7 +251,10 @@ function BoardPage({
     config: columns.agentMap,
     addCreated: actions.addCreated,
   });
-  const createTask = (welcome = false) => newTask.open(scope?.kind === "project" ? scope.projectId : null, welcome);
+  const createTask = (welcome = false) => newTask.open(scope?.kind === "project" ? scope.projectId : null, { welcome });
+  // A column's "Aggiungi" goes through the same dialog, and so the same rules, as any new task.
+  const onCreate =
+    canWrite && newTask.available ? (column: string) => newTask.open(projectForCreate, { column }) : null;
   useReportPageControls(
     onControlsChange,
     {

@@ -61,7 +61,8 @@ export interface BoardViewProps {
   onMoveTask(taskId: string, column: string, index: number, visible: KanbanTask[]): Promise<unknown>;
   onToggleTaskSelected(taskId: string, columnIds: string[], range: boolean): void;
   onToggleColumnSelected(ids: string[]): void;
-  onCreate: ((column: string, name: string) => Promise<unknown>) | null;
+  /** Opens the new task dialog for the column; null where the user may not create. */
+  onCreate: ((column: string) => void) | null;
   onOpenChecklist(taskId: string): void;
   runs: BoardRunFacts;
   git: CardGitFacts;
@@ -80,7 +81,6 @@ export function BoardView(props: BoardViewProps) {
   const [frozen, setFrozen] = usePersistedSetting(frozenBoardColumns);
   const { compact, collapsed, toggleFamily } = useFamilyFolding(board, props.catalog, props.selectedTaskId);
   const [optimistic, setOptimistic] = useState<Record<string, DropTarget>>({});
-  const [creating, setCreating] = useState<string | null>(null);
   const latest = useRef(props);
   latest.current = props;
 
@@ -121,7 +121,7 @@ export function BoardView(props: BoardViewProps) {
   const menuActions = useMenuActions(menu.menu?.context ?? null, props, boardColumns, {
     frozen,
     setFrozen,
-    openCreate: setCreating,
+    openCreate: (column) => latest.current.onCreate?.(column),
     openGit: setGitRequest,
   });
   const columnsRef = useRef(byColumn);
@@ -157,8 +157,7 @@ export function BoardView(props: BoardViewProps) {
         setFrozen(current.includes(column) ? current.filter((entry) => entry !== column) : [...current, column]);
       },
       onToggleAll: (ids) => latest.current.onToggleColumnSelected(ids),
-      onCreate: (column, name) => latest.current.onCreate?.(column, name) ?? Promise.resolve(),
-      onCreating: setCreating,
+      onCreate: (column) => latest.current.onCreate?.(column),
       onToggleFamily: toggleFamily,
     }),
     [menu.triggerProps, setFrozen, toggleFamily],
@@ -263,7 +262,6 @@ export function BoardView(props: BoardViewProps) {
                 placeholderHeight={drag?.height ?? 0}
                 canWrite={props.canWrite}
                 canCreate={props.onCreate !== null}
-                creating={creating === key}
                 multiSelect={props.multiSelect}
                 selectedIds={props.multiSelect ? props.selectedIds : NO_IDS}
                 overdueOnly={props.overdueOnly}
