@@ -4,7 +4,7 @@ import { useTranslate } from "@/platform/i18n/locale";
 import { useAuth } from "@/features/auth";
 import { resolveProjectGitIdentity } from "@/features/git";
 import { toast } from "@/features/toasts";
-import { afterTaskMoved, useAccountColumns } from "@/features/tasks";
+import { afterTaskMoved, loadAgentsByIds, useAccountColumns } from "@/features/tasks";
 import { useAgentRuntime } from "@/features/agent-runtime";
 import { NewTaskTrigger } from "@/features/new-task";
 import { TaskEditorDialog } from "@/features/task-detail";
@@ -12,6 +12,7 @@ import { BoardTaskEditor } from "./BoardTaskEditor";
 import { Button } from "@/ui/kit";
 import { loadCoverImages, loadProfiles } from "../api";
 import { filterableOf, type KanbanTask } from "../model/boardTasks";
+import type { AgentFace } from "./TaskCard";
 import { filterTaskList, tagOptionsOf } from "../model/filters";
 import { canStartAgentRuns, queueStatusColumnAgent, useTaskReset } from "@/features/task-runs";
 import { rejectTask, useTaskApprovals } from "@/features/task-approvals";
@@ -108,6 +109,25 @@ function useNames(tasks: readonly KanbanTask[]) {
   return names;
 }
 
+/** The faces of the agents on the shown cards, by agent id. */
+function useAgentFaces(tasks: readonly KanbanTask[]) {
+  const [faces, setFaces] = useState<ReadonlyMap<string, AgentFace>>(new Map());
+  const key = useMemo(() => [...new Set(tasks.flatMap((task) => task.agent_ids))].sort().join(","), [tasks]);
+  useEffect(() => {
+    if (!key) return;
+    let live = true;
+    loadAgentsByIds(key.split(","))
+      .then((agents) => {
+        if (live) setFaces(new Map(agents.map((agent) => [agent.id, { name: agent.name, avatar: agent.avatar }])));
+      })
+      .catch(() => undefined);
+    return () => {
+      live = false;
+    };
+  }, [key]);
+  return faces;
+}
+
 function useCovers(tasks: readonly KanbanTask[]) {
   const [covers, setCovers] = useState<Record<string, string>>({});
   const key = useMemo(
@@ -188,6 +208,7 @@ function BoardPage({
   // The card whose full editor is open (double click, "Modifica", an approval card, "Apri dettaglio").
   const [editingTaskId, setEditingTaskId] = useState<string | null>(null);
   const names = useNames(shown);
+  const agentFaces = useAgentFaces(shown);
   const online = useAccountPresence(accountId, userId);
   const git = useCardGitFacts({ tasks: shown, projects: data.projects, running: runs.running, accountId, userId });
   const covers = useCovers(besideCards);
@@ -387,6 +408,7 @@ function BoardPage({
               pendingIds={pendingIds}
               covers={covers}
               names={names}
+              agentFaces={agentFaces}
               online={online}
               onSelectTask={select}
               onEditTask={setEditingTaskId}

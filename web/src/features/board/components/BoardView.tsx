@@ -55,6 +55,7 @@ export interface BoardViewProps {
   pendingIds: ReadonlySet<string>;
   covers: Record<string, string>;
   names: ReadonlyMap<string, string>;
+  agentFaces: ReadonlyMap<string, AgentFace>;
   online: ReadonlySet<string>;
   onSelectTask(taskId: string): void;
   onEditTask(taskId: string): void;
@@ -173,7 +174,7 @@ export function BoardView(props: BoardViewProps) {
 
   const draggedId = drag?.taskId ?? null;
   const { defs, config, today, userId, canWrite, multiSelect, selectedIds, selectedTaskId } = props;
-  const { showProject, covers, names, online, runs, approvals, git } = props;
+  const { showProject, covers, names, agentFaces, online, runs, approvals, git } = props;
   const renderCard = useCallback(
     (task: KanbanTask, index: number, nested: boolean) => {
       const role = columnAgentRole(config, task.status);
@@ -189,6 +190,7 @@ export function BoardView(props: BoardViewProps) {
           approval={approvals?.get(task.id)}
           cover={covers[task.id] ?? null}
           names={names}
+          agentFaces={agentFaces}
           online={online}
           selected={!multiSelect && selectedTaskId === task.id}
           multiSelected={multiSelect && selectedIds.includes(task.id)}
@@ -220,6 +222,7 @@ export function BoardView(props: BoardViewProps) {
       showProject,
       covers,
       names,
+      agentFaces,
       online,
       compact,
       draggedId,
