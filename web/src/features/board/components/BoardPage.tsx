@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useState, type ReactNode } from "react";
 import { Redo2, Undo2 } from "lucide-react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { useAuth } from "@/features/auth";
@@ -21,7 +21,7 @@ import { taskGitActionsOf, useCardGitFacts } from "../hooks/useCardGitFacts";
 import { useBatchActions } from "../hooks/useBatchActions";
 import { useBoardActions } from "../hooks/useBoardActions";
 import { useRequestedChanges } from "../hooks/useRequestedChanges";
-import { useTaskParam } from "../hooks/useTaskParam";
+import { useCommentParam, useTaskParam } from "../hooks/useTaskParam";
 import { useBoardSelection } from "../hooks/useBoardSelection";
 import { useBoardStateRelay } from "../hooks/useBoardStateRelay";
 import { useAccountPresence } from "@/features/presence";
@@ -83,11 +83,17 @@ export function ProjectBoardPage({
 
 function useSelectedTask(shown: readonly KanbanTask[], loaded: boolean) {
   const [selectedId, select] = useTaskParam();
+  const [commentId, setCommentId] = useCommentParam();
   const present = selectedId !== null && shown.some((task) => task.id === selectedId);
   useEffect(() => {
     if (loaded && selectedId && !present) select(null);
   }, [loaded, selectedId, present, select]);
-  return { selectedId: present ? selectedId : null, select };
+  // A comment is opened in the selected task only; without one it has nothing to open.
+  useEffect(() => {
+    if (loaded && commentId && !present) setCommentId(null);
+  }, [loaded, commentId, present, setCommentId]);
+  const dropComment = useCallback(() => setCommentId(null), [setCommentId]);
+  return { selectedId: present ? selectedId : null, select, commentId: present ? commentId : null, dropComment };
 }
 
 function useNames(tasks: readonly KanbanTask[]) {
@@ -200,7 +206,7 @@ function BoardPage({
       ).map((entry) => entry.task),
     [kanban, byId, filters, today],
   );
-  const { selectedId, select } = useSelectedTask(shown, !store.loading);
+  const { selectedId, select, commentId, dropComment } = useSelectedTask(shown, !store.loading);
   const besideCards = useDrawnOnce(!store.loading) ? shown : NO_TASKS;
   const approvals = useTaskApprovals(besideCards);
   const selection = useBoardSelection(useMemo(() => shown.map((task) => task.id), [shown]));
@@ -428,6 +434,8 @@ function BoardPage({
         {selected && accountId && !(narrow && narrowView === "board") ? (
           <TaskSidePanel
             task={selected}
+            targetCommentId={commentId}
+            onTargetCommentMissing={dropComment}
             accountId={accountId}
             me={
               profile
