@@ -20,6 +20,7 @@ import { boardRunFacts } from "../model/runFacts";
 import { taskGitActionsOf, useCardGitFacts } from "../hooks/useCardGitFacts";
 import { useBatchActions } from "../hooks/useBatchActions";
 import { useBoardActions } from "../hooks/useBoardActions";
+import { accountHistoryKey, projectHistoryKey } from "../model/sharedHistory";
 import { useRequestedChanges } from "../hooks/useRequestedChanges";
 import { useCommentParam, useTaskParam } from "../hooks/useTaskParam";
 import { useBoardSelection } from "../hooks/useBoardSelection";
@@ -185,6 +186,11 @@ function BoardPage({
     columns,
     capabilities: { agentRuns: canStartAgentRuns() },
     gitUserOf: (projectId) => resolveProjectGitIdentity(projectId, profile, user),
+    historyKey: !scope
+      ? null
+      : scope.kind === "project"
+        ? projectHistoryKey(scope.projectId)
+        : accountHistoryKey(scope.accountId),
   });
   useBoardStateRelay();
   const runtime = useAgentRuntime();

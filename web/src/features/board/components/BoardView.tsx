@@ -29,7 +29,7 @@ import { useCardDrag, type DropTarget } from "../hooks/useCardDrag";
 import { useFamilyFolding } from "../hooks/useFamilyFolding";
 import type { FamilyTask } from "../model/columnRows";
 import { BoardColumn, type ColumnHandlers } from "./BoardColumn";
-import { TaskCard, type CardHandlers } from "./TaskCard";
+import { TaskCard, type AgentFace, type CardHandlers } from "./TaskCard";
 import { TickerContext } from "./CardRunState";
 import { createSecondTicker } from "../model/ticker";
 import type { BoardRunFacts } from "../model/runFacts";

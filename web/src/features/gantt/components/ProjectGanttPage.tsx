@@ -3,6 +3,7 @@ import { useAuth } from "@/features/auth";
 import {
   BatchToolbar,
   boardTaskOfSaved,
+  projectHistoryKey,
   createWithColumnAgent,
   failureText,
   filterableOf,
@@ -137,6 +138,7 @@ export function ProjectGanttPage({
     columns,
     capabilities: { agentRuns: canStartAgentRuns() },
     gitUserOf: (id) => resolveProjectGitIdentity(id, profile, user),
+    historyKey: projectHistoryKey(projectId),
   });
   const removal = useTaskRemoval({
     tasks: data.tasks,

@@ -74,7 +74,7 @@ export function taskEditorSteps(scope: EditorScope): TaskSaveSteps {
       const followers = project.git_enabled
         ? childrenFollowingBase(
             task.id,
-            task.git_base_branch,
+            task.git_base_branch ?? null,
             updates.git_base_branch ?? null,
             project.git_primary_branch,
             scope.projectTasks,
