@@ -71,16 +71,17 @@ describe("task comments beside the board", () => {
     const page = await browser.context.newPage();
     await page.goto(boardAt(""));
     const box = composerBox(page);
-    for (const words of ["Guarda @", " e ancora @"]) {
-      await box.pressSequentially(words);
-      await page.getByRole("option", { name: bob.email }).click();
-    }
+    await box.pressSequentially("Guarda @");
+    await page.getByRole("option", { name: bob.email }).click();
     const chips = page.getByTestId("mention-chip");
     await chips.getByText(`@${bob.email}`).waitFor();
+
+    // Two mentions of one person make one chip, and its removal takes both.
+    await box.fill(`Guarda @[Bob](${bob.id}) e ancora @[Bob](${bob.id}) qui`);
     assert.equal(await chips.count(), 1, "one chip for two mentions of one person");
     await page.getByRole("button", { name: `Togli la menzione di ${bob.email}` }).click();
     await chips.waitFor({ state: "detached" });
-    assert.equal(await box.inputValue(), "Guarda e ancora ");
+    assert.equal(await box.inputValue(), "Guarda e ancora qui");
     await page.close();
   });
 

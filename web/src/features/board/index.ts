@@ -50,3 +50,4 @@ export {
   type BoardTask,
   type PersonProfile,
 } from "./api";
+export { useEditStep } from "./hooks/useEditStep";

@@ -472,6 +472,7 @@ function BoardPage({
           }
           canVerify={canWrite && columns.agentMap.review === editingTask.boardColumn}
           onReject={rejectionOf(editingTask)}
+          onSaved={actions.recordEdit}
           onClose={() => setEditingTaskId(null)}
         />
       ) : null}

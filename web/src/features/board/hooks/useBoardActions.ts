@@ -25,7 +25,7 @@ import {
   refusalText,
   type MoveCapabilities,
 } from "@/features/tasks";
-import type { BoardTask } from "../api";
+import { loadBoardTasksByIds, type BoardTask } from "../api";
 import { boardTaskOfSaved, renumbered, type KanbanTask } from "../model/boardTasks";
 import {
   boardMoveEntry,
@@ -303,6 +303,17 @@ export function useBoardActions(args: BoardActionsArgs) {
     [moveTask],
   );
 
+  /** A task saved in the editor: the step from the copy it was opened with to the task as stored now. */
+  const recordEdit = useCallback(
+    async (before: BoardTask): Promise<BoardTask | null> => {
+      const [after] = await loadBoardTasksByIds([before.id]);
+      if (!after) return null;
+      record({ kind: "update", taskId: before.id, before, after });
+      return after;
+    },
+    [record],
+  );
+
   /** Shows a task made on this board at once, and makes its creation an undoable step. */
   const addCreated = useCallback(
     (saved: SavedTask): BoardTask => {
@@ -468,6 +479,7 @@ export function useBoardActions(args: BoardActionsArgs) {
     moveTasksToColumn,
     createInColumn,
     addCreated,
+    recordEdit,
     archiveTask,
     restoreArchivedTask,
     deleteTask,

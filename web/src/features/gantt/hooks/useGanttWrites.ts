@@ -57,8 +57,9 @@ function withOrders<T extends TaskRecord>(tasks: T[], rows: readonly TaskOrderUp
 
 /**
  * A step replayed as the board replays it: a creation (undo deletes the
- * task with any subtasks made under it since), a deletion, a move on the
- * board; the page's tasks follow what the writes did.
+ * task with any subtasks made under it since), a deletion, an edit (the
+ * whole task written back), a move on the board; the page's tasks follow
+ * what the writes did.
  */
 async function replayAsBoard<T extends TaskRecord>(
   accountId: string,
@@ -175,11 +176,7 @@ export function useGanttWrites<T extends TaskRecord>(args: GanttWritesArgs<T>) {
       const entry = taken.entry;
       const prefix = direction === "undo" ? "gantt.undo" : "gantt.redo";
       try {
-        if (entry.kind === "update") {
-          const dates = datesOf(direction === "undo" ? entry.before : entry.after);
-          await updateTaskAtomic({ accountId, projectId, taskId: entry.taskId, updates: dates });
-          patchTasks((tasks) => withDates(tasks, entry.taskId, dates));
-        } else if (entry.kind === "reorder") {
+        if (entry.kind === "reorder") {
           const rows = direction === "undo" ? entry.before : entry.after;
           await updateTasksOrderAtomic(accountId, projectId, rows);
           patchTasks((tasks) => withOrders(tasks, rows));
