@@ -265,11 +265,11 @@ function ReportItem(props: {
     });
   const remove = () =>
     props.run(async () => {
-      const answer = await askConfirmation(t("feedback.deleteQuestion", { title: report.title }), {
+      const agreed = await askConfirmation(t("feedback.deleteQuestion", { title: report.title }), {
         title: t("feedback.deleteTooltip"),
         confirmLabel: t("common.delete"),
       });
-      if (answer !== "confirm") return;
+      if (!agreed) return;
       try {
         await deleteFeedback(report.id, props.accountId);
         reports.replace(reports.reports.filter((entry) => entry.id !== report.id));
