@@ -136,4 +136,22 @@ describe("task editor from the cards", () => {
     await eventually(stored, (rows) => rows.length === 0, "the task made on the board, undone from the chart");
     await page.close();
   });
+
+  it("undoes from the board an edit saved in the editor opened from a card", async () => {
+    const page = await browser.context.newPage();
+    await page.goto(`${server.url}/projects/${projectId}`);
+    await card(page, "Telaio").dblclick();
+    const editor = await editorShows(page, "Telaio");
+    await editor.getByLabel("Nome", { exact: true }).fill("Telaio rosso");
+    await editor.getByRole("button", { name: "Salva", exact: true }).click();
+    await page.getByText("Attività aggiornata").waitFor();
+    await closeEditor(page);
+    await card(page, "Telaio rosso").waitFor();
+
+    await page.getByRole("button", { name: "Annulla", exact: true }).click();
+    await card(page, "Telaio").waitFor();
+    const [row] = await alice.rest.select("tasks", `select=name&project_id=eq.${projectId}&name=like.Telaio*`);
+    assert.equal(row.name, "Telaio");
+    await page.close();
+  });
 });
