@@ -381,8 +381,9 @@ describe("the project board", () => {
     await panel.getByRole("option", { name: "Robo" }).waitFor();
     await box.fill("Aggiungi il piè di pagina");
     await box.press("Control+Enter");
-    assert.equal(await box.inputValue(), "");
+    // The picker may already cover the panel (its box then leaves the accessibility tree): the box is read once it is answered.
     await page.getByTestId("runner-picker").getByTestId("picker-runner").filter({ hasText: "PC di prova" }).click();
+    assert.equal(await box.inputValue(), "");
     const robot = await taskRow("Robot");
     const [request] = await eventually(async () => {
       const rows = await rest.select(

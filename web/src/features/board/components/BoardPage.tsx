@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { Redo2, Undo2 } from "lucide-react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { useAuth } from "@/features/auth";
@@ -97,43 +97,34 @@ function useSelectedTask(shown: readonly KanbanTask[], loaded: boolean) {
   return { selectedId: present ? selectedId : null, select, commentId: present ? commentId : null, dropComment };
 }
 
-function useNames(tasks: readonly KanbanTask[]) {
-  const [names, setNames] = useState<ReadonlyMap<string, string>>(new Map());
-  const key = useMemo(() => [...new Set(tasks.flatMap((task) => task.assignee_ids))].sort().join(","), [tasks]);
+/**
+ * What the shown cards name, by id (people's names, agents' faces), read
+ * again whenever the set of ids changes; a failed read keeps the last one.
+ */
+function useCardLookup<V>(ids: readonly string[], load: (ids: string[]) => Promise<Map<string, V>>) {
+  const [found, setFound] = useState<ReadonlyMap<string, V>>(new Map());
+  const key = useMemo(() => [...new Set(ids)].sort().join(","), [ids]);
+  const latest = useRef(load);
+  latest.current = load;
   useEffect(() => {
     if (!key) return;
     let live = true;
-    loadProfiles(key.split(","))
-      .then((profiles) => {
-        if (live)
-          setNames(new Map([...profiles].map(([id, profile]) => [id, profile.full_name || profile.email || "?"])));
-      })
-      .catch(() => undefined);
+    latest.current(key.split(",")).then(
+      (map) => live && setFound(map),
+      () => undefined,
+    );
     return () => {
       live = false;
     };
   }, [key]);
-  return names;
+  return found;
 }
 
-/** The faces of the agents on the shown cards, by agent id. */
-function useAgentFaces(tasks: readonly KanbanTask[]) {
-  const [faces, setFaces] = useState<ReadonlyMap<string, AgentFace>>(new Map());
-  const key = useMemo(() => [...new Set(tasks.flatMap((task) => task.agent_ids))].sort().join(","), [tasks]);
-  useEffect(() => {
-    if (!key) return;
-    let live = true;
-    loadAgentsByIds(key.split(","))
-      .then((agents) => {
-        if (live) setFaces(new Map(agents.map((agent) => [agent.id, { name: agent.name, avatar: agent.avatar }])));
-      })
-      .catch(() => undefined);
-    return () => {
-      live = false;
-    };
-  }, [key]);
-  return faces;
-}
+const loadNames = async (ids: string[]) =>
+  new Map([...(await loadProfiles(ids))].map(([id, profile]) => [id, profile.full_name || profile.email || "?"]));
+
+const loadAgentFaces = async (ids: string[]) =>
+  new Map((await loadAgentsByIds(ids)).map((agent): [string, AgentFace] => [agent.id, agent]));
 
 function useCovers(tasks: readonly KanbanTask[]) {
   const [covers, setCovers] = useState<Record<string, string>>({});
@@ -219,8 +210,14 @@ function BoardPage({
   const [checklistTaskId, setChecklistTaskId] = useState<string | null>(null);
   // The card whose full editor is open (double click, "Modifica", an approval card, "Apri dettaglio").
   const [editingTaskId, setEditingTaskId] = useState<string | null>(null);
-  const names = useNames(shown);
-  const agentFaces = useAgentFaces(shown);
+  const names = useCardLookup(
+    useMemo(() => shown.flatMap((task) => task.assignee_ids), [shown]),
+    loadNames,
+  );
+  const agentFaces = useCardLookup(
+    useMemo(() => shown.flatMap((task) => task.agent_ids), [shown]),
+    loadAgentFaces,
+  );
   const online = useAccountPresence(accountId, userId);
   const git = useCardGitFacts({ tasks: shown, projects: data.projects, running: runs.running, accountId, userId });
   const covers = useCovers(besideCards);
