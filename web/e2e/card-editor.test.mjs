@@ -102,9 +102,10 @@ describe("task editor from the cards", () => {
     await page.goto(`${server.url}/projects/${projectId}`);
     const telaio = card(page, "Telaio");
     await telaio.waitFor();
+    // The member's own rights are read after the page: the board reads as read-only once they are known.
+    await page.getByText("Le attività in questo stato appariranno qui.").first().waitFor();
     for (const name of ["Aggiungi", "Nuova attività", "Selezione multipla"])
       assert.equal(await page.getByRole("button", { name, exact: true }).count(), 0, `no ${name}`);
-    await page.getByText("Le attività in questo stato appariranno qui.").first().waitFor();
 
     const from = await telaio.boundingBox();
     const to = await page.getByTestId("board-column-da_fare").boundingBox();
