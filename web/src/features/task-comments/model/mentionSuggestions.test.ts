@@ -1,6 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { parseMentions } from "@/features/tasks";
-import { mentionMarkup } from "@/features/tasks";
+import { mentionMarkup, parseMentions } from "@/features/tasks";
 import { insertMention, mentionChips, mentionSuggestions, typedMention, withoutMentionsOf } from "./mentionSuggestions";
 
 const people = ["Marco", "Maria", "Marta", "Omar", "Mario", "Marisa", "Tamara", "Damaris", "Amarilli", "Luca"].map(
