@@ -89,14 +89,14 @@ async function drag(target, from, to) {
   await target.mouse.up();
 }
 
+/** A column's "Aggiungi" opens the new task dialog, which creates the task in that column. */
 async function createInColumn(target, key, name) {
-  const footer = column(target, key);
-  const field = footer.getByRole("textbox", { name: "Nome della nuova attività" });
-  // The footer's form stays open after a create, for the next name.
-  if ((await field.count()) === 0) await footer.getByRole("button", { name: "Aggiungi" }).click();
-  await field.fill(name);
-  await field.press("Enter");
-  await card(target, name).waitFor();
+  await column(target, key).getByRole("button", { name: "Aggiungi" }).click();
+  const dialog = target.getByRole("dialog", { name: "Nuova attività" });
+  await dialog.getByLabel("Titolo").fill(name);
+  await dialog.getByRole("button", { name: "Crea", exact: true }).click();
+  await dialog.waitFor({ state: "detached" });
+  await card(target, name).and(column(target, key).getByTestId("task-card")).waitFor();
 }
 
 before(async () => {
@@ -121,7 +121,7 @@ after(async () => {
 });
 
 describe("the project board", () => {
-  it("creates tasks from the empty board's welcome and from a column's footer", async () => {
+  it("creates tasks from the empty board's welcome and from a column's footer, each after the last", async () => {
     await page.goto(boardUrl);
     const welcome = page.getByTestId("empty-board");
     await welcome.getByText("UN NUOVO INIZIO").waitFor();
@@ -135,6 +135,15 @@ describe("the project board", () => {
     await createInColumn(page, "backlog", "Tre");
     assert.deepEqual((await namesIn(page, "backlog")).sort(), ["Due", "Tre", "Uno"]);
     assert.equal((await taskRow("Due")).status, "backlog");
+    const orders = await rest.select("tasks", `select=name,sort_order&project_id=eq.${projectId}&order=sort_order`);
+    assert.deepEqual(
+      orders.map((row) => [row.name, row.sort_order]),
+      [
+        ["Uno", 0],
+        ["Due", 1],
+        ["Tre", 2],
+      ],
+    );
   });
 
   it("shows an assignee who has the application open as online", async () => {
@@ -372,8 +381,9 @@ describe("the project board", () => {
     await panel.getByRole("option", { name: "Robo" }).waitFor();
     await box.fill("Aggiungi il piè di pagina");
     await box.press("Control+Enter");
-    assert.equal(await box.inputValue(), "");
+    // The picker may already cover the panel (its box then leaves the accessibility tree): the box is read once it is answered.
     await page.getByTestId("runner-picker").getByTestId("picker-runner").filter({ hasText: "PC di prova" }).click();
+    assert.equal(await box.inputValue(), "");
     const robot = await taskRow("Robot");
     const [request] = await eventually(async () => {
       const rows = await rest.select(

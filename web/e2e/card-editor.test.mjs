@@ -1,14 +1,18 @@
 // The task editor reached from the cards, in Chromium against the real
 // backend: a double click and the side panel's "Apri dettaglio" open it on
 // the project board and on the global board; a delete from the editor goes
-// through the board's delete and comes back with its undo.
+// through the board's delete and comes back with its undo; a member who may
+// not change tasks is offered nothing that would.
 import { after, before, describe, it } from "node:test";
-import { createPlainTask, newPerson } from "./backend.mjs";
+import assert from "node:assert/strict";
+import { createPlainTask, joinProject, newPerson } from "./backend.mjs";
 import { eventually, signInOnce, startBrowser, startWebServer } from "./harness.mjs";
 
 let server;
 let browser;
 let alice;
+let bob;
+let readerBrowser;
 let projectId;
 
 before(async () => {
@@ -24,10 +28,16 @@ before(async () => {
   for (const name of ["Telaio", "Ruote"])
     await createPlainTask(alice.rest, { accountId: alice.account.id, projectId, name, ...dates });
   await signInOnce(browser, server.url, alice);
+  // Bob reads the project and may only chat.
+  bob = await newPerson("reader");
+  await joinProject(alice, bob, projectId);
+  await alice.rest.rpc("set_account_member_permissions", { p_user_id: bob.id, p_permissions: ["chat.write"] });
+  readerBrowser = await startBrowser();
+  await signInOnce(readerBrowser, server.url, bob);
 });
 
 after(async () => {
-  await browser?.close();
+  await Promise.all([browser?.close(), readerBrowser?.close()]);
   await server?.stop();
 });
 
@@ -84,6 +94,65 @@ describe("task editor from the cards", () => {
       .click();
     await card(page, "Ruote").waitFor();
     await eventually(stored, (rows) => rows.length === 1, "the task brought back");
+    await page.close();
+  });
+
+  it("offers a member without the right to change tasks no write control, and a drag moves nothing", async () => {
+    const page = await readerBrowser.context.newPage();
+    await page.goto(`${server.url}/projects/${projectId}`);
+    const telaio = card(page, "Telaio");
+    await telaio.waitFor();
+    // The member's own rights are read after the page: the board reads as read-only once they are known.
+    await page.getByText("Le attività in questo stato appariranno qui.").first().waitFor();
+    for (const name of ["Aggiungi", "Nuova attività", "Selezione multipla"])
+      assert.equal(await page.getByRole("button", { name, exact: true }).count(), 0, `no ${name}`);
+
+    const from = await telaio.boundingBox();
+    const to = await page.getByTestId("board-column-da_fare").boundingBox();
+    await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(to.x + to.width / 2, to.y + 80, { steps: 12 });
+    await page.mouse.up();
+    assert.equal(await page.getByTestId("drag-copy").count(), 0, "no drag starts");
+    const [row] = await alice.rest.select("tasks", `select=status&project_id=eq.${projectId}&name=eq.Telaio`);
+    assert.equal(row.status, "backlog");
+    await page.close();
+  });
+
+  it("undoes from the Gantt chart a task made on the board: the project's views share one history", async () => {
+    const page = await browser.context.newPage();
+    await page.goto(`${server.url}/projects/${projectId}`);
+    await page.getByTestId("board-column-backlog").getByRole("button", { name: "Aggiungi" }).click();
+    const dialog = page.getByRole("dialog", { name: "Nuova attività" });
+    await dialog.getByLabel("Titolo").fill("Sella");
+    await dialog.getByRole("button", { name: "Crea", exact: true }).click();
+    await card(page, "Sella").waitFor();
+    const stored = () => alice.rest.select("tasks", `select=id&project_id=eq.${projectId}&name=eq.Sella`);
+    await eventually(stored, (rows) => rows.length === 1, "the new task");
+
+    await page.getByRole("link", { name: "Gantt", exact: true }).click();
+    await page.waitForURL((url) => url.pathname.endsWith("/gantt"));
+    await page.getByRole("button", { name: "Annulla", exact: true }).click();
+    await page.getByText("Azione annullata").waitFor();
+    await eventually(stored, (rows) => rows.length === 0, "the task made on the board, undone from the chart");
+    await page.close();
+  });
+
+  it("undoes from the board an edit saved in the editor opened from a card", async () => {
+    const page = await browser.context.newPage();
+    await page.goto(`${server.url}/projects/${projectId}`);
+    await card(page, "Telaio").dblclick();
+    const editor = await editorShows(page, "Telaio");
+    await editor.getByLabel("Nome", { exact: true }).fill("Telaio rosso");
+    await editor.getByRole("button", { name: "Salva", exact: true }).click();
+    await page.getByText("Attività aggiornata").waitFor();
+    await closeEditor(page);
+    await card(page, "Telaio rosso").waitFor();
+
+    await page.getByRole("button", { name: "Annulla", exact: true }).click();
+    await card(page, "Telaio").waitFor();
+    const [row] = await alice.rest.select("tasks", `select=name&project_id=eq.${projectId}&name=like.Telaio*`);
+    assert.equal(row.name, "Telaio");
     await page.close();
   });
 });

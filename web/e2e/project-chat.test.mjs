@@ -68,6 +68,33 @@ describe("project chat", () => {
     await theirs.getByText("Ciao a tutti").waitFor({ state: "detached" });
   });
 
+  it("opens beside the project's page from a notification's link, at its message; a member who may not write reads only", async () => {
+    const said = [];
+    for (const content of ["Primo", "Secondo", "Terzo"])
+      said.push(
+        await alice.rest.rpc("save_project_message", {
+          p_project_id: projectId,
+          p_content: content,
+          p_mention_user_ids: [],
+          p_message_id: null,
+        }),
+      );
+    const target = (Array.isArray(said[1]) ? said[1][0] : said[1]).id;
+    await alice.rest.rpc("set_account_member_permissions", { p_user_id: bob.id, p_permissions: ["task.write"] });
+
+    const page = await browsers[1].context.newPage();
+    await page.goto(`${server.url}/projects/${projectId}/gantt?chat=1&message=${target}`);
+    await page.locator(`[data-message-id="${target}"][data-targeted]`).getByText("Secondo").waitFor();
+    await page.getByText("Non hai il permesso di scrivere nella chat di questo progetto.").waitFor();
+    assert.equal(await page.getByLabel("Messaggio", { exact: true }).count(), 0, "no composer");
+
+    // A message that is not there leaves the address; closing the chat takes the link's parameters away.
+    await page.goto(`${server.url}/projects/${projectId}/gantt?chat=1&message=00000000-0000-4000-8000-000000000000`);
+    await page.waitForURL((url) => url.searchParams.get("chat") === "1" && !url.searchParams.has("message"));
+    await alice.rest.rpc("set_account_member_permissions", { p_user_id: bob.id, p_permissions: null });
+    await page.close();
+  });
+
   it("opens beside the project's page", async () => {
     const page = await browsers[0].context.newPage();
     await page.goto(`${server.url}/projects/${projectId}`);

@@ -1,7 +1,24 @@
 import { useEffect } from "react";
 import { AiChatsPanel } from "@/features/ai-chats";
 import { ProjectChatPanel } from "@/features/project-chat";
-import { registerProjectSidePanel } from "@/features/projects";
+import { registerProjectSidePanel, type ProjectSidePanelProps } from "@/features/projects";
+import { useMemberPermissions } from "@/features/team-admin";
+
+/** The team chat beside a project page: members without the chat's write right read it only. */
+function ProjectChatSide(props: ProjectSidePanelProps) {
+  const { canWriteChat } = useMemberPermissions();
+  return (
+    <ProjectChatPanel
+      projectId={props.projectId}
+      projectName={props.projectName}
+      layout={props.modal ? "modal" : "sidebar"}
+      onClose={props.onClose}
+      targetMessageId={props.targetMessageId}
+      onInvalidTargetMessage={props.onInvalidTargetMessage}
+      canWrite={canWriteChat}
+    />
+  );
+}
 
 /**
  * Offers the team chat and the project's AI chats beside every project page
@@ -9,14 +26,7 @@ import { registerProjectSidePanel } from "@/features/projects";
  */
 export function useProjectSidePanels() {
   useEffect(() => {
-    const takeBackChat = registerProjectSidePanel("chat", ({ projectId, projectName, modal, onClose }) => (
-      <ProjectChatPanel
-        projectId={projectId}
-        projectName={projectName}
-        layout={modal ? "modal" : "sidebar"}
-        onClose={onClose}
-      />
-    ));
+    const takeBackChat = registerProjectSidePanel("chat", (props) => <ProjectChatSide {...props} />);
     const takeBackAssistant = registerProjectSidePanel("assistant", ({ projectId, projectName, onClose }) => (
       <AiChatsPanel key={projectId} projectId={projectId} projectName={projectName} onClose={onClose} />
     ));

@@ -3,6 +3,7 @@
 export * from "./model/filters";
 export * from "./model/frozenColumns";
 export * from "./model/history";
+export * from "./model/sharedHistory";
 export * from "./model/selection";
 export * from "./model/taskFamily";
 export * from "./model/cardFacts";
@@ -49,3 +50,4 @@ export {
   type BoardTask,
   type PersonProfile,
 } from "./api";
+export { useEditStep } from "./hooks/useEditStep";

@@ -1,7 +1,7 @@
-import { memo, useMemo, useState, type CSSProperties, type MouseEvent, type ReactNode } from "react";
+import { memo, useMemo, type CSSProperties, type MouseEvent, type ReactNode } from "react";
 import { ChevronDown, ChevronRight, FolderKanban, Info, Pin, PinOff, Plus } from "lucide-react";
 import { useLocale, useTranslate } from "@/platform/i18n/locale";
-import { Button, Input } from "@/ui/kit";
+import { Button } from "@/ui/kit";
 import { normalizeColumnKey, type ColumnDefinition } from "@/features/tasks";
 import type { KanbanTask } from "../model/boardTasks";
 import type { UpdatePeriod } from "../model/cardFacts";
@@ -14,9 +14,8 @@ export interface ColumnHandlers {
   onHeaderMenu(column: string, event: MouseEvent<HTMLElement>): void;
   onToggleFrozen(column: string): void;
   onToggleAll(ids: string[]): void;
-  onCreate(column: string, name: string): Promise<unknown>;
-  /** The column whose footer form is open (the header's menu can open it), or none. */
-  onCreating(column: string | null): void;
+  /** The footer's "Aggiungi": the new task dialog for the column. */
+  onCreate(column: string): void;
   onToggleFamily(parentId: string): void;
 }
 
@@ -29,7 +28,6 @@ export interface BoardColumnProps {
   placeholderHeight: number;
   canWrite: boolean;
   canCreate: boolean;
-  creating: boolean;
   multiSelect: boolean;
   selectedIds: readonly string[];
   overdueOnly: boolean;
@@ -156,11 +154,9 @@ export const BoardColumn = memo(function BoardColumn(props: BoardColumnProps) {
         </ColumnCards>
       )}
       {props.canWrite && props.canCreate ? (
-        <QuickCreate
-          open={props.creating}
-          onOpen={(open) => handlers.onCreating(open ? def.id : null)}
-          onCreate={(name) => handlers.onCreate(def.id, name)}
-        />
+        <Button variant="ghost" size="sm" className="m-2 justify-start" onClick={() => handlers.onCreate(def.id)}>
+          <Plus /> {t("common.add")}
+        </Button>
       ) : null}
     </section>
   );
@@ -238,62 +234,5 @@ function EmptyColumn({ canWrite, overdueOnly }: { canWrite: boolean; overdueOnly
             : t("kanban.emptyColumnReadOnlyHint")}
       </p>
     </div>
-  );
-}
-
-/** The footer's "Aggiungi": a name, and the task is created in this column. */
-function QuickCreate({
-  open,
-  onOpen: setOpen,
-  onCreate,
-}: {
-  open: boolean;
-  onOpen(open: boolean): void;
-  onCreate: (name: string) => Promise<unknown>;
-}) {
-  const t = useTranslate();
-  const [name, setName] = useState("");
-  const [busy, setBusy] = useState(false);
-  if (!open)
-    return (
-      <Button variant="ghost" size="sm" className="m-2 justify-start" onClick={() => setOpen(true)}>
-        <Plus /> {t("common.add")}
-      </Button>
-    );
-  const submit = async () => {
-    const trimmed = name.trim();
-    if (!trimmed || busy) return;
-    setBusy(true);
-    try {
-      await onCreate(trimmed);
-      setName("");
-    } finally {
-      setBusy(false);
-    }
-  };
-  return (
-    <form
-      className="m-2 flex gap-1"
-      onSubmit={(event) => {
-        event.preventDefault();
-        void submit();
-      }}
-    >
-      <Input
-        autoFocus
-        value={name}
-        disabled={busy}
-        aria-label={t("kanban.newTaskName")}
-        placeholder={t("kanban.newTaskName")}
-        onChange={(event) => setName(event.target.value)}
-        onKeyDown={(event) => {
-          if (event.key === "Escape") setOpen(false);
-        }}
-        className="h-8"
-      />
-      <Button type="submit" size="sm" disabled={busy || !name.trim()}>
-        {t("common.add")}
-      </Button>
-    </form>
   );
 }

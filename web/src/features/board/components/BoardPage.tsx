@@ -1,10 +1,10 @@
-import { useEffect, useMemo, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { Redo2, Undo2 } from "lucide-react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { useAuth } from "@/features/auth";
 import { resolveProjectGitIdentity } from "@/features/git";
 import { toast } from "@/features/toasts";
-import { afterTaskMoved, useAccountColumns } from "@/features/tasks";
+import { afterTaskMoved, loadAgentsByIds, useAccountColumns } from "@/features/tasks";
 import { useAgentRuntime } from "@/features/agent-runtime";
 import { NewTaskTrigger } from "@/features/new-task";
 import { TaskEditorDialog } from "@/features/task-detail";
@@ -12,15 +12,17 @@ import { BoardTaskEditor } from "./BoardTaskEditor";
 import { Button } from "@/ui/kit";
 import { loadCoverImages, loadProfiles } from "../api";
 import { filterableOf, type KanbanTask } from "../model/boardTasks";
+import type { AgentFace } from "./TaskCard";
 import { filterTaskList, tagOptionsOf } from "../model/filters";
 import { canStartAgentRuns, queueStatusColumnAgent, useTaskReset } from "@/features/task-runs";
 import { rejectTask, useTaskApprovals } from "@/features/task-approvals";
 import { boardRunFacts } from "../model/runFacts";
 import { taskGitActionsOf, useCardGitFacts } from "../hooks/useCardGitFacts";
 import { useBatchActions } from "../hooks/useBatchActions";
-import { failureText, useBoardActions } from "../hooks/useBoardActions";
+import { useBoardActions } from "../hooks/useBoardActions";
+import { accountHistoryKey, projectHistoryKey } from "../model/sharedHistory";
 import { useRequestedChanges } from "../hooks/useRequestedChanges";
-import { useTaskParam } from "../hooks/useTaskParam";
+import { useCommentParam, useTaskParam } from "../hooks/useTaskParam";
 import { useBoardSelection } from "../hooks/useBoardSelection";
 import { useBoardStateRelay } from "../hooks/useBoardStateRelay";
 import { useAccountPresence } from "@/features/presence";
@@ -82,31 +84,47 @@ export function ProjectBoardPage({
 
 function useSelectedTask(shown: readonly KanbanTask[], loaded: boolean) {
   const [selectedId, select] = useTaskParam();
+  const [commentId, setCommentId] = useCommentParam();
   const present = selectedId !== null && shown.some((task) => task.id === selectedId);
   useEffect(() => {
     if (loaded && selectedId && !present) select(null);
   }, [loaded, selectedId, present, select]);
-  return { selectedId: present ? selectedId : null, select };
+  // A comment is opened in the selected task only; without one it has nothing to open.
+  useEffect(() => {
+    if (loaded && commentId && !present) setCommentId(null);
+  }, [loaded, commentId, present, setCommentId]);
+  const dropComment = useCallback(() => setCommentId(null), [setCommentId]);
+  return { selectedId: present ? selectedId : null, select, commentId: present ? commentId : null, dropComment };
 }
 
-function useNames(tasks: readonly KanbanTask[]) {
-  const [names, setNames] = useState<ReadonlyMap<string, string>>(new Map());
-  const key = useMemo(() => [...new Set(tasks.flatMap((task) => task.assignee_ids))].sort().join(","), [tasks]);
+/**
+ * What the shown cards name, by id (people's names, agents' faces), read
+ * again whenever the set of ids changes; a failed read keeps the last one.
+ */
+function useCardLookup<V>(ids: readonly string[], load: (ids: string[]) => Promise<Map<string, V>>) {
+  const [found, setFound] = useState<ReadonlyMap<string, V>>(new Map());
+  const key = useMemo(() => [...new Set(ids)].sort().join(","), [ids]);
+  const latest = useRef(load);
+  latest.current = load;
   useEffect(() => {
     if (!key) return;
     let live = true;
-    loadProfiles(key.split(","))
-      .then((profiles) => {
-        if (live)
-          setNames(new Map([...profiles].map(([id, profile]) => [id, profile.full_name || profile.email || "?"])));
-      })
-      .catch(() => undefined);
+    latest.current(key.split(",")).then(
+      (map) => live && setFound(map),
+      () => undefined,
+    );
     return () => {
       live = false;
     };
   }, [key]);
-  return names;
+  return found;
 }
+
+const loadNames = async (ids: string[]) =>
+  new Map([...(await loadProfiles(ids))].map(([id, profile]) => [id, profile.full_name || profile.email || "?"]));
+
+const loadAgentFaces = async (ids: string[]) =>
+  new Map((await loadAgentsByIds(ids)).map((agent): [string, AgentFace] => [agent.id, agent]));
 
 function useCovers(tasks: readonly KanbanTask[]) {
   const [covers, setCovers] = useState<Record<string, string>>({});
@@ -159,6 +177,11 @@ function BoardPage({
     columns,
     capabilities: { agentRuns: canStartAgentRuns() },
     gitUserOf: (projectId) => resolveProjectGitIdentity(projectId, profile, user),
+    historyKey: !scope
+      ? null
+      : scope.kind === "project"
+        ? projectHistoryKey(scope.projectId)
+        : accountHistoryKey(scope.accountId),
   });
   useBoardStateRelay();
   const runtime = useAgentRuntime();
@@ -180,14 +203,21 @@ function BoardPage({
       ).map((entry) => entry.task),
     [kanban, byId, filters, today],
   );
-  const { selectedId, select } = useSelectedTask(shown, !store.loading);
+  const { selectedId, select, commentId, dropComment } = useSelectedTask(shown, !store.loading);
   const besideCards = useDrawnOnce(!store.loading) ? shown : NO_TASKS;
   const approvals = useTaskApprovals(besideCards);
   const selection = useBoardSelection(useMemo(() => shown.map((task) => task.id), [shown]));
   const [checklistTaskId, setChecklistTaskId] = useState<string | null>(null);
   // The card whose full editor is open (double click, "Modifica", an approval card, "Apri dettaglio").
   const [editingTaskId, setEditingTaskId] = useState<string | null>(null);
-  const names = useNames(shown);
+  const names = useCardLookup(
+    useMemo(() => shown.flatMap((task) => task.assignee_ids), [shown]),
+    loadNames,
+  );
+  const agentFaces = useCardLookup(
+    useMemo(() => shown.flatMap((task) => task.agent_ids), [shown]),
+    loadAgentFaces,
+  );
   const online = useAccountPresence(accountId, userId);
   const git = useCardGitFacts({ tasks: shown, projects: data.projects, running: runs.running, accountId, userId });
   const covers = useCovers(besideCards);
@@ -225,12 +255,6 @@ function BoardPage({
     scope?.kind === "project"
       ? scope.projectId
       : (filters.projectIds[0] ?? (data.projects.length === 1 ? data.projects[0].id : null));
-  const onCreate = canWrite
-    ? (column: string, name: string) =>
-        actions.createInColumn(projectForCreate, column, name).catch((failure: unknown) => {
-          toast.error(failureText(failure, "tasks.createFailed"));
-        })
-    : null;
   const title =
     scope?.kind === "project" ? (data.projects[0]?.name ?? t("kanban.projectTitle")) : t("kanban.globalTitle");
   const selected = selectedId ? shown.find((task) => task.id === selectedId) : undefined;
@@ -257,7 +281,10 @@ function BoardPage({
     config: columns.agentMap,
     addCreated: actions.addCreated,
   });
-  const createTask = (welcome = false) => newTask.open(scope?.kind === "project" ? scope.projectId : null, welcome);
+  const createTask = (welcome = false) => newTask.open(scope?.kind === "project" ? scope.projectId : null, { welcome });
+  // A column's "Aggiungi" goes through the same dialog, and so the same rules, as any new task.
+  const onCreate =
+    canWrite && newTask.available ? (column: string) => newTask.open(projectForCreate, { column }) : null;
   useReportPageControls(
     onControlsChange,
     {
@@ -390,6 +417,7 @@ function BoardPage({
               pendingIds={pendingIds}
               covers={covers}
               names={names}
+              agentFaces={agentFaces}
               online={online}
               onSelectTask={select}
               onEditTask={setEditingTaskId}
@@ -409,6 +437,8 @@ function BoardPage({
         {selected && accountId && !(narrow && narrowView === "board") ? (
           <TaskSidePanel
             task={selected}
+            targetCommentId={commentId}
+            onTargetCommentMissing={dropComment}
             accountId={accountId}
             me={
               profile
@@ -439,6 +469,7 @@ function BoardPage({
           }
           canVerify={canWrite && columns.agentMap.review === editingTask.boardColumn}
           onReject={rejectionOf(editingTask)}
+          onSaved={actions.recordEdit}
           onClose={() => setEditingTaskId(null)}
         />
       ) : null}

@@ -2,6 +2,8 @@ import { useState } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { TaskEditorDialog } from "@/features/task-detail";
 import { Button } from "@/ui/kit";
+import type { BoardTask } from "../api";
+import { useEditStep } from "../hooks/useEditStep";
 import type { KanbanTask } from "../model/boardTasks";
 import { ChecklistControl } from "./ChecklistControl";
 import { RejectDialog } from "@/features/task-approvals";
@@ -16,6 +18,8 @@ export interface BoardTaskEditorProps {
   canVerify: boolean;
   /** Sends the task back to its agent with the reviewer's comment; null outside the review column. */
   onReject: ((comment: string) => Promise<void>) | null;
+  /** A save went through: the task before it, for the undo history; answers the task as stored now. */
+  onSaved(before: BoardTask): Promise<BoardTask | null>;
   onClose(): void;
 }
 
@@ -24,6 +28,7 @@ export function BoardTaskEditor(props: BoardTaskEditorProps) {
   const t = useTranslate();
   const { task, onReject } = props;
   const [rejecting, setRejecting] = useState(false);
+  const saved = useEditStep(task, props.onSaved);
   const footer = (
     <>
       {props.onOpenChecklist ? (
@@ -41,7 +46,12 @@ export function BoardTaskEditor(props: BoardTaskEditorProps) {
       <TaskEditorDialog
         projectId={task.project_id}
         taskId={task.id}
-        host={{ archive: props.onArchive ?? undefined, remove: props.onDelete ?? undefined, footer }}
+        host={{
+          archive: props.onArchive ?? undefined,
+          remove: props.onDelete ?? undefined,
+          footer,
+          saved,
+        }}
         onClose={props.onClose}
       />
       {rejecting && onReject ? <RejectDialog onReject={onReject} onClose={() => setRejecting(false)} /> : null}

@@ -57,6 +57,7 @@ function board(tasks: KanbanTask[], folder: boolean): BoardViewProps {
     pendingIds: none,
     covers: {},
     names: new Map(),
+    agentFaces: new Map(),
     online: none,
     onSelectTask: () => undefined,
     onEditTask: () => undefined,

@@ -29,7 +29,7 @@ import { useCardDrag, type DropTarget } from "../hooks/useCardDrag";
 import { useFamilyFolding } from "../hooks/useFamilyFolding";
 import type { FamilyTask } from "../model/columnRows";
 import { BoardColumn, type ColumnHandlers } from "./BoardColumn";
-import { TaskCard, type CardHandlers } from "./TaskCard";
+import { TaskCard, type AgentFace, type CardHandlers } from "./TaskCard";
 import { TickerContext } from "./CardRunState";
 import { createSecondTicker } from "../model/ticker";
 import type { BoardRunFacts } from "../model/runFacts";
@@ -55,13 +55,15 @@ export interface BoardViewProps {
   pendingIds: ReadonlySet<string>;
   covers: Record<string, string>;
   names: ReadonlyMap<string, string>;
+  agentFaces: ReadonlyMap<string, AgentFace>;
   online: ReadonlySet<string>;
   onSelectTask(taskId: string): void;
   onEditTask(taskId: string): void;
   onMoveTask(taskId: string, column: string, index: number, visible: KanbanTask[]): Promise<unknown>;
   onToggleTaskSelected(taskId: string, columnIds: string[], range: boolean): void;
   onToggleColumnSelected(ids: string[]): void;
-  onCreate: ((column: string, name: string) => Promise<unknown>) | null;
+  /** Opens the new task dialog for the column; null where the user may not create. */
+  onCreate: ((column: string) => void) | null;
   onOpenChecklist(taskId: string): void;
   runs: BoardRunFacts;
   git: CardGitFacts;
@@ -80,7 +82,6 @@ export function BoardView(props: BoardViewProps) {
   const [frozen, setFrozen] = usePersistedSetting(frozenBoardColumns);
   const { compact, collapsed, toggleFamily } = useFamilyFolding(board, props.catalog, props.selectedTaskId);
   const [optimistic, setOptimistic] = useState<Record<string, DropTarget>>({});
-  const [creating, setCreating] = useState<string | null>(null);
   const latest = useRef(props);
   latest.current = props;
 
@@ -121,7 +122,7 @@ export function BoardView(props: BoardViewProps) {
   const menuActions = useMenuActions(menu.menu?.context ?? null, props, boardColumns, {
     frozen,
     setFrozen,
-    openCreate: setCreating,
+    openCreate: (column) => latest.current.onCreate?.(column),
     openGit: setGitRequest,
   });
   const columnsRef = useRef(byColumn);
@@ -157,8 +158,7 @@ export function BoardView(props: BoardViewProps) {
         setFrozen(current.includes(column) ? current.filter((entry) => entry !== column) : [...current, column]);
       },
       onToggleAll: (ids) => latest.current.onToggleColumnSelected(ids),
-      onCreate: (column, name) => latest.current.onCreate?.(column, name) ?? Promise.resolve(),
-      onCreating: setCreating,
+      onCreate: (column) => latest.current.onCreate?.(column),
       onToggleFamily: toggleFamily,
     }),
     [menu.triggerProps, setFrozen, toggleFamily],
@@ -174,7 +174,7 @@ export function BoardView(props: BoardViewProps) {
 
   const draggedId = drag?.taskId ?? null;
   const { defs, config, today, userId, canWrite, multiSelect, selectedIds, selectedTaskId } = props;
-  const { showProject, covers, names, online, runs, approvals, git } = props;
+  const { showProject, covers, names, agentFaces, online, runs, approvals, git } = props;
   const renderCard = useCallback(
     (task: KanbanTask, index: number, nested: boolean) => {
       const role = columnAgentRole(config, task.status);
@@ -190,6 +190,7 @@ export function BoardView(props: BoardViewProps) {
           approval={approvals?.get(task.id)}
           cover={covers[task.id] ?? null}
           names={names}
+          agentFaces={agentFaces}
           online={online}
           selected={!multiSelect && selectedTaskId === task.id}
           multiSelected={multiSelect && selectedIds.includes(task.id)}
@@ -221,6 +222,7 @@ export function BoardView(props: BoardViewProps) {
       showProject,
       covers,
       names,
+      agentFaces,
       online,
       compact,
       draggedId,
@@ -263,7 +265,6 @@ export function BoardView(props: BoardViewProps) {
                 placeholderHeight={drag?.height ?? 0}
                 canWrite={props.canWrite}
                 canCreate={props.onCreate !== null}
-                creating={creating === key}
                 multiSelect={props.multiSelect}
                 selectedIds={props.multiSelect ? props.selectedIds : NO_IDS}
                 overdueOnly={props.overdueOnly}

@@ -50,6 +50,7 @@ function cardElement(props: Partial<TaskCardProps>) {
     online: new Set(),
     cover: null,
     names: new Map(),
+    agentFaces: new Map(),
     selected: false,
     multiSelected: false,
     canWrite: true,
@@ -85,6 +86,36 @@ describe("TaskCard", () => {
     });
     expect(screen.getAllByTitle(/^Persona [A-D]$/)).toHaveLength(4);
     expect(screen.getByText("+1").getAttribute("title")).toBe("Persona E");
+  });
+
+  it("shows the agents after the people, each with its avatar, and redraws when an agent is renamed", () => {
+    const assigned = {
+      task: task({ assignee_ids: ["a", "b", "c"], agent_ids: ["g1", "g2"] }),
+      names: new Map([
+        ["a", "Anna"],
+        ["b", "Bruno"],
+        ["c", "Carla"],
+      ]),
+    };
+    const view = renderCard({
+      ...assigned,
+      agentFaces: new Map([
+        ["g1", { name: "Tobia", avatar: "builtin:robot" }],
+        ["g2", { name: "Greta", avatar: "builtin:robot" }],
+      ]),
+    });
+    expect(screen.getAllByTestId("card-agent").map((face) => face.title)).toEqual(["Tobia"]);
+    expect(screen.getByText("+1").getAttribute("title")).toBe("Greta");
+    view.rerender(
+      cardElement({
+        ...assigned,
+        agentFaces: new Map([
+          ["g1", { name: "Tobia Bis", avatar: "builtin:robot" }],
+          ["g2", { name: "Greta", avatar: "builtin:robot" }],
+        ]),
+      }),
+    );
+    expect(screen.getByTitle("Tobia Bis")).toBeTruthy();
   });
 
   it("redraws when its assignee comes online or is renamed, or its own facts change", () => {

@@ -5,6 +5,7 @@ import { mergeClassNames } from "@/ui/mergeClassNames";
 import type { KanbanTask } from "../model/boardTasks";
 import type { ActivityStep } from "@/features/agents";
 import { ApprovalBadge } from "@/features/task-approvals";
+import { AgentAvatarImage } from "@/features/avatars";
 import { ChecklistControl } from "./ChecklistControl";
 import { DiffStat } from "@/features/git";
 import type { ChangeSize } from "../model/cardFacts";
@@ -33,6 +34,8 @@ export interface TaskCardProps {
   approval?: { status: string; version: number };
   cover: string | null;
   names: ReadonlyMap<string, string>;
+  /** The account's agents by id, for the cards' agent assignees. */
+  agentFaces: ReadonlyMap<string, AgentFace>;
   /** Ids of the account's people online now. */
   online: ReadonlySet<string>;
   selected: boolean;
@@ -51,6 +54,11 @@ export interface TaskCardProps {
   startedAt: number | null;
   reasoning: readonly ActivityStep[] | undefined;
   handlers: CardHandlers;
+}
+
+export interface AgentFace {
+  name: string;
+  avatar: string;
 }
 
 /** One task on the board. */
@@ -96,18 +104,20 @@ export const TaskCard = memo(function TaskCard(props: TaskCardProps) {
 }, sameCard);
 
 /**
- * A card redraws when its own facts change; of the account's names and
- * presence, only those of its assignees count, so a person coming online
+ * A card redraws when its own facts change; of the account's names, agents
+ * and presence, only those of its assignees count, so a person coming online
  * redraws only their own cards.
  */
 function sameCard(before: TaskCardProps, after: TaskCardProps): boolean {
   const keys = Object.keys(after) as (keyof TaskCardProps)[];
   if (keys.length !== Object.keys(before).length) return false;
   for (const key of keys) {
-    if (key !== "names" && key !== "online" && before[key] !== after[key]) return false;
+    if (key !== "names" && key !== "online" && key !== "agentFaces" && before[key] !== after[key]) return false;
   }
-  return after.task.assignee_ids.every(
-    (id) => before.online.has(id) === after.online.has(id) && before.names.get(id) === after.names.get(id),
+  return (
+    after.task.assignee_ids.every(
+      (id) => before.online.has(id) === after.online.has(id) && before.names.get(id) === after.names.get(id),
+    ) && after.task.agent_ids.every((id) => before.agentFaces.get(id) === after.agentFaces.get(id))
   );
 }
 
@@ -217,7 +227,7 @@ function Activity(props: TaskCardProps) {
 function CardFooter(props: TaskCardProps) {
   const t = useTranslate();
   const { task } = props;
-  const hasAssignees = task.assignee_ids.length > 0;
+  const hasAssignees = task.assignee_ids.length + task.agent_ids.length > 0;
   const elapsed = props.running || (typeof task.agent_run_ms === "number" && task.agent_run_ms > 0);
   const busy = props.running || props.merging;
   const activity = busy || changed(props.diffStat);
@@ -228,10 +238,17 @@ function CardFooter(props: TaskCardProps) {
         <div className="mt-2 flex items-center gap-2">
           {hasAssignees ? (
             <Assignees
-              people={task.assignee_ids.map((id) => ({
-                name: props.names.get(id) ?? "?",
-                online: props.online.has(id),
-              }))}
+              people={[
+                ...task.assignee_ids.map((id) => ({
+                  name: props.names.get(id) ?? "?",
+                  online: props.online.has(id),
+                })),
+                ...task.agent_ids.map((id) => ({
+                  name: props.agentFaces.get(id)?.name ?? "?",
+                  online: false,
+                  avatar: props.agentFaces.get(id)?.avatar ?? null,
+                })),
+              ]}
             />
           ) : null}
           <div className="ml-auto flex items-center gap-2">
@@ -252,25 +269,38 @@ function CardFooter(props: TaskCardProps) {
   );
 }
 
-function Assignees({ people }: { people: { name: string; online: boolean }[] }) {
+/** A card's assignee: a person (initials, online dot) or an agent (its avatar). */
+interface CardAssignee {
+  name: string;
+  online: boolean;
+  avatar?: string | null;
+}
+
+function Assignees({ people }: { people: CardAssignee[] }) {
   const t = useTranslate();
   const shown = people.slice(0, VISIBLE_ASSIGNEES);
   const rest = people.slice(VISIBLE_ASSIGNEES);
   return (
     <div className="flex items-center -space-x-1">
-      {shown.map(({ name, online }, index) => (
-        <span
-          key={`${name}-${index}`}
-          title={online ? t("kanban.assigneeOnline", { name }) : name}
-          aria-label={online ? t("kanban.assigneeOnline", { name }) : name}
-          className="relative flex size-6 items-center justify-center rounded-full border-2 border-card bg-secondary text-[10px] font-semibold uppercase"
-        >
-          {name.slice(0, 2)}
-          {online ? (
-            <span className="absolute -bottom-0.5 -right-0.5 size-2 rounded-full border border-card bg-emerald-500" />
-          ) : null}
-        </span>
-      ))}
+      {shown.map(({ name, online, avatar }, index) =>
+        avatar !== undefined ? (
+          <span key={`${name}-${index}`} title={name} data-testid="card-agent" className="flex">
+            <AgentAvatarImage avatar={avatar} name={name} className="size-6 border-2 border-card text-xs" />
+          </span>
+        ) : (
+          <span
+            key={`${name}-${index}`}
+            title={online ? t("kanban.assigneeOnline", { name }) : name}
+            aria-label={online ? t("kanban.assigneeOnline", { name }) : name}
+            className="relative flex size-6 items-center justify-center rounded-full border-2 border-card bg-secondary text-[10px] font-semibold uppercase"
+          >
+            {name.slice(0, 2)}
+            {online ? (
+              <span className="absolute -bottom-0.5 -right-0.5 size-2 rounded-full border border-card bg-emerald-500" />
+            ) : null}
+          </span>
+        ),
+      )}
       {rest.length > 0 ? (
         <span title={rest.map((person) => person.name).join(", ")} className="pl-2 text-xs text-muted-foreground">
           {t("kanban.moreAssignees", { count: rest.length })}

@@ -53,6 +53,8 @@ export function TaskSidePanel({
   composer,
   onSendToAgent,
   git,
+  targetCommentId = null,
+  onTargetCommentMissing,
 }: {
   task: KanbanTask;
   accountId: string;
@@ -74,6 +76,9 @@ export function TaskSidePanel({
   onSendToAgent(message: string, mode: ChatAgentMode): void;
   /** The task's git buttons, for a git project with a folder on this computer. */
   git: Omit<TaskGitActionsProps, "task"> | null;
+  /** A comment to open the comments tab at. */
+  targetCommentId?: string | null;
+  onTargetCommentMissing?(): void;
 }) {
   const t = useTranslate();
   const [tabs, setTabs] = useState<Record<string, Tab>>({});
@@ -86,7 +91,8 @@ export function TaskSidePanel({
     [composer, agentActive, askActive, onSendToAgent],
   );
   // The chat comes first while the agent works or has spoken; a tab the user picked stays picked.
-  const tab = tabs[task.id] ?? (agentActive || chat.messages.length > 0 ? "agent" : "comments");
+  // A comment to open goes first of all.
+  const tab = tabs[task.id] ?? (!targetCommentId && (agentActive || chat.messages.length > 0) ? "agent" : "comments");
   return (
     <aside
       data-testid="task-side-panel"
@@ -171,6 +177,8 @@ export function TaskSidePanel({
             scope={{ accountId, projectId: task.project_id, taskId: task.id }}
             me={me}
             tabs={["comments"]}
+            targetCommentId={targetCommentId}
+            onTargetMissing={onTargetCommentMissing}
           />
         </div>
       )}

@@ -25,11 +25,10 @@ import {
   refusalText,
   type MoveCapabilities,
 } from "@/features/tasks";
-import type { BoardTask } from "../api";
+import { loadBoardTasksByIds, type BoardTask } from "../api";
 import { boardTaskOfSaved, renumbered, type KanbanTask } from "../model/boardTasks";
 import {
   boardMoveEntry,
-  EMPTY_HISTORY,
   historyWrites,
   moveChangedSomething,
   moveDeleteToRedo,
@@ -37,13 +36,13 @@ import {
   takeRedo,
   takeUndo,
   type HistoryEntry,
-  type HistoryStacks,
   type ShownPosition,
 } from "../model/history";
 import { columnMoveAllowed, mergeConflictMessage, taskDependencyError, type GitUser } from "@/features/git";
 import { projectLocalPaths } from "@/features/project-settings";
 import { readPersistedSetting } from "@/platform/store/persistedSetting";
 import { familyOf } from "../model/taskFamily";
+import { useSharedHistory } from "../model/sharedHistory";
 import { archiveFamily, deleteFamily, recreateFamily, restoreFamily, runHistoryWrite } from "./boardWrites";
 import type { BoardData } from "./useBoardStore";
 
@@ -61,6 +60,8 @@ export interface BoardActionsArgs {
   capabilities: MoveCapabilities;
   /** The author of a project's commits, for a merge on entry. */
   gitUserOf(projectId: string): GitUser;
+  /** The undo history the steps go to, shared with the other views of the same tasks. */
+  historyKey: string | null;
 }
 
 /** What a fuller form sets beyond the name and the parent. */
@@ -148,14 +149,8 @@ export function useBoardActions(args: BoardActionsArgs) {
   latest.current = args;
   const [pending, setPending] = useState<PendingMoves>({});
   const pendingRef = useRef<PendingMoves>({});
-  const [history, setHistory] = useState<HistoryStacks>(EMPTY_HISTORY);
-  const historyRef = useRef(history);
+  const { history, change: changeHistory, read: readHistory } = useSharedHistory(args.historyKey);
   const replaying = useRef(false);
-
-  const changeHistory = useCallback((change: (stacks: HistoryStacks) => HistoryStacks) => {
-    historyRef.current = change(historyRef.current);
-    setHistory(historyRef.current);
-  }, []);
   const record = useCallback(
     (entry: HistoryEntry) => {
       if (!replaying.current) changeHistory((stacks) => pushHistory(stacks, entry));
@@ -308,6 +303,17 @@ export function useBoardActions(args: BoardActionsArgs) {
     [moveTask],
   );
 
+  /** A task saved in the editor: the step from the copy it was opened with to the task as stored now. */
+  const recordEdit = useCallback(
+    async (before: BoardTask): Promise<BoardTask | null> => {
+      const [after] = await loadBoardTasksByIds([before.id]);
+      if (!after) return null;
+      record({ kind: "update", taskId: before.id, before, after });
+      return after;
+    },
+    [record],
+  );
+
   /** Shows a task made on this board at once, and makes its creation an undoable step. */
   const addCreated = useCallback(
     (saved: SavedTask): BoardTask => {
@@ -433,7 +439,7 @@ export function useBoardActions(args: BoardActionsArgs) {
 
   const replay = useCallback(
     async (direction: "undo" | "redo") => {
-      const taken = direction === "undo" ? takeUndo(historyRef.current) : takeRedo(historyRef.current);
+      const taken = direction === "undo" ? takeUndo(readHistory()) : takeRedo(readHistory());
       const accountId = latest.current.accountId;
       if (!taken || !accountId) return;
       replaying.current = true;
@@ -464,7 +470,7 @@ export function useBoardActions(args: BoardActionsArgs) {
         replaying.current = false;
       }
     },
-    [changeHistory],
+    [changeHistory, readHistory],
   );
 
   return {
@@ -473,6 +479,7 @@ export function useBoardActions(args: BoardActionsArgs) {
     moveTasksToColumn,
     createInColumn,
     addCreated,
+    recordEdit,
     archiveTask,
     restoreArchivedTask,
     deleteTask,

@@ -36,10 +36,11 @@ export function useBoardNewTask(args: {
         : Promise.resolve(task),
     onAdvanced: setHandover,
   });
+  /** Opens the dialog on a project (preselected when the board offers one) and a column (the first by default). */
   const open = useCallback(
-    (projectId: string | null, welcome = false) => {
-      setFromWelcome(welcome);
-      openNewTask({ projectId });
+    (projectId: string | null, options: { welcome?: boolean; column?: string } = {}) => {
+      setFromWelcome(options.welcome ?? false);
+      openNewTask({ projectId, column: options.column ?? null });
     },
     [openNewTask],
   );

@@ -66,7 +66,6 @@ export const de: TextsOf<typeof it> = {
     creativeTable: "Kreativtisch",
     previewUnavailable: "Vorschau nicht verfügbar",
     previewLoadFailed: "Das Bild wurde nicht geladen.",
-    newTaskName: "Name der neuen Aufgabe",
     undo: "Letzte Änderung rückgängig",
     redo: "Wiederholen",
     loadFailed: "Das Board konnte nicht geladen werden",

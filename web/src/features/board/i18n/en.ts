@@ -66,7 +66,6 @@ export const en: TextsOf<typeof it> = {
     creativeTable: "Creative table",
     previewUnavailable: "Preview not available",
     previewLoadFailed: "The image did not load.",
-    newTaskName: "Name of the new task",
     undo: "Undo last change",
     redo: "Redo",
     loadFailed: "Could not load the board",

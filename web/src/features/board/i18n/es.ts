@@ -66,7 +66,6 @@ export const es: TextsOf<typeof it> = {
     creativeTable: "Mesa creativa",
     previewUnavailable: "Vista previa no disponible",
     previewLoadFailed: "La imagen no se cargó.",
-    newTaskName: "Nombre de la nueva tarea",
     undo: "Deshacer el último cambio",
     redo: "Rehacer",
     loadFailed: "No se pudo cargar el tablero",

@@ -66,7 +66,6 @@ export const fr: TextsOf<typeof it> = {
     creativeTable: "Table créative",
     previewUnavailable: "Aperçu indisponible",
     previewLoadFailed: "L’image ne s’est pas chargée.",
-    newTaskName: "Nom de la nouvelle tâche",
     undo: "Annuler la dernière modification",
     redo: "Rétablir",
     loadFailed: "Impossible de charger le tableau",

@@ -66,7 +66,6 @@ export const it = {
     creativeTable: "Tavolo creativo",
     previewUnavailable: "Anteprima non disponibile",
     previewLoadFailed: "L’immagine non si è caricata.",
-    newTaskName: "Nome della nuova attività",
     undo: "Annulla ultima modifica",
     redo: "Ripeti",
     loadFailed: "Impossibile caricare la board",

@@ -3,6 +3,9 @@ import { useAuth } from "@/features/auth";
 import {
   BatchToolbar,
   boardTaskOfSaved,
+  projectHistoryKey,
+  useEditStep,
+  type BoardTask,
   createWithColumnAgent,
   failureText,
   filterableOf,
@@ -137,6 +140,7 @@ export function ProjectGanttPage({
     columns,
     capabilities: { agentRuns: canStartAgentRuns() },
     gitUserOf: (id) => resolveProjectGitIdentity(id, profile, user),
+    historyKey: projectHistoryKey(projectId),
   });
   const removal = useTaskRemoval({
     tasks: data.tasks,
@@ -243,7 +247,13 @@ export function ProjectGanttPage({
       />
       {newTask.dialog}
       {editing ? (
-        <TaskEditorDialog projectId={projectId} taskId={editing.id} onClose={() => setSelectedId(null)} />
+        <GanttTaskEditor
+          key={editing.id}
+          projectId={projectId}
+          task={editing}
+          record={actions.recordEdit}
+          onClose={() => setSelectedId(null)}
+        />
       ) : newTask.handover ? (
         <TaskEditorDialog
           projectId={projectId}
@@ -256,5 +266,18 @@ export function ProjectGanttPage({
         />
       ) : null}
     </>
+  );
+}
+
+/** The editor of a task of the chart; its saves are steps of the project's undo history. */
+function GanttTaskEditor(props: {
+  projectId: string;
+  task: BoardTask;
+  record(before: BoardTask): Promise<BoardTask | null>;
+  onClose(): void;
+}) {
+  const saved = useEditStep(props.task, props.record);
+  return (
+    <TaskEditorDialog projectId={props.projectId} taskId={props.task.id} host={{ saved }} onClose={props.onClose} />
   );
 }

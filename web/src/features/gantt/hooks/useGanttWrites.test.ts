@@ -28,13 +28,20 @@ function task(id: string, start: string, end: string, sort_order = 0): TaskRecor
   };
 }
 
-/** The hook over a page's task list that its own patches change, as the page's store does. */
+let projects = 0;
+
+/**
+ * The hook over a page's task list that its own patches change, as the
+ * page's store does; each on a project of its own, since a project's undo
+ * history lasts as long as the window.
+ */
 function renderWrites(initial: TaskRecord[]) {
   let tasks = initial;
+  const projectId = `p${(projects += 1)}`;
   const hook = renderHook(() =>
     useGanttWrites({
       accountId: "a1",
-      projectId: "p1",
+      projectId,
       tasks,
       patchTasks: (change) => {
         tasks = change(tasks);

@@ -5,14 +5,14 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { translate } from "@/platform/i18n/translator";
 import { toast } from "@/features/toasts";
 import {
-  EMPTY_HISTORY,
   historyWrites,
+  projectHistoryKey,
   pushHistory,
   runHistoryWrite,
   takeRedo,
   takeUndo,
+  useSharedHistory,
   type HistoryEntry,
-  type HistoryStacks,
 } from "@/features/board";
 import { updateTaskAtomic, updateTasksOrderAtomic, type TaskOrderUpdate, type TaskRecord } from "@/features/tasks";
 import { planRowReorder } from "../model/reorder";
@@ -55,10 +55,15 @@ function withOrders<T extends TaskRecord>(tasks: T[], rows: readonly TaskOrderUp
   });
 }
 
-/** Undo deletes a task made on the page, with any subtasks made under it since; redo makes it again. */
-async function replayCreation<T extends TaskRecord>(
+/**
+ * A step replayed as the board replays it: a creation (undo deletes the
+ * task with any subtasks made under it since), a deletion, an edit (the
+ * whole task written back), a move on the board; the page's tasks follow
+ * what the writes did.
+ */
+async function replayAsBoard<T extends TaskRecord>(
   accountId: string,
-  entry: Extract<HistoryEntry, { kind: "create" }>,
+  entry: HistoryEntry,
   direction: "undo" | "redo",
   args: GanttWritesArgs<T>,
 ) {
@@ -71,8 +76,11 @@ async function replayCreation<T extends TaskRecord>(
     );
     const removed = new Set(outcome.removed ?? []);
     const added = (outcome.added ?? []) as unknown as T[];
+    const written = outcome.written as unknown as T | undefined;
     args.patchTasks((tasks) => {
-      const kept = tasks.filter((task) => !removed.has(task.id));
+      const kept = tasks
+        .filter((task) => !removed.has(task.id))
+        .map((task) => (written && task.id === written.id ? { ...task, ...written } : task));
       const present = new Set(kept.map((task) => task.id));
       return [...kept, ...added.filter((task) => !present.has(task.id))];
     });
@@ -86,12 +94,8 @@ export function useGanttWrites<T extends TaskRecord>(args: GanttWritesArgs<T>) {
   const [waiting, setWaiting] = useState(false);
   const [saveStatus, setSaveStatus] = useState<SaveStatus>(null);
   const savedTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
-  const [history, setHistory] = useState<HistoryStacks>(EMPTY_HISTORY);
-  const historyRef = useRef(history);
-  const changeHistory = useCallback((change: (stacks: HistoryStacks) => HistoryStacks) => {
-    historyRef.current = change(historyRef.current);
-    setHistory(historyRef.current);
-  }, []);
+  // The project's history, which its board shares: a step made there is undone here too.
+  const { history, change: changeHistory, read: readHistory } = useSharedHistory(projectHistoryKey(args.projectId));
 
   const showStatus = useCallback((status: SaveStatus) => {
     if (savedTimer.current) clearTimeout(savedTimer.current);
@@ -166,22 +170,18 @@ export function useGanttWrites<T extends TaskRecord>(args: GanttWritesArgs<T>) {
   const replay = useCallback(
     async (direction: "undo" | "redo") => {
       settlePending();
-      const taken = direction === "undo" ? takeUndo(historyRef.current) : takeRedo(historyRef.current);
+      const taken = direction === "undo" ? takeUndo(readHistory()) : takeRedo(readHistory());
       const { accountId, projectId, patchTasks } = latest.current;
       if (!taken || !accountId) return;
       const entry = taken.entry;
       const prefix = direction === "undo" ? "gantt.undo" : "gantt.redo";
       try {
-        if (entry.kind === "update") {
-          const dates = datesOf(direction === "undo" ? entry.before : entry.after);
-          await updateTaskAtomic({ accountId, projectId, taskId: entry.taskId, updates: dates });
-          patchTasks((tasks) => withDates(tasks, entry.taskId, dates));
-        } else if (entry.kind === "reorder") {
+        if (entry.kind === "reorder") {
           const rows = direction === "undo" ? entry.before : entry.after;
           await updateTasksOrderAtomic(accountId, projectId, rows);
           patchTasks((tasks) => withOrders(tasks, rows));
-        } else if (entry.kind === "create") {
-          await replayCreation(accountId, entry, direction, latest.current);
+        } else {
+          await replayAsBoard(accountId, entry, direction, latest.current);
         }
         changeHistory(() => taken.stacks);
         toast.success(translate(`${prefix}Success`));
@@ -191,7 +191,7 @@ export function useGanttWrites<T extends TaskRecord>(args: GanttWritesArgs<T>) {
       }
     },
 
-    [changeHistory],
+    [changeHistory, readHistory],
   );
 
   /** A row dropped on another: the dragged task joins the target's siblings next to it. */

@@ -1,7 +1,8 @@
-import { act, renderHook } from "@testing-library/react";
+import { act, renderHook, waitFor } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
+import { installFakeShell } from "@/test/fakeShell";
 import type { GitTreeSnapshot } from "../api";
-import { setCachedGitTree } from "../model/gitTreeCache";
+import { setCachedGitTree, settledGitTree } from "../model/gitTreeCache";
 import { clearTaskMergedMark, markTaskMerged, setTaskMerging } from "../model/mergedMarks";
 import { useTaskGitMarks } from "./useTaskGitMarks";
 
@@ -50,5 +51,17 @@ describe("useTaskGitMarks", () => {
     expect([...result.current.merging]).toEqual([]);
     expect([...result.current.missing]).toEqual([]);
     expect([...result.current.merged].sort()).toEqual(["aaaaaaaa-1", "bbbbbbbb-2"]);
+  });
+
+  it("reads a folder again at once when a card names a branch its fresh tree lacks, and marks nothing missing meanwhile", async () => {
+    const fake = installFakeShell();
+    const made = { id: "dddddddd-4", name: "Nuova", project_id: "p1", git_branch: "feature/new-dddddddd" };
+    fake.handle("git_fennick_tree", () => ({ ...tree, branches: [...tree.branches, { name: made.git_branch }] }));
+    setCachedGitTree("/after-run", tree);
+    const { result } = renderHook(() => useTaskGitMarks([made], { p1: "/after-run" }));
+    expect([...result.current.missing]).toEqual([]);
+    await waitFor(() => expect(settledGitTree("/after-run")?.branches).toHaveLength(3));
+    expect(fake.calls.filter((call) => call.command === "git_fennick_tree")).toHaveLength(1);
+    expect([...result.current.missing]).toEqual([]);
   });
 });

@@ -12,6 +12,7 @@ import { trimmedOrNull, type GitTask } from "../model/gitTask";
 import {
   isBranchMissing,
   isTaskMerged,
+  treeNamesBranch,
   isTaskMerging,
   mergeMarksVersion,
   subscribeMergeMarks,
@@ -59,21 +60,27 @@ function marksOf(tasks: readonly GitTask[], folders: Readonly<Record<string, str
  * the desktop application those folders' trees are read when they are old.
  */
 export function useTaskGitMarks(tasks: readonly GitTask[], folders: Readonly<Record<string, string>>): TaskGitMarks {
-  const folderKey = useMemo(() => {
-    const used = new Set<string>();
+  // The folders and the branches their cards name: a branch new since the
+  // last read (a run just made it) has its folder read again at once, so
+  // its card is never marked missing over a tree read before the branch was.
+  const branchKey = useMemo(() => {
+    const used = new Map<string, Set<string>>();
     for (const task of tasks) {
       const folder = task.project_id ? folders[task.project_id] : undefined;
-      if (folder && trimmedOrNull(task.git_branch)) used.add(folder);
+      const branch = trimmedOrNull(task.git_branch);
+      if (folder && branch) used.set(folder, (used.get(folder) ?? new Set()).add(branch));
     }
-    return JSON.stringify([...used].sort());
+    return JSON.stringify([...used].map(([folder, branches]) => [folder, [...branches].sort()]).sort());
   }, [tasks, folders]);
 
   useEffect(() => {
     if (!isDesktopApp()) return;
-    for (const folder of JSON.parse(folderKey) as string[]) {
-      void refreshGitTree(folder, { minAgeMs: GIT_TREE_MIN_AGE_MS });
+    for (const [folder, branches] of JSON.parse(branchKey) as [string, string[]][]) {
+      const tree = cachedGitTree(folder);
+      const unknown = tree !== null && branches.some((branch) => !treeNamesBranch(tree, branch));
+      void refreshGitTree(folder, { minAgeMs: unknown ? 0 : GIT_TREE_MIN_AGE_MS });
     }
-  }, [folderKey]);
+  }, [branchKey]);
 
   const changes = useSyncExternalStore(subscribe, changeCount);
   const previous = useRef<TaskGitMarks | null>(null);

@@ -74,6 +74,11 @@ export function isTaskMerged(task: GitTask, tree: GitTreeView | null | undefined
 export function isBranchMissing(task: GitTask, tree: GitTreeView | null | undefined): boolean {
   const branch = trimmedOrNull(task.git_branch);
   if (!branch || !tree || trimmedOrNull(tree.remoteError) || isTaskMerged(task, tree)) return false;
+  return !treeNamesBranch(tree, branch);
+}
+
+/** Whether the tree holds the branch, locally or on its remote. */
+export function treeNamesBranch(tree: GitTreeView, branch: string): boolean {
   const rows = [...(tree.branches ?? []), ...(tree.remoteBranches ?? [])];
-  return !rows.some((row) => isSameBranch(row.name, branch));
+  return rows.some((row) => isSameBranch(row.name, branch));
 }

@@ -202,6 +202,7 @@ function MessageItem({ message, first, own, targeted, chat, members, nameOf }: M
   return (
     <li
       data-message-id={message.id}
+      data-targeted={targeted || undefined}
       className={`flex flex-col ${own ? "items-end" : "items-start"} ${first ? "mt-2" : ""}`}
     >
       {first ? (

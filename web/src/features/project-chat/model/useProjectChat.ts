@@ -30,7 +30,8 @@ export function useProjectChat(projectId: string | null, enabled = true) {
   const { user, profile } = useAuth();
   const userId = user?.id ?? null;
   const [messages, setMessages] = useState<ProjectMessage[]>([]);
-  const [loading, setLoading] = useState(false);
+  // Loading from the start, so a message to open at is looked for once the messages are there.
+  const [loading, setLoading] = useState(Boolean(enabled && projectId));
   const [sending, setSending] = useState(false);
   const [updatingId, setUpdatingId] = useState<string | null>(null);
   const [deletingId, setDeletingId] = useState<string | null>(null);

@@ -1,5 +1,5 @@
 import { Suspense, useCallback, useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
-import { useLocation } from "react-router";
+import { useLocation, useSearchParams } from "react-router";
 import { Bot, MessagesSquare } from "lucide-react";
 import { useAuth } from "@/features/auth";
 import { type ProjectEntry } from "@/features/projects-store";
@@ -84,6 +84,28 @@ function preloadProjectPageParts(): void {
   ]);
 }
 
+/** The address's "chat" (open the team chat) and "message" (the message to open it at). */
+function useChatParams() {
+  const [params, setParams] = useSearchParams();
+  const open = params.get("chat") === "1";
+  const messageId = params.get("message");
+  const without = useCallback(
+    (names: readonly string[]) =>
+      setParams(
+        (current) => {
+          const next = new URLSearchParams(current);
+          for (const entry of names) next.delete(entry);
+          return next;
+        },
+        { replace: true },
+      ),
+    [setParams],
+  );
+  const dropMessage = useCallback(() => without(["message"]), [without]);
+  const clear = useCallback(() => without(["chat", "message"]), [without]);
+  return { open, messageId, dropMessage, clear };
+}
+
 function useSidePanels() {
   useSyncExternalStore(subscribeProjectSidePanels, projectSidePanelsVersion);
   return { chat: projectSidePanel("chat"), assistant: projectSidePanel("assistant") };
@@ -114,9 +136,14 @@ export function ProjectPageShell({
   const panels = useSidePanels();
   const wide = useMediaQuery(WIDE_QUERY);
   const [localPaths] = usePersistedSetting(projectLocalPaths, user?.id ?? null);
+  const chatParams = useChatParams();
   const [side, setSide] = useState<ProjectSidePanelId | null>(
-    view === "project" && panels.assistant ? "assistant" : null,
+    chatParams.open ? "chat" : view === "project" && panels.assistant ? "assistant" : null,
   );
+  // A link to the chat (a notification's) opens it, at its message when it names one.
+  useEffect(() => {
+    if (chatParams.open) setSide("chat");
+  }, [chatParams.open, chatParams.messageId]);
   const scope = useMemo(
     () => (currentAccount ? { kind: "project" as const, accountId: currentAccount.id, projectId } : null),
     [currentAccount, projectId],
@@ -167,11 +194,22 @@ export function ProjectPageShell({
   if (page.missing) return framed(<p className="p-6 text-sm text-destructive">{t("projectPage.notFound")}</p>);
   if (!project) return framed(<ProjectLoader />);
 
-  const toggle = (id: ProjectSidePanelId) => setSide((open) => (open === id ? null : id));
+  const closeSide = () => {
+    if (side === "chat") chatParams.clear();
+    setSide(null);
+  };
+  const toggle = (id: ProjectSidePanelId) => (side === id ? closeSide() : setSide(id));
   const sideRenderer = side ? panels[side] : null;
   const sideShown = sideRenderer && !(side === "assistant" && view === "analysis");
   const sideContent = sideShown
-    ? sideRenderer({ projectId, projectName: name, modal: !wide, onClose: () => setSide(null) })
+    ? sideRenderer({
+        projectId,
+        projectName: name,
+        modal: !wide,
+        onClose: closeSide,
+        targetMessageId: side === "chat" ? (chatParams.messageId ?? undefined) : undefined,
+        onInvalidTargetMessage: chatParams.dropMessage,
+      })
     : null;
 
   return framed(
@@ -276,7 +314,7 @@ export function ProjectPageShell({
         ) : null}
       </div>
       {sideContent && !wide ? (
-        <Dialog open onOpenChange={(open) => !open && setSide(null)}>
+        <Dialog open onOpenChange={(open) => !open && closeSide()}>
           <DialogContent>
             <DialogTitle className="sr-only">{side === "assistant" ? name : t("projectPage.chat")}</DialogTitle>
             {sideContent}

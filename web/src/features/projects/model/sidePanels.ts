@@ -10,6 +10,10 @@ export interface ProjectSidePanelProps {
   /** True on narrow screens, where the panel is shown as a dialog. */
   modal: boolean;
   onClose(): void;
+  /** The chat's message to open at (the address's "message"), if any. */
+  targetMessageId?: string;
+  /** The targeted message is not in the chat. */
+  onInvalidTargetMessage?(): void;
 }
 
 export type ProjectSidePanelRenderer = (props: ProjectSidePanelProps) => ReactNode;

@@ -11,6 +11,7 @@ import {
 import {
   loadDesktopRunners,
   loadRunGrantOwners,
+  loadRunnerLabels,
   loadTaskDesktopRunner,
   mayUseRunnerOf,
   type DesktopRunnerEntry,
@@ -80,7 +81,9 @@ export async function delegateColumnMerge(request: DelegatedMergeRequest): Promi
   const pinned = await loadTaskDesktopRunner(request.task.id);
   const runner = pinned ? runners.find((entry) => entry.id === pinned) : choose(runners, userId);
   if (pinned && !runner) {
-    const name = translate("runnerService.thatComputer");
+    // The computer that holds the task's work is named, offline as it is.
+    const labels = await loadRunnerLabels([pinned]).catch(() => new Map<string, string>());
+    const name = labels.get(pinned) || translate("runnerService.thatComputer");
     const message = translate("runnerService.runnerOfflineBlocked", { name });
     const errorColumn = request.columns.error;
     if (!errorColumn) return failed(message);

@@ -1,7 +1,8 @@
 import { useState } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { Button } from "@/ui/kit/Button";
-import { COMMENT_PHOTO_ACCEPT } from "@/features/tasks";
+import { COMMENT_PHOTO_ACCEPT, commentPhotoRefusal } from "@/features/tasks";
+import { toast } from "@/features/toasts";
 import type { Mentionable } from "../model/mentionSuggestions";
 import { MentionTextarea } from "./MentionTextarea";
 
@@ -19,6 +20,13 @@ export function CommentComposer({ members, authorId, sending, onSubmit }: Commen
   const t = useTranslate();
   const [text, setText] = useState("");
   const [photos, setPhotos] = useState<File[]>([]);
+  /** Photos join the comment; any other file is refused at once, with the reason. */
+  const addPhotos = (files: readonly File[]) => {
+    const refused = files.map(commentPhotoRefusal).find((refusal) => refusal !== null);
+    if (refused) toast.error(t(refused.key, refused.params));
+    const accepted = files.filter((file) => commentPhotoRefusal(file) === null);
+    if (accepted.length > 0) setPhotos((current) => [...current, ...accepted]);
+  };
   const submit = async () => {
     try {
       await onSubmit(text, photos);
@@ -30,7 +38,19 @@ export function CommentComposer({ members, authorId, sending, onSubmit }: Commen
   };
 
   return (
-    <div className="flex flex-col gap-2">
+    // Photos dropped on the composer or pasted into its text join the comment.
+    <div
+      className="flex flex-col gap-2"
+      data-testid="comment-composer"
+      onDragOver={(event) => {
+        if (event.dataTransfer.types.includes("Files")) event.preventDefault();
+      }}
+      onDrop={(event) => {
+        if (event.dataTransfer.files.length === 0) return;
+        event.preventDefault();
+        addPhotos(Array.from(event.dataTransfer.files));
+      }}
+    >
       <MentionTextarea
         value={text}
         onChange={setText}
@@ -38,6 +58,7 @@ export function CommentComposer({ members, authorId, sending, onSubmit }: Commen
         authorId={authorId}
         placeholder={t("tasks.writeCommentPlaceholder")}
         maxLength={MAX_LENGTH}
+        onPasteFiles={addPhotos}
       />
       <div className="flex items-center gap-2">
         <label className="cursor-pointer text-xs text-muted-foreground">
@@ -48,7 +69,7 @@ export function CommentComposer({ members, authorId, sending, onSubmit }: Commen
             multiple
             accept={COMMENT_PHOTO_ACCEPT}
             onChange={(event) => {
-              setPhotos([...photos, ...Array.from(event.target.files ?? [])]);
+              addPhotos(Array.from(event.target.files ?? []));
               event.target.value = "";
             }}
           />

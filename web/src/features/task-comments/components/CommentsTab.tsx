@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { Pencil, Trash2 } from "lucide-react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { PageListHead } from "./PageListHead";
@@ -19,10 +19,17 @@ interface CommentsTabProps {
   attachments: readonly TaskAttachment[];
   currentUserId: string | null;
   readOnly?: boolean;
+  /** A comment to show highlighted, scrolled into the middle of view once. */
+  targetId?: string | null;
 }
 
-export function CommentsTab({ state, members, attachments, currentUserId, readOnly = false }: CommentsTabProps) {
+export function CommentsTab(props: CommentsTabProps) {
+  const { state, members, attachments, currentUserId, readOnly = false, targetId = null } = props;
   const t = useTranslate();
+  const target = useRef<HTMLLIElement>(null);
+  useEffect(() => {
+    if (targetId) target.current?.scrollIntoView?.({ block: "center" });
+  }, [targetId]);
   const nameOf = (userId: string) => members.find((member) => member.userId === userId)?.label;
   const [editing, setEditing] = useState<{ id: string; text: string } | null>(null);
   const photosOf = (commentId: string) => attachments.filter((photo) => photo.comment_id === commentId);
@@ -40,7 +47,17 @@ export function CommentsTab({ state, members, attachments, currentUserId, readOn
       <PageListHead state={state} />
       <ul className="flex flex-col gap-2">
         {state.comments.map((comment) => (
-          <li key={comment.id} className="rounded-md border p-2" data-testid="task-comment">
+          <li
+            key={comment.id}
+            ref={comment.id === targetId ? target : undefined}
+            className={
+              comment.id === targetId
+                ? "rounded-md border border-primary p-2 ring-2 ring-primary"
+                : "rounded-md border p-2"
+            }
+            data-testid="task-comment"
+            data-targeted={comment.id === targetId || undefined}
+          >
             <div className="flex items-center gap-2 text-xs text-muted-foreground">
               <span className="font-medium text-foreground">
                 {authorLabel(comment, undefined, t("activity.member"))}

@@ -1,6 +1,15 @@
-import { useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
+import { useLayoutEffect, useRef, useState, type ClipboardEvent, type KeyboardEvent } from "react";
+import { X } from "lucide-react";
+import { useTranslate } from "@/platform/i18n/locale";
 import { mentionedUserIds } from "@/features/tasks";
-import { insertMention, mentionSuggestions, typedMention, type Mentionable } from "../model/mentionSuggestions";
+import {
+  insertMention,
+  mentionChips,
+  mentionSuggestions,
+  typedMention,
+  withoutMentionsOf,
+  type Mentionable,
+} from "../model/mentionSuggestions";
 
 interface MentionTextareaProps {
   value: string;
@@ -17,12 +26,19 @@ interface MentionTextareaProps {
   submitKey?: "enter" | "mod-enter";
   onCancel?(): void;
   disabled?: boolean;
+  /** Files pasted into the box (a screenshot, say); without it a paste is only text. */
+  onPasteFiles?(files: File[]): void;
 }
 
-/** A text box with "@" suggestions among the members, chosen with the arrows and Enter. */
+/**
+ * A text box with "@" suggestions among the members, chosen with the arrows
+ * and Enter; the people mentioned show above it as chips, and taking a chip
+ * away takes away every mention of that person.
+ */
 export function MentionTextarea(props: MentionTextareaProps) {
+  const t = useTranslate();
   const { value, onChange, members, authorId, placeholder, label, maxLength, rows = 3 } = props;
-  const { onSubmit, onCancel, disabled, submitKey = "enter" } = props;
+  const { onSubmit, onCancel, disabled, submitKey = "enter", onPasteFiles } = props;
   const [caret, setCaret] = useState(0);
   const [highlight, setHighlight] = useState(0);
   const [closed, setClosed] = useState(false);
@@ -35,6 +51,13 @@ export function MentionTextarea(props: MentionTextareaProps) {
   }, [value]);
   const typed = closed ? null : typedMention(value, caret);
   const suggestions = typed ? mentionSuggestions(members, typed.query, authorId, mentionedUserIds(value)) : [];
+  const chips = mentionChips(value, members, authorId);
+  const onPaste = (event: ClipboardEvent) => {
+    const files = Array.from(event.clipboardData.files);
+    if (!onPasteFiles || files.length === 0) return;
+    event.preventDefault();
+    onPasteFiles(files);
+  };
 
   const choose = (member: Mentionable) => {
     if (!typed) return;
@@ -73,6 +96,28 @@ export function MentionTextarea(props: MentionTextareaProps) {
 
   return (
     <div className="relative flex-1">
+      {chips.length > 0 ? (
+        <ul className="mb-1 flex flex-wrap gap-1" aria-label={label}>
+          {chips.map((chip) => (
+            <li
+              key={chip.userId}
+              data-testid="mention-chip"
+              className="flex items-center gap-1 rounded-full bg-secondary px-2 py-0.5 text-xs"
+            >
+              @{chip.label}
+              {disabled ? null : (
+                <button
+                  type="button"
+                  aria-label={t("tasks.removeMention", { name: chip.label })}
+                  onClick={() => onChange(withoutMentionsOf(value, chip.userId))}
+                >
+                  <X className="size-3" />
+                </button>
+              )}
+            </li>
+          ))}
+        </ul>
+      ) : null}
       <textarea
         ref={area}
         aria-label={label}
@@ -90,6 +135,7 @@ export function MentionTextarea(props: MentionTextareaProps) {
         }}
         onSelect={(event) => setCaret(event.currentTarget.selectionStart)}
         onKeyDown={onKeyDown}
+        onPaste={onPaste}
       />
       {suggestions.length > 0 ? (
         <ul role="listbox" className="absolute z-10 rounded-md border bg-card text-sm shadow">

@@ -1,4 +1,4 @@
-import { useMemo, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { TabStrip } from "@/ui/kit";
 import { useTranslate } from "@/platform/i18n/locale";
 import { AttachmentsTab, taskLevelAttachments, useTaskAttachments } from "@/features/task-attachments";
@@ -23,6 +23,10 @@ interface TaskCollaborationPanelProps {
   tabs?: CollaborationTab[];
   readOnly?: boolean;
   columnTitle?: (key: string) => string | undefined;
+  /** A comment to open the panel at (from a notification); older pages are read until it shows. */
+  targetCommentId?: string | null;
+  /** The targeted comment is not among the task's comments. */
+  onTargetMissing?(): void;
 }
 
 /** Comments, attachments and history of one task, as tabs. */
@@ -32,13 +36,19 @@ export function TaskCollaborationPanel({
   tabs = ALL_TABS,
   readOnly = false,
   columnTitle = () => undefined,
+  targetCommentId = null,
+  onTargetMissing,
 }: TaskCollaborationPanelProps) {
   const t = useTranslate();
-  const [active, setActive] = useState<CollaborationTab>(tabs[0]);
+  const [active, setActive] = useState<CollaborationTab>(targetCommentId ? "comments" : tabs[0]);
   const currentUserId = me?.id ?? null;
   const attachments = useTaskAttachments(scope, currentUserId);
   const comments = useTaskComments(scope, me, attachments.uploadAttachment);
   const activity = useTaskActivity(scope);
+  const shownTarget = useCommentTarget(comments.ensureCommentLoaded, targetCommentId, onTargetMissing);
+  useEffect(() => {
+    if (targetCommentId) setActive("comments");
+  }, [targetCommentId]);
   const members = useProjectMembers(scope.projectId, currentUserId);
   const mentionable = useMemo(
     () =>
@@ -78,6 +88,7 @@ export function TaskCollaborationPanel({
             attachments={attachments.attachments}
             currentUserId={currentUserId}
             readOnly={readOnly}
+            targetId={shownTarget}
           />
         ) : active === "attachments" ? (
           <AttachmentsTab state={attachments} currentUserId={currentUserId} readOnly={readOnly} />
@@ -87,4 +98,29 @@ export function TaskCollaborationPanel({
       </div>
     </div>
   );
+}
+
+/** The targeted comment once it is loaded; a target that is not there is told once. */
+function useCommentTarget(
+  ensureLoaded: (commentId: string) => Promise<boolean>,
+  targetId: string | null,
+  onMissing: (() => void) | undefined,
+): string | null {
+  const [found, setFound] = useState<string | null>(null);
+  const latest = useRef({ ensureLoaded, onMissing });
+  latest.current = { ensureLoaded, onMissing };
+  useEffect(() => {
+    setFound(null);
+    if (!targetId) return;
+    let live = true;
+    void latest.current.ensureLoaded(targetId).then((present) => {
+      if (!live) return;
+      if (present) setFound(targetId);
+      else latest.current.onMissing?.();
+    });
+    return () => {
+      live = false;
+    };
+  }, [targetId]);
+  return found;
 }

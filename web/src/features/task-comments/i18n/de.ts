@@ -14,6 +14,7 @@ export const de = {
     loadOlder: "Frühere laden",
     collaborationError: "Fehler bei der Zusammenarbeit",
     activityError: "Fehler im Verlauf",
+    removeMention: "Erwähnung von {{name}} entfernen",
     promptNoComments: "- Keine Kommentare",
   },
 };

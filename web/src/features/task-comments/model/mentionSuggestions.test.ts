@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { parseMentions } from "@/features/tasks";
-import { insertMention, mentionSuggestions, typedMention } from "./mentionSuggestions";
+import { mentionMarkup, parseMentions } from "@/features/tasks";
+import { insertMention, mentionChips, mentionSuggestions, typedMention, withoutMentionsOf } from "./mentionSuggestions";
 
 const people = ["Marco", "Maria", "Marta", "Omar", "Mario", "Marisa", "Tamara", "Damaris", "Amarilli", "Luca"].map(
   (label, index) => ({ userId: `00000000-0000-0000-0000-00000000000${index}`, label }),
@@ -27,5 +27,14 @@ describe("mention suggestions", () => {
     expect(parseMentions(inserted.text)).toMatchObject([{ name: "Luca [QA]", userId: odd.userId }]);
     expect(inserted.text.endsWith(") ")).toBe(true);
     expect(typedMention("mail@x", 6)).toBeNull();
+  });
+
+  it("gives one chip per mentioned person but the author, and removing a chip removes every mention of them", () => {
+    const [marco, maria, , , , , , , , luca] = people;
+    const text = `${mentionMarkup("Marco", marco.userId)} e ${mentionMarkup("Vecchio nome", maria.userId)} poi ${mentionMarkup("Marco", marco.userId)} ciao ${mentionMarkup("Luca", luca.userId)}`;
+    expect(mentionChips(text, people, luca.userId)).toEqual([marco, maria]);
+    const without = withoutMentionsOf(text, marco.userId.toUpperCase());
+    expect(parseMentions(without).map((mention) => mention.userId)).toEqual([maria.userId, luca.userId]);
+    expect(without.startsWith("e @[")).toBe(true);
   });
 });

@@ -1,4 +1,4 @@
-import { MENTION_LIMIT, mentionMarkup } from "@/features/tasks";
+import { MENTION_LIMIT, mentionMarkup, parseMentions } from "@/features/tasks";
 
 export const SUGGESTION_LIMIT = 8;
 
@@ -41,4 +41,28 @@ export function insertMention(
   const token = mentionMarkup(member.label, member.userId) + " ";
   const end = typed.start + 1 + typed.query.length;
   return { text: text.slice(0, typed.start) + token + text.slice(end), caret: typed.start + token.length };
+}
+
+/** The people a text mentions, each once, the author left out, named as the members are named now. */
+export function mentionChips(text: string, members: readonly Mentionable[], authorId: string | null): Mentionable[] {
+  const chips = new Map<string, Mentionable>();
+  for (const mention of parseMentions(text)) {
+    if (mention.userId === authorId?.toLowerCase() || chips.has(mention.userId)) continue;
+    const member = members.find((entry) => entry.userId.toLowerCase() === mention.userId);
+    chips.set(mention.userId, { userId: mention.userId, label: member?.label ?? mention.name });
+  }
+  return [...chips.values()];
+}
+
+/** The text without any mention of the user (and the space each left behind). */
+export function withoutMentionsOf(text: string, userId: string): string {
+  const wanted = userId.toLowerCase();
+  let result = "";
+  let from = 0;
+  for (const mention of parseMentions(text)) {
+    if (mention.userId !== wanted) continue;
+    result += text.slice(from, mention.start);
+    from = text[mention.end] === " " ? mention.end + 1 : mention.end;
+  }
+  return result + text.slice(from);
 }

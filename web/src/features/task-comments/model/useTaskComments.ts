@@ -46,7 +46,7 @@ export function useTaskComments(scope: TaskScope | null, me: CommentAuthor | nul
       deleted.current = new Set();
     },
   );
-  const { items: comments, setItems: setComments, setError, loadPage } = pages;
+  const { items: comments, setItems: setComments, setError, loadPage, ensureItem } = pages;
   const [sending, setSending] = useState(false);
   const key = scope ? `${scope.accountId}:${scope.projectId}:${scope.taskId}` : "";
 
@@ -168,6 +168,12 @@ export function useTaskComments(scope: TaskScope | null, me: CommentAuthor | nul
     [key, comments, me, t],
   );
 
+  /** Opening a task at a comment: older pages are read until it shows; false when it is not there. */
+  const ensureCommentLoaded = useCallback(
+    (commentId: string) => ensureItem((comment) => comment.id === commentId),
+    [ensureItem],
+  );
+
   return {
     comments,
     loading: pages.loading,
@@ -175,6 +181,7 @@ export function useTaskComments(scope: TaskScope | null, me: CommentAuthor | nul
     error: pages.error,
     hasMore: pages.hasMore,
     loadOlder: () => loadPage(true),
+    ensureCommentLoaded,
     refetch: () => loadPage(false),
     createComment,
     editComment,

@@ -24,6 +24,11 @@ export interface TaskPages<T> {
   hasMore: boolean;
   /** Reads the newest page again, or (older) the page before the oldest one read. */
   loadPage(older: boolean): Promise<void>;
+  /**
+   * Reads older pages until an entry matches, there is nothing older, or the
+   * place reached stops moving; answers whether one matched.
+   */
+  ensureItem(match: (item: T) => boolean): Promise<boolean>;
 }
 
 /**
@@ -42,41 +47,66 @@ export function useTaskPages<T>(
   const [error, setError] = useState<string | null>(null);
   const [hasMore, setHasMore] = useState(false);
   const cursor = useRef<PageCursor | null>(null);
+  const more = useRef(false);
+  const shown = useRef<T[]>(items);
+  shown.current = items;
   const generation = useRef(0);
   const latest = useRef({ scope, source, onReset });
   latest.current = { scope, source, onReset };
   const key = scope ? `${scope.accountId}:${scope.projectId}:${scope.taskId}` : "";
 
-  const loadPage = useCallback(async (older: boolean) => {
+  /** The page's entries, or null when the read failed or the task changed meanwhile. */
+  const readPage = useCallback(async (older: boolean): Promise<readonly T[] | null> => {
     const { scope: current, source: from } = latest.current;
-    if (!current) return;
+    if (!current) return null;
     const mine = generation.current;
     setLoading(true);
     try {
       const page = await from.load(current, older ? cursor.current : null);
-      if (mine !== generation.current) return;
+      if (mine !== generation.current) return null;
       if (older || !cursor.current) {
         cursor.current = page.nextCursor;
+        more.current = page.hasMore;
         setHasMore(page.hasMore);
       }
       setItems((list) => from.merge(list, page.items));
       setError(null);
+      return page.items;
     } catch (failure) {
       if (mine === generation.current)
         setError(failure instanceof Error && failure.message ? failure.message : from.failureText);
+      return null;
     } finally {
       if (mine === generation.current) setLoading(false);
     }
   }, []);
+  const loadPage = useCallback(async (older: boolean) => void (await readPage(older)), [readPage]);
+
+  const ensureItem = useCallback(
+    async (match: (item: T) => boolean) => {
+      if (shown.current.some(match)) return true;
+      let page = cursor.current ? [] : await readPage(false);
+      let reached = "";
+      while (page !== null && !page.some(match)) {
+        const place = JSON.stringify(cursor.current);
+        if (!more.current || !cursor.current || place === reached) return false;
+        reached = place;
+        page = await readPage(true);
+      }
+      return page !== null;
+    },
+    [readPage],
+  );
 
   useEffect(() => {
     generation.current += 1;
     cursor.current = null;
+    more.current = false;
     latest.current.onReset();
     setItems([]);
     setHasMore(false);
     void loadPage(false);
   }, [key, loadPage]);
 
-  return { items, setItems, loading, error, setError, hasMore, loadPage };
+  return { items, setItems, loading, error, setError, hasMore, loadPage, ensureItem };
 }

@@ -27,6 +27,8 @@ export interface TaskEditorHost {
   archive?(): void;
   remove?(): void;
   footer?: ReactNode;
+  /** A save went through: the host's undo history takes the step. */
+  saved?(): void;
 }
 
 interface TaskEditorProps {
@@ -135,6 +137,7 @@ export function TaskEditor(props: TaskEditorProps) {
         dirty.current = false;
         toast.success(t("tasks.updated"));
         onSaved();
+        props.host?.saved?.();
       }
     } catch (caught) {
       setFailure(failureText(caught));

@@ -16,7 +16,7 @@ import {
 import { translate } from "@/platform/i18n/translator";
 import type { DetailProject, LoadedTask, ProjectTaskOption } from "../api/taskDetail";
 import type { TaskSaveSteps } from "./saveTask";
-import { taskFieldUpdates, type TaskFormValues } from "./taskForm";
+import { childrenFollowingBase, taskFieldUpdates, type TaskFormValues } from "./taskForm";
 import { canStartAgentRuns, queueStatusColumnAgent } from "@/features/task-runs";
 
 export interface EditorScope {
@@ -62,13 +62,31 @@ export function taskEditorSteps(scope: EditorScope): TaskSaveSteps {
   const ref = { accountId, projectId: project.id, taskId: task.id };
   return {
     async saveFields(values) {
+      const updates = taskFieldUpdates(values);
       await updateTaskAtomic({
         ...ref,
-        updates: taskFieldUpdates(values),
+        updates,
         dependencies: values.dependencies,
         assigneeIds: values.assignee_ids,
         agentIds: values.agent_ids,
       });
+      // Children that start where this task starts move with it.
+      const followers = project.git_enabled
+        ? childrenFollowingBase(
+            task.id,
+            task.git_base_branch ?? null,
+            updates.git_base_branch ?? null,
+            project.git_primary_branch,
+            scope.projectTasks,
+          )
+        : [];
+      for (const childId of followers)
+        await updateTaskAtomic({
+          accountId,
+          projectId: project.id,
+          taskId: childId,
+          updates: { git_base_branch: updates.git_base_branch },
+        });
     },
     enterColumn(fromColumn, toColumn, values) {
       const refused = editorMoveRefusal(scope, toColumn, values);

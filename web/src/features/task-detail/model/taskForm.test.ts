@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { creatableTagName, matchingTags } from "./tagChoice";
 import {
+  childrenFollowingBase,
   inheritedStartBranch,
   newChecklistItem,
   newTaskFormValues,
@@ -134,5 +135,31 @@ describe("the start branch a task inherits", () => {
 
   it("is none without git", () => {
     expect(inheritedStartBranch({ ...project, git_enabled: false }, tasks, "branched")).toBeNull();
+  });
+});
+
+describe("children following a new base", () => {
+  const child = (id: string, base: string | null, branch: string | null = null, parent = "p") => ({
+    id,
+    parent_task_id: parent,
+    git_branch: branch,
+    git_base_branch: base,
+  });
+  const tasks = [
+    child("unset", null),
+    child("old", "feature/a"),
+    child("primary", "main"),
+    child("own-branch", "feature/a", "task/own"),
+    child("elsewhere", "release/1"),
+    child("grandchild", "feature/a", null, "unset"),
+  ];
+
+  it.each([
+    ["moves the children that followed the old base", "feature/a", "feature/b", ["unset", "old", "primary"]],
+    ["moves nothing when the base stays", "feature/a", " feature/a ", []],
+    ["moves nothing when the base is cleared", "feature/a", null, []],
+    ["moves the unset and the primary ones from no base", null, "feature/b", ["unset", "primary"]],
+  ])("%s", (_, oldBase, newBase, moved) => {
+    expect(childrenFollowingBase("p", oldBase, newBase, "main", tasks)).toEqual(moved);
   });
 });

@@ -194,3 +194,33 @@ export function taskFieldUpdates(values: TaskFormValues) {
     git_base_branch: baseBranch ? baseBranch : undefined,
   };
 }
+
+/**
+ * The children whose start follows their parent's when the parent's base
+ * moves from `oldBase` to `newBase`: direct children without a branch of
+ * their own whose base is unset, the old base or the primary branch.
+ */
+export function childrenFollowingBase(
+  parentId: string,
+  oldBase: string | null,
+  newBase: string | null,
+  primary: string | null,
+  tasks: readonly {
+    id: string;
+    parent_task_id: string | null;
+    git_branch: string | null;
+    git_base_branch: string | null;
+  }[],
+): string[] {
+  const from = oldBase?.trim() || null;
+  const to = newBase?.trim() || null;
+  if (!to || from === to) return [];
+  const main = primary?.trim() || null;
+  return tasks
+    .filter((child) => child.parent_task_id === parentId && !child.git_branch?.trim())
+    .filter((child) => {
+      const base = child.git_base_branch?.trim() || null;
+      return base === null || base === from || base === main;
+    })
+    .map((child) => child.id);
+}

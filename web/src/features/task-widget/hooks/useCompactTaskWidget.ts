@@ -123,6 +123,7 @@ export function useCompactTaskWidget(projectId: string | null = null) {
             userId,
             data,
             update: store.update,
+            historyKey: null,
             columns,
             capabilities: { agentRuns: canStartAgentRuns() },
             gitUserOf: (id) => resolveProjectGitIdentity(id, profile, user),

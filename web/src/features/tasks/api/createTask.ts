@@ -1,5 +1,6 @@
+import { backendClient, rowsOrThrow } from "@/platform/backend";
 import { toast } from "@/features/toasts";
-import { localDay, progressForColumn } from "../model/boardRules";
+import { localDay, nextSortOrder, progressForColumn } from "../model/boardRules";
 import { DEFAULT_TASK_COLOR } from "../model/colors";
 import { normalizeColumnKey, type BoardColumnConfig } from "../model/columnConfig";
 import { taskWritePayload, type TaskDraft } from "../model/taskPayload";
@@ -17,6 +18,7 @@ export interface NewTask extends Omit<
   start_date?: string;
   end_date?: string;
   color?: string;
+  /** The host's place for it; by default it follows its open siblings (same project, same parent). */
   sort_order?: number;
 }
 
@@ -56,7 +58,9 @@ export function newTaskPayload(args: Pick<CreateTaskArgs, "column" | "config" | 
  * the column starts.
  */
 export async function createTask(args: CreateTaskArgs): Promise<SavedTask> {
-  const payload = newTaskPayload(args);
+  const sortOrder =
+    args.task.sort_order ?? (await nextSiblingSortOrder(args.projectId, args.task.parent_task_id ?? null));
+  const payload = newTaskPayload({ ...args, task: { ...args.task, sort_order: sortOrder } });
   const task = await createTaskAtomic({
     accountId: args.accountId,
     projectId: args.projectId,
@@ -78,4 +82,19 @@ export async function createTask(args: CreateTaskArgs): Promise<SavedTask> {
     queueColumnAgent: args.queueColumnAgent,
   });
   return task;
+}
+
+/** One more than the highest order among the task's open siblings; 0 for the first. */
+async function nextSiblingSortOrder(projectId: string, parentTaskId: string | null): Promise<number> {
+  const query = backendClient
+    .from("tasks")
+    .select("sort_order")
+    .eq("project_id", projectId)
+    .is("archived_at", null)
+    .order("sort_order", { ascending: false })
+    .limit(1);
+  const rows = rowsOrThrow<{ sort_order: number }>(
+    await (parentTaskId ? query.eq("parent_task_id", parentTaskId) : query.is("parent_task_id", null)),
+  );
+  return nextSortOrder(rows.map((row) => row.sort_order));
 }

@@ -4,6 +4,7 @@ import { useLocation, useNavigate, useOutlet } from "react-router";
 import { TobbinAssistantProvider } from "@/features/assistant";
 import { useAuth } from "@/features/auth";
 import { BoardDropOverlay, preloadProjectBoard, WorkspaceBoardPage } from "@/features/board";
+import { FeedbackButton } from "@/features/feedback";
 import { PortfolioGanttPage } from "@/features/gantt";
 import { OfficeStructureView } from "@/features/office";
 import { PersonaChatRequests } from "@/features/persona";
@@ -61,6 +62,7 @@ export function WorkspaceLayout() {
   return (
     <TobbinAssistantProvider>
       <div className="workspace-root h-dvh">
+        <FeedbackButton />
         <BoardDropOverlay />
         <PersonaChatRequests />
         <WorkspaceHeader wide={wide} workPath={workPath} />
