@@ -195,6 +195,14 @@ function writeDocument(header: DocumentHeader, document: DocumentJson): string {
   return `${HYPHENS}\n${frontmatter}\n${HYPHENS}\n\n${body}`;
 }
 
+function readBackOrNull(markdown: string): ParsedDocument | null {
+  try {
+    return parseProjectDocument(markdown);
+  } catch {
+    return null;
+  }
+}
+
 /**
  * The document as a "project-document-v1" file. The written file is parsed
  * back: a text that would change on reading (one holding a block delimiter,
@@ -203,12 +211,7 @@ function writeDocument(header: DocumentHeader, document: DocumentJson): string {
  */
 export function serializeProjectDocument(header: DocumentHeader, document: DocumentJson): string {
   const markdown = writeDocument(documentHeaderSchema.parse(header), document);
-  let parsed: ParsedDocument | null = null;
-  try {
-    parsed = parseProjectDocument(markdown);
-  } catch {
-    parsed = null;
-  }
+  const parsed = readBackOrNull(markdown);
   if (!parsed || !sameCanonical(parsed.document, document) || !sameCanonical(parsed.header, header)) {
     throw new DocumentFormatError("unsafeText");
   }
@@ -321,7 +324,7 @@ export function parseProjectDocument(markdown: string): ParsedDocument {
 
 /** The text after the frontmatter. */
 export function documentBody(markdown: string): string {
-  let parts: { body: string } | null = null;
+  let parts: { body: string } | null;
   try {
     parts = splitFrontmatter(markdown);
   } catch {

@@ -1,3 +1,5 @@
+// The fixtures below are edited field by field; their shape is what the checks judge.
+/* eslint-disable @typescript-eslint/no-explicit-any */
 import { describe, expect, it } from "vitest";
 import { planIssueMessages, planStructureSchema, strictPlanSchema } from "./planValidation";
 
