@@ -93,13 +93,7 @@ select tests.allowed('alice', $$select save_project_analysis_replies((select id 
 select tests.refused('bob', $$select save_project_analysis_replies((select id from project_analyses), 1, '[{"decision_id": "d1", "rejected": true}]')$$,
   'PJ011', 'L''analisi è stata modificata da un altro membro. Ricarica l''analisi.', 'replies on a revision since changed');
 
-select tests.allowed('bob', $$select publish_project_document(pg_temp.project(), 'spec', '# Uno', null, 'h1', null, null, null, 0)$$,
-  'the first revision of a document');
-select tests.refused('alice', $$select publish_project_document(pg_temp.project(), 'spec', '# Due', null, 'h2', null, null, null, 0)$$,
-  'PJ012', 'Il documento è stato modificato da un altro membro. Ricarica il documento.', 'publishing over an unseen revision');
-select tests.refused('alice', $$select checkpoint_project_document(null, pg_temp.project(), 'spec', 'doc', '{}', 0, 0, null)$$,
-  'PJ012', 'Il documento è stato modificato da un altro membro. Ricarica il documento.', 'a draft of an unseen revision');
-select is((select string_agg(revision || ':' || document, ',') from project_document_revisions), '1:# Uno', 'one revision stands');
+-- The document guards are in 58_published_documents.sql.
 
 -- Lessons: the revision guards updates through a filter, and the promotion.
 insert into project_lessons (project_id, account_id, title, status) select project, tests.account('Alfa'), 'Usa i test', 'confirmed' from ids;

@@ -4,3 +4,4 @@ export * from "./model/documentFormat";
 export * from "./model/documentHash";
 export * from "./model/documentLayout";
 export * from "./model/sourceManifest";
+export * from "./api/documentStore";

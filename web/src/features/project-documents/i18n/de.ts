@@ -18,5 +18,14 @@ export const de = {
     unsafeText:
       "Ein Text des Dokuments enthält einen Blockbegrenzer, einen Codeblock oder einen nicht geschlossenen Kommentar: korrigiere ihn vor dem Speichern.",
     sourceIdInvalid: "Ungültige Kennung der Quelle.",
+    revisionMismatch: "Das veröffentlichte Dokument entspricht nicht der angeforderten Revision.",
+    revisionMetadata: "Ungültige Metadaten der veröffentlichten Revision.",
+    draftChanged: "Der Schnappschuss des Entwurfs wurde geändert.",
+    draftUnavailable: "Entwurf des Dokuments nicht verfügbar.",
+    draftStorageChanged: "Der gespeicherte Schnappschuss des Entwurfs wurde geändert.",
+    snapshotHash: "Ungültiger Hash des Schnappschusses.",
+    snapshotInvalid: "Ungültiger Dokument-Schnappschuss.",
+    publicationMismatch: "Die Veröffentlichungsrevision stimmt nicht überein.",
+    candidateMismatch: "Der gespeicherte Kandidat hat einen anderen Hash.",
   },
 };

@@ -18,5 +18,14 @@ export const en = {
     unsafeText:
       "A text of the document holds a block delimiter, a code block or a comment that is not closed: correct it before saving.",
     sourceIdInvalid: "Invalid source identifier.",
+    revisionMismatch: "The published document does not match the requested revision.",
+    revisionMetadata: "Invalid metadata of the published revision.",
+    draftChanged: "The draft's snapshot was changed.",
+    draftUnavailable: "Document draft not available.",
+    draftStorageChanged: "The draft's stored snapshot was changed.",
+    snapshotHash: "Invalid snapshot hash.",
+    snapshotInvalid: "Invalid document snapshot.",
+    publicationMismatch: "The publication revision does not match.",
+    candidateMismatch: "The stored candidate has a different hash.",
   },
 };

@@ -18,5 +18,14 @@ export const es = {
     unsafeText:
       "Un texto del documento contiene un delimitador de bloque, un bloque de código o un comentario sin cerrar: corrígelo antes de guardar.",
     sourceIdInvalid: "Identificador de la fuente no válido.",
+    revisionMismatch: "El documento publicado no corresponde a la revisión solicitada.",
+    revisionMetadata: "Metadatos de la revisión publicada no válidos.",
+    draftChanged: "La instantánea del borrador fue modificada.",
+    draftUnavailable: "Borrador del documento no disponible.",
+    draftStorageChanged: "La instantánea almacenada del borrador fue modificada.",
+    snapshotHash: "Hash de la instantánea no válido.",
+    snapshotInvalid: "Instantánea del documento no válida.",
+    publicationMismatch: "La revisión de publicación no coincide.",
+    candidateMismatch: "El candidato almacenado tiene un hash diferente.",
   },
 };

@@ -18,5 +18,14 @@ export const fr = {
     unsafeText:
       "Un texte du document contient un délimiteur de bloc, un bloc de code ou un commentaire non fermé : corrigez-le avant d’enregistrer.",
     sourceIdInvalid: "Identifiant de la source non valide.",
+    revisionMismatch: "Le document publié ne correspond pas à la révision demandée.",
+    revisionMetadata: "Métadonnées de la révision publiée non valides.",
+    draftChanged: "L’instantané du brouillon a été modifié.",
+    draftUnavailable: "Brouillon du document non disponible.",
+    draftStorageChanged: "L’instantané stocké du brouillon a été modifié.",
+    snapshotHash: "Hash de l’instantané non valide.",
+    snapshotInvalid: "Instantané du document non valide.",
+    publicationMismatch: "La révision de publication ne correspond pas.",
+    candidateMismatch: "Le candidat stocké a un hash différent.",
   },
 };

@@ -18,5 +18,14 @@ export const it = {
     unsafeText:
       "Un testo del documento contiene un delimitatore di blocco, un blocco di codice o un commento non chiuso: correggilo prima di salvare.",
     sourceIdInvalid: "Identificativo della fonte non valido.",
+    revisionMismatch: "Il documento pubblicato non corrisponde alla revisione richiesta.",
+    revisionMetadata: "Metadati della revisione pubblicata non validi.",
+    draftChanged: "Lo snapshot della bozza è stato modificato.",
+    draftUnavailable: "Bozza del documento non disponibile.",
+    draftStorageChanged: "Lo snapshot Storage della bozza è stato modificato.",
+    snapshotHash: "Hash dello snapshot non valido.",
+    snapshotInvalid: "Snapshot documentale non valido.",
+    publicationMismatch: "Revisione di pubblicazione non corrispondente.",
+    candidateMismatch: "Il candidato su Storage ha un hash differente.",
   },
 };
