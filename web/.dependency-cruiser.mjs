@@ -12,6 +12,7 @@ const ENTITIES = [
   "avatars",
   "environment",
   "presence",
+  "project-documents",
   "project-plan",
   "project-settings",
   "projects-store",

@@ -8,11 +8,13 @@ import { McpLogins } from './mcp/login.mjs';
 import { McpServers } from './mcp/servers.mjs';
 import { McpSignIns } from './mcp/sign_ins.mjs';
 import { Logins } from './login.mjs';
-import { notAvailableYet, PLANNED_METHODS, unknownMethod } from './methods.mjs';
+import { unknownMethod } from './methods.mjs';
 import { createOfficeImageMethods } from './office_images.mjs';
 import { createProviders } from './providers/index.mjs';
 import { Redactor } from './redact.mjs';
+import { DocumentWorkspaces } from './documents/workspace.mjs';
 import { createRunMethods } from './runs/index.mjs';
+import { PlanChecks } from './runs/plan_check.mjs';
 import { Sessions } from './sessions.mjs';
 import { loadSettings } from './settings.mjs';
 import { listGlobalSkills } from './skills.mjs';
@@ -43,11 +45,16 @@ export function createHost({ emit, writeLog = (text) => process.stderr.write(`${
   const sessions = new Sessions({ emit, providers, redactor, mcp, inactivityMs, teammatesOnly });
   const logins = new Logins({ emit, providers, redactor });
   const projectRuns = createRunMethods({ emit: (payload) => emit(redactor.deep(payload)) });
+  const documents = new DocumentWorkspaces();
+  const planChecks = new PlanChecks();
 
   const methods = {
     ping: () => ({ pong: true }),
     prompt: (params) => sessions.prompt(params),
-    abort: (params) => sessions.abort(params),
+    abort: (params) => {
+      planChecks.abort(params?.sessionKey);
+      return sessions.abort(params);
+    },
     waitPrompt: (params) => sessions.waitPrompt(params),
     respondRequest: (params) => sessions.respondRequest(params),
     login: (params) => logins.login(params),
@@ -78,6 +85,8 @@ export function createHost({ emit, writeLog = (text) => process.stderr.write(`${
     ...createGitMethods({ env, log }),
     ...projectRuns.methods,
     ...createOfficeImageMethods({ env }),
+    documentWorkspace: (params) => documents.call(params.input),
+    runPlanCheck: async (params) => redactor.deep(await planChecks.run(params)),
   };
 
   return {
@@ -87,7 +96,6 @@ export function createHost({ emit, writeLog = (text) => process.stderr.write(`${
       if (typeof method !== 'string' || !method) throw new Error('Metodo mancante.');
       const handler = Object.hasOwn(methods, method) ? methods[method] : null;
       if (handler) return handler(params ?? {});
-      if (PLANNED_METHODS.includes(method)) throw new Error(notAvailableYet(method));
       throw new Error(unknownMethod(method));
     },
     loginSessionKey: (params) =>
@@ -95,6 +103,7 @@ export function createHost({ emit, writeLog = (text) => process.stderr.write(`${
     shutdown() {
       sessions.stopAll();
       projectRuns.runs.stopAll();
+      planChecks.stopAll();
       logins.cancelLogin();
       mcpLogins.cancelAll();
     },

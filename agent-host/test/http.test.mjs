@@ -24,11 +24,8 @@ describe('HTTP road at /__pi', () => {
   it('answers plain methods as JSON and failures as text', async () => {
     const ok = await post({ method: 'ping' });
     assert.deepEqual([ok.status, await ok.json()], [200, { pong: true }]);
-    const failed = await post({ method: 'documentWorkspace' });
-    assert.deepEqual(
-      [failed.status, await failed.text()],
-      [500, 'Metodo dell’agente non ancora disponibile: documentWorkspace'],
-    );
+    const failed = await post({ method: 'documentWorkspace', input: { action: 'erase' } });
+    assert.deepEqual([failed.status, await failed.text()], [500, 'Operazione documentale sconosciuta: erase']);
   });
 
   it('streams a prompt as data records of its session', async () => {

@@ -316,7 +316,7 @@ describe('a project whose dependencies are not installed yet', () => {
 });
 
 describe('project run methods of the host', () => {
-  it('answers over the line protocol, sends run events and keeps the plan check closed', async () => {
+  it('answers over the line protocol and sends run events', async () => {
     const dir = await makeProject();
     const host = new HostClient(scratchSettings({}));
     try {
@@ -335,8 +335,6 @@ describe('project run methods of the host', () => {
       const stopped = await host.call('stopProjectRun', { cwd: dir });
       assert.equal(stopped.running, false);
       assert.equal((await host.call('getProjectRun', { cwd: dir })).phase, 'exited');
-      const plan = await host.send('runPlanCheck', { cwd: dir, kind: 'x', command: 'make dev', sessionKey: 's' });
-      assert.deepEqual([plan.success, plan.error], [false, 'Metodo dell’agente non ancora disponibile: runPlanCheck']);
     } finally {
       host.close();
       await rm(dir, { recursive: true, force: true });

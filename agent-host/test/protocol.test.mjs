@@ -44,11 +44,18 @@ describe('line protocol', () => {
 
   const cases = [
     { name: 'unknown method', method: 'noSuchMethod', error: 'Metodo dell’agente sconosciuto: noSuchMethod' },
-    ...['documentWorkspace', 'runPlanCheck'].map((method) => ({
-      name: `${method}, not built yet`,
-      method,
-      error: `Metodo dell’agente non ancora disponibile: ${method}`,
-    })),
+    {
+      name: 'document workspace without input',
+      method: 'documentWorkspace',
+      params: { input: null },
+      error: 'Operazione documentale sconosciuta: undefined',
+    },
+    {
+      name: 'plan check without kind',
+      method: 'runPlanCheck',
+      params: { cwd: '/', command: 'make test', sessionKey: 's' },
+      error: 'Tipo di verifica non valido.',
+    },
     {
       name: 'prompt without session key',
       method: 'prompt',

@@ -18,7 +18,8 @@ create function pg_temp.project() returns uuid language sql stable as $$ select 
 create function pg_temp.plan() returns uuid language sql stable as $$ select id from project_plans order by version desc limit 1 $$;
 
 insert into project_plans (project_id, version, document, created_by)
-select project, 1, '{"tasks": []}', tests.uid('alice') from ids;
+select project, 1, '{"phases": [{"key": "p1", "title": "Uno", "tasks": [{"key": "t1", "title": "Primo"}]}]}',
+  tests.uid('alice') from ids;
 
 -- Plan version guard ---------------------------------------------------------------
 select tests.refused('alice', $$select approve_project_plan(pg_temp.plan(), 2)$$,
@@ -33,9 +34,10 @@ delete from project_plans where version = 2;
 select tests.allowed('bob', $$select request_project_plan_start(pg_temp.plan(), 1, 'p1', 't1')$$, 'bob asks to start a phase');
 
 -- Plan lease --------------------------------------------------------------------------
-select is(tests.read_as('bob', $$select claim_project_plan(tests.account('Alfa'), null)$$), null,
-          'a start request is the backend''s to advance, not a worker''s action');
-update project_plans set action = '{"kind": "phase_checkpoint", "phase_key": "p1"}',
+select is((select action ->> 'kind' || ' ' || action_status || ' ' || (action_queue -> 0 ->> 'kind')
+           from project_plans where version = 1), 'prepare_branch pending assign_task',
+          'the backend turns a start request into the worker''s action');
+update project_plans set action = '{"kind": "phase_checkpoint", "phase_key": "p1"}', action_queue = '[]',
   document = '{"phases": [{"key": "p1", "title": "Uno"}]}';
 select is(tests.read_as('carol', $$select claim_project_plan(tests.account('Beta'), null)$$), null,
           'another account''s worker finds nothing');
@@ -91,13 +93,7 @@ select tests.allowed('alice', $$select save_project_analysis_replies((select id 
 select tests.refused('bob', $$select save_project_analysis_replies((select id from project_analyses), 1, '[{"decision_id": "d1", "rejected": true}]')$$,
   'PJ011', 'L''analisi è stata modificata da un altro membro. Ricarica l''analisi.', 'replies on a revision since changed');
 
-select tests.allowed('bob', $$select publish_project_document(pg_temp.project(), 'spec', '# Uno', null, 'h1', null, null, null, 0)$$,
-  'the first revision of a document');
-select tests.refused('alice', $$select publish_project_document(pg_temp.project(), 'spec', '# Due', null, 'h2', null, null, null, 0)$$,
-  'PJ012', 'Il documento è stato modificato da un altro membro. Ricarica il documento.', 'publishing over an unseen revision');
-select tests.refused('alice', $$select checkpoint_project_document(null, pg_temp.project(), 'spec', 'doc', '{}', 0, 0, null)$$,
-  'PJ012', 'Il documento è stato modificato da un altro membro. Ricarica il documento.', 'a draft of an unseen revision');
-select is((select string_agg(revision || ':' || document, ',') from project_document_revisions), '1:# Uno', 'one revision stands');
+-- The document guards are in 58_published_documents.sql.
 
 -- Lessons: the revision guards updates through a filter, and the promotion.
 insert into project_lessons (project_id, account_id, title, status) select project, tests.account('Alfa'), 'Usa i test', 'confirmed' from ids;

@@ -298,7 +298,7 @@ describe("a project with a plan", () => {
     assert.equal(await travi.getAttribute("href"), `/projects/${planProjectId}/plan#plan-phase-p2`);
     await travi.click();
     await page.waitForURL((url) => url.pathname === `/projects/${planProjectId}/plan`);
-    await page.getByTestId("project-view-unavailable").waitFor();
+    await page.getByTestId("plan-phase-p2").waitFor();
   });
 });
 

@@ -3,3 +3,10 @@
 export * from "./model/planTypes";
 export * from "./model/planProgress";
 export { emitProjectPlanChanged, loadProjectPlans, PROJECT_PLAN_CHANGED_EVENT } from "./api/planQuery";
+export * from "./model/planValidation";
+export {
+  approveProjectPlan,
+  requestedStartKeys,
+  requestProjectPlanStart,
+  resumeProjectPlanWork,
+} from "./api/planOperations";

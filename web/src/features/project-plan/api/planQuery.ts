@@ -10,7 +10,8 @@ export function emitProjectPlanChanged(projectId: string): void {
   window.dispatchEvent(new CustomEvent(PROJECT_PLAN_CHANGED_EVENT, { detail: { projectId } }));
 }
 
-const PLAN_COLUMNS = "id, project_id, version, status, worker_error, document";
+const PLAN_COLUMNS =
+  "id, project_id, version, status, worker_error, document, approved_by, planner_agent_id, root_task_id, start_requests, revision_note, created_at, action_status";
 const PHASE_COLUMNS = "plan_id, phase_key, status, repair_round, report, error";
 const LINK_COLUMNS = "plan_id, task_key, task_id, phase_key, assignment_error, assignment_attempts, repair_evidence";
 
@@ -24,7 +25,7 @@ async function loadNewestPlan(projectId: string): Promise<ProjectPlan | null> {
       .limit(1),
   ) as Array<Omit<ProjectPlan, "document"> & { document: unknown }>;
   const row = rows[0];
-  return row ? { ...row, document: readPlanDocument(row.document) } : null;
+  return row ? { ...row, document: readPlanDocument(row.document), stored: row.document } : null;
 }
 
 /** Every row of one of the plan's companion tables, page by page. */

@@ -29,6 +29,16 @@ export interface ProjectPlan {
   status: PlanStatus;
   worker_error: string | null;
   document: PlanDocument;
+  /** The document as stored, for the checks the plan view runs. */
+  stored?: unknown;
+  approved_by?: string | null;
+  planner_agent_id?: string | null;
+  root_task_id?: string | null;
+  /** plan phase key or task key -> the version it was asked for */
+  start_requests?: Record<string, { version: number }>;
+  revision_note?: string | null;
+  created_at?: string;
+  action_status?: string;
 }
 
 export interface PlanPhaseRow {

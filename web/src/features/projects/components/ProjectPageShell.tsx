@@ -25,6 +25,7 @@ import { TaskEditorDialog } from "@/features/task-detail";
 import { ProjectGanttPage } from "@/features/gantt";
 import { ProjectMcpDialog } from "@/features/mcp";
 import { useProjectMembers } from "@/features/project-members";
+import { ProjectPlanView } from "@/features/plan-view";
 import { ProjectResourcesView } from "@/features/project-resources";
 import { useTranslate } from "@/platform/i18n/locale";
 import { isDesktopApp } from "@/platform/shell/desktop";
@@ -78,6 +79,7 @@ function preloadProjectPageParts(): void {
     ProjectMembersDialog.preload(),
     ProjectGanttPage.preload(),
     ProjectResourcesView.preload(),
+    ProjectPlanView.preload(),
     ProjectMcpDialog.preload(),
     AutopilotSettingsDialog.preload(),
     TaskEditorDialog.preload(),
@@ -451,6 +453,7 @@ function ViewBody({
   if (view === "gantt")
     return <ProjectGanttPage projectId={projectId} projectName={projectName} onControlsChange={onControlsChange} />;
   if (view === "resources") return <ProjectResourcesView projectId={projectId} />;
+  if (view === "plan") return <ProjectPlanView projectId={projectId} />;
   return (
     <p className="p-6 text-sm text-muted-foreground" data-testid="project-view-unavailable">
       {t("projectPage.viewUnavailable", { view: t(VIEW_LABEL_KEYS[view]) })}

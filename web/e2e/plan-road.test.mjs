@@ -1,0 +1,240 @@
+// A plan on real parts: the real backend, the agent host with its
+// deterministic agent playing the planner, and a real git repository. An
+// approved plan whose first phase is started becomes actions that this
+// computer's scheduler claims as plan leases and finishes: the plan's
+// feature branch is made from the primary branch, and the planner assigns
+// an executor and a reviewer to each task of the phase.
+import assert from "node:assert/strict";
+import path from "node:path";
+import { writeFile } from "node:fs/promises";
+import { after, before, describe, it } from "node:test";
+import { fileURLToPath } from "node:url";
+import { backendSettings, newPerson as person } from "./backend.mjs";
+import { startBrowser } from "./harness.mjs";
+import { serveWithAgentHost } from "./hostRoad.mjs";
+import { scratchRepository } from "./scratchRepo.mjs";
+import { eventually } from "./waitFor.mjs";
+
+const E2E_DIR = path.dirname(fileURLToPath(import.meta.url));
+
+const SCRIPT = {
+  defaultProvider: "scripted",
+  scripted: {
+    turns: [
+      {
+        match: '"skills"',
+        steps: [
+          {
+            final: {
+              json: {
+                executorAgentId: "{{input.agents.0.id}}",
+                reviewerAgentId: "{{input.agents.1.id}}",
+                reason: "Il Costruttore esegue, il Pianificatore verifica.",
+              },
+            },
+          },
+        ],
+      },
+    ],
+  },
+};
+
+const document = {
+  objective: "Pubblicare il sito",
+  mode: "milestones",
+  assumptions: [],
+  phases: [
+    {
+      key: "base",
+      title: "Base del sito",
+      goal: "Una pagina iniziale",
+      startDate: "2027-01-04",
+      endDate: "2027-01-15",
+      acceptanceCriteria: ["La pagina iniziale si apre"],
+      release: null,
+      tasks: [
+        {
+          key: "home",
+          title: "Pagina iniziale",
+          description: "Scrivere la pagina iniziale",
+          inputs: [],
+          deliverables: ["index.html"],
+          startDate: "2027-01-04",
+          endDate: "2027-01-08",
+          acceptanceCriteria: ["index.html esiste"],
+          dependsOnKeys: [],
+          existingTaskId: null,
+        },
+        {
+          key: "style",
+          title: "Stile",
+          description: "Aggiungere il foglio di stile",
+          inputs: [],
+          deliverables: ["style.css"],
+          startDate: "2027-01-08",
+          endDate: "2027-01-15",
+          acceptanceCriteria: ["style.css esiste"],
+          dependsOnKeys: ["home"],
+          existingTaskId: null,
+        },
+      ],
+    },
+    {
+      key: "later",
+      title: "Dopo",
+      goal: "Più avanti",
+      startDate: "2027-01-18",
+      endDate: "2027-01-22",
+      acceptanceCriteria: ["Più avanti"],
+      release: null,
+      tasks: [
+        {
+          key: "news",
+          title: "Notizie",
+          description: "Una pagina di notizie",
+          inputs: [],
+          deliverables: ["news.html"],
+          startDate: "2027-01-18",
+          endDate: "2027-01-22",
+          acceptanceCriteria: ["news.html esiste"],
+          dependsOnKeys: [],
+          existingTaskId: null,
+        },
+      ],
+    },
+  ],
+  traceability: [],
+};
+
+let served;
+let repo;
+let browser;
+let place;
+
+before(async () => {
+  const backend = backendSettings();
+  process.env.VITE_PLINTHWICK_BACKEND_URL = backend.url;
+  process.env.VITE_PLINTHWICK_PUBLISHABLE_KEY = backend.publishableKey;
+  repo = await scratchRepository("plinthwick-plan-repo-");
+  await writeFile(path.join(repo.dir, "README.md"), "Sito\n");
+  repo.git("add", ".");
+  repo.git("commit", "-q", "-m", "Inizio");
+
+  const ada = await person("ada");
+  const accountId = ada.account.id;
+  const projectId = await ada.rest.rpc("create_project", {
+    project_name: "Sito",
+    project_description: null,
+    p_expected_account_id: accountId,
+  });
+  await fetch(`${backend.url}/rest/v1/projects?id=eq.${projectId}`, {
+    method: "PATCH",
+    headers: ada.rest.headers,
+    body: JSON.stringify({ git_enabled: true, git_primary_branch: "main" }),
+  }).then((response) => assert.ok(response.ok, "git is on for the project"));
+  const agent = (name) =>
+    ada.rest.rpc("create_account_agent", {
+      p_account_id: accountId,
+      p_draft: { name, provider: "scripted", model: "scripted" },
+    });
+  const planner = await agent("Pianificatore");
+  const builder = await agent("Costruttore");
+  place = { ada, accountId, projectId, plannerId: planner.id, builderId: builder.id };
+
+  served = await serveWithAgentHost({
+    pageDir: path.join(E2E_DIR, "autopilot-road"),
+    hostSettings: SCRIPT,
+    prefix: "plinthwick-plan-road-",
+  });
+});
+
+after(async () => {
+  await browser?.close().catch(() => undefined);
+  await served?.stop();
+  await repo?.remove();
+});
+
+const planRow = async () =>
+  (
+    await place.ada.rest.select(
+      "project_plans",
+      `select=id,version,status,root_task_id,action,action_status,action_queue,error,claimed_by&project_id=eq.${place.projectId}`,
+    )
+  )[0];
+
+describe("an approved plan", () => {
+  it("becomes actions that the plan worker claims with a lease and carries out", async () => {
+    const { rest } = place.ada;
+    const saved = await rest.rpc("save_project_plan_version", {
+      p_project_id: place.projectId,
+      p_document: document,
+      p_planner_agent_id: place.plannerId,
+      p_note: "Prima versione",
+      p_expected_version: null,
+    });
+    await rest.rpc("approve_project_plan", { p_plan_id: saved.id, p_expected_version: 1 });
+    await rest.rpc("request_project_plan_start", {
+      p_plan_id: saved.id,
+      p_expected_version: 1,
+      p_phase_key: "base",
+      p_task_key: null,
+    });
+    const started = await planRow();
+    assert.equal(started.action.kind, "prepare_branch");
+    assert.equal(started.action.task_id, started.root_task_id);
+
+    browser = await startBrowser();
+    const page = await browser.context.newPage();
+    const params = new URLSearchParams({
+      email: place.ada.email,
+      password: place.ada.password,
+      project: place.projectId,
+      folder: repo.dir,
+    });
+    await page.goto(`${served.pageUrl}?${params}`);
+    await page.getByTestId("user").filter({ hasText: /\S/ }).waitFor({ timeout: 30_000 });
+
+    const [root] = await eventually(
+      () =>
+        rest.select("tasks", `select=id,name,git_branch,git_base_branch,git_head_commit&id=eq.${started.root_task_id}`),
+      ([task]) => Boolean(task?.git_branch),
+      "the plan's feature branch was made and recorded on the root task",
+      60_000,
+    );
+    assert.equal(root.name, "Piano · Pubblicare il sito");
+    assert.equal(root.git_base_branch, "main");
+    assert.equal(repo.git("rev-parse", root.git_branch), repo.git("rev-parse", "main"));
+
+    const finished = await eventually(
+      planRow,
+      (plan) => plan.action?.kind === "assign_task" && plan.action_status === "completed" && !plan.action_queue.length,
+      "both tasks of the phase were assigned",
+      60_000,
+    );
+    assert.equal(finished.error, null);
+    assert.equal(finished.claimed_by, place.ada.id, "the lease was this computer's");
+    const links = await rest.select(
+      "project_plan_tasks",
+      `select=task_key,task_id,executor_agent_id,reviewer_agent_id&plan_id=eq.${saved.id}&order=task_key`,
+    );
+    assert.deepEqual(
+      links.map((link) => [link.task_key, link.executor_agent_id, link.reviewer_agent_id]),
+      [
+        ["home", place.builderId, place.plannerId],
+        ["style", place.builderId, place.plannerId],
+      ],
+      "only the started phase's tasks, each with the planner's choice",
+    );
+    const agents = await rest.select(
+      "task_agent_assignees",
+      `select=task_id,agent_id&task_id=in.(${links.map((link) => link.task_id).join(",")})`,
+    );
+    assert.equal(agents.length, 2);
+    assert.ok(
+      agents.every((row) => row.agent_id === place.builderId),
+      "the executor is each task's agent",
+    );
+    const activity = JSON.parse(await page.getByTestId("activity").innerText());
+    assert.equal(activity.error, null);
+  });
+});

@@ -1,0 +1,166 @@
+// The project's plan page against the real local backend: a version that
+// fails the readiness checks lists them and is not approved; a sound version
+// is approved, its first phase started early after a confirmation, and the
+// phase's tasks appear on the board, linked to the plan.
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import { signInOnce, startBrowser, startWebServer } from "./harness.mjs";
+import { createWorkingUser, signedInRest } from "./backend.mjs";
+import { eventually } from "./waitFor.mjs";
+
+const run = Date.now().toString(36);
+const owner = { email: `plan-view-${run}@example.test`, password: "plan-view-password-1" };
+const ANALYSIS_ID = "1b9d6bcd-bbfd-4b2d-9b5d-ab8dfbbd4bed";
+const PLAN_ID = "6ec0bd7f-11c0-43da-975e-2a8ad9ebae0b";
+
+const task = (key, title, startDate, endDate) => ({
+  key,
+  title,
+  description: `Fare ${title}`,
+  inputs: [],
+  deliverables: [`${title} pronta`],
+  startDate,
+  endDate,
+  acceptanceCriteria: [`${title} verificata`],
+  dependsOnKeys: [],
+  existingTaskId: null,
+});
+
+const link = (taskId) => ({
+  analysis_id: ANALYSIS_ID,
+  work_plan_id: PLAN_ID,
+  section_id: "s1",
+  requirement_id: "R1",
+  acceptance_criteria_id: "C1",
+  task_id: taskId,
+  relationship_type: "implements",
+  coverage: "complete",
+});
+
+const planDocument = (traceability) => ({
+  id: PLAN_ID,
+  analysis: {
+    id: ANALYSIS_ID,
+    status: "ready_for_planning",
+    requirements: [{ id: "R1", sectionId: "s1", text: "Il menu", acceptanceCriteria: [{ id: "C1", text: "Prezzi" }] }],
+  },
+  traceability,
+  objective: "Aprire il sito del ristorante",
+  mode: "milestones",
+  assumptions: [],
+  phases: [
+    {
+      key: "base",
+      title: "Base del sito",
+      goal: "Il menu in linea",
+      startDate: "2027-01-04",
+      endDate: "2027-01-15",
+      acceptanceCriteria: ["Il menu si apre"],
+      release: null,
+      tasks: [
+        task("menu", "Pagina del menu", "2027-01-04", "2027-01-08"),
+        task("foto", "Foto", "2027-01-08", "2027-01-15"),
+      ],
+    },
+  ],
+});
+
+let server;
+let browser;
+let page;
+let rest;
+let projectId;
+
+before(async () => {
+  server = await startWebServer();
+  browser = await startBrowser();
+  await createWorkingUser(owner.email, owner.password, "Trattoria");
+  rest = await signedInRest(owner.email, owner.password);
+  const [{ id: accountId }] = await rest.select("accounts", "select=id");
+  projectId = await rest.rpc("create_project", {
+    project_name: "Sito",
+    project_description: null,
+    p_expected_account_id: accountId,
+  });
+  await signInOnce(browser, server.url, owner);
+  page = await browser.context.newPage();
+  await page.goto(`${server.url}/projects/${projectId}/plan`);
+  await page.getByText("Nessun piano per questo progetto.").waitFor();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+const view = () => page.getByTestId("project-plan-view");
+
+describe("the plan page", () => {
+  it("lists the checks a version fails and does not approve it", async () => {
+    await rest.rpc("save_project_plan_version", {
+      p_project_id: projectId,
+      p_document: planDocument([link("menu")]),
+      p_planner_agent_id: null,
+      p_note: "Prima stesura",
+      p_expected_version: null,
+    });
+    await page.evaluate(() => window.dispatchEvent(new CustomEvent("plinthwick-project-plan-changed", { detail: {} })));
+    await view().getByText("Versione corrente · v1").waitFor();
+    assert.equal(await page.getByTestId("plan-status").innerText(), "Bozza");
+    const checks = page.getByTestId("plan-approval-checks");
+    await checks.getByText("Task senza riferimenti all’analisi: Foto (foto).").waitFor();
+    assert.equal(await page.getByTestId("plan-task-menu").getByText("Verrà creata all’avvio della fase").count(), 1);
+
+    await view().getByRole("button", { name: "Approva il piano" }).click();
+    await view().getByRole("alert").filter({ hasText: "Task senza riferimenti all’analisi: Foto (foto)." }).waitFor();
+    const [plan] = await rest.select("project_plans", `select=status&project_id=eq.${projectId}`);
+    assert.equal(plan.status, "draft");
+  });
+
+  it("approves a sound version and starts its first phase early", async () => {
+    await rest.rpc("save_project_plan_version", {
+      p_project_id: projectId,
+      p_document: planDocument([link("menu"), link("foto")]),
+      p_planner_agent_id: null,
+      p_note: "Collegata la foto",
+      p_expected_version: 1,
+    });
+    await page.reload();
+    await view().getByText("Versione corrente · v2").waitFor();
+    assert.equal(await page.getByTestId("plan-approval-checks").count(), 0);
+    await view().getByRole("button", { name: "Approva il piano" }).click();
+    await eventually(
+      () => page.getByTestId("plan-status").innerText(),
+      (status) => status === "Approvato",
+      "the plan is shown approved",
+    );
+
+    const phase = page.getByTestId("plan-phase-base");
+    await phase.getByRole("button", { name: "Inizio previsto il 2027-01-04" }).click();
+    const dialog = page.getByRole("dialog");
+    await dialog.getByText("La fase “Base del sito” parte ora").waitFor();
+    await dialog.getByRole("button", { name: "Avvia ora" }).click();
+    await phase.getByText("Avvio richiesto").first().waitFor();
+    await eventually(
+      () => phase.getByText("Verrà creata all’avvio della fase").count(),
+      (count) => count === 0,
+      "the phase's tasks are on the board",
+    );
+
+    const links = await rest.select("project_plan_tasks", "select=task_key,task_id&order=task_key");
+    assert.deepEqual(
+      links.map((row) => row.task_key),
+      ["foto", "menu"],
+    );
+    const tasks = await rest.select("tasks", `select=name&project_id=eq.${projectId}&order=task_number`);
+    assert.deepEqual(
+      tasks.map((row) => row.name),
+      ["Piano · Aprire il sito del ristorante", "Pagina del menu", "Foto"],
+    );
+    const [plan] = await rest.select(
+      "project_plans",
+      `select=status,action,action_status&project_id=eq.${projectId}&version=eq.2`,
+    );
+    assert.deepEqual([plan.status, plan.action.kind, plan.action_status], ["approved", "prepare_branch", "pending"]);
+  });
+});

@@ -1,0 +1,256 @@
+import { useMemo } from "react";
+import { useAuth } from "@/features/auth";
+import { AUTOPILOT_CHANGED_EVENT } from "@/features/autopilot";
+import {
+  approveProjectPlan,
+  planIssueMessages,
+  requestedStartKeys,
+  requestProjectPlanStart,
+  resumeProjectPlanWork,
+  strictPlanSchema,
+  type PlanDocumentPhase,
+  type PlanPhaseRow,
+  type PlanTaskLink,
+  type ProjectPlan,
+} from "@/features/project-plan";
+import { useMemberPermissions } from "@/features/team-admin";
+import { useTranslate } from "@/platform/i18n/locale";
+import { askConfirmation } from "@/ui/confirm";
+import { Button } from "@/ui/kit";
+import { usePlanView } from "../model/usePlanView";
+
+const STATUS_KEYS: Record<string, string> = {
+  draft: "projectPlan.draft",
+  approved: "projectPlan.approved",
+  active: "projectPlan.active",
+  superseded: "projectPlan.suspended",
+  ready: "projectPlan.ready",
+  completed: "projectPlan.completed",
+};
+
+const announceAutopilot = () => window.dispatchEvent(new CustomEvent(AUTOPILOT_CHANGED_EVENT));
+
+type StartTarget = { phase: PlanDocumentPhase; taskKey: string | null; taskTitle?: string };
+
+function PhaseSection({
+  phase,
+  row,
+  links,
+  requested,
+  canStart,
+  onStart,
+}: {
+  phase: PlanDocumentPhase & { startDate?: string; goal?: string };
+  row: PlanPhaseRow | undefined;
+  links: PlanTaskLink[];
+  requested: Set<string>;
+  canStart: boolean;
+  onStart: (target: StartTarget) => void;
+}) {
+  const t = useTranslate();
+  const linked = new Map(links.map((link) => [link.task_key, link]));
+  const phaseRequested = requested.has(phase.key) || phase.tasks.every((task) => requested.has(task.key));
+  const startLabel = t("projectPlan.startDateAction", { date: phase.startDate ?? "" });
+  return (
+    <section
+      className="space-y-2 rounded-md border p-4"
+      data-testid={`plan-phase-${phase.key}`}
+      id={`plan-phase-${phase.key}`}
+    >
+      <header className="flex flex-wrap items-baseline justify-between gap-2">
+        <h3 className="text-base font-semibold">{phase.title}</h3>
+        <span className="text-xs text-muted-foreground">
+          {phase.startDate} → {phase.endDate}
+          {row ? ` · ${t(`projectPlan.phase_${row.status}`)}` : ""}
+        </span>
+      </header>
+      {phase.goal ? <p className="text-sm">{phase.goal}</p> : null}
+      {row?.error ? (
+        <p role="alert" className="text-sm text-destructive">
+          {row.error}
+        </p>
+      ) : null}
+      {phaseRequested ? (
+        <p className="text-xs font-medium">{t("projectPlan.startRequested")}</p>
+      ) : canStart ? (
+        <Button size="sm" variant="outline" onClick={() => onStart({ phase, taskKey: null })}>
+          {startLabel}
+        </Button>
+      ) : (
+        <p className="text-xs text-muted-foreground">{startLabel}</p>
+      )}
+      <h4 className="pt-2 text-sm font-medium">{t("projectPlan.tasksCount", { count: phase.tasks.length })}</h4>
+      <ul className="space-y-1">
+        {phase.tasks.map((task) => {
+          const link = linked.get(task.key);
+          return (
+            <li key={task.key} className="text-sm" data-testid={`plan-task-${task.key}`}>
+              <span className="font-medium">{task.title}</span>
+              {link?.task_id ? null : (
+                <span className="ml-2 text-xs text-muted-foreground">{t("projectPlan.createdOnStart")}</span>
+              )}
+              {link?.assignment_error ? (
+                <span role="alert" className="ml-2 text-xs text-destructive">
+                  {link.assignment_error}
+                </span>
+              ) : null}
+              {!phaseRequested && !requested.has(task.key) && canStart && !link?.task_id ? (
+                <Button
+                  size="sm"
+                  variant="link"
+                  onClick={() => onStart({ phase, taskKey: task.key, taskTitle: task.title })}
+                >
+                  {t("projectPlan.startTaskAction")}
+                </Button>
+              ) : requested.has(task.key) ? (
+                <span className="ml-2 text-xs font-medium">{t("projectPlan.startRequested")}</span>
+              ) : null}
+            </li>
+          );
+        })}
+      </ul>
+    </section>
+  );
+}
+
+function PlanBody({
+  plan,
+  phases,
+  links,
+  busy,
+  mutate,
+  setError,
+}: {
+  plan: ProjectPlan;
+  phases: PlanPhaseRow[];
+  links: PlanTaskLink[];
+  busy: boolean;
+  mutate: (operation: () => Promise<unknown>) => Promise<boolean>;
+  setError: (text: string | null) => void;
+}) {
+  const t = useTranslate();
+  const { user } = useAuth();
+  const { canWriteTasks } = useMemberPermissions();
+  const checks = useMemo(() => planIssueMessages(strictPlanSchema.safeParse(plan.stored)), [plan.stored]);
+  const requested = requestedStartKeys(plan);
+  const approvedByMe = plan.status === "approved" && Boolean(user) && plan.approved_by === user?.id;
+  const canApprove = canWriteTasks && (plan.status === "draft" || plan.status === "superseded");
+  const canStart = canWriteTasks && approvedByMe && !busy;
+  const stored = (plan.stored ?? {}) as { objective?: string; phases?: Array<Record<string, unknown>> };
+
+  const approve = () => {
+    if (checks.length) return setError(checks.join("\n"));
+    void mutate(async () => {
+      await approveProjectPlan(plan);
+      announceAutopilot();
+    });
+  };
+  const start = async (target: StartTarget) => {
+    const confirmed = await askConfirmation(
+      t(target.taskKey ? "projectPlan.startTaskNowHint" : "projectPlan.startPhaseNowHint", {
+        name: target.taskTitle ?? target.phase.title,
+      }),
+      { title: t("projectPlan.startNowTitle"), confirmLabel: t("projectPlan.startNowConfirm") },
+    );
+    if (!confirmed) return;
+    await mutate(async () => {
+      await requestProjectPlanStart(plan, target.phase.key, target.taskKey);
+      announceAutopilot();
+    });
+  };
+  const resume = () =>
+    void mutate(async () => {
+      await resumeProjectPlanWork(plan, null);
+      announceAutopilot();
+    });
+
+  return (
+    <div className="space-y-4">
+      <header className="flex flex-wrap items-center gap-3">
+        <h2 className="text-lg font-semibold">{t("projectPlan.currentVersion", { version: plan.version })}</h2>
+        <span className="rounded-full border px-2 py-0.5 text-xs" data-testid="plan-status">
+          {t(STATUS_KEYS[plan.status] ?? "projectPlan.draft")}
+        </span>
+        {canApprove ? (
+          <Button size="sm" disabled={busy} onClick={approve}>
+            {t("projectPlan.approve")}
+          </Button>
+        ) : null}
+      </header>
+      {plan.revision_note ? <p className="text-sm text-muted-foreground">{plan.revision_note}</p> : null}
+      {stored.objective ? <p className="text-sm">{stored.objective}</p> : null}
+      {checks.length && canApprove ? (
+        <section className="rounded-md border border-dashed p-3" data-testid="plan-approval-checks">
+          <h3 className="text-sm font-medium">{t("projectPlan.approvalChecks")}</h3>
+          <ul className="list-disc pl-5 text-sm">
+            {checks.map((check) => (
+              <li key={check}>{check}</li>
+            ))}
+          </ul>
+        </section>
+      ) : null}
+      {plan.worker_error ? (
+        <section className="space-y-2 rounded-md border border-destructive p-3">
+          <p role="alert" className="text-sm text-destructive">
+            {plan.worker_error}
+          </p>
+          {approvedByMe ? (
+            <Button size="sm" variant="outline" disabled={busy} onClick={resume}>
+              {t("projectPlan.resumePlan")}
+            </Button>
+          ) : null}
+        </section>
+      ) : null}
+      {plan.document.phases.map((phase, index) => (
+        <PhaseSection
+          key={phase.key}
+          phase={{
+            ...phase,
+            startDate: String(stored.phases?.[index]?.startDate ?? ""),
+            goal: String(stored.phases?.[index]?.goal ?? ""),
+          }}
+          row={phases.find((row) => row.phase_key === phase.key)}
+          links={links.filter((link) => link.phase_key === phase.key)}
+          requested={requested}
+          canStart={canStart}
+          onStart={(target) => void start(target)}
+        />
+      ))}
+    </div>
+  );
+}
+
+/** The project's work plan: its current version, approval, early starts and the plan worker's state. */
+export function ProjectPlanView({ projectId, routeActive = true }: { projectId: string; routeActive?: boolean }) {
+  const t = useTranslate();
+  const { plans, loading, error, setError, busy, refresh, mutate } = usePlanView(projectId, routeActive);
+  const plan = plans?.plan ?? null;
+  return (
+    <div className="mx-auto max-w-4xl space-y-4 p-6" data-testid="project-plan-view">
+      <h1 className="text-xl font-semibold">{t("projectPlan.title")}</h1>
+      {error ? (
+        <p role="alert" className="whitespace-pre-line text-sm text-destructive">
+          {error}
+        </p>
+      ) : null}
+      {loading ? (
+        <p className="text-sm text-muted-foreground">{t("projectPlan.loading")}</p>
+      ) : plan ? (
+        <PlanBody
+          plan={plan}
+          phases={plans?.phases ?? []}
+          links={plans?.links ?? []}
+          busy={busy}
+          mutate={mutate}
+          setError={setError}
+        />
+      ) : error ? (
+        <Button variant="outline" onClick={() => void refresh()}>
+          {t("common.retry")}
+        </Button>
+      ) : (
+        <p className="text-sm text-muted-foreground">{t("projectPlan.noPlan")}</p>
+      )}
+    </div>
+  );
+}

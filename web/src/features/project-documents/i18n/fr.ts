@@ -1,0 +1,31 @@
+// Texts of project documents: their file format, folder and store.
+export const fr = {
+  projectDocuments: {
+    kindRefused: "Document non autorisé.",
+    pathRefused: "Chemin de document non autorisé.",
+    frontmatterMissing: "Le document nécessite le frontmatter JSON du format project-document-v1.",
+    frontmatterUnterminated: "Le frontmatter du document n’est pas terminé.",
+    frontmatterInvalid: "Le frontmatter du document n’est pas un JSON valide.",
+    headerInvalid: "En-tête du document non valide ({{fields}}).",
+    blockOpeningInvalid: "Ouverture d’un bloc Markdown non valide.",
+    blockUnterminated: "Bloc Markdown non terminé : {{path}}.",
+    blockDuplicate: "Bloc Markdown en double : {{path}}.",
+    blockClosedUnopened: "Fermeture d’un bloc Markdown sans ouverture.",
+    blockDelimiters: "Délimiteurs du bloc {{path}} non valides.",
+    referenceInvalid: "Référence Markdown non valide : {{path}}.",
+    blocksUnlinked: "Le document contient des blocs Markdown non reliés à la structure.",
+    markdownInvalid: "Document Markdown non valide.",
+    unsafeText:
+      "Un texte du document contient un délimiteur de bloc, un bloc de code ou un commentaire non fermé : corrigez-le avant d’enregistrer.",
+    sourceIdInvalid: "Identifiant de la source non valide.",
+    revisionMismatch: "Le document publié ne correspond pas à la révision demandée.",
+    revisionMetadata: "Métadonnées de la révision publiée non valides.",
+    draftChanged: "L’instantané du brouillon a été modifié.",
+    draftUnavailable: "Brouillon du document non disponible.",
+    draftStorageChanged: "L’instantané stocké du brouillon a été modifié.",
+    snapshotHash: "Hash de l’instantané non valide.",
+    snapshotInvalid: "Instantané du document non valide.",
+    publicationMismatch: "La révision de publication ne correspond pas.",
+    candidateMismatch: "Le candidat stocké a un hash différent.",
+  },
+};
