@@ -67,7 +67,7 @@ pid_t AppProcess::spawn(bool with_control) {
         ::setenv("PLINTHWICK_TEST_CONTROL", (dir_ / "control.sock").c_str(), 1);
     else
         ::unsetenv("PLINTHWICK_TEST_CONTROL");
-    ::execl(PLINTHWICK_FIXTURE_APP, PLINTHWICK_FIXTURE_APP, static_cast<char*>(nullptr));
+    ::execl(program_.c_str(), program_.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
 }
 

@@ -25,6 +25,8 @@ public:
 
     // An environment variable for the application's process; before start().
     void set_env(std::string name, std::string value) { env_.emplace_back(std::move(name), std::move(value)); }
+    // Another copy of the fixture program to start (an installed bundle's); before start().
+    void set_program(std::filesystem::path program) { program_ = std::move(program); }
 
     // Starts the application and connects to its control socket.
     bool start();
@@ -53,6 +55,7 @@ private:
     pid_t spawn(bool with_control);
 
     std::filesystem::path dir_;
+    std::filesystem::path program_ = PLINTHWICK_FIXTURE_APP;
     std::vector<std::pair<std::string, std::string>> env_;
     pid_t pid_ = -1;
     int control_ = -1;
