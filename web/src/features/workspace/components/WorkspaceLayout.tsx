@@ -6,7 +6,7 @@ import { useAuth } from "@/features/auth";
 import { BoardDropOverlay, preloadProjectBoard, WorkspaceBoardPage } from "@/features/board";
 import { PortfolioGanttPage } from "@/features/gantt";
 import { OfficeStructureView } from "@/features/office";
-import { PersonaChatRequests } from "@/features/persona";
+import { PersonaChatRequests, PersonaDesktopNotices } from "@/features/persona";
 import { MyTasksPage } from "@/features/planning";
 import { ProjectPageShell, type ProjectView } from "@/features/projects";
 import { afterFrameIdle } from "@/ui/lazy/afterFrameIdle";
@@ -63,6 +63,7 @@ export function WorkspaceLayout() {
       <div className="workspace-root h-dvh">
         <BoardDropOverlay />
         <PersonaChatRequests />
+        <PersonaDesktopNotices />
         <WorkspaceHeader wide={wide} workPath={workPath} />
         {wide ? (
           <>
