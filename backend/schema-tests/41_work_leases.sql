@@ -220,8 +220,9 @@ select is(tests.read_as('alice', $$with c as (update office_autonomy_actions set
 update office_autonomy_actions set claimed_at = now() - interval '1 day' where execution = 'created_task';
 select is(tests.read_as('alice', $$select office_autonomy_claim_created_task(tests.account('Alfa'))::text$$), null,
           'and a finished run is not claimed again');
-select is(tests.read_as('alice', $$select result ->> 'status' from office_brain_action_results
-  where message_id = 'a5000000-0000-0000-0000-000000000001' and action_index = 0$$), 'applied', 'the result is recorded');
+select is(tests.read_as('alice', $$select result ->> 'message' from office_brain_action_results
+  where message_id = 'a5000000-0000-0000-0000-000000000001' and action_index = 0$$), 'Attività creata: Proposto.',
+  'the result is recorded');
 
 select * from finish();
 rollback;

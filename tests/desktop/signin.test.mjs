@@ -8,7 +8,7 @@
 //   PLINTHWICK_BACKEND_URL, PLINTHWICK_PUBLISHABLE_KEY, PLINTHWICK_SERVICE_KEY, PLINTHWICK_BACKEND_DIR
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
@@ -25,8 +25,26 @@ const workDir = required("PLINTHWICK_DESKTOP_WORK");
 
 let app;
 
+// The built-in agent answers the persona's questions in the shape of an office answer.
+const AGENT_SCRIPT = {
+  defaultProvider: "scripted",
+  scripted: {
+    turns: [
+      {
+        match: '"question"',
+        steps: [
+          { final: { json: { answer: "Ricevuto: {{input.request.question}}", sourceIds: [], memories: [], actions: [] } } },
+        ],
+      },
+    ],
+  },
+};
+
 before(async () => {
   await createWorkingUser(user.email, user.password, ACCOUNT_NAME);
+  const hostFolder = path.join(workDir, "home", ".plinthwick", "pi");
+  await mkdir(hostFolder, { recursive: true, mode: 0o700 });
+  await writeFile(path.join(hostFolder, "agent-host.json"), JSON.stringify(AGENT_SCRIPT));
   // Italian is the page's fallback language too; asking for it keeps the texts fixed.
   app = await launchApp(required("PLINTHWICK_DESKTOP_APP"), workDir, { LANGUAGE: "it" });
 });
@@ -113,7 +131,7 @@ describe("the persona beside the main window", () => {
     assert.equal(await control.eval("return document.documentElement.classList.contains('desktop-tobbin')", persona), true);
   });
 
-  it("opens its chat when the main window asks, and answers a question through the built-in agent", async () => {
+  it("opens its chat when the main window asks, and answers a question through its office job on the built-in agent", async () => {
     const { control } = app;
     await control.eval("window.dispatchEvent(new CustomEvent('plinthwick:ask-office', { detail: {} }))");
     await control.waitFor(`return !!document.querySelector('.desktop-tobbin-chat textarea')`, "the persona's chat", {

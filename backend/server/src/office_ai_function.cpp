@@ -18,8 +18,19 @@ HttpResponse failure(int status, const std::string& code, const std::string& mes
     return HttpResponse::json(status, {{"error", message}, {"code", code}});
 }
 
-// The job actions of the assistant persona; they run elsewhere for now.
+// The job actions of the assistant persona, each a procedure of the database
+// run as the caller: the body is handed over whole and checked there.
 constexpr std::array job_actions = {"tick", "claim", "heartbeat", "context", "complete", "fail", "enqueue"};
+
+// The HTTP status of a procedure's refusal: access is 403, a check of the
+// request 400, anything else the server's own fault.
+int refusal_status(const std::string& sqlstate) {
+    if (sqlstate == "42501") return 403;
+    if (sqlstate.starts_with("AG") || sqlstate.starts_with("PJ") || sqlstate.starts_with("TK") || sqlstate == "P0001" ||
+        sqlstate.starts_with("22"))
+        return 400;
+    return 500;
+}
 
 bool is_uuid(const std::string& text) {
     if (text.size() != 36) return false;
@@ -76,23 +87,42 @@ OfficeAiFunction::OfficeAiFunction(const Config& config, PgPool& pool)
 
 HttpResponse OfficeAiFunction::handle(const Caller& caller, const Json& body) const {
     if (caller.role != "authenticated") return failure(401, "office_ai_sign_in", "Sign in to use office-ai");
+    const Json& action = body.value("action", Json());
+    if (!action.is_string()) return failure(400, "office_ai_bad_request", "action is required");
+    std::string name = action.get<std::string>();
+    // Jobs are run by the agent on the user's own computer: they need no model here.
+    if (std::ranges::find(job_actions, name) != job_actions.end()) return run_job_action(caller, name, body);
     if (!ranker_)
         return failure(503, "office_ai_not_configured",
                        "office-ai is not configured on this backend: the operator sets office_ai_provider (with "
                        "office_ai_endpoint, office_ai_model and office_ai_api_key) in the server settings");
-    const Json& action = body.value("action", Json());
-    if (!action.is_string()) return failure(400, "office_ai_bad_request", "action is required");
-    std::string name = action.get<std::string>();
     if (name == "tool") {
         const Json& tool = body.value("name", Json());
         if (tool == "search_sources") return search_sources(caller, body);
         std::string shown = tool.is_string() ? tool.get<std::string>() : wire_text(tool);
         return failure(400, "office_ai_unknown_tool", "Unknown office-ai tool: " + cut_utf8(shown, 80));
     }
-    if (std::ranges::find(job_actions, name) != job_actions.end())
-        return failure(501, "office_ai_action_unavailable",
-                       "The office-ai action \"" + name + "\" is not available on this backend yet");
     return failure(400, "office_ai_unknown_action", "Unknown office-ai action: " + cut_utf8(name, 80));
+}
+
+// One job action: public.office_ai_<action>(body) as the caller, whose jsonb
+// result is the answer. Refusals keep the procedure's text and code.
+HttpResponse OfficeAiFunction::run_job_action(const Caller& caller, const std::string& action, const Json& body) const {
+    auto started = std::chrono::steady_clock::now();
+    auto transaction = CallerTransaction::open(pool_, {caller.role, caller.claims, std::nullopt, false});
+    if (!transaction) return failure(503, "office_ai_job_failed", transaction.error());
+    auto rows = transaction->finish({{"SELECT public.office_ai_" + action + "($1::jsonb)", {wire_text(body)}}});
+    if (!rows) {
+        const auto& error = rows.error();
+        std::string code = error.sqlstate.empty() ? "office_ai_job_failed" : error.sqlstate;
+        return failure(refusal_status(error.sqlstate), code, error.message);
+    }
+    Json answer = rows->front().rows() > 0 && !rows->front().is_null(0, 0)
+                      ? Json::parse(rows->front().value(0, 0), nullptr, false)
+                      : Json::object();
+    if (!answer.is_object()) answer = Json::object();
+    answer["_timing"] = {{"serverTotalMs", elapsed_ms(started)}};
+    return HttpResponse::json(200, answer);
 }
 
 // The project knowledge closest to a query: candidates read as the caller,

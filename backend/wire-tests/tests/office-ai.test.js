@@ -78,7 +78,7 @@ test('the deterministic provider ranks the caller\'s own sources', async (t) => 
   assert.deepEqual(foreign.body.sources, [], 'someone outside the account finds nothing of it');
 
   const cases = [
-    [{ action: 'tick', accountId: owner.account }, 501, 'office_ai_action_unavailable', /"tick"/],
+    [{ action: 'tick', accountId: 'not-an-id' }, 400, 'AG030', /accountId/],
     [{ action: 'nope' }, 400, 'office_ai_unknown_action', /nope/],
     [{ action: 'tool', name: 'rm_rf' }, 400, 'office_ai_unknown_tool', /rm_rf/],
     [{ ...search(owner, 'x'), accountId: 'not-an-id' }, 400, 'office_ai_bad_request', /accountId/],
@@ -143,4 +143,109 @@ test('an OpenAI-compatible provider orders the sources; its key is sent and neve
   assert.match(unreadable.body.error, /did not answer/);
   assert.ok(!JSON.stringify([refused.body, unreadable.body]).includes(key), 'the key is not in the answers');
   assert.ok(!server.log().includes(key), 'the key is not in the log');
+});
+
+// The persona's office jobs need no model on the server: the default
+// server (no provider) runs them.
+test('a question goes through its job: enqueued, claimed under a lease, answered with its citations', async () => {
+  const owner = await projectWithTasks('ai-job');
+  const stranger = await signedInClient('ai-job-stranger');
+  const { supabase, account } = owner;
+  const id = crypto.randomUUID();
+  const enqueued = await officeAi(supabase, {
+    action: 'enqueue', id, accountId: account, projectId: owner.project, taskId: null,
+    question: '  A che punto è la fattura?  ', since: null, timezone: 'Europe/Rome',
+  });
+  assert.equal(enqueued.status, 200, JSON.stringify(enqueued.body));
+  assert.equal(enqueued.body.userMessage.id, id);
+  assert.equal(enqueued.body.userMessage.content, 'A che punto è la fattura?');
+  const { jobId } = enqueued.body;
+
+  const foreign = await officeAi(stranger.supabase, { action: 'claim', accountId: account, jobId });
+  assert.equal(foreign.status, 403, 'someone outside the account claims nothing');
+  const [claimed, again] = await Promise.all([
+    officeAi(supabase, { action: 'claim', accountId: account, jobId }),
+    officeAi(supabase, { action: 'tick', accountId: account }),
+  ]);
+  const jobs = [...claimed.body.jobs, ...again.body.jobs];
+  assert.equal(jobs.length, 1, 'two claims at once hand the job out once');
+  const [job] = jobs;
+  assert.equal(job.kind, 'answer');
+  assert.equal(job.payload.question, 'A che punto è la fattura?');
+  const lease = { accountId: account, jobId, leaseToken: job.lease_token };
+
+  const context = await officeAi(supabase, { action: 'context', ...lease, projectId: owner.project });
+  assert.equal(context.status, 200, JSON.stringify(context.body));
+  const taskIds = context.body.knowledge.tasks.map((task) => task.sourceId).sort();
+  assert.deepEqual(taskIds, [`task:${owner.invoice}`, `task:${owner.logo}`].sort());
+  assert.match(context.body.sourceHashes[`task:${owner.invoice}`], /^[0-9a-f]{32}$/);
+  assert.match(context.body.instructions, /JSON/);
+  const stale = await officeAi(supabase, { action: 'context', ...lease, leaseToken: crypto.randomUUID() });
+  assert.equal(stale.status, 400);
+  assert.equal(stale.body.error, 'Il lavoro non è più attivo.');
+  assert.deepEqual((await officeAi(supabase, { action: 'heartbeat', ...lease })).body.active, true);
+
+  const badAnswers = ['non json', JSON.stringify({ answer: '' }), JSON.stringify({ answer: 'ok', actions: [1] })];
+  for (const answer of badAnswers) {
+    const refused = await officeAi(supabase, { action: 'complete', ...lease, answer, sourceHashes: {} });
+    assert.equal(refused.status, 400, answer);
+    assert.equal(refused.body.code, 'AG035');
+  }
+  const proposal = {
+    type: 'create_task', key: 'xml', dependsOnKeys: [], dependsOnTaskIds: [], checklist: ['Esporta un file XML'],
+    testerAgentId: null, projectId: owner.project, taskId: null, title: 'Esportazione XML', description: 'Le fatture in XML',
+    assigneeIds: [], agentIds: [], startDate: '2026-12-01', endDate: '2026-12-04', reason: 'Serve al cliente',
+  };
+  const answer = JSON.stringify({
+    answer: `Manca l'esportazione [fonte: task:${owner.invoice}]`,
+    sourceIds: [`task:${owner.invoice}`, `task:${crypto.randomUUID()}`], memories: [], actions: [proposal],
+  });
+  const completed = await officeAi(supabase, { action: 'complete', ...lease, answer, sourceHashes: {} });
+  assert.equal(completed.status, 200, JSON.stringify(completed.body));
+  assert.equal((await officeAi(supabase, { action: 'heartbeat', ...lease })).body.active, false, 'a settled job holds no lease');
+
+  const { data: settled } = await supabase.from('office_brain_jobs').select('status, message_id').eq('id', jobId).single();
+  assert.deepEqual(settled, { status: 'completed', message_id: completed.body.messageId });
+  const { data: message } = await supabase.from('office_brain_messages').select('role, content, citations, project_id')
+    .eq('id', completed.body.messageId).single();
+  assert.equal(message.role, 'assistant');
+  assert.equal(message.project_id, owner.project);
+  assert.deepEqual(message.citations, [{
+    id: `task:${owner.invoice}`, title: 'Fattura elettronica', href: `/projects/${owner.project}?task=${owner.invoice}`,
+  }], 'a source nobody can read is no citation');
+
+  const applied = await supabase.rpc('office_brain_apply_task_proposal', { p_message_id: completed.body.messageId, p_action_index: 0 });
+  assert.equal(applied.error, null);
+  const { data: task } = await supabase.from('tasks').select('name, project_id, start_date, end_date, review_checklist')
+    .eq('id', applied.data.taskId).single();
+  assert.equal(task.name, 'Esportazione XML');
+  assert.equal(task.project_id, owner.project);
+  assert.deepEqual([task.start_date, task.end_date], ['2026-12-01', '2026-12-04']);
+  assert.deepEqual(task.review_checklist.map((item) => item.text), ['Esporta un file XML']);
+  const twice = await supabase.rpc('office_brain_apply_task_proposal', { p_message_id: completed.body.messageId, p_action_index: 0 });
+  assert.deepEqual(twice.data, applied.data, 'a second apply answers the first one\'s result');
+});
+
+test('a failed or cancelled job ends its lease; an empty question is refused', async () => {
+  const { supabase, account } = await projectWithTasks('ai-job-fail');
+  const empty = await officeAi(supabase, { action: 'enqueue', accountId: account, question: '   ' });
+  assert.equal(empty.status, 400);
+  assert.equal(empty.body.code, 'AG032');
+
+  const ask = async (question) => (await officeAi(supabase, { action: 'enqueue', accountId: account, question })).body.jobId;
+  const failing = await ask('prima');
+  const cancelled = await ask('seconda');
+  const { body } = await officeAi(supabase, { action: 'tick', accountId: account });
+  assert.deepEqual(body.jobs.map((job) => job.id), [failing, cancelled], 'oldest first');
+  const lease = (jobId) => ({ accountId: account, jobId, leaseToken: body.jobs.find((job) => job.id === jobId).lease_token });
+
+  const failed = await officeAi(supabase, { action: 'fail', ...lease(failing), error: 'x'.repeat(1500) });
+  assert.equal(failed.status, 200, JSON.stringify(failed.body));
+  const { data: row } = await supabase.from('office_brain_jobs').select('status, error').eq('id', failing).single();
+  assert.equal(row.status, 'failed');
+  assert.equal(row.error.length, 1000);
+
+  await supabase.rpc('office_brain_cancel_answer', { p_id: cancelled });
+  assert.equal((await officeAi(supabase, { action: 'heartbeat', ...lease(cancelled) })).body.active, false);
+  assert.deepEqual((await officeAi(supabase, { action: 'tick', accountId: account })).body.jobs, [], 'nothing is due');
 });

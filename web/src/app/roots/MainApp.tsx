@@ -3,6 +3,7 @@ import { AuthProvider, prepareAuthPath, useAuth, useDesktopAppLinks } from "@/fe
 import { ConfirmDialogHost } from "@/ui/confirm/ConfirmDialogHost";
 import { DesktopMenus, useExternalLinkInterceptor } from "@/features/desktop-menus";
 import { useDesktopNotificationNavigation } from "@/features/notifications";
+import { dispatchAskOffice } from "@/features/persona";
 import { resolveLocale } from "@/platform/i18n/detection";
 import { ProfileLocaleProvider } from "@/platform/i18n/locale";
 import { setCurrentLocale } from "@/platform/i18n/translator";
@@ -37,7 +38,7 @@ function SignedInLocale({ children }: { children: React.ReactNode }) {
 
 /** Opens the page a desktop notification names; the desktop menus hold it, so tear-off windows leave it out. */
 function NotificationNavigation() {
-  useDesktopNotificationNavigation();
+  useDesktopNotificationNavigation(openPersonaUpdates);
   return null;
 }
 
@@ -94,4 +95,9 @@ export default function MainApp() {
       </BootScreenProvider>
     </BrowserRouter>
   );
+}
+
+/** A click on a notification of the persona's updates opens its chat on them. */
+function openPersonaUpdates() {
+  dispatchAskOffice({ view: "updates" }, "current");
 }

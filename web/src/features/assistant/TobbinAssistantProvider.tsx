@@ -1,6 +1,6 @@
 import { createContext, useContext, type ReactNode } from "react";
 import { useAuth } from "@/features/auth";
-import { useAutonomyScheduler, useProjectLearningTicker } from "@/features/autonomy";
+import { useAutonomyScheduler, useOfficeJobTicker } from "@/features/autonomy";
 
 export type TobbinAssistant = {
   /** The error the persona panel shows as its mission error: the background loop's, else the scheduler's. */
@@ -42,7 +42,7 @@ function AssistantForAccount({
   children: ReactNode;
 }) {
   const schedulerError = useAutonomyScheduler(accountId, userId);
-  const learningError = useProjectLearningTicker(accountId);
+  const learningError = useOfficeJobTicker(accountId);
   const value = { missionError: learningError ?? schedulerError };
   return <TobbinAssistantContext.Provider value={value}>{children}</TobbinAssistantContext.Provider>;
 }

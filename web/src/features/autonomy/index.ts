@@ -10,5 +10,20 @@ export * from "./model/autonomyTick";
 export * from "./api/officeAgentCall";
 export { AUTONOMY_WORKERS } from "./model/autonomyWorkers";
 export { useAutonomyScheduler } from "./useAutonomyScheduler";
-export { useProjectLearningTicker } from "./useProjectLearningTicker";
 export { runProjectLearning, projectLessonsSchema, PROJECT_LEARNING_INSTRUCTIONS } from "./workers/projectLearning";
+export {
+  tickOfficeJobs,
+  claimOfficeJob,
+  runOfficeJob,
+  knowledgeSourceIds,
+  type OfficeJob,
+} from "./officeJobs/officeJobs";
+export {
+  subscribeTobbinAnswer,
+  createMemoryActivityChannel,
+  memoryActivityMessageSchema,
+  MEMORY_ACTIVITY_STALE_MS,
+  type MemoryActivityState,
+} from "./officeJobs/channels";
+export { resolveAgentRuntime, type AgentRuntime } from "./model/personaRuntime";
+export { useOfficeJobTicker } from "./useOfficeJobTicker";

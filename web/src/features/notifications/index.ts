@@ -1,6 +1,7 @@
 // Desktop notifications the web UI raises, and where their clicks lead.
 export {
   NOTIFICATION_OPEN_EVENT,
+  UPDATES_PATH,
   notificationHref,
   notifyDesktop,
   toastNotification,

@@ -17,14 +17,15 @@ export type NotificationNavigationDeps = {
   navigate: (path: string) => void;
   restoreMainWindow: () => Promise<void>;
   isNarrow: () => boolean;
+  /** Opens the persona's chat on its updates. */
+  openUpdates: () => void;
 };
 
 /** Acts on a notification's path in the main window; any other path is ignored. */
 export async function openNotificationPath(payload: unknown, deps: NotificationNavigationDeps): Promise<void> {
   if (typeof payload !== "string") return;
   if (payload === UPDATES_PATH) {
-    // The persona's updates open in the persona window, which this application does not have yet.
-    console.info("Desktop notification navigation: the persona's updates are not available yet");
+    deps.openUpdates();
     return;
   }
   if (!payload.startsWith(EVENT_ROOM_PREFIX) && !payload.startsWith(CREATIVE_SESSION_PREFIX)) return;
@@ -33,10 +34,12 @@ export async function openNotificationPath(payload: unknown, deps: NotificationN
 }
 
 /** In the main window of the desktop application: opens the paths notifications' clicks send. */
-export function useDesktopNotificationNavigation(): void {
+export function useDesktopNotificationNavigation(openUpdates: () => void): void {
   const navigate = useNavigate();
   const navigateRef = useRef(navigate);
   navigateRef.current = navigate;
+  const openUpdatesRef = useRef(openUpdates);
+  openUpdatesRef.current = openUpdates;
 
   useEffect(() => {
     if (shellGlobal()?.label !== "main") return;
@@ -44,6 +47,7 @@ export function useDesktopNotificationNavigation(): void {
       navigate: (path) => navigateRef.current(path),
       restoreMainWindow: restoreMainWindowFromPage,
       isNarrow: () => window.innerWidth < NARROW_WIDTH,
+      openUpdates: () => openUpdatesRef.current(),
     };
     let unlisten: (() => void) | undefined;
     let unmounted = false;

@@ -135,6 +135,7 @@ describe("the main window's navigation on a notification's click", () => {
         navigate: (path: string) => steps.push(`navigate ${path}`),
         restoreMainWindow: async () => void steps.push("restore"),
         isNarrow: () => narrow,
+        openUpdates: () => void steps.push("open updates"),
       },
     };
   };
@@ -142,7 +143,7 @@ describe("the main window's navigation on a notification's click", () => {
   it.each([
     ["/dashboard?eventRoom=e1", false, ["navigate /dashboard?eventRoom=e1"]],
     ["/dashboard?creativeSession=s1", true, ["restore", "navigate /dashboard?creativeSession=s1"]],
-    ["/tobbin/updates", false, []],
+    ["/tobbin/updates", false, ["open updates"]],
     ["/projects/p?task=t", false, []],
     [42, true, []],
   ])("%s", async (payload, narrow, expected) => {
@@ -152,7 +153,7 @@ describe("the main window's navigation on a notification's click", () => {
   });
 
   function Listener() {
-    useDesktopNotificationNavigation();
+    useDesktopNotificationNavigation(() => undefined);
     const { pathname, search } = useLocation();
     return <output data-testid="path">{pathname + search}</output>;
   }

@@ -4,3 +4,4 @@ export { ASK_OFFICE_EVENT, ASK_OFFICE_WINDOW_EVENT, dispatchAskOffice, type Chat
 export { PersonaChatRequests } from "./components/PersonaChatRequests";
 export { DesktopTobbinApp } from "./components/DesktopTobbinApp";
 export { useNotificationCentre, usePersonaUnreadCount } from "./updates/useNotificationCentre";
+export { PersonaDesktopNotices } from "./updates/PersonaDesktopNotices";

@@ -79,5 +79,8 @@ export const de: TextsOf<typeof it> = {
     eachCriterionOnce: "Der Tester muss jedes Kriterium genau einmal prüfen.",
     partialNotPassed: "Ein Kriterium mit teilweiser Abdeckung oder fehlenden Prüfungen kann nicht bestanden sein.",
     migrationOnce: "Gib jede manuelle Migration nur einmal an.",
+    jobNoLongerActive: "Die Aufgabe ist nicht mehr aktiv.",
+    officeAnswerInvalid: "Tobbins Antwort ist kein gültiges JSON.",
+    localCliIncomplete: "Die lokale CLI hat die Arbeit nicht abgeschlossen.",
   },
 };

@@ -75,5 +75,8 @@ export const en: TextsOf<typeof it> = {
     eachCriterionOnce: "The tester must verify each criterion exactly once.",
     partialNotPassed: "A criterion with partial coverage or missing checks cannot pass.",
     migrationOnce: "List each manual migration only once.",
+    jobNoLongerActive: "The job is no longer active.",
+    officeAnswerInvalid: "Tobbin’s answer is not valid JSON.",
+    localCliIncomplete: "The local CLI did not finish the job.",
   },
 };

@@ -77,5 +77,8 @@ export const es: TextsOf<typeof it> = {
     eachCriterionOnce: "El tester debe verificar cada criterio una sola vez.",
     partialNotPassed: "Un criterio con cobertura parcial o verificaciones pendientes no puede superarse.",
     migrationOnce: "Indica cada migración manual una sola vez.",
+    jobNoLongerActive: "El trabajo ya no está activo.",
+    officeAnswerInvalid: "La respuesta de Tobbin no es un JSON válido.",
+    localCliIncomplete: "La CLI local no completó el trabajo.",
   },
 };

@@ -81,5 +81,8 @@ export const fr: TextsOf<typeof it> = {
     partialNotPassed:
       "Un critère avec une couverture partielle ou des vérifications manquantes ne peut pas être réussi.",
     migrationOnce: "Indiquez chaque migration manuelle une seule fois.",
+    jobNoLongerActive: "Le travail n’est plus actif.",
+    officeAnswerInvalid: "La réponse de Tobbin n’est pas un JSON valide.",
+    localCliIncomplete: "La CLI locale n’a pas terminé le travail.",
   },
 };

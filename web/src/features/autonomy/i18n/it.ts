@@ -76,5 +76,8 @@ export const it = {
     eachCriterionOnce: "Il tester deve verificare ogni criterio una sola volta.",
     partialNotPassed: "Un criterio con copertura parziale o verifiche mancanti non può essere superato.",
     migrationOnce: "Indica ogni migrazione manuale una sola volta.",
+    jobNoLongerActive: "Il lavoro non è più attivo.",
+    officeAnswerInvalid: "La risposta di Tobbin non è un JSON valido.",
+    localCliIncomplete: "La CLI locale non ha completato il lavoro.",
   },
 };

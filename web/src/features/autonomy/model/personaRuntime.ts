@@ -35,16 +35,20 @@ export async function resolveAgentRuntime(
 ): Promise<AgentRuntime> {
   if (!sources.desktop()) throw new Error(translate("autonomy.localCliRequired"));
   const [member, catalog] = await Promise.all([sources.member(accountId), sources.catalog()]);
-  const provider = catalog.providers.find((entry) => entry.id === member.provider);
+  // A persona nobody configured yet works with this computer's default model.
+  const configured = !!member.provider?.trim();
+  const providerId = configured ? member.provider : catalog.defaultProvider;
+  const modelId = (configured ? member.model : catalog.defaultModel) ?? "";
+  const provider = catalog.providers.find((entry) => entry.id === providerId);
   if (!provider || !provider.authenticated || !speaksMcp(provider)) {
     throw new Error(translate("autonomy.mcpCliRequired"));
   }
-  if (!provider.models.some((model) => model.id === member.model && model.available !== false)) {
+  if (!provider.models.some((model) => model.id === modelId && model.available !== false)) {
     throw new Error(translate("autonomy.modelUnavailable"));
   }
   return {
     provider: provider.id,
-    model: member.model ?? "",
+    model: modelId,
     agentId: member.id,
     capabilityProfile: member.capability_profile,
     qualityReview: qualityReviewSetting(member.quality_review_max_corrections),

@@ -158,4 +158,34 @@ describe("worker turns", () => {
     await expect(resolve({ models: [] })).rejects.toThrow("Il modello selezionato non è disponibile");
     await expect(resolve({}, false)).rejects.toThrow("Apri Plinthwick sul PC");
   });
+
+  it("works with this computer's default model while nobody configured the persona", async () => {
+    const unconfigured = async () =>
+      ({
+        id: "persona",
+        provider: "",
+        model: "",
+        capability_profile: null,
+        quality_review_max_corrections: null,
+      }) as never;
+    const catalog = async () =>
+      ({
+        available: true,
+        defaultProvider: "p",
+        defaultModel: "m",
+        providers: [
+          {
+            id: "p",
+            name: "P",
+            authenticated: true,
+            auth: {},
+            capabilities: { mcp: true },
+            models: [{ id: "m", name: "M" }],
+          },
+        ],
+      }) as AgentCatalog;
+    await expect(
+      resolveAgentRuntime("acc", { member: unconfigured, catalog, desktop: () => true }),
+    ).resolves.toMatchObject({ provider: "p", model: "m", agentId: "persona" });
+  });
 });

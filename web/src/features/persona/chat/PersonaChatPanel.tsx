@@ -6,20 +6,19 @@ import { usePersistedSetting } from "@/platform/store/persistedSetting";
 import { setTobbinSounds, tobbinSounds } from "../mascot/sounds";
 import { unreadCountText, type UpdateGroup } from "../updates/updates";
 import type { NotificationCentre } from "../updates/useNotificationCentre";
-import { MAX_QUESTION_LENGTH, type ChatMessage } from "./conversation";
+import { MAX_QUESTION_LENGTH } from "./conversation";
+import { Transcript } from "./Transcript";
+import type { Conversation as ConversationState } from "./useConversation";
 
 export type PanelView = "chat" | "updates";
 
 export type PersonaChatPanelProps = {
   view: PanelView;
   onView(view: PanelView): void;
-  conversation: {
-    messages: ChatMessage[];
-    busy: boolean;
-    ask(question: string): Promise<void>;
-    stop(): void;
-    clear(): void;
-  };
+  accountId: string;
+  conversation: ConversationState;
+  /** Opens an in-app page the conversation links to. */
+  onNavigate(path: string): void;
   updates: NotificationCentre;
   onClose(): void;
   /** The header's pointer press (the persona window drags itself from it). */
@@ -67,11 +66,15 @@ function Header({
   );
 }
 
-function Conversation({ conversation }: Pick<PersonaChatPanelProps, "conversation">) {
+function Conversation({
+  accountId,
+  conversation,
+  onNavigate,
+}: Pick<PersonaChatPanelProps, "accountId" | "conversation" | "onNavigate">) {
   const t = useTranslate();
   const [draft, setDraft] = useState("");
   const send = () => {
-    if (!draft.trim() || conversation.busy) return;
+    if (!draft.trim() || conversation.busy || conversation.clearing) return;
     const question = draft;
     setDraft("");
     void conversation.ask(question);
@@ -83,32 +86,22 @@ function Conversation({ conversation }: Pick<PersonaChatPanelProps, "conversatio
           type="button"
           className="text-xs text-muted-foreground hover:underline disabled:opacity-50"
           title="Cancella tutti i messaggi di questa conversazione"
-          disabled={conversation.busy || conversation.messages.length === 0}
+          disabled={conversation.busy || conversation.clearing || conversation.messages.length === 0}
           onClick={conversation.clear}
         >
           Cancella tutti i messaggi
         </button>
       </div>
-      <ol className="min-h-0 flex-1 space-y-2 overflow-y-auto px-3 py-2" aria-live="polite">
-        {conversation.messages.length === 0 ? (
-          <li className="text-sm text-muted-foreground">{t("tobbin.emptyHistory")}</li>
-        ) : (
-          conversation.messages.map((message) => (
-            <li
-              key={message.id}
-              data-role={message.role}
-              className={
-                message.role === "user"
-                  ? "ml-8 rounded-lg bg-primary px-3 py-2 text-sm text-primary-foreground"
-                  : `mr-8 whitespace-pre-wrap rounded-lg px-3 py-2 text-sm ${message.failed ? "bg-destructive/10 text-destructive" : "bg-muted"}`
-              }
-            >
-              {message.text}
-            </li>
-          ))
-        )}
-        {conversation.busy && <li className="mr-8 text-sm text-muted-foreground">{t("tobbin.thinking")}</li>}
-      </ol>
+      <Transcript
+        accountId={accountId}
+        messages={conversation.messages}
+        busy={conversation.busy}
+        preview={conversation.preview}
+        progress={conversation.progress}
+        error={conversation.error}
+        loading={conversation.loading}
+        onNavigate={onNavigate}
+      />
       <form
         className="flex items-end gap-2 border-t p-2"
         onSubmit={(event) => {
@@ -122,6 +115,7 @@ function Conversation({ conversation }: Pick<PersonaChatPanelProps, "conversatio
           className="min-h-10 flex-1 resize-none rounded-md border bg-background px-2 py-1 text-sm"
           rows={2}
           maxLength={MAX_QUESTION_LENGTH}
+          disabled={conversation.busy || conversation.clearing}
           value={draft}
           onChange={(event) => setDraft(event.target.value.slice(0, MAX_QUESTION_LENGTH))}
           onKeyDown={(event) => {
@@ -139,7 +133,7 @@ function Conversation({ conversation }: Pick<PersonaChatPanelProps, "conversatio
           <button
             type="submit"
             className="rounded-md bg-primary px-3 py-2 text-sm text-primary-foreground disabled:opacity-50"
-            disabled={!draft.trim()}
+            disabled={!draft.trim() || conversation.clearing}
           >
             {t("tobbin.sendQuestion")}
           </button>
@@ -261,7 +255,7 @@ export function PersonaChatPanel(props: PersonaChatPanelProps) {
         ))}
       </div>
       {view === "chat" ? (
-        <Conversation conversation={props.conversation} />
+        <Conversation accountId={props.accountId} conversation={props.conversation} onNavigate={props.onNavigate} />
       ) : (
         <Updates updates={updates} onOpen={props.onOpenUpdate} />
       )}

@@ -1,29 +1,131 @@
-import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
-import type { AgentCatalog } from "@/features/agents";
 import type { NotificationCentre } from "../updates/useNotificationCentre";
-import { answerQuestion, questionText, type ConversationServices } from "./conversation";
+import { askTobbin, questionText, type ConversationServices, type MessageRow } from "./conversation";
 import { PersonaChatPanel } from "./PersonaChatPanel";
-import { useConversation } from "./useConversation";
+import { useConversation, type MessageStore } from "./useConversation";
 
-const catalog = {
-  available: true,
-  defaultProvider: "scripted",
-  defaultModel: "m1",
-  providers: [{ id: "scripted", name: "S", authenticated: true, auth: {}, models: [{ id: "m1", name: "M1" }] }],
-} as unknown as AgentCatalog;
+const PROJECT = "9d0c1a52-1111-4a4e-9d54-1f2a3b4c5d6e";
+const row = (id: string, role: string, content: string, extra: Partial<MessageRow> = {}): MessageRow => ({
+  id,
+  role,
+  content,
+  created_at: new Date().toISOString(),
+  project_id: PROJECT,
+  ...extra,
+});
 
-function services(overrides: Partial<ConversationServices> = {}): ConversationServices {
-  return {
+/** A backend whose job goes pending, running, then `ending` with the answer `answer`. */
+function services(overrides: Partial<ConversationServices> = {}, answer = "La fattura è pronta.") {
+  let reads = 0;
+  const calls: { enqueued: Record<string, unknown>[]; claimed: unknown[][]; temporary: Record<string, unknown>[] } = {
+    enqueued: [],
+    claimed: [],
+    temporary: [],
+  };
+  const given: ConversationServices = {
     desktop: () => true,
-    catalog: async () => catalog,
-    runTurn: async (input) => `Ricevuto: ${String(input.message).split("\n")[0]}`,
-    abort: async () => undefined,
+    projects: async () => [{ id: PROJECT, name: "Fatture" }],
+    selection: async () => ({
+      provider: "scripted",
+      model: "m",
+      agentId: "a",
+      capabilityProfile: null,
+      qualityReview: null,
+    }),
+    enqueue: async (request) => {
+      calls.enqueued.push(request);
+      return { jobId: "job-1", userMessage: row(String(request.id), "user", String(request.question)) };
+    },
+    openTemporaryTask: async (args) => {
+      calls.temporary.push(args);
+      return { id: "tmp-task" };
+    },
+    claim: async (...args) => void calls.claimed.push(args),
+    jobState: async () => {
+      reads += 1;
+      if (reads === 1) return { status: "pending", error: null, message_id: null, captured_at: null };
+      if (reads === 2) return { status: "running", error: null, message_id: null, captured_at: null };
+      return { status: "completed", error: null, message_id: "answer-1", captured_at: "2026-12-17T08:00:00Z" };
+    },
+    message: async (id) =>
+      row(id, "assistant", answer, { citations: [{ id: "task:x", title: "Fattura", href: "/projects/p?task=x" }] }),
+    cancel: async () => undefined,
+    subscribeAnswer: () => () => undefined,
+    timing: () => ({ duration: () => undefined, finish: () => undefined }),
+    wait: async () => undefined,
     ...overrides,
   };
+  return { given, calls };
 }
 
+const callbacks = () => ({ onUserMessage: vi.fn(), onProgress: vi.fn(), onPreview: vi.fn(), onJob: vi.fn() });
+const request = (question: string, projectId: string | null = null) => ({
+  id: "q-1",
+  accountId: "acc",
+  userId: "user",
+  projectId,
+  taskId: null,
+  question,
+  since: null,
+});
+
+describe("asking the persona", () => {
+  it("cuts a question to 4000 characters", () => {
+    expect(questionText(`  ${"a".repeat(5000)}`)).toHaveLength(4000);
+  });
+
+  it("enqueues the question for the project it names, claims its job here and follows it to the answer", async () => {
+    const { given, calls } = services();
+    const heard = callbacks();
+    const { message, capturedAt } = await askTobbin(
+      request("Come vanno le Fatture?"),
+      new AbortController().signal,
+      heard,
+      given,
+    );
+    expect(calls.enqueued[0]).toMatchObject({
+      id: "q-1",
+      accountId: "acc",
+      projectId: PROJECT,
+      question: "Come vanno le Fatture?",
+    });
+    expect(calls.temporary[0]).toMatchObject({ p_project_id: PROJECT, p_name: "Tobbin · Fatture", p_origin_id: "q-1" });
+    expect(calls.claimed[0]).toEqual(["acc", "job-1", expect.objectContaining({ provider: "scripted" }), "tmp-task"]);
+    expect(heard.onProgress.mock.calls.map(([text]) => text)).toEqual([
+      "Tobbin sta preparando la risposta…",
+      "Tobbin sta lavorando…",
+    ]);
+    expect(message).toMatchObject({ id: "answer-1", role: "tobbin", text: "La fattura è pronta." });
+    expect(message.citations).toHaveLength(1);
+    expect(capturedAt).toBe("2026-12-17T08:00:00Z");
+  });
+
+  it("asks which project when a new task names none and none is on screen, sending nothing", async () => {
+    const { given, calls } = services();
+    const { message } = await askTobbin(
+      request("Crea un task per il logo"),
+      new AbortController().signal,
+      callbacks(),
+      given,
+    );
+    expect(message.text).toBe("Dimmi in quale progetto farlo.");
+    expect(calls.enqueued).toEqual([]);
+  });
+
+  it.each([
+    { what: "a failed job", state: { status: "failed", error: "Modello assente" }, error: "Modello assente" },
+    { what: "a cancelled job", state: { status: "cancelled", error: null }, error: "Richiesta interrotta." },
+  ])("fails with $what", async ({ state, error }) => {
+    const { given } = services({ jobState: async () => ({ message_id: null, captured_at: null, ...state }) });
+    await expect(askTobbin(request("Novità?"), new AbortController().signal, callbacks(), given)).rejects.toThrow(
+      error,
+    );
+  });
+});
+
 const noUpdates: NotificationCentre = {
+  notifications: [],
   groups: [],
   unread: 0,
   loading: false,
@@ -33,74 +135,60 @@ const noUpdates: NotificationCentre = {
   reload: () => undefined,
 };
 
-function ChatHarness({ given }: { given: ConversationServices }) {
-  const conversation = useConversation("acc:user", given);
+function memoryStore(): MessageStore & { rows: MessageRow[] } {
+  const rows: MessageRow[] = [];
+  return {
+    rows,
+    load: async () => [...rows],
+    remove: async () => void rows.splice(0),
+    follow: () => () => undefined,
+  };
+}
+
+function ChatHarness({ given, store }: { given: ConversationServices; store: MessageStore }) {
+  const conversation = useConversation(
+    { accountId: "acc", userId: "user", projectId: null, taskId: null },
+    given,
+    store,
+  );
   return (
     <PersonaChatPanel
       view="chat"
       onView={() => undefined}
+      accountId="acc"
       conversation={conversation}
+      onNavigate={() => undefined}
       updates={noUpdates}
       onClose={() => undefined}
     />
   );
 }
 
-describe("the persona's conversation", () => {
-  it("cuts a question to 4000 characters", () => {
-    expect(questionText(`  ${"a".repeat(5000)}`)).toHaveLength(4000);
-  });
-
-  it.each([
-    { what: "outside the desktop application", given: { desktop: () => false }, error: "applicazione desktop" },
-    {
-      what: "without a default model",
-      given: { catalog: async () => ({ ...catalog, defaultModel: "" }) as AgentCatalog },
-      error: "Nessun modello predefinito",
-    },
-    { what: "with an empty answer", given: { runTurn: async () => "  " }, error: "Tobbin non ha dato una risposta." },
-  ])("refuses $what", async ({ given, error }) => {
-    await expect(answerQuestion("Ciao", [], "s", services(given))).rejects.toThrow(error);
-  });
-
-  it("sends the conversation so far beside the question, as data", async () => {
-    const runTurn = vi.fn(async () => "Bene");
-    await answerQuestion(
-      "E domani?",
-      [
-        { id: "1", role: "user", text: "Che si fa oggi?" },
-        { id: "2", role: "tobbin", text: "Errore", failed: true },
-      ],
-      "s",
-      services({ runTurn }),
-    );
-    const input = (runTurn.mock.calls[0] as unknown as [Record<string, unknown>])[0];
-    expect(input).toMatchObject({ provider: "scripted", model: "m1", mode: "ask", sessionKey: "s" });
-    expect(input.message).toBe(
-      `E domani?\n\n${JSON.stringify({ conversation: [{ role: "user", text: "Che si fa oggi?" }] })}`,
-    );
-  });
-
-  it("a question typed in the panel is answered there, and a failure is shown as the persona's reply", async () => {
-    let fail = false;
-    const given = services({
-      runTurn: async (input) => {
-        if (fail) throw new Error("Agente non raggiungibile");
-        return `Ricevuto: ${String(input.message).split("\n")[0]}`;
-      },
-    });
-    render(<ChatHarness given={given} />);
+describe("the persona's chat panel", () => {
+  it("shows the answer with its citation link, and puts an unconfirmed question back on failure", async () => {
+    const store = memoryStore();
+    const { given } = services({}, "Pronta [fonte: task:x].");
+    const { unmount } = render(<ChatHarness given={given} store={store} />);
     const box = screen.getByRole("textbox", { name: "Parla con Tobbin" });
-    fireEvent.change(box, { target: { value: "Come va il progetto?" } });
+    fireEvent.change(box, { target: { value: "A che punto è?" } });
     fireEvent.keyDown(box, { key: "Enter" });
-    await waitFor(() => expect(screen.getByText("Ricevuto: Come va il progetto?")).toBeTruthy(), { timeout: 5000 });
-    expect(box).toHaveProperty("value", "");
-    fail = true;
-    fireEvent.change(box, { target: { value: "E ora?" } });
-    fireEvent.keyDown(box, { key: "Enter" });
-    await waitFor(() => expect(screen.getByText("Agente non raggiungibile")).toBeTruthy(), { timeout: 5000 });
-    expect(JSON.parse(window.localStorage.getItem("plinthwick:tobbin-conversation:acc:user") ?? "[]")).toHaveLength(4);
-    await act(async () => fireEvent.click(screen.getByText("Cancella tutti i messaggi")));
-    expect(screen.getByText("Chiedimi qualcosa sul lavoro dell’ufficio.")).toBeTruthy();
+    // once in the text, once among the sources
+    const links = await screen.findAllByRole("link", { name: "Fattura" }, { timeout: 5000 });
+    expect(links.map((link) => link.getAttribute("href"))).toEqual(["/projects/p?task=x", "/projects/p?task=x"]);
+    expect(screen.getByText("Fonti (1)")).toBeTruthy();
+    expect(screen.getByLabelText("Messaggio tuo").textContent).toBe("A che punto è?");
+    unmount();
+
+    const refusing = services({
+      enqueue: async () => {
+        throw new Error("Backend non raggiungibile");
+      },
+    }).given;
+    render(<ChatHarness given={refusing} store={store} />);
+    const again = screen.getByRole("textbox", { name: "Parla con Tobbin" });
+    fireEvent.change(again, { target: { value: "E ora?" } });
+    fireEvent.keyDown(again, { key: "Enter" });
+    await screen.findByText("Backend non raggiungibile");
+    await waitFor(() => expect(screen.queryByLabelText("Messaggio tuo")).toBeNull());
   });
 });

@@ -22,6 +22,7 @@ import { MascotBody } from "./MascotBody";
 import { DesktopTobbinChat } from "../chat/DesktopTobbinChat";
 import type { PanelView } from "../chat/PersonaChatPanel";
 import { useConversation } from "../chat/useConversation";
+import { openPersonaLink } from "../chat/openInMain";
 import { playUiSound } from "../mascot/sounds";
 import { useNotificationCentre } from "../updates/useNotificationCentre";
 
@@ -66,6 +67,7 @@ export function DesktopTobbinApp() {
   const [visible] = usePersistedSetting(desktopTobbinVisible);
   const [open, setOpen] = useState(false);
   const [view, setView] = useState<PanelView>("chat");
+  const [scope, setScope] = useState<ChatScope>({});
   const shown = ready && visible;
 
   useEffect(() => {
@@ -75,9 +77,11 @@ export function DesktopTobbinApp() {
       .catch((failure) => console.error("Finestra di Tobbin:", failure));
   }, [controller, shown, open]);
 
-  const openChat = useCallback((scope: ChatScope) => {
+  const openChat = useCallback((requested: ChatScope) => {
     writePersistedSetting(desktopTobbinVisible, true);
-    setView(scope.view === "updates" ? "updates" : "chat");
+    setView(requested.view === "updates" ? "updates" : "chat");
+    // a bare request keeps the conversation the chat shows
+    if (requested.projectId || requested.taskId || requested.messageId || requested.question) setScope(requested);
     setOpen((already) => {
       if (!already) playUiSound("open");
       return true;
@@ -90,6 +94,7 @@ export function DesktopTobbinApp() {
       controller={controller}
       shown={shown}
       open={open}
+      scope={scope}
       view={view}
       onView={setView}
       onOpenChat={openChat}
@@ -102,18 +107,23 @@ type DesktopProps = {
   controller: TobbinWindowController | null;
   shown: boolean;
   open: boolean;
+  scope: ChatScope;
   view: PanelView;
   onView(view: PanelView): void;
   onOpenChat(scope: ChatScope): void;
   onCloseChat(): void;
 };
 
-function PersonaOnDesktop({ controller, shown, open, view, onView, onOpenChat, onCloseChat }: DesktopProps) {
+function PersonaOnDesktop({ controller, shown, open, scope, view, onView, onOpenChat, onCloseChat }: DesktopProps) {
   const t = useTranslate();
   const { user, currentAccount } = useAuth();
   const status = useAvatarStatus();
+  const projectId = scope.projectId ?? null;
+  const taskId = scope.taskId ?? null;
   const updates = useNotificationCentre();
-  const conversation = useConversation(`${currentAccount?.id ?? ""}:${user?.id ?? ""}`);
+  const conversation = useConversation(
+    currentAccount && user ? { accountId: currentAccount.id, userId: user.id, projectId, taskId } : null,
+  );
   useChatRequests(onOpenChat);
   const hide = useCallback(() => writePersistedSetting(desktopTobbinVisible, false), []);
   const openFromMascot = useCallback(() => onOpenChat({}), [onOpenChat]);
@@ -125,7 +135,9 @@ function PersonaOnDesktop({ controller, shown, open, view, onView, onOpenChat, o
         controller={controller}
         view={view}
         onView={onView}
+        accountId={currentAccount?.id ?? ""}
         conversation={conversation}
+        onNavigate={(path) => openPersonaLink(path, () => undefined)}
         updates={updates}
         onClose={onCloseChat}
       />

@@ -1,5 +1,6 @@
 import { fireEvent, render, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
+import { MemoryRouter } from "react-router";
 import { installFakeShell } from "@/test/fakeShell";
 import { ASK_OFFICE_WINDOW_EVENT, dispatchAskOffice } from "../model/askOffice";
 import { PersonaChatRequests } from "./PersonaChatRequests";
@@ -19,7 +20,11 @@ it.each([
   ["Shift+O", { key: "O", shiftKey: true }, 0],
   ["Ctrl+Alt+Shift+O", { key: "O", ctrlKey: true, altKey: true, shiftKey: true }, 0],
 ])("%s asks for the chat in this window: %i", (_, keys, times) => {
-  render(<PersonaChatRequests />);
+  render(
+    <MemoryRouter>
+      <PersonaChatRequests />
+    </MemoryRouter>,
+  );
   fireEvent.keyDown(window, keys);
   expect(requests).toHaveBeenCalledTimes(times);
   if (times) expect((requests.mock.calls[0][0] as CustomEvent).detail).toEqual({});
@@ -28,7 +33,11 @@ it.each([
 it("inside the desktop application a request opens the chat in the persona window, with its scope", async () => {
   const fake = installFakeShell("main");
   fake.handle("open_tobbin_chat", () => null);
-  render(<PersonaChatRequests />);
+  render(
+    <MemoryRouter>
+      <PersonaChatRequests />
+    </MemoryRouter>,
+  );
   dispatchAskOffice({ view: "updates", projectId: "p1" });
   await waitFor(() =>
     expect(fake.calls).toContainEqual({

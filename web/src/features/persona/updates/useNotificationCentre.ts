@@ -11,6 +11,8 @@ import {
 import { groupUpdates, unreadUpdateCount, type Notification, type UpdateGroup } from "./updates";
 
 export type NotificationCentre = {
+  /** The user's notifications, newest first. */
+  notifications: Notification[];
   groups: UpdateGroup[];
   unread: number;
   loading: boolean;
@@ -98,6 +100,7 @@ export function useNotificationCentre(): NotificationCentre {
   );
 
   return {
+    notifications: items,
     groups,
     unread: unreadUpdateCount(serverUnread, groups),
     loading,

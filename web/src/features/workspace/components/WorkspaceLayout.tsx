@@ -7,7 +7,7 @@ import { BoardDropOverlay, preloadProjectBoard, WorkspaceBoardPage } from "@/fea
 import { FeedbackButton } from "@/features/feedback";
 import { PortfolioGanttPage } from "@/features/gantt";
 import { OfficeStructureView } from "@/features/office";
-import { PersonaChatRequests } from "@/features/persona";
+import { PersonaChatRequests, PersonaDesktopNotices } from "@/features/persona";
 import { MyTasksPage } from "@/features/planning";
 import { ProjectPageShell, type ProjectView } from "@/features/projects";
 import { afterFrameIdle } from "@/ui/lazy/afterFrameIdle";
@@ -65,6 +65,7 @@ export function WorkspaceLayout() {
         <FeedbackButton />
         <BoardDropOverlay />
         <PersonaChatRequests />
+        <PersonaDesktopNotices />
         <WorkspaceHeader wide={wide} workPath={workPath} />
         {wide ? (
           <>

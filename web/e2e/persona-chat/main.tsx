@@ -1,0 +1,70 @@
+// The persona's chat panel as its window shows it, for a signed-in user
+// (?email=&password=&project=): questions become office jobs that this page
+// claims and runs through the stand-in shell on the agent host's scripted
+// agent; the page writes out where a link of the chat took it.
+import { createRoot } from "react-dom/client";
+import { useEffect, useState } from "react";
+import { BrowserRouter, useLocation, useNavigate } from "react-router";
+import { AuthProvider, useAuth } from "@/features/auth";
+import { PersonaChatPanel, type PanelView } from "@/features/persona/chat/PersonaChatPanel";
+import { useConversation } from "@/features/persona/chat/useConversation";
+import { useNotificationCentre } from "@/features/persona";
+import { backendClient } from "@/platform/backend";
+import { postAgentHost } from "@/platform/shell/agentHost";
+import { loadPersistentStore } from "@/platform/store/persistentStore";
+import { inMemoryStore, installStandInShell, standInPromptStream } from "../standInShell";
+
+const query = new URLSearchParams(window.location.search);
+const projectId = query.get("project") || null;
+
+installStandInShell({
+  ...inMemoryStore(),
+  pi_catalog: () => postAgentHost("catalog", {}),
+  pi_list_global_skills: () => postAgentHost("listGlobalSkills", {}),
+});
+standInPromptStream();
+
+function Chat() {
+  const { currentAccount, user } = useAuth();
+  const navigate = useNavigate();
+  const location = useLocation();
+  const [view, setView] = useState<PanelView>("chat");
+  const conversation = useConversation(
+    currentAccount && user ? { accountId: currentAccount.id, userId: user.id, projectId, taskId: null } : null,
+  );
+  const updates = useNotificationCentre();
+  if (!currentAccount) return null;
+  return (
+    <div style={{ height: "90vh", width: 420 }}>
+      <p data-testid="location">{`${location.pathname}${location.search}`}</p>
+      <PersonaChatPanel
+        view={view}
+        onView={setView}
+        accountId={currentAccount.id}
+        conversation={conversation}
+        onNavigate={(path) => void navigate(path)}
+        updates={updates}
+        onClose={() => undefined}
+      />
+    </div>
+  );
+}
+
+function ChatPage() {
+  const [signedIn, setSignedIn] = useState(false);
+  useEffect(() => {
+    void backendClient.auth
+      .signInWithPassword({ email: query.get("email") ?? "", password: query.get("password") ?? "" })
+      .then(({ data }) => setSignedIn(Boolean(data.user)));
+  }, []);
+  if (!signedIn) return null;
+  return (
+    <BrowserRouter>
+      <AuthProvider>
+        <Chat />
+      </AuthProvider>
+    </BrowserRouter>
+  );
+}
+
+void loadPersistentStore().then(() => createRoot(document.getElementById("root")!).render(<ChatPage />));
