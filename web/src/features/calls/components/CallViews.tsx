@@ -12,6 +12,7 @@ import {
   currentScreenRequest,
   subscribeScreenRequest,
 } from "../model/screenPicker";
+import { AddPersonMenu } from "./AddPersonMenu";
 import { NativeVideoPreview } from "./NativeVideoPreview";
 import { useCallState } from "./callsContext";
 
@@ -46,6 +47,7 @@ function CallTile({
   micEnabled,
   showVideo,
   screen,
+  onHangup,
 }: {
   stream: NativeMediaStream | null;
   name: string;
@@ -56,13 +58,15 @@ function CallTile({
   micEnabled: boolean;
   showVideo: boolean;
   screen: boolean;
+  /** Ends this person's call alone (shown with more than two people). */
+  onHangup?: () => void;
 }) {
   const t = useTranslate();
   const video = useShownVideo(stream);
   const label = unstable ? "users.videoCallUnstable" : phase === "connected" ? null : PHASE_KEYS[phase];
   return (
     <div
-      className="relative flex flex-col items-center justify-center overflow-hidden rounded-lg bg-neutral-900 text-white"
+      className="group relative flex flex-col items-center justify-center overflow-hidden rounded-lg bg-neutral-900 text-white"
       style={{ width: TILE_PX, height: TILE_PX }}
       data-testid={self ? "call-tile-self" : "call-tile-peer"}
     >
@@ -92,6 +96,18 @@ function CallTile({
         <span role="status" className="absolute left-1 top-1 rounded bg-black/60 px-1 text-xs">
           {t(label)}
         </span>
+      ) : null}
+      {onHangup ? (
+        <Button
+          size="icon"
+          variant="destructive"
+          className="absolute right-1 top-1 size-6 opacity-0 focus:opacity-100 group-hover:opacity-100 [@media(hover:none)]:opacity-100"
+          title={t("users.videoCallHangup")}
+          aria-label={t("users.videoCallHangup")}
+          onClick={onHangup}
+        >
+          <PhoneOff className="size-3" aria-hidden />
+        </Button>
       ) : null}
     </div>
   );
@@ -130,9 +146,17 @@ function ToolbarToggle({
 function CallStrip() {
   const t = useTranslate();
   const call = useCallState();
-  const shown = call.calls.filter((entry) => ["calling", "connecting", "connected", "ending"].includes(entry.phase));
+  const shown = call.calls.filter(
+    (entry) =>
+      ["calling", "connecting", "connected", "ending"].includes(entry.phase) ||
+      (entry.phase === "failed" && entry.groupId !== null),
+  );
   if (shown.length === 0) return null;
   const first = shown[0];
+  const many = shown.length + 1 > 2;
+  const withPeer = shown.some(
+    (entry) => entry.peer && !entry.proximity && (entry.phase === "connecting" || entry.phase === "connected"),
+  );
   return (
     <div
       className="fixed left-1/2 top-3 z-50 flex -translate-x-1/2 flex-col gap-2 rounded-xl bg-neutral-950/90 p-2 shadow-xl"
@@ -167,6 +191,7 @@ function CallStrip() {
             micEnabled={entry.peerMicEnabled}
             showVideo
             screen={entry.peerPresenting}
+            onHangup={many ? () => call.endCall(entry.callId ?? undefined) : undefined}
           />
         ))}
       </div>
@@ -189,6 +214,15 @@ function CallStrip() {
           icons={[<MonitorX key="on" aria-hidden />, <MonitorUp key="off" aria-hidden />]}
           onToggle={(owner) => call.setScreenSharing(!call.screenSharing, owner)}
         />
+        {withPeer ? (
+          <AddPersonMenu
+            selfId={call.selfId}
+            members={call.accountMembers}
+            inCall={shown.flatMap((entry) => (entry.peer ? [entry.peer.id] : []))}
+            capable={call.callCapable}
+            onAdd={(userId) => call.addPeople([userId])}
+          />
+        ) : null}
         <Button
           size="icon"
           variant="destructive"
