@@ -17,6 +17,7 @@ import { backendGroupCalls } from "../model/groupBackend";
 import { createIceServerSource, sfuIceServers } from "../model/iceServers";
 import { callSfuApi } from "../model/sfuApi";
 import { SfuSession } from "../model/sfuSession";
+import { closeCallWindow, preopenCallWindow } from "../model/callWindow";
 import { cancelScreenSelection } from "../model/screenPicker";
 import { createRingTone } from "../model/ringTone";
 import { backendSignallingTransport, CallSignalling } from "../model/signalling";
@@ -124,10 +125,18 @@ export function CallsProvider({
           toast.error(translate.current("users.videoCallDesktopOnly"));
           return;
         }
+        // The call cameras window opens within the user's gesture, or the system may refuse it.
+        preopenCallWindow();
         void controller.start(person, online, options);
       },
-      addPeople: (userIds) => controller.addPeople(userIds),
-      acceptCall: () => void controller.accept(),
+      addPeople: (userIds) => {
+        preopenCallWindow();
+        controller.addPeople(userIds);
+      },
+      acceptCall: () => {
+        preopenCallWindow();
+        void controller.accept();
+      },
       rejectCall: () => void controller.reject(),
       endCall: (callId) => void controller.end(callId),
       setMicEnabled: (enabled) => void controller.setMic(enabled),
@@ -140,6 +149,12 @@ export function CallsProvider({
       setPresentationQuality: (preset) => void controller.setPresentationQuality(preset),
     };
   }, [controller, state, userId, callCapable, members]);
+
+  // An idle controller needs no call window: one opened ahead and never used is closed.
+  const idle = state.calls.length === 0;
+  useEffect(() => {
+    if (idle) closeCallWindow();
+  }, [idle]);
 
   const ringing = value.phase === "ringing" && value.role === "callee" && value.peer !== null;
   useEffect(() => {

@@ -50,5 +50,8 @@ export const de: TextsOf<typeof it> = {
     searchAria: "Kollegen suchen",
     searchPlaceholder: "Nach Name oder E-Mail suchen",
     statusOnline: "Online",
+    videoCallWindowFailed: "Das Anruffenster konnte nicht geöffnet werden.",
+    videoCallExpand: "Auf das ganze Fenster vergrößern",
+    videoCallRestore: "Videoanruf verkleinern",
   },
 };

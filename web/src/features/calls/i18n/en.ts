@@ -49,5 +49,8 @@ export const en: TextsOf<typeof it> = {
     searchAria: "Search colleagues",
     searchPlaceholder: "Search by name or email",
     statusOnline: "Online",
+    videoCallWindowFailed: "The call window could not be opened.",
+    videoCallExpand: "Expand to the whole window",
+    videoCallRestore: "Shrink the video call",
   },
 };

@@ -49,5 +49,8 @@ export const es: TextsOf<typeof it> = {
     searchAria: "Buscar colegas",
     searchPlaceholder: "Buscar por nombre o correo",
     statusOnline: "En línea",
+    videoCallWindowFailed: "No se pudo abrir la ventana de la llamada.",
+    videoCallExpand: "Ampliar a toda la ventana",
+    videoCallRestore: "Reducir la videollamada",
   },
 };

@@ -50,5 +50,8 @@ export const fr: TextsOf<typeof it> = {
     searchAria: "Rechercher des collègues",
     searchPlaceholder: "Rechercher par nom ou e-mail",
     statusOnline: "En ligne",
+    videoCallWindowFailed: "Impossible d’ouvrir la fenêtre de l’appel.",
+    videoCallExpand: "Agrandir à toute la fenêtre",
+    videoCallRestore: "Réduire l’appel vidéo",
   },
 };

@@ -48,5 +48,8 @@ export const it = {
     searchAria: "Cerca colleghi",
     searchPlaceholder: "Cerca per nome o email",
     statusOnline: "Online",
+    videoCallWindowFailed: "Impossibile aprire la finestra della chiamata.",
+    videoCallExpand: "Ingrandisci a tutta finestra",
+    videoCallRestore: "Riduci la videochiamata",
   },
 };

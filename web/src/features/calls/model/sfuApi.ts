@@ -99,3 +99,25 @@ export function sfuApiOver(send: Send): SfuApi {
 export function callSfuApi(roomId: string): SfuApi {
   return sfuApiOver((action, fields) => invokeWithSession("call-sfu", { action, roomId, ...fields }));
 }
+
+export interface RoomMediaApi extends SfuApi {
+  /** The attempt this interface stands for, recorded on the room session once connected. */
+  readonly attemptId: string;
+  connected(): Promise<void>;
+}
+
+/**
+ * An office zone's media, through "office-room-media": authorised by the
+ * caller's own room session and the zone it sits in, one attempt per join.
+ */
+export function roomMediaApi(
+  roomSessionId: string,
+  zoneId: string,
+  markConnected: (sessionId: string, attemptId: string) => Promise<void>,
+): RoomMediaApi {
+  const attemptId = crypto.randomUUID();
+  const api = sfuApiOver((action, fields) =>
+    invokeWithSession("office-room-media", { sessionId: roomSessionId, callId: attemptId, zoneId, action, ...fields }),
+  );
+  return { ...api, attemptId, connected: () => markConnected(roomSessionId, attemptId) };
+}

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createNativeStream, NativeMediaTrack } from "./nativeMedia";
 import type { PeerEvent, Sdp } from "./nativePeer";
 import type { PullReply, SfuApi } from "./sfuApi";
-import { SfuSession, type SfuPeer, type SfuPeerFactory } from "./sfuSession";
+import { SfuSession, sdpMediaLines, type SfuPeer, type SfuPeerFactory } from "./sfuSession";
 import { MemberSubscription, type SubscriptionStatus } from "./memberSubscription";
 
 type Emit = (event: PeerEvent, track?: NativeMediaTrack) => void;
@@ -16,11 +16,18 @@ function peers() {
     const peer: SfuPeer = {
       connectionState: "connected",
       slots: async (list) => list.forEach(({ slot }) => (mids[slot] ??= String(Object.keys(mids).length))),
-      local: async (operation) => (calls.push(`local:${operation}`), { type: operation, sdp: `v=0 ${operation}` }),
+      local: async (operation) => {
+        calls.push(`local:${operation}`);
+        const lines = Object.entries(mids).map(
+          ([slot, mid]) => `m=${slot === "audio" ? "audio" : "video"} 9\r\na=mid:${mid}`,
+        );
+        return { type: operation, sdp: ["v=0", ...lines].join("\r\n") };
+      },
       remote: async (sdp) => calls.push(`remote:${sdp.type}`),
       replace: async (slot) => calls.push(`replace:${slot}`),
       bitrate: async (slot, bps) => calls.push(`bitrate:${slot}:${bps}`),
-      mids: async () => ({ ...mids }),
+      // the engine names no mid before the answer: they come from the offer
+      mids: async () => ({}),
       stopSlots: async (_slots, stopped = []) => (calls.push(`stop:${stopped.join(",")}`), [...stopped]),
       waitForOutbound: async () => undefined,
       waitForConnection: async () => undefined,
@@ -145,6 +152,18 @@ describe("SFU session", () => {
     session.close();
     await expect(session.subscribe("u1", ["u1-audio"])).rejects.toThrow("sfu-closed");
     expect(sent.at(-1)).toEqual(["leave", null]);
+  });
+});
+
+describe("SDP media lines", () => {
+  it("lists each media line's kind and mid in order", () => {
+    const sdp =
+      "v=0\r\nm=audio 9 UDP\r\na=mid:0\r\nm=video 9 UDP\r\na=sendonly\r\na=mid:1\r\nm=video 9\na=mid:video3\n";
+    expect(sdpMediaLines(sdp)).toEqual([
+      { kind: "audio", mid: "0" },
+      { kind: "video", mid: "1" },
+      { kind: "video", mid: "video3" },
+    ]);
   });
 });
 

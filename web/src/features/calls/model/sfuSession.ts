@@ -41,6 +41,17 @@ const nativeSfuPeer: SfuPeerFactory = (iceServers, onEvent) => new NativePeerCli
 
 export type PublishRole = "presenter" | "viewer" | undefined;
 
+/** The media lines of an SDP in order: their kind and mid. */
+export function sdpMediaLines(sdp: string): { kind: string; mid: string }[] {
+  const lines: { kind: string; mid: string }[] = [];
+  let kind: string | null = null;
+  for (const line of sdp.split(/\r?\n/)) {
+    if (line.startsWith("m=")) kind = line.slice(2).split(" ")[0];
+    else if (line.startsWith("a=mid:") && kind) lines.push({ kind, mid: line.slice("a=mid:".length).trim() });
+  }
+  return lines;
+}
+
 interface Pulled {
   mid: string;
   negotiated: boolean;
@@ -58,6 +69,7 @@ export class SfuSession {
   private receiveConnectedOnce = false;
   private publishing: Promise<void> | null = null;
   private readonly published = new Set<Slot>();
+  private readonly slotMids = new Map<string, string>();
   private readonly pulled = new Map<string, Map<string, Pulled>>();
   private readonly midOwners = new Map<string, { userId: string; screen: boolean; revision: number }>();
   private readonly revisions = new Map<string, number>();
@@ -134,9 +146,17 @@ export class SfuSession {
     await this.sender.slots(slots, true);
     const offer = await this.sender.local("offer", !this.sendConnectedOnce);
     const mids = await this.sender.mids();
+    // Lines the engine has not named yet are the offer's new ones, in the order declared.
+    const taken = new Set(this.slotMids.values());
+    const fresh = sdpMediaLines(offer.sdp).filter((line) => !taken.has(line.mid));
     const tracks = slots.map(({ slot, kind }) => {
-      const mid = mids[slot];
+      let mid = mids[slot];
+      if (!mid) {
+        const index = fresh.findIndex((line) => line.kind === kind);
+        if (index >= 0) mid = fresh.splice(index, 1)[0].mid;
+      }
       if (!mid) throw new Error("sfu-push");
+      this.slotMids.set(slot, mid);
       return { mid, trackName: `${this.userId}-${slot}`, kind };
     });
     const { answer } = await this.api.push(this.roomId, offer, tracks);
@@ -149,10 +169,10 @@ export class SfuSession {
   }
 
   private async stopPublished(slot: Slot): Promise<void> {
-    const mids = await this.sender.mids();
-    const mid = mids[slot];
+    const mid = (await this.sender.mids())[slot] ?? this.slotMids.get(slot);
     await this.sender.stopSlots([slot]);
     this.published.delete(slot);
+    this.slotMids.delete(slot);
     if (!mid) return;
     const offer = await this.sender.local("offer");
     const { answer } = await this.api.close(this.roomId, [mid], offer);
