@@ -169,12 +169,14 @@ begin
 end
 $$;
 
--- Presentation images live under "<account>/<zone key>/<uploader>/": one
--- uploads and removes only in one's own folder.
+-- A zone's presentation images live under "<account>/<zone key>/<uploader>/":
+-- one uploads and removes them only in one's own folder.
 create policy presentation_media_own_folder on storage.objects as restrictive for insert to authenticated
-  with check (bucket_id <> 'presentation-media' or (storage.foldername(name))[3] = auth.uid()::text);
+  with check (bucket_id <> 'presentation-media' or (storage.foldername(name))[2] not like 'zone:%'
+              or (storage.foldername(name))[3] = auth.uid()::text);
 create policy presentation_media_own_delete on storage.objects as restrictive for delete to authenticated
-  using (bucket_id <> 'presentation-media' or (storage.foldername(name))[3] = auth.uid()::text);
+  using (bucket_id <> 'presentation-media' or (storage.foldername(name))[2] not like 'zone:%'
+         or (storage.foldername(name))[3] = auth.uid()::text);
 
 revoke execute on function private.office_presenter_seat(uuid, text), private.office_presentation_seat(text, uuid),
   private.office_is_presenter(public.office_room_sessions)
