@@ -24,6 +24,11 @@ import { backendSignallingTransport, CallSignalling } from "../model/signalling"
 import { CallViews } from "./CallViews";
 import { BROWSER_VALUE, CallsContext, type CallsContextValue } from "./callsContext";
 
+/** A window opened ahead for a call that did not come about is closed again. */
+function closeUnusedWindow(controller: CallsController): void {
+  if (controller.getCalls().length === 0) closeCallWindow();
+}
+
 /** Only the main window of the desktop application owns calls. */
 function ownsCalls(): boolean {
   return isDesktopApp() && shellGlobal()?.label === "main";
@@ -127,7 +132,7 @@ export function CallsProvider({
         }
         // The call cameras window opens within the user's gesture, or the system may refuse it.
         preopenCallWindow();
-        void controller.start(person, online, options);
+        void controller.start(person, online, options).finally(() => closeUnusedWindow(controller));
       },
       addPeople: (userIds) => {
         preopenCallWindow();
@@ -135,7 +140,7 @@ export function CallsProvider({
       },
       acceptCall: () => {
         preopenCallWindow();
-        void controller.accept();
+        void controller.accept().finally(() => closeUnusedWindow(controller));
       },
       rejectCall: () => void controller.reject(),
       endCall: (callId) => void controller.end(callId),
