@@ -126,6 +126,8 @@ std::expected<void, std::string> apply(Config& config, const std::string& key, c
         config.turn_secret = value;
     else if (key == "turn_credential_seconds")
         return set_int(config.turn_credential_seconds);
+    else if (key == "janus_url")
+        config.janus_url = value;
     else if (key == "stun_url")
         config.stun_url = value;
     else if (key == "rest_schemas")
@@ -173,6 +175,9 @@ std::expected<Config, std::string> load_config(const std::string& path) {
         if (count <= 0)
             return std::unexpected("db_pool_size, io_threads, max_connections and the time-outs must be positive");
     }
+    if (!config.janus_url.empty() && !config.janus_url.starts_with("http://") &&
+        !config.janus_url.starts_with("https://"))
+        return std::unexpected("janus_url must be an http:// or https:// address");
     if (!config.turn_urls.empty() && config.turn_secret.size() < 16)
         return std::unexpected("turn_secret is missing or shorter than 16 characters while turn_urls is set");
     if (config.turn_credential_seconds <= 0 || config.turn_credential_seconds > 86400)

@@ -53,6 +53,11 @@ struct Config {
     std::vector<std::string> turn_urls;
     std::string turn_secret;
     int turn_credential_seconds = 3600;
+    // The Janus HTTP API behind the SFU functions, e.g.
+    // http://127.0.0.1:8188/janus (empty: group and room media are not
+    // available). Janus should listen on loopback only: its API has no
+    // authentication of its own, and only this server may drive it.
+    std::string janus_url;
     // A STUN server handed out with the relay (empty: none).
     std::string stun_url;
     // The schemas /rest/v1 serves (comma-separated); the first is the one a

@@ -20,10 +20,15 @@ struct FunctionsHandler::Call {
 };
 
 FunctionsHandler::FunctionsHandler(const Config& config, PgPool& pool)
-    : config_(config), pool_(pool), office_ai_(config, pool) {
-    for (const char* name : {"office-room-chat", "office-room-media", "call-sfu"}) {
-        functions_[name] = nullptr;
-    }
+    : config_(config),
+      pool_(pool),
+      office_ai_(config, pool),
+      janus_(config.janus_url),
+      call_sfu_(SfuScope::Call, pool, janus_),
+      office_room_media_(SfuScope::Office, pool, janus_) {
+    functions_["office-room-chat"] = nullptr;
+    functions_["call-sfu"] = [this](const Call& call) { return sfu_call(call_sfu_, call); };
+    functions_["office-room-media"] = [this](const Call& call) { return sfu_call(office_room_media_, call); };
     functions_["invite-account-member"] = [this](const Call& call) { return invite_account_member(call); };
     functions_["notify-chat-message"] = [this](const Call& call) { return notify_chat_message(call); };
     functions_["analyze-project-document"] = [this](const Call& call) { return analyze_project_document(call); };
@@ -56,6 +61,11 @@ HttpResponse FunctionsHandler::handle(const HttpRequest& request, const std::str
     } catch (const Json::exception& error) {  // a body field of the wrong JSON type
         return plain_error_response(400, std::string("Malformed request body: ") + error.what());
     }
+}
+
+HttpResponse FunctionsHandler::sfu_call(const SfuFunction& function, const Call& call) const {
+    if (call.request.method != "POST") return plain_error_response(405, "The SFU functions take POST");
+    return function.handle(call.caller, call.body);
 }
 
 namespace {

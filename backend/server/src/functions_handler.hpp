@@ -4,6 +4,7 @@
 #include "http_types.hpp"
 #include "office_ai_function.hpp"
 #include "pg.hpp"
+#include "sfu_function.hpp"
 
 #include <functional>
 #include <map>
@@ -28,10 +29,14 @@ private:
     HttpResponse notify_chat_message(const Call& call) const;
     HttpResponse analyze_project_document(const Call& call) const;
     HttpResponse call_ice_servers(const Call& call) const;
+    HttpResponse sfu_call(const SfuFunction& function, const Call& call) const;
 
     const Config& config_;
     PgPool& pool_;
     OfficeAiFunction office_ai_;
+    JanusClient janus_;
+    SfuFunction call_sfu_;
+    SfuFunction office_room_media_;
     std::map<std::string, Function> functions_;  // an empty function: registered, not built yet
 };
 

@@ -56,12 +56,12 @@ std::optional<Address> parse_address(const std::string& url) {
     return address;
 }
 
-http::request<http::string_body> build_request(const Address& address,
+http::request<http::string_body> build_request(http::verb verb, const Address& address,
                                                const std::vector<std::pair<std::string, std::string>>& headers,
                                                const std::string& body) {
-    http::request<http::string_body> request{http::verb::post, address.target, 11};
+    http::request<http::string_body> request{verb, address.target, 11};
     request.set(http::field::host, address.host);
-    request.set(http::field::content_type, "application/json");
+    if (verb == http::verb::post) request.set(http::field::content_type, "application/json");
     request.set(http::field::accept, "application/json");
     for (const auto& [name, value] : headers) request.set(name, value);
     request.body() = body;
@@ -88,11 +88,9 @@ std::expected<HttpReply, HttpClientError> send_and_read(Stream& stream,
     return HttpReply{static_cast<int>(parser.get().result_int()), parser.get().body()};
 }
 
-}  // namespace
-
-std::expected<HttpReply, HttpClientError> post_json(const std::string& url,
-                                                    const std::vector<std::pair<std::string, std::string>>& headers,
-                                                    const std::string& body, std::chrono::seconds timeout) {
+std::expected<HttpReply, HttpClientError> exchange(http::verb verb, const std::string& url,
+                                                   const std::vector<std::pair<std::string, std::string>>& headers,
+                                                   const std::string& body, std::chrono::seconds timeout) {
     auto address = parse_address(url);
     if (!address) return std::unexpected(HttpClientError{"bad_url", "the address is not an http(s) URL: " + url});
     asio::io_context io;
@@ -100,7 +98,7 @@ std::expected<HttpReply, HttpClientError> post_json(const std::string& url,
     beast::error_code error;
     auto endpoints = resolver.resolve(address->host, address->port, error);
     if (error) return std::unexpected(failure(error, "connect"));
-    auto request = build_request(*address, headers, body);
+    auto request = build_request(verb, *address, headers, body);
 
     if (!address->tls) {
         beast::tcp_stream stream(io);
@@ -127,6 +125,20 @@ std::expected<HttpReply, HttpClientError> post_json(const std::string& url,
     auto reply = send_and_read(stream, request);
     stream.shutdown(error);
     return reply;
+}
+
+}  // namespace
+
+std::expected<HttpReply, HttpClientError> post_json(const std::string& url,
+                                                    const std::vector<std::pair<std::string, std::string>>& headers,
+                                                    const std::string& body, std::chrono::seconds timeout) {
+    return exchange(http::verb::post, url, headers, body, timeout);
+}
+
+std::expected<HttpReply, HttpClientError> get_json(const std::string& url,
+                                                   const std::vector<std::pair<std::string, std::string>>& headers,
+                                                   std::chrono::seconds timeout) {
+    return exchange(http::verb::get, url, headers, "", timeout);
 }
 
 }  // namespace plinthwick::backend

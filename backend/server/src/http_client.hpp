@@ -25,4 +25,9 @@ std::expected<HttpReply, HttpClientError> post_json(const std::string& url,
                                                     const std::vector<std::pair<std::string, std::string>>& headers,
                                                     const std::string& body, std::chrono::seconds timeout);
 
+// One GET, with the same checks and limits.
+std::expected<HttpReply, HttpClientError> get_json(const std::string& url,
+                                                   const std::vector<std::pair<std::string, std::string>>& headers,
+                                                   std::chrono::seconds timeout);
+
 }  // namespace plinthwick::backend

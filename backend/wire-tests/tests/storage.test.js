@@ -200,3 +200,19 @@ test('object names that could leave the storage folder are refused', async () =>
   const { error } = await anonymous.storage.from('task-attachments').upload('a/b.pdf', 'x', { contentType: 'application/pdf' });
   assert.equal(error?.statusCode, '403', 'anon has no write policy');
 });
+
+test('presentation media: a zone\'s images go only into the uploader\'s own folder', async () => {
+  const owner = await member('st-presenter');
+  const colleague = await colleagueOf(owner, 'st-viewer');
+  const zone = `${owner.account}/zone:stage`;
+  const store = (person) => person.supabase.storage.from('presentation-media');
+  const mine = `${zone}/${owner.session.user.id}/${Date.now()}.png`;
+  assert.equal((await store(owner).upload(mine, 'png', { contentType: 'image/png' })).error, null);
+  const intruding = `${zone}/${owner.session.user.id}/${Date.now()}-other.png`;
+  assert.ok((await store(colleague).upload(intruding, 'png', { contentType: 'image/png' })).error,
+    'nobody uploads into the presenter\'s folder');
+  const { data: removed } = await store(colleague).remove([mine]);
+  assert.deepEqual(removed, [], 'nor removes the presenter\'s image');
+  assert.ok((await store(owner).upload(`${zone}/${owner.session.user.id}/big.png`, 'x'.repeat(5 * 1024 * 1024 + 1),
+    { contentType: 'image/png' })).error, 'an image over 5 MB is refused');
+});

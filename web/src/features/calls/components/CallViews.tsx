@@ -1,10 +1,22 @@
-import { Mic, MicOff, MonitorUp, MonitorX, Phone, PhoneOff, Video, VideoOff } from "lucide-react";
-import { useEffect, useState, useSyncExternalStore, type ReactNode } from "react";
+import { Maximize2, Mic, MicOff, Minimize2, MonitorUp, MonitorX, Phone, PhoneOff, Video, VideoOff } from "lucide-react";
+import { useEffect, useState, useSyncExternalStore, type PointerEvent, type ReactNode } from "react";
+import { createPortal } from "react-dom";
 import { UserAvatarImage } from "@/features/avatars";
 import { useTranslate } from "@/platform/i18n/locale";
 import { Button } from "@/ui/kit/Button";
 import { Dialog, DialogContent, DialogDescription, DialogTitle } from "@/ui/kit/Dialog";
 import { isCallPhaseActive, PHASE_KEYS, type CallState } from "../model/callsController";
+import {
+  ACTIVITY_ROW,
+  compactWindowSize,
+  dragCallWindow,
+  EXPANDED,
+  QUALITY_BAR,
+  resizeCallWindow,
+  TILE,
+  tileSizeFor,
+} from "../model/callWindow";
+import { isDesktopApp } from "@/platform/shell/desktop";
 import type { NativeMediaStream, NativeMediaTrack } from "../model/nativeMedia";
 import {
   cancelScreenSelection,
@@ -12,10 +24,10 @@ import {
   currentScreenRequest,
   subscribeScreenRequest,
 } from "../model/screenPicker";
+import { AddPersonMenu } from "./AddPersonMenu";
 import { NativeVideoPreview } from "./NativeVideoPreview";
 import { useCallState } from "./callsContext";
-
-const TILE_PX = 160;
+import { useCallWindow } from "./useCallWindow";
 
 /** The shown video track of a stream, following its tracks as they come, go and end. */
 function useShownVideo(stream: NativeMediaStream | null): NativeMediaTrack | null {
@@ -46,6 +58,8 @@ function CallTile({
   micEnabled,
   showVideo,
   screen,
+  size = TILE,
+  onHangup,
 }: {
   stream: NativeMediaStream | null;
   name: string;
@@ -56,14 +70,17 @@ function CallTile({
   micEnabled: boolean;
   showVideo: boolean;
   screen: boolean;
+  size?: number;
+  /** Ends this person's call alone (shown with more than two people). */
+  onHangup?: () => void;
 }) {
   const t = useTranslate();
   const video = useShownVideo(stream);
   const label = unstable ? "users.videoCallUnstable" : phase === "connected" ? null : PHASE_KEYS[phase];
   return (
     <div
-      className="relative flex flex-col items-center justify-center overflow-hidden rounded-lg bg-neutral-900 text-white"
-      style={{ width: TILE_PX, height: TILE_PX }}
+      className="group relative flex flex-col items-center justify-center overflow-hidden rounded-lg bg-neutral-900 text-white"
+      style={{ width: size, height: size }}
       data-testid={self ? "call-tile-self" : "call-tile-peer"}
     >
       {video && showVideo ? (
@@ -92,6 +109,18 @@ function CallTile({
         <span role="status" className="absolute left-1 top-1 rounded bg-black/60 px-1 text-xs">
           {t(label)}
         </span>
+      ) : null}
+      {onHangup ? (
+        <Button
+          size="icon"
+          variant="destructive"
+          className="absolute right-1 top-1 size-6 opacity-0 focus:opacity-100 group-hover:opacity-100 [@media(hover:none)]:opacity-100"
+          title={t("users.videoCallHangup")}
+          aria-label={t("users.videoCallHangup")}
+          onClick={onHangup}
+        >
+          <PhoneOff className="size-3" aria-hidden />
+        </Button>
       ) : null}
     </div>
   );
@@ -126,24 +155,83 @@ function ToolbarToggle({
   );
 }
 
-/** The call strip at the top of the window: a tile per person and the call's controls. */
+/** Whether a press on the strip may drag its window: not on its controls. */
+function dragsWindow(event: PointerEvent<HTMLElement>): boolean {
+  return event.button === 0 && !(event.target as Element).closest("button, label, select, [role=listbox]");
+}
+
+/**
+ * The call strip: a tile per person and the call's controls, in the call
+ * cameras window for direct and group calls, else at the top of the page.
+ */
 function CallStrip() {
   const t = useTranslate();
   const call = useCallState();
-  const shown = call.calls.filter((entry) => ["calling", "connecting", "connected", "ending"].includes(entry.phase));
+  const [expandedInPage, setExpandedInPage] = useState(false);
+  const shown = call.calls.filter(
+    (entry) =>
+      ["calling", "connecting", "connected", "ending"].includes(entry.phase) ||
+      (entry.phase === "failed" && entry.groupId !== null),
+  );
+  const direct = shown.filter((entry) => !entry.proximity);
+  const people = Math.max(2, (direct.length > 0 ? direct.length : shown.length) + 1);
+  const compact = compactWindowSize(people);
+  const sharingInCall = call.screenSharing && direct.length > 0;
+  const extra = (call.connectionActivity ? ACTIVITY_ROW : 0) + (sharingInCall ? QUALITY_BAR : 0);
+  const wanted = { width: compact.width, height: compact.height + extra };
+  const useWindow = isDesktopApp() && direct.length > 0;
+  const frame = useCallWindow(useWindow, wanted);
+  const expanded = frame.size
+    ? frame.size.width > wanted.width + 32 || frame.size.height > wanted.height + 32
+    : expandedInPage;
+  const area = frame.size ?? (expandedInPage ? { width: window.innerWidth, height: window.innerHeight } : null);
+  const fitted = area ? tileSizeFor(area.width, area.height - extra, shown.length + 1) : TILE;
+  const tile = frame.size || expandedInPage ? fitted : Math.min(fitted, TILE);
+  const quality = direct.length > 0 && tile > TILE ? "high" : "low";
+  const { setVideoQuality } = call;
+  useEffect(() => setVideoQuality(quality), [quality, setVideoQuality]);
+
   if (shown.length === 0) return null;
+  if (useWindow && frame.failed) {
+    return (
+      <div
+        role="alert"
+        className="fixed left-1/2 top-3 z-50 flex -translate-x-1/2 items-center gap-3 rounded-lg border bg-popover px-4 py-2 shadow-lg"
+      >
+        <span className="text-sm">{t("users.videoCallWindowFailed")}</span>
+        <Button size="sm" variant="outline" onClick={() => frame.retry()}>
+          {t("common.retry")}
+        </Button>
+        <Button size="sm" variant="destructive" onClick={() => call.endCall()}>
+          {t("users.videoCallHangup")}
+        </Button>
+      </div>
+    );
+  }
+  if (useWindow && !frame.host) return null;
+
   const first = shown[0];
-  return (
+  const many = shown.length + 1 > 2;
+  const withPeer = shown.some(
+    (entry) => entry.peer && !entry.proximity && (entry.phase === "connecting" || entry.phase === "connected"),
+  );
+  const toggleExpanded = () => {
+    if (!frame.host) return setExpandedInPage((now) => !now);
+    resizeCallWindow(expanded ? wanted : EXPANDED, true);
+  };
+  const expandTitle = t(expanded ? "users.videoCallRestore" : "users.videoCallExpand");
+  const content = (
     <div
-      className="fixed left-1/2 top-3 z-50 flex -translate-x-1/2 flex-col gap-2 rounded-xl bg-neutral-950/90 p-2 shadow-xl"
+      className={`flex flex-col gap-2 rounded-xl bg-neutral-950/90 p-2 shadow-xl ${frame.host ? "h-full w-full" : ""}`}
       data-testid="call-strip"
+      onPointerDown={(event) => frame.host && dragsWindow(event) && dragCallWindow()}
     >
       {call.connectionActivity ? (
         <p role="status" aria-live="polite" className="text-center text-xs text-white">
           {t(call.connectionActivity === "switching" ? "users.videoCallSwitching" : "users.videoCallConnecting")}
         </p>
       ) : null}
-      <div className="flex gap-2">
+      <div className={`flex flex-wrap gap-2 ${frame.host || expanded ? "justify-center" : ""}`}>
         <CallTile
           stream={call.screenSharing ? call.screenStream : call.localStream}
           name={t("users.videoCallYou")}
@@ -154,6 +242,7 @@ function CallStrip() {
           micEnabled={call.micEnabled}
           showVideo={call.cameraEnabled || call.screenSharing}
           screen={call.screenSharing}
+          size={tile}
         />
         {shown.map((entry) => (
           <CallTile
@@ -167,6 +256,8 @@ function CallStrip() {
             micEnabled={entry.peerMicEnabled}
             showVideo
             screen={entry.peerPresenting}
+            size={tile}
+            onHangup={many ? () => call.endCall(entry.callId ?? undefined) : undefined}
           />
         ))}
       </div>
@@ -189,6 +280,16 @@ function CallStrip() {
           icons={[<MonitorX key="on" aria-hidden />, <MonitorUp key="off" aria-hidden />]}
           onToggle={(owner) => call.setScreenSharing(!call.screenSharing, owner)}
         />
+        {withPeer ? (
+          <AddPersonMenu
+            selfId={call.selfId}
+            members={call.accountMembers}
+            inCall={shown.flatMap((entry) => (entry.peer ? [entry.peer.id] : []))}
+            capable={call.callCapable}
+            container={frame.host}
+            onAdd={(userId) => call.addPeople([userId])}
+          />
+        ) : null}
         <Button
           size="icon"
           variant="destructive"
@@ -198,8 +299,24 @@ function CallStrip() {
         >
           <PhoneOff aria-hidden />
         </Button>
+        {direct.length > 0 ? (
+          <Button
+            size="icon"
+            variant="secondary"
+            aria-pressed={expanded}
+            title={expandTitle}
+            aria-label={expandTitle}
+            onClick={toggleExpanded}
+          >
+            {expanded ? <Minimize2 aria-hidden /> : <Maximize2 aria-hidden />}
+          </Button>
+        ) : null}
       </div>
     </div>
+  );
+  if (frame.host) return createPortal(content, frame.host);
+  return (
+    <div className={expanded ? "fixed inset-0 z-50" : "fixed left-1/2 top-3 z-50 -translate-x-1/2"}>{content}</div>
   );
 }
 

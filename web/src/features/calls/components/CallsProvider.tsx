@@ -1,7 +1,9 @@
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useAccountMembers } from "@/features/team-admin";
 import { toast } from "@/features/toasts";
 import { backendClient } from "@/platform/backend/client";
 import { invokeWithSession } from "@/platform/backend/functions";
+import { leaveGroupCallOnExit } from "@/platform/backend/rawRest";
 import { useTranslate } from "@/platform/i18n/locale";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { shellGlobal } from "@/platform/shell/pageApi";
@@ -11,12 +13,21 @@ import { backendCalls, endCallOnExit } from "../model/callsBackend";
 import { CallsController, IDLE_CALL, type CallState } from "../model/callsController";
 import { cameraQualitySetting } from "../model/callQuality";
 import { createDirectCallSession } from "../model/directSession";
-import { createIceServerSource } from "../model/iceServers";
+import { backendGroupCalls } from "../model/groupBackend";
+import { createIceServerSource, sfuIceServers } from "../model/iceServers";
+import { callSfuApi } from "../model/sfuApi";
+import { SfuSession } from "../model/sfuSession";
+import { closeCallWindow, preopenCallWindow } from "../model/callWindow";
 import { cancelScreenSelection } from "../model/screenPicker";
 import { createRingTone } from "../model/ringTone";
 import { backendSignallingTransport, CallSignalling } from "../model/signalling";
 import { CallViews } from "./CallViews";
 import { BROWSER_VALUE, CallsContext, type CallsContextValue } from "./callsContext";
+
+/** A window opened ahead for a call that did not come about is closed again. */
+function closeUnusedWindow(controller: CallsController): void {
+  if (controller.getCalls().length === 0) closeCallWindow();
+}
 
 /** Only the main window of the desktop application owns calls. */
 function ownsCalls(): boolean {
@@ -47,6 +58,7 @@ export function CallsProvider({
   const [controller, setController] = useState<CallsController | null>(null);
   const [state, setState] = useState<{ primary: CallState; calls: CallState[] }>({ primary: IDLE_CALL, calls: [] });
   const ring = useMemo(() => createRingTone(), []);
+  const { members } = useAccountMembers();
 
   useEffect(() => {
     if (!userId || !ownsCalls()) return;
@@ -64,6 +76,11 @@ export function CallsProvider({
       },
       endOnExit: endCallOnExit,
       pageEvents: window,
+      groups: {
+        backend: backendGroupCalls(backendClient, userId, accountId),
+        createSfuSession: (roomId) => new SfuSession(roomId, userId, callSfuApi(roomId), sfuIceServers()),
+        leaveOnExit: (roomId) => void leaveGroupCallOnExit(roomId),
+      },
     });
     const unsubscribe = next.subscribe((primary) => setState({ primary, calls: next.getCalls() }));
     // The main window's close only hides it: its calls end then, as they do when the page goes.
@@ -105,15 +122,26 @@ export function CallsProvider({
       ...state.primary,
       calls: state.calls,
       available: true,
+      selfId: userId,
+      callCapable: capable.current,
+      accountMembers: members,
       startCall: (person, online, options) => {
         if (online && !capable.current.has(person.id)) {
           toast.error(translate.current("users.videoCallDesktopOnly"));
           return;
         }
-        void controller.start(person, online, options);
+        // The call cameras window opens within the user's gesture, or the system may refuse it.
+        preopenCallWindow();
+        void controller.start(person, online, options).finally(() => closeUnusedWindow(controller));
       },
-      addPeople: (userIds) => controller.addPeople(userIds),
-      acceptCall: () => void controller.accept(),
+      addPeople: (userIds) => {
+        preopenCallWindow();
+        controller.addPeople(userIds);
+      },
+      acceptCall: () => {
+        preopenCallWindow();
+        void controller.accept().finally(() => closeUnusedWindow(controller));
+      },
       rejectCall: () => void controller.reject(),
       endCall: (callId) => void controller.end(callId),
       setMicEnabled: (enabled) => void controller.setMic(enabled),
@@ -125,7 +153,13 @@ export function CallsProvider({
       setVideoQuality: (quality) => void controller.setVideoQuality(quality),
       setPresentationQuality: (preset) => void controller.setPresentationQuality(preset),
     };
-  }, [controller, state]);
+  }, [controller, state, userId, callCapable, members]);
+
+  // An idle controller needs no call window: one opened ahead and never used is closed.
+  const idle = state.calls.length === 0;
+  useEffect(() => {
+    if (idle) closeCallWindow();
+  }, [idle]);
 
   const ringing = value.phase === "ringing" && value.role === "callee" && value.peer !== null;
   useEffect(() => {

@@ -44,5 +44,14 @@ export const de: TextsOf<typeof it> = {
       "Die gewählte Qualität konnte nicht angewendet werden. Das Teilen läuft mit der vorherigen Qualität weiter.",
     videoCallAudioOutputMissing:
       "Keine Audioausgabe verfügbar: Du hörst die andere Person erst, wenn du Lautsprecher oder Kopfhörer anschließt.",
+    videoCallAddPerson: "Person hinzufügen",
+    videoCallAddPersonTitle: "Zum Anruf hinzufügen (max. {{count}} Personen)",
+    videoCallAddPersonEmpty: "Keine Kollegen online zum Hinzufügen",
+    searchAria: "Kollegen suchen",
+    searchPlaceholder: "Nach Name oder E-Mail suchen",
+    statusOnline: "Online",
+    videoCallWindowFailed: "Das Anruffenster konnte nicht geöffnet werden.",
+    videoCallExpand: "Auf das ganze Fenster vergrößern",
+    videoCallRestore: "Videoanruf verkleinern",
   },
 };

@@ -43,5 +43,14 @@ export const en: TextsOf<typeof it> = {
     presentationQualityFailed: "The chosen quality could not be applied. Sharing goes on at the previous quality.",
     videoCallAudioOutputMissing:
       "No audio output available: you will not hear the other person until you connect speakers or headphones.",
+    videoCallAddPerson: "Add person",
+    videoCallAddPersonTitle: "Add to the call (max {{count}} people)",
+    videoCallAddPersonEmpty: "No colleague online to add",
+    searchAria: "Search colleagues",
+    searchPlaceholder: "Search by name or email",
+    statusOnline: "Online",
+    videoCallWindowFailed: "The call window could not be opened.",
+    videoCallExpand: "Expand to the whole window",
+    videoCallRestore: "Shrink the video call",
   },
 };

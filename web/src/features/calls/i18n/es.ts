@@ -43,5 +43,14 @@ export const es: TextsOf<typeof it> = {
     presentationQualityFailed: "No se pudo aplicar la calidad elegida. Se sigue compartiendo con la calidad anterior.",
     videoCallAudioOutputMissing:
       "No hay salida de audio disponible: no oirás a la otra persona hasta que conectes altavoces o auriculares.",
+    videoCallAddPerson: "Añadir persona",
+    videoCallAddPersonTitle: "Añadir a la llamada (máx. {{count}} personas)",
+    videoCallAddPersonEmpty: "Ningún colega en línea para añadir",
+    searchAria: "Buscar colegas",
+    searchPlaceholder: "Buscar por nombre o correo",
+    statusOnline: "En línea",
+    videoCallWindowFailed: "No se pudo abrir la ventana de la llamada.",
+    videoCallExpand: "Ampliar a toda la ventana",
+    videoCallRestore: "Reducir la videollamada",
   },
 };

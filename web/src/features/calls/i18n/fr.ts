@@ -44,5 +44,14 @@ export const fr: TextsOf<typeof it> = {
       "Impossible d’appliquer la qualité choisie. Le partage continue avec la qualité précédente.",
     videoCallAudioOutputMissing:
       "Aucune sortie audio disponible : vous n’entendrez pas l’autre personne tant que vous ne brancherez pas de haut-parleurs ou un casque.",
+    videoCallAddPerson: "Ajouter une personne",
+    videoCallAddPersonTitle: "Ajouter à l’appel (max {{count}} personnes)",
+    videoCallAddPersonEmpty: "Aucun collègue en ligne à ajouter",
+    searchAria: "Rechercher des collègues",
+    searchPlaceholder: "Rechercher par nom ou e-mail",
+    statusOnline: "En ligne",
+    videoCallWindowFailed: "Impossible d’ouvrir la fenêtre de l’appel.",
+    videoCallExpand: "Agrandir à toute la fenêtre",
+    videoCallRestore: "Réduire l’appel vidéo",
   },
 };

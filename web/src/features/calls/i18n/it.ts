@@ -42,5 +42,14 @@ export const it = {
       "Impossibile applicare la qualità selezionata. La condivisione continua con la qualità precedente.",
     videoCallAudioOutputMissing:
       "Nessuna uscita audio disponibile: non sentirai l’altra persona finché non colleghi altoparlanti o cuffie.",
+    videoCallAddPerson: "Aggiungi persona",
+    videoCallAddPersonTitle: "Aggiungi alla chiamata (max {{count}} persone)",
+    videoCallAddPersonEmpty: "Nessun collega online da aggiungere",
+    searchAria: "Cerca colleghi",
+    searchPlaceholder: "Cerca per nome o email",
+    statusOnline: "Online",
+    videoCallWindowFailed: "Impossibile aprire la finestra della chiamata.",
+    videoCallExpand: "Ingrandisci a tutta finestra",
+    videoCallRestore: "Riduci la videochiamata",
   },
 };

@@ -1,8 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { CallsController, type CallsBackend } from "./callsController";
-import type { DirectCallSession } from "./directSession";
+import { fakeSession } from "./callTestDoubles";
 import { NativeMediaTrack, createNativeStream } from "./nativeMedia";
-import type { Candidate, ConnectionState } from "./nativePeer";
 import { CallSignalling, type CallChannel, type RowChange, type SignallingTransport } from "./signalling";
 
 // The engine and the realtime service are the edges here: a recording session
@@ -11,33 +10,6 @@ import { CallSignalling, type CallChannel, type RowChange, type SignallingTransp
 const ME = "me";
 const BOB = { id: "bob", name: "Bob", avatar: null, email: "bob@example.test" };
 const CAROL = { id: "carol", name: "Carol", avatar: null, email: "carol@example.test" };
-
-function fakeSession() {
-  let state: ((state: ConnectionState) => void) | null = null;
-  const log: string[] = [];
-  const session: DirectCallSession & { log: string[]; connection(state: ConnectionState): void } = {
-    log,
-    remoteStream: createNativeStream(),
-    attach: () => undefined,
-    createOffer: async () => (log.push("offer"), { type: "offer", sdp: "offer-sdp" }),
-    acceptOffer: async () => (log.push("acceptOffer"), { type: "answer", sdp: "answer-sdp" }),
-    acceptAnswer: async () => void log.push("acceptAnswer"),
-    addIceCandidate: async (candidate: Candidate) => void log.push(`ice:${candidate.candidate}`),
-    setMicEnabled: () => undefined,
-    setCameraEnabled: () => undefined,
-    setVideoBitrate: async () => undefined,
-    replaceVideoTrack: async () => undefined,
-    replaceAudioTrack: async () => undefined,
-    onIceCandidate: () => undefined,
-    onConnectionState: (callback) => void (state = callback),
-    onRemoteStream: () => undefined,
-    onAudioOutputMissing: () => undefined,
-    isRelayed: async () => false,
-    close: () => void log.push("close"),
-    connection: (next) => state?.(next),
-  };
-  return session;
-}
 
 function harness() {
   const sent: Array<{ callId: string; event: string; payload: Record<string, unknown> }> = [];

@@ -10,6 +10,7 @@ import {
 } from "./callQuality";
 import { acquireCallMedia, mediaErrorMessageKey, type CaptureMedia } from "./callMedia";
 import type { DirectCallSession } from "./directSession";
+import { GroupRooms, type GroupHost, type GroupRoomsOptions } from "./groupRooms";
 import { createNativeStream, liveTrack, type NativeMediaStream, type NativeMediaTrack } from "./nativeMedia";
 import type { Candidate, ConnectionState } from "./nativePeer";
 import { parseCallRecord, type CallRecord, type CallSignalling, type SignalEvent } from "./signalling";
@@ -129,6 +130,8 @@ export interface CallsControllerOptions {
   /** Sends the end of an open call while the page goes away. */
   endOnExit?: (callId: string) => void;
   pageEvents?: Pick<Window, "addEventListener" | "removeEventListener">;
+  /** Group rooms through the SFU; without them adding people is refused. */
+  groups?: GroupRoomsOptions;
 }
 
 interface CallEntry {
@@ -173,6 +176,7 @@ export class CallsController {
   private readonly heartbeatMs: number;
   private readonly removeSignalListener: () => void;
   private readonly onPageHide = () => this.endAllOnExit();
+  private readonly rooms: GroupRooms | null;
 
   constructor(private readonly options: CallsControllerOptions) {
     this.ringMs = options.timing?.ringMs ?? 45_000;
@@ -182,6 +186,48 @@ export class CallsController {
     this.removeSignalListener = options.signalling.onEvent((event) => void this.onSignal(event));
     options.pageEvents?.addEventListener("pagehide", this.onPageHide);
     void options.signalling.start().catch(() => undefined);
+    this.rooms = options.groups ? new GroupRooms(this.groupHost(), options.groups) : null;
+  }
+
+  private groupHost(): GroupHost {
+    return {
+      userId: this.options.userId,
+      generation: () => this.generation,
+      advanceGeneration: () => ++this.generation,
+      notify: (key) => this.notify(key),
+      publish: () => this.publish(),
+      acquireMedia: (video) => this.acquireMedia(video),
+      micAnnounced: () => this.micWanted && liveTrack(this.localStream, "audio")?.enabled === true,
+      screenTrack: () => this.screenTrack,
+      presentationQuality: () => this.presentationQuality,
+      cameraQuality: () => this.effectiveQuality(),
+      releaseIfIdle: () => {
+        if (this.isIdle()) this.releaseMedia();
+      },
+      openDirectCall: () => {
+        for (const [callId, entry] of this.entries) {
+          const { phase, peer } = entry.snapshot;
+          if (peer && (phase === "connecting" || phase === "connected") && !entry.closing) return { callId, peer };
+        }
+        return null;
+      },
+      isOpenDirectCall: (callId) => {
+        const entry = this.entries.get(callId);
+        return entry !== undefined && !entry.closing && isCallPhaseActive(entry.snapshot.phase);
+      },
+      hangUpMoved: async (callId) => {
+        const entry = this.entries.get(callId);
+        if (!entry) return;
+        entry.quiet = true;
+        await this.hangUp(callId);
+      },
+      markMoved: (callId) => {
+        const entry = this.entries.get(callId);
+        if (entry) entry.quiet = true;
+      },
+      endDirectCalls: () => this.endEverything(),
+      profile: (userId) => this.options.backend.profile(userId),
+    };
   }
 
   // ---- state ---------------------------------------------------------------
@@ -207,6 +253,8 @@ export class CallsController {
 
   private activity(): CallState["connectionActivity"] {
     if (this.disposed) return null;
+    const group = this.rooms?.activity() ?? null;
+    if (group === "switching") return group;
     const entries = [...this.entries.values()].map((entry) => entry.snapshot);
     if (entries.some((call) => call.phase === "connected" && call.connection === "connected")) return null;
     const busy =
@@ -214,18 +262,23 @@ export class CallsController {
       entries.some(
         (call) => call.phase === "calling" || call.phase === "connecting" || call.connection === "disconnected",
       );
-    return busy ? "connecting" : null;
+    return busy || group ? "connecting" : null;
+  }
+
+  private groupRecords(): CallState[] {
+    return this.rooms?.records({ ...IDLE_CALL, ...this.windowFields() }) ?? [];
   }
 
   getCalls(): CallState[] {
     const fields = this.windowFields();
-    return [...this.entries.values()]
+    const direct = [...this.entries.values()]
       .filter((entry) => isCallPhaseActive(entry.snapshot.phase))
       .map((entry) => ({ ...entry.snapshot, ...fields }));
+    return [...direct, ...this.groupRecords()];
   }
 
   getSnapshot(): CallState {
-    const all = [...this.entries.values()].map((entry) => entry.snapshot);
+    const all = [...[...this.entries.values()].map((entry) => entry.snapshot), ...this.groupRecords()];
     const primary = all.find((call) => call.phase === "ringing" && call.role === "callee") ?? all[0] ?? IDLE_CALL;
     return { ...primary, ...this.windowFields() };
   }
@@ -249,7 +302,7 @@ export class CallsController {
   }
 
   private isIdle(): boolean {
-    return this.entries.size === 0 && this.dialling.size === 0;
+    return this.entries.size === 0 && this.dialling.size === 0 && (this.rooms?.isIdle() ?? true);
   }
 
   private notify(key: string, entry?: CallEntry): void {
@@ -411,7 +464,11 @@ export class CallsController {
     const found = [...this.entries.entries()].find(
       ([, entry]) => entry.snapshot.phase === "ringing" && entry.snapshot.role === "callee" && !entry.closing,
     );
-    if (!found) return;
+    if (!found) {
+      const invitation = this.rooms?.firstInvitation();
+      if (invitation) await this.rooms?.accept(invitation);
+      return;
+    }
     const [callId, entry] = found;
     const generation = ++this.generation;
     await this.endEverything(callId);
@@ -434,7 +491,11 @@ export class CallsController {
     const found = [...this.entries.entries()].find(
       ([, entry]) => entry.snapshot.phase === "ringing" && entry.snapshot.role === "callee" && !entry.closing,
     );
-    if (!found) return;
+    if (!found) {
+      const invitation = this.rooms?.firstInvitation();
+      if (invitation) await this.rooms?.decline(invitation);
+      return;
+    }
     const [callId, entry] = found;
     entry.closing = true;
     entry.snapshot = { ...entry.snapshot, phase: "ended" };
@@ -444,9 +505,16 @@ export class CallsController {
 
   /** Hangs up one call, or every call. */
   async end(callId?: string): Promise<void> {
+    if (callId !== undefined && (await this.rooms?.end(callId))) {
+      if (this.isIdle()) this.releaseMedia();
+      return;
+    }
     if (callId === undefined) this.generation += 1;
     const ids = callId === undefined ? [...this.entries.keys()] : [callId];
-    await Promise.all(ids.map((id) => this.hangUp(id)));
+    await Promise.all([
+      ...ids.map((id) => this.hangUp(id)),
+      callId === undefined ? this.rooms?.leave({ notice: null }) : undefined,
+    ]);
     if (this.isIdle()) this.releaseMedia();
   }
 
@@ -770,6 +838,7 @@ export class CallsController {
           this.localStream.addTrack(track);
           this.watchEnded(track);
           for (const session of this.sessions()) await session.replaceAudioTrack(track).catch(() => undefined);
+          await this.rooms?.sfu?.replaceAudioTrack(track).catch(() => undefined);
         }
       } catch (failure) {
         this.micWanted = false;
@@ -783,6 +852,7 @@ export class CallsController {
       for (const track of this.localStream?.getAudioTracks() ?? []) track.enabled = enabled;
     }
     for (const [callId, entry] of this.entries) this.announceMic(callId, entry);
+    this.rooms?.announceMic();
     this.publish();
   }
 
@@ -799,7 +869,7 @@ export class CallsController {
       if (live) live.enabled = enabled;
       return this.publish();
     }
-    if (this.sessions().length > 0) await this.captureCamera(false);
+    if (this.sessions().length > 0 || this.rooms?.sfu) await this.captureCamera(false);
     this.publish();
   }
 
@@ -820,8 +890,10 @@ export class CallsController {
       }
       this.localStream.addTrack(track);
       for (const session of this.sessions()) await session.replaceVideoTrack(track);
+      await this.rooms?.sfu?.replaceVideoTrack(track);
       for (const session of this.sessions())
         await session.setVideoBitrate(cameraBitrate(quality)).catch(() => undefined);
+      await this.rooms?.sfu?.setVideoBitrate(cameraBitrate(quality)).catch(() => undefined);
     } catch (failure) {
       this.cameraWanted = false;
       const key = mediaErrorMessageKey(failure);
@@ -844,13 +916,14 @@ export class CallsController {
     await camera?.applyConstraints(cameraConstraints(quality)).catch(() => undefined);
     if (this.screenTrack || quality !== this.effectiveQuality()) return;
     for (const session of this.sessions()) await session.setVideoBitrate(cameraBitrate(quality)).catch(() => undefined);
+    await this.rooms?.sfu?.setVideoBitrate(cameraBitrate(quality)).catch(() => undefined);
   }
 
   // ---- screen sharing ------------------------------------------------------
 
   async setScreenShare(enabled: boolean, capture: ScreenCapture): Promise<void> {
     if (!enabled) return this.stopScreenShare();
-    if (this.screenStarting || this.screenTrack || this.sessions().length === 0) return;
+    if (this.screenStarting || this.screenTrack || (this.sessions().length === 0 && !this.rooms?.sfu)) return;
     this.screenStarting = true;
     const epoch = this.mediaEpoch;
     const screenGeneration = ++this.screenGeneration;
@@ -889,10 +962,12 @@ export class CallsController {
       this.screenTrack = track;
       this.watchEnded(track);
       try {
+        const sfu = this.rooms?.sfu;
         for (const session of this.sessions()) await session.replaceVideoTrack(track);
-        for (const session of this.sessions()) {
-          await session.setVideoBitrate(presentationBitrate(this.presentationQuality), "maintain-resolution");
-        }
+        await sfu?.replaceVideoTrack(track);
+        const bitrate = presentationBitrate(this.presentationQuality);
+        for (const session of this.sessions()) await session.setVideoBitrate(bitrate, "maintain-resolution");
+        await sfu?.setVideoBitrate(bitrate, "maintain-resolution");
       } catch {
         await this.stopScreenShare();
         return this.notify(NOTICES.screenDenied);
@@ -901,6 +976,7 @@ export class CallsController {
       for (const callId of this.entries.keys()) {
         void this.options.signalling.send({ type: "screen_share", callId, sharing: true }).catch(() => undefined);
       }
+      this.rooms?.setPresenting(true);
     } finally {
       this.screenStarting = false;
     }
@@ -935,6 +1011,12 @@ export class CallsController {
         this.fail(callId, entry, NOTICES.connection);
       }
     }
+    this.rooms?.setPresenting(false);
+    try {
+      await this.rooms?.sfu?.replaceVideoTrack(camera);
+    } catch {
+      await this.rooms?.leave({ notice: NOTICES.connection });
+    }
     await this.applyCameraQuality();
   }
 
@@ -950,6 +1032,7 @@ export class CallsController {
           for (const session of this.sessions()) {
             await session.setVideoBitrate(presentationBitrate(preset), "maintain-resolution");
           }
+          await this.rooms?.sfu?.setVideoBitrate(presentationBitrate(preset), "maintain-resolution");
         }
       } catch {
         this.presentationQuality = previous;
@@ -961,7 +1044,8 @@ export class CallsController {
   }
 
   addPeople(userIds: string[]): void {
-    if (userIds.length > 0) this.notify(NOTICES.groupUnavailable);
+    if (this.rooms) void this.rooms.addPeople(userIds);
+    else if (userIds.length > 0) this.notify(NOTICES.groupUnavailable);
   }
 
   // ---- heartbeat, page exit, dispose --------------------------------------
@@ -986,8 +1070,9 @@ export class CallsController {
     );
     const ids = open.map(([callId]) => callId);
     await this.options.backend
-      .heartbeat(ids.length ? ids : null, null, relayed.length ? relayed : null)
+      .heartbeat(ids.length ? ids : null, this.rooms?.publishedRoomId ?? null, relayed.length ? relayed : null)
       .catch(() => undefined);
+    await this.rooms?.refreshRoster();
   }
 
   /** The window goes away (closed, quit, or hidden for good): each open call is ended for the other side. */
@@ -995,6 +1080,7 @@ export class CallsController {
     for (const [callId, entry] of this.entries) {
       if (isCallPhaseActive(entry.snapshot.phase)) this.options.endOnExit?.(callId);
     }
+    this.rooms?.leaveOnExit();
   }
 
   async dispose(): Promise<void> {
@@ -1010,6 +1096,7 @@ export class CallsController {
       entry.session?.close();
     }
     this.entries.clear();
+    await this.rooms?.dispose();
     this.subscribers.clear();
     this.releaseMedia();
     await this.options.signalling.stop();

@@ -3,6 +3,7 @@ import type { it } from "./it";
 
 export const de: TextsOf<typeof it> = {
   common: {
+    noResults: "Keine Ergebnisse",
     appName: "Plinthwick Office",
     save: "Speichern",
     cancel: "Abbrechen",

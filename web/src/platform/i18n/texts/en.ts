@@ -3,6 +3,7 @@ import type { it } from "./it";
 
 export const en: TextsOf<typeof it> = {
   common: {
+    noResults: "No results",
     appName: "Plinthwick Office",
     save: "Save",
     cancel: "Cancel",

@@ -3,6 +3,7 @@ import type { it } from "./it";
 
 export const es: TextsOf<typeof it> = {
   common: {
+    noResults: "Sin resultados",
     appName: "Plinthwick Office",
     save: "Guardar",
     cancel: "Cancelar",

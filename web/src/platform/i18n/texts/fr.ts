@@ -3,6 +3,7 @@ import type { it } from "./it";
 
 export const fr: TextsOf<typeof it> = {
   common: {
+    noResults: "Aucun résultat",
     appName: "Plinthwick Office",
     save: "Enregistrer",
     cancel: "Annuler",

@@ -1,6 +1,7 @@
 // Italian: the default language and the fallback of every other one.
 export const it = {
   common: {
+    noResults: "Nessun risultato",
     appName: "Plinthwick Office",
     save: "Salva",
     cancel: "Annulla",

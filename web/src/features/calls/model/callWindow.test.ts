@@ -1,0 +1,21 @@
+import { describe, expect, it } from "vitest";
+import { compactWindowSize, tileSizeFor } from "./callWindow";
+
+describe("call cameras window sizes", () => {
+  it.each([
+    [2, { width: 344, height: 232 }],
+    [4, { width: 680, height: 232 }],
+    [0, { width: 176, height: 232 }],
+  ])("a compact window for %i people is %j", (people, size) => {
+    expect(compactWindowSize(people)).toEqual(size);
+  });
+
+  it.each([
+    ["two people in 700 × 500", 700, 500, 2, 338],
+    ["five people in 960 × 560, three across", 960, 560, 5, 240],
+    ["a window too small for the smallest tile", 200, 150, 3, 96],
+    ["no window size yet", 0, 500, 2, 160],
+  ])("tiles for %s", (_case, width, height, people, tile) => {
+    expect(tileSizeFor(width, height, people)).toBe(tile);
+  });
+});

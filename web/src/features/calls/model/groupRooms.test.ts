@@ -1,0 +1,252 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { CallsController, type CallsBackend } from "./callsController";
+import { fakeSession } from "./callTestDoubles";
+import type { GroupCallsBackend, GroupRoomRecord, ParticipantRow, RoomResult } from "./groupBackend";
+import { NativeMediaTrack, createNativeStream } from "./nativeMedia";
+import { CallSignalling, type CallChannel, type RowChange, type SignallingTransport } from "./signalling";
+import type { SfuApi } from "./sfuApi";
+import { SfuSession, type SfuPeer } from "./sfuSession";
+
+// The engine, the SFU function and the backend are the edges: in-memory
+// stand-ins for them; the controller, group rooms and SFU sessions are real.
+
+const ME = "me";
+const BOB = { id: "bob", name: "Bob", avatar: null, email: "" };
+
+function sfuPeer(): SfuPeer {
+  return {
+    connectionState: "connected",
+    slots: async () => undefined,
+    local: async (operation) => ({ type: operation, sdp: "x" }),
+    remote: async () => undefined,
+    replace: async () => undefined,
+    bitrate: async () => undefined,
+    mids: async () => ({ audio: "0", video: "1" }),
+    stopSlots: async () => [],
+    waitForOutbound: async () => undefined,
+    waitForConnection: async () => undefined,
+    close: () => undefined,
+  };
+}
+
+// A backend holding rooms in memory and announcing every row it writes.
+function groupBackend() {
+  const rows = new Map<string, Map<string, ParticipantRow>>();
+  const rooms = new Map<string, GroupRoomRecord>();
+  let announce: (row: ParticipantRow) => void = () => undefined;
+  let count = 0;
+  const write = (roomId: string, userId: string, change: Partial<ParticipantRow>) => {
+    const room = rows.get(roomId) ?? new Map<string, ParticipantRow>();
+    rows.set(roomId, room);
+    const row: ParticipantRow = {
+      roomId,
+      userId,
+      status: "invited",
+      invitedBy: ME,
+      autoJoin: false,
+      sfuSessionId: null,
+      tracks: [],
+      presenting: false,
+      micEnabled: true,
+      ...room.get(userId),
+      ...change,
+    };
+    room.set(userId, row);
+    announce(row);
+  };
+  const seats = (roomId: string) =>
+    [...(rows.get(roomId)?.values() ?? [])].filter((row) => row.status === "invited" || row.status === "joined");
+  const backend = {
+    create: vi.fn(async (userIds: string[], fromCallId: string | null): Promise<RoomResult> => {
+      const room: GroupRoomRecord = { id: `r${++count}`, zoneKey: null, fromCallId, status: "active" };
+      rooms.set(room.id, room);
+      write(room.id, ME, { status: "joined" });
+      // as the procedure does: the direct call's other party follows on its own
+      if (fromCallId) write(room.id, "bob", { autoJoin: true });
+      for (const id of userIds) write(room.id, id, {});
+      return { ok: true, room };
+    }),
+    invite: vi.fn(async (roomId: string, userId: string): Promise<RoomResult> => {
+      if (seats(roomId).length >= 5) return { ok: false, code: "full" };
+      write(roomId, userId, { status: "invited" });
+      return { ok: true, room: rooms.get(roomId) as GroupRoomRecord };
+    }),
+    respond: vi.fn(async (roomId: string, action: "join" | "decline"): Promise<RoomResult> => {
+      write(roomId, ME, { status: action === "join" ? "joined" : "declined" });
+      return { ok: true, room: rooms.get(roomId) as GroupRoomRecord };
+    }),
+    leave: vi.fn(async (roomId: string, userId: string | null) => write(roomId, userId ?? ME, { status: "left" })),
+    setPresenting: vi.fn(async () => undefined),
+    setMic: vi.fn(async () => undefined),
+    roster: vi.fn(async (roomId: string) => [...(rows.get(roomId)?.values() ?? [])]),
+    room: vi.fn(async (roomId: string) => rooms.get(roomId) ?? null),
+    subscribe: async (onParticipant: (row: ParticipantRow) => void) => ((announce = onParticipant), () => undefined),
+  } satisfies GroupCallsBackend;
+  return { backend, write, rooms };
+}
+
+function harness() {
+  const deliver = new Map<string, (message: { event: string; payload: unknown }) => void>();
+  let rowChange: (change: RowChange) => void = () => undefined;
+  const transport: SignallingTransport = {
+    subscribeCalls: async (onChange) => ((rowChange = onChange), () => undefined),
+    joinCall: async (callId, onMessage): Promise<CallChannel> => {
+      deliver.set(callId, onMessage);
+      return { send: async () => undefined, leave: async () => void deliver.delete(callId) };
+    },
+  };
+  const backend = {
+    start: vi.fn(async (calleeId: string) => ({
+      ok: true as const,
+      call: { id: "c1", caller_id: ME, callee_id: calleeId, status: "ringing" as const } as never,
+    })),
+    accept: vi.fn(async () => true),
+    reject: vi.fn(async () => undefined),
+    end: vi.fn(async (_callId: string, _status: string) => undefined),
+    profile: vi.fn(async (id: string) => ({ id, name: id, avatar: null, email: "" })),
+    heartbeat: vi.fn(async () => undefined),
+  } satisfies CallsBackend;
+  const sfuApi: SfuApi = {
+    session: async () => ({ sessionId: "s" }),
+    push: async () => ({ answer: { type: "answer", sdp: "a" } }),
+    pull: async (_room, tracks) => ({
+      offer: null,
+      tracks: tracks.map((track) => ({ ...track, errorCode: "peer_unavailable" })),
+    }),
+    renegotiate: async () => undefined,
+    close: async () => ({ answer: null, offer: null }),
+    leave: async () => undefined,
+  };
+  const groups = groupBackend();
+  const sessions: ReturnType<typeof fakeSession>[] = [];
+  const notices: string[] = [];
+  let track = 0;
+  const controller = new CallsController({
+    userId: ME,
+    signalling: new CallSignalling(ME, transport),
+    backend,
+    createSession: () => {
+      const session = fakeSession();
+      sessions.push(session);
+      return session;
+    },
+    capture: async (request) =>
+      createNativeStream([new NativeMediaTrack({ id: `t${++track}`, kind: request.audio ? "audio" : "video" }, false)]),
+    notice: (key) => void notices.push(key),
+    groups: {
+      backend: groups.backend,
+      createSfuSession: (roomId) => new SfuSession(roomId, ME, sfuApi, [], sfuPeer),
+      retryDelaysMs: [],
+    },
+  });
+  const connectDirectCall = async () => {
+    await controller.start(BOB, true, { video: false });
+    rowChange({
+      eventType: "UPDATE",
+      row: { id: "c1", caller_id: ME, callee_id: "bob", status: "active" },
+      previousStatus: "ringing",
+    });
+    await settle();
+    deliver.get("c1")?.({
+      event: "webrtc_answer",
+      payload: { sender_id: "bob", call_id: "c1", sdp: { type: "answer", sdp: "a" } },
+    });
+    await settle();
+    sessions[0].connection("connected");
+  };
+  const records = () => controller.getCalls().map((call) => [call.callId, call.phase] as const);
+  return { controller, backend, groups, notices, connectDirectCall, records };
+}
+
+const settle = () => vi.advanceTimersByTimeAsync(0);
+
+describe("group calls", () => {
+  beforeEach(() => void vi.useFakeTimers());
+  afterEach(() => void vi.useRealTimers());
+
+  it("grows a direct call into a room: created from the call, joined, the call ended quietly", async () => {
+    const h = harness();
+    await settle();
+    await h.connectDirectCall();
+    expect(h.controller.getSnapshot()).toMatchObject({ phase: "connected", callId: "c1" });
+
+    h.controller.addPeople(["carol", ME, "carol"]);
+    expect(h.controller.getSnapshot().connectionActivity).toBe("switching");
+    await settle();
+    expect(h.groups.backend.create).toHaveBeenCalledWith(["carol"], "c1");
+    expect(h.backend.end).toHaveBeenCalledWith("c1", "ended");
+    expect(h.notices).toEqual([]);
+    expect(h.records()).toEqual([
+      ["group:r1:bob", "calling"],
+      ["group:r1:carol", "calling"],
+    ]);
+
+    // Bob follows; his media is not up on the SFU yet, which is no error.
+    h.groups.write("r1", "bob", {
+      status: "joined",
+      sfuSessionId: "sb",
+      tracks: [{ trackName: "bob-audio", kind: "audio", mid: "0" }],
+    });
+    await settle();
+    expect(h.records()[0]).toEqual(["group:r1:bob", "connecting"]);
+    expect(h.notices).toEqual([]);
+
+    // Hanging up Carol, still invited, withdraws her invitation only.
+    await h.controller.end("group:r1:carol");
+    expect(h.groups.backend.leave).toHaveBeenCalledWith("r1", "carol");
+    expect(h.records()).toEqual([["group:r1:bob", "connecting"]]);
+
+    // Bob closes his window: his row turns "left" and his tile goes.
+    h.groups.write("r1", "bob", { status: "left" });
+    await settle();
+    expect(h.records()).toEqual([]);
+    expect(h.controller.getSnapshot().groupId).toBeNull();
+  });
+
+  it.each([
+    [["p1", "p2", "p3"], true],
+    [["p1", "p2", "p3", "p4"], true],
+    [["p1", "p2", "p3", "p4", "p5"], false],
+  ])("a room of the user and %j: everyone invited = %s", async (people, allowed) => {
+    const h = harness();
+    await settle();
+    h.controller.addPeople(["p1"]);
+    await settle();
+    h.controller.addPeople(people);
+    await settle();
+    const invited = h.groups.backend.invite.mock.calls.map(([, id]) => id);
+    if (allowed) {
+      expect(invited).toEqual(people.filter((id) => id !== "p1"));
+      expect(h.notices).toEqual([]);
+    } else {
+      expect(invited).toEqual([]);
+      expect(h.notices).toEqual(["users.groupCallFull"]);
+    }
+  });
+
+  it("rings an invitation, declines it after 45 seconds, and accepting joins the room", async () => {
+    const h = harness();
+    await settle();
+    h.groups.rooms.set("r9", { id: "r9", zoneKey: null, fromCallId: null, status: "active" });
+    h.groups.write("r9", ME, { status: "invited", invitedBy: "bob" });
+    await settle();
+    expect(h.controller.getSnapshot()).toMatchObject({
+      phase: "ringing",
+      role: "callee",
+      callId: "invite:r9",
+      groupId: "r9",
+    });
+    await vi.advanceTimersByTimeAsync(45_000);
+    expect(h.groups.backend.respond).toHaveBeenCalledWith("r9", "decline");
+    expect(h.records()).toEqual([]);
+
+    h.groups.rooms.set("r10", { id: "r10", zoneKey: null, fromCallId: null, status: "active" });
+    h.groups.write("r10", "bob", { status: "joined" });
+    h.groups.write("r10", ME, { status: "invited", invitedBy: "bob" });
+    await settle();
+    await h.controller.accept();
+    await settle();
+    expect(h.groups.backend.respond).toHaveBeenLastCalledWith("r10", "join");
+    expect(h.controller.getSnapshot()).toMatchObject({ callId: "group:r10:bob", groupId: "r10" });
+  });
+});
