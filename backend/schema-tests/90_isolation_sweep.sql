@@ -27,7 +27,7 @@ select tests.act_as_operator();
 insert into sweep.overrides values
   ('calendar_events', 'start_at', 'now()'), ('calendar_events', 'end_at', 'now() + interval ''1 hour'''),
   ('office_person_statuses', 'status', '''online'''),
-  ('office_presentation_documents', 'space_id', 'null');
+  ('office_presentation_documents', 'space_id', 'null'), ('brainstorming_votes', 'agent_id', 'null');
 select sweep.seed_remaining(array[tests.uid('alice'), tests.uid('ann')]);
 select sweep.record_victim_ids(array[tests.uid('alice'), tests.uid('ann')]);
 select sweep.seed_objects(tests.uid('alice'));
