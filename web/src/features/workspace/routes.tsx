@@ -22,6 +22,7 @@ import {
 } from "@/features/profile";
 import { ArchivePage, CalendarPage, MyTasksPage, StatsPage } from "@/features/planning";
 import { ProjectChatPage } from "@/features/project-chat";
+import { IdeasPage } from "@/features/creative-table";
 import { ProjectPageShell } from "@/features/projects";
 import { ProjectMembersPage } from "@/features/project-members";
 import { TaskDetailPage } from "@/features/task-detail";
@@ -97,7 +98,7 @@ export const workspaceRoutes = (
       <Route path="/calendar" element={<CalendarPage />} />
       <Route path="/my-tasks" element={<MyTasksPage />} />
       <Route path="/tobbin-activity" element={<PlaceholderPage titleKey="nav.tobbinActivity" />} />
-      <Route path="/ideas" element={<PlaceholderPage titleKey="nav.ideas" />} />
+      <Route path="/ideas" element={<IdeasPage />} />
       <Route path="/archive" element={<ArchivePage />} />
       <Route path="/gantt" element={null} />
       <Route path="/kanban" element={null} />
