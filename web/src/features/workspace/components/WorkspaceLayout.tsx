@@ -1,4 +1,5 @@
 import "./layout.css";
+import { useMemoryMapPreload } from "@/features/memory-graph";
 import { Suspense, useEffect, useRef, useState, type ReactNode } from "react";
 import { useLocation, useNavigate, useOutlet } from "react-router";
 import { TobbinAssistantProvider } from "@/features/assistant";
@@ -42,6 +43,7 @@ export function WorkspaceLayout() {
   const workPath = useWorkViewMemory(pathname);
   const size = overlaySizeOfPath(pathname);
   useFinishNoticeOpening();
+  useMemoryMapPreload();
 
   useEffect(() => {
     if (wide) return;
