@@ -226,6 +226,7 @@ export async function uploadBrainstormingImage<T>(accountId: string, sessionId: 
     const reason = failure instanceof Error ? failure.message : String(failure);
     throw new Error(
       `${translate("creativeTable.text.unableToRegisterTheImageOrCleanUpTheUpload")} ${reason} · ${removal.message}`,
+      { cause: failure },
     );
   }
 }

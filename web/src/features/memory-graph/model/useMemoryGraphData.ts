@@ -90,8 +90,6 @@ export function useMemoryGraphData(filter: MemoryFilter) {
       },
     );
     return () => controller.abort();
-    // The filter is part of the key.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [key, reloads, accountId, userId, isDefault, remember]);
 
   const reload = useCallback(() => {

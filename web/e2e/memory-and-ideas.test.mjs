@@ -1,0 +1,189 @@
+// The team's memory and ideas against the real local backend: the memory
+// graph page draws the account's projects and tasks and inspects a node
+// picked on the map; a creative table two members worked at shows on the
+// ideas page, and its voted summary becomes a task on the project's board.
+import assert from "node:assert/strict";
+import { randomUUID } from "node:crypto";
+import { after, before, describe, it } from "node:test";
+import { createPlainTask, joinProject, newPerson, operatorRest } from "./backend.mjs";
+import { eventually, signInOnce, startBrowser, startWebServer } from "./harness.mjs";
+
+const SOFTWARE_WEBGL = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist"];
+
+let server;
+let ownerBrowser;
+let memberBrowser;
+let owner;
+let member;
+let accountId;
+let projectId;
+let sessionId;
+let agentId;
+
+function today() {
+  const day = new Date().toISOString().slice(0, 10);
+  return { startDate: day, endDate: day };
+}
+
+before(async () => {
+  server = await startWebServer();
+  [ownerBrowser, memberBrowser] = await Promise.all([startBrowser(SOFTWARE_WEBGL), startBrowser(SOFTWARE_WEBGL)]);
+  owner = await newPerson("rememberer");
+  member = await newPerson("dreamer");
+  accountId = owner.account.id;
+  projectId = await owner.rest.rpc("create_project", {
+    project_name: "Faro Memoria",
+    project_description: "Il progetto che ricordiamo",
+    p_expected_account_id: accountId,
+  });
+  await joinProject(owner, member, projectId);
+  await member.rest.rpc("switch_account", { p_account_id: accountId });
+  await createPlainTask(owner.rest, { accountId, projectId, name: "Mappa dei ricordi", ...today() });
+  [{ id: agentId }] = await operatorRest().insert("agents", [
+    { account_id: accountId, name: "Musa", created_by: owner.id },
+  ]);
+  await Promise.all([signInOnce(ownerBrowser, server.url, owner), signInOnce(memberBrowser, server.url, member)]);
+});
+
+after(async () => {
+  await Promise.all([ownerBrowser?.close(), memberBrowser?.close()]);
+  await server?.stop();
+});
+
+describe("the memory graph", () => {
+  it("draws the account's memory and inspects the node picked on the map", async () => {
+    const page = await ownerBrowser.context.newPage();
+    await page.goto(`${server.url}/tobbin-activity`);
+    const canvas = page.getByTestId("memory-graph-canvas");
+    await eventually(
+      () => canvas.getAttribute("data-nodes"),
+      (count) => Number(count) >= 4,
+      "the project, its task and the two people are on the map",
+    );
+    assert.equal(await page.getByRole("alert").count(), 0, "the map draws without a WebGL failure");
+    // Only the projects group and a search leave the project alone on the map, in the middle of the canvas.
+    for (const group of ["Task", "Conversazioni", "Documenti", "Conoscenza", "Persone", "Attività"]) {
+      await page.getByRole("toolbar", { name: "Filtra per tipo" }).getByRole("button", { name: group }).click();
+    }
+    await page.getByLabel("Cerca nella memoria").fill("Faro Memoria");
+    await eventually(
+      () => canvas.getAttribute("data-nodes"),
+      (count) => count === "1",
+      "only the project is left",
+    );
+    await eventually(
+      () => canvas.getAttribute("data-settled"),
+      (value) => value === "true",
+      "the layout settles",
+    );
+    const box = await canvas.boundingBox();
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    const inspector = page.getByTestId("memory-inspector");
+    await inspector.getByRole("heading", { name: "Faro Memoria" }).waitFor();
+    await inspector.getByText("Il progetto che ricordiamo").waitFor();
+    await inspector.getByRole("link", { name: "Apri la fonte" }).waitFor();
+    await page.close();
+  });
+
+  it("reads the graph again when the memory changes", async () => {
+    const page = await ownerBrowser.context.newPage();
+    await page.goto(`${server.url}/tobbin-activity`);
+    const canvas = page.getByTestId("memory-graph-canvas");
+    const before = Number(
+      await eventually(
+        () => canvas.getAttribute("data-nodes"),
+        (count) => Number(count) >= 4,
+        "a graph",
+      ),
+    );
+    await createPlainTask(owner.rest, { accountId, projectId, name: "Nuovo ricordo", ...today() });
+    await eventually(
+      () => canvas.getAttribute("data-nodes"),
+      (count) => Number(count) === before + 1,
+      "the new task appears without reloading the page",
+    );
+    await page.close();
+  });
+});
+
+describe("the creative table and the ideas page", () => {
+  it("lists a table two members worked at, with its counts", async () => {
+    const session = await owner.rest.rpc("office_start_brainstorming", {
+      p_title: "Idee per il faro",
+      p_agent_ids: [agentId],
+      p_project_id: projectId,
+    });
+    sessionId = session.id;
+    await member.rest.rpc("office_touch_brainstorming_view", { p_session_id: sessionId, p_view_id: randomUUID() });
+    await member.rest.rpc("office_save_brainstorming_material", {
+      p_session_id: sessionId,
+      p_material: { id: randomUUID(), kind: "idea", title: "Luce che racconta", body: "Il faro proietta le storie" },
+    });
+    const page = await memberBrowser.context.newPage();
+    await page.goto(`${server.url}/ideas`);
+    const card = page.getByTestId("idea-table-card");
+    await card.getByText("Idee per il faro").waitFor();
+    await card.getByText("1 idee").waitFor();
+    await card.getByText("Luce che racconta").first().waitFor();
+    assert.equal(await card.getAttribute("href"), `/dashboard?creativeSession=${sessionId}`);
+    assert.equal(await card.getAttribute("aria-label"), "Riapri il tavolo: Idee per il faro");
+    await page.close();
+  });
+
+  it("turns an agent's voted proposal into a task on the project's board", async () => {
+    const message = randomUUID();
+    await member.rest.rpc("office_send_brainstorming_message", {
+      p_session_id: sessionId,
+      p_message_id: message,
+      p_body: "Musa, che ne pensi?",
+      p_material_ids: [],
+      p_source: "text",
+    });
+    const execution = randomUUID();
+    const turn = { p_session_id: sessionId, p_message_id: message, p_agent_id: agentId, p_execution_id: execution };
+    assert.equal(await owner.rest.rpc("office_claim_brainstorming_agent_turn", turn), true);
+    assert.equal(
+      await owner.rest.rpc("office_claim_brainstorming_agent_turn", { ...turn, p_execution_id: randomUUID() }),
+      false,
+      "a second computer does not get the same turn",
+    );
+    const proposal = randomUUID();
+    await owner.rest.rpc("office_finish_brainstorming_agent_turn", {
+      ...turn,
+      p_body: "Propongo un percorso guidato",
+      p_materials: [{ id: proposal, kind: "proposal", title: "Percorso guidato", body: "Tappe lungo la scogliera" }],
+      p_votes: [],
+      p_error: null,
+    });
+    await member.rest.rpc("office_vote_brainstorming_material", {
+      p_session_id: sessionId,
+      p_material_id: proposal,
+      p_value: 1,
+    });
+    const summary = randomUUID();
+    await owner.rest.rpc("office_request_brainstorming_task_summary", {
+      p_session_id: sessionId,
+      p_message_id: summary,
+      p_agent_id: agentId,
+    });
+    const summaryTurn = { ...turn, p_message_id: summary, p_execution_id: randomUUID() };
+    assert.equal(await owner.rest.rpc("office_claim_brainstorming_agent_turn", summaryTurn), true);
+    await owner.rest.rpc("office_finish_brainstorming_task_summary", {
+      ...summaryTurn,
+      p_result: { body: "Un percorso", tasks: [{ title: "Percorso guidato", material_ids: [proposal] }] },
+    });
+    const snapshot = await owner.rest.rpc("office_get_brainstorming_session", { p_session_id: sessionId });
+    const [created] = await owner.rest.rpc("office_create_brainstorming_tasks", {
+      p_session_id: sessionId,
+      p_project_id: projectId,
+      p_drafts: [{ id: randomUUID(), name: "Percorso guidato", description: "Dal tavolo", material_ids: [proposal] }],
+      p_canvas_fingerprint: snapshot.canvas_fingerprint,
+    });
+    const page = await memberBrowser.context.newPage();
+    await page.goto(`${server.url}/projects/${projectId}`);
+    await page.locator(`[data-testid="task-card"][data-card-id="${created.id}"]`).first().waitFor();
+    await page.goto(`${server.url}/ideas`);
+    await page.getByTestId("idea-table-card").getByText("Concluso").waitFor();
+    await page.close();
+  });
+});
