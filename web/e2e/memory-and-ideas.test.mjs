@@ -25,6 +25,27 @@ function today() {
   return { startDate: day, endDate: day };
 }
 
+/** How many pixels of the map's WebGL canvas differ from its background, labels hidden. */
+async function inkOfMap(page) {
+  await page.locator("canvas[aria-hidden]").evaluate((labels) => (labels.style.visibility = "hidden"));
+  const shot = await page.getByTestId("memory-graph-canvas").screenshot();
+  await page.locator("canvas[aria-hidden]").evaluate((labels) => (labels.style.visibility = ""));
+  return page.evaluate(async (base64) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext("2d");
+    context.drawImage(bitmap, 0, 0);
+    const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    let ink = 0;
+    for (let i = 0; i < data.length; i += 4) {
+      if (Math.abs(data[i] - data[0]) + Math.abs(data[i + 1] - data[1]) + Math.abs(data[i + 2] - data[2]) > 30)
+        ink += 1;
+    }
+    return ink;
+  }, shot.toString("base64"));
+}
+
 before(async () => {
   server = await startWebServer();
   [ownerBrowser, memberBrowser] = await Promise.all([startBrowser(SOFTWARE_WEBGL), startBrowser(SOFTWARE_WEBGL)]);
@@ -61,6 +82,12 @@ describe("the memory graph", () => {
       "the project, its task and the two people are on the map",
     );
     assert.equal(await page.getByRole("alert").count(), 0, "the map draws without a WebGL failure");
+    await eventually(
+      () => canvas.getAttribute("data-settled"),
+      (value) => value === "true",
+      "the layout settles",
+    );
+    assert.ok((await inkOfMap(page)) > 20, "dots and lines are drawn on the map");
     // Only the projects group and a search leave the project alone on the map, in the middle of the canvas.
     for (const group of ["Task", "Conversazioni", "Documenti", "Conoscenza", "Persone", "Attività"]) {
       await page.getByRole("toolbar", { name: "Filtra per tipo" }).getByRole("button", { name: group }).click();
@@ -77,9 +104,15 @@ describe("the memory graph", () => {
       "the layout settles",
     );
     const box = await canvas.boundingBox();
-    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
     const inspector = page.getByTestId("memory-inspector");
-    await inspector.getByRole("heading", { name: "Faro Memoria" }).waitFor();
+    await eventually(
+      async () => {
+        await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+        return inspector.getByRole("heading", { name: "Faro Memoria" }).isVisible();
+      },
+      Boolean,
+      "a click on the dot opens the project in the inspector",
+    );
     await inspector.getByText("Il progetto che ricordiamo").waitFor();
     await inspector.getByRole("link", { name: "Apri la fonte" }).waitFor();
     await page.close();
