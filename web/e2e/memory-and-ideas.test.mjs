@@ -220,3 +220,60 @@ describe("the creative table and the ideas page", () => {
     await page.close();
   });
 });
+
+describe("the creative table in the browser", () => {
+  it("two members start a table, put an idea on it, vote it and talk", async () => {
+    const ownerPage = await ownerBrowser.context.newPage();
+    await ownerPage.goto(`${server.url}/ideas`);
+    const start = ownerPage.getByRole("link", { name: "Nuova sessione" });
+    assert.equal(await start.getAttribute("href"), "/dashboard?creativeNew=1");
+    // The office under the table draws with software WebGL, which keeps a loaded machine busy: open the form directly.
+    await ownerPage.goto(`${server.url}/dashboard?creativeNew=1`);
+    const form = ownerPage.getByTestId("creative-table-new");
+    await form.getByRole("option", { name: "Faro Memoria" }).waitFor({ state: "attached", timeout: 60_000 });
+    await form.getByRole("combobox").selectOption({ label: "Faro Memoria" });
+    await form.getByRole("textbox").fill("Serata al faro");
+    await form.getByRole("button", { name: "Avvia il tavolo" }).click();
+    await ownerPage.waitForURL(/creativeSession=/);
+    const tableId = new URL(ownerPage.url()).searchParams.get("creativeSession");
+    await ownerPage.getByTestId("creative-table").getByRole("heading", { name: "Serata al faro" }).waitFor();
+
+    const memberPage = await memberBrowser.context.newPage();
+    await memberPage.goto(`${server.url}/dashboard?creativeSession=${tableId}`);
+    await memberPage.getByTestId("creative-table").getByRole("heading", { name: "Serata al faro" }).waitFor();
+    // The member's view of the table is announced before the member writes.
+    await eventually(
+      async () => (await owner.rest.rpc("office_get_brainstorming_session", { p_session_id: tableId })).viewers,
+      (viewers) => viewers.includes(member.id),
+      "the member has joined the table",
+    );
+    await memberPage.getByLabel("Una nuova idea").fill("Lanterne sugli scogli\nUna luce per ogni storia");
+    await memberPage.getByRole("button", { name: "Aggiungi idea" }).click();
+    await memberPage.getByTestId("table-material").getByText("Una luce per ogni storia").waitFor();
+
+    const sheet = ownerPage.getByTestId("table-material").filter({ hasText: "Lanterne sugli scogli" });
+    await sheet.waitFor();
+    await sheet.getByRole("button", { name: "Mi piace", exact: true }).click();
+    await sheet
+      .getByRole("button", { name: "Mi piace", exact: true })
+      .and(ownerPage.locator('[aria-pressed="true"]'))
+      .waitFor();
+    await memberPage
+      .getByTestId("table-material")
+      .getByRole("button", { name: "Mi piace", exact: true })
+      .getByText("1")
+      .waitFor();
+
+    await memberPage.getByLabel("Messaggio al tavolo").fill("Mi piace anche a me");
+    await memberPage.getByRole("button", { name: "Invia" }).click();
+    await ownerPage.getByTestId("table-conversation").getByText("Mi piace anche a me").waitFor();
+
+    await ownerPage.getByRole("button", { name: "Concludi il tavolo" }).click();
+    await eventually(
+      () => memberPage.getByTestId("creative-table").getAttribute("data-session-status"),
+      (status) => status === "ended",
+      "the member sees the table ended",
+    );
+    await Promise.all([ownerPage.close(), memberPage.close()]);
+  });
+});

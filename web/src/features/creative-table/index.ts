@@ -4,3 +4,4 @@ export { IdeasPage, IdeaTableCard, IdeaTableCover, CREATIVE_TABLE_EMPTY_IMAGE } 
 export { useIdeaTables } from "./model/useIdeaTables";
 export { useSignedImageUrls } from "./model/useSignedImageUrls";
 export { SESSION_DELETED_EVENT, type IdeaTable } from "./model/ideaTables";
+export { CreativeTableOverlay } from "./table/CreativeTableOverlay";

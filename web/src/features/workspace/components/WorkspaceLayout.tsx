@@ -1,4 +1,5 @@
 import "./layout.css";
+import { CreativeTableOverlay } from "@/features/creative-table";
 import { useMemoryMapPreload } from "@/features/memory-graph";
 import { Suspense, useEffect, useRef, useState, type ReactNode } from "react";
 import { useLocation, useNavigate, useOutlet } from "react-router";
@@ -66,6 +67,7 @@ export function WorkspaceLayout() {
         <BoardDropOverlay />
         <PersonaChatRequests />
         <WorkspaceHeader wide={wide} workPath={workPath} />
+        {pathname === "/dashboard" ? <CreativeTableOverlay /> : null}
         {wide ? (
           <>
             <OfficeBackdrop blurred={size !== null} />
