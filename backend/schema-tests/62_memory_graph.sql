@@ -12,7 +12,7 @@ select create_task_atomic(tests.account('Alfa'), (select id from projects where 
                           jsonb_build_object('name', 'Scrivere la guida', 'description', repeat('x', 12005)));
 select tests.act_as_operator();
 insert into task_comments (account_id, project_id, task_id, author_user_id, content)
-select account_id, project_id, id, tests.uid('alice'), 'Prima   bozza' from tasks;
+select account_id, project_id, id, tests.uid('alice'), 'Prima   bozza' from tasks where account_id = tests.account('Alfa');
 
 create function pg_temp.read(p_who text, p_args text) returns jsonb language plpgsql as $$
 declare answer jsonb;
@@ -38,21 +38,21 @@ select is((select array(select n ->> 2 from jsonb_array_elements(pg_temp.read('c
   array['person', 'person'], 'a member outside the project sees only the people');
 select is(pg_temp.read('alice', ', p_kinds => array[''task''], p_query => ''GUIDA''') -> 'nodes' -> 0 ->> 3,
   'Scrivere la guida', 'kinds and query filter the nodes');
-select is(jsonb_array_length(pg_temp.read('alice', format(', p_focus => %L', 'comment:' || (select id from task_comments)))
+select is(jsonb_array_length(pg_temp.read('alice', format(', p_focus => %L', 'comment:' || (select id from task_comments where account_id = tests.account('Alfa'))))
   -> 'nodes'), 3, 'a focus keeps the node and its neighbours');
 
 select tests.refused('dan', format($$select office_memory_global_read(%L)$$, tests.account('Alfa')), '42501',
   'Non fai parte di questo account.', 'another account reads nothing');
 select tests.refused('dan', format($$select office_memory_detail(%L, %L)$$, tests.account('Alfa'),
-  'project:' || (select id from projects)), '42501', 'Non fai parte di questo account.', 'nor a node''s detail');
+  'project:' || (select id from projects where account_id = tests.account('Alfa'))), '42501', 'Non fai parte di questo account.', 'nor a node''s detail');
 select tests.refused('carol', format($$select office_memory_detail(%L, %L)$$, tests.account('Alfa'),
-  'task:' || (select id from tasks)), 'MG002', 'Nodo non trovato.', 'a node outside one''s projects is not found');
+  'task:' || (select id from tasks where account_id = tests.account('Alfa'))), 'MG002', 'Nodo non trovato.', 'a node outside one''s projects is not found');
 
 -- Follow-up pages pin the first page's revisions.
 select is(pg_temp.read('alice', format(', p_revision => %L, p_access => %L, p_phase => ''nodes'', p_after => ''0''',
   (select page ->> 'revision' from first_page), (select page ->> 'accessRevision' from first_page))) -> 'ready',
   'true', 'a follow-up page of the current revision is served');
-update projects set description = 'cambiata';
+update projects set description = 'cambiata' where account_id = tests.account('Alfa');
 select is(pg_temp.read('alice', format(', p_revision => %L, p_access => %L, p_phase => ''nodes'', p_after => ''0''',
   (select page ->> 'revision' from first_page), (select page ->> 'accessRevision' from first_page))),
   '{"ready": false}', 'after a change the old revision reads as not ready');
@@ -70,13 +70,13 @@ select is((select array_agg(n -> 0 order by n ->> 1) from jsonb_array_elements(p
 
 -- Detail windows and the activity overlay.
 create temporary table detail as select tests.read_as('alice', format($$select office_memory_detail(%L, %L)::text$$,
-  tests.account('Alfa'), 'task:' || (select id from tasks)))::jsonb as d;
+  tests.account('Alfa'), 'task:' || (select id from tasks where account_id = tests.account('Alfa'))))::jsonb as d;
 select is((select (length(d ->> 'content'), (d ->> 'nextOffset')::int) from detail), (12000, 12000),
   'the detail gives 12,000 characters and where the next window starts');
 select is(tests.read_as('alice', format($$select office_memory_detail(%L, %L, 12000) ->> 'nextOffset'$$,
-  tests.account('Alfa'), 'task:' || (select id from tasks))), null, 'the last window has no next offset');
+  tests.account('Alfa'), 'task:' || (select id from tasks where account_id = tests.account('Alfa')))), null, 'the last window has no next offset');
 select is(tests.read_as('carol', format($$select office_memory_activity(%L, %L)::text$$, tests.account('Alfa'),
-  array['task:' || (select id from tasks), 'person:' || tests.uid('alice')]))::jsonb -> 'sourceIds',
+  array['task:' || (select id from tasks where account_id = tests.account('Alfa')), 'person:' || tests.uid('alice')]))::jsonb -> 'sourceIds',
   jsonb_build_array('person:' || tests.uid('alice')), 'the activity keeps only sources the member sees');
 
 select * from finish();

@@ -10,12 +10,12 @@ select tests.new_account('Beta', 'dan');
 select tests.act_as('alice');
 select create_project('Atlante', 'idee', tests.account('Alfa'));
 select tests.act_as_operator();
-insert into project_members (project_id, user_id) select id, tests.uid('bob') from projects;
+insert into project_members (project_id, user_id) select id, tests.uid('bob') from projects where account_id = tests.account('Alfa');
 insert into agents (account_id, name, created_by) values (tests.account('Alfa'), 'Musa', tests.uid('alice'));
 
-create function pg_temp.project() returns uuid language sql as $$ select id from projects where name = 'Atlante' $$;
-create function pg_temp.agent() returns uuid language sql as $$ select id from agents where name = 'Musa' $$;
-create function pg_temp.session() returns uuid language sql as $$ select id from brainstorming_sessions limit 1 $$;
+create function pg_temp.project() returns uuid language sql as $$ select id from projects where name = 'Atlante' and account_id = tests.account('Alfa') $$;
+create function pg_temp.agent() returns uuid language sql as $$ select id from agents where name = 'Musa' and account_id = tests.account('Alfa') $$;
+create function pg_temp.session() returns uuid language sql as $$ select id from brainstorming_sessions where account_id = tests.account('Alfa') $$;
 create function pg_temp.run(p_who text, p_sql text) returns text language plpgsql as $$
 declare answer text;
 begin
@@ -158,9 +158,9 @@ select is(pg_temp.run('alice', format($$select office_create_brainstorming_tasks
 select is((select (status, (select count(*) from tasks where project_id = pg_temp.project()))::text
            from brainstorming_sessions), '(ended,1)', 'on the project''s board, and the session ends');
 select is(pg_temp.run('bob', format($$select office_get_brainstorming_task_materials(array[%L]::uuid[]) -> 0 ->> 'title'$$,
-  (select id from tasks))), 'Mappa', 'the task''s materials are read back');
+  (select id from tasks where project_id = pg_temp.project()))), 'Mappa', 'the task''s materials are read back');
 select is(pg_temp.run('carol', format($$select jsonb_array_length(office_get_brainstorming_task_materials(array[%L]::uuid[]))::text$$,
-  (select id from tasks))), '0', 'but not by a member outside the project');
+  (select id from tasks where project_id = pg_temp.project()))), '0', 'but not by a member outside the project');
 select is(pg_temp.run('alice', format($$select jsonb_array_length(office_create_brainstorming_tasks(%L, %L, %L, %L))::text$$,
   pg_temp.session(), pg_temp.project(), (select d from drafts), private.ct_fingerprint(pg_temp.session()))), '0',
   'a draft already made into a task is not made twice');

@@ -48,7 +48,8 @@ begin
   if account is null and row_data ? 'project_id' then
     account := private.project_account((row_data ->> 'project_id')::uuid);
   end if;
-  if account is not null then
+  -- Rows removed with their account leave no revision behind.
+  if account is not null and exists (select 1 from public.accounts where id = account) then
     insert into public.office_memory_graph_revisions as r (account_id) values (account)
     on conflict (account_id) do update set revision = r.revision + 1, updated_at = now();
   end if;
