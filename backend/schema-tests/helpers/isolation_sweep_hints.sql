@@ -10,7 +10,8 @@ insert into sweep.column_values (rel, column_name, value) values
   ('calendar_events', 'start_at', 'now()'),
   ('calendar_events', 'end_at', 'now() + interval ''1 hour'''),
   ('office_person_statuses', 'status', '''online'''),
-  ('office_presentation_documents', 'space_id', 'null');
+  ('office_presentation_documents', 'space_id', 'null'),
+  ('brainstorming_votes', 'agent_id', 'null');
 
 -- Arguments a procedure checks before it reads anything of the account, so
 -- that the owner's call gets past them and the outsider's call tests access.

@@ -22,11 +22,12 @@ import {
 } from "@/features/profile";
 import { ArchivePage, CalendarPage, MyTasksPage, StatsPage } from "@/features/planning";
 import { ProjectChatPage } from "@/features/project-chat";
+import { IdeasPage } from "@/features/creative-table";
+import { MemoryGraphPage } from "@/features/memory-graph";
 import { ProjectPageShell } from "@/features/projects";
 import { ProjectMembersPage } from "@/features/project-members";
 import { TaskDetailPage } from "@/features/task-detail";
 import { CompactTaskWidget } from "@/features/task-widget";
-import { PlaceholderPage } from "@/ui/layout/PlaceholderPage";
 import { preloadableLazy } from "@/ui/lazy/preloadableLazy";
 import { TeamAdminPage, useMemberPermissions } from "@/features/team-admin";
 import { WorkspaceLayout } from "./components/WorkspaceLayout";
@@ -96,8 +97,8 @@ export const workspaceRoutes = (
       <Route path="/stats" element={<StatsPage />} />
       <Route path="/calendar" element={<CalendarPage />} />
       <Route path="/my-tasks" element={<MyTasksPage />} />
-      <Route path="/tobbin-activity" element={<PlaceholderPage titleKey="nav.tobbinActivity" />} />
-      <Route path="/ideas" element={<PlaceholderPage titleKey="nav.ideas" />} />
+      <Route path="/tobbin-activity" element={<MemoryGraphPage />} />
+      <Route path="/ideas" element={<IdeasPage />} />
       <Route path="/archive" element={<ArchivePage />} />
       <Route path="/gantt" element={null} />
       <Route path="/kanban" element={null} />

@@ -39,12 +39,15 @@ export function languageOfTextModule(path: string, module: Record<string, Dictio
   return { language, texts };
 }
 
-/** The base dictionary with a module's texts added, namespace by namespace. */
+/** The base dictionary with a module's texts added; namespaces that several modules share are merged at every depth. */
 export function withNamespaceTexts(base: Dictionary, added: Dictionary): Dictionary {
   const merged: Dictionary = { ...base };
   for (const [name, texts] of Object.entries(added)) {
     const present = merged[name];
-    merged[name] = typeof present === "object" && typeof texts === "object" ? { ...present, ...texts } : texts;
+    merged[name] =
+      typeof present === "object" && typeof texts === "object"
+        ? withNamespaceTexts(present as Dictionary, texts as Dictionary)
+        : texts;
   }
   return merged;
 }

@@ -395,7 +395,11 @@ function BoardPage({
           </p>
         ) : scope?.kind === "project" && data.tasks.length === 0 ? (
           <div className="flex min-w-0 flex-1 overflow-auto">
-            <EmptyProjectBoard canWrite={canWrite && newTask.available} onCreateTask={() => createTask(true)} />
+            <EmptyProjectBoard
+              projectId={scope.projectId}
+              canWrite={canWrite && newTask.available}
+              onCreateTask={() => createTask(true)}
+            />
           </div>
         ) : (
           <div className="min-w-0 flex-1">

@@ -1,13 +1,22 @@
 import { useId, type ReactNode } from "react";
+import { Link } from "react-router";
 import { Lightbulb, Plus, Users } from "lucide-react";
 import { useTranslate } from "@/platform/i18n/locale";
-import { Button } from "@/ui/kit";
+import { Button, buttonClassNames } from "@/ui/kit";
 
 /**
  * A project board without tasks: a welcome in place of the columns, with the
  * first task's dialog on one side and the team's creative table on the other.
  */
-export function EmptyProjectBoard({ canWrite, onCreateTask }: { canWrite: boolean; onCreateTask(): void }) {
+export function EmptyProjectBoard({
+  projectId,
+  canWrite,
+  onCreateTask,
+}: {
+  projectId: string;
+  canWrite: boolean;
+  onCreateTask(): void;
+}) {
   const t = useTranslate();
   const titleId = useId();
   return (
@@ -43,12 +52,14 @@ export function EmptyProjectBoard({ canWrite, onCreateTask }: { canWrite: boolea
           eyebrow={t("emptyProject.tableEyebrow")}
           title={t("emptyProject.tableTitle")}
           body={t("emptyProject.tableBody")}
-          // The creative table is not part of this application yet: its start says so rather than lead nowhere.
-          note={t("emptyProject.tableUnavailable")}
+          note={null}
         >
-          <Button size="sm" variant="outline" disabled>
+          <Link
+            className={buttonClassNames("outline", "sm")}
+            to={`/dashboard?creativeProject=${encodeURIComponent(projectId)}&creativeReturn=${encodeURIComponent(`/projects/${projectId}`)}`}
+          >
             {t("emptyProject.tableAction")}
-          </Button>
+          </Link>
         </WelcomeCard>
       </div>
       <p className="text-sm text-muted-foreground">{t("emptyProject.closing")}</p>

@@ -87,7 +87,6 @@ export const de: TextsOf<typeof it> = {
     tableTitle: "Bring den Austausch in Gang",
     tableBody: "Versammle das Team am Kreativtisch: teilt Anregungen, erkundet Ideen und entscheidet, wo ihr anfangt.",
     tableAction: "Kreativtisch starten",
-    tableUnavailable: "Der Kreativtisch ist in dieser Version noch nicht verfügbar.",
     closing: "Von den ersten Ideen bis zu erledigten Dingen, Schritt für Schritt.",
     createFailed: "Die Aufgabe konnte nicht angelegt werden.",
   },

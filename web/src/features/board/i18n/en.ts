@@ -86,7 +86,6 @@ export const en: TextsOf<typeof it> = {
     tableTitle: "Spark the discussion",
     tableBody: "Gather the team at the Creative table: share suggestions, explore ideas and decide where to start.",
     tableAction: "Start a Creative table",
-    tableUnavailable: "The Creative table is not available in this version yet.",
     closing: "From the first ideas to things done, one step at a time.",
     createFailed: "Could not create the task.",
   },

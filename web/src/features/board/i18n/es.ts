@@ -87,7 +87,6 @@ export const es: TextsOf<typeof it> = {
     tableBody:
       "Reúne al equipo en la Mesa creativa: compartid sugerencias, explorad ideas y decidid por dónde empezar.",
     tableAction: "Iniciar una Mesa creativa",
-    tableUnavailable: "La Mesa creativa aún no está disponible en esta versión.",
     closing: "De las primeras ideas a las cosas hechas, paso a paso.",
     createFailed: "No se pudo crear la tarea.",
   },

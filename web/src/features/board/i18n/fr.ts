@@ -87,7 +87,6 @@ export const fr: TextsOf<typeof it> = {
     tableBody:
       "Réunissez l’équipe à la Table créative : partagez des pistes, explorez des idées et décidez par où commencer.",
     tableAction: "Lancer une Table créative",
-    tableUnavailable: "La Table créative n’est pas encore disponible dans cette version.",
     closing: "Des premières idées aux choses faites, un pas à la fois.",
     createFailed: "Impossible de créer la tâche.",
   },

@@ -86,7 +86,6 @@ export const it = {
     tableTitle: "Accendi il confronto",
     tableBody: "Riunisci il team al Tavolo creativo: condividete spunti, esplorate idee e decidete da dove partire.",
     tableAction: "Avvia un Tavolo creativo",
-    tableUnavailable: "Il Tavolo creativo non è ancora disponibile in questa versione.",
     closing: "Dalle prime idee alle cose fatte, un passo alla volta.",
     createFailed: "Impossibile creare l’attività.",
   },

@@ -59,7 +59,6 @@ import {
   saveAiMessage,
   type MessageSender,
 } from "@/features/tasks";
-import { taskPrototypesForTurn } from "@/features/prototypes";
 import { toast } from "@/features/toasts";
 import { backendClient, dataOrThrow } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
@@ -106,15 +105,6 @@ async function taskChatId(context: TaskRunContext, task: RunTaskRecord): Promise
     taskId: task.id,
   });
   return created.id;
-}
-
-/**
- * The prototypes linked to the task, as context for the agent. They are
- * read from the creative table, which not every backend serves; without
- * them the agent still works on the task.
- */
-function linkedPrototypes(taskId: string) {
-  return taskPrototypesForTurn(taskId).catch(() => []);
 }
 
 /** The person the run's request is recorded as: the signed-in user's profile. */
@@ -197,11 +187,7 @@ export async function workInWorktree(
   const git = await loadGitSettings(context.projectId);
   const chatId = await taskChatId(context, task);
   const runContext = await turnContextOf(context);
-  const services = projectTurnServices(
-    runContext,
-    { taskId: task.id, mode: "agent" },
-    { prototypes: linkedPrototypes },
-  );
+  const services = projectTurnServices(runContext, { taskId: task.id, mode: "agent" });
   const isAborted = () => isRunAborted(context.projectId, task.id);
   const scope = { accountId: context.accountId, projectId: context.projectId, taskId: task.id };
   const firstAgent = turns.find((turn) => turn.id)?.id ?? null;
@@ -291,7 +277,7 @@ export async function askInTaskChat(
 ): Promise<void> {
   const chatId = await taskChatId(context, task);
   const runContext = await turnContextOf(context);
-  const services = projectTurnServices(runContext, { taskId: task.id, mode: "ask" }, { prototypes: linkedPrototypes });
+  const services = projectTurnServices(runContext, { taskId: task.id, mode: "ask" });
   const cwd = context.localPath ?? null;
   await runAskTurn({ projectId: context.projectId, sessionKey: `${chatId}:ask`, agentName: turns[0]?.name }, () =>
     runAgentWork(

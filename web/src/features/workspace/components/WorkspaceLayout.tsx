@@ -1,4 +1,6 @@
 import "./layout.css";
+import { CreativeTableOverlay } from "@/features/creative-table";
+import { useMemoryMapPreload } from "@/features/memory-graph";
 import { Suspense, useEffect, useRef, useState, type ReactNode } from "react";
 import { useLocation, useNavigate, useOutlet } from "react-router";
 import { TobbinAssistantProvider } from "@/features/assistant";
@@ -43,6 +45,7 @@ export function WorkspaceLayout() {
   const workPath = useWorkViewMemory(pathname);
   const size = overlaySizeOfPath(pathname);
   useFinishNoticeOpening();
+  useMemoryMapPreload();
 
   useEffect(() => {
     if (wide) return;
@@ -67,6 +70,7 @@ export function WorkspaceLayout() {
         <PersonaChatRequests />
         <PersonaDesktopNotices />
         <WorkspaceHeader wide={wide} workPath={workPath} />
+        {pathname === "/dashboard" ? <CreativeTableOverlay /> : null}
         {wide ? (
           <>
             <OfficeBackdrop blurred={size !== null} />

@@ -1,0 +1,104 @@
+/** A creative table as one read of the backend answers it. */
+export type TableMaterial = {
+  id: string;
+  kind: "idea" | "proposal" | "reference" | "sticky";
+  title: string;
+  body: string;
+  agent_id: string | null;
+  author_user_id: string | null;
+  image_storage_path: string | null;
+  sticky_color: string | null;
+  revision: number;
+  position_x: number;
+  position_y: number;
+  position_revision: number;
+  z_index: number;
+  prototype_version: number | null;
+  updated_at: string;
+};
+export type TableVote = { material_id: string; user_id: string | null; agent_id: string | null; value: 1 | -1 };
+export type TableMessage = {
+  id: string;
+  sender_user_id: string | null;
+  sender_name: string | null;
+  agent_id: string | null;
+  source: string;
+  purpose: string;
+  body: string;
+  material_ids: string[];
+  created_at: string;
+};
+export type TableSeat = { agent_id: string; runner_user_id: string; name: string; avatar: string; is_tobbin: boolean };
+export type TableTurn = {
+  message_id: string;
+  agent_id: string;
+  execution_id: string;
+  status: string;
+  stage: string;
+  error: string | null;
+};
+export type TableSession = {
+  id: string;
+  account_id: string;
+  project_id: string | null;
+  project_name: string | null;
+  host_user_id: string | null;
+  title: string;
+  status: "active" | "ended";
+  updated_at: string;
+};
+export type SessionSnapshot = {
+  session: TableSession | null;
+  canvas_fingerprint: string;
+  agents: TableSeat[];
+  materials: TableMaterial[];
+  votes: TableVote[];
+  messages: TableMessage[];
+  turns: TableTurn[];
+  task_links: Array<{ task_id: string; project_id: string; name: string; task_number: number }>;
+};
+
+export const EMPTY_SNAPSHOT: SessionSnapshot = {
+  session: null,
+  canvas_fingerprint: "",
+  agents: [],
+  materials: [],
+  votes: [],
+  messages: [],
+  turns: [],
+  task_links: [],
+};
+
+/** Likes and dislikes of a material, people and agents apart, and the user's own vote. */
+export function voteTally(votes: readonly TableVote[], materialId: string, userId: string | null) {
+  const mine = votes.filter((vote) => vote.material_id === materialId);
+  const likes = mine.filter((vote) => vote.value === 1).length;
+  const dislikes = mine.length - likes;
+  const own = mine.find((vote) => vote.user_id !== null && vote.user_id === userId)?.value ?? 0;
+  return { likes, dislikes, net: likes - dislikes, own };
+}
+
+/** The value a press of like (1) or dislike (-1) sends: pressing one's own vote withdraws it. */
+export function nextVote(own: number, pressed: 1 | -1): 1 | -1 | 0 {
+  return own === pressed ? 0 : pressed;
+}
+
+/** The prototype to confirm: the most voted, then the latest updated, then the greatest id. */
+export function prototypeCandidate(snapshot: SessionSnapshot): TableMaterial | null {
+  const prototypes = snapshot.materials.filter((material) => material.prototype_version !== null);
+  const total = (id: string) => voteTally(snapshot.votes, id, null).net;
+  return (
+    [...prototypes].sort(
+      (a, b) => total(b.id) - total(a.id) || b.updated_at.localeCompare(a.updated_at) || b.id.localeCompare(a.id),
+    )[0] ?? null
+  );
+}
+
+/** An idea's title and body from its text: the first line is the title, cut to 160 characters with "…". */
+export function ideaFromText(text: string): { title: string; body: string } {
+  const trimmed = text.trim();
+  const breakAt = trimmed.indexOf("\n");
+  const first = breakAt < 0 ? trimmed : trimmed.slice(0, breakAt);
+  if (first.length > 160) return { title: `${first.slice(0, 159)}…`, body: trimmed };
+  return { title: first, body: breakAt < 0 ? "" : trimmed.slice(breakAt + 1).trim() };
+}

@@ -1,0 +1,59 @@
+import { useEffect } from "react";
+import { useAuth } from "@/features/auth";
+import { backendClient } from "@/platform/backend";
+import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
+import { memoryGraphCache } from "./memoryGraphCacheInstance";
+
+const RETRY_MS = 2000;
+const REFRESH_MS = 700;
+
+/** Reads the default memory graph in the background, so that it is ready before its page opens. */
+export function useMemoryMapPreload() {
+  const { currentAccount, user, profile } = useAuth();
+  const accountId = currentAccount?.id ?? "";
+  const userId = user?.id ?? "";
+  const approved = profile?.status === "approved";
+  useEffect(() => {
+    if (!accountId || !userId || !approved) return;
+    let stopped = false;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const attempt = () => {
+      if (stopped || document.visibilityState !== "visible") return;
+      memoryGraphCache.read(accountId, userId, "low").then(
+        (answer) => {
+          if (!stopped && !answer.ready) timer = setTimeout(attempt, RETRY_MS);
+        },
+        (failure: unknown) => {
+          if (!stopped && !(failure instanceof DOMException && failure.name === "AbortError"))
+            console.warn("Memory map preload failed", failure);
+        },
+      );
+    };
+    const refresh = () => {
+      memoryGraphCache.invalidate(accountId, userId);
+      clearTimeout(timer);
+      timer = setTimeout(attempt, REFRESH_MS);
+    };
+    const onVisible = () => document.visibilityState === "visible" && refresh();
+    const channel = createUniqueChannel(`memory-map-background:${accountId}:${userId}`, backendClient)
+      .on(
+        "postgres_changes",
+        { event: "*", schema: "public", table: "office_memory_graph_revisions", filter: `account_id=eq.${accountId}` },
+        refresh,
+      )
+      .subscribe();
+    window.addEventListener("focus", refresh);
+    window.addEventListener("online", refresh);
+    document.addEventListener("visibilitychange", onVisible);
+    attempt();
+    return () => {
+      stopped = true;
+      clearTimeout(timer);
+      window.removeEventListener("focus", refresh);
+      window.removeEventListener("online", refresh);
+      document.removeEventListener("visibilitychange", onVisible);
+      memoryGraphCache.dispose(accountId, userId);
+      void backendClient.removeChannel(channel);
+    };
+  }, [accountId, userId, approved]);
+}
