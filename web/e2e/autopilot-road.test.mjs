@@ -4,6 +4,8 @@
 // column goes by itself through preparation (a checklist), execution in the
 // task's worktree (a commit on its branch), the tester's review on a clean
 // worktree (a report that ticks the criteria) and a lesson learnt from it.
+// A task the persona finds blocked is tried no more than its attempts allow,
+// and the Autopilot panel's line names the reason.
 // Then two computers of the same user: while one holds a lease nobody else
 // gets it; once that computer is gone and its lease lapses, the other
 // takes the work over and finishes it.
@@ -22,6 +24,8 @@ import { eventually } from "./waitFor.mjs";
 const E2E_DIR = path.dirname(fileURLToPath(import.meta.url));
 const NOTE = "Note scritte da Autopilot\n";
 const SLOW_MS = 8_000;
+const BLOCKED_TASK = "Pagamenti";
+const BLOCKED_REASON = "Serve la chiave API del fornitore dei pagamenti.";
 
 const checklistAnswer = { json: { checklist: ["Il file note.txt contiene le note di Autopilot"] } };
 const SCRIPT = {
@@ -73,6 +77,10 @@ const SCRIPT = {
             },
           },
         ],
+      },
+      {
+        match: ['"developers"', BLOCKED_TASK],
+        steps: [{ final: { json: { decision: "blocked", agentId: null, instruction: null, reason: BLOCKED_REASON } } }],
       },
       {
         match: '"developers"',
@@ -286,6 +294,30 @@ describe("autopilot on a project", () => {
     assert.equal(activity.running, true);
     assert.equal(activity.error, null);
     assert.equal((await computer.page.getByTestId("mission-error").innerText()).trim(), "");
+  });
+
+  it("leaves a task the persona finds blocked out of execution after its attempts, with the reason shown", async () => {
+    const [computer] = computers;
+    const taskId = await newTask(BLOCKED_TASK);
+    await computer.page.evaluate(() => window.dispatchEvent(new Event("plinthwick-tasks-changed")));
+    const given = await awaitOn(
+      () => reviewRow(taskId),
+      (row) => row?.execution_attempts === 3 && row.execution_state === "failed",
+      "the persona's blocked answers used up the execution attempts",
+      90_000,
+    );
+    assert.equal(given.error, BLOCKED_REASON);
+    const line = computer.page.getByTestId("autopilot-scheduler-last");
+    await line.filter({ hasText: BLOCKED_REASON }).waitFor({ timeout: 10_000 });
+    assert.match(await line.innerText(), /esecuzione del task/);
+
+    // Nothing is handed to the builder, and further ticks leave the task alone.
+    await computer.page.evaluate(() => window.dispatchEvent(new Event("plinthwick-tasks-changed")));
+    await new Promise((resolve) => setTimeout(resolve, 1_500));
+    const task = await taskRow(taskId);
+    assert.equal(task.git_head_commit, null);
+    assert.notEqual(task.status, "revisione");
+    assert.equal((await reviewRow(taskId)).execution_attempts, 3);
   });
 
   it("hands a lease to one computer at a time, and a lapsed one to the next", async () => {
