@@ -5,7 +5,8 @@
 // task's worktree (a commit on its branch), the tester's review on a clean
 // worktree (a report that ticks the criteria) and a lesson learnt from it.
 // A task the persona finds blocked is tried no more than its attempts allow,
-// and the Autopilot panel's line names the reason.
+// and the Autopilot panel's line names the reason. The persona window runs
+// a scheduler of its own and takes work with no workspace window open.
 // Then two computers of the same user: while one holds a lease nobody else
 // gets it; once that computer is gone and its lease lapses, the other
 // takes the work over and finishes it.
@@ -155,7 +156,7 @@ async function awaitOn(read, check, label, timeoutMs) {
   }
 }
 
-async function openComputer(folder) {
+async function openComputer(folder, windowKind = "workspace") {
   const browser = await startBrowser();
   const page = await browser.context.newPage();
   if (process.env.AUTOPILOT_E2E_DEBUG) {
@@ -167,6 +168,7 @@ async function openComputer(folder) {
     password: place.ada.password,
     project: place.projectId,
     folder,
+    window: windowKind,
   });
   await page.goto(`${served.pageUrl}?${params}`);
   await page.getByTestId("user").filter({ hasText: /\S/ }).waitFor({ timeout: 30_000 });
@@ -374,5 +376,20 @@ describe("autopilot on a project", () => {
       "the other computer finished the preparation",
       30_000,
     );
+  });
+
+  it("runs a scheduler in the persona window too, which prepares a task with no workspace window open", async () => {
+    for (const computer of computers.splice(0)) await computer.browser.close();
+    const persona = await openComputer(repo.dir, "persona");
+    const taskId = await newTask("Indice");
+    await persona.page.evaluate(() => window.dispatchEvent(new Event("plinthwick-tasks-changed")));
+    const prepared = await awaitOn(
+      () => taskRow(taskId),
+      (task) => Array.isArray(task.review_checklist) && task.review_checklist.length === 1,
+      "the persona window's scheduler prepared the task",
+      60_000,
+    );
+    assert.equal(prepared.review_checklist[0].text, "Il file note.txt contiene le note di Autopilot");
+    assert.equal((await persona.activity()).running, true);
   });
 });
