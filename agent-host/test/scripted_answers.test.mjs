@@ -15,6 +15,7 @@ describe('the deterministic agent answering from a JSON message', () => {
     folder = mkdtempSync(path.join(tmpdir(), 'plinthwick-answers-'));
     writeFileSync(path.join(folder, 'note.txt'), 'ciao\n');
     const turns = [
+      { match: ['"review_checklist"', 'Bloccata'], steps: [{ final: { json: { blocked: '{{input.task.name}}' } } }] },
       {
         match: '"review_checklist"',
         steps: [
@@ -54,5 +55,16 @@ describe('the deterministic agent answering from a JSON message', () => {
       first: { id: 'dev', name: 'Dev' },
       missing: null,
     });
+  });
+
+  it('plays a turn matched by a list of texts only when the message holds all of them', async () => {
+    const ask = async (sessionKey, task) => {
+      const message = JSON.stringify({ task: { ...task, review_checklist: [] } });
+      const answered = await host.call('prompt', { sessionKey, cwd: folder, mode: 'ask', message });
+      assert.equal(answered.ok, true);
+      return JSON.parse(answered.text);
+    };
+    assert.deepEqual(await ask('json-2', { name: 'Bloccata' }), { blocked: 'Bloccata' });
+    assert.equal((await ask('json-3', { name: 'Libera' })).summary, 'Controllato Libera');
   });
 });

@@ -4,6 +4,9 @@
 // column goes by itself through preparation (a checklist), execution in the
 // task's worktree (a commit on its branch), the tester's review on a clean
 // worktree (a report that ticks the criteria) and a lesson learnt from it.
+// A task the persona finds blocked is tried no more than its attempts allow,
+// and the Autopilot panel's line names the reason. The persona window runs
+// a scheduler of its own and takes work with no workspace window open.
 // Then two computers of the same user: while one holds a lease nobody else
 // gets it; once that computer is gone and its lease lapses, the other
 // takes the work over and finishes it.
@@ -22,6 +25,8 @@ import { eventually } from "./waitFor.mjs";
 const E2E_DIR = path.dirname(fileURLToPath(import.meta.url));
 const NOTE = "Note scritte da Autopilot\n";
 const SLOW_MS = 8_000;
+const BLOCKED_TASK = "Pagamenti";
+const BLOCKED_REASON = "Serve la chiave API del fornitore dei pagamenti.";
 
 const checklistAnswer = { json: { checklist: ["Il file note.txt contiene le note di Autopilot"] } };
 const SCRIPT = {
@@ -73,6 +78,10 @@ const SCRIPT = {
             },
           },
         ],
+      },
+      {
+        match: ['"developers"', BLOCKED_TASK],
+        steps: [{ final: { json: { decision: "blocked", agentId: null, instruction: null, reason: BLOCKED_REASON } } }],
       },
       {
         match: '"developers"',
@@ -147,7 +156,7 @@ async function awaitOn(read, check, label, timeoutMs) {
   }
 }
 
-async function openComputer(folder) {
+async function openComputer(folder, windowKind = "workspace") {
   const browser = await startBrowser();
   const page = await browser.context.newPage();
   if (process.env.AUTOPILOT_E2E_DEBUG) {
@@ -159,6 +168,7 @@ async function openComputer(folder) {
     password: place.ada.password,
     project: place.projectId,
     folder,
+    window: windowKind,
   });
   await page.goto(`${served.pageUrl}?${params}`);
   await page.getByTestId("user").filter({ hasText: /\S/ }).waitFor({ timeout: 30_000 });
@@ -288,6 +298,30 @@ describe("autopilot on a project", () => {
     assert.equal((await computer.page.getByTestId("mission-error").innerText()).trim(), "");
   });
 
+  it("leaves a task the persona finds blocked out of execution after its attempts, with the reason shown", async () => {
+    const [computer] = computers;
+    const taskId = await newTask(BLOCKED_TASK);
+    await computer.page.evaluate(() => window.dispatchEvent(new Event("plinthwick-tasks-changed")));
+    const given = await awaitOn(
+      () => reviewRow(taskId),
+      (row) => row?.execution_attempts === 3 && row.execution_state === "failed",
+      "the persona's blocked answers used up the execution attempts",
+      90_000,
+    );
+    assert.equal(given.error, BLOCKED_REASON);
+    const line = computer.page.getByTestId("autopilot-scheduler-last");
+    await line.filter({ hasText: BLOCKED_REASON }).waitFor({ timeout: 10_000 });
+    assert.match(await line.innerText(), /esecuzione del task/);
+
+    // Nothing is handed to the builder, and further ticks leave the task alone.
+    await computer.page.evaluate(() => window.dispatchEvent(new Event("plinthwick-tasks-changed")));
+    await new Promise((resolve) => setTimeout(resolve, 1_500));
+    const task = await taskRow(taskId);
+    assert.equal(task.git_head_commit, null);
+    assert.notEqual(task.status, "revisione");
+    assert.equal((await reviewRow(taskId)).execution_attempts, 3);
+  });
+
   it("hands a lease to one computer at a time, and a lapsed one to the next", async () => {
     const [first] = computers;
     const otherFolder = `${repo.dir}-b`;
@@ -342,5 +376,20 @@ describe("autopilot on a project", () => {
       "the other computer finished the preparation",
       30_000,
     );
+  });
+
+  it("runs a scheduler in the persona window too, which prepares a task with no workspace window open", async () => {
+    for (const computer of computers.splice(0)) await computer.browser.close();
+    const persona = await openComputer(repo.dir, "persona");
+    const taskId = await newTask("Indice");
+    await persona.page.evaluate(() => window.dispatchEvent(new Event("plinthwick-tasks-changed")));
+    const prepared = await awaitOn(
+      () => taskRow(taskId),
+      (task) => Array.isArray(task.review_checklist) && task.review_checklist.length === 1,
+      "the persona window's scheduler prepared the task",
+      60_000,
+    );
+    assert.equal(prepared.review_checklist[0].text, "Il file note.txt contiene le note di Autopilot");
+    assert.equal((await persona.activity()).running, true);
   });
 });

@@ -8,7 +8,8 @@ import { EVENT } from '../events.mjs';
 // settings ("scripted": {"turns": [...], "login": {...}}) and emits the same
 // events a real agent run does, so the whole road can be exercised offline.
 //
-// A turn: {"match": text found in the message (absent: any), "steps": [...]}.
+// A turn: {"match": text found in the message, or a list of texts all found
+// in it (absent: any), "steps": [...]}. The first turn that matches plays.
 // Steps: {"say": text} {"think": text} {"activity": label}
 //        {"tool": "list_files" | "read_file" | "write_file", "args": {...}}
 //        {"ask": request} {"sleep": ms} {"fail": text} {"final": text}
@@ -46,10 +47,16 @@ export function createScriptedProvider(settings = {}) {
 
 function chooseTurn(script, message) {
   const turns = Array.isArray(script.turns) ? script.turns : [];
-  const found = turns.find((turn) => typeof turn.match !== 'string' || message.includes(turn.match));
+  const found = turns.find((turn) => matches(turn.match, message));
   if (found) return found;
   const firstLine = message.split('\n').find((line) => line.trim()) ?? '';
   return { steps: [{ say: `Ricevuto: ${firstLine.trim()}` }] };
+}
+
+function matches(match, message) {
+  if (typeof match === 'string') return message.includes(match);
+  if (Array.isArray(match)) return match.every((text) => message.includes(String(text)));
+  return true;
 }
 
 function fillTemplate(text, lastAnswer) {

@@ -1,14 +1,16 @@
 // One computer of a signed-in user, as the desktop application's workspace
-// runs it (?email=&password=&project=&folder=): the assistant provider with
+// runs it (?email=&password=&project=&folder=), or its persona window with
+// &window=persona: the assistant provider with
 // its autonomy scheduler and learning loop, the native commands the agent
 // host serves through the stand-in shell, and what the scheduler is doing
-// written out for the end-to-end test.
+// written out for the end-to-end test beside the Autopilot panel's line.
 import { createRoot } from "react-dom/client";
 import { useEffect, useState } from "react";
 import { BrowserRouter } from "react-router";
+import PersonaRoot from "@/app/roots/PersonaRoot";
 import { TobbinAssistantProvider, useTobbinAssistant } from "@/features/assistant";
 import { AuthProvider } from "@/features/auth";
-import { useSchedulerActivity } from "@/features/autopilot";
+import { SchedulerActivityLine, useSchedulerActivity } from "@/features/autopilot";
 import { projectLocalPaths } from "@/features/project-settings";
 import { backendClient } from "@/platform/backend";
 import { writePersistedSetting } from "@/platform/store/persistedSetting";
@@ -37,6 +39,7 @@ function Activity() {
     <>
       <pre data-testid="activity">{JSON.stringify(activity)}</pre>
       <p data-testid="mission-error">{missionError ?? ""}</p>
+      <SchedulerActivityLine projectId={place.project} />
     </>
   );
 }
@@ -58,7 +61,12 @@ function AutopilotPage() {
     <main>
       {failure ? <p role="alert">{failure}</p> : null}
       <p data-testid="user">{userId ?? ""}</p>
-      {userId ? (
+      {userId && query.get("window") === "persona" ? (
+        <>
+          <PersonaRoot />
+          <Activity />
+        </>
+      ) : userId ? (
         <BrowserRouter>
           <AuthProvider>
             <TobbinAssistantProvider>

@@ -1,3 +1,4 @@
+import { TobbinAssistantProvider } from "@/features/assistant";
 import { AuthProvider, useAuth } from "@/features/auth";
 import { DesktopTobbinApp } from "@/features/persona";
 import { AppToaster } from "@/features/toasts";
@@ -13,14 +14,20 @@ function SignedInLocale({ children }: { children: React.ReactNode }) {
   return <ProfileLocaleProvider profileLocale={profile?.locale ?? null}>{children}</ProfileLocaleProvider>;
 }
 
-/** The persona window: the mascot on the desktop, for a signed-in member of the current account. */
+/**
+ * The persona window: the mascot on the desktop, for a signed-in member of the
+ * current account. Like the main window it runs the assistant's scheduler of
+ * its own; the backend's claims decide which window gets a unit of work.
+ */
 export default function PersonaRoot() {
   return (
     <ConfirmDialogHost>
       <AuthProvider>
         <SignedInLocale>
-          <DesktopTobbinApp />
-          <AppToaster desktopTobbin />
+          <TobbinAssistantProvider>
+            <DesktopTobbinApp />
+            <AppToaster desktopTobbin />
+          </TobbinAssistantProvider>
         </SignedInLocale>
       </AuthProvider>
     </ConfirmDialogHost>

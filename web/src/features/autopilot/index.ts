@@ -8,6 +8,7 @@ export const AutopilotSettingsDialog = preloadableLazy(() =>
   import("./components/AutopilotSettingsDialog").then((module) => module.AutopilotSettingsDialog),
 );
 export { ProjectAutonomySettings } from "./components/ProjectAutonomySettings";
+export { SchedulerActivityLine } from "./components/SchedulerActivityLine";
 export { useAutopilotSettings } from "./hooks/useAutopilotSettings";
 export { useAutopilotStatus } from "./hooks/useAutopilotStatus";
 export { useAutopilotSwitch } from "./hooks/useAutopilotSwitch";
