@@ -10,6 +10,7 @@ import { PageLoadingFallback, useHoldBootScreen } from "@/ui/layout/BootScreen";
 import { OfficeRuntimeProvider, useOfficeRuntime, type RoomRequest } from "../runtime/OfficeRuntime";
 import { useOfficeStructure } from "../runtime/useOfficeStructure";
 import { EntryRequestsPanel } from "./EntryRequestsPanel";
+import { OfficeTools } from "./OfficeTools";
 import { SpaceSwitcher } from "./SpaceSwitcher";
 
 const OfficeLiveView = lazy(() =>
@@ -151,6 +152,7 @@ function OfficeHome({ suspended }: { suspended: boolean }) {
         </Suspense>
       )}
       <SpaceSwitcher />
+      <OfficeTools />
       <EntryRequestsPanel />
       {runtime.management ? (
         <Suspense fallback={null}>

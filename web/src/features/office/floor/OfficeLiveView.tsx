@@ -356,7 +356,8 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
     context.setTransform(ratio * view.scale, 0, 0, ratio * view.scale, ratio * view.ox, ratio * view.oy);
     for (const area of areas) {
       context.globalAlpha = area.teamId === activeRoomId ? 1 : overview ? 0.9 : 0.35 * (1 - transition) + 0.1;
-      context.fillStyle = dark ? "#181f29" : "#f5f6f8";
+      const look = floor.rooms.find((room) => room.id === area.teamId);
+      context.fillStyle = dark ? "#181f29" : (look?.floorColor ?? "#f5f6f8");
       context.fillRect(area.x, area.y, area.w, area.h);
       if (overview) continue;
       if (area.teamId !== activeRoomId) continue;
@@ -388,7 +389,20 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
       }
     }
     context.globalAlpha = 1;
-  }, [isometric, width, height, dark, flatExtent, camera, areas, sceneItems, activeRoomId, overview, transition]);
+  }, [
+    isometric,
+    width,
+    height,
+    dark,
+    flatExtent,
+    camera,
+    areas,
+    sceneItems,
+    activeRoomId,
+    overview,
+    transition,
+    floor.rooms,
+  ]);
 
   const onWheel = (event: React.WheelEvent) => {
     if (!isometric && !(event.ctrlKey || event.metaKey)) return;
@@ -490,6 +504,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
       data-testid="office-floor"
       data-office-style={style}
       data-active-room={activeRoomId ?? ""}
+      data-active-floor-color={floor.rooms.find((room) => room.id === activeRoomId)?.floorColor ?? ""}
       aria-label={t("office.liveOffice")}
       onWheel={onWheel}
       onClick={onFloorClick}

@@ -3,6 +3,10 @@ import type { it } from "./it";
 
 export const de: TextsOf<typeof it> = {
   office: {
+    tools: "Bürowerkzeuge",
+    roomAppearance: "Aussehen des Raums",
+    startEditing: "Grundriss bearbeiten",
+    endEditing: "Bearbeitung beenden",
     sessionClosed: "Die Sitzung wurde geschlossen oder dein Zugang entzogen.",
     accessRevoked: "Zugang entzogen",
     roomUnavailable: "Raum nicht verfügbar",

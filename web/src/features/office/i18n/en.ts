@@ -3,6 +3,10 @@ import type { it } from "./it";
 
 export const en: TextsOf<typeof it> = {
   office: {
+    tools: "Office tools",
+    roomAppearance: "Room appearance",
+    startEditing: "Edit the plan",
+    endEditing: "Done editing",
     sessionClosed: "The session was closed or your access was revoked.",
     accessRevoked: "Access revoked",
     roomUnavailable: "Room unavailable",

@@ -3,6 +3,10 @@ import type { it } from "./it";
 
 export const es: TextsOf<typeof it> = {
   office: {
+    tools: "Herramientas de la oficina",
+    roomAppearance: "Aspecto de la sala",
+    startEditing: "Editar el plano",
+    endEditing: "Terminar la edición",
     sessionClosed: "La sesión se cerró o se revocó tu acceso.",
     accessRevoked: "Acceso revocado",
     roomUnavailable: "Sala no disponible",

@@ -3,6 +3,10 @@ import type { it } from "./it";
 
 export const fr: TextsOf<typeof it> = {
   office: {
+    tools: "Outils du bureau",
+    roomAppearance: "Apparence de la salle",
+    startEditing: "Modifier le plan",
+    endEditing: "Terminer les modifications",
     sessionClosed: "La session a été fermée ou ton accès a été révoqué.",
     accessRevoked: "Accès révoqué",
     roomUnavailable: "Salle indisponible",

@@ -1,6 +1,10 @@
 // Texts of the live office floor, its rooms, sessions and entry requests.
 export const it = {
   office: {
+    tools: "Strumenti dell’ufficio",
+    roomAppearance: "Aspetto della stanza",
+    startEditing: "Modifica la pianta",
+    endEditing: "Fine modifiche",
     sessionClosed: "La sessione è stata chiusa o il tuo accesso è stato revocato.",
     accessRevoked: "Accesso revocato",
     roomUnavailable: "Stanza non disponibile",
