@@ -30,6 +30,7 @@ import { AVATAR_HEIGHT, perspectiveOf, projectedBounds, projectPoint } from "../
 import { rectContainsPoint, roomsBounds } from "../model/roomGeometry";
 import { pickAutoSeat, seatTaken } from "../model/seating";
 import { useOfficeRuntime } from "../runtime/OfficeRuntime";
+import { FloorEditor } from "./FloorEditor";
 import { Scene3D } from "./Scene3D";
 import { useFloor, type FloorPerson } from "./useFloor";
 
@@ -490,6 +491,17 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
         text={`${t("office.furnitureMissingFor")}${floor.gate.missing.join(", ")}.`}
         retry={() => void runtime.reload()}
       />
+    );
+
+  if (runtime.editing)
+    return (
+      <div
+        className="office-floor relative h-full w-full overflow-hidden"
+        data-testid="office-floor"
+        data-editing="true"
+      >
+        <FloorEditor runtime={runtime} floor={floor} />
+      </div>
     );
 
   const presentCount = (roomId: string) =>
