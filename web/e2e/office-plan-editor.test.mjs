@@ -102,7 +102,8 @@ describe("the plan editor", () => {
     const layoutOf = async () => (await structure()).isometric_layouts.find((entry) => entry.room_id === meeting.id);
     const start = await layoutOf();
     const scale = await scaleOf("Sala riunioni");
-    const grip = editor().getByRole("button", { name: "Sposta Sala riunioni" });
+    // The room's grip: its label reads like the meeting table's, so it is found inside the room's own group.
+    const grip = editor().locator(`[data-room-id="${meeting.id}"] text[role="button"]`);
     await dragBy(grip, -300 * scale, 0);
     await page
       .getByRole("status")

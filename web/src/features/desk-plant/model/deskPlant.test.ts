@@ -1,5 +1,15 @@
 import { describe, expect, it } from "vitest";
-import { HOUR_MS, advance, care, dress, newDeskPlant, parseDeskPlant, parseMomentAnswer, settle, type DeskPlant } from "./deskPlant";
+import {
+  HOUR_MS,
+  advance,
+  care,
+  dress,
+  newDeskPlant,
+  parseDeskPlant,
+  parseMomentAnswer,
+  settle,
+  type DeskPlant,
+} from "./deskPlant";
 
 const T0 = Date.UTC(2026, 0, 5, 9);
 const plant = (changes: Partial<DeskPlant> = {}): DeskPlant => ({

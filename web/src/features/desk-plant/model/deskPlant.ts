@@ -1,5 +1,7 @@
 // The desk plant: a small care game that lives on this computer, grows from
 // hourly ticks, never dies, and unlocks pots and a decoration.
+import { translate } from "@/platform/i18n/translator";
+
 export const PLANT_KINDS = ["cactus", "green", "flowering"] as const;
 export const PLANT_POSITIONS = ["shade", "filtered", "sunny"] as const;
 export const PLANT_POTS = ["terracotta", "ceramic", "glazed"] as const;
@@ -58,7 +60,10 @@ export function parseDeskPlant(value: unknown): DeskPlant {
   };
   check("id", typeof raw.id === "string" && UUID.test(raw.id));
   check("kind", PLANT_KINDS.includes(raw.kind as PlantKind));
-  check("name", typeof raw.name === "string" && raw.name === raw.name.trim() && raw.name.length >= 1 && raw.name.length <= 32);
+  check(
+    "name",
+    typeof raw.name === "string" && raw.name === raw.name.trim() && raw.name.length >= 1 && raw.name.length <= 32,
+  );
   check("createdAt", isNumber(raw.createdAt));
   check("updatedAt", isNumber(raw.updatedAt));
   check("hydration", isNumber(raw.hydration) && raw.hydration >= 0 && raw.hydration <= 100);
@@ -181,7 +186,12 @@ export function care(plant: DeskPlant, action: CareAction, now: number): DeskPla
     if (current.lastWater !== null && now - current.lastWater < HOUR_MS) return null;
     const hydration = Math.min(100, current.hydration + (current.kind === "cactus" ? 24 : 30));
     const tooMuch = hydration > idealHydration(current.kind)[1];
-    next = { ...current, hydration, wellbeing: clampWellbeing(current.wellbeing + (tooMuch ? -15 : 4)), lastWater: now };
+    next = {
+      ...current,
+      hydration,
+      wellbeing: clampWellbeing(current.wellbeing + (tooMuch ? -15 : 4)),
+      lastWater: now,
+    };
   } else {
     if (current.lastFertilizer !== null && now - current.lastFertilizer < 12 * HOUR_MS) return null;
     next = { ...current, nutrients: 12, lastFertilizer: now, wellbeing: Math.min(100, current.wellbeing + 3) };
@@ -222,6 +232,7 @@ export function momentToAsk(plant: DeskPlant): number | null {
 export function parseMomentAnswer(answer: string): string {
   const parsed = JSON.parse(answer) as { text?: unknown };
   const text = typeof parsed?.text === "string" ? parsed.text.trim() : "";
-  if (!text || text.length > 240 || text.split(/\s+/).length > 24) throw new Error("La frase è troppo lunga.");
+  if (!text || text.length > 240 || text.split(/\s+/).length > 24)
+    throw new Error(translate("deskPlant.momentTooLong"));
   return text;
 }

@@ -30,6 +30,7 @@ import { AVATAR_HEIGHT, perspectiveOf, projectedBounds, projectPoint } from "../
 import { rectContainsPoint, roomsBounds } from "../model/roomGeometry";
 import { pickAutoSeat, seatTaken } from "../model/seating";
 import { useOfficeRuntime } from "../runtime/OfficeRuntime";
+import { DeskPlantButton } from "@/features/desk-plant";
 import { FloorEditor } from "./FloorEditor";
 import { Scene3D } from "./Scene3D";
 import { useFloor, type FloorPerson } from "./useFloor";
@@ -504,6 +505,13 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
       </div>
     );
 
+  // The plant stands beside the user on their own desk, meeting table or café seat.
+  const ownSeatItem = myPerson?.seat ? floor.items.find((item) => item.id === myPerson.seat!.itemId) : undefined;
+  const ownDesk =
+    myPerson && !walker && ownSeatItem && ["desk", "meeting", "cafe"].includes(ownSeatItem.type)
+      ? toPage(myPerson.x + 26, myPerson.y, isometric ? AVATAR_HEIGHT : 0)
+      : null;
+
   const presentCount = (roomId: string) =>
     floor.people.filter((person) => person.roomId === roomId).length +
     floor.standing.filter((person) => person.roomId === roomId).length;
@@ -598,6 +606,14 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
             );
           })
         : null}
+
+      {!overview && ownDesk ? (
+        <DeskPlantButton
+          userId={runtime.userId}
+          accountId={runtime.data.account_id}
+          style={{ left: ownDesk.x, top: ownDesk.y }}
+        />
+      ) : null}
 
       {overview
         ? areas.map((area) => {
