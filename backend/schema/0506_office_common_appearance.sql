@@ -65,4 +65,7 @@ begin
 end
 $$;
 
+-- For signed-in callers only.
+revoke execute on function public.get_office_common_people(uuid) from public, anon;
+grant execute on function public.get_office_common_people(uuid) to authenticated, service_role;
 revoke execute on function private.office_common_appearance_stamp() from public, anon;

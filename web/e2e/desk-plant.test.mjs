@@ -35,7 +35,7 @@ describe("the desk plant", () => {
   it("is set up from the desk, watered once an hour and kept after a reload", async () => {
     await page.getByRole("button", { name: "La mia piantina" }).click({ timeout: 15_000 });
     const game = page.getByTestId("desk-plant-game");
-    await game.getByLabel("Cactus").check();
+    await game.getByLabel("Pianta verde").check();
     await game.getByLabel("Come si chiama?").fill("  Spina  ");
     await game.getByRole("button", { name: "Portala sulla scrivania" }).click();
     await game.getByRole("heading", { name: "Spina" }).waitFor();
@@ -47,6 +47,6 @@ describe("the desk plant", () => {
     await page.reload();
     await page.getByRole("button", { name: "La mia piantina" }).click({ timeout: 15_000 });
     await game.getByText("Cure totali: 1").waitFor();
-    assert.equal(await game.getByRole("meter", { name: "Idratazione" }).getAttribute("value"), "74");
+    assert.equal(await game.getByRole("meter", { name: "Idratazione" }).getAttribute("value"), "80");
   });
 });

@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { eventually, signInOnce, startBrowser, startWebServer } from "./harness.mjs";
-import { newPerson } from "./backend.mjs";
+import { joinAccount, newPerson } from "./backend.mjs";
 
 let server;
 let ownerBrowser;
@@ -35,11 +35,18 @@ async function openManagement() {
   return ownerPage.getByRole("dialog", { name: "Gestisci spazi e stanze" });
 }
 
+async function openRoomEditor(dialog, name) {
+  await dialog
+    .getByRole("listitem")
+    .filter({ hasText: name })
+    .getByRole("button", { name: /Gestisci stanza/ })
+    .click();
+}
+
 before(async () => {
   owner = await newPerson("manager-owner");
   member = await newPerson("manager-member");
-  const invite = await owner.rest.rpc("create_account_invite", { p_email: member.email, p_role: "member" });
-  await member.rest.rpc("accept_account_invite", { p_token: (Array.isArray(invite) ? invite[0] : invite).token });
+  await joinAccount(owner, member);
   await member.rest.rpc("switch_account", { p_account_id: owner.account.id });
   await structure();
   server = await startWebServer();
@@ -75,11 +82,7 @@ describe("office management", () => {
     });
 
     const dialog = await openManagement();
-    await dialog
-      .getByRole("listitem")
-      .filter({ hasText: room.name })
-      .getByRole("button", { name: /Gestisci stanza/ })
-      .click();
+    await openRoomEditor(dialog, room.name);
     await dialog.getByRole("tab", { name: "Aspetto" }).click();
     await dialog.getByRole("group", { name: "Pavimento" }).getByRole("button", { name: "Pavimento #4E6166" }).click();
     await dialog.getByRole("group", { name: "Generiche" }).getByRole("button", { name: "Onde marine" }).click();
@@ -117,11 +120,7 @@ describe("office management", () => {
   it("archives a room, opens it read only with its history, and restores it", async () => {
     const room = (await structure()).rooms.find((candidate) => candidate.name === "Sala riunioni");
     const dialog = await openManagement();
-    await dialog
-      .getByRole("listitem")
-      .filter({ hasText: room.name })
-      .getByRole("button", { name: /Gestisci stanza/ })
-      .click();
+    await openRoomEditor(dialog, room.name);
     await dialog.getByRole("tab", { name: "Gestione" }).click();
     await dialog.getByRole("button", { name: "Archivia stanza" }).click();
     const confirm = ownerPage.locator('[data-slot="confirm-dialog"]');

@@ -11,7 +11,14 @@ import type { OfficeRoom, OfficeSpace } from "../runtime/officeTypes";
 import { roomProblem, roomTeamIds, spaceTeamIds, type RoomDraft } from "./accessRules";
 import { appearanceDraftOf, defaultSceneOf, mergeAppearance } from "./appearance";
 import { AppearanceFields } from "./AppearanceFields";
-import { AccessSummary, EditorForm, NameAndDescription, TeamPicker, type SubmitState } from "./editorParts";
+import {
+  AccessModeChoice,
+  AccessSummary,
+  EditorForm,
+  NameAndDescription,
+  TeamPicker,
+  type SubmitState,
+} from "./editorParts";
 import { RoomCollaborationPanel } from "./RoomCollaborationPanel";
 import type { OfficeManager } from "./useOfficeManager";
 
@@ -171,20 +178,17 @@ export function RoomEditor({ room, space, manager, onSubmitState }: Props) {
             </>
           ) : tab === "access" ? (
             <div className="space-y-3">
-              <fieldset className="space-y-1" disabled={!manages}>
-                <legend className="text-sm font-medium">{t("officeAccess.roomAccess")}</legend>
-                {(["inherit", "teams"] as const).map((mode) => (
-                  <label key={mode} className="flex items-center gap-2 text-sm">
-                    <input
-                      type="radio"
-                      name="room-access"
-                      checked={draft.access_mode === mode}
-                      onChange={() => setDraft({ ...draft, access_mode: mode, team_ids: [] })}
-                    />
-                    {t(mode === "inherit" ? "officeAccess.inherit" : "officeAccess.restrict")}
-                  </label>
-                ))}
-              </fieldset>
+              <AccessModeChoice
+                legend={t("officeAccess.roomAccess")}
+                name="room-access"
+                modes={[
+                  { value: "inherit", label: t("officeAccess.inherit") },
+                  { value: "teams", label: t("officeAccess.restrict") },
+                ]}
+                value={draft.access_mode}
+                disabled={!manages}
+                onChange={(access_mode) => setDraft({ ...draft, access_mode, team_ids: [] })}
+              />
               {draft.access_mode === "teams" ? (
                 <TeamPicker
                   legend={t("officeAccess.accessTeams")}

@@ -8,7 +8,14 @@ import type { OfficeSpace } from "../runtime/officeTypes";
 import { managerChoices, spaceProblem, withSpaceAccessMode, type SpaceDraft } from "./accessRules";
 import { appearanceDraftOf, mergeAppearance } from "./appearance";
 import { AppearanceFields } from "./AppearanceFields";
-import { AccessSummary, EditorForm, NameAndDescription, TeamPicker, type SubmitState } from "./editorParts";
+import {
+  AccessModeChoice,
+  AccessSummary,
+  EditorForm,
+  NameAndDescription,
+  TeamPicker,
+  type SubmitState,
+} from "./editorParts";
 import type { OfficeManager } from "./useOfficeManager";
 
 type Props = { space: OfficeSpace | null; manager: OfficeManager; onSubmitState: (state: SubmitState) => void };
@@ -79,20 +86,17 @@ export function SpaceEditor({ space, manager, onSubmitState }: Props) {
           />
         ) : tab === "access" ? (
           <div className="space-y-3">
-            <fieldset className="space-y-1" disabled={!editable}>
-              <legend className="text-sm font-medium">{t("officeAccess.spaceAccess")}</legend>
-              {(["account", "teams"] as const).map((mode) => (
-                <label key={mode} className="flex items-center gap-2 text-sm">
-                  <input
-                    type="radio"
-                    name="space-access"
-                    checked={draft.access_mode === mode}
-                    onChange={() => setDraft(withSpaceAccessMode(draft, mode))}
-                  />
-                  {t(mode === "account" ? "officeAccess.account" : "officeAccess.selected")}
-                </label>
-              ))}
-            </fieldset>
+            <AccessModeChoice
+              legend={t("officeAccess.spaceAccess")}
+              name="space-access"
+              modes={[
+                { value: "account", label: t("officeAccess.account") },
+                { value: "teams", label: t("officeAccess.selected") },
+              ]}
+              value={draft.access_mode}
+              disabled={!editable}
+              onChange={(mode) => setDraft(withSpaceAccessMode(draft, mode))}
+            />
             {draft.access_mode === "teams" ? (
               <TeamPicker
                 legend={t("officeAccess.accessTeams")}

@@ -168,3 +168,32 @@ export function AccessSummary({
     </table>
   );
 }
+
+/** The access mode of a space or room as a pair of radio buttons. */
+export function AccessModeChoice<T extends string>({
+  legend,
+  name,
+  modes,
+  value,
+  disabled,
+  onChange,
+}: {
+  legend: string;
+  name: string;
+  modes: ReadonlyArray<{ value: T; label: string }>;
+  value: T;
+  disabled: boolean;
+  onChange: (mode: T) => void;
+}) {
+  return (
+    <fieldset className="space-y-1" disabled={disabled}>
+      <legend className="text-sm font-medium">{legend}</legend>
+      {modes.map((mode) => (
+        <label key={mode.value} className="flex items-center gap-2 text-sm">
+          <input type="radio" name={name} checked={value === mode.value} onChange={() => onChange(mode.value)} />
+          {mode.label}
+        </label>
+      ))}
+    </fieldset>
+  );
+}
