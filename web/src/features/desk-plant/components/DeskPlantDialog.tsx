@@ -156,8 +156,10 @@ function Playing({
   const t = useTranslate();
   const [name, setName] = useState(plant.name);
   const [low, high] = idealHydration(plant.kind);
-  const waterIn = plant.lastWater === null ? 0 : Math.ceil((plant.lastWater + HOUR_MS - now) / 60_000);
-  const feedIn = plant.lastFertilizer === null ? 0 : Math.ceil((plant.lastFertilizer + 12 * HOUR_MS - now) / HOUR_MS);
+  // The minute tick re-renders; the countdown reads the clock itself, so a care just given shows its full wait.
+  const clock = Math.max(now, Date.now());
+  const waterIn = plant.lastWater === null ? 0 : Math.ceil((plant.lastWater + HOUR_MS - clock) / 60_000);
+  const feedIn = plant.lastFertilizer === null ? 0 : Math.ceil((plant.lastFertilizer + 12 * HOUR_MS - clock) / HOUR_MS);
   const moment = plant.moments[String(plant.phase)];
   const meter = (label: string, value: number, hint: string) => (
     <div className="flex-1">
