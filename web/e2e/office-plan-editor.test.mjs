@@ -61,11 +61,6 @@ after(async () => {
 
 describe("the plan editor", () => {
   it("adds a bookcase from the catalogue, turns it with r and removes it with Delete", async () => {
-    const roomId = await page
-      .getByTestId("office-floor")
-      .getAttribute("data-active-room")
-      .catch(() => null);
-    const active = roomId || (await structure()).rooms[0].id;
     await page.getByRole("button", { name: "Catalogo arredi" }).click();
     const catalogue = page.getByRole("region", { name: "Catalogo arredi" });
     await catalogue.getByLabel("Cerca un arredo…").fill("libr");
