@@ -379,7 +379,8 @@ export function createOfficeScene(
     }
     renderer.render(scene, camera);
     callbacks.onDrawn?.();
-    if (exterior.update(input.rooms, status.lowEnd) || exterior.pending) scheduleExterior();
+    // Software renderers draw the rooms alone: the exterior's fill and meshes would cost them every frame.
+    if (!status.lowEnd && (exterior.update(input.rooms, false) || exterior.pending)) scheduleExterior();
   }
 
   // The exterior grows a few pieces per frame, redrawing while work is left.
