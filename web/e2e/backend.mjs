@@ -132,10 +132,15 @@ export async function newPerson(tag) {
   return { email, password, account, rest, id: profile.id };
 }
 
-/** Makes `member` a member of the owner's account and of the owner's project. */
-export async function joinProject(owner, member, projectId) {
+/** Makes `member` a plain member of the owner's account. */
+export async function joinAccount(owner, member) {
   const invite = await owner.rest.rpc("create_account_invite", { p_email: member.email, p_role: "member" });
   await member.rest.rpc("accept_account_invite", { p_token: (Array.isArray(invite) ? invite[0] : invite).token });
+}
+
+/** Makes `member` a member of the owner's account and of the owner's project. */
+export async function joinProject(owner, member, projectId) {
+  await joinAccount(owner, member);
   await owner.rest.rpc("add_project_member", { p_project_id: projectId, p_user_id: member.id });
 }
 

@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { eventually, signInOnce, startBrowser, startWebServer } from "./harness.mjs";
-import { newPerson } from "./backend.mjs";
+import { joinAccount, newPerson } from "./backend.mjs";
 
 // Software WebGL: SwiftShader through ANGLE, as on machines without a GPU.
 const SOFTWARE_WEBGL = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist"];
@@ -36,8 +36,7 @@ const seatOf = (page, userId) =>
 before(async () => {
   owner = await newPerson("office-owner");
   member = await newPerson("office-member");
-  const invite = await owner.rest.rpc("create_account_invite", { p_email: member.email, p_role: "member" });
-  await member.rest.rpc("accept_account_invite", { p_token: (Array.isArray(invite) ? invite[0] : invite).token });
+  await joinAccount(owner, member);
   await member.rest.rpc("switch_account", { p_account_id: owner.account.id });
   structure = await owner.rest.rpc("office_get_structure", { p_account_id: owner.account.id });
   server = await startWebServer();

@@ -3,28 +3,55 @@
 import { lazy, Suspense, useEffect, useMemo, useState } from "react";
 import { useSearchParams } from "react-router";
 import { useTranslate } from "@/platform/i18n/locale";
+import { toast } from "@/features/toasts";
+import { callOfficeRpc } from "@/platform/backend";
+import { translate } from "@/platform/i18n/translator";
 import { PageLoadingFallback, useHoldBootScreen } from "@/ui/layout/BootScreen";
 import { OfficeRuntimeProvider, useOfficeRuntime, type RoomRequest } from "../runtime/OfficeRuntime";
 import { useOfficeStructure } from "../runtime/useOfficeStructure";
 import { EntryRequestsPanel } from "./EntryRequestsPanel";
+import { OfficeTools } from "./OfficeTools";
 import { SpaceSwitcher } from "./SpaceSwitcher";
 
 const OfficeLiveView = lazy(() =>
   import("../floor/OfficeLiveView").then((module) => ({ default: module.OfficeLiveView })),
 );
+const OfficeManagementDialog = lazy(() =>
+  import("../management/OfficeManagementDialog").then((module) => ({ default: module.OfficeManagementDialog })),
+);
 
 export type OfficeStructureViewProps = { roomRequest?: RoomRequest | null; suspended?: boolean };
 
-/** A room request from a link: "officeRoom" (and "officeSeat") for the current account ("officeAccount"). */
+/**
+ * A room request from a link: "officeRoom" (and "officeSeat") for the current
+ * account ("officeAccount"), or the room of a calendar event ("eventRoom").
+ */
 function useLinkedRoomRequest(accountId: string | null): RoomRequest | null {
   const [params] = useSearchParams();
   const roomId = params.get("officeRoom");
   const account = params.get("officeAccount");
   const seatId = params.get("officeSeat");
-  return useMemo(() => {
+  const eventId = params.get("eventRoom");
+  const [eventRoom, setEventRoom] = useState<RoomRequest | null>(null);
+  useEffect(() => {
+    if (!eventId || !accountId) return;
+    let current = true;
+    callOfficeRpc<{ account_id: string; room_id: string } | null>("office_resolve_event_room", { p_event_id: eventId })
+      .then((resolved) => {
+        if (!current) return;
+        if (!resolved || resolved.account_id !== accountId) toast.error(translate("calendar.roomUnavailable"));
+        else setEventRoom({ id: resolved.room_id, key: `event:${eventId}:${Date.now()}` });
+      })
+      .catch(() => current && toast.error(translate("calendar.roomUnavailable")));
+    return () => {
+      current = false;
+    };
+  }, [eventId, accountId]);
+  const linked = useMemo(() => {
     if (!roomId || (account && account !== accountId)) return null;
     return { id: roomId, key: `${roomId}:${seatId ?? ""}:${Date.now()}`, ...(seatId ? { seatId } : {}) };
   }, [roomId, account, seatId, accountId]);
+  return linked ?? (eventId ? eventRoom : null);
 }
 
 export function OfficeStructureView({ roomRequest = null, suspended = false }: OfficeStructureViewProps) {
@@ -112,9 +139,9 @@ function OfficeHome({ suspended }: { suspended: boolean }) {
         <div className="flex h-full items-center justify-center">
           <button
             type="button"
-            className="rounded bg-slate-800 px-4 py-2 text-white"
-            disabled
-            title={t("office.createSpaceLater")}
+            className="rounded bg-slate-800 px-4 py-2 text-white disabled:opacity-50"
+            disabled={!runtime.data.is_admin}
+            onClick={() => runtime.setManagement({ initial: { kind: "space", id: null } })}
           >
             {t("office.createSpace")}
           </button>
@@ -125,7 +152,13 @@ function OfficeHome({ suspended }: { suspended: boolean }) {
         </Suspense>
       )}
       <SpaceSwitcher />
+      <OfficeTools />
       <EntryRequestsPanel />
+      {runtime.management ? (
+        <Suspense fallback={null}>
+          <OfficeManagementDialog initial={runtime.management.initial} onClose={() => runtime.setManagement(null)} />
+        </Suspense>
+      ) : null}
     </div>
   );
 }

@@ -30,6 +30,8 @@ import { AVATAR_HEIGHT, perspectiveOf, projectedBounds, projectPoint } from "../
 import { rectContainsPoint, roomsBounds } from "../model/roomGeometry";
 import { pickAutoSeat, seatTaken } from "../model/seating";
 import { useOfficeRuntime } from "../runtime/OfficeRuntime";
+import { DeskPlantButton } from "@/features/desk-plant";
+import { FloorEditor } from "./FloorEditor";
 import { FloorLayers } from "./FloorLayers";
 import type { FloorLayerPerson } from "./floorLayers";
 import { Scene3D } from "./Scene3D";
@@ -358,7 +360,8 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
     context.setTransform(ratio * view.scale, 0, 0, ratio * view.scale, ratio * view.ox, ratio * view.oy);
     for (const area of areas) {
       context.globalAlpha = area.teamId === activeRoomId ? 1 : overview ? 0.9 : 0.35 * (1 - transition) + 0.1;
-      context.fillStyle = dark ? "#181f29" : "#f5f6f8";
+      const look = floor.rooms.find((room) => room.id === area.teamId);
+      context.fillStyle = dark ? "#181f29" : (look?.floorColor ?? "#f5f6f8");
       context.fillRect(area.x, area.y, area.w, area.h);
       if (overview) continue;
       if (area.teamId !== activeRoomId) continue;
@@ -390,7 +393,20 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
       }
     }
     context.globalAlpha = 1;
-  }, [isometric, width, height, dark, flatExtent, camera, areas, sceneItems, activeRoomId, overview, transition]);
+  }, [
+    isometric,
+    width,
+    height,
+    dark,
+    flatExtent,
+    camera,
+    areas,
+    sceneItems,
+    activeRoomId,
+    overview,
+    transition,
+    floor.rooms,
+  ]);
 
   const onWheel = (event: React.WheelEvent) => {
     if (!isometric && !(event.ctrlKey || event.metaKey)) return;
@@ -495,6 +511,24 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
       />
     );
 
+  if (runtime.editing)
+    return (
+      <div
+        className="office-floor relative h-full w-full overflow-hidden"
+        data-testid="office-floor"
+        data-editing="true"
+      >
+        <FloorEditor runtime={runtime} floor={floor} />
+      </div>
+    );
+
+  // The plant stands beside the user on their own desk, meeting table or café seat.
+  const ownSeatItem = myPerson?.seat ? floor.items.find((item) => item.id === myPerson.seat!.itemId) : undefined;
+  const ownDesk =
+    myPerson && !walker && ownSeatItem && ["desk", "meeting", "cafe"].includes(ownSeatItem.type)
+      ? toPage(myPerson.x + 26, myPerson.y, isometric ? AVATAR_HEIGHT : 0)
+      : null;
+
   const presentCount = (roomId: string) =>
     floor.people.filter((person) => person.roomId === roomId).length +
     floor.standing.filter((person) => person.roomId === roomId).length;
@@ -507,6 +541,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
       data-testid="office-floor"
       data-office-style={style}
       data-active-room={activeRoomId ?? ""}
+      data-active-floor-color={floor.rooms.find((room) => room.id === activeRoomId)?.floorColor ?? ""}
       aria-label={t("office.liveOffice")}
       onWheel={onWheel}
       onClick={onFloorClick}
@@ -588,6 +623,14 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
             );
           })
         : null}
+
+      {!overview && ownDesk ? (
+        <DeskPlantButton
+          userId={runtime.userId}
+          accountId={runtime.data.account_id}
+          style={{ left: ownDesk.x, top: ownDesk.y }}
+        />
+      ) : null}
 
       {overview
         ? areas.map((area) => {

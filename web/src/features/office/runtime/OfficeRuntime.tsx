@@ -13,11 +13,13 @@ import type {
   OfficeSpace,
   OfficeStructure,
   PresentationDocument,
+  RoomMessage,
   RosterEntry,
   SeatPreference,
 } from "./officeTypes";
 import { withNetworkRetries } from "./retryingLoader";
-import { createRoomSession, type RoomSessionState } from "./roomSession";
+import { createRoomSession, roomMessages, type RoomSessionState } from "./roomSession";
+import { usePersonStatusFollower } from "./usePersonStatusFollower";
 import { useOfficePresence, type OfficePresence } from "./useOfficePresence";
 import { sameRows, usePolled } from "./usePolled";
 
@@ -49,6 +51,9 @@ export type OfficeRuntime = {
     getSessionId: () => string | null;
     leave: () => void;
     refresh: () => Promise<void>;
+    /** Older pages and the snapshot's page merged by id, oldest first. */
+    messages: RoomMessage[];
+    loadOlder: () => Promise<boolean>;
   };
   guestAccess: {
     requests: EntryRequest[];
@@ -71,7 +76,15 @@ export type OfficeRuntime = {
   error: string | null;
   editing: boolean;
   setEditing: (editing: boolean) => void;
+  /** The management dialog, open on its first target, or null when closed. */
+  management: { initial: ManagementTarget | null } | null;
+  setManagement: (management: { initial: ManagementTarget | null } | null) => void;
 };
+
+export type ManagementTarget =
+  | { kind: "space"; id: string | null }
+  | { kind: "room"; id: string | null; spaceId: string }
+  | { kind: "team"; id: string | null };
 
 const RuntimeContext = createContext<OfficeRuntime | null>(null);
 
@@ -317,6 +330,14 @@ export function OfficeRuntimeProvider({
   const scope = `${accountId}:${userId}`;
   const navigation = useNavigation(data, accountId, userId, roomRequest);
   const [editing, setEditing] = useState(false);
+  const [management, setManagement] = useState<OfficeRuntime["management"]>(null);
+  // An archived room is read only: the management dialog opens on it.
+  const archivedRoom = navigation.room?.archived_at ? navigation.room : null;
+  const [shownArchived, setShownArchived] = useState<string | null>(null);
+  if (archivedRoom && archivedRoom.id !== shownArchived) {
+    setShownArchived(archivedRoom.id);
+    setManagement({ initial: { kind: "room", id: archivedRoom.id, spaceId: archivedRoom.space_id } });
+  }
   const presentation = usePresentation(data, accountId);
   const rosterState = useRoomRoster(accountId);
   const reloadRosterRef = useRef(rosterState.reloadRoster);
@@ -365,6 +386,8 @@ export function OfficeRuntimeProvider({
       getSessionId: session.controller.sessionIdInRoom,
       leave: session.controller.leave,
       refresh: session.controller.refresh,
+      messages: roomMessages(session.state),
+      loadOlder: session.controller.loadOlder,
     },
     guestAccess,
     ...rosterState,
@@ -405,6 +428,9 @@ export function OfficeRuntimeProvider({
     error: presentation.error,
     editing,
     setEditing,
+    management,
+    setManagement,
   };
+  usePersonStatusFollower(runtime, accountId);
   return <RuntimeContext.Provider value={runtime}>{children}</RuntimeContext.Provider>;
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { OfficeRpcError } from "@/platform/backend";
 import { createCoalescingLoad, withNetworkRetries } from "./retryingLoader";
-import { createRoomSession, roomSessionStorageKey, type Rpc } from "./roomSession";
+import { createRoomSession, roomMessages, roomSessionStorageKey, type Rpc } from "./roomSession";
 
 function memoryStorage() {
   const values = new Map<string, string>();
@@ -98,6 +98,48 @@ describe("room sessions", () => {
     expect(refused.state.error).toBe("La stanza è archiviata.");
     refused.setRoom("r2", true);
     await expect(refused.enter()).resolves.toBe(false);
+  });
+
+  it("pages back through older messages, merged by id and oldest first, until a short page", async () => {
+    const page = (from: number, count: number) =>
+      Array.from({ length: count }, (_, i) => ({
+        id: `m${from + i}`,
+        sender_name: "Ada",
+        body: String(from + i),
+        created_at: "2026-01-01T10:00:00Z",
+      }));
+    const { session, calls } = setup({
+      office_get_room_collaboration: (args) =>
+        args.p_before === null
+          ? { ...EMPTY, messages: page(200, 100) }
+          : args.p_before === "m200"
+            ? { ...EMPTY, messages: page(100, 100) }
+            : { ...EMPTY, messages: [...page(40, 60), ...page(100, 1)] },
+    });
+    session.setRoom("r1", false);
+    await vi.waitFor(() => expect(session.state.snapshot?.messages).toHaveLength(100));
+    expect(session.state.hasOlder).toBe(true);
+    await expect(session.loadOlder()).resolves.toBe(true);
+    expect(session.state.hasOlder).toBe(true);
+    await session.loadOlder();
+    expect(calls.filter(([name]) => name === "office_get_room_collaboration").map(([, a]) => a.p_before)).toEqual([
+      null,
+      "m200",
+      "m100",
+    ]);
+    const messages = roomMessages(session.state);
+    expect(messages).toHaveLength(260);
+    expect([messages[0].id, messages[59].id, messages[60].id, messages[259].id]).toEqual([
+      "m40",
+      "m99",
+      "m100",
+      "m299",
+    ]);
+    expect(session.state.hasOlder).toBe(false);
+    await session.refresh();
+    expect(session.state.hasOlder).toBe(false);
+    session.setRoom("r2", false);
+    expect(session.state.older).toEqual([]);
   });
 });
 

@@ -2,7 +2,10 @@
 // kept alive while the page is open and left again. At most one per tab.
 import { isAccessDeniedError } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
-import type { RoomCollaboration } from "./officeTypes";
+import type { RoomCollaboration, RoomMessage } from "./officeTypes";
+
+/** A page of room messages holds at most this many; a full page means there may be older ones. */
+export const MESSAGE_PAGE = 100;
 
 export type RoomSessionRecord = { id: string; roomId: string };
 export type Rpc = (name: string, args: Record<string, unknown>) => Promise<unknown>;
@@ -14,7 +17,22 @@ export type RoomSessionState = {
   activeSnapshot: RoomCollaboration | null;
   error: string | null;
   busy: boolean;
+  /** Pages before the snapshot's, loaded on demand, oldest first. */
+  older: RoomMessage[];
+  hasOlder: boolean;
 };
+
+/** The older pages and the snapshot's page merged by id, oldest first. */
+export function roomMessages(state: Pick<RoomSessionState, "older" | "snapshot">): RoomMessage[] {
+  const seen = new Set<string>();
+  const merged: RoomMessage[] = [];
+  for (const message of [...state.older, ...(state.snapshot?.messages ?? [])]) {
+    if (seen.has(message.id)) continue;
+    seen.add(message.id);
+    merged.push(message);
+  }
+  return merged;
+}
 
 export function roomSessionStorageKey(scope: string): string {
   return `plinthwick.office-session:${scope}`;
@@ -59,7 +77,10 @@ export function createRoomSession({
     activeSnapshot: null,
     error: null,
     busy: false,
+    older: [],
+    hasOlder: false,
   };
+  let olderLoaded = false;
   let room: { id: string; archived: boolean } | null = null;
   let generation = 0;
   let leaveVersion = 0;
@@ -79,7 +100,8 @@ export function createRoomSession({
     leaveVersion += 1;
     const session = state.session;
     storage.removeItem(key);
-    set({ session: null, activeSnapshot: null });
+    olderLoaded = false;
+    set({ session: null, activeSnapshot: null, older: [], hasOlder: false });
     if (session) rpc("office_leave_room", { p_session_id: session.id }).catch(() => undefined);
   }
 
@@ -127,7 +149,11 @@ export function createRoomSession({
         return;
       }
       if (mine !== generation) return;
-      set({ snapshot, error: notice });
+      set({
+        snapshot,
+        error: notice,
+        ...(olderLoaded ? {} : { hasOlder: (snapshot?.messages?.length ?? 0) === MESSAGE_PAGE }),
+      });
     }
     if (!session) return;
     if (current && session.roomId === current.id) return set({ activeSnapshot: snapshot });
@@ -190,8 +216,9 @@ export function createRoomSession({
       if (previous && previous.id !== session.id)
         rpc("office_leave_room", { p_session_id: previous.id }).catch(() => undefined);
       notice = null;
+      olderLoaded = false;
       storage.setItem(key, JSON.stringify(session));
-      set({ session, error: null });
+      set({ session, error: null, older: [], hasOlder: false });
       onEntered?.(target.id);
       await refresh();
       return true;
@@ -200,6 +227,23 @@ export function createRoomSession({
     });
     pendingEnter = { roomId: target.id, leaveVersion: askedAt, promise };
     return promise;
+  }
+
+  function loadOlder(): Promise<boolean> {
+    return runQueued(async () => {
+      const oldest = state.older[0] ?? state.snapshot?.messages?.[0];
+      const current = room;
+      if (!oldest || !current) return;
+      const mine = generation;
+      const page = (await rpc("office_get_room_collaboration", {
+        p_room_id: current.id,
+        p_before: oldest.id,
+      })) as RoomCollaboration;
+      if (mine !== generation || room !== current) return;
+      const messages = page?.messages ?? [];
+      olderLoaded = true;
+      set({ older: [...messages, ...state.older], hasOlder: messages.length === MESSAGE_PAGE });
+    });
   }
 
   return {
@@ -211,13 +255,15 @@ export function createRoomSession({
       room = roomId ? { id: roomId, archived } : null;
       if (archived && state.session?.roomId === roomId) leave();
       if (changed) {
-        set({ snapshot: null, error: notice });
+        olderLoaded = false;
+        set({ snapshot: null, error: notice, older: [], hasOlder: false });
         void refresh();
       }
     },
     refresh,
     enter,
     leave,
+    loadOlder,
     /** The session id while the session is in the current, unarchived room. */
     sessionIdInRoom(): string | null {
       return room && !room.archived && state.session?.roomId === room.id ? state.session.id : null;

@@ -4,6 +4,7 @@ import * as THREE from "three";
 import { isWidgetType, itemPivot, itemSize, type OfficeItem, type SeatPoint } from "../model/officeItems";
 import { cameraPose, fieldOfView, WALL_HEIGHT, type Perspective } from "../model/projection";
 import { roomDoors, roomWalls, wallFinish, type Door, type FloorRoom, type WallSegment } from "../model/roomGeometry";
+import { createExteriorHost } from "../exterior/exteriorBuilder";
 import { buildFurniture, shapeKey } from "./furnitureModels";
 
 export type SceneRoom = FloorRoom & { name: string; wallColor: string; floorColor: string; lit: boolean };
@@ -185,7 +186,10 @@ export function createOfficeScene(
   scene.add(hemisphere, sun, sun.target, fill);
   const roomsRoot = new THREE.Group();
   const furnitureRoot = new THREE.Group();
-  scene.add(roomsRoot, furnitureRoot);
+  const exteriorRoot = new THREE.Group();
+  scene.add(roomsRoot, furnitureRoot, exteriorRoot);
+  const exterior = createExteriorHost(exteriorRoot);
+  let buildFrame = 0;
   const ring = new THREE.Mesh(
     new THREE.RingGeometry(14, 20, 32),
     new THREE.MeshBasicMaterial({ color: "#e4b343", side: THREE.DoubleSide }),
@@ -375,6 +379,21 @@ export function createOfficeScene(
     }
     renderer.render(scene, camera);
     callbacks.onDrawn?.();
+    // Software renderers draw the rooms alone: the exterior's fill and meshes would cost them every frame.
+    if (!status.lowEnd && (exterior.update(input.rooms, false) || exterior.pending)) scheduleExterior();
+  }
+
+  // The exterior grows a few pieces per frame, redrawing while work is left.
+  function scheduleExterior(): void {
+    cancelAnimationFrame(buildFrame);
+    buildFrame = requestAnimationFrame(() => {
+      if (!renderer || lost) return;
+      if (exterior.advance()) {
+        renderer.shadowMap.needsUpdate = true;
+        renderer.render(scene, camera);
+      }
+      if (exterior.pending) scheduleExterior();
+    });
   }
 
   const raycaster = new THREE.Raycaster();
@@ -411,6 +430,7 @@ export function createOfficeScene(
     status: () => status,
     dispose() {
       cancelAnimationFrame(frame);
+      cancelAnimationFrame(buildFrame);
       canvas.removeEventListener("webglcontextlost", onLost);
       canvas.removeEventListener("webglcontextrestored", onRestored);
       disposeTree(scene);
