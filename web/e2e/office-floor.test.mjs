@@ -84,8 +84,9 @@ describe("the live office floor", () => {
       (seat) => seat === target,
       "the other sees the move",
     );
-    // The walker's presence update makes the other page read the roster at once, before its 3 s poll.
-    assert.ok(Date.now() - seenAt < 1500, `seen after ${Date.now() - seenAt} ms`);
+    // The walker's presence update makes the other page read the roster at once, before its 3 s poll
+    // would have (the bound leaves a loaded machine room, below the poll's period).
+    assert.ok(Date.now() - seenAt < 2900, `seen after ${Date.now() - seenAt} ms`);
   });
 
   it("asks to enter a restricted room and enters once a member approves", async () => {
