@@ -16,7 +16,7 @@ build_desktop_test_app() {
   echo "desktop test app: building the application in $build_dir"
   source "$root/scripts/lib/ccache.sh"
   cmake -S "$root" -B "$build_dir" -G Ninja "${ccache_cmake_args[@]}" -DPLINTHWICK_WEB_DIST="$web_dist" \
-    -DPLINTHWICK_ONLY="src/common;src/ipc;src/store;src/env;src/agent;src/calls;src/terminal;src/desktop;src/shell;src/app" >"$logs/cmake.log" ||
+    -DPLINTHWICK_ONLY="src/common;src/ipc;src/store;src/env;src/agent;src/calls;src/terminal;src/update;src/speech;src/desktop;src/shell;src/app" >"$logs/cmake.log" ||
     { cat "$logs/cmake.log" >&2; return 1; }
   cmake --build "$build_dir" -j "${PLINTHWICK_SUITE_CORES:-4}" --target plinthwick-office-test "$@" >"$logs/build.log" ||
     { tail -50 "$logs/build.log" >&2; return 1; }

@@ -33,8 +33,8 @@ std::string read_file(const fs::path& path) {
 void make_bundle(const fs::path& folder, const std::string& version) {
     fs::create_directories(folder);
     fs::copy_file(PLINTHWICK_FIXTURE_APP, folder / "plinthwick-office", fs::copy_options::overwrite_existing);
-    std::ofstream(folder / "bundle.json") << R"({"format":"plinthwick-bundle-v1","version":")" << version
-                                          << R"(","arch":"x86_64","managedBy":"user"})";
+    std::ofstream(folder / "bundle.json")
+        << R"({"format":"plinthwick-bundle-v1","version":")" << version << R"(","arch":"x86_64","managedBy":"user"})";
 }
 
 // The processes running the program at `path`.
@@ -70,8 +70,9 @@ TEST(UpdateRoad, ABundleDownloadsASignedReleaseQuitsAndComesBackAsTheNewVersion)
     const fs::path release = app.dir() / "release";
     make_bundle(release / "plinthwick-office", "9.0.0");
     const fs::path archive = app.dir() / bundle_name;
-    ASSERT_EQ(std::system(("tar -czf '" + archive.string() + "' -C '" + release.string() + "' plinthwick-office").c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("tar -czf '" + archive.string() + "' -C '" + release.string() + "' plinthwick-office").c_str()),
+        0);
     auto described = update::describe_file(archive, bundle_name);
     ASSERT_TRUE(described) << described.error();
     std::ofstream(app.dir() / "statement") << update::signature_statement(*described);
@@ -79,9 +80,9 @@ TEST(UpdateRoad, ABundleDownloadsASignedReleaseQuitsAndComesBackAsTheNewVersion)
                              "' -in '" + (app.dir() / "statement").string() + "' | base64 -w0 > '" +
                              (app.dir() / "signature").string() + "'";
     ASSERT_EQ(std::system(sign.c_str()), 0);
-    env::test_support::FileServer server(Files{{std::string("/apps/") + bundle_name, read_file(archive)},
-                                               {std::string("/apps/") + bundle_name + ".sig",
-                                                read_file(app.dir() / "signature")}});
+    env::test_support::FileServer server(
+        Files{{std::string("/apps/") + bundle_name, read_file(archive)},
+              {std::string("/apps/") + bundle_name + ".sig", read_file(app.dir() / "signature")}});
 
     app.set_program(target / "plinthwick-office");
     app.set_env("PLINTHWICK_RELEASE_BASE_URL", server.url() + "/apps/");
