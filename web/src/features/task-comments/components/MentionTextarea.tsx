@@ -97,7 +97,7 @@ export function MentionTextarea(props: MentionTextareaProps) {
   return (
     <div className="relative flex-1">
       {chips.length > 0 ? (
-        <ul className="mb-1 flex flex-wrap gap-1" aria-label={label}>
+        <ul className="mb-1 flex flex-wrap gap-1" aria-label={t("tasks.mentionedPeople")}>
           {chips.map((chip) => (
             <li
               key={chip.userId}

@@ -14,6 +14,7 @@ export const de = {
     loadOlder: "Frühere laden",
     collaborationError: "Fehler bei der Zusammenarbeit",
     activityError: "Fehler im Verlauf",
+    mentionedPeople: "Erwähnte Personen",
     removeMention: "Erwähnung von {{name}} entfernen",
     promptNoComments: "- Keine Kommentare",
   },

@@ -14,6 +14,7 @@ export const en = {
     loadOlder: "Load earlier",
     collaborationError: "Error during collaboration",
     activityError: "Activity error",
+    mentionedPeople: "People mentioned",
     removeMention: "Remove the mention of {{name}}",
     promptNoComments: "- No comments",
   },

@@ -14,6 +14,7 @@ export const es = {
     loadOlder: "Cargar anteriores",
     collaborationError: "Error durante la colaboración",
     activityError: "Error de actividad",
+    mentionedPeople: "Personas mencionadas",
     removeMention: "Quitar la mención de {{name}}",
     promptNoComments: "- Sin comentarios",
   },

@@ -14,6 +14,7 @@ export const fr = {
     loadOlder: "Charger les précédents",
     collaborationError: "Erreur pendant la collaboration",
     activityError: "Erreur d’activité",
+    mentionedPeople: "Personnes mentionnées",
     removeMention: "Retirer la mention de {{name}}",
     promptNoComments: "- Aucun commentaire",
   },

@@ -15,6 +15,7 @@ export const it = {
     loadOlder: "Carica precedenti",
     collaborationError: "Errore durante la collaborazione",
     activityError: "Errore attività",
+    mentionedPeople: "Persone menzionate",
     removeMention: "Togli la menzione di {{name}}",
     promptNoComments: "- Nessun commento",
   },
