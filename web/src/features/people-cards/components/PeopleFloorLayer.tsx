@@ -124,7 +124,7 @@ export function PeopleFloorLayer({ runtime, people, avatarScale }: FloorLayerPro
       {!runtime.editing ? (
         <button
           type="button"
-          className="pointer-events-auto absolute left-4 top-20 z-20 rounded-full bg-white/95 px-3 py-1 text-sm font-medium text-slate-800 shadow"
+          className="pointer-events-auto absolute left-4 top-32 z-20 rounded-full bg-white/95 px-3 py-1 text-sm font-medium text-slate-800 shadow"
           aria-expanded={directory === "search"}
           onClick={() => {
             setCard(null);
