@@ -97,7 +97,7 @@ export function DirectoryPanel(props: DirectoryPanelProps) {
       role="dialog"
       aria-label={title}
       data-testid="office-directory"
-      className="pointer-events-auto absolute left-4 top-32 z-40 flex max-h-[70%] w-96 flex-col rounded-xl bg-white p-3 text-slate-800 shadow-xl"
+      className="pointer-events-auto absolute left-4 top-44 z-40 flex max-h-[70%] w-96 flex-col rounded-xl bg-white p-3 text-slate-800 shadow-xl"
     >
       <header className="mb-2 flex items-center">
         <h2 className="flex-1 font-semibold">{title}</h2>
