@@ -109,7 +109,10 @@ describe("office management", () => {
     await dialog.getByRole("tab", { name: "Accessi e team" }).click();
     await dialog.getByLabel("Solo i team selezionati").check();
     await dialog.getByRole("status").filter({ hasText: "Seleziona almeno un team con accesso." }).waitFor();
-    assert.equal(await ownerPage.getByRole("button", { name: "Crea spazio" }).last().isDisabled(), true);
+    // The editor tells the dialog's footer of the problem after it has shown it.
+    const submit = ownerPage.getByRole("button", { name: "Crea spazio" }).last();
+    for (let tries = 0; tries < 100 && !(await submit.isDisabled()); tries += 1) await ownerPage.waitForTimeout(100);
+    assert.equal(await submit.isDisabled(), true);
     await dialog.getByLabel("Tutto l’account").check();
     await ownerPage.getByRole("button", { name: "Crea spazio" }).last().click();
     await dialog.getByRole("list", { name: "Spazi dell’ufficio" }).getByText("Laboratori").waitFor();
