@@ -20,7 +20,8 @@ bundle="$(ls "$packages"/*.tar.gz)"
 
 echo "== the Debian package"
 dpkg-deb --info "$deb" >/dev/null
-dpkg-deb --contents "$deb" | grep -q './usr/share/applications/plinthwick-office.desktop'
+dpkg-deb --contents "$deb" >"$work/contents"
+grep -q './usr/share/applications/plinthwick-office.desktop' "$work/contents"
 # Errors fail; warnings are printed. The program has no manual page (its
 # help is in the application).
 lintian --fail-on error --suppress-tags no-manual-page "$deb"
