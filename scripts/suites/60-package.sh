@@ -11,7 +11,7 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 build_dir="${PLINTHWICK_BUILD_DIR:-$root/build}"
 source "$root/scripts/lib/display.sh"
 work="$(mktemp -d /tmp/plinthwick-package.XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work" 2>/dev/null || true' EXIT
 
 PLINTHWICK_BUILD_DIR="$build_dir" "$root/scripts/package"
 packages="$build_dir/packages"

@@ -10,7 +10,8 @@ home="$2"
 log="$home/app.log"
 mkdir -p "$home"
 HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" \
-  XDG_RUNTIME_DIR="$home/runtime" dbus-run-session -- "$program" >"$log" 2>&1 &
+  XDG_RUNTIME_DIR="$home/runtime" NO_AT_BRIDGE=1 setsid dbus-run-session -- "$program" >"$log" 2>&1 &
+# A session and process group of its own, so that everything it started ends with it.
 pid=$!
 mkdir -p -m 700 "$home/runtime"
 shown=1
@@ -22,9 +23,14 @@ for _ in $(seq 1 180); do
   fi
   sleep 0.5
 done
-kill "$pid" 2>/dev/null
-pkill -P "$pid" 2>/dev/null
+kill -TERM -- "-$pid" 2>/dev/null
+for _ in $(seq 1 50); do
+  pgrep -g "$pid" >/dev/null || break
+  sleep 0.2
+done
+kill -KILL -- "-$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
+while pgrep -g "$pid" >/dev/null; do sleep 0.2; done
 if ((shown != 0)); then
   echo "start: $program showed no window; its log:" >&2
   cat "$log" >&2
