@@ -94,6 +94,8 @@ std::expected<void, std::string> apply(Config& config, const std::string& key, c
         return set_int(config.io_threads);
     else if (key == "max_connections")
         return set_int(config.max_connections);
+    else if (key == "realtime_queue_limit")
+        return set_int(config.realtime_queue_limit);
     else if (key == "request_timeout_seconds")
         return set_int(config.request_timeout_seconds);
     else if (key == "idle_timeout_seconds")
@@ -170,10 +172,11 @@ std::expected<Config, std::string> load_config(const std::string& path) {
     if (config.listen_port <= 0) return std::unexpected("listen_port is missing");
     if (config.jwt_secret.size() < 32) return std::unexpected("jwt_secret is missing or shorter than 32 characters");
     if (config.db_conninfo.empty()) return std::unexpected("db_conninfo is missing");
-    for (int count : {config.db_pool_size, config.io_threads, config.max_connections, config.request_timeout_seconds,
-                      config.idle_timeout_seconds}) {
+    for (int count : {config.db_pool_size, config.io_threads, config.max_connections, config.realtime_queue_limit,
+                      config.request_timeout_seconds, config.idle_timeout_seconds}) {
         if (count <= 0)
-            return std::unexpected("db_pool_size, io_threads, max_connections and the time-outs must be positive");
+            return std::unexpected(
+                "db_pool_size, io_threads, max_connections, realtime_queue_limit and the time-outs must be positive");
     }
     if (!config.janus_url.empty() && !config.janus_url.starts_with("http://") &&
         !config.janus_url.starts_with("https://"))

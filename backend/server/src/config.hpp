@@ -29,6 +29,7 @@ struct Config {
     int db_pool_size = 64;  // the workers' pool (and workers); as many again shared out between the I/O threads
     int io_threads = default_io_threads();  // each runs the REST requests of its sockets, database work included
     int max_connections = 1024;             // HTTP and WebSocket together; more are answered 503
+    int realtime_queue_limit = 20000;       // frames a realtime socket may have waiting before it falls behind
     int request_timeout_seconds = 30;       // a request's headers and body must arrive within this
     int idle_timeout_seconds = 60;          // a kept-alive connection waits this long for its next request
     int stop_grace_seconds = 10;            // after SIGTERM/SIGINT, in-flight requests may finish within this

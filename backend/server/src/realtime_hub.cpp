@@ -33,16 +33,45 @@ void merge_metas(Json& into, const std::string& key, const Json& meta) {
     into[key]["metas"].push_back(meta);
 }
 
+// Receivers that would be sent the same bytes share one encoding: a message
+// fanned out to many channels is encoded once per wire version and per what
+// differs between its receivers (`variant`: join ref, topic, binding ids).
+class SharedEncodings {
+public:
+    template <class MakeMessage>
+    SharedFrame frame(WireVersion version, const std::string& variant, MakeMessage make_message) {
+        auto [at, fresh] = frames_.try_emplace((version == WireVersion::v2 ? "2|" : "1|") + variant);
+        if (fresh) at->second = std::make_shared<const EncodedFrame>(encode_frame(make_message(), version));
+        return at->second;
+    }
+
+private:
+    std::map<std::string, SharedFrame> frames_;
+};
+
+constexpr auto publication_trusted_for = std::chrono::seconds(1);
+
 }  // namespace
+
+void ChannelMember::send(const ChannelMessage& message) const {
+    send_frame(std::make_shared<const EncodedFrame>(encode_frame(message, version)));
+}
 
 Caller ChannelMember::caller() const {
     std::lock_guard lock(caller_mutex_);
     return caller_;
 }
 
+std::string ChannelMember::caller_key() const {
+    std::lock_guard lock(caller_mutex_);
+    return caller_key_;
+}
+
 void ChannelMember::set_caller(Caller caller) {
+    std::string key = caller.role + "|" + caller.claims.dump();
     std::lock_guard lock(caller_mutex_);
     caller_ = std::move(caller);
+    caller_key_ = std::move(key);
 }
 
 std::string RealtimeHub::scope_key(const std::string& topic, bool is_private) {
@@ -54,6 +83,16 @@ Json RealtimeHub::join(const std::shared_ptr<ChannelMember>& member) {
     std::lock_guard lock(mutex_);
     Scope& scope = scopes_[scope_key(*member)];
     scope.members.push_back(member);
+    return presence_state_of(scope);
+}
+
+Json RealtimeHub::presence_state(const ChannelMember& member) {
+    std::lock_guard lock(mutex_);
+    auto found = scopes_.find(scope_key(member));
+    return found == scopes_.end() ? Json::object() : presence_state_of(found->second);
+}
+
+Json RealtimeHub::presence_state_of(const Scope& scope) const {
     Json state = Json::object();
     for (const auto& [owner, presence] : scope.presences) merge_metas(state, presence.key, presence.meta);
     return state;
@@ -86,11 +125,14 @@ void RealtimeHub::deliver(const std::string& key, const ChannelMessage& message,
         if (found == scopes_.end()) return;
         receivers = found->second.members;
     }
+    SharedEncodings encodings;
     for (const auto& receiver : receivers) {
         if (receiver.get() == skip) continue;
-        ChannelMessage copy = message;
-        copy.join_ref = receiver->join_ref;
-        receiver->send(copy);
+        receiver->send_frame(encodings.frame(receiver->version, receiver->join_ref.dump(), [&] {
+            ChannelMessage copy = message;
+            copy.join_ref = receiver->join_ref;
+            return copy;
+        }));
     }
 }
 
@@ -103,12 +145,13 @@ bool RealtimeHub::remove_presence(Scope& scope, const ChannelMember& member, Jso
 }
 
 void RealtimeHub::send_presence_diff(Scope& scope, const Json& joins, const Json& leaves) {
+    SharedEncodings encodings;
     for (const auto& receiver : scope.members) {
         if (!receiver->presence_enabled) continue;
-        ChannelMessage diff{
-            receiver->join_ref, nullptr, receiver->topic, "presence_diff", {{"joins", joins}, {"leaves", leaves}},
-            std::nullopt};
-        receiver->send(diff);
+        receiver->send_frame(encodings.frame(receiver->version, receiver->join_ref.dump(), [&] {
+            return ChannelMessage{receiver->join_ref, nullptr, receiver->topic, "presence_diff",
+                                  {{"joins", joins}, {"leaves", leaves}}, std::nullopt};
+        }));
     }
 }
 
@@ -133,14 +176,23 @@ void RealtimeHub::untrack(const std::shared_ptr<ChannelMember>& member) {
     if (remove_presence(found->second, *member, leaves)) send_presence_diff(found->second, Json::object(), leaves);
 }
 
+// Runs on the change listener's thread only, as `dispatch` does.
 bool RealtimeHub::published(const RowChange& change) {
+    std::string table = quote_ident(change.schema) + "." + quote_ident(change.table);
+    auto now = std::chrono::steady_clock::now();
+    if (auto known = published_until_.find(table); known != published_until_.end() && known->second > now) return true;
     auto lease = pool_.acquire();
     if (!lease) return false;
     auto found =
         (*lease)->exec({"SELECT 1 FROM pg_publication_tables WHERE pubname = 'supabase_realtime' "
                         "AND schemaname = $1 AND tablename = $2",
                         {change.schema, change.table}});
-    return found && found->rows() > 0;
+    bool is_published = found && found->rows() > 0;
+    if (is_published)
+        published_until_[table] = now + publication_trusted_for;
+    else
+        published_until_.erase(table);
+    return is_published;
 }
 
 bool RealtimeHub::visible_to(const Caller& caller, const RowChange& change) {
@@ -179,16 +231,20 @@ void RealtimeHub::dispatch(const RowChange& change) {
     // cost one query. The row image is judged, not the row as it is now. A
     // DELETE's image holds the key columns only: its message carries no more.
     std::map<std::string, bool> visible;
+    SharedEncodings encodings;
     for (const auto& delivery : deliveries) {
-        Caller caller = delivery.member->caller();
         if (change.type != "DELETE") {
-            std::string who = caller.role + "|" + caller.claims.dump();
+            std::string who = delivery.member->caller_key();
             auto known = visible.find(who);
-            if (known == visible.end()) known = visible.emplace(who, visible_to(caller, change)).first;
+            if (known == visible.end()) known = visible.emplace(who, visible_to(delivery.member->caller(), change)).first;
             if (!known->second) continue;
         }
-        delivery.member->send({delivery.member->join_ref, nullptr, delivery.member->topic, "postgres_changes",
-                               change_payload(change, delivery.ids), std::nullopt});
+        const ChannelMember& member = *delivery.member;
+        std::string variant = member.topic + "|" + member.join_ref.dump() + "|" + delivery.ids.dump();
+        member.send_frame(encodings.frame(member.version, variant, [&] {
+            return ChannelMessage{member.join_ref, nullptr, member.topic, "postgres_changes",
+                                  change_payload(change, delivery.ids), std::nullopt};
+        }));
     }
 }
 
@@ -202,11 +258,15 @@ void RealtimeHub::changes_interrupted() {
             }
         }
     }
+    SharedEncodings encodings;
     for (const auto& member : listening) {
-        member->send({member->join_ref, nullptr, member->topic, "system",
-                      system_message(member->topic, "postgres_changes", "error",
-                                     "The change stream was interrupted and changes may have been missed: reload"),
-                      std::nullopt});
+        member->send_frame(encodings.frame(member->version, member->topic + "|" + member->join_ref.dump(), [&] {
+            return ChannelMessage{
+                member->join_ref, nullptr, member->topic, "system",
+                system_message(member->topic, "postgres_changes", "error",
+                               "The change stream was interrupted and changes may have been missed: reload"),
+                std::nullopt};
+        }));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "request_auth.hpp"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,14 +46,20 @@ struct ChannelMember {
     std::string presence_key;
     bool can_write = true;  // private channels: may this caller broadcast
     std::vector<ChangeBinding> bindings;
-    std::function<void(const ChannelMessage&)> send;  // thread-safe, never blocks
+    WireVersion version = WireVersion::v1;  // of the member's socket
+    // Hands a frame to the member's socket: thread-safe, never blocks.
+    std::function<void(SharedFrame)> send_frame;
 
+    void send(const ChannelMessage& message) const;
     Caller caller() const;
+    // Equal for callers who see the same rows: role and claims.
+    std::string caller_key() const;
     void set_caller(Caller caller);
 
 private:
     mutable std::mutex caller_mutex_;
     Caller caller_;
+    std::string caller_key_;
 };
 
 // The meeting point of every channel of this server: broadcast and presence
@@ -70,6 +77,8 @@ public:
     void publish(const std::string& topic, bool is_private, const ChannelMessage& message);
     void track(const std::shared_ptr<ChannelMember>& member, const Json& state);
     void untrack(const std::shared_ptr<ChannelMember>& member);
+    // The presence state of the member's topic, as a join answers it.
+    Json presence_state(const ChannelMember& member);
     void dispatch(const RowChange& change);
     // The change stream was lost and is read again from now on: changes
     // committed in between may never arrive, so every channel listening for
@@ -93,9 +102,14 @@ private:
     bool visible_to(const Caller& caller, const RowChange& change);
     bool published(const RowChange& change);
 
+    Json presence_state_of(const Scope& scope) const;
+
     PgPool& pool_;
     std::mutex mutex_;
     std::map<std::string, Scope> scopes_;
+    // Tables found in the publication, until when that answer is trusted:
+    // a table added is heard at once, one removed within a second.
+    std::map<std::string, std::chrono::steady_clock::time_point> published_until_;
 };
 
 }  // namespace plinthwick::backend

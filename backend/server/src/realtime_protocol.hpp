@@ -3,6 +3,7 @@
 #include <common/json.hpp>
 
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -31,6 +32,9 @@ struct EncodedFrame {
     std::string data;
     bool binary = false;
 };
+
+// One encoding shared by every socket that sends the same bytes.
+using SharedFrame = std::shared_ptr<const EncodedFrame>;
 
 // Everything travels as text except a broadcast carrying raw bytes, which a
 // 2.0.0 client receives as a kind 4 binary frame (1.0.0 cannot carry bytes:

@@ -6,6 +6,8 @@
 #include <boost/asio/post.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 
+#include <algorithm>
+
 namespace plinthwick::backend {
 namespace {
 
@@ -13,7 +15,6 @@ namespace asio = boost::asio;
 namespace websocket = boost::beast::websocket;
 
 constexpr auto idle_limit = std::chrono::seconds(60);  // the client beats every 25 s
-constexpr std::size_t outgoing_limit = 20000;          // a reader this far behind is dropped
 
 std::string join_rejection(const TokenRejection& rejection) {
     if (rejection.expired) return "InvalidJWTExpiration: Token has expired";
@@ -50,11 +51,11 @@ void RealtimeSession::start() {
     watch();
 }
 
-void RealtimeSession::post_message(const ChannelMessage& message) {
-    // Weak: a session that has ended must not be kept alive by a message
+void RealtimeSession::post_frame(SharedFrame frame) {
+    // Weak: a session that has ended must not be kept alive by a frame
     // posted to it.
-    asio::post(socket_.get_executor(), [weak = weak_from_this(), message] {
-        if (auto self = weak.lock()) self->queue(message);
+    asio::post(socket_.get_executor(), [weak = weak_from_this(), frame = std::move(frame)]() mutable {
+        if (auto self = weak.lock()) self->enqueue({std::move(frame), true});
     });
 }
 
@@ -220,9 +221,10 @@ void RealtimeSession::join(const ChannelMessage& message, JoinPlan plan) {
     member->set_caller(plan.caller);
     member->bindings = std::move(plan.bindings);
     for (auto& binding : member->bindings) binding.id = next_binding_id_++;
+    member->version = version_;
     std::weak_ptr<RealtimeSession> weak = weak_from_this();
-    member->send = [weak](const ChannelMessage& out) {
-        if (auto self = weak.lock()) self->post_message(out);
+    member->send_frame = [weak](SharedFrame frame) {
+        if (auto self = weak.lock()) self->post_frame(std::move(frame));
     };
     Json echoed = Json::array();
     const Json& requested = config.value("postgres_changes", Json::array());
@@ -314,13 +316,42 @@ void RealtimeSession::reply(const ChannelMessage& to, const std::string& status,
 }
 
 void RealtimeSession::queue(const ChannelMessage& message) {
+    enqueue({std::make_shared<const EncodedFrame>(encode_frame(message, version_)), false});
+}
+
+void RealtimeSession::enqueue(Outgoing outgoing) {
     if (closed_) return;
-    if (outgoing_.size() >= outgoing_limit) {
-        shut_down();
-        return;
-    }
-    outgoing_.push_back(encode_frame(message, version_));
+    auto limit = static_cast<std::size_t>(config_.realtime_queue_limit);
+    if (outgoing_.size() >= limit) fall_behind();
+    // Only replies are left and the client still reads none of them.
+    if (outgoing_.size() >= limit) return shut_down();
+    outgoing_.push_back(std::move(outgoing));
     if (!writing_) write_next();
+}
+
+// The client reads more slowly than its channels speak. Nothing is dropped
+// unannounced: the stream frames not yet sent give way to a notice on each
+// channel (row changes: reload what it shows) and, where presence is on,
+// the presence state afresh; replies stay. A later fall replaces these
+// notices in turn, so a client that never catches up holds little.
+void RealtimeSession::fall_behind() {
+    auto unsent = outgoing_.begin() + (writing_ ? 1 : 0);
+    outgoing_.erase(std::remove_if(unsent, outgoing_.end(), [](const Outgoing& item) { return item.from_stream; }),
+                    outgoing_.end());
+    for (const auto& [topic, member] : channels_) {
+        bool changes = !member->bindings.empty();
+        std::string text = changes ? "This socket read too slowly and changes were dropped: reload"
+                                   : "This socket read too slowly and broadcasts were dropped";
+        ChannelMessage notice{member->join_ref, nullptr, topic, "system",
+                              system_message(topic, changes ? "postgres_changes" : "broadcast", "error", text),
+                              std::nullopt};
+        outgoing_.push_back({std::make_shared<const EncodedFrame>(encode_frame(notice, version_)), true});
+        if (member->presence_enabled) {
+            ChannelMessage state{member->join_ref, nullptr, topic, "presence_state", hub_.presence_state(*member),
+                                 std::nullopt};
+            outgoing_.push_back({std::make_shared<const EncodedFrame>(encode_frame(state, version_)), true});
+        }
+    }
 }
 
 void RealtimeSession::write_next() {
@@ -329,8 +360,9 @@ void RealtimeSession::write_next() {
         return;
     }
     writing_ = true;
-    socket_.binary(outgoing_.front().binary);
-    socket_.async_write(asio::buffer(outgoing_.front().data),
+    const EncodedFrame& frame = *outgoing_.front().frame;
+    socket_.binary(frame.binary);
+    socket_.async_write(asio::buffer(frame.data),
                         [self = shared_from_this()](boost::beast::error_code error, std::size_t) {
                             self->outgoing_.pop_front();
                             if (error) {

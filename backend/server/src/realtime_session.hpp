@@ -21,7 +21,7 @@ namespace plinthwick::backend {
 using WebSocket = boost::beast::websocket::stream<boost::beast::tcp_stream>;
 
 // One client socket. Everything touching the socket runs on the socket's
-// strand; other threads hand messages over through `post_message`, and the
+// strand; other threads hand frames over through `post_frame`, and the
 // blocking part of a join (the database checks) runs on the worker pool
 // while this socket reads nothing else.
 class RealtimeSession : public std::enable_shared_from_this<RealtimeSession> {
@@ -31,7 +31,9 @@ public:
                     WireVersion version, Caller socket_caller);
 
     void start();
-    void post_message(const ChannelMessage& message);
+    // A frame of a channel's stream (row changes, broadcasts, presence
+    // diffs): if the client falls too far behind, it gives way to a notice.
+    void post_frame(SharedFrame frame);
 
 private:
     // What the database said about a join: who joins, whether it may write,
@@ -40,6 +42,10 @@ private:
         Caller caller;
         bool can_write = true;
         std::vector<ChangeBinding> bindings;
+    };
+    struct Outgoing {
+        SharedFrame frame;
+        bool from_stream = false;  // posted through post_frame, or a notice that stands for such frames
     };
 
     void read_next();
@@ -56,6 +62,8 @@ private:
     void close_channel(const std::shared_ptr<ChannelMember>& member, const std::string& reason);
     void reply(const ChannelMessage& to, const std::string& status, const Json& response);
     void queue(const ChannelMessage& message);
+    void enqueue(Outgoing outgoing);
+    void fall_behind();
     void write_next();
     void watch();
     void stop();
@@ -73,7 +81,7 @@ private:
     WireVersion version_;
     Caller socket_caller_;
     std::map<std::string, std::shared_ptr<ChannelMember>> channels_;  // by topic
-    std::deque<EncodedFrame> outgoing_;
+    std::deque<Outgoing> outgoing_;
     bool writing_ = false;
     bool closed_ = false;
     long next_binding_id_ = 1000;

@@ -12,6 +12,7 @@ import { createClient } from '@supabase/supabase-js';
 import ws from 'ws';
 import { admin, serviceKey, signedInClient, url } from './helpers.js';
 import { collector, sleep, subscribe, uniqueChannel } from './realtime-helpers.js';
+import { realtimeSocket } from './raw-client.js';
 import { runSql, startServer } from './server-process.js';
 
 const runSqlValue = (sql) => execFileSync(new URL('../../../scripts/backend', import.meta.url).pathname,
@@ -103,6 +104,72 @@ test('PostgreSQL restarted under load: 503 in the gap, then by itself back; subs
   const inserted = await service.from('wire_feed').insert({ owner_id: owner, body: 'after' });
   assert.equal(inserted.error, null);
   await until(() => changes.items.includes('after'), 'the change committed after the reload notice', 10000);
+});
+
+// A raw subscriber of the room's inserts on `server` (2.0.0 frames). It
+// records the bodies it hears and where the server told it that it missed
+// some; `reading` pauses and resumes its socket.
+async function roomSubscriber(server, room) {
+  const socket = realtimeSocket(serviceKey, { url: server.url });
+  await socket.opened;
+  const topic = `realtime:${uniqueChannel('flood')}`;
+  const heard = { bodies: [], toldAt: null };
+  let joined;
+  const joinedNow = new Promise((resolve) => { joined = resolve; });
+  socket.socket.on('message', (data, binary) => {
+    if (binary) return;
+    const [, , from, event, payload] = JSON.parse(data.toString());
+    if (from !== topic) return;
+    if (event === 'phx_reply') joined(payload);
+    else if (event === 'postgres_changes') heard.bodies.push(payload.data.record.body);
+    else if (event === 'system' && payload.status === 'error') heard.toldAt ??= { after: heard.bodies.length, payload };
+  });
+  socket.send(['1', '1', topic, 'phx_join', {
+    config: { postgres_changes: [{ event: 'INSERT', schema: 'public', table: 'wire_feed', filter: `room=eq.${room}` }] },
+  }]);
+  assert.equal((await joinedNow).status, 'ok');
+  return { heard, pause: () => socket.socket.pause(), resume: () => socket.socket.resume(), close: socket.close };
+}
+
+test('a subscriber that reads too slowly is told to reload and then hears what follows; the others hear everything', async () => {
+  // a short queue, so the paused reader overflows it soon after the kernel's buffers
+  const server = await startServer({ realtime_queue_limit: 200 });
+  cleanups.push(() => server.process.kill('SIGKILL'));
+  const room = `flood-${Date.now()}`;
+  const slow = await roomSubscriber(server, room);
+  const steady = await roomSubscriber(server, room);
+  cleanups.push(() => { slow.close(); steady.close(); });
+  slow.pause();
+
+  // about 12 MB of frames for each subscriber, far more than a socket buffers
+  const rows = 12000;
+  runSql(`insert into public.wire_feed (owner_id, room, body) select gen_random_uuid(), '${room}', ` +
+    `lpad(i::text, 1000, '0') from generate_series(1, ${rows}) i`);
+  const bodyOf = (i) => String(i).padStart(1000, '0');
+  await until(() => steady.heard.bodies.length >= rows || steady.heard.toldAt, 'the steady subscriber to be served', 60000);
+  await sleep(500);
+  slow.resume();
+  runSql(`insert into public.wire_feed (owner_id, room, body) values (gen_random_uuid(), '${room}', 'after')`);
+  await until(() => slow.heard.bodies.includes('after') && steady.heard.bodies.includes('after'),
+    'both subscribers to hear the change that follows', 60000);
+
+  for (const [name, { heard }] of [['slow', slow], ['steady', steady]]) {
+    const bulk = heard.bodies.filter((body) => body !== 'after');
+    if (heard.toldAt) {
+      assert.equal(heard.toldAt.payload.extension, 'postgres_changes', name);
+      assert.match(heard.toldAt.payload.message, /reload/, name);
+      assert.ok(heard.bodies.indexOf('after') >= heard.toldAt.after, `${name}: the change that follows comes after the notice`);
+    } else {
+      // not told: every change arrived, once and in commit order
+      assert.deepEqual(bulk, Array.from({ length: rows }, (_, i) => bodyOf(i + 1)), name);
+    }
+    // what did arrive is in commit order and never doubled
+    const numbers = bulk.map(Number);
+    assert.ok(numbers.every((n, i) => i === 0 || n > numbers[i - 1]), `${name}: in order`);
+  }
+  assert.ok(slow.heard.toldAt, 'the paused subscriber fell behind and was told');
+  assert.ok(slow.heard.bodies.length <= rows, 'the paused subscriber missed changes, as it was told');
+  runSql(`delete from public.wire_feed where room = '${room}'`);
 });
 
 // Sends a request whose body is cut off: the headers and the first part of

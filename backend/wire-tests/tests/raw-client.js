@@ -46,9 +46,9 @@ export function httpBytes(method, target, { headers = {}, body = '' } = {}) {
 
 // A realtime socket speaking the 2.0.0 serializer; `next()` resolves with
 // the next frame the server sends (text frames parsed), or with
-// {closed: code} once it closed.
-export function realtimeSocket(key) {
-  const base = process.env.PLINTHWICK_BACKEND_URL.replace('http', 'ws');
+// {closed: code} once it closed. `url` names another server than the suite's.
+export function realtimeSocket(key, { url = process.env.PLINTHWICK_BACKEND_URL } = {}) {
+  const base = url.replace('http', 'ws');
   const socket = new ws(`${base}/realtime/v1/websocket?apikey=${key}&vsn=2.0.0`);
   const frames = [];
   const waiting = [];
