@@ -149,8 +149,9 @@ void RealtimeHub::send_presence_diff(Scope& scope, const Json& joins, const Json
     for (const auto& receiver : scope.members) {
         if (!receiver->presence_enabled) continue;
         receiver->send_frame(encodings.frame(receiver->version, receiver->join_ref.dump(), [&] {
-            return ChannelMessage{receiver->join_ref, nullptr, receiver->topic, "presence_diff",
-                                  {{"joins", joins}, {"leaves", leaves}}, std::nullopt};
+            return ChannelMessage{
+                receiver->join_ref, nullptr, receiver->topic, "presence_diff", {{"joins", joins}, {"leaves", leaves}},
+                std::nullopt};
         }));
     }
 }
@@ -236,14 +237,16 @@ void RealtimeHub::dispatch(const RowChange& change) {
         if (change.type != "DELETE") {
             std::string who = delivery.member->caller_key();
             auto known = visible.find(who);
-            if (known == visible.end()) known = visible.emplace(who, visible_to(delivery.member->caller(), change)).first;
+            if (known == visible.end())
+                known = visible.emplace(who, visible_to(delivery.member->caller(), change)).first;
             if (!known->second) continue;
         }
         const ChannelMember& member = *delivery.member;
         std::string variant = member.topic + "|" + member.join_ref.dump() + "|" + delivery.ids.dump();
         member.send_frame(encodings.frame(member.version, variant, [&] {
-            return ChannelMessage{member.join_ref, nullptr, member.topic, "postgres_changes",
-                                  change_payload(change, delivery.ids), std::nullopt};
+            return ChannelMessage{
+                member.join_ref, nullptr, member.topic, "postgres_changes", change_payload(change, delivery.ids),
+                std::nullopt};
         }));
     }
 }
@@ -262,7 +265,10 @@ void RealtimeHub::changes_interrupted() {
     for (const auto& member : listening) {
         member->send_frame(encodings.frame(member->version, member->topic + "|" + member->join_ref.dump(), [&] {
             return ChannelMessage{
-                member->join_ref, nullptr, member->topic, "system",
+                member->join_ref,
+                nullptr,
+                member->topic,
+                "system",
                 system_message(member->topic, "postgres_changes", "error",
                                "The change stream was interrupted and changes may have been missed: reload"),
                 std::nullopt};

@@ -342,7 +342,10 @@ void RealtimeSession::fall_behind() {
         bool changes = !member->bindings.empty();
         std::string text = changes ? "This socket read too slowly and changes were dropped: reload"
                                    : "This socket read too slowly and broadcasts were dropped";
-        ChannelMessage notice{member->join_ref, nullptr, topic, "system",
+        ChannelMessage notice{member->join_ref,
+                              nullptr,
+                              topic,
+                              "system",
                               system_message(topic, changes ? "postgres_changes" : "broadcast", "error", text),
                               std::nullopt};
         outgoing_.push_back({std::make_shared<const EncodedFrame>(encode_frame(notice, version_)), true});
