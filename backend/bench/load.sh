@@ -2,8 +2,9 @@
 # On-demand load benchmark: REST clients (reads and writes mixed) and
 # realtime subscribers (every write fans out to all of them) against one
 # server for a while, first with 10 clients, then with the full load.
-# Reports errors, REST latency p50/p99 and the server's resident memory
-# when the load starts and when it ends. Starts a private backend in a
+# Reports errors, REST latency p50/p99, the changes each subscriber heard
+# (or whether it was told to reload), commit-to-delivery time and the
+# server's resident memory every 10 s. Starts a private backend in a
 # temporary data folder and stops it afterwards.
 #   backend/bench/load.sh [rest clients=200] [subscribers=500] [seconds=60]
 # Figures measured so far are in docs/benchmarks.md.
