@@ -53,10 +53,6 @@ constexpr auto publication_trusted_for = std::chrono::seconds(1);
 
 }  // namespace
 
-void ChannelMember::send(const ChannelMessage& message) const {
-    send_frame(std::make_shared<const EncodedFrame>(encode_frame(message, version)));
-}
-
 Caller ChannelMember::caller() const {
     std::lock_guard lock(caller_mutex_);
     return caller_;

@@ -50,7 +50,6 @@ struct ChannelMember {
     // Hands a frame to the member's socket: thread-safe, never blocks.
     std::function<void(SharedFrame)> send_frame;
 
-    void send(const ChannelMessage& message) const;
     Caller caller() const;
     // Equal for callers who see the same rows: role and claims.
     std::string caller_key() const;
