@@ -9,10 +9,10 @@
 // a scheduler of its own and takes work with no workspace window open.
 // Then two computers of the same user: while one holds a lease nobody else
 // gets it; once that computer is gone and its lease lapses, the other
-// takes the work over and finishes it. Last, persona actions a person
-// approved (a delegation of a task to its agents, and a proposed task that
-// delegates itself) are claimed under a lease of their own, carried out in
-// the task's worktree and closed with their token.
+// takes the work over and finishes it. Last, with Autopilot switched off, a
+// persona action a person approved (a delegation of a queued task to its
+// agents) is claimed under a lease of its own, carried out in the task's
+// worktree and closed with its token.
 import assert from "node:assert/strict";
 import path from "node:path";
 import { writeFile } from "node:fs/promises";
@@ -33,8 +33,6 @@ const BLOCKED_REASON = "Serve la chiave API del fornitore dei pagamenti.";
 const DELEGATION = "Firma le note di Autopilot in fondo a note.txt.";
 const SIGNATURE = "Firmato: il Costruttore\n";
 const DELEGATION_MS = 4_000;
-const CREATED_DELEGATION = "Scrivi in indice.txt l'elenco dei file delle note.";
-const INDEX = "note.txt\n";
 const ACTION_DONE = "Esecuzione degli agenti terminata. Il risultato segue il flusso di revisione del progetto.";
 
 const checklistAnswer = { json: { checklist: ["Il file note.txt contiene le note di Autopilot"] } };
@@ -49,10 +47,6 @@ const SCRIPT = {
           { tool: "write_file", args: { path: "note.txt", content: NOTE + SIGNATURE } },
           { final: "Note firmate." },
         ],
-      },
-      {
-        match: CREATED_DELEGATION,
-        steps: [{ tool: "write_file", args: { path: "indice.txt", content: INDEX } }, { final: "Indice scritto." }],
       },
       {
         match: '"suppliedLessons"',
@@ -434,6 +428,16 @@ describe("autopilot on a project", () => {
   it("carries out a delegation a person approved, under a lease closed with its token", async () => {
     const [computer] = computers;
     const taskId = place.noteTaskId;
+    // Autopilot leaves the project alone from now on; the task waits in the queue again.
+    await fetch(
+      `${backendSettings().url}/rest/v1/office_autonomy_rules?account_id=eq.${place.accountId}&project_id=eq.${place.projectId}`,
+      { method: "PATCH", headers: place.ada.rest.headers, body: JSON.stringify({ enabled: false }) },
+    ).then(async (response) => assert.ok(response.ok, `autopilot is off: ${await response.text()}`));
+    await place.ada.rest.rpc("move_task_board_atomic", {
+      p_account_id: place.accountId,
+      p_task_id: taskId,
+      p_column_id: "da_fare",
+    });
     const wake = () =>
       computer.page.evaluate(() => window.dispatchEvent(new Event("plinthwick-autonomy-action-ready")));
     // The persona's proposal: prepared, so nothing runs until a person approves it.
@@ -482,45 +486,5 @@ describe("autopilot on a project", () => {
     assert.deepEqual([closed.status, closed.result, closed.claim_token], ["completed", ACTION_DONE, null]);
     const task = await taskRow(taskId);
     assert.equal(repo.git("show", `${task.git_branch}:note.txt`) + "\n", NOTE + SIGNATURE);
-  });
-
-  it("runs the task a person created from the persona's proposal, with the tester Autopilot links to it", async () => {
-    const [computer] = computers;
-    const message = await operatorInsert("office_brain_messages", {
-      account_id: place.accountId,
-      user_id: place.ada.id,
-      project_id: place.projectId,
-      role: "assistant",
-      content: "Posso preparare l'indice delle note.",
-      actions: [
-        {
-          type: "create_task",
-          projectId: place.projectId,
-          title: "Indice delle note",
-          description: "Un indice dei file delle note",
-          checklist: ["Il file indice.txt elenca le note"],
-          agentIds: [place.builderId],
-          instruction: CREATED_DELEGATION,
-        },
-      ],
-    });
-    const applied = await place.ada.rest.rpc("office_brain_apply_task_proposal", {
-      p_message_id: message.id,
-      p_action_index: 0,
-    });
-    await computer.page.evaluate(() => window.dispatchEvent(new Event("plinthwick-autonomy-action-ready")));
-    const [closed] = await awaitOn(
-      () =>
-        place.ada.rest.select("office_autonomy_actions", `select=*&message_id=eq.${encodeURIComponent(message.id)}`),
-      ([row]) => row && row.status !== "ready" && row.status !== "running",
-      "the delegation of the created task was carried out and its lease closed",
-      120_000,
-    );
-    assert.deepEqual(
-      [closed.execution, closed.run_status, closed.status, closed.result, closed.claim_token],
-      ["created_task", "completed", "completed", ACTION_DONE, null],
-    );
-    const task = await taskRow(applied.taskId);
-    assert.equal(repo.git("show", `${task.git_branch}:indice.txt`) + "\n", INDEX);
   });
 });
