@@ -9,7 +9,10 @@
 // a scheduler of its own and takes work with no workspace window open.
 // Then two computers of the same user: while one holds a lease nobody else
 // gets it; once that computer is gone and its lease lapses, the other
-// takes the work over and finishes it.
+// takes the work over and finishes it. Last, with Autopilot switched off, a
+// persona action a person approved (a delegation of a queued task to its
+// agents) is claimed under a lease of its own, carried out in the task's
+// worktree and closed with its token.
 import assert from "node:assert/strict";
 import path from "node:path";
 import { writeFile } from "node:fs/promises";
@@ -27,12 +30,24 @@ const NOTE = "Note scritte da Autopilot\n";
 const SLOW_MS = 8_000;
 const BLOCKED_TASK = "Pagamenti";
 const BLOCKED_REASON = "Serve la chiave API del fornitore dei pagamenti.";
+const DELEGATION = "Firma le note di Autopilot in fondo a note.txt.";
+const SIGNATURE = "Firmato: il Costruttore\n";
+const DELEGATION_MS = 4_000;
+const ACTION_DONE = "Esecuzione degli agenti terminata. Il risultato segue il flusso di revisione del progetto.";
 
 const checklistAnswer = { json: { checklist: ["Il file note.txt contiene le note di Autopilot"] } };
 const SCRIPT = {
   defaultProvider: "scripted",
   scripted: {
     turns: [
+      {
+        match: DELEGATION,
+        steps: [
+          { sleep: DELEGATION_MS },
+          { tool: "write_file", args: { path: "note.txt", content: NOTE + SIGNATURE } },
+          { final: "Note firmate." },
+        ],
+      },
       {
         match: '"suppliedLessons"',
         steps: [
@@ -113,13 +128,27 @@ let repo;
 let place;
 const computers = [];
 
-function operatorPatch(table, filter, values) {
+function operatorHeaders() {
   const key = process.env.PLINTHWICK_SERVICE_KEY;
+  return { apikey: key, Authorization: `Bearer ${key}`, "Content-Type": "application/json" };
+}
+
+function operatorPatch(table, filter, values) {
   return fetch(`${backendSettings().url}/rest/v1/${table}?${filter}`, {
     method: "PATCH",
-    headers: { apikey: key, Authorization: `Bearer ${key}`, "Content-Type": "application/json" },
+    headers: operatorHeaders(),
     body: JSON.stringify(values),
   }).then((response) => assert.ok(response.ok, `${table} patched`));
+}
+
+async function operatorInsert(table, row) {
+  const response = await fetch(`${backendSettings().url}/rest/v1/${table}`, {
+    method: "POST",
+    headers: { ...operatorHeaders(), Prefer: "return=representation" },
+    body: JSON.stringify(row),
+  });
+  assert.ok(response.ok, `${table} row added: ${await response.clone().text()}`);
+  return (await response.json())[0];
 }
 
 async function newTask(name) {
@@ -142,6 +171,8 @@ const taskRow = async (id) =>
       `select=status,review_checklist,git_branch,git_head_commit&id=eq.${encodeURIComponent(id)}`,
     )
   )[0];
+const actionRow = async (id) =>
+  (await place.ada.rest.select("office_autonomy_actions", `select=*&id=eq.${encodeURIComponent(id)}`))[0];
 const reviewRow = async (id) =>
   (await place.ada.rest.select("office_task_reviews", `select=*&task_id=eq.${encodeURIComponent(id)}`))[0];
 
@@ -246,6 +277,7 @@ after(async () => {
 describe("autopilot on a project", () => {
   it("takes a queued task through preparation, execution, the tester's review and a lesson by itself", async () => {
     const taskId = await newTask("Note");
+    place.noteTaskId = taskId;
     const computer = await openComputer(repo.dir);
 
     const prepared = await awaitOn(
@@ -391,5 +423,68 @@ describe("autopilot on a project", () => {
     );
     assert.equal(prepared.review_checklist[0].text, "Il file note.txt contiene le note di Autopilot");
     assert.equal((await persona.activity()).running, true);
+  });
+
+  it("carries out a delegation a person approved, under a lease closed with its token", async () => {
+    const [computer] = computers;
+    const taskId = place.noteTaskId;
+    // Autopilot leaves the project alone from now on; the task waits in the queue again.
+    await fetch(
+      `${backendSettings().url}/rest/v1/office_autonomy_rules?account_id=eq.${place.accountId}&project_id=eq.${place.projectId}`,
+      { method: "PATCH", headers: place.ada.rest.headers, body: JSON.stringify({ enabled: false }) },
+    ).then(async (response) => assert.ok(response.ok, `autopilot is off: ${await response.text()}`));
+    await place.ada.rest.rpc("move_task_board_atomic", {
+      p_account_id: place.accountId,
+      p_task_id: taskId,
+      p_column_id: "da_fare",
+    });
+    const wake = () =>
+      computer.page.evaluate(() => window.dispatchEvent(new Event("plinthwick-autonomy-action-ready")));
+    // The persona's proposal: prepared, so nothing runs until a person approves it.
+    const proposal = await operatorInsert("office_autonomy_actions", {
+      account_id: place.accountId,
+      user_id: place.ada.id,
+      project_id: place.projectId,
+      status: "prepared",
+      action: { type: "delegate", taskId, instruction: DELEGATION },
+    });
+    await wake();
+    await new Promise((resolve) => setTimeout(resolve, 1_500));
+    assert.equal((await actionRow(proposal.id)).status, "prepared", "an action nobody approved is left alone");
+
+    await fetch(`${backendSettings().url}/rest/v1/office_autonomy_actions?id=eq.${proposal.id}`, {
+      method: "PATCH",
+      headers: place.ada.rest.headers,
+      body: JSON.stringify({ approved: true, status: "ready" }),
+    }).then(async (response) => assert.ok(response.ok, `the person approves: ${await response.text()}`));
+    await wake();
+    const held = await awaitOn(
+      () => actionRow(proposal.id),
+      (row) => row.status === "running",
+      "the approved action was claimed",
+      90_000,
+    );
+    assert.match(held.claim_token, /^[0-9a-f-]{36}$/);
+    assert.equal(
+      await place.ada.rest.rpc("office_autonomy_claim", { p_account_id: place.accountId }),
+      null,
+      "nobody else gets the held action",
+    );
+    await awaitOn(
+      () => computer.activity(),
+      ({ current }) => current?.kind === "autonomy-action" && current.unitId === proposal.id,
+      "the scheduler shows the action's lease",
+      DELEGATION_MS,
+    );
+
+    const closed = await awaitOn(
+      () => actionRow(proposal.id),
+      (row) => row.status !== "running",
+      "the delegation was carried out and its lease closed",
+      90_000,
+    );
+    assert.deepEqual([closed.status, closed.result, closed.claim_token], ["completed", ACTION_DONE, null]);
+    const task = await taskRow(taskId);
+    assert.equal(repo.git("show", `${task.git_branch}:note.txt`) + "\n", NOTE + SIGNATURE);
   });
 });

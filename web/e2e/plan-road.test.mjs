@@ -3,7 +3,10 @@
 // approved plan whose first phase is started becomes actions that this
 // computer's scheduler claims as plan leases and finishes: the plan's
 // feature branch is made from the primary branch, and the planner assigns
-// an executor and a reviewer to each task of the phase.
+// an executor and a reviewer to each task of the phase. Once the phase's
+// tasks are verified (one by the tester, one by a person by hand) each is
+// merged into the feature branch, never into main, and the planner checks
+// the integrated phase, the criterion the person approved included.
 import assert from "node:assert/strict";
 import path from "node:path";
 import { writeFile } from "node:fs/promises";
@@ -21,6 +24,30 @@ const SCRIPT = {
   defaultProvider: "scripted",
   scripted: {
     turns: [
+      {
+        match: '"relatedPhases"',
+        steps: [
+          { tool: "read", args: { path: "index.html" } },
+          { tool: "read", args: { path: "style.css" } },
+          {
+            final: {
+              json: {
+                summary: "Pagina e stile presenti sul branch integrato",
+                checks: {
+                  $each: "input.criteria",
+                  $as: {
+                    criterion: "{{item}}",
+                    status: "passed",
+                    coverage: "complete",
+                    limitations: [],
+                    evidence: "read index.html e read style.css: entrambi presenti",
+                  },
+                },
+              },
+            },
+          },
+        ],
+      },
       {
         match: '"skills"',
         steps: [
@@ -110,6 +137,7 @@ let served;
 let repo;
 let browser;
 let place;
+let page;
 
 before(async () => {
   const backend = backendSettings();
@@ -154,6 +182,15 @@ after(async () => {
   await repo?.remove();
 });
 
+function operatorWrite(method, table, filter, values) {
+  const key = process.env.PLINTHWICK_SERVICE_KEY;
+  return fetch(`${backendSettings().url}/rest/v1/${table}?${filter}`, {
+    method,
+    headers: { apikey: key, Authorization: `Bearer ${key}`, "Content-Type": "application/json" },
+    body: JSON.stringify(values),
+  }).then(async (response) => assert.ok(response.ok, `${method} ${table}: ${await response.text()}`));
+}
+
 const planRow = async () =>
   (
     await place.ada.rest.select(
@@ -184,7 +221,7 @@ describe("an approved plan", () => {
     assert.equal(started.action.task_id, started.root_task_id);
 
     browser = await startBrowser();
-    const page = await browser.context.newPage();
+    page = await browser.context.newPage();
     const params = new URLSearchParams({
       email: place.ada.email,
       password: place.ada.password,
@@ -236,5 +273,77 @@ describe("an approved plan", () => {
     );
     const activity = JSON.parse(await page.getByTestId("activity").innerText());
     assert.equal(activity.error, null);
+  });
+
+  it("integrates the verified tasks into the feature branch and checks the integrated phase", async () => {
+    const { rest } = place.ada;
+    const plan = await planRow();
+    const [root] = await rest.select("tasks", `select=id,git_branch,git_head_commit&id=eq.${plan.root_task_id}`);
+    const links = await rest.select("project_plan_tasks", `select=task_key,task_id&plan_id=eq.${plan.id}`);
+    const taskOf = (key) => links.find((link) => link.task_key === key).task_id;
+    // Each task's builder left a commit on a branch of its own, from the feature branch.
+    for (const [key, file] of [
+      ["home", "index.html"],
+      ["style", "style.css"],
+    ]) {
+      const branch = `piano/${key}`;
+      repo.git("branch", branch, root.git_branch);
+      repo.git("checkout", "-q", branch);
+      await writeFile(path.join(repo.dir, file), `${key}\n`);
+      repo.git("add", file);
+      repo.git("commit", "-q", "-m", key);
+      repo.git("checkout", "-q", "main");
+      await rest.rpc("record_task_git_link", {
+        p_account_id: place.accountId,
+        p_task_id: taskOf(key),
+        p_branch: branch,
+        p_base_branch: root.git_branch,
+        p_base_commit: root.git_head_commit,
+        p_head_commit: repo.git("rev-parse", branch),
+        p_agent_chat_id: null,
+      });
+    }
+    // The tester passes the first; a person approves the second's checklist by hand.
+    await operatorWrite("POST", "office_task_reviews", "", {
+      task_id: taskOf("home"),
+      project_id: place.projectId,
+      account_id: place.accountId,
+      status: "running",
+    });
+    await operatorWrite("PATCH", "office_task_reviews", `task_id=eq.${taskOf("home")}`, { status: "passed" });
+    const [style] = await rest.select("tasks", `select=updated_at&id=eq.${taskOf("style")}`);
+    await rest.rpc("approve_task_review_checklist", {
+      p_account_id: place.accountId,
+      p_task_id: taskOf("style"),
+      p_expected_updated_at: style.updated_at,
+      p_checklist: [{ id: "5f0c3a52-7d2e-4c1b-9a36-2b8e4f1d6c70", text: "style.css è collegato", checked: true }],
+      p_notes: null,
+    });
+    await page.evaluate(() => window.dispatchEvent(new Event("plinthwick-tasks-changed")));
+
+    const [phase] = await eventually(
+      () => rest.select("project_plan_phases", `select=status,report,error&plan_id=eq.${plan.id}&phase_key=eq.base`),
+      ([row]) => row?.status === "verified" || row?.status === "blocked",
+      "the integrated phase was checked",
+      120_000,
+    );
+    assert.equal(phase.status, "verified", `the phase is verified: ${phase.error} ${(await planRow()).error}`);
+    assert.deepEqual(
+      phase.report.checks.map((check) => [check.criterion, check.status]),
+      [
+        ["La pagina iniziale si apre", "passed"],
+        ["style.css è collegato", "passed"],
+      ],
+      "the phase's criterion and the one the person approved by hand",
+    );
+    const [feature] = await rest.select("tasks", `select=git_branch,git_head_commit&id=eq.${plan.root_task_id}`);
+    assert.equal(phase.report.verifiedHead, feature.git_head_commit);
+    assert.equal(repo.git("rev-parse", feature.git_branch), feature.git_head_commit);
+    assert.equal(repo.git("show", `${feature.git_branch}:index.html`), "home");
+    assert.equal(repo.git("show", `${feature.git_branch}:style.css`), "style");
+    assert.equal(repo.git("rev-parse", "main"), root.git_head_commit, "main is left as it was");
+    const after = await planRow();
+    assert.equal(after.status, "approved", "a phase is left, so the plan is not ready for its final merge");
+    assert.equal(after.error, null);
   });
 });

@@ -7,6 +7,7 @@ import { setTobbinSounds, tobbinSounds } from "../mascot/sounds";
 import { unreadCountText, type UpdateGroup } from "../updates/updates";
 import type { NotificationCentre } from "../updates/useNotificationCentre";
 import { MAX_QUESTION_LENGTH } from "./conversation";
+import { MissionError } from "./MissionError";
 import { Transcript } from "./Transcript";
 import type { Conversation as ConversationState } from "./useConversation";
 
@@ -255,7 +256,10 @@ export function PersonaChatPanel(props: PersonaChatPanelProps) {
         ))}
       </div>
       {view === "chat" ? (
-        <Conversation accountId={props.accountId} conversation={props.conversation} onNavigate={props.onNavigate} />
+        <>
+          <MissionError />
+          <Conversation accountId={props.accountId} conversation={props.conversation} onNavigate={props.onNavigate} />
+        </>
       ) : (
         <Updates updates={updates} onOpen={props.onOpenUpdate} />
       )}
