@@ -290,6 +290,7 @@ export function ProjectPageShell({
               view={view}
               projectId={projectId}
               projectName={name}
+              isProjectOwner={members.isOwner}
               onControlsChange={pageControls.report}
               overdueOnly={overdueOnly}
               overview={
@@ -437,6 +438,7 @@ function ViewBody({
   view,
   projectId,
   projectName,
+  isProjectOwner,
   onControlsChange,
   overdueOnly,
   overview,
@@ -444,6 +446,7 @@ function ViewBody({
   view: ProjectView;
   projectId: string;
   projectName: string;
+  isProjectOwner: boolean;
   onControlsChange: ReportPageControls;
   overdueOnly: boolean;
   overview: ReactNode;
@@ -454,6 +457,7 @@ function ViewBody({
   if (view === "gantt")
     return <ProjectGanttPage projectId={projectId} projectName={projectName} onControlsChange={onControlsChange} />;
   if (view === "resources") return <ProjectResourcesView projectId={projectId} />;
-  if (view === "plan") return <ProjectPlanView projectId={projectId} />;
+  if (view === "plan")
+    return <ProjectPlanView projectId={projectId} projectName={projectName} canDelete={isProjectOwner} />;
   return <ProjectAnalysisView projectId={projectId} />;
 }
