@@ -237,14 +237,18 @@ export async function publishEditedAnalysis(
   record: AnalysisRecord,
   analysis: AnalysisDocument,
 ): Promise<void> {
-  const published = await loadDocumentRevisions(record.project_id, "analysis");
-  const publishedRevision = published?.document_id === record.id ? published.revision : 0;
-  if (published && published.document_id !== record.id) fail("revisionUnavailable");
-  if (publishedRevision !== (record.publishedRevision ?? 0)) fail("analysisStale");
+  // The kind's revisions are numbered across documents: an analysis made
+  // after a reset publishes its first revision after the last one of the
+  // analysis before it.
+  const newest = await loadDocumentRevisions(record.project_id, "analysis");
+  const published = newest?.document_id === record.id ? newest : null;
+  const publishedRevision = newest?.revision ?? 0;
+  if (!published && record.publishedRevision !== null) fail("revisionUnavailable");
+  if (published && publishedRevision !== record.publishedRevision) fail("analysisStale");
   if (published && Number(published.projection.revision) !== analysis.revision) fail("analysisStale");
   const prepared = await prepareDocumentSources(record.project_id, analysis.sources, "analysis");
   const header: DocumentHeader = {
-    ...(published ? (parseProjectDocument(published.markdown).header as DocumentHeader) : {}),
+    ...(published ? parseProjectDocument(published.markdown).header : {}),
     format: PROJECT_DOCUMENT_FORMAT,
     kind: "analysis",
     documentId: record.id,
@@ -257,7 +261,7 @@ export async function publishEditedAnalysis(
   const reference =
     draft && draft.document_id === record.id && draft.base_revision === publishedRevision
       ? draft.snapshot.hash
-      : (published?.content_hash ?? null);
+      : (newest?.content_hash ?? null);
   const opened = await workspace<Workspace>({
     action: "prepare",
     cwd: folder,

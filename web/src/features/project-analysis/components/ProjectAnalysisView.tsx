@@ -1,7 +1,9 @@
 import { useState } from "react";
 import { useAuth } from "@/features/auth";
+import { useProjectMembers } from "@/features/project-members";
 import { useMemberPermissions } from "@/features/team-admin";
 import { useTranslate } from "@/platform/i18n/locale";
+import { isDesktopApp } from "@/platform/shell/desktop";
 import { Button, Textarea } from "@/ui/kit";
 import {
   saveAnalysisReplies,
@@ -20,6 +22,7 @@ import {
 import { useDocumentReadiness, useProjectAnalysis } from "../model/useProjectAnalysis";
 import { AnalysisDecisionCard } from "./AnalysisDecisionCard";
 import { AnalysisDocumentView } from "./AnalysisDocumentView";
+import { AnalysisResetButton } from "./AnalysisResetButton";
 
 export interface ProjectAnalysisViewProps {
   projectId: string;
@@ -68,7 +71,15 @@ function SourceForm({ onSave, busy }: { onSave(text: string): void; busy: boolea
   );
 }
 
-function PendingPanel({ record, workflow }: { record: AnalysisRecord; workflow: Workflow }) {
+function PendingPanel({
+  record,
+  workflow,
+  reset,
+}: {
+  record: AnalysisRecord;
+  workflow: Workflow;
+  reset: React.ReactNode;
+}) {
   const t = useTranslate();
   const interrupted = record.document.status === "analyzing";
   return (
@@ -79,6 +90,7 @@ function PendingPanel({ record, workflow }: { record: AnalysisRecord; workflow: 
       <Button disabled={workflow.busy} onClick={() => workflow.setError(t("projectAnalysis.agentRunUnavailable"))}>
         {t(interrupted ? "projectAnalysis.resume" : "projectAnalysis.start")}
       </Button>
+      {reset}
     </section>
   );
 }
@@ -211,8 +223,9 @@ function WorkflowPanel({
 /** The project's analysis page: its sources, the document, the decisions to answer and the workflow. */
 export function ProjectAnalysisView({ projectId, routeActive = true }: ProjectAnalysisViewProps) {
   const t = useTranslate();
-  const { currentAccount } = useAuth();
+  const { currentAccount, user } = useAuth();
   const { canWriteTasks } = useMemberPermissions();
+  const { isOwner } = useProjectMembers(projectId, user?.id ?? null);
   const workflow = useProjectAnalysis(projectId, routeActive);
   const readiness = useDocumentReadiness(projectId);
   const { analysis: record } = workflow;
@@ -224,12 +237,40 @@ export function ProjectAnalysisView({ projectId, routeActive = true }: ProjectAn
     </div>
   );
 
+  const resetButton = (analysis: { id: string; revision: number } | null, missingDocument = false) =>
+    isOwner && canWriteTasks ? (
+      <AnalysisResetButton
+        projectId={projectId}
+        analysis={analysis}
+        missingDocument={missingDocument}
+        disabled={workflow.busy || !readiness.localReady}
+        onError={workflow.setError}
+      />
+    ) : null;
+
   if (workflow.loading) return frame(<p className="text-sm text-muted-foreground">{t("projectAnalysis.loading")}</p>);
   if (workflow.missingDocument) {
     return frame(
       <>
         <h2 className="text-lg font-semibold">{t("projectAnalysis.regenerateTitle")}</h2>
         <p className="text-sm">{t("projectAnalysis.regenerateBody")}</p>
+        <ErrorLine text={workflow.error} />
+        {isOwner && canWriteTasks ? (
+          <>
+            {readiness.localReady ? null : (
+              <p className="text-sm">
+                {t(isDesktopApp() ? "projectAnalysis.regenerateFolder" : "projectAnalysis.regenerateDesktop")}
+              </p>
+            )}
+            <p className="text-sm text-muted-foreground">{t("projectAnalysis.regenerateExplained")}</p>
+            {resetButton(
+              { id: workflow.missingDocument.analysisId, revision: workflow.missingDocument.analysisRevision },
+              true,
+            )}
+          </>
+        ) : (
+          <p className="text-sm">{t("projectAnalysis.regenerateAskOwner")}</p>
+        )}
       </>,
     );
   }
@@ -254,7 +295,11 @@ export function ProjectAnalysisView({ projectId, routeActive = true }: ProjectAn
         {readiness.reason ? <p className="text-sm text-muted-foreground">{readiness.reason}</p> : null}
         <ErrorLine text={workflow.error} />
         {record ? (
-          <PendingPanel record={record} workflow={workflow} />
+          <PendingPanel
+            record={record}
+            workflow={workflow}
+            reset={resetButton({ id: record.id, revision: record.revision })}
+          />
         ) : canWriteTasks && currentAccount ? (
           <SourceForm
             busy={workflow.busy}
@@ -284,6 +329,9 @@ export function ProjectAnalysisView({ projectId, routeActive = true }: ProjectAn
     <>
       {readiness.reason ? <p className="text-sm text-muted-foreground">{readiness.reason}</p> : null}
       <ErrorLine text={workflow.error} />
+      {record.document.decisions.some(isOpenFunctionalDecision)
+        ? resetButton({ id: record.id, revision: record.revision })
+        : null}
       <div className="grid gap-4 lg:grid-cols-[1fr_18rem]">
         <div className="space-y-4">
           <DecisionsArea record={record} workflow={workflow} readiness={readiness} canWrite={canWriteTasks} />

@@ -134,5 +134,22 @@ export const de: TextsOf<typeof it> = {
     cancel: "Abbrechen",
     blockChanged:
       "Das Dokument hat sich geändert. Brich die Bearbeitung ab und öffne den Abschnitt auf der aktuellen Revision erneut.",
+    resetNoLongerMissing: "Das Dokument fehlt nicht mehr. Aktualisiere die Seite, bevor du fortfährst.",
+    resetChanged: "Die Analyse hat sich geändert. Aktualisiere die Seite, bevor du sie neu erzeugst.",
+    resetBody: "Das Analysedokument, die Entscheidungen und der Verlauf werden gelöscht",
+    resetBodyPlan: ", zusammen mit dem Plan und seinen Entwürfen, und Autopilot wird ausgeschaltet",
+    resetBodyEnd: ". Laufende Verarbeitungen werden abgebrochen. Das Löschen ist endgültig.",
+    resetKept:
+      "Die hochgeladenen Ressourcen, das Projekt, die Aufgaben des Boards und die Git-Dateien bleiben; nichts startet automatisch.",
+    resetMissingTitle: "Die Analyse aus den Ressourcen neu erzeugen?",
+    resetTitle: "Die Analyse löschen und neu beginnen?",
+    resetConfirm: "Löschen und neu beginnen",
+    regenerate: "Aus den Ressourcen neu erzeugen",
+    reset: "Analyse löschen und neu beginnen",
+    regenerateFolder: "Wähle den lokalen Ordner des Projekts, um an den Dokumenten in docs/ zu arbeiten.",
+    regenerateDesktop: "Öffne das Projekt in der Desktop-App, um die Analyse neu zu erzeugen.",
+    regenerateExplained:
+      "Das Neuerzeugen löscht die aktuelle Analyse und beginnt mit den hochgeladenen Ressourcen des Projekts neu.",
+    regenerateAskOwner: "Bitte den Eigentümer des Projekts, die Analyse aus den Ressourcen neu zu erzeugen.",
   },
 };

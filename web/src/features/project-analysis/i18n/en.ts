@@ -129,5 +129,22 @@ export const en: TextsOf<typeof it> = {
     saveBlock: "Save",
     cancel: "Cancel",
     blockChanged: "The document has changed. Cancel the edit and reopen the passage on the current revision.",
+    resetNoLongerMissing: "The document is no longer missing. Refresh the page before going on.",
+    resetChanged: "The analysis has changed. Refresh the page before regenerating it.",
+    resetBody: "The analysis document, its decisions and its history will be deleted",
+    resetBodyPlan: ", together with the plan and its drafts, and Autopilot will be switched off",
+    resetBodyEnd: ". Work in progress is cancelled. The deletion is permanent.",
+    resetKept:
+      "The uploaded resources, the project, the board tasks and the git files stay; nothing starts automatically.",
+    resetMissingTitle: "Regenerate the analysis from the resources?",
+    resetTitle: "Delete the analysis and start again?",
+    resetConfirm: "Delete and start again",
+    regenerate: "Regenerate from the resources",
+    reset: "Delete the analysis and start again",
+    regenerateFolder: "Choose the project's local folder to work on the documents in docs/.",
+    regenerateDesktop: "Open the project in the desktop app to regenerate the analysis.",
+    regenerateExplained:
+      "Regenerating deletes the current analysis and starts again from the resources uploaded to the project.",
+    regenerateAskOwner: "Ask the project owner to regenerate the analysis from the resources.",
   },
 };

@@ -132,5 +132,22 @@ export const es: TextsOf<typeof it> = {
     saveBlock: "Guardar",
     cancel: "Cancelar",
     blockChanged: "El documento ha cambiado. Cancela la modificación y vuelve a abrir el pasaje en la revisión actual.",
+    resetNoLongerMissing: "El documento ya no falta. Actualiza la página antes de continuar.",
+    resetChanged: "El análisis ha cambiado. Actualiza la página antes de regenerarlo.",
+    resetBody: "Se eliminarán el documento de análisis, las decisiones y el historial",
+    resetBodyPlan: ", junto con el plan y sus borradores, y Autopilot se desactivará",
+    resetBodyEnd: ". Los procesos en curso se cancelan. La eliminación es definitiva.",
+    resetKept:
+      "Los recursos cargados, el proyecto, las tareas del tablero y los archivos git se mantienen; nada se inicia automáticamente.",
+    resetMissingTitle: "¿Regenerar el análisis a partir de los recursos?",
+    resetTitle: "¿Eliminar el análisis y empezar de nuevo?",
+    resetConfirm: "Eliminar y empezar de nuevo",
+    regenerate: "Regenerar a partir de los recursos",
+    reset: "Eliminar el análisis y empezar de nuevo",
+    regenerateFolder: "Elige la carpeta local del proyecto para trabajar en los documentos de docs/.",
+    regenerateDesktop: "Abre el proyecto en la aplicación de escritorio para regenerar el análisis.",
+    regenerateExplained:
+      "La regeneración elimina el análisis actual y empieza de nuevo con los recursos cargados en el proyecto.",
+    regenerateAskOwner: "Pide al propietario del proyecto que regenere el análisis a partir de los recursos.",
   },
 };

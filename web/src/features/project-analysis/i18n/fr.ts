@@ -132,5 +132,22 @@ export const fr: TextsOf<typeof it> = {
     saveBlock: "Enregistrer",
     cancel: "Annuler",
     blockChanged: "Le document a changé. Annulez la modification et rouvrez le passage sur la révision actuelle.",
+    resetNoLongerMissing: "Le document n’est plus manquant. Actualisez la page avant de continuer.",
+    resetChanged: "L’analyse a changé. Actualisez la page avant de la régénérer.",
+    resetBody: "Le document d’analyse, les décisions et l’historique seront supprimés",
+    resetBodyPlan: ", ainsi que le plan et ses brouillons, et Autopilot sera désactivé",
+    resetBodyEnd: ". Les traitements en cours sont annulés. La suppression est définitive.",
+    resetKept:
+      "Les ressources chargées, le projet, les activités du tableau et les fichiers git restent ; rien ne démarre automatiquement.",
+    resetMissingTitle: "Régénérer l’analyse à partir des ressources ?",
+    resetTitle: "Supprimer l’analyse et repartir ?",
+    resetConfirm: "Supprimer et repartir",
+    regenerate: "Régénérer à partir des ressources",
+    reset: "Supprimer l’analyse et repartir",
+    regenerateFolder: "Choisissez le dossier local du projet pour travailler sur les documents dans docs/.",
+    regenerateDesktop: "Ouvrez le projet dans l’application de bureau pour régénérer l’analyse.",
+    regenerateExplained:
+      "La régénération supprime l’analyse actuelle et repart des ressources chargées dans le projet.",
+    regenerateAskOwner: "Demandez au propriétaire du projet de régénérer l’analyse à partir des ressources.",
   },
 };
