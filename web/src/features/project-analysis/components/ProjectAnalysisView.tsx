@@ -3,6 +3,7 @@ import { useAuth } from "@/features/auth";
 import { useProjectMembers } from "@/features/project-members";
 import { useMemberPermissions } from "@/features/team-admin";
 import { useTranslate } from "@/platform/i18n/locale";
+import { translate } from "@/platform/i18n/translator";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { Button, Textarea } from "@/ui/kit";
 import {
@@ -11,7 +12,12 @@ import {
   saveEditedAnalysis,
   type AnalysisRecord,
 } from "../api/analysisStore";
-import { analysisStatusOf, isOpenFunctionalDecision, parseAnalysisDocument } from "../model/analysisDocument";
+import {
+  analysisStatusOf,
+  isOpenFunctionalDecision,
+  parseAnalysisDocument,
+  type AnalysisDocument,
+} from "../model/analysisDocument";
 import {
   applyDecisionReplies,
   completeAnalysis,
@@ -95,6 +101,16 @@ function PendingPanel({
   );
 }
 
+/**
+ * Publishes the analysis with its saved rejections and the status they
+ * lead to; answers still to be worked into the requirements need the agent.
+ */
+async function incorporateRejections(folder: string | null, record: AnalysisRecord, analysis: AnalysisDocument) {
+  if (analysis.decisions.some((decision) => decision.status === "answered"))
+    throw new Error(translate("projectAnalysis.incorporateUnavailable"));
+  await saveEditedAnalysis(folder, record, parseAnalysisDocument({ ...analysis, status: analysisStatusOf(analysis) }));
+}
+
 function DecisionsArea({
   record,
   workflow,
@@ -126,17 +142,11 @@ function DecisionsArea({
       const updated = applyDecisionReplies(analysis, filled);
       if (filled.length) await saveAnalysisReplies(record, filled);
       setReplies({});
-      const waiting = updated.decisions.some((d) => d.status === "answered");
       if (!applyLocally) return;
-      if (waiting) throw new Error(t("projectAnalysis.incorporateUnavailable"));
-      const saved = { ...record, revision: record.revision + (filled.length ? 1 : 0) };
-      await saveEditedAnalysis(
+      await incorporateRejections(
         readiness.folder,
-        saved,
-        parseAnalysisDocument({
-          ...updated,
-          status: analysisStatusOf(updated),
-        }),
+        { ...record, revision: record.revision + (filled.length ? 1 : 0) },
+        updated,
       );
     });
 
@@ -209,6 +219,14 @@ function WorkflowPanel({
           }
         >
           {t("projectAnalysis.complete")}
+        </Button>
+      ) : null}
+      {record.pendingResponseCount && readiness.localReady ? (
+        <Button
+          disabled={workflow.busy}
+          onClick={() => void workflow.run(() => incorporateRejections(readiness.folder, record, analysis))}
+        >
+          {t("projectAnalysis.incorporateSaved")}
         </Button>
       ) : null}
       {!analysis.requirements.length ? (

@@ -151,5 +151,6 @@ export const de: TextsOf<typeof it> = {
     regenerateExplained:
       "Das Neuerzeugen löscht die aktuelle Analyse und beginnt mit den hochgeladenen Ressourcen des Projekts neu.",
     regenerateAskOwner: "Bitte den Eigentümer des Projekts, die Analyse aus den Ressourcen neu zu erzeugen.",
+    incorporateSaved: "Gespeicherte Antworten übernehmen",
   },
 };

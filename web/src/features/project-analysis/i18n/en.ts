@@ -146,5 +146,6 @@ export const en: TextsOf<typeof it> = {
     regenerateExplained:
       "Regenerating deletes the current analysis and starts again from the resources uploaded to the project.",
     regenerateAskOwner: "Ask the project owner to regenerate the analysis from the resources.",
+    incorporateSaved: "Incorporate saved responses",
   },
 };

@@ -149,5 +149,6 @@ export const es: TextsOf<typeof it> = {
     regenerateExplained:
       "La regeneración elimina el análisis actual y empieza de nuevo con los recursos cargados en el proyecto.",
     regenerateAskOwner: "Pide al propietario del proyecto que regenere el análisis a partir de los recursos.",
+    incorporateSaved: "Incorporar las respuestas guardadas",
   },
 };

@@ -149,5 +149,6 @@ export const fr: TextsOf<typeof it> = {
     regenerateExplained:
       "La régénération supprime l’analyse actuelle et repart des ressources chargées dans le projet.",
     regenerateAskOwner: "Demandez au propriétaire du projet de régénérer l’analyse à partir des ressources.",
+    incorporateSaved: "Intégrer les réponses enregistrées",
   },
 };

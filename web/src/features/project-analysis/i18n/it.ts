@@ -146,5 +146,6 @@ export const it = {
     regenerateDesktop: "Apri il progetto nell’app desktop per rigenerare l’analisi.",
     regenerateExplained: "La rigenerazione cancella l’analisi corrente e riparte dalle risorse caricate nel progetto.",
     regenerateAskOwner: "Chiedi al proprietario del progetto di rigenerare l’analisi dalle risorse.",
+    incorporateSaved: "Incorpora risposte salvate",
   },
 };
