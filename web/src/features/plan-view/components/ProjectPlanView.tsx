@@ -20,6 +20,7 @@ import { askConfirmation } from "@/ui/confirm";
 import { Button } from "@/ui/kit";
 import { emitTasksChanged } from "@/features/tasks";
 import { usePlanView } from "../model/usePlanView";
+import { PlanAnalysisSummary } from "./PlanAnalysisSummary";
 import { PlanHistory } from "./PlanHistory";
 
 const STATUS_KEYS: Record<string, string> = {
@@ -288,7 +289,10 @@ export function ProjectPlanView({
           {t("common.retry")}
         </Button>
       ) : (
-        <p className="text-sm text-muted-foreground">{t("projectPlan.noPlan")}</p>
+        <>
+          <p className="text-sm text-muted-foreground">{t("projectPlan.noPlan")}</p>
+          <PlanAnalysisSummary projectId={projectId} />
+        </>
       )}
     </div>
   );

@@ -152,5 +152,11 @@ export const de: TextsOf<typeof it> = {
       "Das Neuerzeugen löscht die aktuelle Analyse und beginnt mit den hochgeladenen Ressourcen des Projekts neu.",
     regenerateAskOwner: "Bitte den Eigentümer des Projekts, die Analyse aus den Ressourcen neu zu erzeugen.",
     incorporateSaved: "Gespeicherte Antworten übernehmen",
+    planSourceMissing: "Keine Analyse als Ausgangspunkt: bereite zuerst die Analyse des Projekts vor.",
+    openAnalysis: "Analyse öffnen",
+    revisionLabel: "Revision {{revision}}",
+    planNotReady: "Schließe die Entscheidungen der Analyse ab, bevor du den Plan erzeugst.",
+    planGenerationUnavailable:
+      "Die Analyse ist bereit für den Plan. Das Erzeugen des Plans mit dem Planning Agent ist in dieser Version noch nicht verfügbar.",
   },
 };

@@ -147,5 +147,11 @@ export const en: TextsOf<typeof it> = {
       "Regenerating deletes the current analysis and starts again from the resources uploaded to the project.",
     regenerateAskOwner: "Ask the project owner to regenerate the analysis from the resources.",
     incorporateSaved: "Incorporate saved responses",
+    planSourceMissing: "No analysis to start from: prepare the project's analysis first.",
+    openAnalysis: "Open Analysis",
+    revisionLabel: "Revision {{revision}}",
+    planNotReady: "Complete the analysis decisions before generating the plan.",
+    planGenerationUnavailable:
+      "The analysis is ready for the plan. Generating the plan with the Planning Agent is not available in this version yet.",
   },
 };

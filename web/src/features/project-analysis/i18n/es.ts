@@ -150,5 +150,11 @@ export const es: TextsOf<typeof it> = {
       "La regeneración elimina el análisis actual y empieza de nuevo con los recursos cargados en el proyecto.",
     regenerateAskOwner: "Pide al propietario del proyecto que regenere el análisis a partir de los recursos.",
     incorporateSaved: "Incorporar las respuestas guardadas",
+    planSourceMissing: "No hay ningún análisis del que partir: prepara primero el análisis del proyecto.",
+    openAnalysis: "Abrir análisis",
+    revisionLabel: "Revisión {{revision}}",
+    planNotReady: "Completa las decisiones del análisis antes de generar el plan.",
+    planGenerationUnavailable:
+      "El análisis está listo para el plan. La generación del plan con el Planning Agent aún no está disponible en esta versión.",
   },
 };

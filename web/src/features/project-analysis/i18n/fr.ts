@@ -150,5 +150,11 @@ export const fr: TextsOf<typeof it> = {
       "La régénération supprime l’analyse actuelle et repart des ressources chargées dans le projet.",
     regenerateAskOwner: "Demandez au propriétaire du projet de régénérer l’analyse à partir des ressources.",
     incorporateSaved: "Intégrer les réponses enregistrées",
+    planSourceMissing: "Aucune analyse de départ : préparez d’abord l’analyse du projet.",
+    openAnalysis: "Ouvrir l’analyse",
+    revisionLabel: "Révision {{revision}}",
+    planNotReady: "Terminez les décisions de l’analyse avant de générer le plan.",
+    planGenerationUnavailable:
+      "L’analyse est prête pour le plan. La génération du plan par le Planning Agent n’est pas encore disponible dans cette version.",
   },
 };

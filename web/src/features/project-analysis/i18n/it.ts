@@ -147,5 +147,11 @@ export const it = {
     regenerateExplained: "La rigenerazione cancella l’analisi corrente e riparte dalle risorse caricate nel progetto.",
     regenerateAskOwner: "Chiedi al proprietario del progetto di rigenerare l’analisi dalle risorse.",
     incorporateSaved: "Incorpora risposte salvate",
+    planSourceMissing: "Nessuna analisi da cui partire: prepara prima l’analisi del progetto.",
+    openAnalysis: "Apri Analisi",
+    revisionLabel: "Revisione {{revision}}",
+    planNotReady: "Completa le decisioni dell’analisi prima di generare il piano.",
+    planGenerationUnavailable:
+      "L’analisi è pronta per il piano. La generazione del piano con il Planning Agent non è ancora disponibile in questa versione.",
   },
 };
