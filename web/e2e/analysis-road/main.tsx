@@ -14,6 +14,7 @@ import { projectLocalPaths } from "@/features/project-settings";
 import { backendClient } from "@/platform/backend";
 import { writePersistedSetting } from "@/platform/store/persistedSetting";
 import { loadPersistentStore } from "@/platform/store/persistentStore";
+import { postAgentHost } from "@/platform/shell/agentHost";
 import { inMemoryStore, installStandInShell } from "../standInShell";
 
 const query = new URLSearchParams(window.location.search);
@@ -21,6 +22,8 @@ const place = Object.fromEntries(["email", "password", "project", "folder"].map(
 
 installStandInShell({
   ...inMemoryStore(),
+  // The native side forwards the document workspace to the agent host.
+  pi_document_workspace: ({ input }) => postAgentHost("documentWorkspace", { input }),
   available_project_directories: ({ paths }) =>
     (paths as [string, string][]).filter(([, folder]) => folder === place.folder).map(([id]) => id),
 });

@@ -23,7 +23,7 @@ import {
 } from "@/features/project-resources";
 import { backendClient, callOfficeRpc, rowsOrThrow } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
-import { callDualPath } from "@/platform/shell/bridge";
+import { invokeDesktop } from "@/platform/shell/desktop";
 import {
   isOpenFunctionalDecision,
   parseAnalysisDocument,
@@ -225,7 +225,8 @@ interface Workspace {
   token: string;
 }
 
-const workspace = <T>(input: Record<string, unknown>) => callDualPath<T>("pi_document_workspace", { input });
+// The project folder is written by the desktop application only.
+const workspace = <T>(input: Record<string, unknown>) => invokeDesktop<T>("pi_document_workspace", { input });
 
 /**
  * Publishes the analysis as the next revision: the file is written to the

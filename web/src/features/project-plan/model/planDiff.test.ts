@@ -38,7 +38,13 @@ const summary = (before: unknown, after: unknown) =>
 
 describe("plan version comparison", () => {
   it("finds nothing between equal versions, whatever the key order", () => {
-    const reordered = { ...plan(), phases: plan().phases.map((phase) => ({ tasks: phase.tasks, ...phase })) };
+    const reordered = {
+      ...plan(),
+      phases: plan().phases.map(({ tasks, ...phase }) => ({
+        tasks,
+        ...Object.fromEntries(Object.entries(phase).reverse()),
+      })),
+    };
     expect(diffPlanVersions(plan(), reordered)).toEqual([]);
   });
 
