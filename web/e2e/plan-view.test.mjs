@@ -1,7 +1,9 @@
 // The project's plan page against the real local backend: a version that
 // fails the readiness checks lists them and is not approved; a sound version
 // is approved, its first phase started early after a confirmation, and the
-// phase's tasks appear on the board, linked to the plan.
+// phase's tasks appear on the board, linked to the plan; the history
+// compares each version with the one before it, and the owner deletes the
+// plan.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { signInOnce, startBrowser, startWebServer } from "./harness.mjs";
@@ -162,5 +164,22 @@ describe("the plan page", () => {
       `select=status,action,action_status&project_id=eq.${projectId}&version=eq.2`,
     );
     assert.deepEqual([plan.status, plan.action.kind, plan.action_status], ["approved", "prepare_branch", "pending"]);
+  });
+
+  it("compares each version with the previous one, and lets the owner delete the plan", async () => {
+    const entry = page.getByTestId("plan-version-2");
+    await entry.getByText("v1 → v2").click();
+    await entry.getByTestId("plan-change-traceability").getByText("Modificato").waitFor();
+    await page.getByTestId("plan-version-1").getByText("v1", { exact: true }).click();
+    await page.getByTestId("plan-version-1").getByText("Prima versione del piano.").waitFor();
+
+    await view().getByRole("button", { name: "Cancella piano" }).click();
+    const dialog = page.getByRole("dialog");
+    await dialog.getByText("Cancellare il piano di Sito?").waitFor();
+    await dialog.getByRole("button", { name: "Conferma cancellazione" }).click();
+    await view().getByText("Nessun piano per questo progetto.").waitFor();
+    assert.deepEqual(await rest.select("project_plans", `select=id&project_id=eq.${projectId}`), []);
+    const tasks = await rest.select("tasks", `select=name&project_id=eq.${projectId}`);
+    assert.equal(tasks.length, 3);
   });
 });

@@ -2,10 +2,18 @@
 // states and task links, and the progress of its tasks and phases.
 export * from "./model/planTypes";
 export * from "./model/planProgress";
-export { emitProjectPlanChanged, loadProjectPlans, PROJECT_PLAN_CHANGED_EVENT } from "./api/planQuery";
+export {
+  emitProjectPlanChanged,
+  loadPlanVersions,
+  loadProjectPlans,
+  PROJECT_PLAN_CHANGED_EVENT,
+  type PlanVersion,
+} from "./api/planQuery";
+export * from "./model/planDiff";
 export * from "./model/planValidation";
 export {
   approveProjectPlan,
+  deleteProjectPlan,
   requestedStartKeys,
   requestProjectPlanStart,
   resumeProjectPlanWork,

@@ -3,6 +3,7 @@ import { useAuth } from "@/features/auth";
 import { AUTOPILOT_CHANGED_EVENT } from "@/features/autopilot";
 import {
   approveProjectPlan,
+  deleteProjectPlan,
   planIssueMessages,
   requestedStartKeys,
   requestProjectPlanStart,
@@ -17,7 +18,10 @@ import { useMemberPermissions } from "@/features/team-admin";
 import { useTranslate } from "@/platform/i18n/locale";
 import { askConfirmation } from "@/ui/confirm";
 import { Button } from "@/ui/kit";
+import { emitTasksChanged } from "@/features/tasks";
 import { usePlanView } from "../model/usePlanView";
+import { PlanAnalysisSummary } from "./PlanAnalysisSummary";
+import { PlanHistory } from "./PlanHistory";
 
 const STATUS_KEYS: Record<string, string> = {
   draft: "projectPlan.draft",
@@ -120,7 +124,11 @@ function PlanBody({
   busy,
   mutate,
   setError,
+  projectName,
+  canDelete,
 }: {
+  projectName: string;
+  canDelete: boolean;
   plan: ProjectPlan;
   phases: PlanPhaseRow[];
   links: PlanTaskLink[];
@@ -158,6 +166,19 @@ function PlanBody({
       announceAutopilot();
     });
   };
+  const remove = async () => {
+    const confirmed = await askConfirmation(t("projectPlan.deletePlanHint"), {
+      title: t("projectPlan.deletePlanTitle", { name: projectName }),
+      confirmLabel: t("projectPlan.deletePlanConfirm"),
+      destructive: true,
+    });
+    if (!confirmed) return;
+    await mutate(async () => {
+      await deleteProjectPlan(plan);
+      emitTasksChanged(plan.project_id);
+      announceAutopilot();
+    });
+  };
   const resume = () =>
     void mutate(async () => {
       await resumeProjectPlanWork(plan, null);
@@ -174,6 +195,11 @@ function PlanBody({
         {canApprove ? (
           <Button size="sm" disabled={busy} onClick={approve}>
             {t("projectPlan.approve")}
+          </Button>
+        ) : null}
+        {canDelete ? (
+          <Button size="sm" variant="outline" disabled={busy} onClick={() => void remove()}>
+            {t("projectPlan.deletePlan")}
           </Button>
         ) : null}
       </header>
@@ -216,12 +242,24 @@ function PlanBody({
           onStart={(target) => void start(target)}
         />
       ))}
+      <PlanHistory projectId={plan.project_id} currentVersion={plan.version} />
     </div>
   );
 }
 
 /** The project's work plan: its current version, approval, early starts and the plan worker's state. */
-export function ProjectPlanView({ projectId, routeActive = true }: { projectId: string; routeActive?: boolean }) {
+export function ProjectPlanView({
+  projectId,
+  projectName = "",
+  canDelete = false,
+  routeActive = true,
+}: {
+  projectId: string;
+  projectName?: string;
+  /** The user owns the project. */
+  canDelete?: boolean;
+  routeActive?: boolean;
+}) {
   const t = useTranslate();
   const { plans, loading, error, setError, busy, refresh, mutate } = usePlanView(projectId, routeActive);
   const plan = plans?.plan ?? null;
@@ -243,13 +281,18 @@ export function ProjectPlanView({ projectId, routeActive = true }: { projectId: 
           busy={busy}
           mutate={mutate}
           setError={setError}
+          projectName={projectName}
+          canDelete={canDelete}
         />
       ) : error ? (
         <Button variant="outline" onClick={() => void refresh()}>
           {t("common.retry")}
         </Button>
       ) : (
-        <p className="text-sm text-muted-foreground">{t("projectPlan.noPlan")}</p>
+        <>
+          <p className="text-sm text-muted-foreground">{t("projectPlan.noPlan")}</p>
+          <PlanAnalysisSummary projectId={projectId} />
+        </>
       )}
     </div>
   );

@@ -37,3 +37,12 @@ export function requestedStartKeys(plan: Pick<ProjectPlan, "version" | "start_re
       .map(([key]) => key),
   );
 }
+
+/** Deletes the project's plan, while this is still its newest version. */
+export function deleteProjectPlan(plan: PlanRef): Promise<void> {
+  return callPlanRpc(plan, "delete_project_plan", {
+    p_project_id: plan.project_id,
+    p_expected_plan_id: plan.id,
+    p_expected_version: plan.version,
+  });
+}

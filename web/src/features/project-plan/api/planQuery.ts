@@ -46,3 +46,26 @@ export async function loadProjectPlans(projectId: string): Promise<ProjectPlans>
   ]);
   return { plan, phases, links };
 }
+
+/** One stored version of the plan, as the history lists it. */
+export interface PlanVersion {
+  id: string;
+  version: number;
+  status: string;
+  created_at: string;
+  revision_note: string | null;
+  document: unknown;
+}
+
+/** Every version of the project's plan, newest first. */
+export async function loadPlanVersions(projectId: string): Promise<PlanVersion[]> {
+  const rows = await fetchAllPages((from, to) =>
+    backendClient
+      .from("project_plans")
+      .select("id, version, status, created_at, revision_note, document")
+      .eq("project_id", projectId)
+      .order("version", { ascending: false })
+      .range(from, to),
+  );
+  return dataOrThrow(rows) as PlanVersion[];
+}

@@ -26,6 +26,7 @@ import { ProjectGanttPage } from "@/features/gantt";
 import { ProjectMcpDialog } from "@/features/mcp";
 import { useProjectMembers } from "@/features/project-members";
 import { ProjectPlanView } from "@/features/plan-view";
+import { ProjectAnalysisView } from "@/features/project-analysis";
 import { ProjectResourcesView } from "@/features/project-resources";
 import { useTranslate } from "@/platform/i18n/locale";
 import { isDesktopApp } from "@/platform/shell/desktop";
@@ -38,7 +39,7 @@ import { mergeClassNames } from "@/ui/mergeClassNames";
 import { useMediaQuery } from "@/ui/useMediaQuery";
 import { useProjectPageActions } from "../hooks/useProjectPageActions";
 import { tasksToCsvRows } from "../model/projectCsv";
-import { projectGitPath, VIEW_LABEL_KEYS, type ProjectView } from "../model/projectViews";
+import { projectGitPath, type ProjectView } from "../model/projectViews";
 import {
   projectSidePanel,
   projectSidePanelsVersion,
@@ -80,6 +81,7 @@ function preloadProjectPageParts(): void {
     ProjectGanttPage.preload(),
     ProjectResourcesView.preload(),
     ProjectPlanView.preload(),
+    ProjectAnalysisView.preload(),
     ProjectMcpDialog.preload(),
     AutopilotSettingsDialog.preload(),
     TaskEditorDialog.preload(),
@@ -288,6 +290,7 @@ export function ProjectPageShell({
               view={view}
               projectId={projectId}
               projectName={name}
+              isProjectOwner={members.isOwner}
               onControlsChange={pageControls.report}
               overdueOnly={overdueOnly}
               overview={
@@ -435,6 +438,7 @@ function ViewBody({
   view,
   projectId,
   projectName,
+  isProjectOwner,
   onControlsChange,
   overdueOnly,
   overview,
@@ -442,21 +446,18 @@ function ViewBody({
   view: ProjectView;
   projectId: string;
   projectName: string;
+  isProjectOwner: boolean;
   onControlsChange: ReportPageControls;
   overdueOnly: boolean;
   overview: ReactNode;
 }) {
-  const t = useTranslate();
   if (view === "project") return overview;
   if (view === "kanban")
     return <ProjectBoardPage projectId={projectId} onControlsChange={onControlsChange} overdueOnly={overdueOnly} />;
   if (view === "gantt")
     return <ProjectGanttPage projectId={projectId} projectName={projectName} onControlsChange={onControlsChange} />;
   if (view === "resources") return <ProjectResourcesView projectId={projectId} />;
-  if (view === "plan") return <ProjectPlanView projectId={projectId} />;
-  return (
-    <p className="p-6 text-sm text-muted-foreground" data-testid="project-view-unavailable">
-      {t("projectPage.viewUnavailable", { view: t(VIEW_LABEL_KEYS[view]) })}
-    </p>
-  );
+  if (view === "plan")
+    return <ProjectPlanView projectId={projectId} projectName={projectName} canDelete={isProjectOwner} />;
+  return <ProjectAnalysisView projectId={projectId} />;
 }

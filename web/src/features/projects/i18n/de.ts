@@ -19,7 +19,6 @@ export const de: TextsOf<typeof it> = {
     viewBoard: "Board",
     viewGantt: "Gantt",
     views: "Projektansichten",
-    viewUnavailable: "{{view}}: Diese Ansicht ist noch nicht verfügbar.",
     askAi: "KI fragen",
     chat: "Projektchat",
     more: "Mehr",

@@ -19,7 +19,6 @@ export const en: TextsOf<typeof it> = {
     viewBoard: "Board",
     viewGantt: "Gantt",
     views: "Project views",
-    viewUnavailable: "{{view}}: this view is not available yet.",
     askAi: "Ask the AI",
     chat: "Project chat",
     more: "More",

@@ -19,7 +19,6 @@ export const es: TextsOf<typeof it> = {
     viewBoard: "Board",
     viewGantt: "Gantt",
     views: "Vistas del proyecto",
-    viewUnavailable: "{{view}}: esta vista aún no está disponible.",
     askAi: "Preguntar a la IA",
     chat: "Chat del proyecto",
     more: "Más",

@@ -19,7 +19,6 @@ export const fr: TextsOf<typeof it> = {
     viewBoard: "Board",
     viewGantt: "Gantt",
     views: "Vues du projet",
-    viewUnavailable: "{{view}} : cette vue n’est pas encore disponible.",
     askAi: "Demander à l’IA",
     chat: "Chat du projet",
     more: "Plus",

@@ -16,7 +16,6 @@ export const it = {
     viewBoard: "Board",
     viewGantt: "Gantt",
     views: "Viste del progetto",
-    viewUnavailable: "{{view}}: questa vista non è ancora disponibile.",
     askAi: "Chiedi all’AI",
     chat: "Chat progetto",
     more: "Altro",

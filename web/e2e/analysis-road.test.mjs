@@ -1,0 +1,193 @@
+// A project's analysis on real parts: the real backend and its storage, the
+// agent host writing the document file in a real project folder, a real
+// browser. A draft made of a written text is read on the Analisi tab; a
+// structured analysis with one open decision is published; rejecting the
+// decision publishes the next revision ready for the plan; a passage edited
+// on the page is written to the folder and published; concluding the
+// analysis completes it, while every earlier revision stays as it was.
+import assert from "node:assert/strict";
+import { mkdtemp, readFile, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { after, before, describe, it } from "node:test";
+import { fileURLToPath } from "node:url";
+import { backendSettings, newPerson as person } from "./backend.mjs";
+import { startBrowser } from "./harness.mjs";
+import { serveWithAgentHost } from "./hostRoad.mjs";
+import { eventually } from "./waitFor.mjs";
+
+const E2E_DIR = path.dirname(fileURLToPath(import.meta.url));
+const SOURCE_TEXT = "# Sito\nIl menu mostra i piatti con i prezzi.\nLe foto arrivano dal fotografo.";
+const QUOTE = "Il menu mostra i piatti con i prezzi.";
+
+const draft = {
+  revision: 1,
+  status: "draft",
+  sources: [{ id: "source_text", filename: "analisi-progetto.md", text: SOURCE_TEXT }],
+  sections: [{ id: "section_source_text", sourceId: "source_text", title: "analisi-progetto.md", text: SOURCE_TEXT }],
+  requirements: [],
+  decisions: [],
+};
+
+// The analysis an agent run would hand over: a requirement quoted from the
+// source and one open decision on it.
+const structured = (analysisId, sourceHash) => ({
+  ...draft,
+  status: "awaiting_decisions",
+  functionalDocuments: [
+    { sourceId: "source_text", text: "# Sito\n\nIl menu mostra i piatti con i prezzi.\n\nLe foto sono del fotografo." },
+  ],
+  requirements: [
+    {
+      id: "R1",
+      sectionId: "section_source_text",
+      text: "Il menu mostra i prezzi",
+      sourceQuote: QUOTE,
+      evidence: [{ sourceId: "source_text", sourceHash, startLine: 2, endLine: 2, quote: QUOTE }],
+      acceptanceCriteria: [{ id: "C1", text: "Ogni piatto ha un prezzo" }],
+    },
+  ],
+  decisions: [
+    {
+      decision_id: "D1",
+      analysis_id: analysisId,
+      title: "Valuta",
+      description: "La valuta dei prezzi non è indicata.",
+      decision_type: "missing_information",
+      related_section_ids: ["section_source_text"],
+      related_requirement_ids: ["R1"],
+      related_acceptance_criteria_ids: ["C1"],
+      question: "In quale valuta sono i prezzi?",
+      suggested_options: ["Euro", "Franchi"],
+      recommended_option: "Euro",
+      blocking: true,
+      priority: "high",
+      status: "pending",
+      rationale: "Serve per mostrare i prezzi.",
+      response: null,
+    },
+  ],
+});
+
+let served;
+let browser;
+let page;
+let folder;
+let ada;
+let projectId;
+
+const view = () => page.getByTestId("project-analysis-view");
+const documentFile = () => readFile(path.join(folder, ".plinthwick/documents/analysis/analysis.md"), "utf8");
+const revisions = () =>
+  ada.rest.select(
+    "project_document_revisions",
+    `select=revision,content_hash,projection&project_id=eq.${projectId}&kind=eq.analysis&order=revision`,
+  );
+
+before(async () => {
+  const backend = backendSettings();
+  process.env.VITE_PLINTHWICK_BACKEND_URL = backend.url;
+  process.env.VITE_PLINTHWICK_PUBLISHABLE_KEY = backend.publishableKey;
+  folder = await mkdtemp(path.join(tmpdir(), "plinthwick-analysis-folder-"));
+  ada = await person("ada");
+  projectId = await ada.rest.rpc("create_project", {
+    project_name: "Sito",
+    project_description: null,
+    p_expected_account_id: ada.account.id,
+  });
+  await ada.rest.rpc("save_project_analysis", {
+    p_account_id: ada.account.id,
+    p_project_id: projectId,
+    p_document: draft,
+    p_expected_revision: 0,
+  });
+  served = await serveWithAgentHost({ pageDir: path.join(E2E_DIR, "analysis-road"), prefix: "plinthwick-analysis-" });
+  browser = await startBrowser();
+  page = await browser.context.newPage();
+  const place = { email: ada.email, password: ada.password, project: projectId, folder };
+  await page.goto(`${served.pageUrl}?${new URLSearchParams(place)}`);
+});
+
+after(async () => {
+  await browser?.close();
+  await served?.stop();
+  if (folder) await rm(folder, { recursive: true, force: true });
+});
+
+describe("the analysis page", () => {
+  it("reads a draft made of a written text", async () => {
+    await view().getByTestId("analysis-status").getByText("Bozza").waitFor({ timeout: 30_000 });
+    await view().getByText(QUOTE).waitFor();
+    assert.equal(await view().getByRole("button", { name: "Genera analisi strutturata" }).count(), 1);
+  });
+
+  it("shows a published analysis with its open decision", async () => {
+    const [{ id: analysisId }] = await ada.rest.select("project_analyses", `select=id&project_id=eq.${projectId}`);
+    const sourceHash = await page.evaluate(async (text) => {
+      const digest = await crypto.subtle.digest("SHA-256", new TextEncoder().encode(text));
+      return Array.from(new Uint8Array(digest), (byte) => byte.toString(16).padStart(2, "0")).join("");
+    }, SOURCE_TEXT);
+    await page.evaluate((document) => window.seedAnalysis(document), structured(analysisId, sourceHash));
+    await page.evaluate(() =>
+      window.dispatchEvent(new CustomEvent("plinthwick-project-analysis-changed", { detail: {} })),
+    );
+    const decision = page.getByTestId("decision-D1");
+    await decision.getByText("In quale valuta sono i prezzi?").waitFor();
+    await decision.getByText("Requisito coinvolto").waitFor();
+    await view().getByText("analysis.md · Revisione 1").waitFor();
+    assert.equal(await view().getByTestId("analysis-status").innerText(), "In attesa di decisioni");
+    assert.match(await documentFile(), /In quale valuta sono i prezzi\?/);
+  });
+
+  it("publishes the next revision once the decision is rejected", async () => {
+    const decision = page.getByTestId("decision-D1");
+    await decision.getByRole("checkbox", { name: "Rifiuta questa decisione" }).check();
+    await decision.getByLabel("Motivazione del rifiuto").fill("I prezzi non si mostrano");
+    await view().getByRole("button", { name: "Applica e salva decisioni" }).click();
+    await view().getByText("analysis.md · Revisione 2").waitFor();
+    assert.equal(await view().getByTestId("analysis-status").innerText(), "Pronta per il piano");
+    assert.equal(await page.getByTestId("decision-D1").count(), 0);
+    const published = await revisions();
+    assert.deepEqual(
+      published.map((row) => [row.revision, row.projection.status]),
+      [
+        [1, "awaiting_decisions"],
+        [2, "ready_for_planning"],
+      ],
+    );
+    assert.deepEqual(
+      [published[1].projection.decisions[0].status, published[1].projection.decisions[0].response],
+      ["rejected", "I prezzi non si mostrano"],
+    );
+  });
+
+  it("writes an edited passage to the folder and publishes it, then concludes the analysis", async () => {
+    const before = await revisions();
+    await view().getByRole("button", { name: "Modifica questo passaggio" }).nth(2).click();
+    const editor = view().getByRole("form", { name: "Modifica blocco Markdown" });
+    await editor.getByRole("textbox").fill("Le foto sono del fotografo del ristorante.");
+    await editor.getByRole("button", { name: "Salva" }).click();
+    await view().getByText("analysis.md · Revisione 3").waitFor();
+    await view().getByText("Le foto sono del fotografo del ristorante.").waitFor();
+    assert.match(await documentFile(), /Le foto sono del fotografo del ristorante\./);
+
+    await view().getByRole("button", { name: "Concludi l’analisi" }).click();
+    await eventually(
+      () => view().getByTestId("analysis-status").innerText(),
+      (status) => status === "Completata",
+      "the analysis is shown completed",
+    );
+    const after = await revisions();
+    assert.deepEqual(
+      after.map((row) => row.revision),
+      [1, 2, 3, 4],
+    );
+    assert.equal(after[3].projection.status, "completed");
+    assert.equal(
+      after[2].projection.functionalDocuments[0].text,
+      "# Sito\n\nIl menu mostra i piatti con i prezzi.\n\nLe foto sono del fotografo del ristorante.",
+    );
+    // Earlier revisions never change.
+    assert.deepEqual(after.slice(0, 2), before);
+  });
+});

@@ -1,0 +1,66 @@
+// The analysis page of one signed-in user on a computer with the project's
+// folder (?email=&password=&project=&folder=): the documents are written in
+// that folder by the agent host through the stand-in shell, and published
+// to the real backend. `window.seedAnalysis(document)` publishes a
+// structured analysis the way an agent run would hand one over.
+import { createRoot } from "react-dom/client";
+import { useEffect, useState } from "react";
+import { BrowserRouter } from "react-router";
+import { AuthProvider } from "@/features/auth";
+import { ProjectAnalysisView } from "@/features/project-analysis";
+import { loadProjectAnalysisOfProject, saveEditedAnalysis } from "@/features/project-analysis/api/analysisStore";
+import { parseAnalysisDocument } from "@/features/project-analysis/model/analysisDocument";
+import { projectLocalPaths } from "@/features/project-settings";
+import { backendClient } from "@/platform/backend";
+import { writePersistedSetting } from "@/platform/store/persistedSetting";
+import { loadPersistentStore } from "@/platform/store/persistentStore";
+import { postAgentHost } from "@/platform/shell/agentHost";
+import { inMemoryStore, installStandInShell } from "../standInShell";
+
+const query = new URLSearchParams(window.location.search);
+const place = Object.fromEntries(["email", "password", "project", "folder"].map((key) => [key, query.get(key) ?? ""]));
+
+installStandInShell({
+  ...inMemoryStore(),
+  // The native side forwards the document workspace to the agent host.
+  pi_document_workspace: ({ input }) => postAgentHost("documentWorkspace", { input }),
+  available_project_directories: ({ paths }) =>
+    (paths as [string, string][]).filter(([, folder]) => folder === place.folder).map(([id]) => id),
+});
+
+async function seedAnalysis(document: Record<string, unknown>): Promise<void> {
+  const record = await loadProjectAnalysisOfProject(place.project);
+  if (!record) throw new Error("no analysis to seed");
+  await saveEditedAnalysis(place.folder, record, parseAnalysisDocument({ ...document, id: record.id }));
+}
+Object.assign(window, { seedAnalysis });
+
+function AnalysisPage() {
+  const [userId, setUserId] = useState<string | null>(null);
+  const [failure, setFailure] = useState("");
+  useEffect(() => {
+    backendClient.auth
+      .signInWithPassword({ email: place.email, password: place.password })
+      .then(async ({ data, error }) => {
+        if (error) throw new Error(error.message);
+        await writePersistedSetting(projectLocalPaths, { [place.project]: place.folder }, data.user.id);
+        setUserId(data.user.id);
+      })
+      .catch((error: unknown) => setFailure(error instanceof Error ? error.message : String(error)));
+  }, []);
+  return (
+    <main>
+      {failure ? <p role="alert">{failure}</p> : null}
+      <p data-testid="user">{userId ?? ""}</p>
+      {userId ? (
+        <BrowserRouter>
+          <AuthProvider>
+            <ProjectAnalysisView projectId={place.project} />
+          </AuthProvider>
+        </BrowserRouter>
+      ) : null}
+    </main>
+  );
+}
+
+void loadPersistentStore().then(() => createRoot(document.getElementById("root")!).render(<AnalysisPage />));

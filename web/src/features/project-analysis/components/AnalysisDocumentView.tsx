@@ -1,0 +1,155 @@
+import { useMemo, useState, type KeyboardEvent } from "react";
+import { useTranslate } from "@/platform/i18n/locale";
+import { translate } from "@/platform/i18n/translator";
+import { MarkdownText } from "@/ui/markdown/MarkdownText";
+import { Button, Textarea } from "@/ui/kit";
+import type { AnalysisDocument } from "../model/analysisDocument";
+import { displayedText } from "../model/analysisWorkflow";
+import { markdownBlocks, replaceBlock, type MarkdownBlock } from "../model/markdownBlocks";
+
+export interface AnalysisDocumentViewProps {
+  analysis: AnalysisDocument;
+  filename: string;
+  revision: number | null;
+  canEdit: boolean;
+  busy: boolean;
+  planPath: string;
+  /** Saves the source's whole text with one block replaced; true once saved. */
+  onSaveSource(sourceId: string, markdown: string): Promise<boolean>;
+}
+
+function BlockEditor({
+  block,
+  busy,
+  onCancel,
+  onSave,
+}: {
+  block: MarkdownBlock;
+  busy: boolean;
+  onCancel(): void;
+  onSave(text: string): void;
+}) {
+  const t = useTranslate();
+  const [text, setText] = useState(block.text);
+  const [problem, setProblem] = useState<string | null>(null);
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (event.key === "Escape") onCancel();
+  };
+  return (
+    <form
+      aria-label={t("projectAnalysis.editBlockForm")}
+      className="space-y-2"
+      onKeyDown={onKeyDown}
+      onSubmit={(event) => {
+        event.preventDefault();
+        if (!text.trim()) return setProblem(translate("analysisModel.markdownEmpty"));
+        onSave(text);
+      }}
+    >
+      <Textarea
+        aria-label={t("projectAnalysis.editBlockForm")}
+        rows={Math.min(16, Math.max(3, text.split("\n").length + 1))}
+        value={text}
+        disabled={busy}
+        onChange={(event) => setText(event.target.value)}
+      />
+      {problem ? (
+        <p role="alert" className="text-sm text-destructive">
+          {problem}
+        </p>
+      ) : null}
+      <div className="flex gap-2">
+        <Button type="submit" size="sm" disabled={busy}>
+          {t("projectAnalysis.saveBlock")}
+        </Button>
+        <Button type="button" size="sm" variant="outline" disabled={busy} onClick={onCancel}>
+          {t("projectAnalysis.cancel")}
+        </Button>
+      </div>
+    </form>
+  );
+}
+
+/** The analysis as the user reads it: per source its functional document (or the source), block by block. */
+export function AnalysisDocumentView(props: AnalysisDocumentViewProps) {
+  const t = useTranslate();
+  const { analysis } = props;
+  const [sourceId, setSourceId] = useState(analysis.sources[0].id);
+  const [editing, setEditing] = useState<MarkdownBlock | null>(null);
+  const [problem, setProblem] = useState<string | null>(null);
+  const chosen = analysis.sources.some((source) => source.id === sourceId) ? sourceId : analysis.sources[0].id;
+  const text = displayedText(analysis, chosen);
+  const blocks = useMemo(() => markdownBlocks(text), [text]);
+
+  const save = async (block: MarkdownBlock, replacement: string) => {
+    const next = replaceBlock(text, block, replacement);
+    if (next === null) return setProblem(t("projectAnalysis.blockChanged"));
+    setProblem(null);
+    if (await props.onSaveSource(chosen, next)) setEditing(null);
+  };
+
+  return (
+    <section className="space-y-3" data-testid="analysis-document">
+      <header className="flex flex-wrap items-center justify-between gap-2">
+        <p className="text-sm text-muted-foreground">
+          {props.revision === null
+            ? props.filename
+            : t("projectAnalysis.fileRevision", { filename: props.filename, revision: String(props.revision) })}
+        </p>
+        <a className="text-sm text-primary underline-offset-4 hover:underline" href={props.planPath}>
+          {t("projectAnalysis.openPlan")}
+        </a>
+      </header>
+      {analysis.sources.length > 1 ? (
+        <div role="tablist" className="flex flex-wrap gap-2">
+          {analysis.sources.map((source) => (
+            <Button
+              key={source.id}
+              role="tab"
+              aria-selected={source.id === chosen}
+              size="sm"
+              variant={source.id === chosen ? "default" : "outline"}
+              onClick={() => {
+                setSourceId(source.id);
+                setEditing(null);
+              }}
+            >
+              {source.filename}
+            </Button>
+          ))}
+        </div>
+      ) : null}
+      {problem ? (
+        <p role="alert" className="text-sm text-destructive">
+          {problem}
+        </p>
+      ) : null}
+      {blocks.map((block) => (
+        <div key={`${chosen}-${block.id}-${block.start}`} className="group rounded-md p-2 hover:bg-muted/40">
+          {editing?.start === block.start && editing.text === block.text ? (
+            <BlockEditor
+              block={block}
+              busy={props.busy}
+              onCancel={() => setEditing(null)}
+              onSave={(replacement) => void save(block, replacement)}
+            />
+          ) : (
+            <>
+              <MarkdownText text={block.text} />
+              {props.canEdit ? (
+                <Button
+                  size="sm"
+                  variant="ghost"
+                  disabled={props.busy || editing !== null}
+                  onClick={() => setEditing(block)}
+                >
+                  {t("projectAnalysis.editBlock")}
+                </Button>
+              ) : null}
+            </>
+          )}
+        </div>
+      ))}
+    </section>
+  );
+}

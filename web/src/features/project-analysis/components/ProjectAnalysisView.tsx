@@ -1,0 +1,370 @@
+import { useState } from "react";
+import { useAuth } from "@/features/auth";
+import { useProjectMembers } from "@/features/project-members";
+import { useMemberPermissions } from "@/features/team-admin";
+import { useTranslate } from "@/platform/i18n/locale";
+import { translate } from "@/platform/i18n/translator";
+import { isDesktopApp } from "@/platform/shell/desktop";
+import { Button, Textarea } from "@/ui/kit";
+import {
+  saveAnalysisReplies,
+  saveAnalysisSources,
+  saveEditedAnalysis,
+  type AnalysisRecord,
+} from "../api/analysisStore";
+import {
+  analysisStatusOf,
+  isOpenFunctionalDecision,
+  parseAnalysisDocument,
+  type AnalysisDocument,
+} from "../model/analysisDocument";
+import {
+  applyDecisionReplies,
+  completeAnalysis,
+  replaceSourceDocument,
+  replyReadiness,
+  type DecisionReply,
+} from "../model/analysisWorkflow";
+import { useDocumentReadiness, useProjectAnalysis } from "../model/useProjectAnalysis";
+import { AnalysisDecisionCard } from "./AnalysisDecisionCard";
+import { AnalysisDocumentView } from "./AnalysisDocumentView";
+import { AnalysisResetButton } from "./AnalysisResetButton";
+
+export interface ProjectAnalysisViewProps {
+  projectId: string;
+  routeActive?: boolean;
+}
+
+type Workflow = ReturnType<typeof useProjectAnalysis>;
+type Readiness = ReturnType<typeof useDocumentReadiness>;
+
+function ErrorLine({ text }: { text: string | null }) {
+  if (!text) return null;
+  return (
+    <p role="alert" className="whitespace-pre-line text-sm text-destructive">
+      {text}
+    </p>
+  );
+}
+
+/** The first sources of an analysis: a written text saved as its draft. */
+function SourceForm({ onSave, busy }: { onSave(text: string): void; busy: boolean }) {
+  const t = useTranslate();
+  const [text, setText] = useState("");
+  return (
+    <form
+      className="space-y-2"
+      onSubmit={(event) => {
+        event.preventDefault();
+        onSave(text);
+      }}
+    >
+      <label htmlFor="analysis-source-text" className="text-sm font-medium">
+        {t("projectAnalysis.sourceText")}
+      </label>
+      <Textarea
+        id="analysis-source-text"
+        rows={8}
+        maxLength={500_000}
+        value={text}
+        disabled={busy}
+        onChange={(event) => setText(event.target.value)}
+      />
+      <Button type="submit" disabled={busy || !text.trim()}>
+        {t("projectAnalysis.save")}
+      </Button>
+    </form>
+  );
+}
+
+function PendingPanel({
+  record,
+  workflow,
+  reset,
+}: {
+  record: AnalysisRecord;
+  workflow: Workflow;
+  reset: React.ReactNode;
+}) {
+  const t = useTranslate();
+  const interrupted = record.document.status === "analyzing";
+  return (
+    <section className="space-y-2 rounded-md border p-4" data-testid="analysis-pending">
+      <p className="text-sm">
+        {record.filename} · {t(interrupted ? "projectAnalysis.interrupted" : "projectAnalysis.readyToAnalyze")}
+      </p>
+      <Button disabled={workflow.busy} onClick={() => workflow.setError(t("projectAnalysis.agentRunUnavailable"))}>
+        {t(interrupted ? "projectAnalysis.resume" : "projectAnalysis.start")}
+      </Button>
+      {reset}
+    </section>
+  );
+}
+
+/**
+ * Publishes the analysis with its saved rejections and the status they
+ * lead to; answers still to be worked into the requirements need the agent.
+ */
+async function incorporateRejections(folder: string | null, record: AnalysisRecord, analysis: AnalysisDocument) {
+  if (analysis.decisions.some((decision) => decision.status === "answered"))
+    throw new Error(translate("projectAnalysis.incorporateUnavailable"));
+  await saveEditedAnalysis(folder, record, parseAnalysisDocument({ ...analysis, status: analysisStatusOf(analysis) }));
+}
+
+function DecisionsArea({
+  record,
+  workflow,
+  readiness,
+  canWrite,
+}: {
+  record: AnalysisRecord;
+  workflow: Workflow;
+  readiness: Readiness;
+  canWrite: boolean;
+}) {
+  const t = useTranslate();
+  const analysis = record.document;
+  const [replies, setReplies] = useState<Record<string, DecisionReply>>({});
+  const open = analysis.decisions.filter(isOpenFunctionalDecision);
+  if (!open.length) return null;
+  const list = Object.values(replies).filter((reply) => open.some((d) => d.decision_id === reply.decisionId));
+  const counts = replyReadiness(analysis, list);
+  const invalid = list.some((reply) => {
+    const decision = open.find((d) => d.decision_id === reply.decisionId);
+    return !decision || decision.question !== reply.question || decision.status === "answered";
+  });
+  const applyLocally = readiness.localReady;
+
+  const apply = () =>
+    workflow.run(async () => {
+      const filled = list.filter((reply) => reply.response.trim());
+      if (!filled.length && !counts.saved) throw new Error(t("projectAnalysis.fillOne"));
+      const updated = applyDecisionReplies(analysis, filled);
+      if (filled.length) await saveAnalysisReplies(record, filled);
+      setReplies({});
+      if (!applyLocally) return;
+      await incorporateRejections(
+        readiness.folder,
+        { ...record, revision: record.revision + (filled.length ? 1 : 0) },
+        updated,
+      );
+    });
+
+  return (
+    <section className="space-y-3" data-testid="analysis-decisions">
+      {open.map((decision) => (
+        <AnalysisDecisionCard
+          key={decision.decision_id}
+          decision={decision}
+          analysis={analysis}
+          reply={replies[decision.decision_id]}
+          disabled={!canWrite || workflow.busy}
+          onReplyChange={(reply) =>
+            setReplies((current) => {
+              const next = { ...current };
+              if (reply) next[decision.decision_id] = reply;
+              else delete next[decision.decision_id];
+              return next;
+            })
+          }
+        />
+      ))}
+      {canWrite ? (
+        <aside className="space-y-2 rounded-md border p-4" aria-label={t("projectAnalysis.decisionsBar")}>
+          <h3 className="font-semibold">{t("projectAnalysis.decisionsBar")}</h3>
+          <p className="text-sm" data-testid="analysis-reply-counts">
+            {counts.ready} {t(counts.ready === 1 ? "projectAnalysis.replyReady" : "projectAnalysis.repliesReady")} ·{" "}
+            {counts.missing} {t("projectAnalysis.toFill")}
+          </p>
+          {counts.saved ? (
+            <p className="text-sm text-muted-foreground">
+              {counts.saved} {t(counts.saved === 1 ? "projectAnalysis.savedOne" : "projectAnalysis.savedMany")}.
+            </p>
+          ) : null}
+          {invalid ? <ErrorLine text={t("projectAnalysis.repliesChanged")} /> : null}
+          <Button
+            disabled={workflow.busy || counts.ready === 0 || invalid || analysis.status === "analyzing"}
+            onClick={() => void apply()}
+          >
+            {t(applyLocally ? "projectAnalysis.applyAndSave" : "projectAnalysis.saveReplies")}
+          </Button>
+        </aside>
+      ) : null}
+    </section>
+  );
+}
+
+function WorkflowPanel({
+  record,
+  workflow,
+  readiness,
+}: {
+  record: AnalysisRecord;
+  workflow: Workflow;
+  readiness: Readiness;
+}) {
+  const t = useTranslate();
+  const analysis = record.document;
+  return (
+    <aside className="space-y-2 rounded-md border p-4" data-testid="analysis-workflow">
+      <h3 className="font-semibold">{t("projectAnalysis.agentTitle")}</h3>
+      <p className="text-sm" data-testid="analysis-status">
+        {t(`projectAnalysis.status_${analysis.status}`)}
+      </p>
+      {analysis.status === "ready_for_planning" && readiness.localReady ? (
+        <Button
+          disabled={workflow.busy}
+          onClick={() =>
+            void workflow.run(() => saveEditedAnalysis(readiness.folder, record, completeAnalysis(analysis)))
+          }
+        >
+          {t("projectAnalysis.complete")}
+        </Button>
+      ) : null}
+      {record.pendingResponseCount && readiness.localReady ? (
+        <Button
+          disabled={workflow.busy}
+          onClick={() => void workflow.run(() => incorporateRejections(readiness.folder, record, analysis))}
+        >
+          {t("projectAnalysis.incorporateSaved")}
+        </Button>
+      ) : null}
+      {!analysis.requirements.length ? (
+        <Button disabled={workflow.busy} onClick={() => workflow.setError(t("projectAnalysis.agentRunUnavailable"))}>
+          {t("projectAnalysis.generate")}
+        </Button>
+      ) : null}
+    </aside>
+  );
+}
+
+/** The project's analysis page: its sources, the document, the decisions to answer and the workflow. */
+export function ProjectAnalysisView({ projectId, routeActive = true }: ProjectAnalysisViewProps) {
+  const t = useTranslate();
+  const { currentAccount, user } = useAuth();
+  const { canWriteTasks } = useMemberPermissions();
+  const { isOwner } = useProjectMembers(projectId, user?.id ?? null);
+  const workflow = useProjectAnalysis(projectId, routeActive);
+  const readiness = useDocumentReadiness(projectId);
+  const { analysis: record } = workflow;
+  const canEdit = canWriteTasks && readiness.localReady;
+
+  const frame = (body: React.ReactNode) => (
+    <div className="mx-auto max-w-5xl space-y-4 p-6" data-testid="project-analysis-view">
+      {body}
+    </div>
+  );
+
+  const resetButton = (analysis: { id: string; revision: number } | null, missingDocument = false) =>
+    isOwner && canWriteTasks ? (
+      <AnalysisResetButton
+        projectId={projectId}
+        analysis={analysis}
+        missingDocument={missingDocument}
+        disabled={workflow.busy || !readiness.localReady}
+        onError={workflow.setError}
+      />
+    ) : null;
+
+  if (workflow.loading) return frame(<p className="text-sm text-muted-foreground">{t("projectAnalysis.loading")}</p>);
+  if (workflow.missingDocument) {
+    return frame(
+      <>
+        <h2 className="text-lg font-semibold">{t("projectAnalysis.regenerateTitle")}</h2>
+        <p className="text-sm">{t("projectAnalysis.regenerateBody")}</p>
+        <ErrorLine text={workflow.error} />
+        {isOwner && canWriteTasks ? (
+          <>
+            {readiness.localReady ? null : (
+              <p className="text-sm">
+                {t(isDesktopApp() ? "projectAnalysis.regenerateFolder" : "projectAnalysis.regenerateDesktop")}
+              </p>
+            )}
+            <p className="text-sm text-muted-foreground">{t("projectAnalysis.regenerateExplained")}</p>
+            {resetButton(
+              { id: workflow.missingDocument.analysisId, revision: workflow.missingDocument.analysisRevision },
+              true,
+            )}
+          </>
+        ) : (
+          <p className="text-sm">{t("projectAnalysis.regenerateAskOwner")}</p>
+        )}
+      </>,
+    );
+  }
+  if (workflow.loadError && !record) {
+    return frame(
+      <>
+        <ErrorLine text={workflow.loadError} />
+        <Button variant="outline" onClick={() => void workflow.refresh()}>
+          {t("projectAnalysis.retryLoad")}
+        </Button>
+      </>,
+    );
+  }
+  const notReadable =
+    !record ||
+    record.document.status === "analyzing" ||
+    (record.document.status === "draft" && !record.document.sections.length);
+  if (notReadable) {
+    return frame(
+      <>
+        <h2 className="text-lg font-semibold">{t("projectAnalysis.title")}</h2>
+        {readiness.reason ? <p className="text-sm text-muted-foreground">{readiness.reason}</p> : null}
+        <ErrorLine text={workflow.error} />
+        {record ? (
+          <PendingPanel
+            record={record}
+            workflow={workflow}
+            reset={resetButton({ id: record.id, revision: record.revision })}
+          />
+        ) : canWriteTasks && currentAccount ? (
+          <SourceForm
+            busy={workflow.busy}
+            onSave={(text) =>
+              void workflow.run(() =>
+                saveAnalysisSources(currentAccount.id, projectId, null, [
+                  { id: "source_text", filename: `${t("projectAnalysis.defaultFilename")}.md`, text: text.trim() },
+                ]),
+              )
+            }
+          />
+        ) : (
+          <p className="text-sm">{t("projectAnalysis.none")}</p>
+        )}
+      </>,
+    );
+  }
+  const saveSource = (sourceId: string, markdown: string) =>
+    workflow.run(() =>
+      saveEditedAnalysis(
+        readiness.folder,
+        record,
+        replaceSourceDocument(record.document, "functionalDocuments", sourceId, markdown),
+      ),
+    );
+  return frame(
+    <>
+      {readiness.reason ? <p className="text-sm text-muted-foreground">{readiness.reason}</p> : null}
+      <ErrorLine text={workflow.error} />
+      {record.document.decisions.some(isOpenFunctionalDecision)
+        ? resetButton({ id: record.id, revision: record.revision })
+        : null}
+      <div className="grid gap-4 lg:grid-cols-[1fr_18rem]">
+        <div className="space-y-4">
+          <DecisionsArea record={record} workflow={workflow} readiness={readiness} canWrite={canWriteTasks} />
+          <AnalysisDocumentView
+            analysis={record.document}
+            filename={record.filename}
+            revision={record.publishedRevision}
+            canEdit={canEdit}
+            busy={workflow.busy}
+            planPath={`/projects/${projectId}/plan`}
+            onSaveSource={saveSource}
+          />
+        </div>
+        <WorkflowPanel record={record} workflow={workflow} readiness={readiness} />
+      </div>
+    </>,
+  );
+}

@@ -1,0 +1,19 @@
+// A project's analysis: the document model with its validation, file form
+// and moves, its record in the backend, and the analysis page.
+import { preloadableLazy } from "@/ui/lazy/preloadableLazy";
+
+export * from "./model/analysisDocument";
+export * from "./model/analysisFile";
+export * from "./model/analysisWorkflow";
+export {
+  emitProjectAnalysisChanged,
+  loadProjectAnalysisOfProject,
+  MissingPublishedAnalysisError,
+  prepareDocumentSources,
+  PROJECT_ANALYSIS_CHANGED_EVENT,
+  type AnalysisRecord,
+} from "./api/analysisStore";
+// The page loads when first shown.
+export const ProjectAnalysisView = preloadableLazy(() =>
+  import("./components/ProjectAnalysisView").then((module) => module.ProjectAnalysisView),
+);
