@@ -23,10 +23,14 @@ FunctionsHandler::FunctionsHandler(const Config& config, PgPool& pool)
     : config_(config),
       pool_(pool),
       office_ai_(config, pool),
+      office_room_chat_(config, pool),
       janus_(config.janus_url),
       call_sfu_(SfuScope::Call, pool, janus_),
       office_room_media_(SfuScope::Office, pool, janus_) {
-    functions_["office-room-chat"] = nullptr;
+    functions_["office-room-chat"] = [this](const Call& call) {
+        if (call.request.method != "POST") return plain_error_response(405, "office-room-chat takes POST");
+        return office_room_chat_.handle(call.caller, call.body);
+    };
     functions_["call-sfu"] = [this](const Call& call) { return sfu_call(call_sfu_, call); };
     functions_["office-room-media"] = [this](const Call& call) { return sfu_call(office_room_media_, call); };
     functions_["invite-account-member"] = [this](const Call& call) { return invite_account_member(call); };
