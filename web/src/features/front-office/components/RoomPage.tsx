@@ -6,6 +6,7 @@ import type { OfficeRoom, OfficeRuntime } from "@/features/office";
 import {
   OFFICE_REACTIONS,
   RoomChatPanel,
+  SpeechText,
   TYPING_BUBBLE,
   UnreadBadge,
   useRoomChat,
@@ -175,7 +176,11 @@ export function RoomPage({ runtime, room, occupants, onExit }: Props) {
                         speech === TYPING_BUBBLE ? t("frontOffice.speaking", { name: person.name }) : undefined
                       }
                     >
-                      {speech === TYPING_BUBBLE ? <span className="room-chat-dots">•••</span> : speech}
+                      {speech === TYPING_BUBBLE ? (
+                        <span className="room-chat-dots">•••</span>
+                      ) : (
+                        <SpeechText text={speech} links={chat.bubbleLinks(person.id)} />
+                      )}
                     </p>
                   ) : null}
                 </div>

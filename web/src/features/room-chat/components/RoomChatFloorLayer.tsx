@@ -6,6 +6,7 @@ import { useTranslate } from "@/platform/i18n/locale";
 import { reactionById } from "../model/reactions";
 import { roomAgents, TYPING_BUBBLE, useRoomChat, type ChatPerson } from "../model/useRoomChat";
 import { RoomChatPanel } from "./RoomChatPanel";
+import { SpeechText } from "./SpeechText";
 import { UnreadBadge } from "./UnreadBadge";
 
 export function RoomChatFloorLayer({ runtime, people, avatarScale }: FloorLayerProps) {
@@ -43,7 +44,7 @@ export function RoomChatFloorLayer({ runtime, people, avatarScale }: FloorLayerP
                   className="max-w-56 rounded-xl bg-white px-2 py-1 text-xs text-slate-800 shadow"
                   aria-label={speech === TYPING_BUBBLE ? t("roomChat.typingLabel", { name: person.name }) : undefined}
                 >
-                  {speech}
+                  {speech === TYPING_BUBBLE ? speech : <SpeechText text={speech} links={chat.bubbleLinks(person.id)} />}
                 </span>
               ) : null}
               {reaction ? <span className="text-2xl">{reaction.emoji}</span> : null}

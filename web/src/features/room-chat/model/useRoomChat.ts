@@ -11,7 +11,7 @@ import { acquireMesh, type MeshHandle } from "./meshRegistry";
 import type { MeshTarget, PeerLike } from "./mesh";
 import { NativeDataPeer } from "./nativeDataPeer";
 import { reactionById, type ReactionId } from "./reactions";
-import { speechChunks } from "./speech";
+import { speechChunks, speechLinks } from "./speech";
 import { useRoomAgentReplies } from "./useRoomAgentReplies";
 import { MAX_TEXT_CHARS } from "./wire";
 
@@ -39,6 +39,8 @@ export type RoomChat = {
   sendReaction: (id: ReactionId) => boolean;
   reaction: (userId: string) => ReactionId | null;
   bubble: (userId: string) => string | null;
+  /** The links the user's bubble may show, by their label. */
+  bubbleLinks: (userId: string) => ReadonlyMap<string, string>;
   connected: string[];
   error: string | null;
   stopTyping: () => void;
@@ -310,6 +312,7 @@ export function useRoomChat(
     sendReaction,
     reaction,
     bubble,
+    bubbleLinks: (userId: string) => speechLinks(latestPlain.get(userId)?.text ?? ""),
     connected,
     error: collaboration.error ?? chatError,
     stopTyping,
