@@ -13,11 +13,11 @@
 namespace plinthwick::backend {
 namespace {
 
-constexpr std::size_t most_ids = 64;         // recipients, participants, agents of one call
-constexpr std::size_t most_messages = 100;   // the conversation: the last 30 and the ask's answers
-constexpr std::size_t most_text = 1000;      // characters of one chat message or answer
-constexpr std::size_t most_id_chars = 100;   // a chat message id
-constexpr std::size_t most_name_chars = 200; // a participant's name
+constexpr std::size_t most_ids = 64;          // recipients, participants, agents of one call
+constexpr std::size_t most_messages = 100;    // the conversation: the last 30 and the ask's answers
+constexpr std::size_t most_text = 1000;       // characters of one chat message or answer
+constexpr std::size_t most_id_chars = 100;    // a chat message id
+constexpr std::size_t most_name_chars = 200;  // a participant's name
 
 struct Failure {
     int status;
@@ -29,13 +29,17 @@ HttpResponse failure_response(const Failure& failure) {
     return HttpResponse::json(failure.status, {{"error", failure.message}, {"code", failure.code}});
 }
 
-Failure bad_request(const std::string& message) { return {400, "office_room_chat_bad_request", message}; }
+Failure bad_request(const std::string& message) {
+    return {400, "office_room_chat_bad_request", message};
+}
 
 Failure agent_unavailable() {
     return {403, "office_room_chat_agent", "Agente non disponibile nella stanza."};
 }
 
-Failure invalid_answer() { return {400, "office_room_chat_answer", "Risposta dell’agente non valida."}; }
+Failure invalid_answer() {
+    return {400, "office_room_chat_answer", "Risposta dell’agente non valida."};
+}
 
 bool is_uuid(const Json& value) {
     if (!value.is_string()) return false;
@@ -130,7 +134,8 @@ constexpr const char* tasks_sql =
     "SELECT t.id, t.project_id, t.name, left(coalesce(t.description, ''), 300), p.name "
     "FROM public.tasks t JOIN public.projects p ON p.id = t.project_id "
     "WHERE t.account_id = $2::uuid AND t.archived_at IS NULL AND t.project_id IN ("
-    "SELECT tp.project_id FROM public.office_room_teams rt JOIN public.office_team_projects tp ON tp.team_id = rt.team_id "
+    "SELECT tp.project_id FROM public.office_room_teams rt JOIN public.office_team_projects tp ON tp.team_id = "
+    "rt.team_id "
     "WHERE rt.room_id = $1::uuid AND rt.relation = 'associated') "
     "ORDER BY t.updated_at DESC, t.id LIMIT 20";
 
@@ -150,8 +155,8 @@ const RoomAgent* find_agent(const std::vector<RoomAgent>& agents, const std::str
 }
 
 std::string instructions_for(const RoomAgent& agent, const std::string& room_name, bool allow_mutations) {
-    std::string text = "Sei " + agent.name + ", un agente dell’ufficio che partecipa alla chat della stanza «" +
-                       room_name + "».";
+    std::string text =
+        "Sei " + agent.name + ", un agente dell’ufficio che partecipa alla chat della stanza «" + room_name + "».";
     if (!trimmed(agent.description).empty()) text += " Il tuo ruolo: " + trimmed(agent.description) + ".";
     text +=
         " Rispondi a «request» in modo breve e cordiale, nella lingua di chi scrive, in non più di 1000 caratteri. "
@@ -199,7 +204,8 @@ std::expected<void, Failure> check_base(const Json& body) {
         return std::unexpected(bad_request("requestId must be the id of the message answered"));
     if (!is_uuid(body.value("accountId", Json())) || !is_uuid(body.value("roomId", Json())))
         return std::unexpected(bad_request("accountId and roomId must be ids"));
-    if (auto participants = uuid_list(body, "participantIds"); !participants) return std::unexpected(participants.error());
+    if (auto participants = uuid_list(body, "participantIds"); !participants)
+        return std::unexpected(participants.error());
     if (auto failed = check_messages(body.value("messages", Json()))) return std::unexpected(*failed);
     return {};
 }
@@ -232,10 +238,10 @@ HttpResponse OfficeRoomChatFunction::handle(const Caller& caller, const Json& bo
                                         {tasks_sql, {request.room_id, request.account_id}}});
     if (!results) return failure_response({500, "office_room_chat_failed", results.error().message});
     const PgResult& room_rows = (*results)[0];
-    if (room_rows.rows() == 0)
-        return failure_response({403, "office_room_chat_room", "La stanza non è disponibile."});
+    if (room_rows.rows() == 0) return failure_response({403, "office_room_chat_room", "La stanza non è disponibile."});
     if (room_rows.value(0, 2) != "t")
-        return failure_response({403, "office_room_chat_not_in_room", "Entra nella stanza per parlare con i suoi agenti."});
+        return failure_response(
+            {403, "office_room_chat_not_in_room", "Entra nella stanza per parlare con i suoi agenti."});
 
     Room room{room_rows.value(0, 0), room_rows.value(0, 1), {}};
     const PgResult& agent_rows = (*results)[1];
@@ -247,13 +253,12 @@ HttpResponse OfficeRoomChatFunction::handle(const Caller& caller, const Json& bo
     for (int row = 0; row < task_rows.rows(); ++row) {
         std::string id = "task:" + task_rows.value(row, 0);
         room.source_ids.insert(id);
-        room.sources.push_back(
-            {{"id", id},
-             {"kind", "task"},
-             {"title", task_rows.value(row, 2)},
-             {"excerpt", task_rows.value(row, 3)},
-             {"project", task_rows.value(row, 4)},
-             {"href", "/projects/" + task_rows.value(row, 1) + "?task=" + task_rows.value(row, 0)}});
+        room.sources.push_back({{"id", id},
+                                {"kind", "task"},
+                                {"title", task_rows.value(row, 2)},
+                                {"excerpt", task_rows.value(row, 3)},
+                                {"project", task_rows.value(row, 4)},
+                                {"href", "/projects/" + task_rows.value(row, 1) + "?task=" + task_rows.value(row, 0)}});
     }
 
     if (request.phase == "route") return route(request, room);
