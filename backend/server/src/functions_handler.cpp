@@ -8,6 +8,7 @@
 #include "mail_outbox.hpp"
 #include "mail_texts.hpp"
 #include "request_auth.hpp"
+#include "uuid_text.hpp"
 
 #include <cctype>
 #include <chrono>
@@ -82,17 +83,6 @@ HttpResponse procedure_error_response(const PgError& error) {
                  : code.starts_with("P0") || code.starts_with("PJ") || code.starts_with("22") ? 400
                                                                                               : 500;
     return plain_error_response(status, error.message);
-}
-
-bool is_uuid_text(const Json& value) {
-    if (!value.is_string()) return false;
-    const std::string& text = value.get_ref<const std::string&>();
-    if (text.size() != 36) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
-    }
-    return true;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "caller_transaction.hpp"
 #include "crypto.hpp"
+#include "uuid_text.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -41,17 +42,6 @@ Failure invalid_answer() {
     return {400, "office_room_chat_answer", "Risposta dell’agente non valida."};
 }
 
-bool is_uuid(const Json& value) {
-    if (!value.is_string()) return false;
-    const auto& text = value.get_ref<const std::string&>();
-    if (text.size() != 36) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
-    }
-    return true;
-}
-
 // The length of UTF-8 text as the page counts it: UTF-16 code units.
 std::size_t utf16_length(const std::string& text) {
     std::size_t units = 0;
@@ -83,7 +73,7 @@ std::expected<std::vector<std::string>, Failure> uuid_list(const Json& body, con
         return std::unexpected(bad_request(std::string(key) + " must be a list of at most 64 ids"));
     std::vector<std::string> ids;
     for (const auto& item : value) {
-        if (!is_uuid(item)) return std::unexpected(bad_request(std::string(key) + " must hold ids"));
+        if (!is_uuid_text(item)) return std::unexpected(bad_request(std::string(key) + " must hold ids"));
         ids.push_back(item.get<std::string>());
     }
     return ids;
@@ -202,7 +192,7 @@ namespace {
 std::expected<void, Failure> check_base(const Json& body) {
     if (!short_text(body.value("requestId", Json()), most_id_chars))
         return std::unexpected(bad_request("requestId must be the id of the message answered"));
-    if (!is_uuid(body.value("accountId", Json())) || !is_uuid(body.value("roomId", Json())))
+    if (!is_uuid_text(body.value("accountId", Json())) || !is_uuid_text(body.value("roomId", Json())))
         return std::unexpected(bad_request("accountId and roomId must be ids"));
     if (auto participants = uuid_list(body, "participantIds"); !participants)
         return std::unexpected(participants.error());
@@ -215,7 +205,7 @@ std::expected<void, Failure> check_base(const Json& body) {
 OfficeRoomChatFunction::OfficeRoomChatFunction(const Config& config, PgPool& pool) : config_(config), pool_(pool) {}
 
 HttpResponse OfficeRoomChatFunction::handle(const Caller& caller, const Json& body) const {
-    if (caller.role != "authenticated" || !is_uuid(caller.claims.value("sub", Json())))
+    if (caller.role != "authenticated" || !is_uuid_text(caller.claims.value("sub", Json())))
         return failure_response({401, "office_room_chat_sign_in", "Accedi per parlare con gli agenti della stanza."});
     const Json& phase = body.value("phase", Json());
     if (phase != "route" && phase != "reply" && phase != "verify")
