@@ -23,10 +23,11 @@ let orso;
 let roomId;
 let taskId;
 
-// Routing turns answer by the words of the message; each agent answers as itself.
+// Routing turns answer by the message being routed, the last field of their
+// input; each agent answers as itself.
 function script() {
-  const route = (words, recipientIds) => ({
-    match: ['"participants"', words],
+  const route = (text, recipientIds) => ({
+    match: ['"participants"', `"text":${JSON.stringify(text)}}}`],
     steps: [{ final: { json: { recipientIds } } }],
   });
   const answer = (agent, text) => ({
@@ -37,9 +38,9 @@ function script() {
     defaultProvider: "scripted",
     scripted: {
       turns: [
-        route("Nova, a che punto", [nova.id]),
-        route("Bo, mi passi", [bo.id]),
-        route("Tutti, novità", [orso.id, nova.id]),
+        route("Nova, a che punto è la fattura?", [nova.id]),
+        route("Bo, mi passi il file?", [bo.id]),
+        route("Tutti, novità sulla fattura?", [orso.id, nova.id]),
         answer(nova, "Manca l’esportazione XML [fonte: {{input.knowledge.sources.0.id}}]."),
         answer(orso, "x".repeat(1001)),
       ],

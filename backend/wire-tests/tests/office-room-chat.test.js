@@ -129,7 +129,7 @@ test('someone else cannot borrow a routing, and another account sees no room', a
     [{ ...base, phase: 'guess' }, /phase/],
     [{ ...base, phase: 'route', recipientIds: ['not-an-id'] }, /recipientIds/],
     [{ ...base, phase: 'route', roomId: 'x', recipientIds: [] }, /roomId/],
-    [{ ...base, phase: 'route', messages: [{ senderId: 'a', name: 'A', text: 'x'.repeat(1001) }], recipientIds: [] }, /messages/],
+    [{ ...base, phase: 'route', messages: [{ senderId: 'a', name: 'A', text: 'x'.repeat(1001) }], recipientIds: [] }, /each message needs/],
   ];
   for (const [body, error] of malformed) {
     const answer = await roomChat(owner.supabase, body);

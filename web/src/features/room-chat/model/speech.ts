@@ -73,7 +73,8 @@ export function speechLinks(source: string): Map<string, string> {
     let label = "";
     for (const child of token.children) {
       if (child.type === "link_open") {
-        href = child.attrGet("href");
+        const target = child.attrGet("href");
+        href = typeof target === "string" ? target : null;
         label = "";
       } else if (child.type === "link_close") {
         if (href) keep(label, href);
