@@ -203,8 +203,29 @@ export function FrontOfficeOverlay({ runtime, onClose }: FrontOfficeProps) {
     void grid.move(cellId, target);
   };
 
+  // A new room from the grid lands in the cell it was added from; its look is then set in the room's dialog.
+  const addRoom = async (cellId: string | null) => {
+    if (!space) return;
+    let roomId: string | null = null;
+    const created = await runtime.run(async () => {
+      const { data, error } = await backendClient.rpc("office_create_room", {
+        p_space_id: space.id,
+        p_name: t("frontOffice.newRoom"),
+        p_kind: "work",
+        p_access_mode: "inherit",
+        p_team_ids: [],
+        p_associated_team_ids: [],
+      });
+      if (error) throw error;
+      roomId = typeof data === "string" ? data : ((data as { id?: string } | null)?.id ?? null);
+    });
+    if (!created || !roomId) return;
+    grid.prepareRoom(cellId, roomId);
+    await runtime.reload();
+    runtime.setManagement({ initial: { kind: "room", id: roomId, spaceId: space.id } });
+  };
   const add = (choice: "room" | WidgetType, cellId: string | null) => {
-    if (choice === "room") runtime.setManagement({ initial: { kind: "room", id: null, spaceId: space!.id } });
+    if (choice === "room") void addRoom(cellId);
     else void grid.addWidget(choice, cellId);
   };
 
@@ -341,7 +362,7 @@ export function FrontOfficeOverlay({ runtime, onClose }: FrontOfficeProps) {
                       <>
                         <AddMenu
                           label={t("frontOffice.addBox")}
-                          canAddRoom={false}
+                          canAddRoom={canMoveRooms}
                           onAdd={(choice) => add(choice, cell.id)}
                         />
                         <button

@@ -1,7 +1,7 @@
 // One grid of the front office (a space's or a room page's): the person's
 // widgets and cells for its scope, put in line with its rooms, and the
 // changes the person may make to them.
-import { useCallback, useMemo, useRef } from "react";
+import { useCallback, useEffect, useMemo, useRef } from "react";
 import {
   appendEmptyCell,
   cellsProblem,
@@ -61,6 +61,16 @@ export function useFrontOfficeGrid(setup: FrontOfficeGridSetup) {
   );
   const cells = useMemo(() => reconcile(parseCells(gridDoc.raw)), [reconcile, gridDoc.raw]);
 
+  // A prepared room that now stands in its cell is stored there.
+  useEffect(() => {
+    const waiting = prepared.current;
+    if (!waiting || waiting.content.kind !== "room") return;
+    const placed = cells.find((cell) => cell.id === waiting.cellId && cell.content?.id === waiting.content.id);
+    if (!placed) return;
+    prepared.current = null;
+    void gridDoc.change(() => cells);
+  }, [cells, gridDoc]);
+
   const writeCells = (next: (current: GridCell[]) => GridCell[]) => gridDoc.change((stored) => next(reconcile(stored)));
 
   const move = async (sourceId: string, targetId: string) => {
@@ -117,10 +127,9 @@ export function useFrontOfficeGrid(setup: FrontOfficeGridSetup) {
     addEmptyCell: () => writeCells((current) => appendEmptyCell(current).cells),
     removeSpace: (cellId: string) => writeCells((current) => removeEmptyCell(current, cellId)),
     /** Remembers the empty cell a new room goes into. */
-    /** Remembers the empty cell a new room goes into once it exists; stored with the next write. */
+    /** Remembers the empty cell a new room goes into once it exists. */
     prepareRoom: (cellId: string | null, roomId: string) => {
       prepared.current = cellId ? { cellId, content: { kind: "room", id: roomId } } : null;
-      return writeCells((current) => current);
     },
     // A write that repeats a room is refused (its toast shows) and the stored cells stay.
     writeCells: (next: GridCell[]) => gridDoc.change(() => next),
