@@ -12,7 +12,7 @@ export function FrontOfficeLayer({ runtime }: FloorLayerProps) {
     <div onClick={(event) => event.stopPropagation()} onPointerDown={(event) => event.stopPropagation()}>
       <button
         type="button"
-        className="absolute bottom-4 left-4 z-20 rounded-full bg-white/95 px-3 py-1 text-sm font-medium text-slate-800 shadow"
+        className="absolute bottom-16 left-4 z-20 rounded-full bg-white/95 px-3 py-1 text-sm font-medium text-slate-800 shadow"
         aria-pressed={open}
         onClick={() => setOpen(true)}
       >
