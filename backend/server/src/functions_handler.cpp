@@ -8,6 +8,7 @@
 #include "mail_outbox.hpp"
 #include "mail_texts.hpp"
 #include "request_auth.hpp"
+#include "uuid_text.hpp"
 
 #include <cctype>
 #include <chrono>
@@ -23,10 +24,14 @@ FunctionsHandler::FunctionsHandler(const Config& config, PgPool& pool)
     : config_(config),
       pool_(pool),
       office_ai_(config, pool),
+      office_room_chat_(config, pool),
       janus_(config.janus_url),
       call_sfu_(SfuScope::Call, pool, janus_),
       office_room_media_(SfuScope::Office, pool, janus_) {
-    functions_["office-room-chat"] = nullptr;
+    functions_["office-room-chat"] = [this](const Call& call) {
+        if (call.request.method != "POST") return plain_error_response(405, "office-room-chat takes POST");
+        return office_room_chat_.handle(call.caller, call.body);
+    };
     functions_["call-sfu"] = [this](const Call& call) { return sfu_call(call_sfu_, call); };
     functions_["office-room-media"] = [this](const Call& call) { return sfu_call(office_room_media_, call); };
     functions_["invite-account-member"] = [this](const Call& call) { return invite_account_member(call); };
@@ -78,17 +83,6 @@ HttpResponse procedure_error_response(const PgError& error) {
                  : code.starts_with("P0") || code.starts_with("PJ") || code.starts_with("22") ? 400
                                                                                               : 500;
     return plain_error_response(status, error.message);
-}
-
-bool is_uuid_text(const Json& value) {
-    if (!value.is_string()) return false;
-    const std::string& text = value.get_ref<const std::string&>();
-    if (text.size() != 36) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
-    }
-    return true;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "config.hpp"
 #include "http_types.hpp"
 #include "office_ai_function.hpp"
+#include "office_room_chat_function.hpp"
 #include "pg.hpp"
 #include "sfu_function.hpp"
 
@@ -34,6 +35,7 @@ private:
     const Config& config_;
     PgPool& pool_;
     OfficeAiFunction office_ai_;
+    OfficeRoomChatFunction office_room_chat_;
     JanusClient janus_;
     SfuFunction call_sfu_;
     SfuFunction office_room_media_;

@@ -1,6 +1,7 @@
 #include "office_ai_function.hpp"
 
 #include "caller_transaction.hpp"
+#include "uuid_text.hpp"
 
 #include <array>
 #include <chrono>
@@ -30,15 +31,6 @@ int refusal_status(const std::string& sqlstate) {
         sqlstate.starts_with("22"))
         return 400;
     return 500;
-}
-
-bool is_uuid(const std::string& text) {
-    if (text.size() != 36) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
-    }
-    return true;
 }
 
 // A LIKE pattern matching the term anywhere, its wildcards taken literally.
@@ -134,9 +126,9 @@ HttpResponse OfficeAiFunction::search_sources(const Caller& caller, const Json& 
     const Json& project = body.value("projectId", Json());
     const Json& limit = body.value("limit", Json());
     if (!query.is_string()) return failure(400, "office_ai_bad_request", "query is required");
-    if (!account.is_string() || !is_uuid(account.get<std::string>()))
+    if (!account.is_string() || !is_uuid_text(account.get<std::string>()))
         return failure(400, "office_ai_bad_request", "accountId must be the account's id");
-    if (!project.is_null() && !(project.is_string() && is_uuid(project.get<std::string>())))
+    if (!project.is_null() && !(project.is_string() && is_uuid_text(project.get<std::string>())))
         return failure(400, "office_ai_bad_request", "projectId must be a project id or null");
     if (!limit.is_null() && !(limit.is_number_integer() && limit.get<int>() > 0))
         return failure(400, "office_ai_bad_request", "limit must be a positive whole number");

@@ -3,6 +3,7 @@
 #include "caller_transaction.hpp"
 #include "crypto.hpp"
 #include "error_catalogue.hpp"
+#include "uuid_text.hpp"
 
 #include <set>
 
@@ -75,17 +76,6 @@ HttpResponse sfu_failure(const JanusError& error) {
     return refusal(status, error.code, error.message);
 }
 
-bool is_uuid(const Json& value) {
-    if (!value.is_string()) return false;
-    const auto& text = value.get_ref<const std::string&>();
-    if (text.size() != 36) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
-    }
-    return true;
-}
-
 std::string new_uuid() {
     std::string hex = random_hex(16);
     hex[12] = '4';
@@ -143,13 +133,14 @@ std::set<std::uint64_t> live_publishers(const JanusClient& janus, const Json& mi
 HttpResponse SfuFunction::handle(const Caller& caller, const Json& body) const {
     if (caller.role != "authenticated") return refusal(401, "sfu-forbidden", "Sign in to use call media");
     std::string user_id = caller.claims.value("sub", "");
-    if (!is_uuid(user_id)) return refusal(401, "sfu-forbidden", "Sign in to use call media");
+    if (!is_uuid_text(user_id)) return refusal(401, "sfu-forbidden", "Sign in to use call media");
     Request request{*this, caller, body, user_id, "", std::nullopt};
     if (scope_ == SfuScope::Call) {
-        if (!is_uuid(body.value("roomId", Json()))) return refusal(400, "sfu-bad-request", "roomId must be a UUID");
+        if (!is_uuid_text(body.value("roomId", Json())))
+            return refusal(400, "sfu-bad-request", "roomId must be a UUID");
         request.space_id = body["roomId"].get<std::string>();
     } else {
-        if (!is_uuid(body.value("sessionId", Json())))
+        if (!is_uuid_text(body.value("sessionId", Json())))
             return refusal(400, "sfu-bad-request", "sessionId must be a UUID");
         if (!is_short_text(body.value("zoneId", Json())))
             return refusal(400, "sfu-bad-request", "zoneId must be a text of at most 64 characters");
@@ -250,7 +241,7 @@ HttpResponse SfuFunction::pull(const Request& request) const {
     if (!wanted.is_array() || wanted.empty() || wanted.size() > 32)
         return refusal(400, "sfu-bad-request", "tracks must list the tracks wanted");
     for (const Json& track : wanted)
-        if (!track.is_object() || !is_uuid(track.value("userId", Json())) ||
+        if (!track.is_object() || !is_uuid_text(track.value("userId", Json())) ||
             !is_short_text(track.value("trackName", Json()), 100))
             return refusal(400, "sfu-bad-request", "A track wanted needs userId and trackName");
     auto space = request.enter();

@@ -53,7 +53,7 @@ test('the procedure\'s checks apply to the caller, and failures answer {error}',
 
   const cases = [
     [client(), 'invite-account-member', { email: 'a@b.cd' }, 401, /Sign in to invite members/],
-    [loner.supabase, 'office-room-chat', {}, 501, /"office-room-chat" is not available yet/],
+    [loner.supabase, 'office-room-chat', {}, 400, /phase must be route, reply or verify/],
     [loner.supabase, 'no-such-function', {}, 404, /Function not found: no-such-function/],
     [loner.supabase, 'invite-account-member', [1, 2], 400, /must be a JSON object/],
   ];

@@ -5,16 +5,21 @@ const RoomChatFloorLayer = lazy(() =>
   import("@/features/room-chat").then((module) => ({ default: module.RoomChatFloorLayer })),
 );
 
+const FrontOfficeLayer = lazy(() =>
+  import("@/features/front-office").then((module) => ({ default: module.FrontOfficeLayer })),
+);
+
 const PeopleFloorLayer = lazy(() =>
   import("@/features/people-cards").then((module) => ({ default: module.PeopleFloorLayer })),
 );
 
-/** Puts the people cards and the room chat over the live office floor while the application runs; the floor knows neither. */
+/** Puts the people cards, the room chat and the front office over the live office floor while the application runs; the floor knows neither. */
 export function useOfficeFloorLayers() {
   useEffect(() => {
     const takeBack = [
       registerOfficeFloorLayer("people-cards", PeopleFloorLayer),
       registerOfficeFloorLayer("room-chat", RoomChatFloorLayer),
+      registerOfficeFloorLayer("front-office", FrontOfficeLayer),
     ];
     return () => takeBack.forEach((undo) => undo());
   }, []);

@@ -3,5 +3,6 @@
 export { RoomChatPanel, type RoomChatPanelProps } from "./components/RoomChatPanel";
 export { RoomChatFloorLayer } from "./components/RoomChatFloorLayer";
 export { UnreadBadge } from "./components/UnreadBadge";
-export { useRoomChat, type ChatPerson, type RoomChat } from "./model/useRoomChat";
+export { roomAgents, TYPING_BUBBLE, useRoomChat, type ChatPerson, type RoomChat } from "./model/useRoomChat";
 export { OFFICE_REACTIONS, type ReactionId } from "./model/reactions";
+export { SpeechText } from "./components/SpeechText";

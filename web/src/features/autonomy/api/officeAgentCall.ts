@@ -24,6 +24,8 @@ export type OfficeAgentCall = {
   priority?: string;
   /** The agent to ask; the persona's member when absent. */
   agent?: AgentRuntime | null;
+  /** The JSON schema the answer of an "office-ai" call must fit, when not the office answer's. */
+  outputSchema?: Record<string, unknown>;
 };
 
 /** Where the host's office tools reach the backend as the user. */
@@ -56,7 +58,7 @@ export function officeCallInput(call: OfficeAgentCall, agent: AgentRuntime, offi
     systemPrompt: `${call.instructions}\n\n${OFFICE_TOOLS_ONLY}`,
     message: JSON.stringify(call.message),
     mode: answersOffice ? "ask" : "agent",
-    ...(answersOffice ? { outputSchema: officeAnswerJsonSchema(), checkOutputSchema: true } : {}),
+    ...(answersOffice ? { outputSchema: call.outputSchema ?? officeAnswerJsonSchema(), checkOutputSchema: true } : {}),
     officeChat: true,
     isolation: "light",
     gitEnabled: false,

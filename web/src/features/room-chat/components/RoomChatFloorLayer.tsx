@@ -4,19 +4,23 @@ import { useMemo, useState } from "react";
 import type { FloorLayerProps } from "@/features/office";
 import { useTranslate } from "@/platform/i18n/locale";
 import { reactionById } from "../model/reactions";
-import { TYPING_BUBBLE, useRoomChat, type ChatPerson } from "../model/useRoomChat";
+import { roomAgents, TYPING_BUBBLE, useRoomChat, type ChatPerson } from "../model/useRoomChat";
 import { RoomChatPanel } from "./RoomChatPanel";
+import { SpeechText } from "./SpeechText";
 import { UnreadBadge } from "./UnreadBadge";
 
 export function RoomChatFloorLayer({ runtime, people, avatarScale }: FloorLayerProps) {
   const t = useTranslate();
+  const roomId = runtime.room?.id ?? null;
   const chatPeople = useMemo<ChatPerson[]>(
-    () => runtime.data.people.map((person) => ({ id: person.id, name: person.name, kind: "human" })),
-    [runtime.data.people],
+    () => [
+      ...runtime.data.people.map((person) => ({ id: person.id, name: person.name, kind: "human" as const })),
+      ...roomAgents(runtime, roomId),
+    ],
+    [runtime.data, roomId],
   );
   const chat = useRoomChat(runtime, chatPeople);
   const [open, setOpen] = useState(false);
-  const roomId = runtime.room?.id ?? null;
   const showBar = !runtime.editing && !!roomId;
 
   return (
@@ -40,7 +44,7 @@ export function RoomChatFloorLayer({ runtime, people, avatarScale }: FloorLayerP
                   className="max-w-56 rounded-xl bg-white px-2 py-1 text-xs text-slate-800 shadow"
                   aria-label={speech === TYPING_BUBBLE ? t("roomChat.typingLabel", { name: person.name }) : undefined}
                 >
-                  {speech}
+                  {speech === TYPING_BUBBLE ? speech : <SpeechText text={speech} links={chat.bubbleLinks(person.id)} />}
                 </span>
               ) : null}
               {reaction ? <span className="text-2xl">{reaction.emoji}</span> : null}

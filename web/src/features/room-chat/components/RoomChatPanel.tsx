@@ -2,11 +2,15 @@
 // life with their days, the agents answering, reactions and the composer.
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { MessageCircle, Send, SmilePlus, X } from "lucide-react";
+import { DictationButton } from "@/features/dictation";
 import { useTranslate } from "@/platform/i18n/locale";
 import type { ChatMessage } from "../model/chatStore";
 import { chatMarkdownHtml } from "../model/chatMarkdown";
 import { OFFICE_REACTIONS, QUICK_REACTIONS, reactionById, type ReactionId } from "../model/reactions";
 import type { RoomChat } from "../model/useRoomChat";
+
+// The timeline shows the latest messages; older ones come a page at a time.
+export const TIMELINE_PAGE = 50;
 
 const dayKey = (at: number) => new Date(at).toDateString();
 
@@ -31,7 +35,10 @@ export function RoomChatPanel({ chat, recipientName, onClose }: RoomChatPanelPro
   const t = useTranslate();
   const log = useRef<HTMLDivElement>(null);
   const [picker, setPicker] = useState(false);
+  const [shownCount, setShownCount] = useState(TIMELINE_PAGE);
   const count = chat.connected.length;
+  const hidden = Math.max(0, chat.messages.length - shownCount);
+  const shown = chat.messages.slice(hidden);
 
   useEffect(() => {
     chat.markRead();
@@ -39,9 +46,10 @@ export function RoomChatPanel({ chat, recipientName, onClose }: RoomChatPanelPro
     document.addEventListener("visibilitychange", onVisible);
     return () => document.removeEventListener("visibilitychange", onVisible);
   }, [chat.markRead, chat.messages.length]);
+  const latestKey = chat.messages.length ? chat.messages[chat.messages.length - 1].id : "";
   useEffect(() => {
     log.current?.scrollTo({ top: log.current.scrollHeight });
-  }, [chat.messages.length]);
+  }, [chat.messages.length, latestKey]);
   useEffect(() => () => chat.stopTyping(), [chat.stopTyping]);
 
   const nameOf = (message: ChatMessage) =>
@@ -89,15 +97,24 @@ export function RoomChatPanel({ chat, recipientName, onClose }: RoomChatPanelPro
         aria-label={t("roomChat.timeline")}
         className="min-h-32 flex-1 overflow-y-auto px-3 py-2"
       >
+        {hidden > 0 ? (
+          <button
+            type="button"
+            className="mb-2 w-full text-center text-xs text-sky-700 underline"
+            onClick={() => setShownCount(shownCount + TIMELINE_PAGE)}
+          >
+            {t("roomChat.earlier")}
+          </button>
+        ) : null}
         {chat.messages.length === 0 ? (
           <div className="py-6 text-center text-sm">
             <p className="font-medium">{t("roomChat.emptyTitle")}</p>
             <p className="text-slate-500">{t("roomChat.emptyBody")}</p>
           </div>
         ) : (
-          chat.messages.map((message, index) => {
+          shown.map((message, index) => {
             const own = message.senderId === chat.selfId;
-            const newDay = index === 0 || dayKey(chat.messages[index - 1].at) !== dayKey(message.at);
+            const newDay = index === 0 || dayKey(shown[index - 1].at) !== dayKey(message.at);
             return (
               <div key={`${message.senderId}:${message.id}`}>
                 {newDay ? (
@@ -204,6 +221,7 @@ export function RoomChatPanel({ chat, recipientName, onClose }: RoomChatPanelPro
             onChange={(event) => chat.changeDraft(event.target.value)}
             onKeyDown={onKey}
           />
+          <DictationButton value={chat.draft} onChange={(dictated) => chat.changeDraft(dictated)} />
           <button
             type="submit"
             className="rounded bg-slate-800 p-2 text-white disabled:opacity-50"

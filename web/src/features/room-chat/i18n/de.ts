@@ -34,6 +34,18 @@ export const de: TextsOf<typeof it> = {
     chat: "Chat",
     unread: "{{count}} ungelesene Nachrichten",
     typingLabel: "{{name}} schreibt",
+    agents: {
+      invalidRecipient: "Ungültiger Empfänger.",
+      agentUnavailable: "Agent im Raum nicht verfügbar.",
+      invalidAnswer: "Ungültige Antwort des Agenten.",
+      foreignTaskRequest: "Die Arbeitsanfrage gehört nicht zum angesprochenen Agenten.",
+      cliIncomplete: "Die lokale CLI hat die Antwort nicht abgeschlossen.",
+      answerUnavailable: "Antwort des Agenten nicht verfügbar.",
+      agentsUnavailable: "Antworten der Agenten nicht verfügbar.",
+      linkUnavailable: "Die Verbindung des Raums ist nicht verfügbar.",
+      taskRequestsUnavailable:
+        "Agenten können aus dem Raum-Chat noch keine Aufgabenarbeit starten: Öffne die Aufgabe und starte den Agenten dort.",
+    },
     reactions: {
       happy: "Fröhlich",
       sad: "Traurig",

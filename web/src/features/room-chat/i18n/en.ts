@@ -34,6 +34,18 @@ export const en: TextsOf<typeof it> = {
     chat: "Chat",
     unread: "{{count}} unread messages",
     typingLabel: "{{name}} is typing",
+    agents: {
+      invalidRecipient: "Invalid recipient.",
+      agentUnavailable: "Agent not available in the room.",
+      invalidAnswer: "Invalid agent reply.",
+      foreignTaskRequest: "The task request does not belong to the addressed agent.",
+      cliIncomplete: "The local CLI did not complete the reply.",
+      answerUnavailable: "Agent reply not available.",
+      agentsUnavailable: "Agent replies not available.",
+      linkUnavailable: "The room connection is not available.",
+      taskRequestsUnavailable:
+        "Agents cannot start task work from the room chat yet: open the task and start the agent there.",
+    },
     reactions: {
       happy: "Happy",
       sad: "Sad",

@@ -34,6 +34,18 @@ export const es: TextsOf<typeof it> = {
     chat: "Chat",
     unread: "{{count}} mensajes no leídos",
     typingLabel: "{{name}} está escribiendo",
+    agents: {
+      invalidRecipient: "Destinatario no válido.",
+      agentUnavailable: "Agente no disponible en la sala.",
+      invalidAnswer: "Respuesta del agente no válida.",
+      foreignTaskRequest: "La solicitud de trabajo no pertenece al agente destinatario.",
+      cliIncomplete: "La CLI local no completó la respuesta.",
+      answerUnavailable: "Respuesta del agente no disponible.",
+      agentsUnavailable: "Respuestas de los agentes no disponibles.",
+      linkUnavailable: "La conexión de la sala no está disponible.",
+      taskRequestsUnavailable:
+        "Los agentes aún no pueden iniciar trabajo desde el chat de la sala: abre la tarea e inicia el agente desde allí.",
+    },
     reactions: {
       happy: "Feliz",
       sad: "Triste",

@@ -34,6 +34,18 @@ export const fr: TextsOf<typeof it> = {
     chat: "Discussion",
     unread: "{{count}} messages non lus",
     typingLabel: "{{name}} est en train d’écrire",
+    agents: {
+      invalidRecipient: "Destinataire non valide.",
+      agentUnavailable: "Agent non disponible dans la salle.",
+      invalidAnswer: "Réponse de l’agent non valide.",
+      foreignTaskRequest: "La demande de travail n’appartient pas à l’agent destinataire.",
+      cliIncomplete: "La CLI locale n’a pas terminé la réponse.",
+      answerUnavailable: "Réponse de l’agent non disponible.",
+      agentsUnavailable: "Réponses des agents non disponibles.",
+      linkUnavailable: "La connexion de la salle n’est pas disponible.",
+      taskRequestsUnavailable:
+        "Les agents ne peuvent pas encore lancer de travail depuis le chat de la salle : ouvre la tâche et lance l’agent depuis celle-ci.",
+    },
     reactions: {
       happy: "Content",
       sad: "Triste",

@@ -32,6 +32,18 @@ export const it = {
     chat: "Chat",
     unread: "{{count}} messaggi non letti",
     typingLabel: "{{name}} sta scrivendo",
+    agents: {
+      invalidRecipient: "Destinatario non valido.",
+      agentUnavailable: "Agente non disponibile nella stanza.",
+      invalidAnswer: "Risposta dell’agente non valida.",
+      foreignTaskRequest: "La richiesta operativa non appartiene all’agente destinatario.",
+      cliIncomplete: "La CLI locale non ha completato la risposta.",
+      answerUnavailable: "Risposta dell’agente non disponibile.",
+      agentsUnavailable: "Risposta degli agenti non disponibile.",
+      linkUnavailable: "Il collegamento della stanza non è disponibile.",
+      taskRequestsUnavailable:
+        "Le richieste operative degli agenti dalla chat della stanza non sono ancora disponibili: apri il task e avvia l’agente da lì.",
+    },
     reactions: {
       happy: "Felice",
       sad: "Triste",

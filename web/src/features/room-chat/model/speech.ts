@@ -56,6 +56,64 @@ export function speechText(source: string): string {
     .join("");
 }
 
+/**
+ * The links a message's speech shows, by the label the bubble shows: the
+ * markdown links by their text and the plain words that look like a URL or a
+ * path by their label.
+ */
+export function speechLinks(source: string): Map<string, string> {
+  const links = new Map<string, string>();
+  const keep = (label: string, href: string) => {
+    const key = label.trim();
+    if (key && !links.has(key)) links.set(key, href);
+  };
+  for (const token of parser.parse(source, {})) {
+    if (token.type !== "inline" || !token.children) continue;
+    let href: string | null = null;
+    let label = "";
+    for (const child of token.children) {
+      if (child.type === "link_open") {
+        const target = child.attrGet("href");
+        href = typeof target === "string" ? target : null;
+        label = "";
+      } else if (child.type === "link_close") {
+        if (href) keep(label, href);
+        href = null;
+      } else if (href !== null && (child.type === "text" || child.type === "code_inline")) label += child.content;
+      else if (href === null && child.type === "text")
+        for (const word of child.content.split(/\s+/)) {
+          const bare = word.replace(/[.,;!?]+$/, "");
+          if (bare && LINK_WORD.test(bare)) keep(linkLabel(bare), bare);
+        }
+    }
+  }
+  return links;
+}
+
+const UUID = "[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}";
+const PROJECT_PATH = new RegExp(`^/projects/${UUID}([?#].*)?$`, "i");
+
+export type SpeechLinkTarget =
+  { kind: "app"; path: string } | { kind: "web"; url: string } | { kind: "file"; path: string };
+
+/** Where a bubble's link goes: in the application, to the browser, to a local file; null for plain text. */
+export function speechLinkTarget(href: string, origin: string): SpeechLinkTarget | null {
+  if (PROJECT_PATH.test(href)) return { kind: "app", path: href };
+  if (/^https?:\/\//i.test(href)) {
+    try {
+      const url = new URL(href);
+      if (url.origin === origin && PROJECT_PATH.test(`${url.pathname}${url.search}${url.hash}`))
+        return { kind: "app", path: `${url.pathname}${url.search}${url.hash}` };
+      return { kind: "web", url: url.href };
+    } catch {
+      return null;
+    }
+  }
+  if (LINK_WORD.test(href))
+    return { kind: "file", path: href.startsWith("file:") ? decodeURI(href.replace(/^file:(\/\/)?/, "")) : href };
+  return null;
+}
+
 /** Words (with their trailing spaces) cut into chunks of at most 120 graphemes. */
 export function chunkText(text: string): string[] {
   const words = text.match(/\S+\s*|\s+/g) ?? [];

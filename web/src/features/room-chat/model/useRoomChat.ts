@@ -5,13 +5,14 @@ import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore
 import { sfuIceServers } from "@/features/calls";
 import type { OfficeRuntime } from "@/features/office";
 import { translate } from "@/platform/i18n/translator";
-import { isDesktopApp } from "@/platform/shell/desktop";
+import { isAgentRuntimeAvailable, isDesktopApp } from "@/platform/shell/desktop";
 import { chatScopeKey, chatScopeStore, type ChatMessage } from "./chatStore";
 import { acquireMesh, type MeshHandle } from "./meshRegistry";
 import type { MeshTarget, PeerLike } from "./mesh";
 import { NativeDataPeer } from "./nativeDataPeer";
 import { reactionById, type ReactionId } from "./reactions";
-import { speechChunks } from "./speech";
+import { speechChunks, speechLinks } from "./speech";
+import { useRoomAgentReplies } from "./useRoomAgentReplies";
 import { MAX_TEXT_CHARS } from "./wire";
 
 const TYPING_SEND_MS = 800;
@@ -38,6 +39,8 @@ export type RoomChat = {
   sendReaction: (id: ReactionId) => boolean;
   reaction: (userId: string) => ReactionId | null;
   bubble: (userId: string) => string | null;
+  /** The links the user's bubble may show, by their label. */
+  bubbleLinks: (userId: string) => ReadonlyMap<string, string>;
   connected: string[];
   error: string | null;
   stopTyping: () => void;
@@ -76,7 +79,28 @@ export function nextBubbleChange(latest: Iterable<ChatMessage>, typingStamps: It
   return Number.isFinite(next) ? next : null;
 }
 
-export function useRoomChat(office: OfficeRuntime, people: readonly ChatPerson[]): RoomChat {
+/** The agents of the teams associated with the room, by name. */
+export function roomAgents(office: OfficeRuntime, roomId: string | null): ChatPerson[] {
+  const room = office.data.rooms.find((entry) => entry.id === roomId);
+  if (!room) return [];
+  const ids = new Set(
+    office.data.teams.filter((team) => room.associated_team_ids.includes(team.id)).flatMap((team) => team.agent_ids),
+  );
+  return office.data.agents
+    .filter((agent) => ids.has(agent.id))
+    .map((agent) => ({ id: agent.id, name: agent.name, kind: "agent" as const }));
+}
+
+export type RoomChatOptions = {
+  /** The room under which agents are asked; the chat's room by default. */
+  aiRoomId?: string | null;
+};
+
+export function useRoomChat(
+  office: OfficeRuntime,
+  people: readonly ChatPerson[],
+  options: RoomChatOptions = {},
+): RoomChat {
   const accountId = office.data.account_id;
   const selfId = office.userId;
   const room = office.room;
@@ -177,18 +201,36 @@ export function useRoomChat(office: OfficeRuntime, people: readonly ChatPerson[]
   );
 
   const [chatError, setChatError] = useState<string | null>(null);
+  const agentIds = new Set(people.filter((person) => person.kind === "agent").map((person) => person.id));
+  const agentsPresent = agentIds.size > 0 && isAgentRuntimeAvailable();
+  const agents = useRoomAgentReplies(
+    scope,
+    accountId,
+    options.aiRoomId ?? room?.id ?? null,
+    people,
+    (reply, reachedIds) => {
+      if (!store?.add(reply)) return;
+      const replyTo = reply.id.slice(0, reply.id.length - reply.senderId.length - 1);
+      handleRef.current?.mesh.send(
+        { type: "agent-message", id: reply.id, agentId: reply.senderId, replyTo, text: reply.text },
+        [...reachedIds],
+      );
+    },
+    setChatError,
+  );
   const deliver = (
     message: ChatMessage,
     wire: { type: "message"; id: string; text: string; reaction?: ReactionId },
   ) => {
     if (!store || !enabled) return false;
     const reached = handleRef.current?.mesh.send(wire) ?? [];
-    if (reached.length === 0) {
+    if (reached.length === 0 && !agentsPresent) {
       setChatError(translate("roomChat.nobodyConnected"));
       return false;
     }
-    store.add(message);
+    const added = store.add(message);
     setChatError(reached.length < roomPeerIds.length ? translate("roomChat.sentToConnectedOnly") : null);
+    if (added && !message.reaction) agents.ask(message, store.messages(), reached);
     return true;
   };
   const send = () => {
@@ -241,10 +283,10 @@ export function useRoomChat(office: OfficeRuntime, people: readonly ChatPerson[]
     const latest = latestBySender.get(userId);
     return latest?.reaction && now - latest.at < REACTION_SHOWN_MS ? latest.reaction : null;
   };
-  const agentIds = new Set(people.filter((person) => person.kind === "agent").map((person) => person.id));
   const lastAgentSender = [...messages].reverse().find((message) => agentIds.has(message.senderId))?.senderId;
   const bubble = (userId: string): string | null => {
     if (userId !== selfId && !roomPeerIds.includes(userId) && !agentIds.has(userId)) return null;
+    if (agents.thinking.includes(userId)) return TYPING_BUBBLE;
     if (agentIds.has(userId) && userId !== lastAgentSender) return null;
     const typedAt = typingStamps.get(userId) ?? 0;
     const reactedAt =
@@ -253,14 +295,14 @@ export function useRoomChat(office: OfficeRuntime, people: readonly ChatPerson[]
     return speechAt(latestPlain.get(userId) ?? null, now);
   };
 
-  const canSend = enabled && supported && connected.length > 0;
+  const canSend = enabled && supported && (connected.length > 0 || agentsPresent);
   return {
     selfId,
     unreadCount: unread.length,
     markRead,
     supported,
     canSend,
-    thinking: [],
+    thinking: agents.thinking,
     roomPeerIds,
     messages,
     names: store?.names ?? new Map(),
@@ -270,6 +312,7 @@ export function useRoomChat(office: OfficeRuntime, people: readonly ChatPerson[]
     sendReaction,
     reaction,
     bubble,
+    bubbleLinks: (userId: string) => speechLinks(latestPlain.get(userId)?.text ?? ""),
     connected,
     error: collaboration.error ?? chatError,
     stopTyping,
