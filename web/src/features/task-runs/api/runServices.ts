@@ -67,7 +67,7 @@ import { resolveAgentTurns, type ChoiceAgent, type ChoiceContext, type ChoiceRes
 import { handTaskToRunner } from "../model/remoteHandOff";
 import { remoteRunCatalog } from "../model/runCatalog";
 import type { QueueDeps } from "../model/projectQueue";
-import { currentRunnerPicker } from "../model/runnerPicker";
+import { currentRunnerPicker } from "@/features/runners";
 import { todayText } from "../model/runRules";
 import { setTaskModelChoice, taskModelChoice } from "../model/taskModels";
 import type { ProjectBoard, RunTaskRecord, TaskRunContext, TaskRunDeps } from "../model/taskRun";
