@@ -148,7 +148,11 @@ describe("a column merge sent to another computer", () => {
   });
 
   it.each([
-    ["the runner's failure", () => (backend.answer = { status: "failed", message: "Branch sparito" }), "Branch sparito"],
+    [
+      "the runner's failure",
+      () => (backend.answer = { status: "failed", message: "Branch sparito" }),
+      "Branch sparito",
+    ],
     [
       "a failure the runner did not word",
       () => (backend.answer = { status: "failed", message: null }),
