@@ -3,6 +3,8 @@
 // git as it was, sends the task to the error column with the conflict
 // comment and offers the agent the resolution; a member without the right to
 // merge into the primary branch is refused by the backend before git runs.
+// After a merge that happens, the panel still closes with its button and with
+// Escape.
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -128,6 +130,30 @@ describe("a merge from the workspace panel that does not happen", () => {
     const stored = await storedTask(task.id);
     assert.equal(stored.git_merged_at, null);
     assert.equal(stored.git_branch, task.branch);
+    await page.close();
+  });
+});
+
+describe("a merge from the workspace panel that happens", () => {
+  it("merges a ready branch, and the panel then closes with Escape and with its button", async () => {
+    const task = await newTask("Chiudi il tree");
+    const repo = await repositoryFor(task, "unito\n");
+    const page = await openPanel(owner, repo);
+    await mergeFromPanel(page, task.branch);
+    await page.locator("[data-sonner-toast]", { hasText: "è stata unita in" }).waitFor({ timeout: 30_000 });
+    assert.equal(repo.git("rev-parse", "main"), repo.head);
+
+    const dialog = page.getByRole("dialog", { name: "Plinthwick Tree" });
+    // Escape right after the merge, then the button once the panel is open again.
+    for (const close of [
+      () => page.keyboard.press("Escape"),
+      () => dialog.getByRole("button", { name: "Chiudi", exact: true }).click(),
+    ]) {
+      await dialog.waitFor();
+      await close();
+      await dialog.waitFor({ state: "detached", timeout: 10_000 });
+      await page.getByRole("button", { name: "Apri il tree" }).click();
+    }
     await page.close();
   });
 });

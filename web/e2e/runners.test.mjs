@@ -256,17 +256,16 @@ describe("remote runs between two desktop runners", () => {
 
   it("reads the branch tree and pushes the checked-out branch for a browser through the user's own runner", async () => {
     const { page } = computers.a;
+    // What the page saw: how many of the user's runners serve the project, and the read's error.
+    const seen = async (failure) => {
+      const runners = await page.getByTestId("tree-runners").innerText();
+      const error = await page.getByTestId("tree-error").innerText();
+      throw new Error(`${failure.message}; runners ${runners}, error «${error}»`);
+    };
+    // A's own computer is this page's runner: it is listed (a failed listing is tried again) before it reads.
     await page.getByRole("button", { name: "Leggi l’albero" }).click();
-    await page
-      .getByTestId("tree-branches")
-      .filter({ hasText: /main/ })
-      .waitFor({ timeout: 30_000 })
-      .catch(async (failure) => {
-        // What the page saw: how many of the user's runners serve the project, and the read's error.
-        const runners = await page.getByTestId("tree-runners").innerText();
-        const error = await page.getByTestId("tree-error").innerText();
-        throw new Error(`${failure.message}; runners ${runners}, error «${error}»`);
-      });
+    await page.getByTestId("tree-runners").filter({ hasText: /^1$/ }).waitFor({ timeout: 30_000 }).catch(seen);
+    await page.getByTestId("tree-branches").filter({ hasText: /main/ }).waitFor({ timeout: 30_000 }).catch(seen);
     assert.equal(await page.getByTestId("tree-error").innerText(), "");
     await page.getByRole("button", { name: "Push del branch corrente" }).click();
     await page.getByTestId("push-message").filter({ hasText: /\S/ }).waitFor({ timeout: 30_000 });

@@ -1,6 +1,6 @@
 // Task comments on the board's side panel, in Chromium against the real
 // backend: a notification's link opens the task at a comment three pages
-// back, the people mentioned show as chips that can be taken away, and
+// back, in the side panel and in the task's editor, the people mentioned show as chips that can be taken away, and
 // photos pasted or dropped into the composer go with the comment.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
@@ -61,6 +61,11 @@ describe("task comments beside the board", () => {
     const targeted = page.getByTestId("task-side-panel").locator("[data-targeted]");
     await targeted.getByText("Nota 0", { exact: true }).waitFor();
     assert.equal(await targeted.count(), 1);
+    // The task's editor, opened from the panel, shows the same comment marked.
+    await page.getByTestId("task-side-panel").getByRole("button", { name: "Apri dettaglio" }).click();
+    const editorTarget = page.getByTestId("task-editor-dialog").locator("[data-targeted]");
+    await editorTarget.getByText("Nota 0", { exact: true }).waitFor();
+    assert.equal(await editorTarget.count(), 1);
 
     await page.goto(boardAt("&comment=00000000-0000-4000-8000-000000000000"));
     await page.waitForURL((url) => url.searchParams.get("task") === place.taskId && !url.searchParams.has("comment"));

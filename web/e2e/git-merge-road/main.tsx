@@ -1,7 +1,8 @@
 // A page with the git workspace panel of one project of the real backend,
 // signed in as the person the address names, its git work done through the
 // browser road ("/__pi"). Starting the agent on a conflict is shown on the
-// page with the instruction the agent would be given.
+// page with the instruction the agent would be given; the page's button
+// opens the panel again once it was closed.
 // (?cwd=&email=&password=&accountId=&projectId=)
 import { useEffect, useState } from "react";
 import { createRoot } from "react-dom/client";
@@ -32,6 +33,7 @@ function MergeRoadPage() {
   const [tasks, setTasks] = useState<GitTask[] | null>(null);
   const [failure, setFailure] = useState("");
   const [resolution, setResolution] = useState<{ task: string; instruction: string } | null>(null);
+  const [open, setOpen] = useState(true);
   useEffect(() => {
     openProject()
       .then(setTasks)
@@ -48,10 +50,13 @@ function MergeRoadPage() {
           <p data-testid="resolution-instruction">{resolution.instruction}</p>
         </section>
       ) : null}
+      <button type="button" onClick={() => setOpen(true)}>
+        Apri il tree
+      </button>
       {tasks ? (
         <GitWorkspacePanel
-          open
-          onOpenChange={() => undefined}
+          open={open}
+          onOpenChange={setOpen}
           cwd={place.cwd}
           projectId={place.projectId}
           accountId={place.accountId}

@@ -4,4 +4,5 @@ export * from "./model/device";
 export * from "./model/runners";
 export * from "./api/runners";
 export * from "./model/candidates";
+export * from "./model/runnerPicker";
 export { useDesktopRunners, RUNNER_RECHECK_MS, type LiveRunner } from "./hooks/useDesktopRunners";

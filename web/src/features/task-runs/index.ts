@@ -2,7 +2,7 @@
 // runner, the run rules of the board columns and the project queue.
 export * from "./model/agentChoice";
 export * from "./model/taskModels";
-export * from "./model/runnerPicker";
+export { setRunnerPicker, hasRunnerPicker, pickRunnerOrModel, currentRunnerPicker } from "@/features/runners";
 export * from "./model/runRules";
 export * from "./model/taskRun";
 export * from "./model/projectQueue";

@@ -474,6 +474,8 @@ function BoardPage({
           canVerify={canWrite && columns.agentMap.review === editingTask.boardColumn}
           onReject={rejectionOf(editingTask)}
           onSaved={actions.recordEdit}
+          targetCommentId={editingTask.id === selectedId ? commentId : null}
+          onTargetCommentMissing={dropComment}
           onClose={() => setEditingTaskId(null)}
         />
       ) : null}

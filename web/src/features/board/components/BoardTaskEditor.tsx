@@ -20,6 +20,9 @@ export interface BoardTaskEditorProps {
   onReject: ((comment: string) => Promise<void>) | null;
   /** A save went through: the task before it, for the undo history; answers the task as stored now. */
   onSaved(before: BoardTask): Promise<BoardTask | null>;
+  /** The comment the page was opened at, shown in the editor's comments. */
+  targetCommentId?: string | null;
+  onTargetCommentMissing?(): void;
   onClose(): void;
 }
 
@@ -52,6 +55,8 @@ export function BoardTaskEditor(props: BoardTaskEditorProps) {
           footer,
           saved,
         }}
+        targetCommentId={props.targetCommentId}
+        onTargetCommentMissing={props.onTargetCommentMissing}
         onClose={props.onClose}
       />
       {rejecting && onReject ? <RejectDialog onReject={onReject} onClose={() => setRejecting(false)} /> : null}

@@ -168,13 +168,8 @@ async function delegatedMerge(
     settings,
     onConflict: params.onConflict,
   });
+  // The road shows its own outcome, failures and conflicts included.
   if (result.outcome === "merged" && settings.deleteSource) markTaskMerged(params.task.id);
-  if (result.outcome === "failed" && result.resolveConflict) {
-    toastMergeConflict(
-      result.message || translate("workspace.mergeFailed", { source: "", target: "" }),
-      result.resolveConflict,
-    );
-  }
   return result;
 }
 

@@ -11,14 +11,27 @@ describe("isMergeConflictError", () => {
     ["error: Please FIX CONFLICTS first", true],
     [new Error("automatic merge failed"), true],
     [{ code: "merge-conflict", message: "La fusione si è fermata" }, true],
-    // A word alone is not git's marker.
-    ["Conflitti", false],
-    ["push rejected: conflicting with the remote", false],
+    // What git 2.39 prints for a stopped merge, from the working tree and from merge-tree.
+    [
+      "Auto-merging notes.txt\nCONFLICT (content): Merge conflict in notes.txt\nAutomatic merge failed; fix conflicts and then commit the result.",
+      true,
+    ],
+    ["0f1833cb\nnotes.txt\n\nAuto-merging notes.txt\nCONFLICT (content): Merge conflict in notes.txt", true],
+    ["conflict (content): Merge conflict in a.txt", true],
+    ["merge conflict", true],
+    ["Conflitti nel merge", true],
+    ["conflict", true],
+    // Whole words only, and "Conflitti" with its capital.
+    ["conflitti", false],
     ["task «Risolvi i conflitti del calendario» failed", false],
-    ["conflict", false],
+    ["push rejected: conflicting with the remote", false],
+    ["the file was conflicted", false],
+    // A branch or a path that carries the word is a name, not git's report.
+    ["Il branch `feature/conflict-notes-1a2b3c4d` non esiste", false],
+    ["merge: feature/conflict-notes-ffffffff - not something we can merge", false],
     ["", false],
     [null, false],
-    [{ code: "other", message: "merge conflict" }, false],
+    [{ code: "other", message: "merge conflict" }, true],
   ])("%j is a conflict: %s", (error, expected) => {
     expect(isMergeConflictError(error)).toBe(expected);
   });

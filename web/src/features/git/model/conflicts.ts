@@ -4,10 +4,18 @@ import { translate } from "@/platform/i18n/translator";
 /** The code the agent host puts on a failure that stopped at a merge conflict. */
 export const MERGE_CONFLICT_CODE = "merge-conflict";
 
-// git's own wording of a stopped merge. A bare "conflict" is not enough:
-// a failed push "conflicting with the remote" or a task named "Conflitti"
-// must not move tasks to the error column or start an agent on them.
-const GIT_CONFLICT_MARKERS = [/CONFLICT \(/, /Automatic merge failed/i, /fix conflicts/i];
+/** The wordings of a merge stopped by conflicts, tried in this order. */
+export const MERGE_CONFLICT_PATTERNS: readonly RegExp[] = [
+  /\bCONFLICT\b/i,
+  /merge conflict/i,
+  /fix conflicts/i,
+  /Automatic merge failed/i,
+  /\bConflitti\b/,
+];
+
+// Branch names and paths are names, not words: a failure that names
+// `feature/conflict-notes-1a2b3c4d` is not a conflict for that.
+const NAMES = /`[^`]*`|\S*\/\S*/g;
 
 function hostCode(error: unknown): unknown {
   return error && typeof error === "object" && "code" in error ? (error as { code: unknown }).code : undefined;
@@ -15,8 +23,8 @@ function hostCode(error: unknown): unknown {
 
 export function isMergeConflictError(error: unknown): boolean {
   if (hostCode(error) === MERGE_CONFLICT_CODE) return true;
-  const text = agentErrorMessage(error, "");
-  return text !== "" && GIT_CONFLICT_MARKERS.some((marker) => marker.test(text));
+  const text = agentErrorMessage(error, "").replace(NAMES, " ");
+  return text.trim() !== "" && MERGE_CONFLICT_PATTERNS.some((pattern) => pattern.test(text));
 }
 
 export function conflictComment(target: string): string {

@@ -3,7 +3,7 @@
 // page polls until the computer answers.
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { GitTreeSnapshot } from "@/features/git";
-import { loadOwnDesktopRunners, onlineRunners, type OwnDesktopRunner } from "@/features/runners";
+import { loadOwnDesktopRunners, onlineRunners, runnerDisplayLabel, type OwnDesktopRunner } from "@/features/runners";
 import { toast } from "@/features/toasts";
 import { backendClient } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
@@ -16,6 +16,7 @@ export const PUSH_POLL_MS = 2_000;
 const TREE_GIVE_UP_MS = 180_000;
 const PUSH_GIVE_UP_MS = 300_000;
 const RUNNERS_REFRESH_MS = 15_000;
+const RUNNERS_RETRY_MS = 2_000;
 
 type PolledRow = { status: unknown; result_message?: unknown; updated_at?: unknown; snapshot?: unknown };
 
@@ -57,29 +58,45 @@ function useSessionUserId(): string | null {
   return userId;
 }
 
-/** The user's own online runners that have the project. */
+/**
+ * The user's own online runners that have the project, each labelled apart
+ * from the others. A read that fails is shown and tried again soon, instead
+ * of leaving an empty list until the next refresh.
+ */
 function useOwnRunnersFor(projectId: string, enabled: boolean) {
   const userId = useSessionUserId();
   const [runners, setRunners] = useState<OwnDesktopRunner[]>([]);
   const [loading, setLoading] = useState(false);
+  const [error, setError] = useState<string | null>(null);
   useEffect(() => {
     if (!enabled || !userId) return;
     let live = true;
+    let timer: ReturnType<typeof setTimeout> | undefined;
     const load = () => {
       setLoading(true);
       loadOwnDesktopRunners(userId)
-        .then((rows) => live && setRunners(onlineRunners(rows).filter((row) => row.project_ids.includes(projectId))))
-        .catch(() => undefined)
+        .then((rows) => {
+          if (!live) return;
+          const served = onlineRunners(rows).filter((row) => row.project_ids.includes(projectId));
+          setRunners(served.map((row) => ({ ...row, label: runnerDisplayLabel(row, served) })));
+          setError(null);
+          timer = setTimeout(load, RUNNERS_REFRESH_MS);
+        })
+        .catch((failure: unknown) => {
+          if (!live) return;
+          setError(failureText(failure) || translate("runners.loadOwnFailed"));
+          timer = setTimeout(load, RUNNERS_RETRY_MS);
+        })
         .finally(() => live && setLoading(false));
     };
     load();
-    const timer = setInterval(load, RUNNERS_REFRESH_MS);
     return () => {
       live = false;
-      clearInterval(timer);
+      clearTimeout(timer);
     };
   }, [enabled, userId, projectId]);
-  return { runners: enabled && userId ? runners : [], loading };
+  const active = enabled && userId !== null;
+  return { runners: active ? runners : [], loading, error: active ? error : null };
 }
 
 type TreeState = { key: string; tree: GitTreeSnapshot | null; loading: boolean; error: string | null };
@@ -91,7 +108,7 @@ type TreeState = { key: string; tree: GitTreeSnapshot | null; loading: boolean; 
  * new one back nor leave it loading.
  */
 export function useRemoteGitTree(projectId: string, enabled: boolean) {
-  const { runners, loading: runnersLoading } = useOwnRunnersFor(projectId, enabled);
+  const { runners, loading: runnersLoading, error: runnersError } = useOwnRunnersFor(projectId, enabled);
   const [chosen, setChosen] = useState<string | null>(null);
   const runnerId =
     runners.length === 1 ? runners[0].id : runners.some((runner) => runner.id === chosen) ? chosen : null;
@@ -163,7 +180,8 @@ export function useRemoteGitTree(projectId: string, enabled: boolean) {
   return {
     tree: own.tree,
     loading: own.loading,
-    error: own.error,
+    // The read's own failure, else why the computers could not be listed.
+    error: own.error ?? runnersError,
     refresh,
     runners,
     runnersLoading,

@@ -5,15 +5,19 @@
 import {
   decodeDesktopMergeMessage,
   isSameBranch,
+  toastMergeConflict,
   type DelegatedMergeRequest,
   type MergeJobResult,
 } from "@/features/git";
 import {
+  hasRunnerPicker,
   loadDesktopRunners,
   loadRunGrantOwners,
   loadRunnerLabels,
   loadTaskDesktopRunner,
   mayUseRunnerOf,
+  pickRunnerOrModel,
+  runnerDisplayLabel,
   type DesktopRunnerEntry,
 } from "@/features/runners";
 import { moveTaskOnBoard } from "@/features/tasks";
@@ -53,16 +57,46 @@ function failed(message: string): MergeJobResult {
 }
 
 async function candidates(accountId: string, projectId: string, userId: string): Promise<DesktopRunnerEntry[]> {
-  const granted = await loadRunGrantOwners(userId).catch(() => []);
+  const granted = await loadRunGrantOwners(userId);
   const runners = await loadDesktopRunners({ accountId, includeOwnUserId: userId, grantedOwnerIds: granted });
   return runners.filter(
     (runner) => runner.project_ids.includes(projectId) && mayUseRunnerOf(runner.user_id, userId, granted),
   );
 }
 
-function choose(runners: DesktopRunnerEntry[], userId: string): DesktopRunnerEntry | null {
+/** How a runner is named to the user: told apart from the others of the list. */
+function labelOf(runner: DesktopRunnerEntry, runners: readonly DesktopRunnerEntry[]): string {
+  return runnerDisplayLabel({ ...runner, owner_name: null }, runners);
+}
+
+type Choice = { kind: "runner"; runner: DesktopRunnerEntry } | { kind: "none" } | { kind: "cancelled" };
+
+/**
+ * The computer that merges: among the user's own (else all of them) the only
+ * one; with several the user picks, unless no picker is mounted, when the
+ * first is taken.
+ */
+async function chooseRunner(runners: DesktopRunnerEntry[], userId: string): Promise<Choice> {
   const own = runners.filter((runner) => runner.user_id === userId);
-  return (own.length > 0 ? own : runners)[0] ?? null;
+  const offered = own.length > 0 ? own : runners;
+  if (offered.length === 0) return { kind: "none" };
+  if (offered.length === 1 || !hasRunnerPicker()) return { kind: "runner", runner: offered[0] };
+  const answer = await pickRunnerOrModel({
+    agent: null,
+    initial: null,
+    reason: "no-runtime",
+    catalog: { providers: [], available: false },
+    provider: null,
+    runners: offered.map((runner) => ({
+      id: runner.id,
+      label: labelOf(runner, offered),
+      platform: runner.platform,
+      ownerName: runner.user_id === userId ? translate("agentModels.yourComputer") : runner.owner_name,
+    })),
+  });
+  if (answer?.kind !== "runner") return { kind: "cancelled" };
+  const picked = offered.find((runner) => runner.id === answer.runner.id);
+  return picked ? { kind: "runner", runner: picked } : { kind: "none" };
 }
 
 /** The delegated road of a column merge: a merge request to a runner, waited on until it settles. */
@@ -79,8 +113,8 @@ export async function delegateColumnMerge(request: DelegatedMergeRequest): Promi
     return failed(failure instanceof Error ? failure.message : translate("runnerService.noComputerForProject"));
   }
   const pinned = await loadTaskDesktopRunner(request.task.id);
-  const runner = pinned ? runners.find((entry) => entry.id === pinned) : choose(runners, userId);
-  if (pinned && !runner) {
+  const pinnedRunner = pinned ? runners.find((entry) => entry.id === pinned) : undefined;
+  if (pinned && !pinnedRunner) {
     // The computer that holds the task's work is named, offline as it is.
     const labels = await loadRunnerLabels([pinned]).catch(() => new Map<string, string>());
     const name = labels.get(pinned) || translate("runnerService.thatComputer");
@@ -102,8 +136,12 @@ export async function delegateColumnMerge(request: DelegatedMergeRequest): Promi
     toast.error(message);
     return { outcome: "blocked", message };
   }
-  if (!runner) return failed(translate("runnerService.noComputerForProject"));
-  const toastId = toast.loading(translate("runnerService.mergingOnComputer", { name: runner.label }));
+  const choice: Choice = pinnedRunner ? { kind: "runner", runner: pinnedRunner } : await chooseRunner(runners, userId);
+  if (choice.kind === "cancelled") return { outcome: "reverted", message: null };
+  if (choice.kind === "none") return failed(translate("runnerService.noComputerForProject"));
+  const { runner } = choice;
+  const name = labelOf(runner, runners);
+  const toastId = toast.loading(translate("runnerService.mergingOnComputer", { name }));
   try {
     const requestId = await requestDesktopMerge({
       runnerId: runner.id,
@@ -118,14 +156,16 @@ export async function delegateColumnMerge(request: DelegatedMergeRequest): Promi
       return { outcome: "merged", message: change.message };
     }
     const decoded = decodeDesktopMergeMessage(change.message ?? "");
-    const text = decoded.text || translate("runnerService.mergeFailedOnComputer", { name: runner.label });
+    const text = decoded.text || translate("runnerService.mergeFailedOnComputer", { name });
     const conflict = decoded.conflict;
     const resolvable = conflict && request.onConflict && isSameBranch(conflict.target, request.task.git_base_branch);
     const resolveConflict = resolvable ? () => request.onConflict!(conflict) : null;
+    if (resolveConflict) toastMergeConflict(text, resolveConflict);
+    else toast.error(text);
     return { outcome: "failed", message: text, resolveConflict };
   } catch (failure) {
     toast.dismiss(toastId);
     const text = failure instanceof Error ? failure.message.trim() : "";
-    return failed(text || translate("runnerService.mergeFailedOnComputer", { name: runner.label }));
+    return failed(text || translate("runnerService.mergeFailedOnComputer", { name }));
   }
 }

@@ -45,7 +45,14 @@ export function TaskDetailPage() {
 }
 
 export type TaskEditorDialogProps = { projectId: string; onClose(): void } & (
-  | { taskId: string; host?: TaskEditorHost }
+  | {
+      taskId: string;
+      host?: TaskEditorHost;
+      /** A comment to open the task at (from a notification or a link). */
+      targetCommentId?: string | null;
+      /** The targeted comment is not among the task's comments. */
+      onTargetCommentMissing?(): void;
+    }
   /** No task yet: the editor creates one when it is submitted. */
   | { create: TaskCreateSetup }
 );
@@ -78,6 +85,8 @@ export function TaskEditorDialog(props: TaskEditorDialogProps) {
             projectId={projectId}
             taskId={props.taskId}
             host={props.host}
+            targetCommentId={props.targetCommentId ?? null}
+            onTargetCommentMissing={props.onTargetCommentMissing}
             onGone={onClose}
             onMoved={(target) => {
               onClose();
@@ -101,12 +110,16 @@ function TaskDetail({
   projectId,
   taskId,
   host,
+  targetCommentId = null,
+  onTargetCommentMissing,
   onGone,
   onMoved,
 }: {
   projectId: string;
   taskId: string;
   host?: TaskEditorHost;
+  targetCommentId?: string | null;
+  onTargetCommentMissing?(): void;
   onGone(): void;
   onMoved(targetProjectId: string): void;
 }) {
@@ -143,7 +156,9 @@ function TaskDetail({
   const { data } = loaded;
   const ready = approval.load.state === "ready" ? approval.load.approval : null;
   const approvalMode = ready !== null && waitsForApproval(ready);
-  const tab: EditorTab | null = ready && approvalIsOn(ready) ? (chosenTab ?? (approvalMode ? "review" : "task")) : null;
+  // Under approval the review comes first, unless the user chose a tab or a comment is to be shown.
+  const firstTab: EditorTab = approvalMode && !targetCommentId ? "review" : "task";
+  const tab: EditorTab | null = ready && approvalIsOn(ready) ? (chosenTab ?? firstTab) : null;
   const me = {
     id: user.id,
     email: profile?.email ?? user.email ?? null,
@@ -247,7 +262,13 @@ function TaskDetail({
           task={data.task}
           creator={members.members.find((member) => member.user_id === data.task.user_id)?.profile ?? null}
         />
-        <TaskCollaborationPanel scope={{ accountId, projectId, taskId }} me={me} columnTitle={titleOf} />
+        <TaskCollaborationPanel
+          scope={{ accountId, projectId, taskId }}
+          me={me}
+          columnTitle={titleOf}
+          targetCommentId={targetCommentId}
+          onTargetMissing={onTargetCommentMissing}
+        />
       </aside>
     </div>
   );

@@ -35,7 +35,7 @@ import {
   type AgentCatalog,
 } from "@/features/agents";
 import { cancelRemoteRun, findRunnerCandidates, sendRemoteAgentRun } from "@/features/runner-service";
-import { loadTaskDesktopRunner } from "@/features/runners";
+import { currentRunnerPicker, loadTaskDesktopRunner } from "@/features/runners";
 import {
   createTaskGitAdapter,
   effectiveBaseBranch,
@@ -67,7 +67,6 @@ import { resolveAgentTurns, type ChoiceAgent, type ChoiceContext, type ChoiceRes
 import { handTaskToRunner } from "../model/remoteHandOff";
 import { remoteRunCatalog } from "../model/runCatalog";
 import type { QueueDeps } from "../model/projectQueue";
-import { currentRunnerPicker } from "../model/runnerPicker";
 import { todayText } from "../model/runRules";
 import { setTaskModelChoice, taskModelChoice } from "../model/taskModels";
 import type { ProjectBoard, RunTaskRecord, TaskRunContext, TaskRunDeps } from "../model/taskRun";

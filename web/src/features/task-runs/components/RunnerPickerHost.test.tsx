@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import type { AgentCatalog } from "@/features/agents";
 import type { PickerAnswer, PickerRequest } from "../model/agentChoice";
-import { hasRunnerPicker, pickRunnerOrModel } from "../model/runnerPicker";
+import { hasRunnerPicker, pickRunnerOrModel } from "@/features/runners";
 import { RunnerPickerHost } from "./RunnerPickerHost";
 import { codexProvider } from "../model/catalogFixture";
 

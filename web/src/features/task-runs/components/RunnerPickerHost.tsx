@@ -17,7 +17,7 @@ import {
 import { Switch } from "@/ui/kit/fields";
 import { catalogHasModel, type PickerAnswer, type PickerRequest, type RunnerCandidate } from "../model/agentChoice";
 import { pickerView } from "../model/pickerView";
-import { setRunnerPicker } from "../model/runnerPicker";
+import { setRunnerPicker } from "@/features/runners";
 import { ProviderModelSelect } from "./ProviderModelSelect";
 
 type Pending = { id: number; request: PickerRequest; answer: (value: PickerAnswer) => void };

@@ -8,6 +8,7 @@ import {
   type ModelChoice,
   type ModelResolution,
 } from "@/features/agents";
+import type { PickerAnswer, PickerRequest, PickReason, RunnerCandidate } from "@/features/runners";
 import { parseMentions } from "@/features/tasks";
 import { translate } from "@/platform/i18n/translator";
 
@@ -33,22 +34,7 @@ export type ChoiceTask = {
   skillIds?: readonly string[];
 };
 
-/** A computer that could run the work instead, as the runner list offers it. */
-export type RunnerCandidate = { id: string; label: string; [field: string]: unknown };
-
-export type PickReason = "provider-missing" | "unconfigured" | "no-runtime" | "pinned-offline" | "ready";
-
-export type PickerRequest = {
-  agent: { id: string; name: string; avatar: string | null; provider: string; model: string } | null;
-  initial: ModelChoice | null;
-  reason: PickReason | null;
-  catalog: AgentCatalog;
-  runners: RunnerCandidate[];
-  provider: string | null;
-};
-
-export type PickerAnswer =
-  { kind: "model"; model: ModelChoice; remember: boolean } | { kind: "runner"; runner: RunnerCandidate } | null;
+export type { PickerAnswer, PickerRequest, PickReason, RunnerCandidate } from "@/features/runners";
 
 export type ChoiceResult =
   | { kind: "local"; turns: AgentTurnEntry[] }

@@ -31,12 +31,15 @@ function useMemberRights() {
   const settled = Boolean(mine) || (held && !state.loading);
   return useMemo(() => {
     const list = mine?.permissions ?? null;
-    const may = (permission: AccountPermission) => hasPermission(role, list, permission);
+    // An owner may do everything whatever the row says; anybody else's rights
+    // are granted only once known, so no write control shows and then vanishes.
+    const known = settled || role === "owner";
+    const may = (permission: AccountPermission) => known && hasPermission(role, list, permission);
     return {
       role,
       memberLoaded: Boolean(mine),
       settled,
-      permissions: role ? effectivePermissions(list, role) : [],
+      permissions: role && known ? effectivePermissions(list, role) : [],
       hasPermission: may,
       canWriteProjects: may("project.write"),
       canWriteTasks: may("task.write"),

@@ -4,14 +4,11 @@ import { useMemoryMapPreload } from "@/features/memory-graph";
 import { Suspense, useEffect, useRef, useState, type ReactNode } from "react";
 import { useLocation, useNavigate, useOutlet } from "react-router";
 import { TobbinAssistantProvider } from "@/features/assistant";
-import { useAuth } from "@/features/auth";
-import { BoardDropOverlay, preloadProjectBoard, WorkspaceBoardPage } from "@/features/board";
+import { BoardDropOverlay } from "@/features/board";
 import { FeedbackButton } from "@/features/feedback";
-import { PortfolioGanttPage } from "@/features/gantt";
 import { OfficeStructureView } from "@/features/office";
 import { PersonaChatRequests, PersonaDesktopNotices } from "@/features/persona";
 import { MyTasksPage } from "@/features/planning";
-import { ProjectPageShell, type ProjectView } from "@/features/projects";
 import { afterFrameIdle } from "@/ui/lazy/afterFrameIdle";
 import { useMediaQuery } from "@/ui/useMediaQuery";
 import { isDesktopApp } from "@/platform/shell/desktop";
@@ -19,14 +16,13 @@ import {
   isNarrowPagePath,
   mobileRedirectPath,
   overlaySizeOfPath,
-  projectOfPath,
-  recordRecentProject,
   rememberWorkView,
   type WorkPath,
 } from "../model/layoutPaths";
 import { preloadWorkspacePages } from "../routes";
 import { useFinishNoticeOpening } from "../hooks/useFinishNoticeOpening";
 import { PageOverlay } from "./PageOverlay";
+import { WorkArea } from "./WorkArea";
 import { WorkspaceHeader } from "./WorkspaceHeader";
 
 const WIDE_QUERY = "(min-width: 600px)";
@@ -144,78 +140,4 @@ function useWorkViewMemory(pathname: string): WorkPath | null {
     setWorkPath(pathname);
   }, [pathname]);
   return workPath;
-}
-
-const PROJECT_VIEW_OF_TAB: Record<string, ProjectView> = {
-  plan: "plan",
-  analysis: "analysis",
-  resources: "resources",
-  overview: "project",
-  gantt: "gantt",
-};
-
-/** The work views: mounted on their first visit and kept, hidden, for the life of the layout. */
-function WorkArea({ pathname, visible }: { pathname: string; visible: boolean }) {
-  const { currentAccount, user } = useAuth();
-  const [ganttMounted, setGanttMounted] = useState(false);
-  const [boardMounted, setBoardMounted] = useState(false);
-  const [projects, setProjects] = useState<string[]>([]);
-  const accountId = currentAccount?.id ?? null;
-  const previousAccount = useRef(accountId);
-  const project = projectOfPath(pathname);
-  const userId = user?.id ?? null;
-
-  useEffect(() => {
-    if (previousAccount.current && accountId && previousAccount.current !== accountId) {
-      // No agent work can run in this build, so no project page has to outlive the switch.
-      setGanttMounted(false);
-      setBoardMounted(false);
-      setProjects([]);
-    }
-    previousAccount.current = accountId;
-  }, [accountId]);
-
-  useEffect(() => {
-    if (pathname === "/gantt") setGanttMounted(true);
-    if (pathname === "/kanban") setBoardMounted(true);
-    if (!project) return;
-    // Its tasks are read while the project page's code is still on its way.
-    preloadProjectBoard(project.id);
-    setProjects((list) => (list.includes(project.id) ? list : [...list, project.id]));
-    if (userId) recordRecentProject(project.id, userId);
-  }, [pathname, project?.id, userId]);
-
-  return (
-    <div hidden={!visible} className="h-full">
-      {ganttMounted ? (
-        <div hidden={pathname !== "/gantt"} className="h-full" data-testid="global-gantt">
-          <Suspense fallback={null}>
-            <PortfolioGanttPage />
-          </Suspense>
-        </div>
-      ) : null}
-      {boardMounted ? (
-        <div hidden={pathname !== "/kanban"} className="h-full" data-testid="global-board" data-board-id="global">
-          <WorkspaceBoardPage />
-        </div>
-      ) : null}
-      {projects.map((id) => {
-        const current = project?.id === id;
-        const view: ProjectView = current ? (PROJECT_VIEW_OF_TAB[project.tab ?? ""] ?? "kanban") : "kanban";
-        return (
-          <div
-            key={id}
-            hidden={!current}
-            className="h-full"
-            data-testid={`project-page-${id}`}
-            data-project-view={view}
-          >
-            <Suspense fallback={null}>
-              <ProjectPageShell projectId={id} view={view} />
-            </Suspense>
-          </div>
-        );
-      })}
-    </div>
-  );
 }
