@@ -26,6 +26,7 @@ import {
 } from "../model/screenPicker";
 import { AddPersonMenu } from "./AddPersonMenu";
 import { NativeVideoPreview } from "./NativeVideoPreview";
+import { RoomCallViews } from "./RoomCallViews";
 import { useCallState } from "./callsContext";
 import { useCallWindow } from "./useCallWindow";
 
@@ -406,9 +407,11 @@ function ScreenPickerDialog() {
 export function CallViews() {
   const call = useCallState();
   const busy = call.calls.some((entry) => isCallPhaseActive(entry.phase));
+  // A room's zone call or presentation reaches the views only while no direct or group call is on.
+  const roomCall = call.proximity || call.presentationRole !== null;
   return (
     <>
-      {busy ? <CallStrip /> : null}
+      {roomCall ? <RoomCallViews /> : busy ? <CallStrip /> : null}
       <CallBanners />
       <IncomingCallCard />
       <ScreenPickerDialog />
