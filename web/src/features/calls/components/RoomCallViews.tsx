@@ -24,7 +24,9 @@ function onHeader(event: PointerEvent<HTMLElement>): boolean {
 }
 
 /** Which of the room call's views show, from the merged call state. */
-export function roomCallViews(call: Pick<CallsContextValue, "presentationRole" | "presentationPresenterSeated" | "screenSharing" | "calls">) {
+export function roomCallViews(
+  call: Pick<CallsContextValue, "presentationRole" | "presentationPresenterSeated" | "screenSharing" | "calls">,
+) {
   const presenting = call.calls.some((entry) => entry.proximity && entry.peerPresenting);
   const role = call.presentationRole;
   return {
@@ -139,7 +141,11 @@ function ParticipationBox() {
         >
           <Hand aria-hidden /> {t(raised ? "users.presentationLowerHand" : "users.presentationRaiseHand")}
         </Button>
-        {holdsFloor ? <p role="status" className="text-xs text-white">{t("users.presentationCanSpeak")}</p> : null}
+        {holdsFloor ? (
+          <p role="status" className="text-xs text-white">
+            {t("users.presentationCanSpeak")}
+          </p>
+        ) : null}
       </div>
     );
   }
@@ -184,7 +190,10 @@ function ZoneCallControls() {
     const box = bar.current?.getBoundingClientRect();
     if (!start || !box) return;
     const half = box.width / 2;
-    const x = Math.min(window.innerWidth / 2 - half, Math.max(half - window.innerWidth / 2, start.from.x + event.clientX - start.x));
+    const x = Math.min(
+      window.innerWidth / 2 - half,
+      Math.max(half - window.innerWidth / 2, start.from.x + event.clientX - start.x),
+    );
     const y = Math.min(window.innerHeight - box.height - 12, Math.max(-12, start.from.y + event.clientY - start.y));
     setOffset({ x, y });
   };
@@ -273,7 +282,10 @@ function FloatingPanel({ title, controls, children }: { title: string; controls:
   };
   const expandTitle = t(expanded ? "users.presentationRestore" : "users.presentationExpand");
   return (
-    <section aria-label={title} className="flex h-full w-full flex-col rounded-xl bg-neutral-950/95 text-white shadow-xl">
+    <section
+      aria-label={title}
+      className="flex h-full w-full flex-col rounded-xl bg-neutral-950/95 text-white shadow-xl"
+    >
       <header
         className="flex items-center gap-2 px-3 py-2"
         onPointerDown={(event) => onHeader(event) && dragCallWindow()}
@@ -350,7 +362,12 @@ export function WaitingStage() {
             />
           </label>
           <div className="flex flex-wrap justify-center gap-2">
-            <Button size="sm" variant="secondary" disabled={busy} onClick={() => void call.savePresentationWaiting(message, null, false)}>
+            <Button
+              size="sm"
+              variant="secondary"
+              disabled={busy}
+              onClick={() => void call.savePresentationWaiting(message, null, false)}
+            >
               {t("users.presentationSaveWaiting")}
             </Button>
             <Button size="sm" variant="secondary" disabled={busy} onClick={() => chooser.current?.click()}>
@@ -368,11 +385,20 @@ export function WaitingStage() {
               }}
             />
             {stage.imagePath ? (
-              <Button size="sm" variant="outline" disabled={busy} onClick={() => void call.savePresentationWaiting(message, null, true)}>
+              <Button
+                size="sm"
+                variant="outline"
+                disabled={busy}
+                onClick={() => void call.savePresentationWaiting(message, null, true)}
+              >
                 {t("users.presentationRemoveImage")}
               </Button>
             ) : null}
-            <Button size="sm" disabled={busy} onClick={(event) => call.startPresentation(event.currentTarget.ownerDocument)}>
+            <Button
+              size="sm"
+              disabled={busy}
+              onClick={(event) => call.startPresentation(event.currentTarget.ownerDocument)}
+            >
               {t("users.presentationStart")}
             </Button>
           </div>
@@ -404,7 +430,12 @@ function PresentationWindow() {
         onChange={call.setPresentationQuality}
       />
       {started ? (
-        <Button size="sm" variant="destructive" disabled={call.presentationStageBusy} onClick={() => call.stopPresentation()}>
+        <Button
+          size="sm"
+          variant="destructive"
+          disabled={call.presentationStageBusy}
+          onClick={() => call.stopPresentation()}
+        >
           {t("users.presentationStop")}
         </Button>
       ) : null}
@@ -430,7 +461,11 @@ function ZoneScreenShareWindow() {
         disabled={call.presentationQualityChanging}
         onChange={call.setPresentationQuality}
       />
-      <Button size="sm" variant="destructive" onClick={(event) => call.setScreenSharing(false, event.currentTarget.ownerDocument)}>
+      <Button
+        size="sm"
+        variant="destructive"
+        onClick={(event) => call.setScreenSharing(false, event.currentTarget.ownerDocument)}
+      >
         {t("users.videoCallStopShare")}
       </Button>
     </>

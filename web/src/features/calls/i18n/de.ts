@@ -74,6 +74,9 @@ export const de: TextsOf<typeof it> = {
     presentationSpectator: "Zuschauer",
     presentationActionFailed: "Teilnahme konnte nicht aktualisiert werden",
     zoneCallControls: "Steuerung des Zonenanrufs",
+    officeParticipantJoinedCall: "Dem Anruf beigetreten",
+    officeParticipantJoinedRoomCall: "{{name}} ist dem Anruf im Raum beigetreten.",
+    officeParticipantJoinedTableCall: "{{name}} ist dem Anruf an deinem Tisch beigetreten.",
   },
   workspace: {
     you: "Du",

@@ -73,6 +73,9 @@ export const en: TextsOf<typeof it> = {
     presentationSpectator: "Viewer",
     presentationActionFailed: "Could not update the participation",
     zoneCallControls: "Zone call controls",
+    officeParticipantJoinedCall: "Joined the call",
+    officeParticipantJoinedRoomCall: "{{name}} joined the call in the room.",
+    officeParticipantJoinedTableCall: "{{name}} joined the call at your table.",
   },
   workspace: {
     you: "You",

@@ -73,6 +73,9 @@ export const es: TextsOf<typeof it> = {
     presentationSpectator: "Espectador",
     presentationActionFailed: "No se pudo actualizar la participación",
     zoneCallControls: "Controles de la llamada de zona",
+    officeParticipantJoinedCall: "Entró en la llamada",
+    officeParticipantJoinedRoomCall: "{{name}} entró en la llamada de la sala.",
+    officeParticipantJoinedTableCall: "{{name}} entró en la llamada de tu mesa.",
   },
   workspace: {
     you: "Tú",

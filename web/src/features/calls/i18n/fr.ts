@@ -74,6 +74,9 @@ export const fr: TextsOf<typeof it> = {
     presentationSpectator: "Spectateur",
     presentationActionFailed: "Impossible de mettre à jour la participation",
     zoneCallControls: "Commandes de l’appel de zone",
+    officeParticipantJoinedCall: "A rejoint l’appel",
+    officeParticipantJoinedRoomCall: "{{name}} a rejoint l’appel dans la salle.",
+    officeParticipantJoinedTableCall: "{{name}} a rejoint l’appel à votre table.",
   },
   workspace: {
     you: "Vous",

@@ -72,6 +72,9 @@ export const it = {
     presentationSpectator: "Spettatore",
     presentationActionFailed: "Impossibile aggiornare la partecipazione",
     zoneCallControls: "Controlli chiamata di zona",
+    officeParticipantJoinedCall: "Ingresso in call",
+    officeParticipantJoinedRoomCall: "{{name}} è entrato in call nella stanza.",
+    officeParticipantJoinedTableCall: "{{name}} è entrato in call al tuo tavolo.",
   },
   workspace: {
     you: "Tu",

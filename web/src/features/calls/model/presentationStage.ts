@@ -27,7 +27,13 @@ export function presentationZoneKey(zoneId: string): string {
   return `${ZONE_PREFIX}${zoneId}`;
 }
 
-type StageRow = { zone_key?: unknown; started?: unknown; message?: unknown; image_path?: unknown; presenter_id?: unknown };
+type StageRow = {
+  zone_key?: unknown;
+  started?: unknown;
+  message?: unknown;
+  image_path?: unknown;
+  presenter_id?: unknown;
+};
 
 function stageOf(row: StageRow): StoredPresentationStage {
   return {
