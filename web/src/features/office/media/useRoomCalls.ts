@@ -1,7 +1,7 @@
 // A room's calls as the office runtime holds them: the zone the user sits in
 // with its presentation, the room media of that zone, the presentation
 // actions, and the bridge that shows and drives all of it in the call panels.
-import { useCallback, useEffect, useMemo, useRef, useSyncExternalStore } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import {
   IDLE_CALL,
   useCallCoordination,
@@ -95,63 +95,24 @@ export function useRoomCalls({ accountId, userId, sessionId, participants, furni
     beforeJoin: () => coordination.endDirect(),
   });
 
-  // ---- presentation actions, each re-checking the session and zone after every wait ----
+  // ---- presentation actions, reading the newest state of the room at every step ----
   const latest = useRef({ sessionId, zoneKey: zone.zoneKey, role: zone.role, stage, stageHook, media });
   latest.current = { sessionId, zoneKey: zone.zoneKey, role: zone.role, stage, stageHook, media };
-  const starting = useRef<Promise<void> | null>(null);
-  const stopping = useRef<{ key: string; done: Promise<boolean> } | null>(null);
-  const same = (key: string) => `${latest.current.sessionId}|${latest.current.zoneKey}` === key;
-
-  const stopStage = useCallback((): Promise<boolean> => {
-    const now = latest.current;
-    const key = `${now.sessionId}|${now.zoneKey}`;
-    if (stopping.current?.key === key) return stopping.current.done;
-    if (now.role !== "presenter" || (!now.stage.started && !starting.current)) return Promise.resolve(true);
-    const done = (async () => {
-      await starting.current?.catch(() => undefined);
-      if (!same(key)) return false;
-      const current = latest.current;
-      return current.stageHook.save({ ...current.stage, started: false });
-    })();
-    stopping.current = { key, done };
-    void done.finally(() => {
-      if (stopping.current?.done === done) stopping.current = null;
-    });
-    return done;
-  }, []);
-
-  const startPresentation = useCallback((ownerDocument?: Document) => {
-    const now = latest.current;
-    if (now.role !== "presenter" || starting.current || now.stageHook.busy) return;
-    const key = `${now.sessionId}|${now.zoneKey}`;
-    const run = (async () => {
-      const media = () => latest.current.media.controller;
-      if (!media().current.active) await media().join(false, "presentation");
-      if (!same(key) || !media().current.active) return;
-      if (!media().current.screenSharing) await media().toggleScreen(ownerDocument);
-      if (!same(key)) return;
-      if (!media().current.screenSharing) return;
-      const saved = await latest.current.stageHook.save({ ...latest.current.stage, started: true });
-      if (!saved && same(key) && media().current.screenSharing) await media().toggleScreen();
-    })();
-    starting.current = run;
-    void run.finally(() => {
-      if (starting.current === run) starting.current = null;
-    });
-  }, []);
-
-  const stopPresentation = useCallback(() => {
-    const screen = latest.current.media.localScreen;
-    void stopStage().then((stopped) => {
-      const media = latest.current.media;
-      if (stopped && media.screenSharing && media.localScreen === screen) void media.toggleScreen();
-    });
-  }, [stopStage]);
-
-  const endCall = useCallback(() => {
-    latest.current.media.leave();
-    void stopStage();
-  }, [stopStage]);
+  const [startRevision, setStartRevision] = useState(0);
+  const actions = useMemo(
+    () =>
+      new PresentationActions({
+        now: () => {
+          const { sessionId: session, zoneKey, role, stage: current, stageHook: hook } = latest.current;
+          return { sessionId: session, zoneKey, role, stage: current, stageBusy: hook.busy };
+        },
+        media: () => latest.current.media.controller,
+        save: (next, image) => latest.current.stageHook.save(next, image),
+        changed: () => setStartRevision((revision) => revision + 1),
+      }),
+    [],
+  );
+  const stopStage = useCallback(() => actions.stopStage(), [actions]);
 
   // A presenter whose screen sharing ends, for any reason, ends the presentation.
   const wasSharing = useRef(false);
@@ -159,12 +120,6 @@ export function useRoomCalls({ accountId, userId, sessionId, participants, furni
     if (wasSharing.current && !media.screenSharing && zone.role === "presenter") void stopStage();
     wasSharing.current = media.screenSharing;
   }, [media.screenSharing, zone.role, stopStage]);
-
-  const savePresentationWaiting = useCallback(async (message: string, image: File | null, removeImage: boolean) => {
-    const current = latest.current;
-    const imagePath = removeImage ? null : current.stage.imagePath;
-    return current.stageHook.save({ started: false, message, imagePath }, image);
-  }, []);
 
   // ---- the bridge into the call panels ------------------------------------------------------
   const directActive = useDirectActive();
@@ -194,11 +149,11 @@ export function useRoomCalls({ accountId, userId, sessionId, participants, furni
       presentationPresenterSeated: zone.presenterId !== null,
       presentationStage: stage,
       presentationImageUrl: stageHook.imageUrl,
-      presentationStageBusy: stageHook.busy || media.busy || starting.current !== null,
+      presentationStageBusy: stageHook.busy || media.busy || actions.startRunning,
       presentationParticipants: participation.participants,
       presentationSpeakerId: participation.speakerId,
       presentationBusy: participation.busy,
-      endCall,
+      endCall: () => void actions.endCall(),
       setMicEnabled: () => void media.toggleMic(),
       setCameraEnabled: () => void media.toggleCamera(),
       setScreenSharing: (enabled, ownerDocument) => {
@@ -206,9 +161,10 @@ export function useRoomCalls({ accountId, userId, sessionId, participants, furni
       },
       setVideoQuality: (quality) => void media.setVideoQuality(quality),
       setPresentationQuality: (preset) => void media.setPresentationQuality(preset),
-      savePresentationWaiting,
-      startPresentation,
-      stopPresentation,
+      savePresentationWaiting: (message, image, removeImage) =>
+        actions.savePresentationWaiting(message, image, removeImage),
+      startPresentation: (ownerDocument) => void actions.startPresentation(ownerDocument),
+      stopPresentation: () => void actions.stopPresentation(),
       setPresentationHand: (raised) => void participation.setHandRaised(raised),
       setPresentationSpeaker: (speaker) => void participation.setSpeaker(speaker),
     };
@@ -235,6 +191,7 @@ export function useRoomCalls({ accountId, userId, sessionId, participants, furni
     participation.participants,
     participation.speakerId,
     participation.busy,
+    startRevision,
   ]);
   useEffect(() => coordination.publish(published), [coordination, published]);
   useEffect(() => () => coordination.publish(null), [coordination]);

@@ -6,6 +6,7 @@ import {
   presentationStageStore,
   type PresentationParticipant,
   type PresentationStage,
+  type PresentationStageStore,
   type StoredPresentationStage,
 } from "@/features/calls";
 import { toast } from "@/features/toasts";
@@ -104,6 +105,37 @@ export interface StageHook {
 
 const EMPTY_STORED: StoredPresentationStage = { ...EMPTY_STAGE, presenterId: null };
 
+type StageFiles = Pick<
+  PresentationStageStore,
+  "uploadPresentationImage" | "savePresentationStage" | "removePresentationImage"
+>;
+
+/**
+ * Saves a stage, uploading its new image first. The previous image goes once
+ * the stage no longer names it; a new upload goes again when the stage was
+ * not saved. Answers the saved stage, or null.
+ */
+export async function saveStageWithImage(
+  store: StageFiles,
+  where: { accountId: string; zoneKey: string; userId: string; previousPath: string | null },
+  next: PresentationStage,
+  image?: File | null,
+): Promise<PresentationStage | null> {
+  let uploaded: string | null = null;
+  try {
+    if (image) uploaded = await store.uploadPresentationImage(where.accountId, where.zoneKey, where.userId, image);
+    const stored = { ...next, imagePath: uploaded ?? next.imagePath };
+    await store.savePresentationStage(where.zoneKey, stored);
+    if (where.previousPath && where.previousPath !== stored.imagePath) {
+      void store.removePresentationImage(where.previousPath).catch(() => undefined);
+    }
+    return stored;
+  } catch {
+    if (uploaded) void store.removePresentationImage(uploaded).catch(() => undefined);
+    return null;
+  }
+}
+
 export function usePresentationStage(accountId: string, zoneKey: string | null, userId: string): StageHook {
   const [stage, setStage] = useState<StoredPresentationStage>(EMPTY_STORED);
   const [imageUrl, setImageUrl] = useState<string | null>(null);
@@ -152,25 +184,16 @@ export function usePresentationStage(accountId: string, zoneKey: string | null, 
     async (next: PresentationStage, image?: File | null) => {
       if (!zoneKey || !accountId || !userId) return false;
       setBusy(true);
-      let uploaded: string | null = null;
-      let saved = false;
-      try {
-        if (image) uploaded = await presentationStages.uploadPresentationImage(accountId, zoneKey, userId, image);
-        const stored = { ...next, imagePath: uploaded ?? next.imagePath };
-        await presentationStages.savePresentationStage(zoneKey, stored);
-        saved = true;
-        const previous = stageRef.current.imagePath;
-        setStage({ ...stored, presenterId: userId });
-        if (previous && previous !== stored.imagePath) {
-          void presentationStages.removePresentationImage(previous).catch(() => undefined);
-        }
-      } catch {
-        if (uploaded && !saved) void presentationStages.removePresentationImage(uploaded).catch(() => undefined);
-        failed();
-      } finally {
-        setBusy(false);
-      }
-      return saved;
+      const saved = await saveStageWithImage(
+        presentationStages,
+        { accountId, zoneKey, userId, previousPath: stageRef.current.imagePath },
+        next,
+        image,
+      );
+      setBusy(false);
+      if (!saved) failed();
+      else setStage({ ...saved, presenterId: userId });
+      return saved !== null;
     },
     [accountId, zoneKey, userId],
   );
