@@ -55,7 +55,6 @@ export function useTableCallInvitation({
 
   useEffect(() => {
     if (!key) return;
-    const shownFor = key;
     toast.info(translate("roomCall.tableCallTitle"), {
       id,
       duration: Infinity,
@@ -68,8 +67,9 @@ export function useTableCallInvitation({
         },
       },
     });
+    // A new set of callers updates the same toast; it goes when nobody is left to join.
     return () => {
-      if (latest.current.key !== shownFor) toast.dismiss(id);
+      if (latest.current.key === null) toast.dismiss(id);
     };
     // Shown again only when the people or their calls change.
   }, [key]);
