@@ -1,4 +1,4 @@
-import { createContext, useContext, useMemo, useSyncExternalStore } from "react";
+import { createContext, useCallback, useContext, useMemo, useSyncExternalStore } from "react";
 import {
   CallCoordination,
   mergeRoomCall,
@@ -66,9 +66,7 @@ const isActive = (call: CallState) => isCallPhaseActive(call.phase);
 export function useCallState(): CallsContextValue {
   const value = useContext(CallsContext);
   const coordination = useCallCoordination();
-  const room = useSyncExternalStore(
-    (listener) => coordination.subscribe(listener),
-    () => coordination.value,
-  );
+  const subscribe = useCallback((listener: () => void) => coordination.subscribe(listener), [coordination]);
+  const room = useSyncExternalStore(subscribe, () => coordination.value);
   return useMemo(() => mergeRoomCall(value, room, isActive), [value, room]);
 }
