@@ -49,10 +49,14 @@ describe("room call views", () => {
     ["a viewer holding the floor", "viewer", running, "me", false],
     ["the presenter before the start", "presenter", { ...running, started: false }, null, true],
     ["the presenter once started", "presenter", running, null, false],
-    ["a zone call without a presentation", null, { ...running, started: false }, null, false],
   ] as const)("locks the microphone of %s", (_case, role, stage, speaker, locked) => {
     show("controls", { presentationRole: role, presentationStage: stage, presentationSpeakerId: speaker });
     expect(mic().disabled).toBe(locked);
+  });
+
+  it("leaves a zone call without a presentation to the room's own view", () => {
+    show("controls", { presentationRole: null });
+    expect(screen.queryByTestId("zone-call-controls")).toBeNull();
   });
 
   it("lets a viewer raise a hand and the presenter give the floor to a raised hand", () => {

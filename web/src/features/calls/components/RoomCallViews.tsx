@@ -7,6 +7,7 @@ import { createPortal } from "react-dom";
 import { useTranslate } from "@/platform/i18n/locale";
 import { Button } from "@/ui/kit/Button";
 import { OptionSelect } from "@/ui/kit/OptionSelect";
+import type { PresentationRole } from "../model/callCoordination";
 import type { CallState } from "../model/callsController";
 import { PRESENTATION_QUALITIES, presentationLabel, type PresentationQuality } from "../model/callQuality";
 import { dragCallWindow, PRESENTATION, resizeCallWindow, type Size } from "../model/callWindow";
@@ -29,8 +30,8 @@ export function roomCallViews(
 ) {
   const presenting = call.calls.some((entry) => entry.proximity && entry.peerPresenting);
   const role = call.presentationRole;
+  // Without a role the room's own view holds the zone call's controls.
   return {
-    controls: true,
     presentation: role !== null && call.presentationPresenterSeated,
     screenShare: role === null && (call.screenSharing || presenting),
   };
@@ -38,10 +39,9 @@ export function roomCallViews(
 
 /** What the zone toolbar lets the user do: microphone, camera and screen locks of a presentation. */
 export function zoneCallLocks(
-  call: Pick<CallsContextValue, "presentationRole" | "presentationStage" | "presentationSpeakerId" | "selfId">,
+  role: PresentationRole,
+  call: Pick<CallsContextValue, "presentationStage" | "presentationSpeakerId" | "selfId">,
 ) {
-  const role = call.presentationRole;
-  if (role === null) return { micLocked: false, cameraLocked: false, screenShown: true };
   const started = call.presentationStage.started;
   const holdsFloor = call.selfId !== null && call.presentationSpeakerId === call.selfId;
   return {
@@ -178,10 +178,10 @@ function ParticipationBox() {
 }
 
 /** The zone call's floating bar: the toolbar and, below it, the participation box. */
-function ZoneCallControls() {
+function ZoneCallControls({ role }: { role: PresentationRole }) {
   const t = useTranslate();
   const call = useCallState();
-  const locks = zoneCallLocks(call);
+  const locks = zoneCallLocks(role, call);
   const [offset, setOffset] = useState({ x: 0, y: 0 });
   const drag = useRef<{ x: number; y: number; from: { x: number; y: number } } | null>(null);
   const bar = useRef<HTMLDivElement>(null);
@@ -509,7 +509,7 @@ export function RoomCallViews() {
   const views = roomCallViews(call);
   return (
     <>
-      {views.controls ? <ZoneCallControls /> : null}
+      {call.presentationRole ? <ZoneCallControls role={call.presentationRole} /> : null}
       {views.presentation || views.screenShare ? <RoomCallWindow presentation={views.presentation} /> : null}
     </>
   );
