@@ -3,6 +3,7 @@
 export * from "./model/callQuality";
 export * from "./model/nativeCapture";
 export { NativeVideoPreview } from "./components/NativeVideoPreview";
+export { ToolbarToggle } from "./components/ToolbarToggle";
 export { CallsProvider } from "./components/CallsProvider";
 export { useCallCoordination, useCallState, type CallsContextValue } from "./components/callsContext";
 export { IDLE_CALL, isCallPhaseActive, type CallPeer, type CallState } from "./model/callsController";

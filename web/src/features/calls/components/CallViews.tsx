@@ -1,5 +1,5 @@
 import { Maximize2, Mic, MicOff, Minimize2, MonitorUp, MonitorX, Phone, PhoneOff, Video, VideoOff } from "lucide-react";
-import { useEffect, useState, useSyncExternalStore, type PointerEvent, type ReactNode } from "react";
+import { useEffect, useState, useSyncExternalStore, type PointerEvent } from "react";
 import { createPortal } from "react-dom";
 import { UserAvatarImage } from "@/features/avatars";
 import { useTranslate } from "@/platform/i18n/locale";
@@ -27,6 +27,7 @@ import {
 import { AddPersonMenu } from "./AddPersonMenu";
 import { NativeVideoPreview } from "./NativeVideoPreview";
 import { RoomCallViews } from "./RoomCallViews";
+import { ToolbarToggle } from "./ToolbarToggle";
 import { useCallState } from "./callsContext";
 import { useCallWindow } from "./useCallWindow";
 
@@ -124,35 +125,6 @@ function CallTile({
         </Button>
       ) : null}
     </div>
-  );
-}
-
-/** A pressed-while-on toolbar button titled by what pressing it does. */
-function ToolbarToggle({
-  on,
-  titles,
-  icons,
-  onToggle,
-}: {
-  on: boolean;
-  /** The title while on, then while off. */
-  titles: [string, string];
-  icons: [ReactNode, ReactNode];
-  onToggle(ownerDocument: Document): void;
-}) {
-  const t = useTranslate();
-  const title = t(on ? titles[0] : titles[1]);
-  return (
-    <Button
-      size="icon"
-      variant="secondary"
-      aria-pressed={on}
-      title={title}
-      aria-label={title}
-      onClick={(event) => onToggle(event.currentTarget.ownerDocument)}
-    >
-      {on ? icons[0] : icons[1]}
-    </Button>
   );
 }
 

@@ -14,6 +14,7 @@ import { dragCallWindow, PRESENTATION, resizeCallWindow, type Size } from "../mo
 import type { NativeMediaStream } from "../model/nativeMedia";
 import { NativeVideoPreview } from "./NativeVideoPreview";
 import { useCallState, type CallsContextValue } from "./callsContext";
+import { ToolbarToggle } from "./ToolbarToggle";
 import { useCallWindow } from "./useCallWindow";
 
 const MESSAGE_LIMIT = 2000;
@@ -86,36 +87,6 @@ function QualitySelect({
         options={PRESENTATION_QUALITIES.map((preset) => ({ value: preset, label: presentationLabel(preset) }))}
       />
     </label>
-  );
-}
-
-function ZoneToggle({
-  on,
-  disabled,
-  titles,
-  icons,
-  onToggle,
-}: {
-  on: boolean;
-  disabled: boolean;
-  titles: [string, string];
-  icons: [ReactNode, ReactNode];
-  onToggle(ownerDocument: Document): void;
-}) {
-  const t = useTranslate();
-  const title = t(on ? titles[0] : titles[1]);
-  return (
-    <Button
-      size="icon"
-      variant="secondary"
-      aria-pressed={on}
-      title={title}
-      aria-label={title}
-      disabled={disabled}
-      onClick={(event) => onToggle(event.currentTarget.ownerDocument)}
-    >
-      {on ? icons[0] : icons[1]}
-    </Button>
   );
 }
 
@@ -219,14 +190,14 @@ function ZoneCallControls({ role }: { role: PresentationRole }) {
         </p>
       ) : null}
       <div role="group" aria-label={t("users.videoCallConnected")} className="flex justify-center gap-2">
-        <ZoneToggle
+        <ToolbarToggle
           on={call.micEnabled}
           disabled={locks.micLocked}
           titles={["users.videoCallMicOff", "users.videoCallMicOn"]}
           icons={[<Mic key="on" aria-hidden />, <MicOff key="off" aria-hidden />]}
           onToggle={() => call.setMicEnabled(!call.micEnabled)}
         />
-        <ZoneToggle
+        <ToolbarToggle
           on={call.cameraEnabled}
           disabled={locks.cameraLocked}
           titles={["users.videoCallCameraOff", "users.videoCallCameraOn"]}
@@ -234,9 +205,8 @@ function ZoneCallControls({ role }: { role: PresentationRole }) {
           onToggle={() => call.setCameraEnabled(!call.cameraEnabled)}
         />
         {locks.screenShown ? (
-          <ZoneToggle
+          <ToolbarToggle
             on={call.screenSharing}
-            disabled={false}
             titles={["users.videoCallStopShare", "users.videoCallShareScreen"]}
             icons={[<MonitorX key="on" aria-hidden />, <MonitorUp key="off" aria-hidden />]}
             onToggle={(owner) => call.setScreenSharing(!call.screenSharing, owner)}

@@ -2,7 +2,7 @@
 // while in the call or joining it, a strip of the participants' cameras.
 import { Mic, MicOff, MonitorUp, MonitorX, PhoneOff, Video, VideoOff } from "lucide-react";
 import { UserAvatarImage } from "@/features/avatars";
-import { NativeVideoPreview, type NativeMediaStream } from "@/features/calls";
+import { NativeVideoPreview, ToolbarToggle, type NativeMediaStream } from "@/features/calls";
 import { useTranslate } from "@/platform/i18n/locale";
 import { Button } from "@/ui/kit/Button";
 import type { FloorLayerProps } from "../floor/floorLayers";
@@ -116,45 +116,29 @@ export function RoomCallDockControls({ media }: { media: RoomMediaView }) {
       </Button>
     );
   }
-  const toggle = (on: boolean, titles: [string, string]) => t(on ? titles[0] : titles[1]);
-  const micTitle = toggle(media.mic, ["users.videoCallMicOff", "users.videoCallMicOn"]);
-  const cameraTitle = toggle(media.camera, ["users.videoCallCameraOff", "users.videoCallCameraOn"]);
-  const screenTitle = toggle(media.screenSharing, ["users.videoCallStopShare", "users.videoCallShareScreen"]);
   return (
     <div role="group" aria-label={t("roomCall.zoneControls")} className="flex items-center gap-2">
-      <Button
-        size="icon"
-        variant="secondary"
-        aria-pressed={media.mic}
-        title={micTitle}
-        aria-label={micTitle}
+      <ToolbarToggle
+        on={media.mic}
         disabled={media.micLocked}
-        onClick={() => void media.toggleMic()}
-      >
-        {media.mic ? <Mic aria-hidden /> : <MicOff aria-hidden />}
-      </Button>
-      <Button
-        size="icon"
-        variant="secondary"
-        aria-pressed={media.camera}
-        title={cameraTitle}
-        aria-label={cameraTitle}
+        titles={["users.videoCallMicOff", "users.videoCallMicOn"]}
+        icons={[<Mic key="on" aria-hidden />, <MicOff key="off" aria-hidden />]}
+        onToggle={() => void media.toggleMic()}
+      />
+      <ToolbarToggle
+        on={media.camera}
         disabled={media.cameraLocked}
-        onClick={() => void media.toggleCamera()}
-      >
-        {media.camera ? <Video aria-hidden /> : <VideoOff aria-hidden />}
-      </Button>
-      <Button
-        size="icon"
-        variant="secondary"
-        aria-pressed={media.screenSharing}
-        title={screenTitle}
-        aria-label={screenTitle}
+        titles={["users.videoCallCameraOff", "users.videoCallCameraOn"]}
+        icons={[<Video key="on" aria-hidden />, <VideoOff key="off" aria-hidden />]}
+        onToggle={() => void media.toggleCamera()}
+      />
+      <ToolbarToggle
+        on={media.screenSharing}
         disabled={media.screenLocked}
-        onClick={(event) => void media.toggleScreen(event.currentTarget.ownerDocument)}
-      >
-        {media.screenSharing ? <MonitorX aria-hidden /> : <MonitorUp aria-hidden />}
-      </Button>
+        titles={["users.videoCallStopShare", "users.videoCallShareScreen"]}
+        icons={[<MonitorX key="on" aria-hidden />, <MonitorUp key="off" aria-hidden />]}
+        onToggle={(owner) => void media.toggleScreen(owner)}
+      />
       <Button size="sm" variant="destructive" onClick={() => media.leave()}>
         <PhoneOff aria-hidden /> {t("roomCall.leaveCall")}
       </Button>

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { createNativeStream, type NativeMediaStream, type NativeMediaTrack, type RoomMediaApi } from "@/features/calls";
 import { NativeMediaTrack as Track } from "@/features/calls/model/nativeMedia";
+import { deferred, installFakeShell } from "@/test/fakeShell";
 import type { RoomParticipant } from "../runtime/officeTypes";
 import { RoomMedia, wantedTracks, type RoomMediaOptions, type RoomSfu } from "./roomMedia";
 
@@ -26,12 +27,6 @@ function row(change: Partial<RoomParticipant> & { user_id: string }): RoomPartic
     })),
     ...change,
   };
-}
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  const promise = new Promise<T>((done) => (resolve = done));
-  return { promise, resolve };
 }
 
 /** The room media over a recording SFU and backend; captures may be held back by the test. */
@@ -134,17 +129,7 @@ function setup(options: Partial<RoomMediaOptions> = {}) {
 }
 
 describe("room media", () => {
-  beforeEach(() => {
-    window.__PLINTHWICK_SHELL__ = {
-      label: "main",
-      invoke: async () => null,
-      listen: async () => () => undefined,
-      emit: async () => undefined,
-      emitTo: async () => undefined,
-      createChannel: () => ({ id: 1, close: () => undefined }),
-      shell: async () => undefined,
-    };
-  });
+  beforeEach(() => installFakeShell().handle("native_media_enabled", () => null));
   afterEach(() => void delete window.__PLINTHWICK_SHELL__);
 
   const presenter = row({ user_id: "p" });
