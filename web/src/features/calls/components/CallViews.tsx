@@ -26,7 +26,8 @@ import {
 } from "../model/screenPicker";
 import { AddPersonMenu } from "./AddPersonMenu";
 import { NativeVideoPreview } from "./NativeVideoPreview";
-import { RoomCallViews } from "./RoomCallViews";
+import { roomCallViews, RoomCallViews } from "./RoomCallViews";
+import { useMainWindowHidden } from "./useMainWindowHidden";
 import { ToolbarToggle } from "./ToolbarToggle";
 import { useCallState } from "./callsContext";
 import { useCallWindow } from "./useCallWindow";
@@ -137,7 +138,7 @@ function dragsWindow(event: PointerEvent<HTMLElement>): boolean {
  * The call strip: a tile per person and the call's controls, in the call
  * cameras window for direct and group calls, else at the top of the page.
  */
-function CallStrip() {
+function CallStrip({ roomWindow = false }: { roomWindow?: boolean }) {
   const t = useTranslate();
   const call = useCallState();
   const [expandedInPage, setExpandedInPage] = useState(false);
@@ -152,7 +153,7 @@ function CallStrip() {
   const sharingInCall = call.screenSharing && direct.length > 0;
   const extra = (call.connectionActivity ? ACTIVITY_ROW : 0) + (sharingInCall ? QUALITY_BAR : 0);
   const wanted = { width: compact.width, height: compact.height + extra };
-  const useWindow = isDesktopApp() && direct.length > 0;
+  const useWindow = isDesktopApp() && (direct.length > 0 || roomWindow);
   const frame = useCallWindow(useWindow, wanted);
   const expanded = frame.size
     ? frame.size.width > wanted.width + 32 || frame.size.height > wanted.height + 32
@@ -381,9 +382,15 @@ export function CallViews() {
   const busy = call.calls.some((entry) => isCallPhaseActive(entry.phase));
   // A room's zone call or presentation reaches the views only while no direct or group call is on.
   const roomCall = call.proximity || call.presentationRole !== null;
+  // The room's tiles move into the call cameras window while the main window is out of sight,
+  // unless that window already holds the presentation or a zone's shared screen.
+  const mainHidden = useMainWindowHidden(roomCall);
+  const views = roomCallViews(call);
+  const roomWindow = roomCall && (views.presentation || views.screenShare);
   return (
     <>
       {roomCall ? <RoomCallViews /> : busy ? <CallStrip /> : null}
+      {roomCall && mainHidden && !roomWindow ? <CallStrip roomWindow /> : null}
       <CallBanners />
       <IncomingCallCard />
       <ScreenPickerDialog />

@@ -34,7 +34,7 @@ export function roomCallParticipants(
   zoneId: string | null,
   media: Pick<RoomMediaView, "local" | "remote" | "camera" | "mic" | "active" | "busy">,
 ): RoomCallParticipant[] {
-  return people.flatMap((person) => {
+  return people.flatMap((person): RoomCallParticipant[] => {
     if (person.id === selfId) {
       return [
         {

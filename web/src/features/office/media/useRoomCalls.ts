@@ -17,6 +17,7 @@ import {
   usePresentationStage,
   type Participation,
 } from "../presentation/usePresentation";
+import { PresentationActions } from "../presentation/presentationActions";
 import { useRoomMedia, type RoomMediaView } from "./useRoomMedia";
 import { useJoinNotifications, useTableCallInvitation } from "./tableCalls";
 

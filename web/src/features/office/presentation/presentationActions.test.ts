@@ -107,7 +107,7 @@ describe("saving a stage with its image", () => {
       savePresentationStage: vi.fn(async () => {
         if (saveFails) throw new Error("refused");
       }),
-      removePresentationImage: vi.fn(async () => undefined),
+      removePresentationImage: vi.fn(async (_path: string) => undefined),
     };
   }
   const image = new File(["x"], "x.png", { type: "image/png" });
