@@ -1,9 +1,10 @@
 // Group call media through the SFU functions and the Janus the backend
 // starts: who may open a session, what a push publishes on the call's
-// participant rows, what a pull answers for media that is not up, and leaving.
+// participant rows, what a pull answers for media that is not up, and leaving;
+// the same for an office zone through "office-room-media", by room session.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { randomBytes } from 'node:crypto';
+import { randomBytes, randomUUID } from 'node:crypto';
 import { colleagueOf, signedInClient } from './helpers.js';
 
 const clients = [];
@@ -233,4 +234,162 @@ test("room media checks the caller's own room session", async () => {
     },
   );
   assert.equal(missingZone.error?.context?.status, 400);
+});
+
+async function roomMedia(person, body) {
+  const { data, error } = await person.supabase.functions.invoke(
+    'office-room-media',
+    { body },
+  );
+  if (!error) return { status: 200, data };
+  return { status: error.context.status, data: await error.context.json() };
+}
+
+async function rpc(person, name, args) {
+  const { data, error } = await person.supabase.rpc(name, args);
+  if (error) throw new Error(`${name}: ${error.message}`);
+  return data;
+}
+
+// Three people in the account's first room: alice and bob at one table,
+// carol at another, each in a room session of their own.
+async function tablesOfARoom() {
+  const { alice, bob, carol } = await groupOfTwo();
+  const structure = await rpc(alice, 'office_get_structure', {
+    p_account_id: alice.account,
+  });
+  const roomId = structure.rooms[0].id;
+  const documents = await rpc(alice, 'office_get_presentation', {
+    p_account_id: alice.account,
+  });
+  const furniture = documents.find(
+    (doc) => doc.kind === 'furniture' && doc.room_id === roomId,
+  );
+  const table = (id, x, seats) => ({
+    id,
+    type: 'meeting',
+    x,
+    y: 100,
+    seats: seats.map((seat) => ({ id: seat })),
+  });
+  await rpc(alice, 'office_save_presentation', {
+    p_room_id: roomId,
+    p_space_id: null,
+    p_kind: 'furniture',
+    p_value: [
+      ...(Array.isArray(furniture?.value) ? furniture.value : []),
+      table('table-a', 100, ['a1', 'a2']),
+      table('table-b', 600, ['b1']),
+    ],
+    p_expected_revision: furniture?.revision ?? 0,
+  });
+  for (const [person, seat] of [
+    [alice, 'a1'],
+    [bob, 'a2'],
+    [carol, 'b1'],
+  ]) {
+    person.roomSession = randomUUID();
+    await rpc(person, 'office_enter_room', {
+      p_room_id: roomId,
+      p_session_id: person.roomSession,
+    });
+    await rpc(person, 'office_set_session_seat', {
+      p_session_id: person.roomSession,
+      p_seat_id: seat,
+      p_status: null,
+    });
+  }
+  return { alice, bob, carol, roomId };
+}
+
+test("a zone's media is for the people seated there, and connecting shows the call in the room", async () => {
+  const { alice, bob, carol, roomId } = await tablesOfARoom();
+  const attempt = randomUUID();
+  const ask = (person, action, fields = {}, zoneId = 'table-a') =>
+    roomMedia(person, {
+      sessionId: person.roomSession,
+      callId: attempt,
+      zoneId,
+      action,
+      ...fields,
+    });
+
+  assert.equal(
+    (await ask(carol, 'session')).status,
+    403,
+    'someone at another table is refused',
+  );
+  assert.equal(
+    (await ask(alice, 'session', {}, 'table-b')).status,
+    403,
+    'and so is a zone one does not sit in',
+  );
+  const stolen = await roomMedia(bob, {
+    sessionId: alice.roomSession,
+    callId: attempt,
+    zoneId: 'table-a',
+    action: 'session',
+  });
+  assert.notEqual(stolen.status, 200, "nobody uses another person's session");
+
+  const opened = await ask(alice, 'session');
+  assert.equal(opened.status, 200, JSON.stringify(opened.data));
+  const tracks = [
+    { mid: '0', trackName: `${alice.id}-audio`, kind: 'audio' },
+    { mid: '1', trackName: `${alice.id}-video`, kind: 'video' },
+  ];
+  const pushed = await ask(alice, 'push', { offer: offer(), tracks });
+  assert.equal(pushed.status, 200, JSON.stringify(pushed.data));
+  assert.equal(pushed.data.answer.type, 'answer');
+  await rpc(alice, 'office_set_media_state', {
+    p_session_id: alice.roomSession,
+    p_mic: true,
+    p_camera: true,
+    p_screen: false,
+  });
+  await rpc(alice, 'office_media_connected', {
+    p_session_id: alice.roomSession,
+    p_attempt_id: attempt,
+  });
+
+  const seen = async () =>
+    (
+      await rpc(bob, 'office_get_room_collaboration', { p_room_id: roomId })
+    ).participants.find((row) => row.user_id === alice.id);
+  const inCall = await seen();
+  assert.deepEqual(
+    {
+      in_call: inCall.in_call,
+      call_zone: inCall.call_zone,
+      media_id: inCall.media_id,
+      mic: inCall.mic_enabled,
+      camera: inCall.camera_enabled,
+    },
+    {
+      in_call: true,
+      call_zone: 'table-a',
+      media_id: attempt,
+      mic: true,
+      camera: true,
+    },
+  );
+  assert.deepEqual(inCall.tracks, tracks);
+
+  assert.equal((await ask(bob, 'session')).status, 200);
+  const pulled = await ask(bob, 'pull', {
+    tracks: [{ userId: alice.id, trackName: `${alice.id}-audio` }],
+  });
+  assert.equal(pulled.status, 200, JSON.stringify(pulled.data));
+  assert.deepEqual(
+    pulled.data.tracks.map((track) => track.errorCode),
+    ['peer_unavailable'],
+    'the offer never connects, so nothing is forwarded yet',
+  );
+
+  assert.equal((await ask(alice, 'leave')).status, 200);
+  const left = await seen();
+  assert.deepEqual(
+    [left.in_call, left.call_zone, left.media_id, left.tracks],
+    [false, null, null, []],
+  );
 });

@@ -1,5 +1,5 @@
 import { lazy, useEffect } from "react";
-import { registerOfficeFloorLayer } from "@/features/office";
+import { RoomCallFloorLayer, registerOfficeFloorLayer } from "@/features/office";
 
 const RoomChatFloorLayer = lazy(() =>
   import("@/features/room-chat").then((module) => ({ default: module.RoomChatFloorLayer })),
@@ -13,13 +13,14 @@ const PeopleFloorLayer = lazy(() =>
   import("@/features/people-cards").then((module) => ({ default: module.PeopleFloorLayer })),
 );
 
-/** Puts the people cards, the room chat and the front office over the live office floor while the application runs; the floor knows neither. */
+/** Puts the people cards, the room chat, the front office and the zone call over the live office floor while the application runs; the floor knows none of them. */
 export function useOfficeFloorLayers() {
   useEffect(() => {
     const takeBack = [
       registerOfficeFloorLayer("people-cards", PeopleFloorLayer),
       registerOfficeFloorLayer("room-chat", RoomChatFloorLayer),
       registerOfficeFloorLayer("front-office", FrontOfficeLayer),
+      registerOfficeFloorLayer("room-call", RoomCallFloorLayer),
     ];
     return () => takeBack.forEach((undo) => undo());
   }, []);

@@ -7,3 +7,4 @@ export type { OfficeRoom, OfficeStructure, RoomParticipant, RosterEntry } from "
 export type { PresenceSession, ChatSignalListener } from "./runtime/useOfficePresence";
 export { registerOfficeFloorLayer, type FloorLayerPerson, type FloorLayerProps } from "./floor/floorLayers";
 export { readAppearance } from "./model/roomAppearance";
+export { RoomCallFloorLayer } from "./media/RoomCallFloorLayer";

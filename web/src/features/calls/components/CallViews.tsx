@@ -1,5 +1,5 @@
 import { Maximize2, Mic, MicOff, Minimize2, MonitorUp, MonitorX, Phone, PhoneOff, Video, VideoOff } from "lucide-react";
-import { useEffect, useState, useSyncExternalStore, type PointerEvent, type ReactNode } from "react";
+import { useEffect, useState, useSyncExternalStore, type PointerEvent } from "react";
 import { createPortal } from "react-dom";
 import { UserAvatarImage } from "@/features/avatars";
 import { useTranslate } from "@/platform/i18n/locale";
@@ -26,6 +26,9 @@ import {
 } from "../model/screenPicker";
 import { AddPersonMenu } from "./AddPersonMenu";
 import { NativeVideoPreview } from "./NativeVideoPreview";
+import { roomCallViews, RoomCallViews } from "./RoomCallViews";
+import { useMainWindowHidden } from "./useMainWindowHidden";
+import { ToolbarToggle } from "./ToolbarToggle";
 import { useCallState } from "./callsContext";
 import { useCallWindow } from "./useCallWindow";
 
@@ -126,35 +129,6 @@ function CallTile({
   );
 }
 
-/** A pressed-while-on toolbar button titled by what pressing it does. */
-function ToolbarToggle({
-  on,
-  titles,
-  icons,
-  onToggle,
-}: {
-  on: boolean;
-  /** The title while on, then while off. */
-  titles: [string, string];
-  icons: [ReactNode, ReactNode];
-  onToggle(ownerDocument: Document): void;
-}) {
-  const t = useTranslate();
-  const title = t(on ? titles[0] : titles[1]);
-  return (
-    <Button
-      size="icon"
-      variant="secondary"
-      aria-pressed={on}
-      title={title}
-      aria-label={title}
-      onClick={(event) => onToggle(event.currentTarget.ownerDocument)}
-    >
-      {on ? icons[0] : icons[1]}
-    </Button>
-  );
-}
-
 /** Whether a press on the strip may drag its window: not on its controls. */
 function dragsWindow(event: PointerEvent<HTMLElement>): boolean {
   return event.button === 0 && !(event.target as Element).closest("button, label, select, [role=listbox]");
@@ -164,7 +138,7 @@ function dragsWindow(event: PointerEvent<HTMLElement>): boolean {
  * The call strip: a tile per person and the call's controls, in the call
  * cameras window for direct and group calls, else at the top of the page.
  */
-function CallStrip() {
+function CallStrip({ roomWindow = false }: { roomWindow?: boolean }) {
   const t = useTranslate();
   const call = useCallState();
   const [expandedInPage, setExpandedInPage] = useState(false);
@@ -179,7 +153,7 @@ function CallStrip() {
   const sharingInCall = call.screenSharing && direct.length > 0;
   const extra = (call.connectionActivity ? ACTIVITY_ROW : 0) + (sharingInCall ? QUALITY_BAR : 0);
   const wanted = { width: compact.width, height: compact.height + extra };
-  const useWindow = isDesktopApp() && direct.length > 0;
+  const useWindow = isDesktopApp() && (direct.length > 0 || roomWindow);
   const frame = useCallWindow(useWindow, wanted);
   const expanded = frame.size
     ? frame.size.width > wanted.width + 32 || frame.size.height > wanted.height + 32
@@ -406,9 +380,17 @@ function ScreenPickerDialog() {
 export function CallViews() {
   const call = useCallState();
   const busy = call.calls.some((entry) => isCallPhaseActive(entry.phase));
+  // A room's zone call or presentation reaches the views only while no direct or group call is on.
+  const roomCall = call.proximity || call.presentationRole !== null;
+  // The room's tiles move into the call cameras window while the main window is out of sight,
+  // unless that window already holds the presentation or a zone's shared screen.
+  const mainHidden = useMainWindowHidden(roomCall);
+  const views = roomCallViews(call);
+  const roomWindow = roomCall && (views.presentation || views.screenShare);
   return (
     <>
-      {busy ? <CallStrip /> : null}
+      {roomCall ? <RoomCallViews /> : busy ? <CallStrip /> : null}
+      {roomCall && mainHidden && !roomWindow ? <CallStrip roomWindow /> : null}
       <CallBanners />
       <IncomingCallCard />
       <ScreenPickerDialog />

@@ -10,7 +10,7 @@ import { shellGlobal } from "@/platform/shell/pageApi";
 import { readPersistedSetting } from "@/platform/store/persistedSetting";
 import { captureNativeScreenStream, captureNativeStream } from "../model/callMedia";
 import { backendCalls, endCallOnExit } from "../model/callsBackend";
-import { CallsController, IDLE_CALL, type CallState } from "../model/callsController";
+import { CallsController, IDLE_CALL, isCallPhaseActive, type CallState } from "../model/callsController";
 import { cameraQualitySetting } from "../model/callQuality";
 import { createDirectCallSession } from "../model/directSession";
 import { backendGroupCalls } from "../model/groupBackend";
@@ -21,8 +21,9 @@ import { closeCallWindow, preopenCallWindow } from "../model/callWindow";
 import { cancelScreenSelection } from "../model/screenPicker";
 import { createRingTone } from "../model/ringTone";
 import { backendSignallingTransport, CallSignalling } from "../model/signalling";
+import { CallCoordination, PRESENTATION_DEFAULTS } from "../model/callCoordination";
 import { CallViews } from "./CallViews";
-import { BROWSER_VALUE, CallsContext, type CallsContextValue } from "./callsContext";
+import { BROWSER_VALUE, CallsContext, CoordinationContext, type CallsContextValue } from "./callsContext";
 
 /** A window opened ahead for a call that did not come about is closed again. */
 function closeUnusedWindow(controller: CallsController): void {
@@ -59,6 +60,10 @@ export function CallsProvider({
   const [state, setState] = useState<{ primary: CallState; calls: CallState[] }>({ primary: IDLE_CALL, calls: [] });
   const ring = useMemo(() => createRingTone(), []);
   const { members } = useAccountMembers();
+  const coordination = useMemo(() => new CallCoordination(), []);
+  // Advanced by a rejection or a hang-up of everything, so that switches still waiting give up.
+  const actionGeneration = useRef(0);
+  const pendingTransitions = useRef(0);
 
   useEffect(() => {
     if (!userId || !ownsCalls()) return;
@@ -118,32 +123,59 @@ export function CallsProvider({
 
   const value = useMemo<CallsContextValue>(() => {
     if (!controller) return BROWSER_VALUE;
+    /**
+     * A switch to a direct or group call: the call cameras window opens within
+     * the user's gesture, the room's zone call ends first, then the action runs.
+     */
+    const switchTo = (action: () => Promise<void>) => {
+      const generation = actionGeneration.current;
+      preopenCallWindow();
+      pendingTransitions.current += 1;
+      void coordination
+        .transition(async () => {
+          if (generation !== actionGeneration.current) return;
+          await coordination.endRoom();
+          if (generation !== actionGeneration.current) return;
+          await action();
+        })
+        .finally(() => {
+          pendingTransitions.current -= 1;
+          if (pendingTransitions.current === 0) closeUnusedWindow(controller);
+        });
+    };
     return {
       ...state.primary,
+      ...PRESENTATION_DEFAULTS,
       calls: state.calls,
       available: true,
       selfId: userId,
       callCapable: capable.current,
       accountMembers: members,
       startCall: (person, online, options) => {
-        if (online && !capable.current.has(person.id)) {
+        if (!online) return void controller.start(person, online, options);
+        if (!capable.current.has(person.id)) {
           toast.error(translate.current("users.videoCallDesktopOnly"));
           return;
         }
-        // The call cameras window opens within the user's gesture, or the system may refuse it.
-        preopenCallWindow();
-        void controller.start(person, online, options).finally(() => closeUnusedWindow(controller));
+        switchTo(() => controller.start(person, online, options));
       },
       addPeople: (userIds) => {
-        preopenCallWindow();
-        controller.addPeople(userIds);
+        if (userIds.length === 0) return;
+        if (userIds.some((id) => !capable.current.has(id))) {
+          toast.error(translate.current("users.videoCallDesktopOnly"));
+          return;
+        }
+        switchTo(async () => controller.addPeople(userIds));
       },
-      acceptCall: () => {
-        preopenCallWindow();
-        void controller.accept().finally(() => closeUnusedWindow(controller));
+      acceptCall: () => switchTo(() => controller.accept()),
+      rejectCall: () => {
+        actionGeneration.current += 1;
+        void controller.reject();
       },
-      rejectCall: () => void controller.reject(),
-      endCall: (callId) => void controller.end(callId),
+      endCall: (callId) => {
+        if (callId === undefined) actionGeneration.current += 1;
+        void controller.end(callId);
+      },
       setMicEnabled: (enabled) => void controller.setMic(enabled),
       setCameraEnabled: (enabled) => void controller.setCamera(enabled),
       setScreenSharing: (enabled, ownerDocument = document) =>
@@ -153,12 +185,20 @@ export function CallsProvider({
       setVideoQuality: (quality) => void controller.setVideoQuality(quality),
       setPresentationQuality: (preset) => void controller.setPresentationQuality(preset),
     };
-  }, [controller, state, userId, callCapable, members]);
+  }, [controller, state, userId, callCapable, members, coordination]);
+
+  // The office rooms learn whether a direct or group call is on, and may end it before their own starts.
+  const directActive = value.connectionActivity !== null || value.calls.some((call) => isCallPhaseActive(call.phase));
+  useEffect(() => coordination.setDirectActive(directActive), [coordination, directActive]);
+  useEffect(() => {
+    if (!controller) return;
+    return coordination.registerEndDirect(() => controller.end());
+  }, [coordination, controller]);
 
   // An idle controller needs no call window: one opened ahead and never used is closed.
   const idle = state.calls.length === 0;
   useEffect(() => {
-    if (idle) closeCallWindow();
+    if (idle && pendingTransitions.current === 0) closeCallWindow();
   }, [idle]);
 
   const ringing = value.phase === "ringing" && value.role === "callee" && value.peer !== null;
@@ -169,9 +209,11 @@ export function CallsProvider({
   }, [ringing, ring]);
 
   return (
-    <CallsContext.Provider value={value}>
-      {children}
-      {value.available ? <CallViews /> : null}
-    </CallsContext.Provider>
+    <CoordinationContext.Provider value={coordination}>
+      <CallsContext.Provider value={value}>
+        {children}
+        {value.available ? <CallViews /> : null}
+      </CallsContext.Provider>
+    </CoordinationContext.Provider>
   );
 }

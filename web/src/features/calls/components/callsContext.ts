@@ -1,9 +1,15 @@
-import { createContext, useContext } from "react";
-import { IDLE_CALL, type CallPeer, type CallState } from "../model/callsController";
+import { createContext, useCallback, useContext, useMemo, useSyncExternalStore } from "react";
+import {
+  CallCoordination,
+  mergeRoomCall,
+  PRESENTATION_DEFAULTS,
+  type PresentationFields,
+} from "../model/callCoordination";
+import { IDLE_CALL, isCallPhaseActive, type CallPeer, type CallState } from "../model/callsController";
 import type { PresentationQuality } from "../model/callQuality";
 import type { MemberEntry } from "./AddPersonMenu";
 
-export interface CallsContextValue extends CallState {
+export interface CallsContextValue extends CallState, PresentationFields {
   calls: CallState[];
   /** Whether calls can be made in this window at all. */
   available: boolean;
@@ -27,6 +33,7 @@ export interface CallsContextValue extends CallState {
 const nothing = () => undefined;
 export const BROWSER_VALUE: CallsContextValue = {
   ...IDLE_CALL,
+  ...PRESENTATION_DEFAULTS,
   calls: [],
   available: false,
   selfId: null,
@@ -46,6 +53,20 @@ export const BROWSER_VALUE: CallsContextValue = {
 
 export const CallsContext = createContext<CallsContextValue>(BROWSER_VALUE);
 
+/** The coordination of one workspace; a page without a provider gets one of its own that nobody else sees. */
+export const CoordinationContext = createContext<CallCoordination>(new CallCoordination());
+
+export function useCallCoordination(): CallCoordination {
+  return useContext(CoordinationContext);
+}
+
+const isActive = (call: CallState) => isCallPhaseActive(call.phase);
+
+/** The calls context with the room call of the office merged over it while no direct or group call is on. */
 export function useCallState(): CallsContextValue {
-  return useContext(CallsContext);
+  const value = useContext(CallsContext);
+  const coordination = useCallCoordination();
+  const subscribe = useCallback((listener: () => void) => coordination.subscribe(listener), [coordination]);
+  const room = useSyncExternalStore(subscribe, () => coordination.value);
+  return useMemo(() => mergeRoomCall(value, room, isActive), [value, room]);
 }

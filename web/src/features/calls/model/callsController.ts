@@ -241,6 +241,7 @@ export class CallsController {
     const selfView = sharing && this.cameraAside?.readyState === "live" && this.cameraWanted;
     return {
       connectionActivity: this.activity(),
+      zoneCallActive: this.rooms?.inZone ?? false,
       localStream: this.localStream,
       cameraStream: selfView && this.cameraAside ? createNativeStream([this.cameraAside]) : null,
       micEnabled: this.micWanted,

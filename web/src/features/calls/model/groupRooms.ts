@@ -114,6 +114,11 @@ export class GroupRooms {
     return this.room?.roomId ?? null;
   }
 
+  /** Whether the open room is an office zone's. */
+  get inZone(): boolean {
+    return this.room?.zoneKey != null;
+  }
+
   get publishedRoomId(): string | null {
     return this.room?.published ? this.room.roomId : null;
   }

@@ -14,9 +14,11 @@ import type {
   OfficeStructure,
   PresentationDocument,
   RoomMessage,
+  RoomParticipant,
   RosterEntry,
   SeatPreference,
 } from "./officeTypes";
+import { useRoomCalls, type RoomCalls } from "../media/useRoomCalls";
 import { withNetworkRetries } from "./retryingLoader";
 import { createRoomSession, roomMessages, type RoomSessionState } from "./roomSession";
 import { usePersonStatusFollower } from "./usePersonStatusFollower";
@@ -24,6 +26,7 @@ import { useOfficePresence, type OfficePresence } from "./useOfficePresence";
 import { sameRows, usePolled } from "./usePolled";
 
 const ROOM_POLL_MS = 3_000;
+const NO_PARTICIPANTS: RoomParticipant[] = [];
 
 export type RoomRequest = { id: string; key: string; seatId?: string };
 
@@ -67,6 +70,10 @@ export type OfficeRuntime = {
   seatPreferences: SeatPreference[];
   reloadRoster: () => Promise<void>;
   presence: OfficePresence;
+  /** The zone call of the occupied room, its presentation, and whether any call is on. */
+  media: RoomCalls["media"];
+  roomCall: RoomCalls["roomCall"];
+  inCall: boolean;
   presentation: PresentationDocument[] | null;
   presentationStructure: OfficeStructure | null;
   document: (id: string, kind: string, room?: boolean) => PresentationDocument | null;
@@ -371,6 +378,18 @@ export function OfficeRuntimeProvider({
     await Promise.all([presentation.load(), rosterState.reloadRoster()]);
   }, [refreshStructure, presentation, rosterState]);
 
+  const occupiedRoomId = session.state.session?.roomId ?? null;
+  const calls = useRoomCalls({
+    accountId,
+    userId,
+    sessionId: session.state.session?.id ?? null,
+    participants: session.state.activeSnapshot?.participants ?? NO_PARTICIPANTS,
+    furniture: presentation.documents?.find((doc) => doc.kind === "furniture" && doc.room_id === occupiedRoomId)?.value,
+  });
+  const setMyInCall = useRef(presence.setMyInCall);
+  setMyInCall.current = presence.setMyInCall;
+  useEffect(() => setMyInCall.current(calls.inCall), [calls.inCall]);
+
   const runtime: OfficeRuntime = {
     data,
     userId,
@@ -392,6 +411,9 @@ export function OfficeRuntimeProvider({
     guestAccess,
     ...rosterState,
     presence,
+    media: calls.media,
+    roomCall: calls.roomCall,
+    inCall: calls.inCall,
     presentation: presentation.documents,
     presentationStructure: presentation.structure,
     document: (id, kind, isRoom = true) =>

@@ -75,6 +75,13 @@ export type RoomParticipant = {
   zone_id: string | null;
   seat_id: string | null;
   in_call: boolean;
+  /** The zone whose call the person is in, and that call's media: the attempt id and the published tracks. */
+  call_zone?: string | null;
+  mic_enabled?: boolean;
+  camera_enabled?: boolean;
+  screen_sharing?: boolean;
+  media_id?: string | null;
+  tracks?: Array<{ trackName: string; kind: "audio" | "video"; mid?: string }>;
 };
 export type RoomMessage = { id: string; sender_name: string; body: string; created_at: string };
 export type RoomCollaboration = {
