@@ -293,6 +293,9 @@ export const de: TextsOf<typeof it> = {
     roomUnavailable: "Der Raum des Termins ist nicht zugänglich.",
   },
   users: {
+    officeAgentOne: "1 Agent verfügbar",
+    officeAgentCount: "{{count}} Agenten verfügbar",
+    officeWorkingOn: "Arbeitet an „{{task}}“ ({{progress}} %)",
     officeAddDesk: "Schreibtisch hinzufügen",
     officeDeskSingle: "Einzelschreibtisch",
     officeDeskHorizontal: "Schreibtisch",
@@ -398,5 +401,8 @@ export const de: TextsOf<typeof it> = {
     officeRoomOverlap: "Lege den Raum dort ab, wo er nichts überlappt.",
     officeRoomNotSaved: "Position nicht gespeichert: Lege den Raum dort ab, wo er nichts überlappt.",
     officeItemNotSaved: "Position nicht gespeichert: Lege das Möbelstück in einem Raum ab, den du bearbeiten kannst.",
+  },
+  dashboard: {
+    peopleCount: "{{count}} Personen",
   },
 };

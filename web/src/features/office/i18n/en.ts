@@ -291,6 +291,9 @@ export const en: TextsOf<typeof it> = {
     roomUnavailable: "The event's room is not accessible.",
   },
   users: {
+    officeAgentOne: "1 agent available",
+    officeAgentCount: "{{count}} agents available",
+    officeWorkingOn: "Working on “{{task}}” ({{progress}}%)",
     officeAddDesk: "Add desk",
     officeDeskSingle: "Single desk",
     officeDeskHorizontal: "Desk",
@@ -395,5 +398,8 @@ export const en: TextsOf<typeof it> = {
     officeRoomOverlap: "Drop the room where it overlaps nothing.",
     officeRoomNotSaved: "Position not saved: drop the room where it overlaps nothing.",
     officeItemNotSaved: "Position not saved: drop the piece inside a room you can edit.",
+  },
+  dashboard: {
+    peopleCount: "{{count}} people",
   },
 };

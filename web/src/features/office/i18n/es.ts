@@ -293,6 +293,9 @@ export const es: TextsOf<typeof it> = {
     roomUnavailable: "La sala del evento no es accesible.",
   },
   users: {
+    officeAgentOne: "1 agente disponible",
+    officeAgentCount: "{{count}} agentes disponibles",
+    officeWorkingOn: "Trabajando en «{{task}}» ({{progress}} %)",
     officeAddDesk: "Añadir escritorio",
     officeDeskSingle: "Escritorio individual",
     officeDeskHorizontal: "Escritorio",
@@ -398,5 +401,8 @@ export const es: TextsOf<typeof it> = {
     officeRoomOverlap: "Suelta la sala en una zona sin solapamientos.",
     officeRoomNotSaved: "Posición no guardada: suelta la sala en una zona sin solapamientos.",
     officeItemNotSaved: "Posición no guardada: suelta el mueble dentro de una sala que puedas editar.",
+  },
+  dashboard: {
+    peopleCount: "{{count}} personas",
   },
 };

@@ -293,6 +293,9 @@ export const fr: TextsOf<typeof it> = {
     roomUnavailable: "La salle de l’événement n’est pas accessible.",
   },
   users: {
+    officeAgentOne: "1 agent disponible",
+    officeAgentCount: "{{count}} agents disponibles",
+    officeWorkingOn: "Travaille sur « {{task}} » ({{progress}} %)",
     officeAddDesk: "Ajouter un bureau",
     officeDeskSingle: "Bureau individuel",
     officeDeskHorizontal: "Bureau",
@@ -398,5 +401,8 @@ export const fr: TextsOf<typeof it> = {
     officeRoomOverlap: "Déposez la salle dans une zone sans chevauchement.",
     officeRoomNotSaved: "Position non enregistrée : déposez la salle dans une zone sans chevauchement.",
     officeItemNotSaved: "Position non enregistrée : déposez le meuble dans une salle que vous pouvez modifier.",
+  },
+  dashboard: {
+    peopleCount: "{{count}} personnes",
   },
 };

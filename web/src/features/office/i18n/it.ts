@@ -289,6 +289,9 @@ export const it = {
     roomUnavailable: "La stanza dell’evento non è accessibile.",
   },
   users: {
+    officeAgentOne: "1 agente disponibile",
+    officeAgentCount: "{{count}} agenti disponibili",
+    officeWorkingOn: "Al lavoro su «{{task}}» ({{progress}}%)",
     officeAddDesk: "Aggiungi scrivania",
     officeDeskSingle: "Scrivania singola",
     officeDeskHorizontal: "Scrivania",
@@ -394,5 +397,8 @@ export const it = {
     officeRoomOverlap: "Rilascia la stanza in una zona libera da sovrapposizioni.",
     officeRoomNotSaved: "Posizione non salvata: rilascia la stanza in una zona libera da sovrapposizioni.",
     officeItemNotSaved: "Posizione non salvata: rilascia l’arredo dentro una stanza che puoi modificare.",
+  },
+  dashboard: {
+    peopleCount: "{{count}} persone",
   },
 };
