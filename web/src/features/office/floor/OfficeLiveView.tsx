@@ -40,6 +40,7 @@ import { FloorLayers } from "./FloorLayers";
 import type { FloorLayerPerson } from "./floorLayers";
 import { Scene3D } from "./Scene3D";
 import { useFloor, type FloorPerson } from "./useFloor";
+import { useZoneCall } from "./useZoneCall";
 
 const STYLE_KEY = "plinthwick-office-style:";
 const ARROW_KEYS: Record<string, Direction> = {
@@ -86,6 +87,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
   const t = useTranslate();
   const runtime = useOfficeRuntime();
   const floor = useFloor(runtime);
+  const zoneCall = useZoneCall(runtime, floor, !suspended && !runtime.editing);
   const dark = useResolvedTheme() === "dark";
   const [style, setStyleState] = useState<OfficeStyle>(() => readStyle(runtime.userId));
   const setStyle = (next: OfficeStyle) => {
@@ -571,6 +573,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
       data-testid="office-floor"
       data-office-style={style}
       data-active-room={activeRoomId ?? ""}
+      data-zone-call={zoneCall?.zoneKey ?? ""}
       data-active-floor-color={floor.rooms.find((room) => room.id === activeRoomId)?.floorColor ?? ""}
       aria-label={t("office.liveOffice")}
       onWheel={onWheel}

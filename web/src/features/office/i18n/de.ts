@@ -3,6 +3,7 @@ import type { it } from "./it";
 
 export const de: TextsOf<typeof it> = {
   office: {
+    zoneCallFull: "Im Gespräch dieser Zone ist kein Platz mehr frei.",
     tools: "Bürowerkzeuge",
     roomAppearance: "Aussehen des Raums",
     startEditing: "Grundriss bearbeiten",

@@ -3,6 +3,7 @@ import type { it } from "./it";
 
 export const en: TextsOf<typeof it> = {
   office: {
+    zoneCallFull: "The call of this zone has no room left.",
     tools: "Office tools",
     roomAppearance: "Room appearance",
     startEditing: "Edit the plan",

@@ -3,6 +3,7 @@ import type { it } from "./it";
 
 export const es: TextsOf<typeof it> = {
   office: {
+    zoneCallFull: "La llamada de esta zona ya no tiene sitio.",
     tools: "Herramientas de la oficina",
     roomAppearance: "Aspecto de la sala",
     startEditing: "Editar el plano",

@@ -3,6 +3,7 @@ import type { it } from "./it";
 
 export const fr: TextsOf<typeof it> = {
   office: {
+    zoneCallFull: "L’appel de cette zone est complet.",
     tools: "Outils du bureau",
     roomAppearance: "Apparence de la salle",
     startEditing: "Modifier le plan",

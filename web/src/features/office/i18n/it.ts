@@ -1,6 +1,7 @@
 // Texts of the live office floor, its rooms, sessions and entry requests.
 export const it = {
   office: {
+    zoneCallFull: "In questa zona non c’è più posto nella chiamata.",
     tools: "Strumenti dell’ufficio",
     roomAppearance: "Aspetto della stanza",
     startEditing: "Modifica la pianta",
