@@ -6,3 +6,4 @@ export type { OfficeRuntime, RoomRequest } from "./runtime/OfficeRuntime";
 export type { OfficeRoom, OfficeStructure, RoomParticipant, RosterEntry } from "./runtime/officeTypes";
 export type { PresenceSession, ChatSignalListener } from "./runtime/useOfficePresence";
 export { registerOfficeFloorLayer, type FloorLayerPerson, type FloorLayerProps } from "./floor/floorLayers";
+export { arcadeGathering, type ArcadeGathering } from "./model/arcadeZone";

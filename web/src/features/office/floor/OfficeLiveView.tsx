@@ -26,7 +26,15 @@ import {
   type Direction,
   type OfficeStyle,
 } from "../model/floorView";
-import { itemFootprint, itemSeats, isFurnitureType, isWidgetType, type SeatPoint } from "../model/officeItems";
+import {
+  itemFootprint,
+  itemSeats,
+  isFurnitureType,
+  isWidgetType,
+  isZoneType,
+  type SeatPoint,
+} from "../model/officeItems";
+import { itemTypeLabelKey } from "../model/furnitureCatalogue";
 import { findDoorRoute, findPath, pathLength, pointAlong, type Point } from "../model/paths";
 import { AVATAR_HEIGHT, perspectiveOf, projectedBounds, projectPoint } from "../model/projection";
 import { rectContainsPoint, roomsBounds } from "../model/roomGeometry";
@@ -517,6 +525,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
     roomId: person.roomId,
     seatId: person.seat?.id ?? null,
     zoneId: person.seat?.itemId ?? null,
+    zoneType: floor.items.find((item) => item.id === person.seat?.itemId)?.type ?? null,
     self: person.self,
     grouped: grouped.has(person.id),
     x,
@@ -625,6 +634,38 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
               />
             );
           })
+        : null}
+
+      {!overview
+        ? sceneItems
+            .filter((item) => isZoneType(item.type) && (isometric || item.teamId === activeRoomId))
+            .map((item) => {
+              const box = itemFootprint(item);
+              const point = isometric
+                ? toPage(box.x + box.w / 2, box.y + box.h / 2, ZONE_LABEL_HEIGHT)
+                : toPage(box.x + box.w / 2, box.y);
+              return (
+                <span
+                  key={item.id}
+                  className="office-zone-label pointer-events-none absolute flex -translate-x-1/2 -translate-y-full items-center gap-1 whitespace-nowrap rounded-full bg-white/90 px-2 py-0.5 text-[11px] font-medium text-slate-700 shadow-sm"
+                  style={{ left: point.x, top: point.y - 4 }}
+                  data-testid="office-zone-label"
+                  data-item-id={item.id}
+                >
+                  {item.label ?? t(itemTypeLabelKey(item.type))}
+                  {item.autoCall === false ? (
+                    <span
+                      role="img"
+                      className="rounded-full bg-rose-600 px-1 text-[10px] text-white"
+                      aria-label={t("users.officeAutoCallOff")}
+                      title={t("users.officeAutoCallOff")}
+                    >
+                      ☎
+                    </span>
+                  ) : null}
+                </span>
+              );
+            })
         : null}
 
       {drawnPeople.map(({ person, x, y }) => (
@@ -763,6 +804,8 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
   );
 }
 
+// Zone labels in the 3D style float at this height above the zone's centre.
+const ZONE_LABEL_HEIGHT = 110;
 // The avatar's face and the name line below it, in page pixels before scaling.
 const FACE = 36;
 const NAME_LINE = 16;

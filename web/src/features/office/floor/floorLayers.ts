@@ -13,6 +13,8 @@ export type FloorLayerPerson = {
   seatId: string | null;
   /** The item (zone) whose seat the person holds. */
   zoneId: string | null;
+  /** The type of that item ("arcade", "desk", ...). */
+  zoneType: string | null;
   self: boolean;
   /** Drawn inside a group of overlapping avatars, not on its own. */
   grouped: boolean;
