@@ -54,12 +54,16 @@ select is(tests.read_as('alice', $$select join_zone_call('zone:sofa')->>'ok'$$),
 select is((select p.status from call_room_participants p join call_rooms r on r.id = p.room_id
            where r.zone_key = 'zone:table' and p.user_id = tests.uid('alice')), 'left',
   'her place in the table''s call is given up');
+-- Bob stands up without a word to the call: his place is freed for carol.
 select tests.allowed('bob', format($$select office_set_session_seat(%L, 'sofa', null)$$, pg_temp.sid('bob')),
-  'bob follows her');
+  'bob moves to the lounge too');
+select is(pg_temp.joined('carol') ->> 'ok', 'true', 'carol takes the place bob no longer sits in');
+select is((select p.status from call_room_participants p join call_rooms r on r.id = p.room_id
+           where r.zone_key = 'zone:table' and r.status = 'active' and p.user_id = tests.uid('bob')), 'left',
+  'bob is no longer counted at the table');
 select is(tests.read_as('bob', $$select join_zone_call('zone:sofa')->>'ok'$$), 'true', 'bob joins the lounge''s call');
-select is((select status from call_rooms where zone_key = 'zone:table'), 'ended', 'the empty table''s room ends');
-select is(tests.read_as('carol', $$select join_zone_call('zone:table', 2)->>'ok'$$), 'true',
-  'carol then opens a new call at the table');
+select is(tests.read_as('carol', $$select join_zone_call('zone:sofa')::text$$), '{"ok": false, "code": "not_in_zone"}',
+  'carol, still at the table, does not join the lounge''s');
 
 -- Who works on a running task.
 insert into projects (account_id, name) values (tests.account('Alfa'), 'Cantiere');

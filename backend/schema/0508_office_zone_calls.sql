@@ -47,6 +47,13 @@ begin
              where room_id = room.id and user_id = caller and status = 'joined') then
     return jsonb_build_object('ok', true, 'room', private.call_room_row(room));
   end if;
+  -- Whoever no longer sits in the zone (moved away, or closed the app without leaving) gives up their place.
+  update public.call_room_participants p
+  set status = 'left', sfu_session_id = null, tracks = '[]', presenting = false, updated_at = now()
+  where p.room_id = room.id and p.status = 'joined' and p.user_id <> caller
+    and not exists (select 1 from public.office_room_sessions s
+                    where s.user_id = p.user_id and s.account_id = room.account_id
+                      and s.zone_id = substr(p_zone_key, 6) and private.office_session_open(s));
   select count(*) into held from public.call_room_participants where room_id = room.id and status = 'joined';
   if held >= capacity then
     return private.refusal('full');
