@@ -350,6 +350,6 @@ describe("the live office floor", () => {
     assert.deepEqual([painted.width, painted.height], [320, 220]);
     assert.ok(painted.opaque > 1000, "the model is drawn");
     assert.equal(painted.corner, 0, "on a transparent background");
-    await ownerPage.getByRole("button", { name: "Fine modifiche" }).click();
+    await ownerPage.getByRole("button", { name: "Fine modifiche" }).first().click();
   });
 });
