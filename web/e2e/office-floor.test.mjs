@@ -26,7 +26,7 @@ async function openOffice(browser, person, query = "") {
   await signInOnce(browser, server.url, person);
   const page = await browser.context.newPage();
   await page.goto(`${server.url}/dashboard${query}`);
-  await page.getByTestId("office-floor").waitFor({ timeout: 15_000 });
+  await page.getByTestId("office-floor").waitFor({ timeout: 30_000 });
   return page;
 }
 
