@@ -308,11 +308,12 @@ describe("the live office floor", () => {
       );
     }
     const zone = `zone:${(await seatOf(ownerPage, owner.id)).replace(/:\d+$/, "")}`;
+    // The other's seat reaches each page with its roster: give a loaded machine a few of its polls.
     for (const page of [ownerPage, memberPage])
-      await eventually(
-        () => page.getByTestId("office-floor").getAttribute("data-zone-call"),
-        (key) => key === zone,
-        "in the table's zone call",
+      await page.waitForFunction(
+        (key) => document.querySelector('[data-testid="office-floor"]')?.dataset.zoneCall === key,
+        zone,
+        { timeout: 20_000 },
       );
 
     const group = ownerPage.getByTestId("office-avatar-group").filter({ hasText: "2" });

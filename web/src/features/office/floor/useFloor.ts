@@ -52,6 +52,8 @@ export type Floor = {
   standing: FloorPerson[];
   currentSeats: Record<string, string | null>;
   mySeatId: string | null;
+  /** The user's seat as the backend has it, without a move still being saved. */
+  confirmedSeatId: string | null;
   myRoomId: string | null;
   setMySeat: (seatId: string, roomId: string) => Promise<boolean>;
   /** Saves the full item list of the floor; rooms the user may not curate keep theirs. */
@@ -135,7 +137,8 @@ export function useFloor(runtime: OfficeRuntime): Floor {
   const sessionRoom = collaboration.occupiedRoomId;
   const ownParticipant = collaboration.activeSnapshot?.participants.find((entry) => entry.user_id === userId);
   const myRoomId = pendingMove?.roomId ?? sessionRoom ?? null;
-  const mySeatId = pendingMove?.seatId ?? (sessionRoom ? (ownParticipant?.seat_id ?? null) : null);
+  const confirmedSeatId = sessionRoom ? (ownParticipant?.seat_id ?? null) : null;
+  const mySeatId = pendingMove?.seatId ?? confirmedSeatId;
 
   const currentSeats = useMemo(() => {
     const seats: Record<string, string | null> = {};
@@ -301,6 +304,7 @@ export function useFloor(runtime: OfficeRuntime): Floor {
     standing,
     currentSeats,
     mySeatId,
+    confirmedSeatId,
     myRoomId,
     setMySeat,
     commitItems: saver.commit,

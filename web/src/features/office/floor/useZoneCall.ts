@@ -1,6 +1,7 @@
 // The user's place in the call of the zone they sit at: joined through the
-// backend when the zone's automatic call applies, left again when the user
-// moves away, the company leaves or the floor goes.
+// backend when the zone's automatic call applies (once the backend holds the
+// user's seat there), left again when the user moves away, the company
+// leaves or the floor goes.
 import { useEffect, useMemo, useRef, useState } from "react";
 import { toast } from "@/features/toasts";
 import { callOfficeRpc } from "@/platform/backend";
@@ -27,13 +28,22 @@ export function useZoneCall(runtime: OfficeRuntime, floor: Floor, enabled: boole
       enabled && sessionId && roomId
         ? zoneCallTarget(
             runtime.userId,
-            floor.mySeatId,
+            floor.confirmedSeatId,
             floor.seatsByRoom.get(roomId) ?? [],
             floor.items,
             floor.currentSeats,
           )
         : null,
-    [enabled, sessionId, roomId, runtime.userId, floor.mySeatId, floor.seatsByRoom, floor.items, floor.currentSeats],
+    [
+      enabled,
+      sessionId,
+      roomId,
+      runtime.userId,
+      floor.confirmedSeatId,
+      floor.seatsByRoom,
+      floor.items,
+      floor.currentSeats,
+    ],
   );
   const [joined, setJoined] = useState<ZoneRoom | null>(null);
   const joinedRef = useRef<ZoneRoom | null>(null);
