@@ -297,9 +297,10 @@ describe("the live office floor", () => {
       await eventually(
         async () => {
           if ((await seatOf(page, person.id)) !== seat)
+            // A neighbour's card target may lie over the marker: the marker itself is asked.
             await page
               .locator(`.office-seat-marker[data-seat-id="${seat}"]`)
-              .click({ timeout: 2000 })
+              .dispatchEvent("click", undefined, { timeout: 2000 })
               .catch(() => {});
           return seatOf(page, person.id);
         },
