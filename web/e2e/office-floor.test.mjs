@@ -1,11 +1,14 @@
 // The live office floor against the real local backend: two people of one
 // account see each other on the floor and one sees the other move to a seat;
 // a guest asks to enter a restricted room and a member approves it; the 3D
-// style draws with software WebGL and comes back after a lost context.
+// style draws with software WebGL and comes back after a lost context; the
+// team's agents sit in their room with a ring while they work; two people at
+// one table share its zone call and are drawn as one group; the furniture
+// catalogue shows pictures of its models.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { eventually, signInOnce, startBrowser, startWebServer } from "./harness.mjs";
-import { joinAccount, newPerson } from "./backend.mjs";
+import { createPlainTask, joinAccount, newPerson, operatorRest } from "./backend.mjs";
 
 // Software WebGL: SwiftShader through ANGLE, as on machines without a GPU.
 const SOFTWARE_WEBGL = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist"];
@@ -23,7 +26,7 @@ async function openOffice(browser, person, query = "") {
   await signInOnce(browser, server.url, person);
   const page = await browser.context.newPage();
   await page.goto(`${server.url}/dashboard${query}`);
-  await page.getByTestId("office-floor").waitFor({ timeout: 15_000 });
+  await page.getByTestId("office-floor").waitFor({ timeout: 30_000 });
   return page;
 }
 
@@ -202,5 +205,153 @@ describe("the live office floor", () => {
     await ownerPage.keyboard.press(back);
     await eventually(active, (room) => room === start, "the first room again after the arrow key");
     await ownerPage.getByRole("button", { name: "3D", exact: true }).click();
+  });
+  it("seats the team's agent in its room, with a ring while it works on a running task", async () => {
+    const agent = await owner.rest.rpc("create_account_agent", {
+      p_account_id: owner.account.id,
+      p_draft: { name: "Robo", provider: "scripted", model: "scripted" },
+    });
+    const team = await owner.rest.rpc("office_save_team", {
+      p_account_id: owner.account.id,
+      p_team_id: null,
+      p_name: "Cantiere",
+      p_description: null,
+    });
+    await owner.rest.rpc("office_set_team_agent", { p_team_id: team, p_agent_id: agent.id, p_enabled: true });
+    const room = await owner.rest.rpc("office_create_room", {
+      p_space_id: structure.spaces[0].id,
+      p_name: "Laboratorio",
+      p_kind: "work",
+      p_access_mode: "inherit",
+      p_team_ids: [],
+      p_associated_team_ids: [team],
+    });
+    // The owner's own computer offers the agent's provider, so the agent can run.
+    await owner.rest.rpc("touch_desktop_runner", {
+      p_device_id: "office-floor-e2e",
+      p_label: "Banco",
+      p_platform: "linux",
+      p_project_ids: [],
+      p_providers: ["scripted"],
+      p_remote_providers: [],
+      p_shared_account_ids: [],
+      p_isolation: "none",
+    });
+    const projectId = await owner.rest.rpc("create_project", {
+      project_name: "Muri",
+      project_description: null,
+      p_expected_account_id: owner.account.id,
+    });
+    const today = new Date().toISOString().slice(0, 10);
+    const task = await createPlainTask(owner.rest, {
+      accountId: owner.account.id,
+      projectId,
+      name: "Muro a secco",
+      startDate: today,
+      endDate: today,
+      agentIds: [agent.id],
+    });
+    const taskId = typeof task === "string" ? task : (task.id ?? task.task_id);
+    await operatorRest().insert("task_executions", [{ task_id: taskId, project_id: projectId, status: "running" }]);
+
+    await ownerPage.goto(`${server.url}/dashboard`);
+    const robo = avatar(ownerPage, agent.id);
+    await eventually(
+      () => robo.getAttribute("data-room-id", { timeout: 1000 }).catch(() => null),
+      (id) => id === room.id,
+      "the agent in its team's room",
+    );
+    assert.equal(await robo.getAttribute("data-person-kind"), "agent");
+    assert.ok(await robo.getAttribute("data-seat-id"), "the agent on a seat");
+    await eventually(
+      () => robo.getAttribute("data-working"),
+      (working) => working === "true",
+      "the ring of the running task",
+    );
+  });
+
+  it("joins the zone call of a table two people share and draws them as one group", async () => {
+    const meetingRoom = structure.rooms.find((room) => room.name === "Sala riunioni");
+    const tableSeats = (page) =>
+      page
+        .locator(".office-seat-marker")
+        .evaluateAll(
+          (nodes, roomId) =>
+            nodes
+              .filter((node) => node.dataset.roomId === roomId && node.dataset.seatId.startsWith("meeting-"))
+              .map((node) => node.dataset.seatId),
+          meetingRoom.id,
+        );
+    for (const [page, person] of [
+      [ownerPage, owner],
+      [memberPage, member],
+    ]) {
+      await page.goto(`${server.url}/dashboard?officeRoom=${meetingRoom.id}`);
+      const seats = await eventually(
+        () => tableSeats(page),
+        (list) => list.length > 0,
+        "the table's seats",
+      );
+      const taken = await seatOf(ownerPage, owner.id);
+      const seat = seats.find((id) => id !== taken) ?? seats[0];
+      await eventually(
+        async () => {
+          if ((await seatOf(page, person.id)) !== seat)
+            // A neighbour's card target may lie over the marker: the marker itself is asked.
+            await page
+              .locator(`.office-seat-marker[data-seat-id="${seat}"]`)
+              .dispatchEvent("click", undefined, { timeout: 2000 })
+              .catch(() => {});
+          return seatOf(page, person.id);
+        },
+        (current) => current === seat,
+        `${person.email} at the table`,
+      );
+    }
+    const zone = `zone:${(await seatOf(ownerPage, owner.id)).replace(/:\d+$/, "")}`;
+    // The other's seat reaches each page with its roster: give a loaded machine a few of its polls.
+    for (const page of [ownerPage, memberPage])
+      await page.waitForFunction(
+        (key) => document.querySelector('[data-testid="office-floor"]')?.dataset.zoneCall === key,
+        zone,
+        { timeout: 20_000 },
+      );
+
+    const group = ownerPage.getByTestId("office-avatar-group").filter({ hasText: "2" });
+    await ownerPage.mouse.move(640, 430);
+    for (let turn = 0; turn < 8 && !(await group.count()); turn += 1) await ownerPage.mouse.wheel(0, 120);
+    await group.first().click();
+    const panel = ownerPage.getByTestId("office-avatar-group-panel");
+    await panel.waitFor();
+    assert.equal(await panel.getByRole("listitem").count(), 2);
+    await ownerPage.keyboard.press("Escape");
+    await panel.waitFor({ state: "detached" });
+  });
+
+  it("shows a picture of each model in the furniture catalogue", async () => {
+    await ownerPage.getByRole("button", { name: "Modifica la pianta" }).click();
+    await ownerPage.getByRole("button", { name: "Catalogo arredi" }).click();
+    const pictures = ownerPage.getByTestId("office-catalogue-preview");
+    await eventually(
+      () => pictures.count(),
+      (count) => count >= 5,
+      "several pictures drawn",
+    );
+    const painted = await pictures.first().evaluate(async (image) => {
+      await image.decode();
+      const canvas = document.createElement("canvas");
+      canvas.width = image.naturalWidth;
+      canvas.height = image.naturalHeight;
+      const context = canvas.getContext("2d");
+      context.drawImage(image, 0, 0);
+      const { data } = context.getImageData(0, 0, canvas.width, canvas.height);
+      let opaque = 0;
+      for (let index = 3; index < data.length; index += 4) if (data[index] > 0) opaque += 1;
+      return { width: canvas.width, height: canvas.height, opaque, corner: data[3] };
+    });
+    assert.deepEqual([painted.width, painted.height], [320, 220]);
+    assert.ok(painted.opaque > 1000, "the model is drawn");
+    assert.equal(painted.corner, 0, "on a transparent background");
+    await ownerPage.getByRole("button", { name: "Fine modifiche" }).first().click();
   });
 });

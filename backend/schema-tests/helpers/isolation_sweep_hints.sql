@@ -108,6 +108,8 @@ select 'procedure', unnest(names), why from (values
          'office_ai_heartbeat', 'office_ai_tick']),
   ('needs the key of a memory node or a presentation zone of the office layout',
    array['office_memory_detail', 'set_presentation_hand', 'set_presentation_speaker', 'set_presentation_stage']),
+  ('needs a seat at a zone of the office layout in an open room session',
+   array['join_zone_call']),
   ('needs a plan document or a list of colleagues from an open room session',
    array['save_project_plan_version', 'send_office_table_invitations'])
 ) as listed(why, names);

@@ -8,3 +8,4 @@ export type { PresenceSession, ChatSignalListener } from "./runtime/useOfficePre
 export { registerOfficeFloorLayer, type FloorLayerPerson, type FloorLayerProps } from "./floor/floorLayers";
 export { readAppearance } from "./model/roomAppearance";
 export { RoomCallFloorLayer } from "./media/RoomCallFloorLayer";
+export { arcadeGathering, type ArcadeGathering } from "./model/arcadeZone";

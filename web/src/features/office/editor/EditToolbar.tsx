@@ -1,7 +1,7 @@
 // The edit toolbar above the plan: the furniture catalogue, and for the
 // selected item its capacity, automatic call, duplicate, rotate and remove.
 // While editing, Escape ends it and the keys r, d and Delete act on the selection.
-import { useEffect, useState } from "react";
+import { useEffect, useState, useSyncExternalStore } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
 import type { OfficeLayout } from "../floor/useOfficeLayout";
 import {
@@ -11,6 +11,7 @@ import {
   type FurnitureCategory,
 } from "../model/furnitureCatalogue";
 import { FURNITURE_SEAT_SLOTS, isFurnitureType, type OfficeItem } from "../model/officeItems";
+import { cataloguePreviews } from "../scene/cataloguePreviews";
 
 const BUTTON = "rounded px-2 py-1 text-xs hover:bg-slate-100 disabled:opacity-40";
 
@@ -58,6 +59,13 @@ export function EditToolbar({ layout, selected, onAdd, onSelect, onEnd }: EditTo
   useEditingKeys({ layout, selected, onSelect, onEnd });
   const label = (entry: CatalogueEntry) => t(entry.label);
   const groups = catalogueGroups(category, search, label);
+  useSyncExternalStore(cataloguePreviews.subscribe, cataloguePreviews.version);
+  const shownEntries = open ? groups.flatMap((group) => group.entries) : [];
+  const shownKey = shownEntries.map((entry) => entry.id).join(",");
+  useEffect(() => {
+    if (shownEntries.length > 0) cataloguePreviews.request(shownEntries);
+    // The key names the entries shown.
+  }, [shownKey]);
   const editable = !!selected && layout.canEditItem(selected);
   const capacityRange =
     selected?.type === "presentation"
@@ -120,6 +128,7 @@ export function EditToolbar({ layout, selected, onAdd, onSelect, onEnd }: EditTo
                       setOpen(false);
                     }}
                   >
+                    <CataloguePreview entry={entry} />
                     {entry.swatch ? (
                       <span className="size-3 rounded-full" style={{ background: entry.swatch }} />
                     ) : null}
@@ -203,5 +212,15 @@ export function EditToolbar({ layout, selected, onAdd, onSelect, onEnd }: EditTo
         {t("office.endEditing")}
       </button>
     </div>
+  );
+}
+
+/** The entry's drawn picture, or an empty frame of the same size while it is still being drawn. */
+function CataloguePreview({ entry }: { entry: CatalogueEntry }) {
+  const picture = cataloguePreviews.picture(entry.id);
+  return picture ? (
+    <img src={picture} alt="" className="h-11 w-16 shrink-0 object-contain" data-testid="office-catalogue-preview" />
+  ) : (
+    <span className="h-11 w-16 shrink-0 rounded bg-slate-50" aria-hidden />
   );
 }

@@ -6,6 +6,8 @@ import { useResolvedTheme } from "@/features/theme";
 import { toast } from "@/features/toasts";
 import { useTranslate } from "@/platform/i18n/locale";
 import { initialsOfName } from "@/ui/InitialsAvatar";
+import { AgentAvatarImage, UserAvatarImage } from "@/features/avatars";
+import { STATUS_DOT, isPersonStatus } from "@/features/presence";
 import { isDesktopApp, listenDesktop } from "@/platform/shell/desktop";
 import {
   areaNeighbours,
@@ -24,18 +26,29 @@ import {
   type Direction,
   type OfficeStyle,
 } from "../model/floorView";
-import { itemFootprint, itemSeats, isFurnitureType, isWidgetType, type SeatPoint } from "../model/officeItems";
+import {
+  itemFootprint,
+  itemSeats,
+  isFurnitureType,
+  isWidgetType,
+  isZoneType,
+  type SeatPoint,
+} from "../model/officeItems";
+import { itemTypeLabelKey } from "../model/furnitureCatalogue";
 import { findDoorRoute, findPath, pathLength, pointAlong, type Point } from "../model/paths";
 import { AVATAR_HEIGHT, perspectiveOf, projectedBounds, projectPoint } from "../model/projection";
 import { rectContainsPoint, roomsBounds } from "../model/roomGeometry";
 import { pickAutoSeat, seatTaken } from "../model/seating";
 import { useOfficeRuntime } from "../runtime/OfficeRuntime";
 import { DeskPlantButton } from "@/features/desk-plant";
+import { groupOverlappingAvatars } from "../model/avatarGroups";
+import { AvatarGroups, type ShownGroup } from "./AvatarGroups";
 import { FloorEditor } from "./FloorEditor";
 import { FloorLayers } from "./FloorLayers";
 import type { FloorLayerPerson } from "./floorLayers";
 import { Scene3D } from "./Scene3D";
 import { useFloor, type FloorPerson } from "./useFloor";
+import { useZoneCall } from "./useZoneCall";
 
 const STYLE_KEY = "plinthwick-office-style:";
 const ARROW_KEYS: Record<string, Direction> = {
@@ -82,6 +95,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
   const t = useTranslate();
   const runtime = useOfficeRuntime();
   const floor = useFloor(runtime);
+  const zoneCall = useZoneCall(runtime, floor, !suspended && !runtime.editing);
   const dark = useResolvedTheme() === "dark";
   const [style, setStyleState] = useState<OfficeStyle>(() => readStyle(runtime.userId));
   const setStyle = (next: OfficeStyle) => {
@@ -477,20 +491,46 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
     return all.map((person) => (person.self ? { ...person, x: walker.x, y: walker.y } : person));
   }, [floor.people, floor.standing, isometric, activeRoomId, walker]);
 
-  // What the registered layers see: the people drawn, at their page points.
-  const layerPeople = (overview ? [] : people).map((person): FloorLayerPerson => {
+  const avatarScale = isometric ? Math.min(1.4, Math.max(0.6, view3D.scale * 2)) : 1;
+  // The people drawn, at their page points; avatars over each other are drawn once as a group.
+  const drawnPeople = (overview ? [] : people).map((person) => {
     const point = toPage(person.x, person.y, isometric ? AVATAR_HEIGHT : 0);
-    return {
-      id: person.id,
-      name: person.name,
-      status: person.status,
-      roomId: person.roomId,
-      seatId: person.seat?.id ?? null,
-      self: person.self,
-      x: point.x,
-      y: point.y - (isometric ? 0 : 18),
-    };
+    return { person, x: point.x, y: point.y - (isometric ? 0 : 18) };
   });
+  const avatarGroups: ShownGroup[] = groupOverlappingAvatars(
+    drawnPeople
+      .filter(({ person }) => !(person.self && walker))
+      .map(({ person, x, y }) => ({
+        id: person.id,
+        kind: person.kind,
+        x: x - (FACE / 2) * avatarScale,
+        y: y - (NAME_LINE + (RING + FACE) / 2) * avatarScale,
+        width: FACE * avatarScale,
+        height: FACE * avatarScale,
+      })),
+  ).map((group) => ({
+    key: group.ids.join(","),
+    x: group.x,
+    y: group.y,
+    members: group.ids.map((id) => people.find((person) => person.id === id)!),
+  }));
+  const grouped = new Set(avatarGroups.flatMap((group) => group.members.map((member) => member.id)));
+
+  // What the registered layers see.
+  const layerPeople = drawnPeople.map(({ person, x, y }): FloorLayerPerson => ({
+    id: person.id,
+    kind: person.kind,
+    name: person.name,
+    status: person.status,
+    roomId: person.roomId,
+    seatId: person.seat?.id ?? null,
+    zoneId: person.seat?.itemId ?? null,
+    zoneType: floor.items.find((item) => item.id === person.seat?.itemId)?.type ?? null,
+    self: person.self,
+    grouped: grouped.has(person.id),
+    x,
+    y,
+  }));
 
   const sceneRooms = useMemo(
     () =>
@@ -530,9 +570,10 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
       : null;
 
   const presentCount = (roomId: string) =>
-    floor.people.filter((person) => person.roomId === roomId).length +
+    floor.people.filter((person) => person.kind === "human" && person.roomId === roomId).length +
     floor.standing.filter((person) => person.roomId === roomId).length;
-  const avatarScale = isometric ? Math.min(1.4, Math.max(0.6, view3D.scale * 2)) : 1;
+  const agentCount = (roomId: string) =>
+    floor.people.filter((person) => person.kind === "agent" && person.roomId === roomId).length;
 
   return (
     <div
@@ -541,6 +582,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
       data-testid="office-floor"
       data-office-style={style}
       data-active-room={activeRoomId ?? ""}
+      data-zone-call={zoneCall?.zoneKey ?? ""}
       data-active-floor-color={floor.rooms.find((room) => room.id === activeRoomId)?.floorColor ?? ""}
       aria-label={t("office.liveOffice")}
       onWheel={onWheel}
@@ -595,34 +637,49 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
         : null}
 
       {!overview
-        ? people.map((person) => {
-            const point = toPage(person.x, person.y, isometric ? AVATAR_HEIGHT : 0);
-            return (
-              <div
-                key={person.id}
-                className="office-avatar pointer-events-none absolute flex -translate-x-1/2 -translate-y-full flex-col items-center"
-                style={{
-                  left: point.x,
-                  top: point.y - (isometric ? 0 : 18),
-                  transform: `translate(-50%, -100%) scale(${avatarScale})`,
-                }}
-                data-testid="office-avatar"
-                data-person-id={person.id}
-                data-seat-id={person.seat?.id ?? ""}
-                data-room-id={person.roomId}
-                data-walking={person.self && walker ? "true" : "false"}
-              >
-                <span className="flex h-9 w-9 items-center justify-center rounded-full border-2 border-white bg-slate-600 text-xs font-semibold text-white shadow">
-                  {initialsOfName(person.name)}
+        ? sceneItems
+            .filter((item) => isZoneType(item.type) && (isometric || item.teamId === activeRoomId))
+            .map((item) => {
+              const box = itemFootprint(item);
+              const point = isometric
+                ? toPage(box.x + box.w / 2, box.y + box.h / 2, ZONE_LABEL_HEIGHT)
+                : toPage(box.x + box.w / 2, box.y);
+              return (
+                <span
+                  key={item.id}
+                  className="office-zone-label pointer-events-none absolute flex -translate-x-1/2 -translate-y-full items-center gap-1 whitespace-nowrap rounded-full bg-white/90 px-2 py-0.5 text-[11px] font-medium text-slate-700 shadow-sm"
+                  style={{ left: point.x, top: point.y - 4 }}
+                  data-testid="office-zone-label"
+                  data-item-id={item.id}
+                >
+                  {item.label ?? t(itemTypeLabelKey(item.type))}
+                  {item.autoCall === false ? (
+                    <span
+                      role="img"
+                      className="rounded-full bg-rose-600 px-1 text-[10px] text-white"
+                      aria-label={t("users.officeAutoCallOff")}
+                      title={t("users.officeAutoCallOff")}
+                    >
+                      ☎
+                    </span>
+                  ) : null}
                 </span>
-                {!(person.self && walker) ? (
-                  <span className="mt-0.5 rounded bg-white/85 px-1 text-[11px] text-slate-800">{person.name}</span>
-                ) : null}
-                {!person.seat ? <span className="text-[10px] text-slate-600">{t("office.standing")}</span> : null}
-              </div>
-            );
-          })
+              );
+            })
         : null}
+
+      {drawnPeople.map(({ person, x, y }) => (
+        <FloorAvatar
+          key={person.id}
+          person={person}
+          x={x}
+          y={y}
+          scale={avatarScale}
+          walking={person.self && !!walker}
+          grouped={grouped.has(person.id)}
+        />
+      ))}
+      {!overview ? <AvatarGroups groups={avatarGroups} container={{ width, height }} /> : null}
 
       {!overview && ownDesk ? (
         <DeskPlantButton
@@ -655,6 +712,11 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
                 <span className="block font-semibold">{area.name}</span>
                 <span className="block text-sm">
                   {count === 1 ? t("office.presentOne") : t("office.presentCount", { count })}
+                </span>
+                <span className="block text-sm">
+                  {agentCount(area.teamId) === 1
+                    ? t("users.officeAgentOne")
+                    : t("users.officeAgentCount", { count: agentCount(area.teamId) })}
                 </span>
               </button>
             );
@@ -738,6 +800,98 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
         ) : null}
       </div>
       <FloorLayers runtime={runtime} people={layerPeople} avatarScale={avatarScale} suspended={suspended} />
+    </div>
+  );
+}
+
+// Zone labels in the 3D style float at this height above the zone's centre.
+const ZONE_LABEL_HEIGHT = 110;
+// The avatar's face and the name line below it, in page pixels before scaling.
+const FACE = 36;
+const NAME_LINE = 16;
+const RING = 44;
+
+type FloorAvatarProps = {
+  person: FloorPerson;
+  x: number;
+  y: number;
+  scale: number;
+  walking: boolean;
+  grouped: boolean;
+};
+
+/** One person or agent on the floor: a round face (an agent a rounded tile), status, work ring and name. */
+function FloorAvatar({ person, x, y, scale, walking, grouped }: FloorAvatarProps) {
+  const t = useTranslate();
+  const agent = person.kind === "agent";
+  const status = isPersonStatus(person.status) ? person.status : "offline";
+  const progress = person.working ? Math.max(0, Math.min(100, person.working.progress)) : null;
+  const ringLength = Math.PI * (RING - 4);
+  return (
+    <div
+      className="office-avatar pointer-events-none absolute flex flex-col items-center"
+      style={{
+        left: x,
+        top: y,
+        transform: `translate(-50%, -100%) scale(${scale})`,
+        transformOrigin: "50% 100%",
+        visibility: grouped ? "hidden" : undefined,
+      }}
+      aria-hidden={grouped || undefined}
+      data-testid="office-avatar"
+      data-person-id={person.id}
+      data-person-kind={person.kind}
+      data-seat-id={person.seat?.id ?? ""}
+      data-room-id={person.roomId}
+      data-walking={walking ? "true" : "false"}
+      data-working={person.working ? "true" : "false"}
+      data-grouped={grouped ? "true" : "false"}
+    >
+      <span className="relative flex items-center justify-center" style={{ width: RING, height: RING }}>
+        {progress !== null ? (
+          <svg
+            className="absolute inset-0 -rotate-90"
+            viewBox={`0 0 ${RING} ${RING}`}
+            role="img"
+            aria-label={t("users.officeWorkingOn", { task: person.working!.task_name, progress })}
+          >
+            <circle cx={RING / 2} cy={RING / 2} r={RING / 2 - 2} fill="none" stroke="#ffffffb0" strokeWidth={3} />
+            <circle
+              cx={RING / 2}
+              cy={RING / 2}
+              r={RING / 2 - 2}
+              fill="none"
+              stroke="#10b981"
+              strokeWidth={3}
+              strokeLinecap="round"
+              strokeDasharray={`${(ringLength * Math.max(progress, 4)) / 100} ${ringLength}`}
+            />
+          </svg>
+        ) : null}
+        {agent ? (
+          <AgentAvatarImage
+            avatar={person.avatar}
+            name={person.name}
+            className="size-9 rounded-lg border-2 border-white text-lg shadow"
+          />
+        ) : (
+          <UserAvatarImage
+            avatar={person.avatar}
+            name={person.name}
+            className="size-9 border-2 border-white bg-slate-600 text-xs font-semibold text-white shadow"
+          />
+        )}
+        {!agent ? (
+          <span
+            className={`absolute bottom-0.5 right-0.5 h-3 w-3 rounded-full border-2 border-white ${STATUS_DOT[status]}`}
+            aria-hidden
+          />
+        ) : null}
+      </span>
+      {!agent && !walking ? (
+        <span className="rounded bg-white/85 px-1 text-[11px] text-slate-800">{person.name}</span>
+      ) : null}
+      {!person.seat ? <span className="text-[10px] text-slate-600">{t("office.standing")}</span> : null}
     </div>
   );
 }

@@ -38,7 +38,13 @@ export function Scene3D(props: Scene3DProps) {
         try {
           sceneRef.current = createOfficeScene(
             canvasRef.current,
-            { onError: setError, onDrawn: () => setDrawn((count) => count + 1) },
+            {
+              onError: setError,
+              onDrawn: (drawCalls) => {
+                setDrawn((count) => count + 1);
+                if (canvasRef.current) canvasRef.current.dataset.drawCalls = String(drawCalls);
+              },
+            },
             { lost: t("office.sceneLost"), noWebgl: t("office.noWebgl") },
           );
           onPickerReady((x, y) => sceneRef.current?.pick(x, y) ?? null);

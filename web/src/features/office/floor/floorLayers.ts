@@ -6,11 +6,18 @@ import type { OfficeRuntime } from "../runtime/OfficeRuntime";
 /** A person on the floor, with the page point their avatar stands on. */
 export type FloorLayerPerson = {
   id: string;
+  kind: "human" | "agent";
   name: string;
   status: string;
   roomId: string;
   seatId: string | null;
+  /** The item (zone) whose seat the person holds. */
+  zoneId: string | null;
+  /** The type of that item ("arcade", "desk", ...). */
+  zoneType: string | null;
   self: boolean;
+  /** Drawn inside a group of overlapping avatars, not on its own. */
+  grouped: boolean;
   x: number;
   y: number;
 };

@@ -15,8 +15,11 @@ import {
 import { readAppearance } from "../model/roomAppearance";
 import type { FloorRoom } from "../model/roomGeometry";
 import { createFurnitureSaver } from "../model/furnitureSaves";
-import { assignSeats } from "../model/seating";
+import { agentsByRoom } from "../model/floorAgents";
+import { assignSeats, type SeatedPerson } from "../model/seating";
 import type { OfficeRuntime } from "../runtime/OfficeRuntime";
+import type { RosterEntry } from "../runtime/officeTypes";
+import { useFloorAgents, type WorkingMember } from "./useFloorAgents";
 
 export type FloorRoomView = FloorRoom & {
   name: string;
@@ -27,6 +30,7 @@ export type FloorRoomView = FloorRoom & {
 };
 export type FloorPerson = {
   id: string;
+  kind: "human" | "agent";
   name: string;
   avatar: string | null;
   status: string;
@@ -35,6 +39,8 @@ export type FloorPerson = {
   x: number;
   y: number;
   self: boolean;
+  /** The running task the person or agent works on. */
+  working: WorkingMember | null;
 };
 
 export type Floor = {
@@ -46,6 +52,8 @@ export type Floor = {
   standing: FloorPerson[];
   currentSeats: Record<string, string | null>;
   mySeatId: string | null;
+  /** The user's seat as the backend has it, without a move still being saved. */
+  confirmedSeatId: string | null;
   myRoomId: string | null;
   setMySeat: (seatId: string, roomId: string) => Promise<boolean>;
   /** Saves the full item list of the floor; rooms the user may not curate keep theirs. */
@@ -129,7 +137,8 @@ export function useFloor(runtime: OfficeRuntime): Floor {
   const sessionRoom = collaboration.occupiedRoomId;
   const ownParticipant = collaboration.activeSnapshot?.participants.find((entry) => entry.user_id === userId);
   const myRoomId = pendingMove?.roomId ?? sessionRoom ?? null;
-  const mySeatId = pendingMove?.seatId ?? (sessionRoom ? (ownParticipant?.seat_id ?? null) : null);
+  const confirmedSeatId = sessionRoom ? (ownParticipant?.seat_id ?? null) : null;
+  const mySeatId = pendingMove?.seatId ?? confirmedSeatId;
 
   const currentSeats = useMemo(() => {
     const seats: Record<string, string | null> = {};
@@ -138,36 +147,69 @@ export function useFloor(runtime: OfficeRuntime): Floor {
     return seats;
   }, [roster, userId, mySeatId]);
 
+  const isUnavailable = useCallback(
+    (id: string) => roster.some((entry) => entry.user_id === id && entry.status === "unavailable"),
+    [roster],
+  );
+  const floorAgents = useFloorAgents(runtime.data.account_id, userId, isUnavailable);
+  const roomAgents = useMemo(
+    () =>
+      agentsByRoom(
+        runtime.rooms,
+        runtime.data.teams,
+        floorAgents.agents.map((agent) => agent.id),
+      ),
+    [runtime.rooms, runtime.data.teams, floorAgents.agents],
+  );
+
   const { people, standing } = useMemo(() => {
     const present = new Set(runtime.presence.presentUserIds);
+    const working = floorAgents.working;
     const placed: FloorPerson[] = [];
     const unseated: FloorPerson[] = [];
+    type Seated = SeatedPerson & { entry: Pick<RosterEntry, "seat_id" | "status" | "name" | "avatar"> };
     for (const room of rooms) {
       const seats = seatsByRoom.get(room.id) ?? [];
       const entries = roster.filter(
         (entry) => entry.user_id !== userId && entry.room_id === room.id && present.has(entry.user_id),
       );
-      const humans = entries.map((entry) => ({ id: entry.user_id, kind: "human" as const, entry }));
+      const humans: Seated[] = entries.map((entry) => ({ id: entry.user_id, kind: "human", entry }));
       if (myRoomId === room.id)
         humans.push({
           id: userId,
-          kind: "human" as const,
+          kind: "human",
           entry: {
-            user_id: userId,
-            room_id: room.id,
             seat_id: mySeatId,
             status: room.presenceStatus,
             name: runtime.profile?.full_name || translate("office.you"),
             avatar: runtime.profile?.avatar ?? null,
           },
         });
+      // People of the room without a seat there stand until they walk to one.
       const withSeat = humans.filter((person) => seats.some((seat) => seat.id === person.entry.seat_id));
-      const preferred = Object.fromEntries(withSeat.map((person) => [person.id, person.entry.seat_id!]));
-      const { placed: seated } = assignSeats(withSeat, { seats, preferredSeats: preferred });
+      const agents: Seated[] = (roomAgents.get(room.id) ?? []).flatMap((agentId) => {
+        const agent = floorAgents.agents.find((candidate) => candidate.id === agentId)!;
+        const status = floorAgents.statuses.get(agentId);
+        return status
+          ? [{ id: agentId, kind: "agent", entry: { seat_id: null, status, name: agent.name, avatar: agent.avatar } }]
+          : [];
+      });
+      // Agents nobody's computer runs keep their seats without being shown, so the others do not move round.
+      const reserved: Seated[] = (roomAgents.get(room.id) ?? []).map((agentId) => ({
+        id: agentId,
+        kind: "agent",
+        entry: { seat_id: null, status: "unavailable", name: "", avatar: null },
+      }));
+      const preferred: Record<string, string> = Object.fromEntries(
+        runtime.seatPreferences.filter((row) => row.room_id === room.id).map((row) => [row.user_id, row.seat_id]),
+      );
+      for (const person of withSeat) preferred[person.id] = person.entry.seat_id!;
+      const { placed: seated } = assignSeats([...withSeat, ...agents], { seats, preferredSeats: preferred, reserved });
       for (const { person, seat, x, y } of seated) {
         const item = items.find((candidate) => candidate.id === seat.itemId);
         placed.push({
           id: person.id,
+          kind: person.kind,
           name: person.entry.name,
           avatar: person.entry.avatar,
           status: person.entry.status || zoneStatusOf(item),
@@ -176,11 +218,13 @@ export function useFloor(runtime: OfficeRuntime): Floor {
           x,
           y,
           self: person.id === userId,
+          working: working.get(person.id) ?? null,
         });
       }
       for (const person of humans.filter((candidate) => !withSeat.includes(candidate)))
         unseated.push({
           id: person.id,
+          kind: "human",
           name: person.entry.name,
           avatar: person.entry.avatar,
           status: person.entry.status,
@@ -189,10 +233,24 @@ export function useFloor(runtime: OfficeRuntime): Floor {
           x: room.x + room.w / 2,
           y: room.y + room.h / 2,
           self: person.id === userId,
+          working: working.get(person.id) ?? null,
         });
     }
     return { people: placed, standing: unseated };
-  }, [rooms, seatsByRoom, roster, userId, myRoomId, mySeatId, items, runtime.presence.presentUserIds, runtime.profile]);
+  }, [
+    rooms,
+    seatsByRoom,
+    roster,
+    userId,
+    myRoomId,
+    mySeatId,
+    items,
+    runtime.presence.presentUserIds,
+    runtime.profile,
+    runtime.seatPreferences,
+    roomAgents,
+    floorAgents,
+  ]);
 
   const { navigation, room: currentRoom, presence } = runtime;
   const setMySeat = useCallback(
@@ -246,6 +304,7 @@ export function useFloor(runtime: OfficeRuntime): Floor {
     standing,
     currentSeats,
     mySeatId,
+    confirmedSeatId,
     myRoomId,
     setMySeat,
     commitItems: saver.commit,

@@ -3,6 +3,7 @@ import type { it } from "./it";
 
 export const de: TextsOf<typeof it> = {
   office: {
+    zoneCallFull: "Im Gespräch dieser Zone ist kein Platz mehr frei.",
     tools: "Bürowerkzeuge",
     roomAppearance: "Aussehen des Raums",
     startEditing: "Grundriss bearbeiten",
@@ -293,6 +294,9 @@ export const de: TextsOf<typeof it> = {
     roomUnavailable: "Der Raum des Termins ist nicht zugänglich.",
   },
   users: {
+    officeAgentOne: "1 Agent verfügbar",
+    officeAgentCount: "{{count}} Agenten verfügbar",
+    officeWorkingOn: "Arbeitet an „{{task}}“ ({{progress}} %)",
     officeAddDesk: "Schreibtisch hinzufügen",
     officeDeskSingle: "Einzelschreibtisch",
     officeDeskHorizontal: "Schreibtisch",
@@ -421,5 +425,8 @@ export const de: TextsOf<typeof it> = {
     participantCameras: "Kameras der Teilnehmenden",
     zoneControls: "Steuerung des Zonenanrufs",
     leaveCall: "Anruf verlassen",
+  },
+  dashboard: {
+    peopleCount: "{{count}} Personen",
   },
 };

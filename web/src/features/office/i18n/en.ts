@@ -3,6 +3,7 @@ import type { it } from "./it";
 
 export const en: TextsOf<typeof it> = {
   office: {
+    zoneCallFull: "The call of this zone has no room left.",
     tools: "Office tools",
     roomAppearance: "Room appearance",
     startEditing: "Edit the plan",
@@ -291,6 +292,9 @@ export const en: TextsOf<typeof it> = {
     roomUnavailable: "The event's room is not accessible.",
   },
   users: {
+    officeAgentOne: "1 agent available",
+    officeAgentCount: "{{count}} agents available",
+    officeWorkingOn: "Working on “{{task}}” ({{progress}}%)",
     officeAddDesk: "Add desk",
     officeDeskSingle: "Single desk",
     officeDeskHorizontal: "Desk",
@@ -418,5 +422,8 @@ export const en: TextsOf<typeof it> = {
     participantCameras: "Participants’ cameras",
     zoneControls: "Zone call controls",
     leaveCall: "Leave the call",
+  },
+  dashboard: {
+    peopleCount: "{{count}} people",
   },
 };

@@ -3,6 +3,7 @@ import type { it } from "./it";
 
 export const es: TextsOf<typeof it> = {
   office: {
+    zoneCallFull: "La llamada de esta zona ya no tiene sitio.",
     tools: "Herramientas de la oficina",
     roomAppearance: "Aspecto de la sala",
     startEditing: "Editar el plano",
@@ -293,6 +294,9 @@ export const es: TextsOf<typeof it> = {
     roomUnavailable: "La sala del evento no es accesible.",
   },
   users: {
+    officeAgentOne: "1 agente disponible",
+    officeAgentCount: "{{count}} agentes disponibles",
+    officeWorkingOn: "Trabajando en «{{task}}» ({{progress}} %)",
     officeAddDesk: "Añadir escritorio",
     officeDeskSingle: "Escritorio individual",
     officeDeskHorizontal: "Escritorio",
@@ -421,5 +425,8 @@ export const es: TextsOf<typeof it> = {
     participantCameras: "Cámaras de los participantes",
     zoneControls: "Controles de la llamada de zona",
     leaveCall: "Salir de la llamada",
+  },
+  dashboard: {
+    peopleCount: "{{count}} personas",
   },
 };

@@ -3,6 +3,7 @@ import type { it } from "./it";
 
 export const fr: TextsOf<typeof it> = {
   office: {
+    zoneCallFull: "L’appel de cette zone est complet.",
     tools: "Outils du bureau",
     roomAppearance: "Apparence de la salle",
     startEditing: "Modifier le plan",
@@ -293,6 +294,9 @@ export const fr: TextsOf<typeof it> = {
     roomUnavailable: "La salle de l’événement n’est pas accessible.",
   },
   users: {
+    officeAgentOne: "1 agent disponible",
+    officeAgentCount: "{{count}} agents disponibles",
+    officeWorkingOn: "Travaille sur « {{task}} » ({{progress}} %)",
     officeAddDesk: "Ajouter un bureau",
     officeDeskSingle: "Bureau individuel",
     officeDeskHorizontal: "Bureau",
@@ -421,5 +425,8 @@ export const fr: TextsOf<typeof it> = {
     participantCameras: "Caméras des participants",
     zoneControls: "Commandes de l’appel de zone",
     leaveCall: "Quitter l’appel",
+  },
+  dashboard: {
+    peopleCount: "{{count}} personnes",
   },
 };

@@ -1,6 +1,7 @@
 // Texts of the live office floor, its rooms, sessions and entry requests.
 export const it = {
   office: {
+    zoneCallFull: "In questa zona non c’è più posto nella chiamata.",
     tools: "Strumenti dell’ufficio",
     roomAppearance: "Aspetto della stanza",
     startEditing: "Modifica la pianta",
@@ -289,6 +290,9 @@ export const it = {
     roomUnavailable: "La stanza dell’evento non è accessibile.",
   },
   users: {
+    officeAgentOne: "1 agente disponibile",
+    officeAgentCount: "{{count}} agenti disponibili",
+    officeWorkingOn: "Al lavoro su «{{task}}» ({{progress}}%)",
     officeAddDesk: "Aggiungi scrivania",
     officeDeskSingle: "Scrivania singola",
     officeDeskHorizontal: "Scrivania",
@@ -417,5 +421,8 @@ export const it = {
     participantCameras: "Telecamere dei partecipanti",
     zoneControls: "Controlli chiamata di zona",
     leaveCall: "Esci dalla chiamata",
+  },
+  dashboard: {
+    peopleCount: "{{count}} persone",
   },
 };

@@ -124,13 +124,25 @@ function itemParts(item: OfficeItem): Part[] {
           .slice(1)
           .flatMap((seat) => chair(seat.x, seat.y)),
       ];
-    case "arcade":
+    case "arcade": {
+      // A game table: a pedestal, a top with a screen set into it and a button rail, four stools at the seats.
+      const stools = [0, 1, 2, 3].flatMap((i) => {
+        const x = cx + Math.sin((i * Math.PI) / 2) * 76;
+        const z = cz - Math.cos((i * Math.PI) / 2) * 76;
+        return [cylinder(14, 4, x, 26, z, "#708e9c"), cylinder(3, 26, x, 0, z, "#525e59")];
+      });
+      stools.forEach((part, index) => (part.seat = index % 2 === 0));
       return [
-        box(110, 40, 110, cx, 0, cz, "#4b3f72"),
-        ...[0, 1, 2, 3].map((i) =>
-          cylinder(10, 28, cx + Math.sin((i * Math.PI) / 2) * 76, 0, cz - Math.cos((i * Math.PI) / 2) * 76, "#708e9c"),
-        ),
+        box(60, 36, 60, cx, 0, cz, "#35434a"),
+        box(120, 6, 120, cx, 36, cz, "#4b3f72"),
+        box(86, 1, 86, cx, 42, cz, "#1c2a3a"),
+        box(96, 2, 8, cx, 42, cz + 50, "#f7b32b"),
+        box(96, 2, 8, cx, 42, cz - 50, "#ef476f"),
+        box(8, 2, 96, cx + 50, 42, cz, "#06a77d"),
+        box(8, 2, 96, cx - 50, 42, cz, "#3976e8"),
+        ...stools,
       ];
+    }
     case "plant": {
       const scale = item.scale ?? 1;
       return [

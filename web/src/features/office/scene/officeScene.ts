@@ -164,7 +164,11 @@ export type OfficeScene = {
   dispose(): void;
 };
 
-export type SceneCallbacks = { onError: (message: string | null) => void; onDrawn?: () => void };
+export type SceneCallbacks = {
+  onError: (message: string | null) => void;
+  /** After each drawn frame, with the frame's draw calls. */
+  onDrawn?: (drawCalls: number) => void;
+};
 
 /** Starts the renderer on the canvas; throws with the user's text when WebGL 2 is missing. */
 export function createOfficeScene(
@@ -378,7 +382,7 @@ export function createOfficeScene(
       renderer.shadowMap.needsUpdate = true;
     }
     renderer.render(scene, camera);
-    callbacks.onDrawn?.();
+    callbacks.onDrawn?.(renderer.info.render.calls);
     // Software renderers draw the rooms alone: the exterior's fill and meshes would cost them every frame.
     if (!status.lowEnd && (exterior.update(input.rooms, false) || exterior.pending)) scheduleExterior();
   }

@@ -7,7 +7,7 @@ import type { FloorLayerProps } from "@/features/office";
 import { personName, type DirectoryRow } from "@/features/global-search";
 import { STATUS_DOT, isPersonStatus } from "@/features/presence";
 import { useTranslate } from "@/platform/i18n/locale";
-import type { Rect } from "../model/placePopover";
+import type { Rect } from "@/ui/layout/placePopover";
 import { DirectoryPanel } from "./DirectoryPanel";
 import { PersonCard, type CardPerson } from "./PersonCard";
 
@@ -84,7 +84,7 @@ export function PeopleFloorLayer({ runtime, people, avatarScale }: FloorLayerPro
       onPointerDown={(event) => event.stopPropagation()}
     >
       {people
-        .filter((person) => !person.self)
+        .filter((person) => !person.self && person.kind === "human" && !person.grouped)
         .map((person) => (
           <button
             key={person.id}

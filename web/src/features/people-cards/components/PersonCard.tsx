@@ -8,7 +8,7 @@ import { STATUS_DOT, isPersonStatus } from "@/features/presence";
 import { toast } from "@/features/toasts";
 import { useTranslate } from "@/platform/i18n/locale";
 import { isDesktopApp } from "@/platform/shell/desktop";
-import { placePopover, type Rect } from "../model/placePopover";
+import { placePopover, type Rect } from "@/ui/layout/placePopover";
 import {
   inviteToTable,
   loadOpenTasks,

@@ -79,7 +79,7 @@ export async function loadTaskDesktopRunner(taskId: string): Promise<string | nu
 export async function loadOwnDesktopRunners(userId: string): Promise<OwnDesktopRunner[]> {
   const { data, error } = await backendClient
     .from("desktop_runners")
-    .select("id, device_id, label, platform, last_seen, project_ids")
+    .select("id, device_id, label, platform, last_seen, project_ids, providers")
     .eq("user_id", userId);
   if (error) raise(error, "runners.loadOwnFailed");
   return ((data ?? []) as Array<Record<string, unknown>>).flatMap((row) => {

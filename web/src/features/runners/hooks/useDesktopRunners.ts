@@ -17,6 +17,8 @@ export type LiveRunner = {
   platform: string | null;
   last_seen: string;
   project_ids: string[];
+  /** The agent providers the computer offers. */
+  providers: string[];
   owner_name: string | null;
   user_id: string;
 };
@@ -26,7 +28,10 @@ type Loaded = { runners: LiveRunner[]; unavailable: string[] };
 async function loadUsable(userId: string, accountId: string | null | undefined): Promise<Loaded> {
   if (!accountId) {
     const own = await loadOwnDesktopRunners(userId);
-    return { runners: own.map((runner) => ({ ...runner, owner_name: null, user_id: userId })), unavailable: [] };
+    return {
+      runners: own.map((runner) => ({ ...runner, owner_name: null, user_id: userId })),
+      unavailable: [],
+    };
   }
   const granted = await loadRunGrantOwners(userId).catch(() => [] as string[]);
   // The unavailable owners are read once, here: `visible` leaves their computers out.
@@ -48,6 +53,7 @@ async function loadUsable(userId: string, accountId: string | null | undefined):
       platform: entry.platform,
       last_seen: entry.last_seen,
       project_ids: entry.project_ids,
+      providers: entry.providers,
       owner_name: entry.user_id === userId ? null : entry.owner_name,
       user_id: entry.user_id,
     }));

@@ -21,7 +21,10 @@ export interface DesktopRunnerEntry {
   owner_name: string;
 }
 
-export type OwnDesktopRunner = Pick<DesktopRunnerEntry, "id" | "device_id" | "label" | "platform" | "last_seen"> & {
+export type OwnDesktopRunner = Pick<
+  DesktopRunnerEntry,
+  "id" | "device_id" | "label" | "platform" | "last_seen" | "providers"
+> & {
   project_ids: string[];
 };
 

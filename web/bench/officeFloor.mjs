@@ -1,0 +1,316 @@
+#!/usr/bin/env node
+// On-demand figures of the live office floor in headless Chromium with
+// software WebGL (SwiftShader), against a running local backend (the
+// PLINTHWICK_* settings that `scripts/backend up` prints, service key
+// included; `npm run build` with that backend first). The floor holds 12
+// rooms, 400 furniture items and 50 people (the viewer and 49 colleagues,
+// each present on the account's channel and seated at a desk):
+//   first frame: from the navigation to /dashboard to the 3D scene's first
+//   drawn frame with every person on it;
+//   pan frames: the time between frames while the camera pans (a Shift
+//   drag), beside a bare three.js scene with as many meshes (the floor's
+//   draw calls) on a canvas of the same size, in the same run;
+//   presence: from a colleague's seat change to the viewer's floor showing
+//   it, p99 over BENCH_MOVES moves made at the app's presence publish pace.
+// BENCH_PEOPLE, BENCH_MOVES and BENCH_FRAMES change the sizes.
+import { randomUUID } from "node:crypto";
+import { readFile } from "node:fs/promises";
+import { createRequire } from "node:module";
+import { startBrowser, startWebServer } from "../e2e/harness.mjs";
+import { backendSettings, createWorkingUser, joinAccount, signedInRest } from "../e2e/backend.mjs";
+
+const require = createRequire(import.meta.url);
+const { createClient } = require("@supabase/supabase-js");
+const WebSocket = require("ws");
+
+const ROOMS = 12;
+const ITEMS = 400;
+const PEOPLE = Number(process.env.BENCH_PEOPLE ?? 50);
+const MOVES = Number(process.env.BENCH_MOVES ?? 20);
+// The app publishes at most 5 presence changes in 31 s: the moves keep to that pace.
+const MOVE_SPACING_MS = 6_300;
+const FRAMES = Number(process.env.BENCH_FRAMES ?? 120);
+const SOFTWARE_WEBGL = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist"];
+
+function percentile(values, share) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * share))];
+}
+const summary = (values) =>
+  `median ${percentile(values, 0.5).toFixed(1)} ms, p95 ${percentile(values, 0.95).toFixed(1)} ms, ` +
+  `p99 ${percentile(values, 0.99).toFixed(1)} ms`;
+
+async function person(tag) {
+  const email = `bench-${tag}-${Date.now().toString(36)}-${randomUUID().slice(0, 6)}@example.test`;
+  const password = "bench-password-1";
+  await createWorkingUser(email, password, `Banco ${tag}`);
+  const rest = await signedInRest(email, password);
+  const [profile] = await rest.select("profiles", `select=id&email=eq.${encodeURIComponent(email)}`);
+  return { email, password, rest, id: profile.id };
+}
+
+// Desks in rows and plants along the walls, room-local, as many as the room's share of the 400.
+function furnitureFor(room, count, tag) {
+  const items = [];
+  for (let index = 0; index < count; index += 1) {
+    const column = index % 5;
+    const row = Math.floor(index / 5);
+    const desk = index % 4 !== 3;
+    items.push(
+      desk
+        ? {
+            id: `desk-${tag}${index}`,
+            type: "desk",
+            x: 20 + column * 112,
+            y: 20 + row * 96,
+            w: 96,
+            h: 70,
+            single: true,
+          }
+        : { id: `plant-${tag}${index}`, type: "plant", x: 68 + column * 112, y: 55 + row * 96, kind: "fern" },
+    );
+  }
+  return items;
+}
+
+async function seed() {
+  const owner = await person("owner");
+  const [{ id: accountId }] = await owner.rest.select("accounts", "select=id");
+  let structure = await owner.rest.rpc("office_get_structure", { p_account_id: accountId });
+  for (let index = structure.rooms.length; index < ROOMS; index += 1)
+    await owner.rest.rpc("office_create_room", {
+      p_space_id: structure.spaces[0].id,
+      p_name: `Stanza ${index + 1}`,
+      p_kind: "work",
+      p_access_mode: "inherit",
+      p_team_ids: [],
+      p_associated_team_ids: [],
+    });
+  structure = await owner.rest.rpc("office_get_structure", { p_account_id: accountId });
+  const documents = await owner.rest.rpc("office_get_presentation", { p_account_id: accountId });
+  const rooms = structure.rooms.filter((room) => !room.archived_at).slice(0, ROOMS);
+  const furniture = rooms.map((room, index) => {
+    const share = Math.floor(ITEMS / rooms.length) + (index < ITEMS % rooms.length ? 1 : 0);
+    return { room, items: furnitureFor(room, share, room.id.slice(0, 6)) };
+  });
+  await owner.rest.rpc("office_save_furniture_rooms", {
+    p_entries: furniture.map(({ room, items }) => ({
+      room_id: room.id,
+      value: items,
+      revision: documents.find((doc) => doc.kind === "furniture" && doc.room_id === room.id)?.revision ?? 0,
+    })),
+  });
+  const desks = furniture.flatMap(({ room, items }) =>
+    items.filter((item) => item.type === "desk").map((item) => ({ roomId: room.id, seatId: `${item.id}:0` })),
+  );
+  const colleagues = [];
+  for (let index = 1; index < PEOPLE; index += 1) {
+    const colleague = await person(`p${index}`);
+    await joinAccount({ rest: owner.rest }, colleague);
+    await colleague.rest.rpc("switch_account", { p_account_id: accountId });
+    colleagues.push(colleague);
+  }
+  return { owner, accountId, desks, colleagues };
+}
+
+// A colleague as an open app: present on the account's channel, in a room session, on a desk.
+async function bringIn(colleague, accountId, desk) {
+  const { url, publishableKey } = backendSettings();
+  const client = createClient(url, publishableKey, {
+    auth: { persistSession: false, autoRefreshToken: false, detectSessionInUrl: false },
+    realtime: { transport: WebSocket },
+  });
+  const signedIn = await client.auth.signInWithPassword({ email: colleague.email, password: colleague.password });
+  if (signedIn.error) throw signedIn.error;
+  await client.realtime.setAuth(signedIn.data.session.access_token);
+  const sessionId = randomUUID();
+  await colleague.rest.rpc("touch_app_presence", {
+    p_account_id: accountId,
+    p_session_id: sessionId,
+    p_join_nonce: randomUUID(),
+    p_join: true,
+    p_status: null,
+  });
+  const channel = client.channel(`app-presence:${accountId}`, {
+    config: { private: true, presence: { key: sessionId }, broadcast: { ack: true } },
+  });
+  await new Promise((resolve, reject) =>
+    channel.subscribe((status, error) =>
+      status === "SUBSCRIBED" ? resolve() : status === "CHANNEL_ERROR" ? reject(error) : undefined,
+    ),
+  );
+  await channel.track({ user_id: colleague.id, session_id: sessionId, in_call: false, can_call: false });
+  const roomSession = randomUUID();
+  await colleague.rest.rpc("office_enter_room", { p_room_id: desk.roomId, p_session_id: roomSession });
+  await colleague.rest.rpc("office_set_session_seat", {
+    p_session_id: roomSession,
+    p_seat_id: desk.seatId,
+    p_status: null,
+  });
+  return { ...colleague, client, channel, sessionId, roomSession, desk };
+}
+
+async function signIn(page, serverUrl, { email, password }) {
+  await page.goto(`${serverUrl}/login?redirect=%2Fprofile`);
+  await page.locator("#email").fill(email);
+  await page.locator("#password").fill(password);
+  await page.locator("button[type=submit]").click();
+  await page.waitForURL(/\/profile/, { timeout: 20_000 });
+}
+
+// The time between animation frames while the given step runs once per frame.
+async function frameTimes(page, frames) {
+  return page.evaluate(
+    (count) =>
+      new Promise((resolve) => {
+        const times = [];
+        let last = performance.now();
+        const tick = (now) => {
+          times.push(now - last);
+          last = now;
+          window.__benchStep?.(times.length);
+          if (times.length < count) requestAnimationFrame(tick);
+          else resolve(times.slice(5));
+        };
+        requestAnimationFrame(tick);
+      }),
+    frames,
+  );
+}
+
+async function bareScene(page, meshes, width, height) {
+  const three = await readFile(require.resolve("three/build/three.module.js"), "utf8");
+  await page.route("http://bench.local/**", (route) =>
+    route.request().url().endsWith("/three.js")
+      ? route.fulfill({ contentType: "text/javascript", body: three })
+      : route.fulfill({
+          contentType: "text/html",
+          body: `<!doctype html><body style="margin:0"><canvas id="c" width="${width}" height="${height}"></canvas>
+<script type="module">
+import * as THREE from "/three.js";
+const renderer = new THREE.WebGLRenderer({ canvas: document.getElementById("c"), alpha: true, powerPreference: "low-power" });
+renderer.setPixelRatio(1);
+renderer.shadowMap.enabled = true;
+const scene = new THREE.Scene();
+scene.add(new THREE.HemisphereLight("#fff7e5", "#60704a", 1.15));
+const sun = new THREE.DirectionalLight("#fff3df", 3.2);
+sun.castShadow = true;
+sun.shadow.mapSize.set(1024, 1024);
+sun.position.set(-1000, 3000, 1000);
+scene.add(sun);
+for (let i = 0; i < ${meshes}; i += 1) {
+  const mesh = new THREE.Mesh(new THREE.BoxGeometry(40, 40, 40), new THREE.MeshLambertMaterial({ color: 0x8899aa + i }));
+  mesh.position.set((i % 40) * 60 - 1200, 0, Math.floor(i / 40) * 60 - 600);
+  mesh.castShadow = mesh.receiveShadow = true;
+  scene.add(mesh);
+}
+const camera = new THREE.PerspectiveCamera(30, ${width / height}, 10, 20000);
+camera.position.set(2500, 2500, 2500);
+camera.lookAt(0, 0, 0);
+let pan = 0;
+window.__benchStep = () => { pan += 4; camera.position.x = 2500 + pan; camera.lookAt(pan, 0, 0); renderer.render(scene, camera); };
+renderer.render(scene, camera);
+window.__ready = true;
+</script></body>`,
+        }),
+  );
+  await page.goto("http://bench.local/");
+  await page.waitForFunction(() => window.__ready === true);
+  return summaryOf(await frameTimes(page, FRAMES));
+}
+
+const summaryOf = (times) => ({ times, mean: times.reduce((sum, time) => sum + time, 0) / times.length });
+
+async function main() {
+  console.log(`seeding ${ROOMS} rooms, ${ITEMS} items, ${PEOPLE} people…`);
+  const { owner, accountId, desks, colleagues } = await seed();
+  const present = [];
+  // Every other desk is taken, so each room keeps free desks to move to; the first desk is the viewer's.
+  for (const [index, colleague] of colleagues.entries())
+    present.push(await bringIn(colleague, accountId, desks[(2 * (index + 1)) % desks.length]));
+  const server = await startWebServer();
+  const browser = await startBrowser(SOFTWARE_WEBGL);
+  try {
+    const page = await browser.context.newPage();
+    await signIn(page, server.url, owner);
+    await page.goto(`${server.url}/dashboard`);
+    const firstFrame = await page.waitForFunction(
+      (people) => {
+        const canvas = document.querySelector('[data-testid="office-scene-canvas"]');
+        const shown = document.querySelectorAll('[data-testid="office-avatar"]').length;
+        return Number(canvas?.dataset.drawnFrames) > 0 && shown >= people ? performance.now() : null;
+      },
+      PEOPLE,
+      { timeout: 120_000, polling: "raf" },
+    );
+    const firstFrameMs = await firstFrame.jsonValue();
+    const drawCalls = Number(await page.getByTestId("office-scene-canvas").getAttribute("data-draw-calls"));
+    const size = await page.getByTestId("office-scene-canvas").evaluate((node) => [node.width, node.height]);
+    const floorBox = await page.getByTestId("office-floor").boundingBox();
+
+    // Pan: a Shift drag, one pointer move per animation frame.
+    const x = floorBox.x + floorBox.width / 2;
+    const y = floorBox.y + floorBox.height / 2;
+    await page.keyboard.down("Shift");
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    const panning = (async () => {
+      for (let step = 0; step < FRAMES; step += 1) {
+        await page.mouse.move(x + Math.sin(step / 10) * 150, y + Math.cos(step / 13) * 80);
+      }
+    })();
+    const floorFrames = summaryOf(await frameTimes(page, FRAMES));
+    await panning;
+    await page.mouse.up();
+    await page.keyboard.up("Shift");
+
+    // Presence: a colleague moves; the viewer's floor shows the new seat.
+    const delays = [];
+    const mover = present[0];
+    const taken = new Set([desks[0].seatId, ...present.map((colleague) => colleague.desk.seatId)]);
+    const free = desks.filter((desk) => desk.roomId === mover.desk.roomId && !taken.has(desk.seatId));
+    for (let move = 0; move < MOVES && free.length > 0; move += 1) {
+      await new Promise((resolve) => setTimeout(resolve, MOVE_SPACING_MS));
+      const target = free[move % free.length];
+      const started = Date.now();
+      await mover.rest.rpc("office_set_session_seat", {
+        p_session_id: mover.roomSession,
+        p_seat_id: target.seatId,
+        p_status: null,
+      });
+      await mover.channel.track({
+        user_id: mover.id,
+        session_id: mover.sessionId,
+        in_call: false,
+        can_call: false,
+        moved: move,
+      });
+      await page.waitForFunction(
+        ([id, seat]) =>
+          document.querySelector(`[data-testid="office-avatar"][data-person-id="${id}"]`)?.dataset.seatId === seat,
+        [mover.id, target.seatId],
+        { timeout: 10_000, polling: 20 },
+      );
+      delays.push(Date.now() - started);
+    }
+
+    const barePage = await browser.context.newPage();
+    await barePage.setViewportSize({ width: size[0], height: size[1] });
+    const bare = await bareScene(barePage, drawCalls, size[0], size[1]);
+
+    console.log(`first frame: ${firstFrameMs.toFixed(0)} ms (aim < 1500 ms)`);
+    console.log(`pan frames, floor: mean ${floorFrames.mean.toFixed(1)} ms; ${summary(floorFrames.times)}`);
+    console.log(
+      `pan frames, bare three.js with ${drawCalls} meshes: mean ${bare.mean.toFixed(1)} ms; ${summary(bare.times)}`,
+    );
+    console.log(`ratio floor / bare: ${(floorFrames.mean / bare.mean).toFixed(2)} (aim ≤ 1.3)`);
+    if (delays.length)
+      console.log(`presence change seen: ${summary(delays)} over ${delays.length} moves (aim p99 < 300 ms)`);
+  } finally {
+    for (const colleague of present) await colleague.client.removeAllChannels().catch(() => {});
+    await browser.close();
+    await server.stop();
+  }
+}
+
+await main();
