@@ -853,7 +853,7 @@ function FloorAvatar({ person, x, y, scale, walking, grouped }: FloorAvatarProps
             className="absolute inset-0 -rotate-90"
             viewBox={`0 0 ${RING} ${RING}`}
             role="img"
-            aria-label={t("users.officeWorkingOn", { task: person.working!.task_name, progress })}
+            aria-label={t("users.officeWorkingRing", { task: person.working!.task_name, progress })}
           >
             <circle cx={RING / 2} cy={RING / 2} r={RING / 2 - 2} fill="none" stroke="#ffffffb0" strokeWidth={3} />
             <circle

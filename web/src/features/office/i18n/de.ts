@@ -296,7 +296,7 @@ export const de: TextsOf<typeof it> = {
   users: {
     officeAgentOne: "1 Agent verfügbar",
     officeAgentCount: "{{count}} Agenten verfügbar",
-    officeWorkingOn: "Arbeitet an „{{task}}“ ({{progress}} %)",
+    officeWorkingRing: "Arbeitet an „{{task}}“ ({{progress}} %)",
     officeAddDesk: "Schreibtisch hinzufügen",
     officeDeskSingle: "Einzelschreibtisch",
     officeDeskHorizontal: "Schreibtisch",

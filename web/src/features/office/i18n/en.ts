@@ -294,7 +294,7 @@ export const en: TextsOf<typeof it> = {
   users: {
     officeAgentOne: "1 agent available",
     officeAgentCount: "{{count}} agents available",
-    officeWorkingOn: "Working on “{{task}}” ({{progress}}%)",
+    officeWorkingRing: "Working on “{{task}}” ({{progress}}%)",
     officeAddDesk: "Add desk",
     officeDeskSingle: "Single desk",
     officeDeskHorizontal: "Desk",

@@ -296,7 +296,7 @@ export const es: TextsOf<typeof it> = {
   users: {
     officeAgentOne: "1 agente disponible",
     officeAgentCount: "{{count}} agentes disponibles",
-    officeWorkingOn: "Trabajando en «{{task}}» ({{progress}} %)",
+    officeWorkingRing: "Trabajando en «{{task}}» ({{progress}} %)",
     officeAddDesk: "Añadir escritorio",
     officeDeskSingle: "Escritorio individual",
     officeDeskHorizontal: "Escritorio",

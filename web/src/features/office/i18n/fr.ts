@@ -296,7 +296,7 @@ export const fr: TextsOf<typeof it> = {
   users: {
     officeAgentOne: "1 agent disponible",
     officeAgentCount: "{{count}} agents disponibles",
-    officeWorkingOn: "Travaille sur « {{task}} » ({{progress}} %)",
+    officeWorkingRing: "Travaille sur « {{task}} » ({{progress}} %)",
     officeAddDesk: "Ajouter un bureau",
     officeDeskSingle: "Bureau individuel",
     officeDeskHorizontal: "Bureau",

@@ -292,7 +292,7 @@ export const it = {
   users: {
     officeAgentOne: "1 agente disponibile",
     officeAgentCount: "{{count}} agenti disponibili",
-    officeWorkingOn: "Al lavoro su «{{task}}» ({{progress}}%)",
+    officeWorkingRing: "Al lavoro su «{{task}}» ({{progress}}%)",
     officeAddDesk: "Aggiungi scrivania",
     officeDeskSingle: "Scrivania singola",
     officeDeskHorizontal: "Scrivania",
