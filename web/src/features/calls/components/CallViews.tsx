@@ -4,6 +4,7 @@ import { createPortal } from "react-dom";
 import { UserAvatarImage } from "@/features/avatars";
 import { useTranslate } from "@/platform/i18n/locale";
 import { Button } from "@/ui/kit/Button";
+import { CallWindowFailedAlert } from "./CallWindowFailedAlert";
 import { Dialog, DialogContent, DialogDescription, DialogTitle } from "@/ui/kit/Dialog";
 import { isCallPhaseActive, PHASE_KEYS, type CallState } from "../model/callsController";
 import {
@@ -167,20 +168,7 @@ function CallStrip({ roomWindow = false }: { roomWindow?: boolean }) {
 
   if (shown.length === 0) return null;
   if (useWindow && frame.failed) {
-    return (
-      <div
-        role="alert"
-        className="fixed left-1/2 top-3 z-50 flex -translate-x-1/2 items-center gap-3 rounded-lg border bg-popover px-4 py-2 shadow-lg"
-      >
-        <span className="text-sm">{t("users.videoCallWindowFailed")}</span>
-        <Button size="sm" variant="outline" onClick={() => frame.retry()}>
-          {t("common.retry")}
-        </Button>
-        <Button size="sm" variant="destructive" onClick={() => call.endCall()}>
-          {t("users.videoCallHangup")}
-        </Button>
-      </div>
-    );
+    return <CallWindowFailedAlert edge="top" onRetry={() => frame.retry()} onHangUp={() => call.endCall()} />;
   }
   if (useWindow && !frame.host) return null;
 

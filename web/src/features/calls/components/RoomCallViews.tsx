@@ -6,6 +6,7 @@ import { useEffect, useRef, useState, type DragEvent, type PointerEvent, type Re
 import { createPortal } from "react-dom";
 import { useTranslate } from "@/platform/i18n/locale";
 import { Button } from "@/ui/kit/Button";
+import { CallWindowFailedAlert } from "./CallWindowFailedAlert";
 import { OptionSelect } from "@/ui/kit/OptionSelect";
 import type { PresentationRole } from "../model/callCoordination";
 import type { CallState } from "../model/callsController";
@@ -449,24 +450,10 @@ function ZoneScreenShareWindow() {
 
 /** The presentation or zone screen-share window, hosted in the call cameras window. */
 function RoomCallWindow({ presentation }: { presentation: boolean }) {
-  const t = useTranslate();
   const call = useCallState();
   const frame = useCallWindow(true, PRESENTATION);
   if (frame.failed) {
-    return (
-      <div
-        role="alert"
-        className="fixed bottom-3 left-1/2 z-50 flex -translate-x-1/2 items-center gap-3 rounded-lg border bg-popover px-4 py-2 shadow-lg"
-      >
-        <span className="text-sm">{t("users.videoCallWindowFailed")}</span>
-        <Button size="sm" variant="outline" onClick={() => frame.retry()}>
-          {t("common.retry")}
-        </Button>
-        <Button size="sm" variant="destructive" onClick={() => call.endCall()}>
-          {t("users.videoCallHangup")}
-        </Button>
-      </div>
-    );
+    return <CallWindowFailedAlert edge="bottom" onRetry={() => frame.retry()} onHangUp={() => call.endCall()} />;
   }
   if (!frame.host) return null;
   const view = presentation ? <PresentationWindow /> : <ZoneScreenShareWindow />;
