@@ -35,6 +35,21 @@ describe("project mark", () => {
     expect(container.querySelector("svg")).not.toBeNull();
   });
 
+  it("asks again for a link that could not be made for a moment", async () => {
+    vi.useFakeTimers();
+    try {
+      signedUrl.mockRejectedValueOnce(new Error("busy")).mockResolvedValue("https://store.local/p1/logo.png");
+      render(<ProjectMark icon="code" logoPath="p1/logo.png" />);
+      await settle();
+      expect(screen.queryByTestId("project-logo")).toBeNull();
+      await act(() => vi.advanceTimersByTimeAsync(1_000));
+      expect(screen.getByTestId("project-logo").getAttribute("src")).toBe("https://store.local/p1/logo.png");
+      expect(signedUrl).toHaveBeenCalledTimes(2);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it("falls back to the icon when the image does not load, and shows a replaced logo again", async () => {
     signedUrl.mockImplementation(async (path) => `https://store.local/${path}`);
     const { container, rerender } = render(<ProjectMark icon="code" logoPath="p1/broken.png" />);
