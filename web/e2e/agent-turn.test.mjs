@@ -20,7 +20,8 @@ const SCRIPT = {
         steps: [
           { think: "Cerco le parole giuste." },
           { say: "Primo pezzo della risposta. " },
-          { sleep: 800 },
+          // Long enough for a busy machine's browser to draw the first piece before the turn ends.
+          { sleep: 3000 },
           { tool: "read_file", args: { path: "notes.txt" } },
           { say: "Secondo pezzo." },
           { final: "Primo pezzo della risposta. Secondo pezzo." },
@@ -66,8 +67,12 @@ describe("the agent turn in a browser", () => {
     const page = await sendPrompt("racconta una storia");
     const transcript = page.getByRole("list", { name: "Trascrizione" });
     // The first piece is on screen while the agent is still working.
-    await transcript.getByText("Primo pezzo della risposta.").waitFor();
-    assert.equal(await page.getByTestId("turn-state").innerText(), "running");
+    const stateWithFirstPiece = await page.waitForFunction(() => {
+      const list = document.querySelector('[aria-label="Trascrizione"]');
+      if (!list?.textContent?.includes("Primo pezzo della risposta.")) return null;
+      return document.querySelector('[data-testid="turn-state"]')?.textContent ?? "";
+    });
+    assert.equal(await stateWithFirstPiece.jsonValue(), "running");
     await page.getByRole("status").waitFor();
     assert.equal(await page.getByRole("status").innerText(), "Primo pezzo della risposta. Secondo pezzo.");
     const entries = await transcript
