@@ -1,7 +1,7 @@
 import { useAuth } from "@/features/auth";
 import { AgentRequestHost } from "@/features/agent-requests";
 import { MainWindowOpenRequests } from "@/features/board";
-import { DesktopMenus } from "@/features/desktop-menus";
+import { DesktopMenus, useExternalLinkInterceptor } from "@/features/desktop-menus";
 import { useDesktopNotificationNavigation } from "@/features/notifications";
 import { dispatchAskOffice } from "@/features/persona";
 import { RunAppHost } from "@/features/run-app";
@@ -29,11 +29,12 @@ function SignedInRunApp() {
 
 /**
  * What the main window runs beside its pages and shows only when asked: the
- * desktop menus, the runner service, the task queue, the requests of other
+ * desktop menus and the links that leave the application, the runner service, the task queue, the requests of other
  * windows and agents, the side panels and the office floor's layers. Its code
  * comes after the first view's.
  */
 export default function BackgroundHosts() {
+  useExternalLinkInterceptor();
   useProjectSidePanels();
   useOfficeFloorLayers();
   return (

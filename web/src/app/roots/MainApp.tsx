@@ -2,12 +2,12 @@ import { useEffect } from "react";
 import { BrowserRouter } from "react-router";
 import { AuthProvider, prepareAuthPath, useAuth, useDesktopAppLinks } from "@/features/auth";
 import { ConfirmDialogHost } from "@/ui/confirm/ConfirmDialogHost";
-import { useExternalLinkInterceptor } from "@/features/desktop-menus";
 import { afterFrameIdle } from "@/ui/lazy/afterFrameIdle";
 import { mountWhenLoaded } from "@/ui/lazy/mountWhenLoaded";
 import { resolveLocale } from "@/platform/i18n/detection";
+import { loadPageTexts } from "@/platform/i18n/dictionaries";
 import { ProfileLocaleProvider } from "@/platform/i18n/locale";
-import { setCurrentLocale } from "@/platform/i18n/translator";
+import { getCurrentLocale, setCurrentLocale } from "@/platform/i18n/translator";
 import { AppRoutes } from "@/app/routing/AppRoutes";
 import { BootScreenProvider } from "@/ui/layout/BootScreen";
 import { AppToaster, TOAST_POSITION } from "@/features/toasts";
@@ -29,11 +29,13 @@ function SignedInLocale({ children }: { children: React.ReactNode }) {
   );
 }
 
-// Mounted once its code is in: the first view waits for none of it.
-const BackgroundHosts = mountWhenLoaded(() => import("./BackgroundHosts").then((module) => module.default));
+// Mounted once its code and texts are in: the first view waits for none of it.
+const BackgroundHosts = mountWhenLoaded(async () => {
+  const [hosts] = await Promise.all([import("./BackgroundHosts"), loadPageTexts(getCurrentLocale())]);
+  return hosts.default;
+});
 
 function RootBody() {
-  useExternalLinkInterceptor();
   useDesktopAppLinks();
   useAgentRuntimeResume();
   useBoardWindowRuntimeSync();

@@ -1,12 +1,17 @@
 import { Suspense } from "react";
 import { createRoutesFromElements, matchRoutes, Navigate, Route } from "react-router";
+import { loadPageTexts } from "@/platform/i18n/dictionaries";
+import { getCurrentLocale } from "@/platform/i18n/translator";
 import { preloadableFrom } from "@/ui/lazy/preloadableFrom";
 import { PageLoadingFallback } from "@/ui/layout/BootScreen";
 
-// The paths stand here; what they draw comes with the workspace's code, which
+// The paths stand here; what they draw comes with the workspace's code and texts, which
 // a window loads before its first render when it opens on one of them
 // (`prepareWorkspacePath`) and ahead of need otherwise (`preloadWorkspace`).
-const workspace = preloadableFrom(() => import("./signedInWorkspace"));
+const workspace = preloadableFrom(async () => {
+  const [code] = await Promise.all([import("./signedInWorkspace"), loadPageTexts(getCurrentLocale())]);
+  return code;
+});
 export const preloadWorkspace = workspace.preload;
 
 const WorkspaceProviders = workspace.component("WorkspaceProviders");

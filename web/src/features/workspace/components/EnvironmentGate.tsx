@@ -1,14 +1,17 @@
 import { Suspense, useEffect, useState, type ReactNode } from "react";
+import { loadPageTexts } from "@/platform/i18n/dictionaries";
 import { useTranslate } from "@/platform/i18n/locale";
+import { getCurrentLocale } from "@/platform/i18n/translator";
 import { PageLoadingFallback } from "@/ui/layout/BootScreen";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { loadDesktopEnvStatus, needsSetupWizard, type DesktopEnvStatus } from "@/features/environment";
 import { preloadableLazy } from "@/ui/lazy/preloadableLazy";
 
-// Shown only on a computer not set up yet: its code loads once the check asks for it.
-const DesktopSetupWizard = preloadableLazy(() =>
-  import("@/features/setup-wizard").then((module) => module.DesktopSetupWizard),
-);
+// Shown only on a computer not set up yet: its code and texts load once the check asks for it.
+const DesktopSetupWizard = preloadableLazy(async () => {
+  const [wizard] = await Promise.all([import("@/features/setup-wizard"), loadPageTexts(getCurrentLocale())]);
+  return wizard.DesktopSetupWizard;
+});
 
 type GateState = "skip" | "boot" | "setup" | "ready";
 
