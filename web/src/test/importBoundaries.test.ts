@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { files, IMPORT_SPECIFIER, resolveImport, sources } from "./sourceGraph";
 
 // The layers of the web UI and what each may import:
 //   platform/  the shell bridge, backend client, store and translator: only itself
@@ -6,35 +7,6 @@ import { describe, expect, it } from "vitest";
 //   features/  each area: its own files, platform/, ui/, and other areas only through their index.ts
 //   app/       entry, roots and routing: everything, features through their index.ts
 //   test/      test support: like app/; any test may import it
-const sources = import.meta.glob(["/src/**/*.ts", "/src/**/*.tsx"], {
-  query: "?raw",
-  import: "default",
-  eager: true,
-}) as Record<string, string>;
-
-const files = new Set(Object.keys(sources).map((path) => path.replace(/^\/src\//, "")));
-
-const IMPORT_SPECIFIER = /(?:\bfrom|\bimport|\bvi\.mock\(|\bvi\.doMock\(|\bimport\()\s*["']([^"']+)["']/g;
-
-function normalize(path: string): string {
-  const parts: string[] = [];
-  for (const part of path.split("/")) {
-    if (part === "..") parts.pop();
-    else if (part !== "." && part !== "") parts.push(part);
-  }
-  return parts.join("/");
-}
-
-/** The file under src/ an import names, or null for a package. */
-export function resolveImport(importer: string, specifier: string, known: Set<string> = files): string | null {
-  let base: string;
-  if (specifier.startsWith("@/")) base = specifier.slice(2);
-  else if (specifier.startsWith(".")) base = normalize(`${importer.split("/").slice(0, -1).join("/")}/${specifier}`);
-  else return null;
-  const candidates = [base, `${base}.ts`, `${base}.tsx`, `${base}/index.ts`, `${base}/index.tsx`];
-  return candidates.find((candidate) => known.has(candidate)) ?? base;
-}
-
 type Area = { layer: "app" | "platform" | "ui" | "features" | "test" | "other"; feature?: string };
 
 function areaOf(path: string): Area {

@@ -2,7 +2,7 @@ import { StrictMode, Suspense, type ComponentType } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { toast } from "sonner";
 import { resolveLocale } from "@/platform/i18n/detection";
-import { loadLanguage } from "@/platform/i18n/dictionaries";
+import { loadFirstViewTexts, loadPageTexts } from "@/platform/i18n/dictionaries";
 import { translate } from "@/platform/i18n/translator";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { loadPersistentStore, PERSISTENT_STORAGE_ERROR_EVENT } from "@/platform/store/persistentStore";
@@ -65,8 +65,11 @@ export async function bootUi(): Promise<Root> {
   try {
     if (insideDesktop && kind !== "dragPreview") await loadPersistentStore();
     startThemeController();
-    // The window's language loads beside the root's code: neither waits for the other.
-    const [Root] = await Promise.all([loadRoot(kind), loadLanguage(resolveLocale())]);
+    // The window's texts load beside the root's code: neither waits for the other. The main
+    // window's first view needs only its own (its workspace loads the rest with its code).
+    const locale = resolveLocale();
+    const texts = kind === "main" ? loadFirstViewTexts(locale) : loadPageTexts(locale);
+    const [Root] = await Promise.all([loadRoot(kind), texts]);
     root.render(
       <StrictMode>
         <RootBoundary>

@@ -1,26 +1,19 @@
+import { useEffect } from "react";
 import { BrowserRouter } from "react-router";
 import { AuthProvider, prepareAuthPath, useAuth, useDesktopAppLinks } from "@/features/auth";
 import { ConfirmDialogHost } from "@/ui/confirm/ConfirmDialogHost";
-import { DesktopMenus, useExternalLinkInterceptor } from "@/features/desktop-menus";
-import { useDesktopNotificationNavigation } from "@/features/notifications";
-import { dispatchAskOffice } from "@/features/persona";
+import { afterFrameIdle } from "@/ui/lazy/afterFrameIdle";
+import { mountWhenLoaded } from "@/ui/lazy/mountWhenLoaded";
 import { resolveLocale } from "@/platform/i18n/detection";
+import { loadPageTexts } from "@/platform/i18n/dictionaries";
 import { ProfileLocaleProvider } from "@/platform/i18n/locale";
-import { setCurrentLocale } from "@/platform/i18n/translator";
+import { getCurrentLocale, setCurrentLocale } from "@/platform/i18n/translator";
 import { AppRoutes } from "@/app/routing/AppRoutes";
 import { BootScreenProvider } from "@/ui/layout/BootScreen";
-import { AgentRequestHost } from "@/features/agent-requests";
 import { AppToaster, TOAST_POSITION } from "@/features/toasts";
 import { TooltipProvider } from "@/ui/kit/Tooltip";
-import { EnvironmentGate, prepareWorkspacePath } from "@/features/workspace";
-import { TaskRequestServer } from "@/features/task-widget";
+import { EnvironmentGate, preloadWorkspace, prepareWorkspacePath } from "@/features/workspace";
 import { useAgentRuntimeResume, useBoardWindowRuntimeSync } from "@/features/agent-runtime";
-import { MainWindowOpenRequests } from "@/features/board";
-import { DesktopRunnerServiceHost } from "@/features/runner-service";
-import { RunnerPickerHost, TaskQueueRunHost } from "@/features/task-runs";
-import { RunAppHost } from "@/features/run-app";
-import { useOfficeFloorLayers } from "./officeFloorLayers";
-import { useProjectSidePanels } from "./projectSidePanels";
 
 setCurrentLocale(resolveLocale());
 
@@ -36,41 +29,26 @@ function SignedInLocale({ children }: { children: React.ReactNode }) {
   );
 }
 
-/** Opens the page a desktop notification names; the desktop menus hold it, so tear-off windows leave it out. */
-function NotificationNavigation() {
-  useDesktopNotificationNavigation(openPersonaUpdates);
-  return null;
-}
-
-function SignedInRunApp() {
-  const { user } = useAuth();
-  return <RunAppHost userId={user?.id ?? null} />;
-}
+// Mounted once its code and texts are in: the first view waits for none of it.
+const BackgroundHosts = mountWhenLoaded(async () => {
+  const [hosts] = await Promise.all([import("./BackgroundHosts"), loadPageTexts(getCurrentLocale())]);
+  return hosts.default;
+});
 
 function RootBody() {
-  useExternalLinkInterceptor();
   useDesktopAppLinks();
   useAgentRuntimeResume();
   useBoardWindowRuntimeSync();
-  useProjectSidePanels();
-  useOfficeFloorLayers();
+  // A window opened on a sign-in page has the workspace's code by the time the user is in.
+  useEffect(() => afterFrameIdle(() => void preloadWorkspace()), []);
   return (
     <EnvironmentGate>
       <ConfirmDialogHost>
         <AuthProvider>
           <SignedInLocale>
-            <DesktopMenus>
-              <NotificationNavigation />
-            </DesktopMenus>
-            <DesktopRunnerServiceHost />
-            <TaskQueueRunHost />
-            <TaskRequestServer />
-            <MainWindowOpenRequests />
             <TooltipProvider>
               <AppRoutes />
-              <AgentRequestHost />
-              <RunnerPickerHost />
-              <SignedInRunApp />
+              <BackgroundHosts />
               <AppToaster position={TOAST_POSITION} />
             </TooltipProvider>
           </SignedInLocale>
@@ -83,6 +61,7 @@ function RootBody() {
 /** Starts what the window's first page needs before the application's first render. */
 export async function prepare(): Promise<void> {
   const { pathname } = window.location;
+  BackgroundHosts.preload();
   await Promise.all([prepareWorkspacePath(pathname), prepareAuthPath(pathname)]);
 }
 
@@ -95,9 +74,4 @@ export default function MainApp() {
       </BootScreenProvider>
     </BrowserRouter>
   );
-}
-
-/** A click on a notification of the persona's updates opens its chat on them. */
-function openPersonaUpdates() {
-  dispatchAskOffice({ view: "updates" }, "current");
 }

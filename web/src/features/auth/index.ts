@@ -1,4 +1,6 @@
 // Sign-in, the session and the account the user works in.
+// Loading this index starts the reset-link watcher (see recoveryLink.ts).
+import "./recoveryLink";
 export { AuthProvider, useAuth } from "./components/AuthProvider";
 export { WorkspaceGuard } from "./components/Guards";
 export { authRoutes, prepareAuthPath } from "./routes";

@@ -1,5 +1,5 @@
 // The signed-in workspace: its layout, header, pages and the desktop environment gate.
 export { EnvironmentGate } from "./components/EnvironmentGate";
-export { workspaceRoutes } from "./routes";
+export { preloadWorkspace, workspaceRoutes } from "./routes";
 export { prepareWorkspacePath } from "./prepareWorkspacePath";
 export { setBackgroundCreativeTable, type BackgroundCreativeTable } from "./model/backgroundCreativeTables";

@@ -1,15 +1,23 @@
-import { preloadProjectBoard } from "@/features/board";
-import { ProjectPageShell } from "@/features/projects";
 import { projectOfPath } from "./model/layoutPaths";
+import { isWorkspacePath, preloadWorkspace } from "./routes";
 
 /**
- * Before a window's first render: a window opened on a project's page starts
- * the page's code and its board's read at once, instead of once the layout
- * has drawn, and the page then draws without a suspended first render.
+ * Before a window's first render: a window opened on a workspace page loads
+ * the workspace's code, and one opened on a project's page starts the page's
+ * code and its board's read at once, instead of once the layout has drawn; the
+ * page then draws without a suspended first render.
  */
-export function prepareWorkspacePath(pathname: string): Promise<void> {
+export async function prepareWorkspacePath(pathname: string): Promise<void> {
+  if (!isWorkspacePath(pathname)) return;
   const project = projectOfPath(pathname);
-  if (!project) return Promise.resolve();
-  preloadProjectBoard(project.id);
-  return ProjectPageShell.preload();
+  await Promise.all([preloadWorkspace(), project ? prepareProjectPage(project.id) : undefined]);
+}
+
+async function prepareProjectPage(projectId: string): Promise<void> {
+  const [{ preloadProjectBoard }, { ProjectPageShell }] = await Promise.all([
+    import("@/features/board"),
+    import("@/features/projects"),
+  ]);
+  preloadProjectBoard(projectId);
+  await ProjectPageShell.preload();
 }

@@ -1,95 +1,63 @@
 import { Suspense } from "react";
-import { Navigate, Route } from "react-router";
-import { isDesktopApp } from "@/platform/shell/desktop";
-import { BackupSection } from "@/features/account-backup";
-import {
-  AccountSettingsPage,
-  ColumnsSection,
-  GamesSection,
-  McpSection,
-  SkillsSection,
-  TagsSection,
-} from "@/features/account-settings";
-import { AgentSettingsPage } from "@/features/agent-setup";
-import { BoardWindow } from "@/features/board";
-import {
-  MediaSection,
-  PersonalSection,
-  PersonalSkillsSection,
-  ProfilePage,
-  RunnerGrantsSection,
-  SecuritySection,
-} from "@/features/profile";
-import { ArchivePage, CalendarPage, MyTasksPage, StatsPage } from "@/features/planning";
-import { ProjectChatPage } from "@/features/project-chat";
-import { IdeasPage } from "@/features/creative-table";
-import { MemoryGraphPage } from "@/features/memory-graph";
-import { ProjectPageShell } from "@/features/projects";
-import { ProjectMembersPage } from "@/features/project-members";
-import { TaskDetailPage } from "@/features/task-detail";
-import { CompactTaskWidget } from "@/features/task-widget";
-import { preloadableLazy } from "@/ui/lazy/preloadableLazy";
-import { TeamAdminPage, useMemberPermissions } from "@/features/team-admin";
-import { WorkspaceLayout } from "./components/WorkspaceLayout";
-import { WorkspaceProviders } from "./components/WorkspaceProviders";
+import { createRoutesFromElements, matchRoutes, Navigate, Route } from "react-router";
+import { loadPageTexts } from "@/platform/i18n/dictionaries";
+import { getCurrentLocale } from "@/platform/i18n/translator";
+import { preloadableFrom } from "@/ui/lazy/preloadableFrom";
+import { PageLoadingFallback } from "@/ui/layout/BootScreen";
+
+// The paths stand here; what they draw comes with the workspace's code and texts, which
+// a window loads before its first render when it opens on one of them
+// (`prepareWorkspacePath`) and ahead of need otherwise (`preloadWorkspace`).
+const workspace = preloadableFrom(async () => {
+  const [code] = await Promise.all([import("./signedInWorkspace"), loadPageTexts(getCurrentLocale())]);
+  return code;
+});
+export const preloadWorkspace = workspace.preload;
+
+const WorkspaceProviders = workspace.component("WorkspaceProviders");
+const WorkspaceLayout = workspace.component("WorkspaceLayout");
+const BoardWindowRoute = workspace.component("BoardWindowRoute");
+const CompactTaskWidget = workspace.component("CompactTaskWidget");
+const StatsPage = workspace.component("StatsPage");
+const CalendarPage = workspace.component("CalendarPage");
+const MyTasksPage = workspace.component("MyTasksPage");
+const MemoryGraphPage = workspace.component("MemoryGraphPage");
+const IdeasPage = workspace.component("IdeasPage");
+const ArchivePage = workspace.component("ArchivePage");
+const ProjectGitPage = workspace.component("ProjectGitPage");
+const TaskDetailPage = workspace.component("TaskDetailPage");
+const ProjectMembersPage = workspace.component("ProjectMembersPage");
+const ProjectChatPage = workspace.component("ProjectChatPage");
+const TeamAdminPage = workspace.component("TeamAdminPage");
+const ProfileFrame = workspace.component("ProfileFrame");
+const PersonalSection = workspace.component("PersonalSection");
+const MediaSection = workspace.component("MediaSection");
+const SecuritySection = workspace.component("SecuritySection");
+const RunnerGrantsSection = workspace.component("RunnerGrantsSection");
+const PersonalSkillsSection = workspace.component("PersonalSkillsSection");
+const AgentSettingsPage = workspace.component("AgentSettingsPage");
+const AccountSettingsPage = workspace.component("AccountSettingsPage");
+const ColumnsSection = workspace.component("ColumnsSection");
+const TagsSection = workspace.component("TagsSection");
+const GamesSection = workspace.component("GamesSection");
+const BackupSection = workspace.component("BackupSection");
+const SkillsSection = workspace.component("SkillsSection");
+const McpSection = workspace.component("McpSection");
 
 const PROJECT_TABS = ["", "/analysis", "/plan", "/resources", "/overview", "/gantt"];
 
-const ProjectGitPage = preloadableLazy(() =>
-  import("./components/ProjectGitPage").then((module) => module.ProjectGitPage),
-);
-
-/** Starts the code of the workspace's pages, each loaded when first shown otherwise. */
-export function preloadWorkspacePages(): void {
-  for (const page of [
-    ProjectPageShell,
-    ProjectGitPage,
-    TaskDetailPage,
-    ProjectMembersPage,
-    ProjectChatPage,
-    StatsPage,
-    MyTasksPage,
-    ArchivePage,
-    CalendarPage,
-    TeamAdminPage,
-    ProfilePage,
-    PersonalSection,
-    MediaSection,
-    SecuritySection,
-    RunnerGrantsSection,
-    PersonalSkillsSection,
-    AgentSettingsPage,
-    AccountSettingsPage,
-    ColumnsSection,
-    TagsSection,
-    GamesSection,
-    BackupSection,
-    SkillsSection,
-    McpSection,
-  ])
-    void page.preload();
-}
-function BoardWindowRoute() {
-  if (!isDesktopApp()) return <Navigate to="/kanban" replace />;
+/** The workspace's frame, with the boot screen while its code is still on its way. */
+function WorkspaceFrame() {
   return (
-    <BoardWindow
-      renderProjectBoard={(projectId) => (
-        <Suspense fallback={null}>
-          <ProjectPageShell projectId={projectId} view="project" />
-        </Suspense>
-      )}
-    />
+    <Suspense fallback={<PageLoadingFallback />}>
+      <WorkspaceProviders />
+    </Suspense>
   );
-}
-
-function ProfileFrame() {
-  const { canManageAccount } = useMemberPermissions();
-  return <ProfilePage mayOpenAccountSettings={canManageAccount} />;
 }
 
 /** The signed-in paths: the board window and every page inside the workspace layout. */
 export const workspaceRoutes = (
-  <Route element={<WorkspaceProviders />}>
+  <Route element={<WorkspaceFrame />}>
     <Route path="/board-window" element={<BoardWindowRoute />} />
     <Route path="/task-widget" element={<CompactTaskWidget />} />
     <Route element={<WorkspaceLayout />}>
@@ -133,3 +101,10 @@ export const workspaceRoutes = (
     </Route>
   </Route>
 );
+
+const WORKSPACE_ROUTE_OBJECTS = createRoutesFromElements(workspaceRoutes);
+
+/** Whether a path is one of the workspace's. */
+export function isWorkspacePath(pathname: string): boolean {
+  return matchRoutes(WORKSPACE_ROUTE_OBJECTS, pathname) !== null;
+}

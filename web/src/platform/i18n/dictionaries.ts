@@ -14,16 +14,27 @@ export type TextModules = Record<string, Record<string, Dictionary | undefined>>
 // Texts are data: the translator imports no feature code. The paths are
 // relative so that a build rooted elsewhere (a test page) finds them too.
 //
-// The first script holds Italian, the fallback of every text, and the agents'
-// texts of every language: a stored agent message carries its token line in
-// the language of whoever ran it, and reading it back knows every language's.
-// Each other language's texts load when that language is chosen.
+// The first script holds the Italian texts its own first view shows (the
+// shared ones and those of the features the first script runs: sign-in,
+// theme, toasts, the desktop environment, tasks and the agents' runs), and the
+// agents' texts of every language: a stored agent message carries its token
+// line in the language of whoever ran it, and reading it back knows every
+// language's. The rest of Italian, every text's fallback, comes with the code
+// that shows it: the workspace, the background hosts and the other windows'
+// roots load it beside their code (`loadPageTexts`). Each other language's
+// texts load when that language is chosen, or beside the root's code when a
+// window opens in it.
 const FIRST_TEXTS = import.meta.glob<Record<string, Dictionary | undefined>>(
-  ["./texts/it.ts", "../../features/*/i18n/it.ts", "../../features/agents/i18n/{en,de,fr,es}.ts"],
+  [
+    "./texts/it.ts",
+    "../../features/{agent-runtime,agents,auth,environment,tasks,theme,toasts}/i18n/it.ts",
+    "../../features/agents/i18n/{en,de,fr,es}.ts",
+  ],
   { eager: true },
 );
 
-const LANGUAGE_TEXTS: Record<Exclude<LocaleCode, "it">, () => Promise<{ texts: TextModules }>> = {
+const LANGUAGE_TEXTS: Record<LocaleCode, () => Promise<{ texts: TextModules }>> = {
+  it: () => import("./languages/it"),
   en: () => import("./languages/en"),
   de: () => import("./languages/de"),
   fr: () => import("./languages/fr"),
@@ -68,11 +79,11 @@ function firstDictionaries(): Record<LocaleCode, Dictionary> {
   return dictionaries;
 }
 
-/** The texts of each language loaded so far (Italian always). */
+/** The texts of each language loaded so far. */
 export const DICTIONARIES: Record<LocaleCode, Dictionary> = firstDictionaries();
 
-const loaded = new Map<LocaleCode, Promise<boolean>>([[DEFAULT_LOCALE, Promise.resolve(true)]]);
-const ready = new Set<LocaleCode>([DEFAULT_LOCALE]);
+const loaded = new Map<LocaleCode, Promise<boolean>>();
+const ready = new Set<LocaleCode>();
 
 /** Whether all of a language's texts are in. */
 export function isLanguageLoaded(language: LocaleCode): boolean {
@@ -87,7 +98,7 @@ export function isLanguageLoaded(language: LocaleCode): boolean {
 export function loadLanguage(language: LocaleCode): Promise<boolean> {
   const known = loaded.get(language);
   if (known) return known;
-  const loading = LANGUAGE_TEXTS[language as Exclude<LocaleCode, "it">]()
+  const loading = LANGUAGE_TEXTS[language]()
     .then(({ texts }) => {
       addTexts(DICTIONARIES, texts);
       ready.add(language);
@@ -99,4 +110,15 @@ export function loadLanguage(language: LocaleCode): Promise<boolean> {
     });
   loaded.set(language, loading);
   return loading;
+}
+
+/** What a window's first view needs of a language: Italian's are in the first script, another language loads whole. */
+export function loadFirstViewTexts(language: LocaleCode): Promise<boolean> {
+  return language === DEFAULT_LOCALE ? Promise.resolve(true) : loadLanguage(language);
+}
+
+/** Every text a page in `language` may show: the language's own and Italian, its fallback; true when both are in. */
+export async function loadPageTexts(language: LocaleCode): Promise<boolean> {
+  const [fallback, own] = await Promise.all([loadLanguage(DEFAULT_LOCALE), loadLanguage(language)]);
+  return fallback && own;
 }

@@ -1,9 +1,13 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 import { askChoice, askConfirmation } from "./confirmation";
 import { ConfirmDialogHost } from "./ConfirmDialogHost";
 
 describe("confirmation dialog", () => {
+  // The host loads the dialog's code once the page is drawn; a busy machine
+  // needs longer to prepare it than a query waits for the dialog.
+  beforeAll(() => import("./ConfirmDialog"));
+
   it("rejects when no host is mounted", async () => {
     await expect(askConfirmation("Eliminare?")).rejects.toThrow("La finestra di conferma non è disponibile.");
   });

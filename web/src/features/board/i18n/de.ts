@@ -48,10 +48,6 @@ export const de: TextsOf<typeof it> = {
     archiveManyFailed: "Die Aufgaben konnten nicht archiviert werden",
     deleteManyFailed: "Die Aufgaben konnten nicht gelöscht werden",
     dependencyWait: "Einige Aufgaben warten auf eine Abhängigkeit, die noch nicht ausgeführt wurde.",
-    dependencyReason: "{{reason}}",
-    columnMissing: "Diese Spalte ist nicht auf dem Board.",
-    runUnavailable:
-      "„{{column}}“ startet den Agenten der Aufgabe, aber Agentenläufe sind in dieser Version nicht verfügbar: Die Aufgabe bleibt, wo sie war.",
     temporary: "Temporär",
     queued: "In der Warteschlange",
     merged: "Zusammengeführt",
@@ -182,7 +178,6 @@ export const de: TextsOf<typeof it> = {
     alreadyTitle: "Die Warteschlange ist auf dem Computer bereits gestartet",
     run: "Warteschlange ausführen ({{count}})",
     stop: "Warteschlange stoppen",
-    unassignedMovedBack: "Diese Aufgabe ist dir nicht zugewiesen. Ich habe sie zurückgelegt.",
     unassignedMovedBackMany: "Einige Aufgaben sind dir nicht zugewiesen. Ich habe sie zurückgelegt.",
   },
   taskApproval: {

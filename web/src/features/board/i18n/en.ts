@@ -48,10 +48,6 @@ export const en: TextsOf<typeof it> = {
     archiveManyFailed: "Could not archive the tasks",
     deleteManyFailed: "Could not delete the tasks",
     dependencyWait: "Some tasks are waiting for a dependency that has not run yet.",
-    dependencyReason: "{{reason}}",
-    columnMissing: "This column is not on the board.",
-    runUnavailable:
-      "“{{column}}” starts the task’s agent, but agent runs are not available in this version: the task stays where it was.",
     temporary: "Temporary",
     queued: "Queued",
     merged: "Merged",
@@ -181,7 +177,6 @@ export const en: TextsOf<typeof it> = {
     alreadyTitle: "The queue is already started on the computer",
     run: "Run queue ({{count}})",
     stop: "Stop queue",
-    unassignedMovedBack: "This task is not assigned to you. I moved it back.",
     unassignedMovedBackMany: "Some tasks are not assigned to you. I moved them back.",
   },
   taskApproval: {

@@ -48,10 +48,6 @@ export const es: TextsOf<typeof it> = {
     archiveManyFailed: "No se pudieron archivar las tareas",
     deleteManyFailed: "No se pudieron eliminar las tareas",
     dependencyWait: "Algunas tareas esperan una dependencia que aún no se ha ejecutado.",
-    dependencyReason: "{{reason}}",
-    columnMissing: "Esta columna no está en el tablero.",
-    runUnavailable:
-      "«{{column}}» inicia el agente de la tarea, pero las ejecuciones de agentes no están disponibles en esta versión: la tarea se queda donde estaba.",
     temporary: "Temporal",
     queued: "En cola",
     merged: "Fusionada",
@@ -182,7 +178,6 @@ export const es: TextsOf<typeof it> = {
     alreadyTitle: "La cola ya está iniciada en el ordenador",
     run: "Ejecutar cola ({{count}})",
     stop: "Detener cola",
-    unassignedMovedBack: "Esta tarea no está asignada a ti. La he devuelto a su sitio.",
     unassignedMovedBackMany: "Algunas tareas no están asignadas a ti. Las he devuelto a su sitio.",
   },
   taskApproval: {

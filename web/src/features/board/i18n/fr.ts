@@ -48,10 +48,6 @@ export const fr: TextsOf<typeof it> = {
     archiveManyFailed: "Impossible d’archiver les tâches",
     deleteManyFailed: "Impossible de supprimer les tâches",
     dependencyWait: "Certaines tâches attendent une dépendance pas encore exécutée.",
-    dependencyReason: "{{reason}}",
-    columnMissing: "Cette colonne n’est pas sur le tableau.",
-    runUnavailable:
-      "« {{column}} » lance l’agent de la tâche, mais les exécutions d’agents ne sont pas disponibles dans cette version : la tâche reste où elle était.",
     temporary: "Temporaire",
     queued: "En file",
     merged: "Fusionnée",
@@ -182,7 +178,6 @@ export const fr: TextsOf<typeof it> = {
     alreadyTitle: "La file est déjà lancée sur l’ordinateur",
     run: "Lancer la file ({{count}})",
     stop: "Arrêter la file",
-    unassignedMovedBack: "Cette tâche ne vous est pas assignée. Je l’ai remise à sa place.",
     unassignedMovedBackMany: "Certaines tâches ne vous sont pas assignées. Je les ai remises à leur place.",
   },
   taskApproval: {

@@ -48,10 +48,6 @@ export const it = {
     archiveManyFailed: "Impossibile archiviare le attività",
     deleteManyFailed: "Impossibile eliminare le attività",
     dependencyWait: "Alcune task aspettano una dipendenza non ancora eseguita.",
-    dependencyReason: "{{reason}}",
-    columnMissing: "Questa colonna non è sulla board.",
-    runUnavailable:
-      "«{{column}}» avvia l’agente del task, ma le esecuzioni degli agenti non sono disponibili in questa versione: la task resta dov’era.",
     temporary: "Temporaneo",
     queued: "In coda",
     merged: "Unito",
@@ -184,7 +180,6 @@ export const it = {
     alreadyTitle: "La coda è già avviata sul computer",
     run: "Esegui coda ({{count}})",
     stop: "Ferma coda",
-    unassignedMovedBack: "Questa task non è assegnata a te. L’ho riportata indietro.",
     unassignedMovedBackMany: "Alcuni task non sono assegnati a te. Li ho riportati indietro.",
   },
   taskApproval: {

@@ -99,4 +99,13 @@ export const de = {
   workspace: {
     agentWithSkills: "Agent · {{names}}",
   },
+  kanban: {
+    dependencyReason: "{{reason}}",
+    columnMissing: "Diese Spalte ist nicht auf dem Board.",
+    runUnavailable:
+      "„{{column}}“ startet den Agenten der Aufgabe, aber Agentenläufe sind in dieser Version nicht verfügbar: Die Aufgabe bleibt, wo sie war.",
+  },
+  queue: {
+    unassignedMovedBack: "Diese Aufgabe ist dir nicht zugewiesen. Ich habe sie zurückgelegt.",
+  },
 };

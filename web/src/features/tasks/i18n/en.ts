@@ -97,4 +97,13 @@ export const en = {
   workspace: {
     agentWithSkills: "Agent · {{names}}",
   },
+  kanban: {
+    dependencyReason: "{{reason}}",
+    columnMissing: "This column is not on the board.",
+    runUnavailable:
+      "“{{column}}” starts the task’s agent, but agent runs are not available in this version: the task stays where it was.",
+  },
+  queue: {
+    unassignedMovedBack: "This task is not assigned to you. I moved it back.",
+  },
 };

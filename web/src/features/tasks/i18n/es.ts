@@ -97,4 +97,13 @@ export const es = {
   workspace: {
     agentWithSkills: "Agente · {{names}}",
   },
+  kanban: {
+    dependencyReason: "{{reason}}",
+    columnMissing: "Esta columna no está en el tablero.",
+    runUnavailable:
+      "«{{column}}» inicia el agente de la tarea, pero las ejecuciones de agentes no están disponibles en esta versión: la tarea se queda donde estaba.",
+  },
+  queue: {
+    unassignedMovedBack: "Esta tarea no está asignada a ti. La he devuelto a su sitio.",
+  },
 };

@@ -98,4 +98,13 @@ export const fr = {
   workspace: {
     agentWithSkills: "Agent · {{names}}",
   },
+  kanban: {
+    dependencyReason: "{{reason}}",
+    columnMissing: "Cette colonne n’est pas sur le tableau.",
+    runUnavailable:
+      "« {{column}} » lance l’agent de la tâche, mais les exécutions d’agents ne sont pas disponibles dans cette version : la tâche reste où elle était.",
+  },
+  queue: {
+    unassignedMovedBack: "Cette tâche ne vous est pas assignée. Je l’ai remise à sa place.",
+  },
 };

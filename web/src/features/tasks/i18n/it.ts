@@ -98,4 +98,13 @@ export const it = {
   workspace: {
     agentWithSkills: "Agente · {{names}}",
   },
+  kanban: {
+    dependencyReason: "{{reason}}",
+    columnMissing: "Questa colonna non è sulla board.",
+    runUnavailable:
+      "«{{column}}» avvia l’agente del task, ma le esecuzioni degli agenti non sono disponibili in questa versione: la task resta dov’era.",
+  },
+  queue: {
+    unassignedMovedBack: "Questa task non è assegnata a te. L’ho riportata indietro.",
+  },
 };

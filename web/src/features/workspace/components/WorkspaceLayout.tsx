@@ -19,7 +19,7 @@ import {
   rememberWorkView,
   type WorkPath,
 } from "../model/layoutPaths";
-import { preloadWorkspacePages } from "../routes";
+import { preloadWorkspacePages } from "../pages";
 import { useFinishNoticeOpening } from "../hooks/useFinishNoticeOpening";
 import { PageOverlay } from "./PageOverlay";
 import { WorkArea } from "./WorkArea";
