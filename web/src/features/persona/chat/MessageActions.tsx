@@ -197,14 +197,11 @@ function AutopilotCard({ row, action, onChanged }: { row: AutonomyActionRow; act
   return (
     <section
       aria-label={`${t("autopilot.proposalTitle")}: ${t(`autopilot.card_${kind}`)}`}
-      data-action-status={shownStatus(row)}
       className="mt-2 space-y-1 rounded-md border border-primary/40 bg-background p-2 text-xs"
     >
       <div className="font-medium text-muted-foreground">Autopilot · {t(`autopilot.card_${kind}`)}</div>
       <p className="whitespace-pre-wrap">{actionText(action)}</p>
-      <p className="font-medium" data-testid="autonomy-action-status">
-        {t(`autonomy.status_${shownStatus(row)}`)}
-      </p>
+      <p className="font-medium">{t(`autonomy.status_${shownStatus(row)}`)}</p>
       {result ? <p>{result}</p> : null}
       {row.status === "prepared" ? (
         <button
@@ -234,7 +231,7 @@ export function MessageActions({
   message: ChatMessage;
   onNavigate: Navigate;
 }) {
-  const rows = useMessageActionRows(message.id);
+  const rows = useMessageActionRows(message.id, message.actions.length > 0);
   return (
     <>
       {message.actions.map((action, index) =>

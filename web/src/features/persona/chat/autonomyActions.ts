@@ -55,14 +55,18 @@ export async function approveAutonomyAction(id: string): Promise<void> {
   window.dispatchEvent(new Event(AUTONOMY_ACTION_READY_EVENT));
 }
 
-/** The answer's autonomy actions by their place in it, read again every 15 s. */
-export function useMessageActionRows(messageId: string): {
+/** The answer's autonomy actions by their place in it, read again every 15 s; an answer without actions reads none. */
+export function useMessageActionRows(
+  messageId: string,
+  hasActions: boolean,
+): {
   byIndex: ReadonlyMap<number, AutonomyActionRow>;
   reload(): void;
 } {
   const [rows, setRows] = useState<AutonomyActionRow[]>([]);
   const [generation, setGeneration] = useState(0);
   useEffect(() => {
+    if (!hasActions) return;
     let live = true;
     const read = () =>
       void loadMessageActions(messageId)
@@ -74,7 +78,7 @@ export function useMessageActionRows(messageId: string): {
       live = false;
       window.clearInterval(timer);
     };
-  }, [messageId, generation]);
+  }, [messageId, hasActions, generation]);
   const byIndex = new Map(
     rows.filter((row) => row.action_index !== null).map((row) => [row.action_index!, row] as const),
   );
