@@ -99,8 +99,12 @@ export class Sessions {
     return `request-${this.#nextRequest++}`;
   }
 
+  // The session key is the event's address, the caller's own name for its
+  // turn: it stays as given even when it holds a value the input gave under
+  // a secret's name (an office job's lease token), or no listener would know
+  // the event for its own.
   send(sessionKey, event) {
-    this.emit(this.redactor.deep({ ...event, sessionKey }));
+    this.emit({ ...this.redactor.deep(event), sessionKey });
   }
 
   #keepOutcome(sessionKey, outcome) {

@@ -40,6 +40,23 @@ describe('HTTP road at /__pi', () => {
     assert.ok(events.every((event) => event.sessionKey === 'web-1'));
   });
 
+  it('streams the events of a session whose key holds a value given under a secret name, that value hidden in them', async () => {
+    const lease = '3f0b1c2d-1111-4a4e-9d54-1f2a3b4c5d6e';
+    const response = await post({
+      method: 'prompt',
+      sessionKey: `tobbin:job-1:${lease}`,
+      message: `ripeti ${lease}`,
+      plinthwick: { context: { action: 'context', leaseToken: lease } },
+    });
+    const events = (await response.text())
+      .split('\n\n')
+      .filter(Boolean)
+      .map((record) => JSON.parse(record.replace(/^data:\s*/, '')));
+    assert.equal(events.at(-1)?.type, 'done');
+    assert.ok(events.every((event) => event.sessionKey === `tobbin:job-1:${lease}`));
+    assert.ok(!JSON.stringify(events.map(({ sessionKey: _key, ...event }) => event)).includes(lease));
+  });
+
   it('requires the run token when one is set', async () => {
     const guarded = createPiServer({
       env: { ...process.env, ...scratchSettings({}).env, PLINTHWICK_PI_TOKEN: 'run-secret' },

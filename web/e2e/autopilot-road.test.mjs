@@ -9,10 +9,11 @@
 // a scheduler of its own and takes work with no workspace window open.
 // Then two computers of the same user: while one holds a lease nobody else
 // gets it; once that computer is gone and its lease lapses, the other
-// takes the work over and finishes it. Last, with Autopilot switched off, a
-// persona action a person approved (a delegation of a queued task to its
-// agents) is claimed under a lease of its own, carried out in the task's
-// worktree and closed with its token.
+// takes the work over and finishes it. Last, the persona answers a
+// question with a delegation of a task to its agents: Autopilot being on,
+// the answer becomes a prepared action, which waits; once a person approved
+// it, with Autopilot switched off, it is claimed under a lease of its own,
+// carried out in the task's worktree and closed with its token.
 import assert from "node:assert/strict";
 import path from "node:path";
 import { writeFile } from "node:fs/promises";
@@ -31,6 +32,7 @@ const SLOW_MS = 8_000;
 const BLOCKED_TASK = "Pagamenti";
 const BLOCKED_REASON = "Serve la chiave API del fornitore dei pagamenti.";
 const DELEGATION = "Firma le note di Autopilot in fondo a note.txt.";
+const QUESTION = "Chi firma le note di Autopilot?";
 const SIGNATURE = "Firmato: il Costruttore\n";
 const DELEGATION_MS = 4_000;
 const ACTION_DONE = "Esecuzione degli agenti terminata. Il risultato segue il flusso di revisione del progetto.";
@@ -40,6 +42,28 @@ const SCRIPT = {
   defaultProvider: "scripted",
   scripted: {
     turns: [
+      {
+        match: QUESTION,
+        steps: [
+          {
+            final: {
+              json: {
+                answer: "Le note vanno firmate dal Costruttore.",
+                sourceIds: [],
+                memories: [],
+                actions: [
+                  {
+                    type: "delegate",
+                    projectId: "{{input.request.projectId}}",
+                    taskId: "{{input.request.taskId}}",
+                    instruction: DELEGATION,
+                  },
+                ],
+              },
+            },
+          },
+        ],
+      },
       {
         match: DELEGATION,
         steps: [
@@ -139,16 +163,6 @@ function operatorPatch(table, filter, values) {
     headers: operatorHeaders(),
     body: JSON.stringify(values),
   }).then((response) => assert.ok(response.ok, `${table} patched`));
-}
-
-async function operatorInsert(table, row) {
-  const response = await fetch(`${backendSettings().url}/rest/v1/${table}`, {
-    method: "POST",
-    headers: { ...operatorHeaders(), Prefer: "return=representation" },
-    body: JSON.stringify(row),
-  });
-  assert.ok(response.ok, `${table} row added: ${await response.clone().text()}`);
-  return (await response.json())[0];
 }
 
 async function newTask(name) {
@@ -425,9 +439,29 @@ describe("autopilot on a project", () => {
     assert.equal((await persona.activity()).running, true);
   });
 
-  it("carries out a delegation a person approved, under a lease closed with its token", async () => {
+  it("makes a persona's delegation a prepared action, carried out once approved under a lease closed with its token", async () => {
     const [computer] = computers;
     const taskId = place.noteTaskId;
+    // The persona answers the question on this computer; Autopilot is on, so its delegation waits prepared.
+    const { jobId } = await place.ada.rest.rpc("office_ai_enqueue", {
+      p_body: { accountId: place.accountId, projectId: place.projectId, taskId, question: QUESTION },
+    });
+    const answered = await awaitOn(
+      async () =>
+        (await place.ada.rest.select("office_brain_jobs", `select=status,error,message_id&id=eq.${jobId}`))[0],
+      (job) => job.status !== "pending" && job.status !== "running",
+      "the persona answered the question",
+      60_000,
+    );
+    assert.deepEqual([answered.status, answered.error], ["completed", null]);
+    const [proposal] = await place.ada.rest.select(
+      "office_autonomy_actions",
+      `select=id,status,approved,action_index,action&message_id=eq.${answered.message_id}`,
+    );
+    assert.deepEqual(
+      [proposal.status, proposal.approved, proposal.action_index, proposal.action.taskId, proposal.action.instruction],
+      ["prepared", false, 0, taskId, DELEGATION],
+    );
     // Autopilot leaves the project alone from now on; the task waits in the queue again.
     await fetch(
       `${backendSettings().url}/rest/v1/office_autonomy_rules?account_id=eq.${place.accountId}&project_id=eq.${place.projectId}`,
@@ -440,14 +474,7 @@ describe("autopilot on a project", () => {
     });
     const wake = () =>
       computer.page.evaluate(() => window.dispatchEvent(new Event("plinthwick-autonomy-action-ready")));
-    // The persona's proposal: prepared, so nothing runs until a person approves it.
-    const proposal = await operatorInsert("office_autonomy_actions", {
-      account_id: place.accountId,
-      user_id: place.ada.id,
-      project_id: place.projectId,
-      status: "prepared",
-      action: { type: "delegate", taskId, instruction: DELEGATION },
-    });
+    // Prepared, so nothing runs until a person approves it.
     await wake();
     await new Promise((resolve) => setTimeout(resolve, 1_500));
     assert.equal((await actionRow(proposal.id)).status, "prepared", "an action nobody approved is left alone");

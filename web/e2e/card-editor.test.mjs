@@ -41,6 +41,8 @@ after(async () => {
   await server?.stop();
 });
 
+const WRITE_CONTROLS = ["Aggiungi", "Nuova attività", "Selezione multipla"];
+
 const card = (page, name) =>
   page.getByTestId("task-card").filter({ has: page.getByTestId("task-card-name").getByText(name, { exact: true }) });
 
@@ -99,13 +101,26 @@ describe("task editor from the cards", () => {
 
   it("offers a member without the right to change tasks no write control, and a drag moves nothing", async () => {
     const page = await readerBrowser.context.newPage();
+    // Every write control the page ever draws is noted, so one shown while the member's rights load counts too.
+    await page.addInitScript((names) => {
+      window.writeControlsSeen = [];
+      new MutationObserver(() => {
+        for (const button of document.querySelectorAll("button")) {
+          const name = (button.getAttribute("aria-label") || button.textContent || "").trim();
+          if (names.includes(name) && !window.writeControlsSeen.includes(name)) window.writeControlsSeen.push(name);
+        }
+      }).observe(document, { childList: true, subtree: true });
+    }, WRITE_CONTROLS);
     await page.goto(`${server.url}/projects/${projectId}`);
     const telaio = card(page, "Telaio");
     await telaio.waitFor();
     // The member's own rights are read after the page: the board reads as read-only once they are known.
     await page.getByText("Le attività in questo stato appariranno qui.").first().waitFor();
-    for (const name of ["Aggiungi", "Nuova attività", "Selezione multipla"])
-      assert.equal(await page.getByRole("button", { name, exact: true }).count(), 0, `no ${name}`);
+    assert.deepEqual(
+      await page.evaluate(() => window.writeControlsSeen),
+      [],
+      "no write control, not even for a moment",
+    );
 
     const from = await telaio.boundingBox();
     const to = await page.getByTestId("board-column-da_fare").boundingBox();

@@ -2,7 +2,9 @@
 // agent host's scripted agent through the browser road. A question about a
 // project is enqueued, claimed and answered on this computer, its answer
 // cites the task it read and proposes a new one, and the proposal, applied
-// from the transcript, becomes a task on the project's board.
+// from the transcript, becomes a task on the project's board. With Autopilot
+// on, an answer's delegation shows as the action Autopilot prepared, which
+// the user approves from the transcript.
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -31,10 +33,33 @@ const proposal = {
   endDate: "2026-12-04",
   reason: "Il cliente chiede le fatture in XML.",
 };
+const DELEGATING_QUESTION = "Chi firma le fatture?";
 const SCRIPT = {
   defaultProvider: "scripted",
   scripted: {
     turns: [
+      {
+        match: DELEGATING_QUESTION,
+        steps: [
+          {
+            final: {
+              json: {
+                answer: "Le firma il Costruttore.",
+                sourceIds: [],
+                memories: [],
+                actions: [
+                  {
+                    type: "delegate",
+                    projectId: "{{input.request.projectId}}",
+                    taskId: "{{input.knowledge.tasks.0.id}}",
+                    instruction: "Firma le fatture.",
+                  },
+                ],
+              },
+            },
+          },
+        ],
+      },
       {
         match: '"question"',
         steps: [
@@ -91,85 +116,114 @@ after(async () => {
 });
 
 describe("the persona's chat", () => {
-  // On the browser road the job's agent turn ends without a result today ("L’agente non ha prodotto un
-  // risultato con questo modello."), although the host answers the same input directly: kept as a todo
-  // until the road is mended, so that the suite stays green while the test keeps running.
-  it(
-    "answers a question through its office job, and its proposal becomes a task on the board",
-    { todo: true },
-    async () => {
-      const page = await browser.context.newPage();
-      const pageErrors = [];
-      page.on("pageerror", (error) => pageErrors.push(error.stack ?? error.message));
-      page.on(
-        "response",
-        (response) => response.status() >= 400 && pageErrors.push(`${response.status()} ${response.url()}`),
-      );
-      page.on("console", (message) => ["error", "warning"].includes(message.type()) && pageErrors.push(message.text()));
-      const params = new URLSearchParams({ email: ada.email, password: ada.password, project: projectId });
-      await page.goto(`${served.pageUrl}?${params}`);
-      const composer = page.getByRole("textbox", { name: "Parla con Tobbin" });
-      await composer.waitFor({ timeout: 30_000 });
-      await composer.fill("A che punto sono le Fatture?");
-      await composer.press("Enter");
+  it("answers a question through its office job, and its proposal becomes a task on the board", async () => {
+    const page = await browser.context.newPage();
+    const pageErrors = [];
+    page.on("pageerror", (error) => pageErrors.push(error.stack ?? error.message));
+    page.on(
+      "response",
+      (response) => response.status() >= 400 && pageErrors.push(`${response.status()} ${response.url()}`),
+    );
+    page.on("console", (message) => ["error", "warning"].includes(message.type()) && pageErrors.push(message.text()));
+    const params = new URLSearchParams({ email: ada.email, password: ada.password, project: projectId });
+    await page.goto(`${served.pageUrl}?${params}`);
+    const composer = page.getByRole("textbox", { name: "Parla con Tobbin" });
+    await composer.waitFor({ timeout: 30_000 });
+    await composer.fill("A che punto sono le Fatture?");
+    await composer.press("Enter");
 
-      const answer = page.getByLabel("Messaggio di Tobbin");
-      await answer
-        .getByText("Manca l’esportazione")
-        .waitFor({ timeout: 60_000 })
-        .catch(async (failure) => {
-          const shown = await page.locator("body").innerText();
-          throw new Error(`${failure.message}\nthe page shows:\n${shown}\npage errors:\n${pageErrors.join("\n")}`);
-        });
-      const citation = answer.locator("[data-citation]");
-      assert.equal(await citation.innerText(), "Fattura elettronica", "the cited task, by its name");
-      assert.equal(await answer.getByText("Fonti (1)").count(), 1);
+    const answer = page.getByLabel("Messaggio di Tobbin");
+    await answer
+      .getByText("Manca l’esportazione")
+      .waitFor({ timeout: 60_000 })
+      .catch(async (failure) => {
+        const shown = await page.locator("body").innerText();
+        throw new Error(`${failure.message}\nthe page shows:\n${shown}\npage errors:\n${pageErrors.join("\n")}`);
+      });
+    const citation = answer.locator("[data-citation]");
+    assert.equal(await citation.innerText(), "Fattura elettronica", "the cited task, by its name");
+    assert.equal(await answer.getByText("Fonti (1)").count(), 1);
 
-      const [job] = await ada.rest.select(
-        "office_brain_jobs",
-        `select=status,kind,message_id&account_id=eq.${ada.account.id}`,
-      );
-      assert.deepEqual([job.status, job.kind], ["completed", "answer"]);
-      const messages = await ada.rest.select("office_brain_messages", `select=role,project_id&order=created_at`);
-      assert.deepEqual(
-        messages.map((message) => [message.role, message.project_id]),
-        [
-          ["user", projectId],
-          ["assistant", projectId],
-        ],
-      );
+    const [job] = await ada.rest.select(
+      "office_brain_jobs",
+      `select=status,kind,message_id&account_id=eq.${ada.account.id}`,
+    );
+    assert.deepEqual([job.status, job.kind], ["completed", "answer"]);
+    const messages = await ada.rest.select("office_brain_messages", `select=role,project_id&order=created_at`);
+    assert.deepEqual(
+      messages.map((message) => [message.role, message.project_id]),
+      [
+        ["user", projectId],
+        ["assistant", projectId],
+      ],
+    );
 
-      const card = answer.getByRole("region", { name: "Proposta di Tobbin" });
-      await card.getByText("Esportazione XML").waitFor();
-      await card.getByRole("button", { name: "Crea attività" }).click();
-      await card.getByRole("link", { name: "Apri l’attività" }).waitFor({ timeout: 20_000 });
-      const [task] = await eventually(
-        () =>
-          ada.rest.select(
-            "tasks",
-            `select=id,name,review_checklist&project_id=eq.${projectId}&name=eq.${encodeURIComponent("Esportazione XML")}`,
-          ),
-        (rows) => rows.length === 1,
-        "the proposed task",
-      );
-      assert.deepEqual(
-        task.review_checklist.map((item) => item.text),
-        ["Il file XML passa la validazione"],
-      );
-      const [onBoard] = await ada.rest.select("task_board_states", `select=column_id&task_id=eq.${task.id}`);
-      assert.ok(onBoard?.column_id, "the new task stands in a column of the board");
+    const card = answer.getByRole("region", { name: "Proposta di Tobbin" });
+    await card.getByText("Esportazione XML").waitFor();
+    await card.getByRole("button", { name: "Crea attività" }).click();
+    await card.getByRole("link", { name: "Apri l’attività" }).waitFor({ timeout: 20_000 });
+    const [task] = await eventually(
+      () =>
+        ada.rest.select(
+          "tasks",
+          `select=id,name,review_checklist&project_id=eq.${projectId}&name=eq.${encodeURIComponent("Esportazione XML")}`,
+        ),
+      (rows) => rows.length === 1,
+      "the proposed task",
+    );
+    assert.deepEqual(
+      task.review_checklist.map((item) => item.text),
+      ["Il file XML passa la validazione"],
+    );
+    const [onBoard] = await ada.rest.select("task_board_states", `select=column_id&task_id=eq.${task.id}`);
+    assert.ok(onBoard?.column_id, "the new task stands in a column of the board");
 
-      await card.getByRole("link", { name: "Apri l’attività" }).click();
-      assert.equal(await page.getByTestId("location").innerText(), `/projects/${projectId}?task=${task.id}`);
-      await citation.click();
-      assert.equal(await page.getByTestId("location").innerText(), `/projects/${projectId}?task=${invoiceId}`);
+    await card.getByRole("link", { name: "Apri l’attività" }).click();
+    assert.equal(await page.getByTestId("location").innerText(), `/projects/${projectId}?task=${task.id}`);
+    await citation.click();
+    assert.equal(await page.getByTestId("location").innerText(), `/projects/${projectId}?task=${invoiceId}`);
 
-      // Reopened, the chat shows the stored conversation and the applied proposal's result.
-      await page.reload();
-      const again = page.getByLabel("Messaggio di Tobbin");
-      await again.getByRole("link", { name: "Apri l’attività" }).waitFor({ timeout: 30_000 });
-      assert.equal(await again.getByRole("button", { name: "Crea attività" }).count(), 0, "applied only once");
-      await page.close();
-    },
-  );
+    // Reopened (at its own address: the links moved the page's), the chat shows the stored
+    // conversation and the applied proposal's result.
+    await page.goto(`${served.pageUrl}?${params}`);
+    const again = page.getByLabel("Messaggio di Tobbin");
+    await again.getByRole("link", { name: "Apri l’attività" }).waitFor({ timeout: 30_000 });
+    assert.equal(await again.getByRole("button", { name: "Crea attività" }).count(), 0, "applied only once");
+    await page.close();
+  });
+
+  it("shows a delegation Autopilot prepared from an answer, and approving it makes it ready", async () => {
+    await fetch(`${backendSettings().url}/rest/v1/office_autonomy_rules`, {
+      method: "POST",
+      headers: ada.rest.headers,
+      body: JSON.stringify({ account_id: ada.account.id, user_id: ada.id, project_id: projectId, enabled: true }),
+    }).then(async (response) => assert.ok(response.ok, `autopilot is on: ${await response.text()}`));
+    const page = await browser.context.newPage();
+    const params = new URLSearchParams({ email: ada.email, password: ada.password, project: projectId });
+    await page.goto(`${served.pageUrl}?${params}`);
+    const composer = page.getByRole("textbox", { name: "Parla con Tobbin" });
+    await composer.waitFor({ timeout: 30_000 });
+    await composer.fill(DELEGATING_QUESTION);
+    await composer.press("Enter");
+
+    const answer = page.getByLabel("Messaggio di Tobbin").filter({ hasText: "Le firma il Costruttore." });
+    const card = answer.getByRole("region", { name: "Proposta di Autopilot: Avvio degli agenti" });
+    await card.getByText("Da approvare").waitFor({ timeout: 60_000 });
+    assert.match(await card.innerText(), /Firma le fatture\./);
+    await card.getByRole("button", { name: "Approva" }).click();
+    await card.getByText("Approvata, in coda").waitFor({ timeout: 20_000 });
+    assert.equal(await card.getByRole("button", { name: "Approva" }).count(), 0);
+
+    const [action] = await ada.rest.select(
+      "office_autonomy_actions",
+      `select=status,approved,action&project_id=eq.${projectId}`,
+    );
+    assert.deepEqual([action.status, action.approved, action.action.instruction], ["ready", true, "Firma le fatture."]);
+    const tasks = await ada.rest.select("tasks", `select=id&project_id=eq.${projectId}`);
+    assert.ok(
+      tasks.some((task) => task.id === action.action.taskId),
+      "a task of the project is delegated",
+    );
+    await page.close();
+  });
 });

@@ -15,7 +15,7 @@ export { MainWindowOpenRequests, OPEN_IN_MAIN_WINDOW_EVENT, openInMainWindow } f
 export { projectBoard } from "./tearoff/boardWindowsState";
 export { TearOffBoardFrame } from "./tearoff/TearOffBoardFrame";
 export { BoardWindow, ProjectBoardPage, WorkspaceBoardPage } from "./components/BoardPage";
-export { BoardWriteAccess } from "./components/BoardWriteAccess";
+export { BoardWriteAccess, useBoardWriteAccess } from "./components/BoardWriteAccess";
 export { QueueControls } from "./components/QueueControls";
 export { BoardFilterBar } from "./components/BoardFilterBar";
 export { ProjectQueueButton } from "./components/ProjectQueueButton";

@@ -1,9 +1,17 @@
-// What an answer proposes: new tasks to create on the board, and missions
-// the persona follows.
+// What an answer proposes: new tasks to create on the board, missions the
+// persona follows, and what Autopilot made of a proposal (an action waiting
+// for the user's approval, or running on the user's computer).
 import { format } from "date-fns";
 import { useEffect, useState } from "react";
 import { emitTasksChanged } from "@/features/tasks";
 import { useTranslate } from "@/platform/i18n/locale";
+import {
+  approveAutonomyAction,
+  resultText,
+  shownStatus,
+  useMessageActionRows,
+  type AutonomyActionRow,
+} from "./autonomyActions";
 import type { ChatMessage } from "./conversation";
 import { PersonaMarkdown } from "./PersonaMarkdown";
 import {
@@ -155,6 +163,65 @@ function MissionAction({ accountId, proposal }: { accountId: string; proposal: M
   );
 }
 
+/** The text an action proposes, whatever its kind. */
+function actionText(action: unknown): string {
+  const fields = (action ?? {}) as Record<string, unknown>;
+  for (const name of ["title", "instruction", "goal", "message", "content", "reason"]) {
+    const value = fields[name];
+    if (typeof value === "string" && value.trim()) return value;
+  }
+  return "";
+}
+
+const CARD_KINDS = new Set(["create_task", "assign_task", "comment_task", "delegate", "request", "mission"]);
+
+/** Autopilot's copy of a proposal: its state, its result, and the approval of a prepared one. */
+function AutopilotCard({ row, action, onChanged }: { row: AutonomyActionRow; action: unknown; onChanged(): void }) {
+  const t = useTranslate();
+  const [approving, setApproving] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const type = String((action as { type?: unknown } | null)?.type ?? "");
+  const kind = CARD_KINDS.has(type) ? type : "delegate";
+  const result = resultText(row);
+  const approve = () => {
+    if (approving) return;
+    setApproving(true);
+    setError(null);
+    approveAutonomyAction(row.id)
+      .catch((failure: Error) => setError(failure.message || t("autonomy.approvalNotSaved")))
+      .finally(() => {
+        setApproving(false);
+        onChanged();
+      });
+  };
+  return (
+    <section
+      aria-label={`${t("autopilot.proposalTitle")}: ${t(`autopilot.card_${kind}`)}`}
+      className="mt-2 space-y-1 rounded-md border border-primary/40 bg-background p-2 text-xs"
+    >
+      <div className="font-medium text-muted-foreground">Autopilot · {t(`autopilot.card_${kind}`)}</div>
+      <p className="whitespace-pre-wrap">{actionText(action)}</p>
+      <p className="font-medium">{t(`autonomy.status_${shownStatus(row)}`)}</p>
+      {result ? <p>{result}</p> : null}
+      {row.status === "prepared" ? (
+        <button
+          type="button"
+          className="rounded-md bg-primary px-2 py-1 text-primary-foreground disabled:opacity-50"
+          disabled={approving}
+          onClick={approve}
+        >
+          {t("autonomy.approve")}
+        </button>
+      ) : null}
+      {error ? (
+        <p role="alert" className="text-destructive">
+          {error}
+        </p>
+      ) : null}
+    </section>
+  );
+}
+
 export function MessageActions({
   accountId,
   message,
@@ -164,10 +231,13 @@ export function MessageActions({
   message: ChatMessage;
   onNavigate: Navigate;
 }) {
+  const rows = useMessageActionRows(message.id, message.actions.length > 0);
   return (
     <>
       {message.actions.map((action, index) =>
-        isTaskProposal(action) ? (
+        rows.byIndex.has(index) ? (
+          <AutopilotCard key={index} row={rows.byIndex.get(index)!} action={action} onChanged={rows.reload} />
+        ) : isTaskProposal(action) ? (
           <ProposalCard key={index} message={message} index={index} proposal={action} onNavigate={onNavigate} />
         ) : isMissionProposal(action) ? (
           <MissionAction key={index} accountId={accountId} proposal={action} />

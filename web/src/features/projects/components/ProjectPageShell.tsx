@@ -15,6 +15,7 @@ import {
   tagOptionsOf,
   TearOffBoardFrame,
   useBoardData,
+  useBoardWriteAccess,
   useTaskFiltersParam,
   type ReportPageControls,
 } from "@/features/board";
@@ -178,8 +179,8 @@ export function ProjectPageShell({
   const complete = page.project !== null;
   const taskView = view === "kanban" || view === "gantt";
   const pageControls = usePageControls(taskView);
-  // Writing tasks takes an account to write them in; the backend checks the rest.
-  const canWriteTasks = currentAccount !== null;
+  // Writing tasks takes an account to write them in and the member's right to, once known.
+  const canWriteTasks = useBoardWriteAccess() && currentAccount !== null;
   const runProject = board.data.projects.find((row) => row.id === projectId);
   const name = project?.name ?? "";
   const controls = pageControls.controls;
@@ -246,7 +247,7 @@ export function ProjectPageShell({
               {t("projectPage.askAi")}
             </Button>
           ) : null}
-          {(view === "project" || view === "kanban") && canWriteTasks && runProject ? (
+          {(view === "project" || view === "kanban") && currentAccount && runProject ? (
             <ProjectRunButton project={runProject} />
           ) : null}
           {view === "project" && canWriteTasks ? <NewTaskTrigger onClick={() => setCreatingTask(true)} /> : null}

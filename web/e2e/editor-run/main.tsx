@@ -1,0 +1,78 @@
+// One task's editor as the desktop application shows it, signed in as the
+// person the address names (?email=&password=&project=&folder=&task=): the
+// native commands go to the agent host through the stand-in shell, so a
+// status chosen in the editor starts the column's agent on this computer.
+import { createRoot } from "react-dom/client";
+import { useEffect, useState } from "react";
+import { BrowserRouter } from "react-router";
+import { AuthProvider, useAuth } from "@/features/auth";
+import { projectLocalPaths } from "@/features/project-settings";
+import { TaskEditorDialog } from "@/features/task-detail";
+import { AccountColumnsProvider } from "@/features/tasks";
+import { AppToaster } from "@/features/toasts";
+import { backendClient } from "@/platform/backend";
+import { postAgentHost } from "@/platform/shell/agentHost";
+import { writePersistedSetting } from "@/platform/store/persistedSetting";
+import { loadPersistentStore } from "@/platform/store/persistentStore";
+import { ConfirmDialogHost } from "@/ui/confirm";
+import { TooltipProvider } from "@/ui/kit/Tooltip";
+import { inMemoryStore, installStandInShell, standInPromptStream } from "../standInShell";
+
+const query = new URLSearchParams(window.location.search);
+const place = Object.fromEntries(
+  ["email", "password", "project", "folder", "task"].map((key) => [key, query.get(key) ?? ""]),
+);
+
+installStandInShell({
+  ...inMemoryStore(),
+  // Commands the native side forwards to the agent host under their camel-case names.
+  pi_catalog: () => postAgentHost("catalog", {}),
+  pi_list_global_skills: () => postAgentHost("listGlobalSkills", {}),
+  available_project_directories: ({ paths }) =>
+    (paths as [string, string][]).filter(([, folder]) => folder === place.folder).map(([id]) => id),
+});
+standInPromptStream();
+
+function Editor() {
+  const accountId = useAuth().currentAccount?.id ?? null;
+  const [open, setOpen] = useState(true);
+  if (!accountId) return null;
+  return (
+    <AccountColumnsProvider accountId={accountId}>
+      {open ? <TaskEditorDialog projectId={place.project} taskId={place.task} onClose={() => setOpen(false)} /> : null}
+    </AccountColumnsProvider>
+  );
+}
+
+function EditorRunPage() {
+  const [userId, setUserId] = useState<string | null>(null);
+  const [failure, setFailure] = useState("");
+  useEffect(() => {
+    backendClient.auth
+      .signInWithPassword({ email: place.email, password: place.password })
+      .then(async ({ data, error }) => {
+        if (error) throw new Error(error.message);
+        await writePersistedSetting(projectLocalPaths, { [place.project]: place.folder }, data.user.id);
+        setUserId(data.user.id);
+      })
+      .catch((error: unknown) => setFailure(error instanceof Error ? error.message : String(error)));
+  }, []);
+  return (
+    <main>
+      <AppToaster />
+      <ConfirmDialogHost />
+      {failure ? <p role="alert">{failure}</p> : null}
+      {userId ? (
+        <BrowserRouter>
+          <AuthProvider>
+            <TooltipProvider>
+              <Editor />
+            </TooltipProvider>
+          </AuthProvider>
+        </BrowserRouter>
+      ) : null}
+    </main>
+  );
+}
+
+void loadPersistentStore().then(() => createRoot(document.getElementById("root")!).render(<EditorRunPage />));

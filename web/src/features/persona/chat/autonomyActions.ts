@@ -1,0 +1,86 @@
+// The autonomy actions an answer became (Autopilot's own copy of a proposal,
+// prepared for the user's approval or ready for the computer to run), and
+// the user's approval of a prepared one.
+import { useCallback, useEffect, useState } from "react";
+import { z } from "zod";
+import { backendClient } from "@/platform/backend";
+import { translate } from "@/platform/i18n/translator";
+
+export const AUTONOMY_ACTION_READY_EVENT = "plinthwick-autonomy-action-ready";
+const REREAD_MS = 15_000;
+
+const actionRowSchema = z.object({
+  id: z.string(),
+  action_index: z.number().int().nullable(),
+  status: z.string(),
+  run_status: z.string().nullable(),
+  result: z.unknown().nullable(),
+});
+export type AutonomyActionRow = z.infer<typeof actionRowSchema>;
+
+/** What the row shows as its state: the run's own state when it has one. */
+export const shownStatus = (row: AutonomyActionRow): string => row.run_status ?? row.status;
+
+/** The row's result as text: a text as it is, a result object by its message. */
+export function resultText(row: AutonomyActionRow): string | null {
+  const { result } = row;
+  if (typeof result === "string") return result.trim() || null;
+  if (result && typeof result === "object" && typeof (result as { message?: unknown }).message === "string")
+    return (result as { message: string }).message;
+  return null;
+}
+
+export async function loadMessageActions(messageId: string): Promise<AutonomyActionRow[]> {
+  const { data, error } = await backendClient
+    .from("office_autonomy_actions")
+    .select("id, action_index, status, run_status, result")
+    .eq("message_id", messageId)
+    .order("created_at");
+  if (error) throw new Error(error.message);
+  return z.array(actionRowSchema).parse(data ?? []);
+}
+
+/**
+ * Approves a prepared action: only while it is still prepared, so an
+ * approval made in another window changes nothing. The scheduler is woken
+ * either way.
+ */
+export async function approveAutonomyAction(id: string): Promise<void> {
+  const { error } = await backendClient
+    .from("office_autonomy_actions")
+    .update({ approved: true, status: "ready" })
+    .eq("id", id)
+    .eq("status", "prepared");
+  if (error) throw new Error(error.message || translate("autonomy.approvalNotSaved"));
+  window.dispatchEvent(new Event(AUTONOMY_ACTION_READY_EVENT));
+}
+
+/** The answer's autonomy actions by their place in it, read again every 15 s; an answer without actions reads none. */
+export function useMessageActionRows(
+  messageId: string,
+  hasActions: boolean,
+): {
+  byIndex: ReadonlyMap<number, AutonomyActionRow>;
+  reload(): void;
+} {
+  const [rows, setRows] = useState<AutonomyActionRow[]>([]);
+  const [generation, setGeneration] = useState(0);
+  useEffect(() => {
+    if (!hasActions) return;
+    let live = true;
+    const read = () =>
+      void loadMessageActions(messageId)
+        .then((next) => live && setRows(next))
+        .catch(() => undefined);
+    read();
+    const timer = window.setInterval(read, REREAD_MS);
+    return () => {
+      live = false;
+      window.clearInterval(timer);
+    };
+  }, [messageId, hasActions, generation]);
+  const byIndex = new Map(
+    rows.filter((row) => row.action_index !== null).map((row) => [row.action_index!, row] as const),
+  );
+  return { byIndex, reload: useCallback(() => setGeneration((value) => value + 1), []) };
+}
