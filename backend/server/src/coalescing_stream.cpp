@@ -39,7 +39,11 @@ void CoalescingStream::State::flush(const std::shared_ptr<State>& state) {
     state->pending.clear();
     boost::asio::async_write(state->stream, boost::asio::buffer(state->in_flight),
                              [state](boost::beast::error_code error, std::size_t) {
-                                 state->in_flight.clear();
+                                 // A burst's buffer is not kept: 500 idle sockets would hold 500 of them.
+                                 if (state->in_flight.capacity() > 2 * backlog_limit)
+                                     std::string().swap(state->in_flight);
+                                 else
+                                     state->in_flight.clear();
                                  state->flushing = false;
                                  if (error) state->failed = error;
                                  flush(state);

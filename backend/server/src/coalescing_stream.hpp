@@ -30,7 +30,9 @@ class CoalescingStream {
 public:
     using executor_type = boost::beast::tcp_stream::executor_type;
     using Waiter = std::move_only_function<void(boost::beast::error_code)>;
-    static constexpr std::size_t backlog_limit = 64 * 1024;
+    // Small: frames waiting here are each socket's own copy, those queued
+    // before it are shared between sockets.
+    static constexpr std::size_t backlog_limit = 16 * 1024;
 
     explicit CoalescingStream(boost::beast::tcp_stream stream) : state_(std::make_shared<State>(std::move(stream))) {}
 
