@@ -326,7 +326,7 @@ void RealtimeSession::enqueue(Outgoing outgoing) {
     // Only replies are left and the client still reads none of them.
     if (outgoing_.size() >= limit) return shut_down();
     outgoing_.push_back(std::move(outgoing));
-    if (!writing_) write_next();
+    if (!waiting_for_room_) write_next();
 }
 
 // The client reads more slowly than its channels speak. Nothing is dropped
@@ -335,8 +335,7 @@ void RealtimeSession::enqueue(Outgoing outgoing) {
 // the presence state afresh; replies stay. A later fall replaces these
 // notices in turn, so a client that never catches up holds little.
 void RealtimeSession::fall_behind() {
-    auto unsent = outgoing_.begin() + (writing_ ? 1 : 0);
-    outgoing_.erase(std::remove_if(unsent, outgoing_.end(), [](const Outgoing& item) { return item.from_stream; }),
+    outgoing_.erase(std::remove_if(outgoing_.begin(), outgoing_.end(), [](const Outgoing& item) { return item.from_stream; }),
                     outgoing_.end());
     for (const auto& [topic, member] : channels_) {
         bool changes = !member->bindings.empty();
@@ -357,23 +356,23 @@ void RealtimeSession::fall_behind() {
     }
 }
 
+// Queued frames go into the socket's write buffer while it has room and
+// leave together; the rest wait until the client has read some.
 void RealtimeSession::write_next() {
-    if (outgoing_.empty() || closed_) {
-        writing_ = false;
-        return;
+    CoalescingStream& out = socket_.next_layer();
+    while (!outgoing_.empty() && !closed_ && socket_.is_open() && out.has_room()) {
+        const EncodedFrame& frame = *outgoing_.front().frame;
+        out.take_frame(frame.data, frame.binary);
+        outgoing_.pop_front();
     }
-    writing_ = true;
-    const EncodedFrame& frame = *outgoing_.front().frame;
-    socket_.binary(frame.binary);
-    socket_.async_write(asio::buffer(frame.data),
-                        [self = shared_from_this()](boost::beast::error_code error, std::size_t) {
-                            self->outgoing_.pop_front();
-                            if (error) {
-                                self->shut_down();
-                                return;
-                            }
-                            self->write_next();
-                        });
+    out.flush();
+    if (outgoing_.empty() || closed_ || !socket_.is_open()) return;
+    waiting_for_room_ = true;
+    out.when_room([self = shared_from_this()](boost::beast::error_code error) {
+        self->waiting_for_room_ = false;
+        if (error) return self->shut_down();
+        self->write_next();
+    });
 }
 
 // Every few seconds: close channels whose token has expired, and drop a
@@ -398,7 +397,6 @@ void RealtimeSession::watch() {
 // The server is stopping: say so to the client, then close.
 void RealtimeSession::stop() {
     if (closed_) return;
-    if (writing_) return shut_down();  // a close frame may not overtake a write in progress
     socket_.async_close(websocket::close_code::going_away,
                         [self = shared_from_this()](boost::beast::error_code) { self->shut_down(); });
 }
@@ -410,8 +408,9 @@ void RealtimeSession::shut_down() {
     channels_.clear();
     timer_.cancel();
     boost::beast::error_code ignored;
-    socket_.next_layer().socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-    socket_.next_layer().close();
+    auto& tcp = socket_.next_layer().next_layer();
+    tcp.socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+    tcp.close();
 }
 
 }  // namespace plinthwick::backend

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "coalescing_stream.hpp"
 #include "config.hpp"
 #include "http_server.hpp"
 #include "pg.hpp"
@@ -18,7 +19,8 @@
 
 namespace plinthwick::backend {
 
-using WebSocket = boost::beast::websocket::stream<boost::beast::tcp_stream>;
+// Frames queued for one client leave in few large writes (see CoalescingStream).
+using WebSocket = boost::beast::websocket::stream<CoalescingStream>;
 
 // One client socket. Everything touching the socket runs on the socket's
 // strand; other threads hand frames over through `post_frame`, and the
@@ -82,7 +84,7 @@ private:
     Caller socket_caller_;
     std::map<std::string, std::shared_ptr<ChannelMember>> channels_;  // by topic
     std::deque<Outgoing> outgoing_;
-    bool writing_ = false;
+    bool waiting_for_room_ = false;  // the socket's write buffer is full
     bool closed_ = false;
     long next_binding_id_ = 1000;
     std::chrono::steady_clock::time_point last_heard_;
