@@ -10,8 +10,24 @@ const Z_PIXMAP = 2;
 
 /** Writes the framebuffer of screen 0 found in `fbDir` as a PNG to `pngFile`. */
 export async function saveScreen(fbDir, pngFile) {
-  const xwd = await readFile(path.join(fbDir, "Xvfb_screen0"));
-  await writeFile(pngFile, encodePng(decodeXwd(xwd)));
+  await writeFile(pngFile, encodePng(await readScreen(fbDir)));
+}
+
+/** The pixels of screen 0 found in `fbDir`: { width, height, rgb } with three bytes a pixel, row by row. */
+export async function readScreen(fbDir) {
+  return decodeXwd(await readFile(path.join(fbDir, "Xvfb_screen0")));
+}
+
+/** How many different colours the screen shows inside the box (screen pixels). */
+export function coloursIn(screen, { x, y, width, height }) {
+  const colours = new Set();
+  for (let row = Math.max(0, y); row < Math.min(screen.height, y + height); row++) {
+    for (let column = Math.max(0, x); column < Math.min(screen.width, x + width); column++) {
+      const at = (row * screen.width + column) * 3;
+      colours.add((screen.rgb[at] << 16) | (screen.rgb[at + 1] << 8) | screen.rgb[at + 2]);
+    }
+  }
+  return colours.size;
 }
 
 function decodeXwd(xwd) {

@@ -16,7 +16,7 @@ import { after, before, describe, it } from "node:test";
 import { createPlainTask, createWorkingUser, signedInRest } from "../../web/e2e/backend.mjs";
 import { launchApp } from "./app.mjs";
 import { byTestId, passEnvironmentScreen } from "./setup.mjs";
-import { saveScreen } from "./screenshot.mjs";
+import { coloursIn, readScreen, saveScreen } from "./screenshot.mjs";
 
 const run = Date.now().toString(36);
 const user = { email: `desktop-${run}@example.test`, password: "finestra-password-1" };
@@ -113,6 +113,48 @@ describe("sign-in in the desktop window", () => {
       await saveScreen(fbDir, file);
       console.log(`screenshot of the signed-in window: ${file}`);
     }
+  });
+});
+
+describe("the office floor in the desktop window", () => {
+  it("draws the 3D floor with the user at a seat in the real window", async (t) => {
+    const { control } = app;
+    await control.waitFor(`return location.pathname === '/dashboard' && !!${byTestId("office-floor")}`, "the office floor", {
+      timeoutMs: 30_000,
+    });
+    // The scene's code loads only now; the window's WebGL (software under Xvfb) draws it.
+    const drawn = await control.waitFor(
+      `const canvas = ${byTestId("office-scene-canvas")};
+       const me = [...document.querySelectorAll('[data-testid="office-avatar"]')].find((node) => node.dataset.seatId);
+       return Number(canvas?.dataset.drawnFrames) > 0 && me
+         ? { lowEnd: canvas.dataset.lowEnd, seat: me.dataset.seatId, kind: me.dataset.personKind }
+         : null;`,
+      "the 3D floor's first frame with the user seated",
+      { timeoutMs: 60_000 },
+    );
+    assert.equal(drawn.kind, "human");
+
+    const fbDir = process.env.PLINTHWICK_DESKTOP_FBDIR;
+    if (!fbDir) return;
+    // The pixels on the screen itself: the canvas's middle shows the rooms, not one flat colour.
+    const box = await control.eval(`
+      const rect = ${byTestId("office-scene-canvas")}.getBoundingClientRect();
+      return { x: rect.x + rect.width / 4, y: rect.y + rect.height / 4, width: rect.width / 2, height: rect.height / 2 };`);
+    const origin = await control.eval("return await window.__PLINTHWICK_SHELL__.shell('window.innerPosition', {})");
+    const view = await control.eval("return await window.__PLINTHWICK_SHELL__.shell('webview.position', {})");
+    await sleep(1_000);
+    const screen = await readScreen(fbDir);
+    const onScreen = {
+      x: Math.round(origin.x + view.x + box.x),
+      y: Math.round(origin.y + view.y + box.y),
+      width: Math.round(box.width),
+      height: Math.round(box.height),
+    };
+    const colours = coloursIn(screen, onScreen);
+    const file = path.join(workDir, "office-floor.png");
+    await saveScreen(fbDir, file);
+    t.diagnostic(`${colours} colours in the canvas's middle on the screen (renderer low end: ${drawn.lowEnd})`);
+    assert.ok(colours > 50, `${colours} colours in ${JSON.stringify(onScreen)} (low end: ${drawn.lowEnd}); see ${file}`);
   });
 });
 

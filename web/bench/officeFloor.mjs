@@ -16,6 +16,7 @@
 import { randomUUID } from "node:crypto";
 import { readFile } from "node:fs/promises";
 import { createRequire } from "node:module";
+import path from "node:path";
 import { startBrowser, startWebServer } from "../e2e/harness.mjs";
 import { backendSettings, createWorkingUser, joinAccount, signedInRest } from "../e2e/backend.mjs";
 
@@ -124,10 +125,11 @@ async function bringIn(colleague, accountId, desk) {
   if (signedIn.error) throw signedIn.error;
   await client.realtime.setAuth(signedIn.data.session.access_token);
   const sessionId = randomUUID();
+  const joinNonce = randomUUID();
   await colleague.rest.rpc("touch_app_presence", {
     p_account_id: accountId,
     p_session_id: sessionId,
-    p_join_nonce: randomUUID(),
+    p_join_nonce: joinNonce,
     p_join: true,
     p_status: null,
   });
@@ -147,7 +149,26 @@ async function bringIn(colleague, accountId, desk) {
     p_seat_id: desk.seatId,
     p_status: null,
   });
-  return { ...colleague, client, channel, sessionId, roomSession, desk };
+  return { ...colleague, client, channel, sessionId, joinNonce, roomSession, desk };
+}
+
+// The heartbeats an open app sends: without them room sessions close after 45 s and presence after 150 s.
+function keepAlive(present, accountId) {
+  const beat = () =>
+    Promise.all(
+      present.flatMap((colleague) => [
+        colleague.rest.rpc("office_touch_room_session", { p_session_id: colleague.roomSession }),
+        colleague.rest.rpc("touch_app_presence", {
+          p_account_id: accountId,
+          p_session_id: colleague.sessionId,
+          p_join_nonce: colleague.joinNonce,
+          p_join: false,
+          p_status: null,
+        }),
+      ]),
+    ).catch((failure) => console.warn("keepalive failed", failure.message));
+  const timer = setInterval(beat, 10_000);
+  return () => clearInterval(timer);
 }
 
 async function signIn(page, serverUrl, { email, password }) {
@@ -179,15 +200,20 @@ async function frameTimes(page, frames) {
 }
 
 async function bareScene(page, meshes, width, height) {
-  const three = await readFile(require.resolve("three/build/three.module.js"), "utf8");
-  await page.route("http://bench.local/**", (route) =>
-    route.request().url().endsWith("/three.js")
-      ? route.fulfill({ contentType: "text/javascript", body: three })
-      : route.fulfill({
-          contentType: "text/html",
-          body: `<!doctype html><body style="margin:0"><canvas id="c" width="${width}" height="${height}"></canvas>
+  // three's module build imports its core from beside it: both are served from the package's build folder.
+  const build = path.dirname(require.resolve("three"));
+  await page.route("http://bench.local/**", async (route) => {
+    const name = new URL(route.request().url()).pathname.slice(1);
+    if (name.endsWith(".js"))
+      return route.fulfill({
+        contentType: "text/javascript",
+        body: await readFile(path.join(build, path.basename(name)), "utf8"),
+      });
+    return route.fulfill({
+      contentType: "text/html",
+      body: `<!doctype html><body style="margin:0"><canvas id="c" width="${width}" height="${height}"></canvas>
 <script type="module">
-import * as THREE from "/three.js";
+import * as THREE from "/three.module.js";
 const renderer = new THREE.WebGLRenderer({ canvas: document.getElementById("c"), alpha: true, powerPreference: "low-power" });
 renderer.setPixelRatio(1);
 renderer.shadowMap.enabled = true;
@@ -212,8 +238,8 @@ window.__benchStep = () => { pan += 4; camera.position.x = 2500 + pan; camera.lo
 renderer.render(scene, camera);
 window.__ready = true;
 </script></body>`,
-        }),
-  );
+    });
+  });
   await page.goto("http://bench.local/");
   await page.waitForFunction(() => window.__ready === true);
   return summaryOf(await frameTimes(page, FRAMES));
@@ -226,6 +252,7 @@ async function main() {
   const { owner, accountId, desks, colleagues } = await seed();
   const present = [];
   // Every other desk is taken, so each room keeps free desks to move to; the first desk is the viewer's.
+  const stopKeepAlive = keepAlive(present, accountId);
   for (const [index, colleague] of colleagues.entries())
     present.push(await bringIn(colleague, accountId, desks[(2 * (index + 1)) % desks.length]));
   const server = await startWebServer();
@@ -307,6 +334,7 @@ async function main() {
     if (delays.length)
       console.log(`presence change seen: ${summary(delays)} over ${delays.length} moves (aim p99 < 300 ms)`);
   } finally {
+    stopKeepAlive();
     for (const colleague of present) await colleague.client.removeAllChannels().catch(() => {});
     await browser.close();
     await server.stop();

@@ -139,14 +139,15 @@ describe("the live office floor", () => {
       .getByText("Sala riservata: ingresso approvato. Puoi entrare entro 10 minuti.")
       .waitFor({ timeout: 10_000 });
     await panel.getByRole("button", { name: "Entra" }).click();
-    await eventually(
-      () =>
-        avatar(ownerPage, member.id)
-          .getAttribute("data-room-id", { timeout: 1000 })
-          .catch(() => null),
-      (id) => id === room.id,
-      "the guest in the room on the owner's floor",
-    );
+    // The room has no seat for the guest: the owner's floor lists them among the others present.
+    const more = ownerPage.getByTestId("office-more-present");
+    await more.waitFor({ timeout: 20_000 });
+    await more.click();
+    await ownerPage
+      .getByRole("dialog", { name: "Altri presenti" })
+      .locator(`[data-testid="office-overflow-row"][data-person-id="${member.id}"]`)
+      .waitFor({ timeout: 10_000 });
+    await ownerPage.keyboard.press("Escape");
   });
 
   it("draws the 3D style with software WebGL and draws again after a lost context", async () => {

@@ -1,7 +1,8 @@
 // People cards and the office directory against the real backend: a click on
 // a colleague's avatar opens their card, an invitation names the sender's
 // table, and the directory of online people invites a batch, where a pending
-// colleague is counted and not invited twice.
+// colleague is counted and not invited twice; a colleague left without a seat
+// is listed among the others present.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { eventually, signInOnce, startBrowser, startWebServer } from "./harness.mjs";
@@ -12,6 +13,7 @@ const BROWSER_ARGS = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", 
 let server;
 const browsers = [];
 let ownerPage;
+let memberPage;
 let owner;
 let member;
 
@@ -33,7 +35,7 @@ before(async () => {
   await member.rest.rpc("switch_account", { p_account_id: owner.account.id });
   server = await startWebServer();
   ownerPage = await openOffice(owner);
-  await openOffice(member);
+  memberPage = await openOffice(member);
 });
 
 after(async () => {
@@ -75,5 +77,52 @@ describe("people cards and the directory", () => {
     await directory.getByRole("button", { name: "Invita al mio tavolo (1)" }).click();
     await ownerPage.getByText("Inviti inviati: 0. Inviti già attivi: 1.").waitFor();
     assert.equal(await directory.getByRole("checkbox").isChecked(), false, "the selection clears");
+  });
+
+  it("lists a colleague the room has no seat left for among the others present, and opens their card", async () => {
+    const accountId = owner.account.id;
+    const structure = await owner.rest.rpc("office_get_structure", { p_account_id: accountId });
+    await owner.rest.rpc("office_create_room", {
+      p_space_id: structure.spaces[0].id,
+      p_name: "Saletta",
+      p_kind: "work",
+      p_access_mode: "inherit",
+      p_team_ids: [],
+      p_associated_team_ids: [],
+    });
+    const room = (await owner.rest.rpc("office_get_structure", { p_account_id: accountId })).rooms.find(
+      (candidate) => candidate.name === "Saletta",
+    );
+    const documents = await owner.rest.rpc("office_get_presentation", { p_account_id: accountId });
+    await owner.rest.rpc("office_save_furniture_rooms", {
+      p_entries: [
+        {
+          room_id: room.id,
+          value: [{ id: "desk-solo", type: "desk", x: 120, y: 120, w: 140, h: 78, single: true }],
+          revision: documents.find((doc) => doc.kind === "furniture" && doc.room_id === room.id)?.revision ?? 0,
+        },
+      ],
+    });
+    await ownerPage.goto(`${server.url}/dashboard?officeRoom=${room.id}`);
+    await ownerPage
+      .locator(`[data-testid="office-avatar"][data-person-id="${owner.id}"][data-seat-id="desk-solo:0"]`)
+      .waitFor({ timeout: 20_000 });
+    await memberPage.goto(`${server.url}/dashboard?officeRoom=${room.id}`);
+
+    const more = ownerPage.getByTestId("office-more-present");
+    await more.waitFor({ timeout: 20_000 });
+    assert.equal((await more.textContent()).trim(), "+1 presenti");
+    assert.equal(
+      await ownerPage.locator(`[data-testid="office-avatar"][data-person-id="${member.id}"]`).count(),
+      0,
+      "the colleague without a seat is not drawn on the floor",
+    );
+    await more.click();
+    const list = ownerPage.getByRole("dialog", { name: "Altri presenti" });
+    await list.getByRole("searchbox", { name: "Cerca persone" }).fill("nessuno-con-questo-nome");
+    await list.getByText("Nessuna persona trovata").waitFor();
+    await list.getByRole("searchbox", { name: "Cerca persone" }).fill("");
+    await list.locator(`[data-testid="office-overflow-row"][data-person-id="${member.id}"] button`).click();
+    await ownerPage.getByTestId("office-person-card").waitFor();
   });
 });

@@ -5,7 +5,12 @@ export type { OfficeStructureViewProps } from "./components/OfficeStructureView"
 export type { OfficeRuntime, RoomRequest } from "./runtime/OfficeRuntime";
 export type { OfficeRoom, OfficeStructure, RoomParticipant, RosterEntry } from "./runtime/officeTypes";
 export type { PresenceSession, ChatSignalListener } from "./runtime/useOfficePresence";
-export { registerOfficeFloorLayer, type FloorLayerPerson, type FloorLayerProps } from "./floor/floorLayers";
+export {
+  registerOfficeFloorLayer,
+  type FloorLayerPerson,
+  type FloorLayerProps,
+  type FloorOverflowPerson,
+} from "./floor/floorLayers";
 export { readAppearance } from "./model/roomAppearance";
 export { RoomCallFloorLayer } from "./media/RoomCallFloorLayer";
 export { arcadeGathering, type ArcadeGathering } from "./model/arcadeZone";

@@ -7,6 +7,7 @@ import { toast } from "@/features/toasts";
 import { useTranslate } from "@/platform/i18n/locale";
 import { initialsOfName } from "@/ui/InitialsAvatar";
 import { AgentAvatarImage, UserAvatarImage } from "@/features/avatars";
+import { NativeVideoPreview } from "@/features/calls";
 import { STATUS_DOT, isPersonStatus } from "@/features/presence";
 import { isDesktopApp, listenDesktop } from "@/platform/shell/desktop";
 import {
@@ -42,10 +43,11 @@ import { pickAutoSeat, seatTaken } from "../model/seating";
 import { useOfficeRuntime } from "../runtime/OfficeRuntime";
 import { DeskPlantButton } from "@/features/desk-plant";
 import { groupOverlappingAvatars } from "../model/avatarGroups";
+import { floorCallFaces, type CallFace } from "../media/floorCallFaces";
 import { AvatarGroups, type ShownGroup } from "./AvatarGroups";
 import { FloorEditor } from "./FloorEditor";
 import { FloorLayers } from "./FloorLayers";
-import type { FloorLayerPerson } from "./floorLayers";
+import type { FloorLayerPerson, FloorOverflowPerson } from "./floorLayers";
 import { Scene3D } from "./Scene3D";
 import { useFloor, type FloorPerson } from "./useFloor";
 import { useZoneCall } from "./useZoneCall";
@@ -515,6 +517,25 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
     members: group.ids.map((id) => people.find((person) => person.id === id)!),
   }));
   const grouped = new Set(avatarGroups.flatMap((group) => group.members.map((member) => member.id)));
+  // Who is in a call of the room the user is in, and whose camera replaces their picture.
+  const occupiedRoomId = runtime.collaboration.occupiedRoomId;
+  const callFaces = useMemo(
+    () =>
+      floorCallFaces(
+        runtime.collaboration.activeSnapshot?.participants ?? [],
+        { userId: runtime.userId, sessionId: runtime.collaboration.sessionId },
+        runtime.media,
+      ),
+    [
+      runtime.collaboration.activeSnapshot,
+      runtime.userId,
+      runtime.collaboration.sessionId,
+      runtime.media.active,
+      runtime.media.camera,
+      runtime.media.local,
+      runtime.media.remote,
+    ],
+  );
 
   // What the registered layers see.
   const layerPeople = drawnPeople.map(({ person, x, y }): FloorLayerPerson => ({
@@ -531,6 +552,15 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
     x,
     y,
   }));
+  const overflowPeople = useMemo(
+    (): FloorOverflowPerson[] =>
+      overview || runtime.editing
+        ? []
+        : floor.overflow
+            .filter((person) => person.roomId === activeRoomId)
+            .map(({ id, kind, name, avatar, status }) => ({ id, kind, name, avatar, status })),
+    [overview, runtime.editing, floor.overflow, activeRoomId],
+  );
 
   const sceneRooms = useMemo(
     () =>
@@ -571,7 +601,8 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
 
   const presentCount = (roomId: string) =>
     floor.people.filter((person) => person.kind === "human" && person.roomId === roomId).length +
-    floor.standing.filter((person) => person.roomId === roomId).length;
+    floor.standing.filter((person) => person.roomId === roomId).length +
+    floor.overflow.filter((person) => person.kind === "human" && person.roomId === roomId).length;
   const agentCount = (roomId: string) =>
     floor.people.filter((person) => person.kind === "agent" && person.roomId === roomId).length;
 
@@ -677,6 +708,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
           scale={avatarScale}
           walking={person.self && !!walker}
           grouped={grouped.has(person.id)}
+          call={person.roomId === occupiedRoomId ? callFaces.get(person.id) : undefined}
         />
       ))}
       {!overview ? <AvatarGroups groups={avatarGroups} container={{ width, height }} /> : null}
@@ -799,7 +831,13 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
           </>
         ) : null}
       </div>
-      <FloorLayers runtime={runtime} people={layerPeople} avatarScale={avatarScale} suspended={suspended} />
+      <FloorLayers
+        runtime={runtime}
+        people={layerPeople}
+        overflow={overflowPeople}
+        avatarScale={avatarScale}
+        suspended={suspended}
+      />
     </div>
   );
 }
@@ -818,10 +856,16 @@ type FloorAvatarProps = {
   scale: number;
   walking: boolean;
   grouped: boolean;
+  /** Set while the person is in a call of the user's room. */
+  call?: CallFace;
 };
 
-/** One person or agent on the floor: a round face (an agent a rounded tile), status, work ring and name. */
-function FloorAvatar({ person, x, y, scale, walking, grouped }: FloorAvatarProps) {
+/**
+ * One person or agent on the floor: a round face (an agent a rounded tile; a
+ * live camera while in the room's call with it on), status, work ring, the
+ * in-call badge and the name.
+ */
+function FloorAvatar({ person, x, y, scale, walking, grouped, call }: FloorAvatarProps) {
   const t = useTranslate();
   const agent = person.kind === "agent";
   const status = isPersonStatus(person.status) ? person.status : "offline";
@@ -846,6 +890,7 @@ function FloorAvatar({ person, x, y, scale, walking, grouped }: FloorAvatarProps
       data-walking={walking ? "true" : "false"}
       data-working={person.working ? "true" : "false"}
       data-grouped={grouped ? "true" : "false"}
+      data-in-call={call ? "true" : "false"}
     >
       <span className="relative flex items-center justify-center" style={{ width: RING, height: RING }}>
         {progress !== null ? (
@@ -868,7 +913,13 @@ function FloorAvatar({ person, x, y, scale, walking, grouped }: FloorAvatarProps
             />
           </svg>
         ) : null}
-        {agent ? (
+        {call?.video ? (
+          <NativeVideoPreview
+            track={call.video}
+            label={person.name}
+            className={`size-9 rounded-full border-2 border-white object-cover shadow ${person.self ? "-scale-x-100" : ""}`}
+          />
+        ) : agent ? (
           <AgentAvatarImage
             avatar={person.avatar}
             name={person.name}
@@ -888,6 +939,14 @@ function FloorAvatar({ person, x, y, scale, walking, grouped }: FloorAvatarProps
           />
         ) : null}
       </span>
+      {call ? (
+        <span
+          className="rounded-full bg-emerald-600 px-1.5 text-[10px] font-medium text-white"
+          data-testid="office-in-call"
+        >
+          {t("users.videoCallInCall")}
+        </span>
+      ) : null}
       {!agent && !walking ? (
         <span className="rounded bg-white/85 px-1 text-[11px] text-slate-800">{person.name}</span>
       ) : null}

@@ -22,10 +22,21 @@ export type FloorLayerPerson = {
   y: number;
 };
 
+/** Someone present in the active room without a seat there, so not drawn on the floor. */
+export type FloorOverflowPerson = {
+  id: string;
+  kind: "human" | "agent";
+  name: string;
+  avatar: string | null;
+  status: string;
+};
+
 export type FloorLayerProps = {
   runtime: OfficeRuntime;
   /** The people drawn on the floor now (none in the overview). */
   people: FloorLayerPerson[];
+  /** The others of the active room without a seat (none in the overview or while editing). */
+  overflow: FloorOverflowPerson[];
   /** The scale the avatars are drawn at. */
   avatarScale: number;
   suspended: boolean;

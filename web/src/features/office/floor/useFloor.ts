@@ -49,7 +49,10 @@ export type Floor = {
   items: OfficeItem[];
   seatsByRoom: Map<string, SeatPoint[]>;
   people: FloorPerson[];
+  /** The user, when in a room without a seat there. */
   standing: FloorPerson[];
+  /** The others of each room without a seat there: humans who have not sat down, agents left without a seat. */
+  overflow: FloorPerson[];
   currentSeats: Record<string, string | null>;
   mySeatId: string | null;
   /** The user's seat as the backend has it, without a move still being saved. */
@@ -162,11 +165,12 @@ export function useFloor(runtime: OfficeRuntime): Floor {
     [runtime.rooms, runtime.data.teams, floorAgents.agents],
   );
 
-  const { people, standing } = useMemo(() => {
+  const { people, standing, overflow } = useMemo(() => {
     const present = new Set(runtime.presence.presentUserIds);
     const working = floorAgents.working;
     const placed: FloorPerson[] = [];
     const unseated: FloorPerson[] = [];
+    const others: FloorPerson[] = [];
     type Seated = SeatedPerson & { entry: Pick<RosterEntry, "seat_id" | "status" | "name" | "avatar"> };
     for (const room of rooms) {
       const seats = seatsByRoom.get(room.id) ?? [];
@@ -204,7 +208,11 @@ export function useFloor(runtime: OfficeRuntime): Floor {
         runtime.seatPreferences.filter((row) => row.room_id === room.id).map((row) => [row.user_id, row.seat_id]),
       );
       for (const person of withSeat) preferred[person.id] = person.entry.seat_id!;
-      const { placed: seated } = assignSeats([...withSeat, ...agents], { seats, preferredSeats: preferred, reserved });
+      const { placed: seated, overflow: seatless } = assignSeats([...withSeat, ...agents], {
+        seats,
+        preferredSeats: preferred,
+        reserved,
+      });
       for (const { person, seat, x, y } of seated) {
         const item = items.find((candidate) => candidate.id === seat.itemId);
         placed.push({
@@ -221,22 +229,24 @@ export function useFloor(runtime: OfficeRuntime): Floor {
           working: working.get(person.id) ?? null,
         });
       }
-      for (const person of humans.filter((candidate) => !withSeat.includes(candidate)))
-        unseated.push({
+      for (const person of [...humans.filter((candidate) => !withSeat.includes(candidate)), ...seatless]) {
+        const self = person.id === userId;
+        (self ? unseated : others).push({
           id: person.id,
-          kind: "human",
+          kind: person.kind,
           name: person.entry.name,
           avatar: person.entry.avatar,
-          status: person.entry.status,
+          status: person.entry.status || "offline",
           roomId: room.id,
           seat: null,
           x: room.x + room.w / 2,
           y: room.y + room.h / 2,
-          self: person.id === userId,
+          self,
           working: working.get(person.id) ?? null,
         });
+      }
     }
-    return { people: placed, standing: unseated };
+    return { people: placed, standing: unseated, overflow: others };
   }, [
     rooms,
     seatsByRoom,
@@ -302,6 +312,7 @@ export function useFloor(runtime: OfficeRuntime): Floor {
     seatsByRoom,
     people,
     standing,
+    overflow,
     currentSeats,
     mySeatId,
     confirmedSeatId,

@@ -296,6 +296,7 @@ export const de: TextsOf<typeof it> = {
   users: {
     officeAgentOne: "1 Agent verfügbar",
     officeAgentCount: "{{count}} Agenten verfügbar",
+    videoCallInCall: "Im Anruf",
     officeWorkingRing: "Arbeitet an „{{task}}“ ({{progress}} %)",
     officeAddDesk: "Schreibtisch hinzufügen",
     officeDeskSingle: "Einzelschreibtisch",

@@ -294,6 +294,7 @@ export const en: TextsOf<typeof it> = {
   users: {
     officeAgentOne: "1 agent available",
     officeAgentCount: "{{count}} agents available",
+    videoCallInCall: "In a call",
     officeWorkingRing: "Working on “{{task}}” ({{progress}}%)",
     officeAddDesk: "Add desk",
     officeDeskSingle: "Single desk",

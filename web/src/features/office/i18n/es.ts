@@ -296,6 +296,7 @@ export const es: TextsOf<typeof it> = {
   users: {
     officeAgentOne: "1 agente disponible",
     officeAgentCount: "{{count}} agentes disponibles",
+    videoCallInCall: "En llamada",
     officeWorkingRing: "Trabajando en «{{task}}» ({{progress}} %)",
     officeAddDesk: "Añadir escritorio",
     officeDeskSingle: "Escritorio individual",

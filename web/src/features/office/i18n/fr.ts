@@ -296,6 +296,7 @@ export const fr: TextsOf<typeof it> = {
   users: {
     officeAgentOne: "1 agent disponible",
     officeAgentCount: "{{count}} agents disponibles",
+    videoCallInCall: "En appel",
     officeWorkingRing: "Travaille sur « {{task}} » ({{progress}} %)",
     officeAddDesk: "Ajouter un bureau",
     officeDeskSingle: "Bureau individuel",

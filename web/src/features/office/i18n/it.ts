@@ -292,6 +292,7 @@ export const it = {
   users: {
     officeAgentOne: "1 agente disponibile",
     officeAgentCount: "{{count}} agenti disponibili",
+    videoCallInCall: "In chiamata",
     officeWorkingRing: "Al lavoro su «{{task}}» ({{progress}}%)",
     officeAddDesk: "Aggiungi scrivania",
     officeDeskSingle: "Scrivania singola",

@@ -7,6 +7,7 @@ import { useTranslate } from "@/platform/i18n/locale";
 import { Button } from "@/ui/kit/Button";
 import type { FloorLayerProps } from "../floor/floorLayers";
 import type { RoomParticipant } from "../runtime/officeTypes";
+import { shownVideo } from "./floorCallFaces";
 import type { RoomMediaView } from "./useRoomMedia";
 
 export interface RoomCallPerson {
@@ -63,7 +64,7 @@ export function roomCallParticipants(
 export function RoomCameraTile({ participant }: { participant: RoomCallParticipant }) {
   const t = useTranslate();
   const { person, self, stream, micEnabled, connecting } = participant;
-  const video = stream?.getVideoTracks().find((track) => track.readyState === "live" && track.enabled) ?? null;
+  const video = shownVideo(stream);
   return (
     <article
       aria-label={t("roomCall.cameraOf", { name: person.name })}

@@ -1,6 +1,6 @@
 // The people on the live floor as something to click: a colleague's avatar
 // opens their card; the directory finds anyone of the office and invites
-// colleagues to the user's table.
+// colleagues to the user's table; the others present without a seat are listed.
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { isCallPhaseActive, useCallState } from "@/features/calls";
 import type { FloorLayerProps } from "@/features/office";
@@ -9,13 +9,14 @@ import { STATUS_DOT, isPersonStatus } from "@/features/presence";
 import { useTranslate } from "@/platform/i18n/locale";
 import type { Rect } from "@/ui/layout/placePopover";
 import { DirectoryPanel } from "./DirectoryPanel";
+import { OverflowPanel } from "./OverflowPanel";
 import { PersonCard, type CardPerson } from "./PersonCard";
 
 const AVATAR = { width: 52, height: 74 };
 
 type OpenCard = { person: CardPerson; anchor: Rect; onFloor: boolean };
 
-export function PeopleFloorLayer({ runtime, people, avatarScale }: FloorLayerProps) {
+export function PeopleFloorLayer({ runtime, people, overflow, avatarScale }: FloorLayerProps) {
   const t = useTranslate();
   const frame = useRef<HTMLDivElement>(null);
   const [container, setContainer] = useState({ width: 0, height: 0 });
@@ -29,7 +30,7 @@ export function PeopleFloorLayer({ runtime, people, avatarScale }: FloorLayerPro
     return () => observer.disconnect();
   }, []);
   const [card, setCard] = useState<OpenCard | null>(null);
-  const [directory, setDirectory] = useState<"search" | "online" | null>(null);
+  const [directory, setDirectory] = useState<"search" | "online" | "overflow" | null>(null);
   const [hovered, setHovered] = useState<string | null>(null);
   const roomId = runtime.room?.id ?? null;
   const inCall = isCallPhaseActive(useCallState().phase);
@@ -46,7 +47,7 @@ export function PeopleFloorLayer({ runtime, people, avatarScale }: FloorLayerPro
       const target = event.target as Element | null;
       if (
         !target?.closest(
-          "[data-testid='office-person-card'], [data-testid='office-directory'], [data-testid='office-person-hit']",
+          "[data-testid='office-person-card'], [data-testid='office-directory'], [data-testid='office-overflow'], [data-testid='office-person-hit'], [data-testid='office-more-present']",
         )
       )
         close();
@@ -122,19 +123,47 @@ export function PeopleFloorLayer({ runtime, people, avatarScale }: FloorLayerPro
           );
         })}
       {!runtime.editing ? (
-        <button
-          type="button"
-          className="pointer-events-auto absolute left-4 top-32 z-20 rounded-full bg-white/95 px-3 py-1 text-sm font-medium text-slate-800 shadow"
-          aria-expanded={directory === "search"}
-          onClick={() => {
-            setCard(null);
-            setDirectory(directory === "search" ? null : "search");
-          }}
-        >
-          {t("users.officeFindPeople")}
-        </button>
+        <div className="pointer-events-auto absolute left-4 top-32 z-20 flex gap-2">
+          <button
+            type="button"
+            className="rounded-full bg-white/95 px-3 py-1 text-sm font-medium text-slate-800 shadow"
+            aria-expanded={directory === "search"}
+            onClick={() => {
+              setCard(null);
+              setDirectory(directory === "search" ? null : "search");
+            }}
+          >
+            {t("users.officeFindPeople")}
+          </button>
+          {overflow.length > 0 ? (
+            <button
+              type="button"
+              className="rounded-full bg-white/95 px-3 py-1 text-sm font-medium text-slate-800 shadow"
+              aria-expanded={directory === "overflow"}
+              data-testid="office-more-present"
+              onClick={() => {
+                setCard(null);
+                setDirectory(directory === "overflow" ? null : "overflow");
+              }}
+            >
+              {t("users.officeMorePresent", { count: overflow.length })}
+            </button>
+          ) : null}
+        </div>
       ) : null}
-      {directory ? (
+      {directory === "overflow" ? (
+        <OverflowPanel
+          people={overflow}
+          onChoose={(person) =>
+            setCard({
+              person: { id: person.id, name: person.name, status: person.status },
+              anchor: centre,
+              onFloor: true,
+            })
+          }
+          onClose={() => setDirectory(null)}
+        />
+      ) : directory ? (
         <DirectoryPanel
           key={directory}
           accountId={runtime.data.account_id}
