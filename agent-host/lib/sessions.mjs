@@ -99,8 +99,11 @@ export class Sessions {
     return `request-${this.#nextRequest++}`;
   }
 
+  // The session key is how the caller finds its events again, so it goes out as
+  // the caller sent it, even when it holds a lease token the run input names as
+  // a secret; everything else in the event is redacted.
   send(sessionKey, event) {
-    this.emit(this.redactor.deep({ ...event, sessionKey }));
+    this.emit({ ...this.redactor.deep(event), sessionKey });
   }
 
   #keepOutcome(sessionKey, outcome) {
