@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
-import { backendSettings, createPlainTask, newPerson } from "./backend.mjs";
+import { backendSettings, createPlainTask, newPerson, operatorRest } from "./backend.mjs";
 import { startBrowser } from "./harness.mjs";
 import { serveWithAgentHost } from "./hostRoad.mjs";
 import { eventually } from "./waitFor.mjs";
@@ -35,6 +35,21 @@ const SCRIPT = {
   defaultProvider: "scripted",
   scripted: {
     turns: [
+      {
+        match: '"kind":"briefing"',
+        steps: [
+          {
+            final: {
+              json: {
+                answer: "Resoconto: la fattura elettronica è in corso [fonte: {{input.knowledge.tasks.0.sourceId}}].",
+                sourceIds: ["{{input.knowledge.tasks.0.sourceId}}"],
+                memories: [],
+                actions: [],
+              },
+            },
+          },
+        ],
+      },
       {
         match: '"question"',
         steps: [
@@ -91,85 +106,157 @@ after(async () => {
 });
 
 describe("the persona's chat", () => {
-  // On the browser road the job's agent turn ends without a result today ("L’agente non ha prodotto un
-  // risultato con questo modello."), although the host answers the same input directly: kept as a todo
-  // until the road is mended, so that the suite stays green while the test keeps running.
-  it(
-    "answers a question through its office job, and its proposal becomes a task on the board",
-    { todo: true },
-    async () => {
-      const page = await browser.context.newPage();
-      const pageErrors = [];
-      page.on("pageerror", (error) => pageErrors.push(error.stack ?? error.message));
-      page.on(
-        "response",
-        (response) => response.status() >= 400 && pageErrors.push(`${response.status()} ${response.url()}`),
-      );
-      page.on("console", (message) => ["error", "warning"].includes(message.type()) && pageErrors.push(message.text()));
-      const params = new URLSearchParams({ email: ada.email, password: ada.password, project: projectId });
-      await page.goto(`${served.pageUrl}?${params}`);
-      const composer = page.getByRole("textbox", { name: "Parla con Tobbin" });
-      await composer.waitFor({ timeout: 30_000 });
-      await composer.fill("A che punto sono le Fatture?");
-      await composer.press("Enter");
+  it("answers a question through its office job, and its proposal becomes a task on the board", async () => {
+    const page = await browser.context.newPage();
+    const pageErrors = [];
+    page.on("pageerror", (error) => pageErrors.push(error.stack ?? error.message));
+    page.on(
+      "response",
+      (response) => response.status() >= 400 && pageErrors.push(`${response.status()} ${response.url()}`),
+    );
+    page.on("console", (message) => ["error", "warning"].includes(message.type()) && pageErrors.push(message.text()));
+    const params = new URLSearchParams({ email: ada.email, password: ada.password, project: projectId });
+    await page.goto(`${served.pageUrl}?${params}`);
+    const composer = page.getByRole("textbox", { name: "Parla con Tobbin" });
+    await composer.waitFor({ timeout: 30_000 });
+    await composer.fill("A che punto sono le Fatture?");
+    await composer.press("Enter");
 
-      const answer = page.getByLabel("Messaggio di Tobbin");
-      await answer
-        .getByText("Manca l’esportazione")
-        .waitFor({ timeout: 60_000 })
-        .catch(async (failure) => {
-          const shown = await page.locator("body").innerText();
-          throw new Error(`${failure.message}\nthe page shows:\n${shown}\npage errors:\n${pageErrors.join("\n")}`);
-        });
-      const citation = answer.locator("[data-citation]");
-      assert.equal(await citation.innerText(), "Fattura elettronica", "the cited task, by its name");
-      assert.equal(await answer.getByText("Fonti (1)").count(), 1);
+    const answer = page.getByLabel("Messaggio di Tobbin");
+    await answer
+      .getByText("Manca l’esportazione")
+      .waitFor({ timeout: 60_000 })
+      .catch(async (failure) => {
+        const shown = await page.locator("body").innerText();
+        throw new Error(`${failure.message}\nthe page shows:\n${shown}\npage errors:\n${pageErrors.join("\n")}`);
+      });
+    const citation = answer.locator("[data-citation]");
+    assert.equal(await citation.innerText(), "Fattura elettronica", "the cited task, by its name");
+    assert.equal(await answer.getByText("Fonti (1)").count(), 1);
 
-      const [job] = await ada.rest.select(
-        "office_brain_jobs",
-        `select=status,kind,message_id&account_id=eq.${ada.account.id}`,
-      );
-      assert.deepEqual([job.status, job.kind], ["completed", "answer"]);
-      const messages = await ada.rest.select("office_brain_messages", `select=role,project_id&order=created_at`);
-      assert.deepEqual(
-        messages.map((message) => [message.role, message.project_id]),
-        [
-          ["user", projectId],
-          ["assistant", projectId],
-        ],
-      );
+    const [job] = await ada.rest.select(
+      "office_brain_jobs",
+      `select=status,kind,message_id&account_id=eq.${ada.account.id}`,
+    );
+    assert.deepEqual([job.status, job.kind], ["completed", "answer"]);
+    const messages = await ada.rest.select("office_brain_messages", `select=role,project_id&order=created_at`);
+    assert.deepEqual(
+      messages.map((message) => [message.role, message.project_id]),
+      [
+        ["user", projectId],
+        ["assistant", projectId],
+      ],
+    );
 
-      const card = answer.getByRole("region", { name: "Proposta di Tobbin" });
-      await card.getByText("Esportazione XML").waitFor();
-      await card.getByRole("button", { name: "Crea attività" }).click();
-      await card.getByRole("link", { name: "Apri l’attività" }).waitFor({ timeout: 20_000 });
-      const [task] = await eventually(
-        () =>
-          ada.rest.select(
-            "tasks",
-            `select=id,name,review_checklist&project_id=eq.${projectId}&name=eq.${encodeURIComponent("Esportazione XML")}`,
-          ),
-        (rows) => rows.length === 1,
-        "the proposed task",
-      );
-      assert.deepEqual(
-        task.review_checklist.map((item) => item.text),
-        ["Il file XML passa la validazione"],
-      );
-      const [onBoard] = await ada.rest.select("task_board_states", `select=column_id&task_id=eq.${task.id}`);
-      assert.ok(onBoard?.column_id, "the new task stands in a column of the board");
+    const card = answer.getByRole("region", { name: "Proposta di Tobbin" });
+    await card.getByText("Esportazione XML").waitFor();
+    await card.getByRole("button", { name: "Crea attività" }).click();
+    await card.getByRole("link", { name: "Apri l’attività" }).waitFor({ timeout: 20_000 });
+    const [task] = await eventually(
+      () =>
+        ada.rest.select(
+          "tasks",
+          `select=id,name,review_checklist&project_id=eq.${projectId}&name=eq.${encodeURIComponent("Esportazione XML")}`,
+        ),
+      (rows) => rows.length === 1,
+      "the proposed task",
+    );
+    assert.deepEqual(
+      task.review_checklist.map((item) => item.text),
+      ["Il file XML passa la validazione"],
+    );
+    const [onBoard] = await ada.rest.select("task_board_states", `select=column_id&task_id=eq.${task.id}`);
+    assert.ok(onBoard?.column_id, "the new task stands in a column of the board");
 
-      await card.getByRole("link", { name: "Apri l’attività" }).click();
-      assert.equal(await page.getByTestId("location").innerText(), `/projects/${projectId}?task=${task.id}`);
-      await citation.click();
-      assert.equal(await page.getByTestId("location").innerText(), `/projects/${projectId}?task=${invoiceId}`);
+    await card.getByRole("link", { name: "Apri l’attività" }).click();
+    assert.equal(await page.getByTestId("location").innerText(), `/projects/${projectId}?task=${task.id}`);
+    await citation.click();
+    assert.equal(await page.getByTestId("location").innerText(), `/projects/${projectId}?task=${invoiceId}`);
 
-      // Reopened, the chat shows the stored conversation and the applied proposal's result.
-      await page.reload();
-      const again = page.getByLabel("Messaggio di Tobbin");
-      await again.getByRole("link", { name: "Apri l’attività" }).waitFor({ timeout: 30_000 });
-      assert.equal(await again.getByRole("button", { name: "Crea attività" }).count(), 0, "applied only once");
-      await page.close();
-    },
-  );
+    // Reopened (its links moved the page away), the chat shows the stored conversation and the applied
+    // proposal's result.
+    await page.goto(`${served.pageUrl}?${params}`);
+    const again = page.getByLabel("Messaggio di Tobbin");
+    await again.getByRole("link", { name: "Apri l’attività" }).waitFor({ timeout: 30_000 });
+    assert.equal(await again.getByRole("button", { name: "Crea attività" }).count(), 0, "applied only once");
+    await page.close();
+  });
+
+  it("counts a new notification as unread, opens its page from the updates and reads it", async () => {
+    const page = await browser.context.newPage();
+    const params = new URLSearchParams({ email: ada.email, password: ada.password, project: projectId });
+    await page.goto(`${served.pageUrl}?${params}`);
+    const updatesTab = page.getByRole("tab", { name: /^Aggiornamenti/ });
+    await updatesTab.waitFor({ timeout: 30_000 });
+    const headerUnread = page.getByTestId("header-unread");
+    await eventually(
+      () => headerUnread.innerText(),
+      (text) => text === "0",
+      "nothing unread yet",
+    );
+
+    await operatorRest().insert("notifications", {
+      account_id: ada.account.id,
+      recipient_user_id: ada.id,
+      type: "comment",
+      project_id: projectId,
+      task_id: invoiceId,
+      title: "Nuovo commento",
+      body: "Serve il codice destinatario.",
+    });
+    // The realtime change brings it in: the tab and the header count it.
+    await page.getByRole("tab", { name: "Aggiornamenti (1)" }).waitFor({ timeout: 20_000 });
+    assert.equal(await headerUnread.innerText(), "1");
+
+    await updatesTab.click();
+    await page.getByText("Hai un aggiornamento da leggere.").waitFor();
+    await page.getByRole("button", { name: "Apri: Nuovo commento" }).click();
+    await eventually(
+      () => page.getByTestId("location").innerText(),
+      (text) => text === `/projects/${projectId}?task=${invoiceId}`,
+      "the notification's task page",
+    );
+    await page.getByRole("tab", { name: "Aggiornamenti", exact: true }).waitFor({ timeout: 20_000 });
+    await eventually(
+      () => headerUnread.innerText(),
+      (text) => text === "0",
+      "the header's count after reading",
+    );
+    const [stored] = await ada.rest.select("notifications", `select=read_at&recipient_user_id=eq.${ada.id}`);
+    assert.ok(stored.read_at, "read in the backend too");
+    await page.close();
+  });
+
+  it("asks for the project's briefing and shows it once this computer has run the job", async () => {
+    const page = await browser.context.newPage();
+    const params = new URLSearchParams({
+      email: ada.email,
+      password: ada.password,
+      project: projectId,
+      view: "assistant",
+    });
+    await page.goto(`${served.pageUrl}?${params}`);
+    const section = page.getByTestId("project-briefing");
+    await section
+      .getByText("Resoconto: la fattura elettronica è in corso")
+      .waitFor({ timeout: 60_000 })
+      .catch(async (failure) => {
+        const shown = await page.locator("body").innerText();
+        throw new Error(`${failure.message}\nthe page shows:\n${shown}`);
+      });
+    assert.equal(await section.evaluate((details) => details.open), true, "a briefing not seen yet starts open");
+    assert.equal(await section.getByText("Fonti (1)").count(), 1);
+    const briefings = () =>
+      ada.rest.select("office_brain_jobs", `select=status&kind=eq.briefing&project_id=eq.${projectId}`);
+    assert.deepEqual(
+      (await briefings()).map((job) => job.status),
+      ["completed"],
+    );
+
+    // Opened again, the fresh briefing is shown without a new job.
+    await page.goto(`${served.pageUrl}?${params}`);
+    await section.getByText("Resoconto: la fattura elettronica è in corso").waitFor({ timeout: 30_000 });
+    assert.equal((await briefings()).length, 1);
+    await page.close();
+  });
 });
