@@ -130,6 +130,21 @@ describe('line protocol', () => {
     assert.deepEqual(await host.call('waitPrompt', { sessionKey: 'plain' }), { ok: true });
   });
 
+  it('keeps a session key holding a lease token whole while the token is redacted elsewhere', async () => {
+    const leaseToken = 'lease-7f3a9c';
+    const sessionKey = `tobbin:job-1:${leaseToken}`;
+    const result = await host.call('prompt', {
+      sessionKey,
+      message: `echo ${leaseToken}`,
+      plinthwick: { context: { leaseToken } },
+    });
+    assert.deepEqual(result, { ok: true, text: 'Ricevuto: echo [redacted]' });
+    const events = host.eventsOf(sessionKey);
+    assert.deepEqual(events.at(-3), { type: 'final', text: 'Ricevuto: echo [redacted]', sessionKey });
+    assert.ok(!JSON.stringify(events.map(({ sessionKey: _key, ...rest }) => rest)).includes(leaseToken));
+    assert.deepEqual(await host.call('waitPrompt', { sessionKey }), { ok: true });
+  });
+
   it('aborts a run in progress', async () => {
     const prompt = host.send('prompt', { sessionKey: 'slow-1', message: 'slow please' });
     await host.waitForEvent((event) => event.sessionKey === 'slow-1' && event.type === 'text_delta');

@@ -9,7 +9,7 @@ import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
-import { backendSettings, createPlainTask, newPerson } from "./backend.mjs";
+import { backendSettings, createPlainTask, newPerson, operatorRest } from "./backend.mjs";
 import { startBrowser } from "./harness.mjs";
 import { serveWithAgentHost } from "./hostRoad.mjs";
 import { eventually } from "./waitFor.mjs";
@@ -38,6 +38,21 @@ const SCRIPT = {
   defaultProvider: "scripted",
   scripted: {
     turns: [
+      {
+        match: '"kind":"briefing"',
+        steps: [
+          {
+            final: {
+              json: {
+                answer: "Resoconto: la fattura elettronica è in corso [fonte: {{input.knowledge.tasks.0.sourceId}}].",
+                sourceIds: ["{{input.knowledge.tasks.0.sourceId}}"],
+                memories: [],
+                actions: [],
+              },
+            },
+          },
+        ],
+      },
       {
         match: DELEGATING_QUESTION,
         steps: [
@@ -189,6 +204,84 @@ describe("the persona's chat", () => {
     const again = page.getByLabel("Messaggio di Tobbin");
     await again.getByRole("link", { name: "Apri l’attività" }).waitFor({ timeout: 30_000 });
     assert.equal(await again.getByRole("button", { name: "Crea attività" }).count(), 0, "applied only once");
+    await page.close();
+  });
+
+  it("counts a new notification as unread, opens its page from the updates and reads it", async () => {
+    const page = await browser.context.newPage();
+    const params = new URLSearchParams({ email: ada.email, password: ada.password, project: projectId });
+    await page.goto(`${served.pageUrl}?${params}`);
+    const updatesTab = page.getByRole("tab", { name: /^Aggiornamenti/ });
+    await updatesTab.waitFor({ timeout: 30_000 });
+    const headerUnread = page.getByTestId("header-unread");
+    await eventually(
+      () => headerUnread.innerText(),
+      (text) => text === "0",
+      "nothing unread yet",
+    );
+
+    await operatorRest().insert("notifications", {
+      account_id: ada.account.id,
+      recipient_user_id: ada.id,
+      type: "comment",
+      project_id: projectId,
+      task_id: invoiceId,
+      title: "Nuovo commento",
+      body: "Serve il codice destinatario.",
+    });
+    // The realtime change brings it in: the tab and the header count it.
+    await page.getByRole("tab", { name: "Aggiornamenti (1)" }).waitFor({ timeout: 20_000 });
+    assert.equal(await headerUnread.innerText(), "1");
+
+    await updatesTab.click();
+    await page.getByText("Hai un aggiornamento da leggere.").waitFor();
+    await page.getByRole("button", { name: "Apri: Nuovo commento" }).click();
+    await eventually(
+      () => page.getByTestId("location").innerText(),
+      (text) => text === `/projects/${projectId}?task=${invoiceId}`,
+      "the notification's task page",
+    );
+    await page.getByRole("tab", { name: "Aggiornamenti", exact: true }).waitFor({ timeout: 20_000 });
+    await eventually(
+      () => headerUnread.innerText(),
+      (text) => text === "0",
+      "the header's count after reading",
+    );
+    const [stored] = await ada.rest.select("notifications", `select=read_at&recipient_user_id=eq.${ada.id}`);
+    assert.ok(stored.read_at, "read in the backend too");
+    await page.close();
+  });
+
+  it("asks for the project's briefing and shows it once this computer has run the job", async () => {
+    const page = await browser.context.newPage();
+    const params = new URLSearchParams({
+      email: ada.email,
+      password: ada.password,
+      project: projectId,
+      view: "assistant",
+    });
+    await page.goto(`${served.pageUrl}?${params}`);
+    const section = page.getByTestId("project-briefing");
+    await section
+      .getByText("Resoconto: la fattura elettronica è in corso")
+      .waitFor({ timeout: 60_000 })
+      .catch(async (failure) => {
+        const shown = await page.locator("body").innerText();
+        throw new Error(`${failure.message}\nthe page shows:\n${shown}`);
+      });
+    assert.equal(await section.evaluate((details) => details.open), true, "a briefing not seen yet starts open");
+    assert.equal(await section.getByText("Fonti (1)").count(), 1);
+    const briefings = () =>
+      ada.rest.select("office_brain_jobs", `select=status&kind=eq.briefing&project_id=eq.${projectId}`);
+    assert.deepEqual(
+      (await briefings()).map((job) => job.status),
+      ["completed"],
+    );
+
+    // Opened again, the fresh briefing is shown without a new job.
+    await page.goto(`${served.pageUrl}?${params}`);
+    await section.getByText("Resoconto: la fattura elettronica è in corso").waitFor({ timeout: 30_000 });
+    assert.equal((await briefings()).length, 1);
     await page.close();
   });
 

@@ -1,14 +1,17 @@
 // The persona's chat panel as its window shows it, for a signed-in user
-// (?email=&password=&project=): questions become office jobs that this page
+// (?email=&password=&project=), or the project's assistant with
+// &view=assistant: questions become office jobs that this page
 // claims and runs through the stand-in shell on the agent host's scripted
-// agent; the page writes out where a link of the chat took it.
+// agent; the page writes out where a link of the chat took it, and the
+// unread count the workspace header shows.
 import { createRoot } from "react-dom/client";
 import { useEffect, useState } from "react";
 import { BrowserRouter, useLocation, useNavigate } from "react-router";
+import { TobbinAssistantProvider } from "@/features/assistant";
 import { AuthProvider, useAuth } from "@/features/auth";
 import { PersonaChatPanel, type PanelView } from "@/features/persona/chat/PersonaChatPanel";
 import { useConversation } from "@/features/persona/chat/useConversation";
-import { useNotificationCentre } from "@/features/persona";
+import { ProjectAssistantPanel, useNotificationCentre, usePersonaUnreadCount } from "@/features/persona";
 import { backendClient } from "@/platform/backend";
 import { postAgentHost } from "@/platform/shell/agentHost";
 import { loadPersistentStore } from "@/platform/store/persistentStore";
@@ -33,10 +36,12 @@ function Chat() {
     currentAccount && user ? { accountId: currentAccount.id, userId: user.id, projectId, taskId: null } : null,
   );
   const updates = useNotificationCentre();
+  const headerUnread = usePersonaUnreadCount();
   if (!currentAccount) return null;
   return (
     <div style={{ height: "90vh", width: 420 }}>
       <p data-testid="location">{`${location.pathname}${location.search}`}</p>
+      <p data-testid="header-unread">{headerUnread}</p>
       <PersonaChatPanel
         view={view}
         onView={setView}
@@ -50,6 +55,19 @@ function Chat() {
   );
 }
 
+/** The project's assistant beside its page, with the background loop that runs the office jobs. */
+function Assistant() {
+  const location = useLocation();
+  return (
+    <TobbinAssistantProvider>
+      <p data-testid="location">{`${location.pathname}${location.search}`}</p>
+      <div style={{ height: "90vh", width: 360 }}>
+        <ProjectAssistantPanel projectId={projectId ?? ""} projectName="Fatture" onClose={() => undefined} />
+      </div>
+    </TobbinAssistantProvider>
+  );
+}
+
 function ChatPage() {
   const [signedIn, setSignedIn] = useState(false);
   useEffect(() => {
@@ -60,9 +78,7 @@ function ChatPage() {
   if (!signedIn) return null;
   return (
     <BrowserRouter>
-      <AuthProvider>
-        <Chat />
-      </AuthProvider>
+      <AuthProvider>{query.get("view") === "assistant" ? <Assistant /> : <Chat />}</AuthProvider>
     </BrowserRouter>
   );
 }

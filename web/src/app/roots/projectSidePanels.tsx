@@ -1,5 +1,6 @@
 import { useEffect } from "react";
 import { AiChatsPanel } from "@/features/ai-chats";
+import { ProjectAssistantPanel } from "@/features/persona";
 import { ProjectChatPanel } from "@/features/project-chat";
 import { registerProjectSidePanel, type ProjectSidePanelProps } from "@/features/projects";
 import { useMemberPermissions } from "@/features/team-admin";
@@ -21,8 +22,9 @@ function ProjectChatSide(props: ProjectSidePanelProps) {
 }
 
 /**
- * Offers the team chat and the project's AI chats beside every project page
- * while the application runs; the page itself knows neither feature.
+ * Offers the team chat, the project's AI chats and the persona's project
+ * assistant beside every project page while the application runs; the page
+ * itself knows none of these features.
  */
 export function useProjectSidePanels() {
   useEffect(() => {
@@ -30,9 +32,13 @@ export function useProjectSidePanels() {
     const takeBackAssistant = registerProjectSidePanel("assistant", ({ projectId, projectName, onClose }) => (
       <AiChatsPanel key={projectId} projectId={projectId} projectName={projectName} onClose={onClose} />
     ));
+    const takeBackTobbin = registerProjectSidePanel("tobbin", ({ projectId, projectName, onClose }) => (
+      <ProjectAssistantPanel projectId={projectId} projectName={projectName} onClose={onClose} />
+    ));
     return () => {
       takeBackChat();
       takeBackAssistant();
+      takeBackTobbin();
     };
   }, []);
 }

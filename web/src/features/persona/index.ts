@@ -6,3 +6,4 @@ export { PersonaChatRequests } from "./components/PersonaChatRequests";
 export { DesktopTobbinApp } from "./components/DesktopTobbinApp";
 export { useNotificationCentre, usePersonaUnreadCount } from "./updates/useNotificationCentre";
 export { PersonaDesktopNotices } from "./updates/PersonaDesktopNotices";
+export { ProjectAssistantPanel, type ProjectAssistantPanelProps } from "./project/ProjectAssistantPanel";

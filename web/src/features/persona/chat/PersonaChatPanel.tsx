@@ -4,9 +4,10 @@ import { useState, type ReactNode } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { usePersistedSetting } from "@/platform/store/persistedSetting";
 import { setTobbinSounds, tobbinSounds } from "../mascot/sounds";
-import { unreadCountText, type UpdateGroup } from "../updates/updates";
+import { unreadCountText, updateRoute, type UpdateGroup } from "../updates/updates";
 import type { NotificationCentre } from "../updates/useNotificationCentre";
-import { MAX_QUESTION_LENGTH } from "./conversation";
+import { Composer } from "./Composer";
+import { ContextPicker } from "./ContextPicker";
 import { MissionError } from "./MissionError";
 import { Transcript } from "./Transcript";
 import type { Conversation as ConversationState } from "./useConversation";
@@ -26,16 +27,18 @@ export type PersonaChatPanelProps = {
   onHeaderPointerDown?(event: React.PointerEvent<HTMLElement>): void;
   /** The panel's corner, where a frame puts its resize handle. */
   corner?: ReactNode;
-  /** Opens an update's page. */
-  onOpenUpdate?(group: UpdateGroup): void;
+  /** The chat's project, chosen in the header; without it the panel keeps the scope it was given. */
+  context?: { projectId: string | null; onChoose(projectId: string | null): void };
 };
 
 function Header({
   onClose,
   onPointerDown,
+  picker,
 }: {
   onClose(): void;
   onPointerDown?: PersonaChatPanelProps["onHeaderPointerDown"];
+  picker?: ReactNode;
 }) {
   const t = useTranslate();
   const [sounds] = usePersistedSetting(tobbinSounds);
@@ -45,6 +48,7 @@ function Header({
         <div className="truncate font-semibold">{t("tobbin.ask")}</div>
         <div className="truncate text-xs text-muted-foreground">{t("tobbin.colleague")}</div>
       </div>
+      {picker}
       <button
         type="button"
         data-no-window-drag
@@ -67,6 +71,21 @@ function Header({
   );
 }
 
+/** Deletes the scope's messages: not while an answer runs, and not when there are none. */
+export function ClearMessagesButton({ conversation }: { conversation: ConversationState }) {
+  return (
+    <button
+      type="button"
+      className="text-xs text-muted-foreground hover:underline disabled:opacity-50"
+      title="Cancella tutti i messaggi di questa conversazione"
+      disabled={conversation.busy || conversation.clearing || conversation.messages.length === 0}
+      onClick={conversation.clear}
+    >
+      Cancella tutti i messaggi
+    </button>
+  );
+}
+
 function Conversation({
   accountId,
   conversation,
@@ -74,24 +93,10 @@ function Conversation({
 }: Pick<PersonaChatPanelProps, "accountId" | "conversation" | "onNavigate">) {
   const t = useTranslate();
   const [draft, setDraft] = useState("");
-  const send = () => {
-    if (!draft.trim() || conversation.busy || conversation.clearing) return;
-    const question = draft;
-    setDraft("");
-    void conversation.ask(question);
-  };
   return (
     <div className="flex min-h-0 flex-1 flex-col">
       <div className="flex justify-end px-3 pt-2">
-        <button
-          type="button"
-          className="text-xs text-muted-foreground hover:underline disabled:opacity-50"
-          title="Cancella tutti i messaggi di questa conversazione"
-          disabled={conversation.busy || conversation.clearing || conversation.messages.length === 0}
-          onClick={conversation.clear}
-        >
-          Cancella tutti i messaggi
-        </button>
+        <ClearMessagesButton conversation={conversation} />
       </div>
       <Transcript
         accountId={accountId}
@@ -103,49 +108,33 @@ function Conversation({
         loading={conversation.loading}
         onNavigate={onNavigate}
       />
-      <form
-        className="flex items-end gap-2 border-t p-2"
-        onSubmit={(event) => {
-          event.preventDefault();
-          send();
-        }}
-      >
-        <textarea
-          aria-label={t("tobbin.talk")}
-          placeholder={t("tobbin.askPlaceholder")}
-          className="min-h-10 flex-1 resize-none rounded-md border bg-background px-2 py-1 text-sm"
-          rows={2}
-          maxLength={MAX_QUESTION_LENGTH}
-          disabled={conversation.busy || conversation.clearing}
-          value={draft}
-          onChange={(event) => setDraft(event.target.value.slice(0, MAX_QUESTION_LENGTH))}
-          onKeyDown={(event) => {
-            if (event.key === "Enter" && !event.shiftKey && !event.nativeEvent.isComposing) {
-              event.preventDefault();
-              send();
-            }
-          }}
-        />
-        {conversation.busy ? (
-          <button type="button" className="rounded-md border px-3 py-2 text-sm" onClick={conversation.stop}>
-            {t("tobbin.stopReply")}
-          </button>
-        ) : (
-          <button
-            type="submit"
-            className="rounded-md bg-primary px-3 py-2 text-sm text-primary-foreground disabled:opacity-50"
-            disabled={!draft.trim() || conversation.clearing}
-          >
-            {t("tobbin.sendQuestion")}
-          </button>
-        )}
-      </form>
+      <Composer
+        conversation={conversation}
+        draft={draft}
+        onDraft={setDraft}
+        label={t("tobbin.talk")}
+        placeholder={t("tobbin.askPlaceholder")}
+      />
     </div>
   );
 }
 
-function Updates({ updates, onOpen }: { updates: NotificationCentre; onOpen?(group: UpdateGroup): void }) {
+function Updates({
+  updates,
+  onNavigate,
+  onClose,
+}: {
+  updates: NotificationCentre;
+  onNavigate(path: string): void;
+  onClose(): void;
+}) {
   const [actionOnly, setActionOnly] = useState(false);
+  // Opening an update reads it, shows its page and puts the panel away.
+  const open = (group: UpdateGroup, route: string) => {
+    if (group.unread) void updates.read(group).catch(() => undefined);
+    onNavigate(route);
+    onClose();
+  };
   const shown = actionOnly ? updates.groups.filter((group) => group.needsAction || group.unread) : updates.groups;
   return (
     <div className="flex min-h-0 flex-1 flex-col gap-2 px-3 py-2 text-sm">
@@ -192,35 +181,43 @@ function Updates({ updates, onOpen }: { updates: NotificationCentre; onOpen?(gro
         </p>
       ) : (
         <ul className="min-h-0 flex-1 space-y-2 overflow-y-auto">
-          {shown.map((group) => (
-            <li key={group.id} data-unread={group.unread} className="rounded-lg border p-2">
-              <div className="flex items-baseline gap-2">
-                <span className="flex-1 font-medium">{group.title}</span>
-                {group.unread && <span className="text-xs text-primary">Nuovo</span>}
-              </div>
-              <div className="text-xs text-muted-foreground">
-                {format(new Date(group.createdAt), "dd/MM/yyyy HH:mm")}
-              </div>
-              {group.body && <p className="mt-1 whitespace-pre-wrap">{group.body}</p>}
-              <div className="mt-1 flex gap-2 text-xs">
-                {onOpen && (
-                  <button type="button" className="underline" onClick={() => onOpen(group)}>
-                    Apri
-                  </button>
-                )}
-                {group.unread && (
-                  <button
-                    type="button"
-                    className="underline"
-                    aria-label={`Segna come letto: ${group.title}`}
-                    onClick={() => void updates.read(group).catch(() => undefined)}
-                  >
-                    Segna come letto
-                  </button>
-                )}
-              </div>
-            </li>
-          ))}
+          {shown.map((group) => {
+            const route = updateRoute(group);
+            return (
+              <li key={group.id} data-unread={group.unread} className="rounded-lg border p-2">
+                <div className="flex items-baseline gap-2">
+                  <span className="flex-1 font-medium">{group.title}</span>
+                  {group.unread && <span className="text-xs text-primary">Nuovo</span>}
+                </div>
+                <div className="text-xs text-muted-foreground">
+                  {format(new Date(group.createdAt), "dd/MM/yyyy HH:mm")}
+                </div>
+                {group.body && <p className="mt-1 whitespace-pre-wrap">{group.body}</p>}
+                <div className="mt-1 flex gap-2 text-xs">
+                  {route && (
+                    <button
+                      type="button"
+                      className="underline"
+                      aria-label={`Apri: ${group.title}`}
+                      onClick={() => open(group, route)}
+                    >
+                      Apri
+                    </button>
+                  )}
+                  {group.unread && (
+                    <button
+                      type="button"
+                      className="underline"
+                      aria-label={`Segna come letto: ${group.title}`}
+                      onClick={() => void updates.read(group).catch(() => undefined)}
+                    >
+                      Segna come letto
+                    </button>
+                  )}
+                </div>
+              </li>
+            );
+          })}
         </ul>
       )}
     </div>
@@ -240,7 +237,20 @@ export function PersonaChatPanel(props: PersonaChatPanelProps) {
         if (event.key === "Escape") props.onClose();
       }}
     >
-      <Header onClose={props.onClose} onPointerDown={props.onHeaderPointerDown} />
+      <Header
+        onClose={props.onClose}
+        onPointerDown={props.onHeaderPointerDown}
+        picker={
+          props.context ? (
+            <ContextPicker
+              accountId={props.accountId}
+              projectId={props.context.projectId}
+              disabled={props.conversation.busy}
+              onChoose={props.context.onChoose}
+            />
+          ) : null
+        }
+      />
       <div role="tablist" className="flex gap-1 border-b px-2">
         {tabs.map(([name, label]) => (
           <button
@@ -261,7 +271,7 @@ export function PersonaChatPanel(props: PersonaChatPanelProps) {
           <Conversation accountId={props.accountId} conversation={props.conversation} onNavigate={props.onNavigate} />
         </>
       ) : (
-        <Updates updates={updates} onOpen={props.onOpenUpdate} />
+        <Updates updates={updates} onNavigate={props.onNavigate} onClose={props.onClose} />
       )}
       {props.corner}
     </section>

@@ -129,6 +129,7 @@ const noUpdates: NotificationCentre = {
   groups: [],
   unread: 0,
   loading: false,
+  loaded: true,
   error: null,
   read: async () => undefined,
   readAll: async () => undefined,

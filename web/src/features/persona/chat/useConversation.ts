@@ -77,7 +77,12 @@ export function mergeMessages(current: ChatMessage[], added: ChatMessage[]): Cha
   );
 }
 
+/** What the conversation takes from the persona's observation of the office. */
+export type ConversationObservation = { since: string | null; refresh(): Promise<void> };
+
 export type Conversation = {
+  /** Questions are asked from the desktop application only. */
+  desktop: boolean;
   messages: ChatMessage[];
   loading: boolean;
   busy: boolean;
@@ -94,6 +99,7 @@ export function useConversation(
   scope: ConversationScope | null,
   services: ConversationServices = LIVE_SERVICES,
   store: MessageStore = LIVE_MESSAGES,
+  observation: ConversationObservation | null = null,
 ): Conversation {
   const [messages, setMessages] = useState<ChatMessage[]>([]);
   const [loading, setLoading] = useState(false);
@@ -106,6 +112,8 @@ export function useConversation(
   const key = scope ? `${scope.accountId}:${scope.userId}:${scope.projectId ?? ""}` : "";
   const scopeRef = useRef(scope);
   scopeRef.current = scope;
+  const observationRef = useRef(observation);
+  observationRef.current = observation;
 
   useEffect(() => {
     const current = scopeRef.current;
@@ -154,7 +162,7 @@ export function useConversation(
       setProgress(translate("tobbin.reading"));
       try {
         const { message } = await askTobbin(
-          { ...current, id, question, since: null },
+          { ...current, id, question, since: observationRef.current?.since ?? null },
           controller.signal,
           {
             onUserMessage: (row) => {
@@ -172,6 +180,7 @@ export function useConversation(
         if (controller.signal.aborted) return;
         playUiSound("reply");
         setMessages((shown) => mergeMessages(shown, [message]));
+        void observationRef.current?.refresh();
       } catch (failure) {
         if (!confirmed) setMessages((shown) => shown.filter((message) => message.id !== id));
         if (!controller.signal.aborted)
@@ -207,5 +216,5 @@ export function useConversation(
       .finally(() => setClearing(false));
   }, [store]);
 
-  return { messages, loading, busy, clearing, progress, preview, error, ask, stop, clear };
+  return { desktop: services.desktop(), messages, loading, busy, clearing, progress, preview, error, ask, stop, clear };
 }

@@ -21,10 +21,16 @@ import { TobbinWindowController, shellWindowOps } from "../window/tobbinWindow";
 import { MascotBody } from "./MascotBody";
 import { DesktopTobbinChat } from "../chat/DesktopTobbinChat";
 import type { PanelView } from "../chat/PersonaChatPanel";
-import { useConversation } from "../chat/useConversation";
+import { LIVE_MESSAGES, useConversation } from "../chat/useConversation";
 import { openPersonaLink } from "../chat/openInMain";
 import { playUiSound } from "../mascot/sounds";
 import { useNotificationCentre } from "../updates/useNotificationCentre";
+import { useOfficeObservation } from "../observation/useOfficeObservation";
+import { useAgentNoticesEnabled } from "../updates/PersonaDesktopNotices";
+import { useUpdateToasts } from "../updates/useUpdateToasts";
+import { useMoments } from "../updates/useMoments";
+import { petted } from "../updates/moments";
+import { LIVE_SERVICES } from "../chat/conversation";
 
 export const TOBBIN_OPEN_EVENT = "desktop-tobbin-open";
 
@@ -95,6 +101,7 @@ export function DesktopTobbinApp() {
       shown={shown}
       open={open}
       scope={scope}
+      onScope={setScope}
       view={view}
       onView={setView}
       onOpenChat={openChat}
@@ -108,23 +115,48 @@ type DesktopProps = {
   shown: boolean;
   open: boolean;
   scope: ChatScope;
+  onScope(scope: ChatScope): void;
   view: PanelView;
   onView(view: PanelView): void;
   onOpenChat(scope: ChatScope): void;
   onCloseChat(): void;
 };
 
-function PersonaOnDesktop({ controller, shown, open, scope, view, onView, onOpenChat, onCloseChat }: DesktopProps) {
+function PersonaOnDesktop(props: DesktopProps) {
+  const { controller, shown, open, scope, onScope, view, onView, onOpenChat, onCloseChat } = props;
   const t = useTranslate();
   const { user, currentAccount } = useAuth();
   const status = useAvatarStatus();
   const projectId = scope.projectId ?? null;
   const taskId = scope.taskId ?? null;
   const updates = useNotificationCentre();
+  const observation = useOfficeObservation(
+    currentAccount && user ? { accountId: currentAccount.id, userId: user.id } : null,
+    { heartbeat: true },
+  );
   const conversation = useConversation(
     currentAccount && user ? { accountId: currentAccount.id, userId: user.id, projectId, taskId } : null,
+    LIVE_SERVICES,
+    LIVE_MESSAGES,
+    observation,
   );
   useChatRequests(onOpenChat);
+  const noticesEnabled = useAgentNoticesEnabled(currentAccount?.id ?? null, user?.id ?? null);
+  const openUpdates = useCallback(() => onOpenChat({ view: "updates" }), [onOpenChat]);
+  useUpdateToasts({
+    groups: updates.groups,
+    loaded: updates.loaded,
+    enabled: shown && noticesEnabled === true,
+    panelOpen: open,
+    openUpdates,
+  });
+  const openLink = useCallback((path: string) => openPersonaLink(path, () => undefined), []);
+  const moments = useMoments({
+    enabled: shown && noticesEnabled === true,
+    busy: status.busy || conversation.busy,
+    observed: observation.snapshot !== null,
+    onNavigate: openLink,
+  });
   const hide = useCallback(() => writePersistedSetting(desktopTobbinVisible, false), []);
   const openFromMascot = useCallback(() => onOpenChat({}), [onOpenChat]);
 
@@ -137,9 +169,10 @@ function PersonaOnDesktop({ controller, shown, open, scope, view, onView, onOpen
         onView={onView}
         accountId={currentAccount?.id ?? ""}
         conversation={conversation}
-        onNavigate={(path) => openPersonaLink(path, () => undefined)}
+        onNavigate={openLink}
         updates={updates}
         onClose={onCloseChat}
+        context={{ projectId, onChoose: (chosen) => onScope(chosen ? { projectId: chosen } : {}) }}
       />
     );
   }
@@ -149,6 +182,8 @@ function PersonaOnDesktop({ controller, shown, open, scope, view, onView, onOpen
       busy={status.busy || conversation.busy}
       unread={updates.unread}
       tooltip={`${t("tobbin.desktopHint")} · ${statusLabel(status, t)}`}
+      moment={moments.moment}
+      onPetted={() => moments.show(petted)}
       onOpenChat={openFromMascot}
       onSquashed={hide}
     />

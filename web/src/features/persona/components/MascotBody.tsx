@@ -4,6 +4,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { toast } from "@/features/toasts";
+import type { Moment } from "../updates/moments";
 import { LOOKS_AROUND, WALK_PAUSE_AFTER_INTERACTION_MS, followStroke, type Stroke } from "../mascot/behaviour";
 import { DesktopMascot } from "../mascot/DesktopMascot";
 import type { Spin } from "../mascot/reactions";
@@ -20,8 +21,12 @@ type Props = {
   busy: boolean;
   unread: number;
   tooltip: string;
+  /** The moment the mascot is acting out, if any. */
+  moment?: Moment | null;
   onOpenChat(): void;
   onSquashed(): void;
+  /** Petting shows the persona's thank-you moment; without it a plain bubble says thanks. */
+  onPetted?(): void;
 };
 
 /** True until 30 s after the last interaction. */
@@ -38,7 +43,7 @@ function useWalkPause() {
   return { paused: pausedUntil > Date.now(), pause };
 }
 
-export function MascotBody({ controller, busy, unread, tooltip, onOpenChat, onSquashed }: Props) {
+export function MascotBody({ controller, busy, unread, tooltip, moment, onOpenChat, onSquashed, onPetted }: Props) {
   const t = useTranslate();
   const button = useRef<HTMLButtonElement>(null);
   const visible = usePageVisible();
@@ -87,7 +92,8 @@ export function MascotBody({ controller, busy, unread, tooltip, onOpenChat, onSq
     stroke.current = result.stroke;
     if (result.petted) {
       pettedAt.current = Date.now();
-      toast("Tobbin", { description: t("tobbin.petThanks"), id: "tobbin-moment" });
+      if (onPetted) onPetted();
+      else toast("Tobbin", { description: t("tobbin.petThanks"), id: "tobbin-moment" });
     }
   };
 
@@ -131,6 +137,8 @@ export function MascotBody({ controller, busy, unread, tooltip, onOpenChat, onSq
         pokes={pokes}
         grounded
         spin={spin}
+        momentAction={moment?.action ?? null}
+        momentReaction={moment ? { kind: moment.reaction, id: moment.id } : null}
         className="size-full"
       />
     </button>

@@ -3,6 +3,12 @@ import type { it } from "./it";
 
 export const de: TextsOf<typeof it> = {
   tobbin: {
+    morning: "Guten Morgen! Ich bin da, wenn du Hilfe brauchst.",
+    afternoon: "Guten Tag! Wie läuft die Arbeit?",
+    evening: "Guten Abend! Soll ich dir helfen, den Tag abzuschließen?",
+    returning: "Willkommen zurück! Hast du mich vermisst?",
+    viewResult: "Ergebnis ansehen",
+    observeFailed: "Ich kann das Büro nicht beobachten.",
     ask: "Frag Tobbin",
     colleague: "Dein Bürokollege",
     closePanel: "Tobbin schließen",
@@ -52,6 +58,20 @@ export const de: TextsOf<typeof it> = {
     actionFailed: "Aktion nicht abgeschlossen.",
     missionStarted:
       "Mission aktiv. Ich verfolge die Änderungen des Projekts, solange Plinthwick auf deinem Computer läuft.",
+  },
+  projectOverview: {
+    assistant: "Projektassistent",
+    closeAssistant: "Assistenten schließen",
+    questionBlocked: "Was ist in diesem Projekt blockiert?",
+    questionSummary: "Fasse den Stand dieses Projekts zusammen.",
+    questionNext: "Was sind die nächsten Schritte dieses Projekts?",
+    placeholder: "Frag Tobbin zu diesem Projekt",
+    briefingTitle: "Projektbericht",
+    briefingCheck: "Zu prüfen",
+    briefingUpdating: "Wird aktualisiert",
+    briefingRefreshing: "Der Bericht wird im Hintergrund aktualisiert…",
+    briefingFirst: "Der erste Bericht wartet darauf, von Tobbin erstellt zu werden.",
+    briefingUnavailable: "Der Projektbericht ist nicht verfügbar.",
   },
   workspace: {
     working: "Bei der Arbeit",

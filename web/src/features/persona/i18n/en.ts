@@ -3,6 +3,12 @@ import type { it } from "./it";
 
 export const en: TextsOf<typeof it> = {
   tobbin: {
+    morning: "Good morning! I'm here if you need a hand.",
+    afternoon: "Good afternoon! How is the work going?",
+    evening: "Good evening! Shall I help you wrap up the day?",
+    returning: "Welcome back! Did you miss me?",
+    viewResult: "See the result",
+    observeFailed: "I cannot observe the office.",
     ask: "Ask Tobbin",
     colleague: "Your office colleague",
     closePanel: "Close Tobbin",
@@ -51,6 +57,20 @@ export const en: TextsOf<typeof it> = {
     requestHandled: "Request handled",
     actionFailed: "Action not completed.",
     missionStarted: "Mission active. I will follow the project’s changes while Plinthwick runs on your computer.",
+  },
+  projectOverview: {
+    assistant: "Project assistant",
+    closeAssistant: "Close the assistant",
+    questionBlocked: "What is blocked in this project?",
+    questionSummary: "Sum up where this project stands.",
+    questionNext: "What are the next steps of this project?",
+    placeholder: "Ask Tobbin about this project",
+    briefingTitle: "Project briefing",
+    briefingCheck: "To check",
+    briefingUpdating: "Updating",
+    briefingRefreshing: "Updating the briefing in the background…",
+    briefingFirst: "The first briefing is waiting for Tobbin to prepare it.",
+    briefingUnavailable: "The project briefing is not available.",
   },
   workspace: { working: "Working", workingOn: "Working on {{project}}", waitingTask: "Waiting for a task" },
   autopilot: {

@@ -3,6 +3,12 @@ import type { it } from "./it";
 
 export const es: TextsOf<typeof it> = {
   tobbin: {
+    morning: "¡Buenos días! Estoy aquí si necesitas una mano.",
+    afternoon: "¡Buenas tardes! ¿Cómo va el trabajo?",
+    evening: "¡Buenas noches! ¿Te ayudo a cerrar el día?",
+    returning: "¡Bienvenido de nuevo! ¿Me echaste de menos?",
+    viewResult: "Ver el resultado",
+    observeFailed: "No consigo observar la oficina.",
     ask: "Pregunta a Tobbin",
     colleague: "Tu compañero de oficina",
     closePanel: "Cerrar Tobbin",
@@ -51,6 +57,20 @@ export const es: TextsOf<typeof it> = {
     requestHandled: "Solicitud gestionada",
     actionFailed: "Acción no completada.",
     missionStarted: "Misión activa. Seguiré los cambios del proyecto mientras Plinthwick se ejecute en tu ordenador.",
+  },
+  projectOverview: {
+    assistant: "Asistente del proyecto",
+    closeAssistant: "Cerrar el asistente",
+    questionBlocked: "¿Qué está bloqueado en este proyecto?",
+    questionSummary: "Resume el estado de este proyecto.",
+    questionNext: "¿Cuáles son los próximos pasos de este proyecto?",
+    placeholder: "Pregunta a Tobbin sobre este proyecto",
+    briefingTitle: "Resumen del proyecto",
+    briefingCheck: "Por verificar",
+    briefingUpdating: "Actualizando",
+    briefingRefreshing: "Actualizando el resumen en segundo plano…",
+    briefingFirst: "El primer resumen espera a que Tobbin lo prepare.",
+    briefingUnavailable: "El resumen del proyecto no está disponible.",
   },
   workspace: { working: "Trabajando", workingOn: "Trabajando en {{project}}", waitingTask: "Esperando una tarea" },
   autopilot: {

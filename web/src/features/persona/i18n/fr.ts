@@ -3,6 +3,12 @@ import type { it } from "./it";
 
 export const fr: TextsOf<typeof it> = {
   tobbin: {
+    morning: "Bonjour ! Je suis là si tu as besoin d’un coup de main.",
+    afternoon: "Bon après-midi ! Comment avance le travail ?",
+    evening: "Bonsoir ! Je t’aide à terminer la journée ?",
+    returning: "Bon retour ! Je t’ai manqué ?",
+    viewResult: "Voir le résultat",
+    observeFailed: "Je n’arrive pas à observer le bureau.",
     ask: "Demande à Tobbin",
     colleague: "Ton collègue de bureau",
     closePanel: "Fermer Tobbin",
@@ -52,6 +58,20 @@ export const fr: TextsOf<typeof it> = {
     actionFailed: "Action non terminée.",
     missionStarted:
       "Mission active. Je suivrai les changements du projet tant que Plinthwick tourne sur ton ordinateur.",
+  },
+  projectOverview: {
+    assistant: "Assistant du projet",
+    closeAssistant: "Fermer l’assistant",
+    questionBlocked: "Qu’est-ce qui est bloqué dans ce projet ?",
+    questionSummary: "Résume l’état de ce projet.",
+    questionNext: "Quelles sont les prochaines étapes de ce projet ?",
+    placeholder: "Demande à Tobbin à propos de ce projet",
+    briefingTitle: "Compte rendu du projet",
+    briefingCheck: "À vérifier",
+    briefingUpdating: "Mise à jour",
+    briefingRefreshing: "Mise à jour du compte rendu en arrière-plan…",
+    briefingFirst: "Le premier compte rendu attend d’être préparé par Tobbin.",
+    briefingUnavailable: "Le compte rendu du projet n’est pas disponible.",
   },
   workspace: { working: "Au travail", workingOn: "Au travail sur {{project}}", waitingTask: "En attente d'une tâche" },
   autopilot: {

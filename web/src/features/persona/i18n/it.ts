@@ -1,6 +1,12 @@
 // Texts of the persona: its window, its mascot and its chat.
 export const it = {
   tobbin: {
+    morning: "Buongiorno! Sono qui se ti serve una mano.",
+    afternoon: "Buon pomeriggio! Come va il lavoro?",
+    evening: "Buonasera! Ti aiuto a chiudere la giornata?",
+    returning: "Bentornato! Ti sono mancato?",
+    viewResult: "Vedi il risultato",
+    observeFailed: "Non riesco a osservare l’ufficio.",
     ask: "Chiedi a Tobbin",
     colleague: "Il tuo collega d’ufficio",
     closePanel: "Chiudi Tobbin",
@@ -50,6 +56,20 @@ export const it = {
     actionFailed: "Azione non completata.",
     missionStarted:
       "Missione attiva. Seguirò i cambiamenti del progetto mentre Plinthwick è in esecuzione sul tuo computer.",
+  },
+  projectOverview: {
+    assistant: "Assistente del progetto",
+    closeAssistant: "Chiudi l’assistente",
+    questionBlocked: "Cosa è bloccato in questo progetto?",
+    questionSummary: "Riassumi lo stato di questo progetto.",
+    questionNext: "Quali sono i prossimi passi di questo progetto?",
+    placeholder: "Chiedi a Tobbin di questo progetto",
+    briefingTitle: "Resoconto del progetto",
+    briefingCheck: "Da verificare",
+    briefingUpdating: "In aggiornamento",
+    briefingRefreshing: "Aggiornamento del resoconto in background…",
+    briefingFirst: "Primo resoconto in attesa di elaborazione da Tobbin.",
+    briefingUnavailable: "Resoconto del progetto non disponibile.",
   },
   workspace: {
     working: "Al lavoro",

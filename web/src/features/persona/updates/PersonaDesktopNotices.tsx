@@ -9,7 +9,7 @@ import { takeDesktopNotices, type NoticeState } from "./desktopNotices";
 import { useNotificationCentre } from "./useNotificationCentre";
 
 /** Whether the user lets the persona notify them (type "agent", channel "in_app"; no row: yes). */
-function useAgentNoticesEnabled(accountId: string | null, userId: string | null): boolean | null {
+export function useAgentNoticesEnabled(accountId: string | null, userId: string | null): boolean | null {
   const [enabled, setEnabled] = useState<boolean | null>(null);
   useEffect(() => {
     if (!accountId || !userId) return;

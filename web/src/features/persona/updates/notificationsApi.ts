@@ -4,7 +4,8 @@ import { backendClient } from "@/platform/backend";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 import type { Notification } from "./updates";
 
-const FIELDS = "id,type,entity_type,entity_id,project_id,task_id,title,body,read_at,dismissed_at,created_at";
+const FIELDS =
+  "id,type,entity_type,entity_id,project_id,task_id,comment_id,project_message_id,title,body,read_at,dismissed_at,created_at";
 export const PAGE_SIZE = 25;
 export const NOTIFICATIONS_ERROR = "Errore notifiche";
 

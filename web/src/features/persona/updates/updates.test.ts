@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { groupUpdates, unreadCountText, unreadUpdateCount, type Alert, type Notification } from "./updates";
+import {
+  groupUpdates,
+  unreadCountText,
+  unreadUpdateCount,
+  updateRoute,
+  type Alert,
+  type Notification,
+} from "./updates";
 
 const notification = (id: string, overrides: Partial<Notification> = {}): Notification => ({
   id,
@@ -84,5 +91,29 @@ describe("grouping updates", () => {
     [3, "Hai 3 aggiornamenti da leggere."],
   ])("count text for %i", (count, text) => {
     expect(unreadCountText(count)).toBe(text);
+  });
+});
+
+describe("where an update opens", () => {
+  const routeOf = (notifications: Notification[], alerts: Alert[] = []) =>
+    updateRoute(groupUpdates(notifications, alerts)[0]);
+  it.each([
+    [
+      "a comment on a task, at the comment",
+      [notification("a", { task_id: "t1", comment_id: "c1" })],
+      [],
+      "/projects/p1?task=t1&comment=c1",
+    ],
+    ["a deadline, at its task", [notification("a", { type: "overdue", task_id: "t1" })], [], "/projects/p1?task=t1"],
+    ["a notice of the project only, at the project", [notification("a")], [], "/projects/p1"],
+    ["an alert on a task, at its task", [], [alert("blocked:t9", { taskId: "t9" })], "/projects/p1?task=t9"],
+    [
+      "a persona answer, nowhere",
+      [notification("a", { entity_type: "office_brain_message", project_id: null })],
+      [],
+      null,
+    ],
+  ])("%s", (_case, notifications, alerts, route) => {
+    expect(routeOf(notifications, alerts)).toBe(route);
   });
 });

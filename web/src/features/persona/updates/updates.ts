@@ -1,5 +1,6 @@
 // The persona's updates: the user's notifications and the persona's own
 // alerts gathered into groups, each counted once as unread.
+import { notificationHref } from "@/features/notifications";
 
 export type Notification = {
   id: string;
@@ -8,6 +9,8 @@ export type Notification = {
   entity_id: string | null;
   project_id: string | null;
   task_id: string | null;
+  comment_id?: string | null;
+  project_message_id?: string | null;
   title: string | null;
   body: string | null;
   read_at: string | null;
@@ -131,4 +134,17 @@ export function unreadUpdateCount(serverUnread: number, groups: UpdateGroup[]): 
 
 export function unreadCountText(count: number): string {
   return count === 1 ? "Hai un aggiornamento da leggere." : `Hai ${count} aggiornamenti da leggere.`;
+}
+
+/**
+ * Where "Apri" takes an update: the page of its newest notification, else its
+ * task's or project's page; null when it leads nowhere.
+ */
+export function updateRoute(group: UpdateGroup): string | null {
+  const first = group.notifications[0];
+  const linked = first ? notificationHref(first) : null;
+  if (linked) return linked;
+  if (!group.projectId) return null;
+  const project = `/projects/${encodeURIComponent(group.projectId)}`;
+  return group.taskId ? `${project}?task=${encodeURIComponent(group.taskId)}` : project;
 }

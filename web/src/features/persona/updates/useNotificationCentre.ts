@@ -1,14 +1,18 @@
 // The notification centre of the signed-in user in the current account:
-// the updates, their unread count, and reading them.
+// the notifications and the persona's open alerts as updates, their unread
+// count, and reading them.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useAuth } from "@/features/auth";
+import { useOfficeObservation } from "../observation/useOfficeObservation";
 import {
   countUnreadNotifications,
   loadNotifications,
   markNotificationsRead,
   watchNotifications,
 } from "./notificationsApi";
-import { groupUpdates, unreadUpdateCount, type Notification, type UpdateGroup } from "./updates";
+import { groupUpdates, unreadUpdateCount, type Alert, type Notification, type UpdateGroup } from "./updates";
+
+const READ_FAILED = "Lettura non salvata.";
 
 export type NotificationCentre = {
   /** The user's notifications, newest first. */
@@ -16,6 +20,8 @@ export type NotificationCentre = {
   groups: UpdateGroup[];
   unread: number;
   loading: boolean;
+  /** The first read has ended. */
+  loaded: boolean;
   error: string | null;
   read(group: UpdateGroup): Promise<void>;
   readAll(): Promise<void>;
@@ -31,19 +37,22 @@ export function useNotificationCentre(): NotificationCentre {
   const [items, setItems] = useState<Notification[]>([]);
   const [serverUnread, setServerUnread] = useState(0);
   const [loading, setLoading] = useState(false);
+  const [loaded, setLoaded] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const generation = useRef(0);
+  const observation = useOfficeObservation(scope);
 
   const reload = useCallback(() => {
     if (!scope) return;
     const mine = ++generation.current;
     setLoading(true);
     Promise.all([loadNotifications(scope), countUnreadNotifications(scope)])
-      .then(([loaded, count]) => {
+      .then(([rows, count]) => {
         if (mine !== generation.current) return;
-        setItems(loaded);
+        setItems(rows);
         setServerUnread(count);
         setError(null);
+        setLoaded(true);
       })
       .catch((failure: Error) => {
         if (mine === generation.current) setError(failure.message);
@@ -56,6 +65,7 @@ export function useNotificationCentre(): NotificationCentre {
   useEffect(() => {
     setItems([]);
     setServerUnread(0);
+    setLoaded(false);
     if (!scope) return;
     reload();
     const stop = watchNotifications(scope, reload);
@@ -72,7 +82,7 @@ export function useNotificationCentre(): NotificationCentre {
     };
   }, [scope, reload]);
 
-  const groups = useMemo(() => groupUpdates(items, []), [items]);
+  const groups = useMemo(() => groupUpdates(items, observation.alerts), [items, observation.alerts]);
 
   const markRead = useCallback(
     async (ids: string[] | null) => {
@@ -90,7 +100,7 @@ export function useNotificationCentre(): NotificationCentre {
       } catch (failure) {
         setItems(before);
         setServerUnread(beforeCount);
-        setError(failure instanceof Error ? failure.message : "Lettura non salvata.");
+        setError(failure instanceof Error ? failure.message : READ_FAILED);
         throw failure;
       } finally {
         reload();
@@ -99,14 +109,33 @@ export function useNotificationCentre(): NotificationCentre {
     [scope, items, serverUnread, reload],
   );
 
+  // Notifications and alerts are read together; the first failure is the one shown.
+  const readWith = useCallback(
+    async (notifications: Promise<void>, alerts: Alert[]) => {
+      const results = await Promise.allSettled([
+        notifications,
+        ...alerts.filter((alert) => !alert.readAt).map((alert) => observation.acknowledge(alert.key)),
+      ]);
+      const failure = results.find((result) => result.status === "rejected");
+      if (!failure) return;
+      const reason: unknown = failure.reason;
+      const message = reason instanceof Error && reason.message ? reason.message : READ_FAILED;
+      setError(message);
+      throw new Error(message);
+    },
+    [observation],
+  );
+
   return {
     notifications: items,
     groups,
     unread: unreadUpdateCount(serverUnread, groups),
     loading,
+    loaded,
     error,
-    read: (group) => markRead(group.notifications.filter((item) => !item.read_at).map((item) => item.id)),
-    readAll: () => (serverUnread === 0 ? Promise.resolve() : markRead(null)),
+    read: (group) =>
+      readWith(markRead(group.notifications.filter((item) => !item.read_at).map((item) => item.id)), group.alerts),
+    readAll: () => readWith(serverUnread === 0 ? Promise.resolve() : markRead(null), observation.alerts),
     reload,
   };
 }

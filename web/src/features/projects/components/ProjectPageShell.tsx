@@ -1,6 +1,6 @@
 import { Suspense, useCallback, useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
 import { useLocation, useSearchParams } from "react-router";
-import { Bot, MessagesSquare } from "lucide-react";
+import { Bot, MessagesSquare, Sparkles } from "lucide-react";
 import { useAuth } from "@/features/auth";
 import { type ProjectEntry } from "@/features/projects-store";
 import { AutopilotSettingsDialog } from "@/features/autopilot";
@@ -113,7 +113,11 @@ function useChatParams() {
 
 function useSidePanels() {
   useSyncExternalStore(subscribeProjectSidePanels, projectSidePanelsVersion);
-  return { chat: projectSidePanel("chat"), assistant: projectSidePanel("assistant") };
+  return {
+    chat: projectSidePanel("chat"),
+    assistant: projectSidePanel("assistant"),
+    tobbin: projectSidePanel("tobbin"),
+  };
 }
 
 /**
@@ -205,7 +209,8 @@ export function ProjectPageShell({
   };
   const toggle = (id: ProjectSidePanelId) => (side === id ? closeSide() : setSide(id));
   const sideRenderer = side ? panels[side] : null;
-  const sideShown = sideRenderer && !(side === "assistant" && view === "analysis");
+  const sideShown =
+    sideRenderer && !(side === "assistant" && view === "analysis") && !(side === "tobbin" && view !== "project");
   const sideContent = sideShown
     ? sideRenderer({
         projectId,
@@ -245,6 +250,12 @@ export function ProjectPageShell({
             >
               <Bot className="size-4" />
               {t("projectPage.askAi")}
+            </Button>
+          ) : null}
+          {panels.tobbin && view === "project" ? (
+            <Button size="sm" variant={side === "tobbin" ? "secondary" : "ghost"} onClick={() => toggle("tobbin")}>
+              <Sparkles className="size-4" />
+              {t("projectOverview.assistant")}
             </Button>
           ) : null}
           {(view === "project" || view === "kanban") && currentAccount && runProject ? (
@@ -314,7 +325,7 @@ export function ProjectPageShell({
           </Suspense>
         </div>
         {sideContent && wide ? (
-          <aside className={mergeClassNames("min-h-0 border-l", side === "assistant" ? "w-[22rem]" : "w-96")}>
+          <aside className={mergeClassNames("min-h-0 border-l", side === "chat" ? "w-96" : "w-[22rem]")}>
             {sideContent}
           </aside>
         ) : null}
@@ -322,7 +333,7 @@ export function ProjectPageShell({
       {sideContent && !wide ? (
         <Dialog open onOpenChange={(open) => !open && closeSide()}>
           <DialogContent>
-            <DialogTitle className="sr-only">{side === "assistant" ? name : t("projectPage.chat")}</DialogTitle>
+            <DialogTitle className="sr-only">{side === "chat" ? t("projectPage.chat") : name}</DialogTitle>
             {sideContent}
           </DialogContent>
         </Dialog>

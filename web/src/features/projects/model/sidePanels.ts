@@ -2,7 +2,7 @@
 // them here, so the page needs no import of theirs.
 import type { ReactNode } from "react";
 
-export type ProjectSidePanelId = "chat" | "assistant";
+export type ProjectSidePanelId = "chat" | "assistant" | "tobbin";
 
 export interface ProjectSidePanelProps {
   projectId: string;
