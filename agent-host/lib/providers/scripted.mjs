@@ -12,6 +12,9 @@ import { EVENT } from '../events.mjs';
 // in it (absent: any), "steps": [...]}. The first turn that matches plays.
 // Steps: {"say": text} {"think": text} {"activity": label}
 //        {"tool": "list_files" | "read_file" | "write_file", "args": {...}}
+//        {"tool": "edit_file", "args": {"path", "old", "new"}} (the one place
+//        of "old" replaced, as coding agents edit a file)
+//        {"tool": "checkpoint_document"} (a document run's checkpoint)
 //        {"ask": request} {"sleep": ms} {"fail": text} {"final": text}
 //        {"final": {"json": template}} (a JSON answer built from the message,
 //        when the message is JSON: "{{input.a.b}}" stands for that value,
@@ -169,6 +172,7 @@ const TOOLS = {
   list_files: listFiles,
   read_file: readTextFile,
   write_file: writeTextFile,
+  edit_file: editTextFile,
   ls: listFiles,
   read: readTextFile,
 };
@@ -188,11 +192,15 @@ async function reportTool(turn, toolCallId, toolName, args, perform) {
 }
 
 // An Ask turn answers without changing anything: its tools only read.
-const WRITING_TOOLS = new Set(['write_file']);
+const WRITING_TOOLS = new Set(['write_file', 'edit_file']);
 
 function runTool(step, toolCallId, input, turn) {
   const toolName = step.tool;
   return reportTool(turn, toolCallId, toolName, step.args ?? {}, async () => {
+    if (toolName === 'checkpoint_document') {
+      const { path: documentPath, hash } = await turn.checkpointDocument(toolCallId);
+      return { result: `Checkpoint di ${documentPath} (${hash})`, isError: false };
+    }
     const tool = TOOLS[toolName];
     if (!tool) throw new Error(`Strumento sconosciuto: ${toolName}`);
     if (input.mode === 'ask' && WRITING_TOOLS.has(toolName)) {
@@ -242,6 +250,16 @@ async function writeTextFile(cwd, args) {
   const file = path.join(folder, path.basename(target));
   await writeFile(file, String(args.content ?? ''));
   return `Scritto ${path.relative(root, file)}`;
+}
+
+async function editTextFile(cwd, args) {
+  const file = await insideFolder(cwd, args.path);
+  const text = await readFile(file, 'utf8');
+  const old = String(args.old ?? '');
+  const at = old ? text.indexOf(old) : -1;
+  if (at < 0 || text.indexOf(old, at + 1) >= 0) throw new Error('Testo da sostituire non trovato una volta sola.');
+  await writeFile(file, text.slice(0, at) + String(args.new ?? '') + text.slice(at + old.length));
+  return `Modificato ${path.relative(await realpath(cwd), file)}`;
 }
 
 async function listFiles(cwd, args) {
