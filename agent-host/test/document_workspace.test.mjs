@@ -24,7 +24,7 @@ const SCRIPT = {
       {
         match: 'scrivi',
         steps: [
-          { tool: 'edit_file', args: { path: 'plan.md', old: 'una bozza', new: 'un piano' } },
+          { tool: 'edit_file', args: { path: 'plan.md', old: 'una bozza', new: 'un piano {{input.documentId}}' } },
           { tool: 'checkpoint_document' },
           { final: '{"complete":true}' },
         ],
@@ -161,7 +161,7 @@ describe('document workspace of the host', () => {
     const run = await host.call('prompt', {
       sessionKey: 'doc-1',
       cwd: folder,
-      message: 'scrivi',
+      message: JSON.stringify({ scrivi: true, documentId: 'd-1' }),
       documentWorkspace: { token },
     });
     assert.equal(run.ok, true);
@@ -170,7 +170,7 @@ describe('document workspace of the host', () => {
     );
     assert.deepEqual(
       checkpoints.map((event) => event.result),
-      [{ path: DOC, markdown: 'un piano\n', hash: sha('un piano\n') }],
+      [{ path: DOC, markdown: 'un piano d-1\n', hash: sha('un piano d-1\n') }],
     );
     await host.call('prompt', { sessionKey: 'doc-2', cwd: folder, message: 'scrivi' });
     const refused = host.events.find(

@@ -24,7 +24,8 @@ import { EVENT } from '../events.mjs';
 //        of one of the run's MCP servers; its text result is available as
 //        {{mcp.text}})
 // Texts may use {{answer.action}}, {{answers.<id>}} and {{content.<name>}} from
-// the latest answer to an "ask".
+// the latest answer to an "ask"; a tool's args may use {{input.a.b}} of a JSON
+// message.
 
 const CHUNK = 24;
 
@@ -114,6 +115,19 @@ function fillJson(template, scope) {
   return Object.fromEntries(Object.entries(template).map(([key, value]) => [key, fillJson(value, scope)]));
 }
 
+// Only the {{input.*}} placeholders of a tool's args, so the other texts stay as written.
+function fillInputs(args, input) {
+  if (typeof args === 'string') {
+    return args.replace(/\{\{\s*input\.([\w.-]+)\s*\}\}/g, (_, name) => {
+      const value = valueAt(input, name);
+      return value === undefined || value === null ? '' : typeof value === 'string' ? value : JSON.stringify(value);
+    });
+  }
+  if (Array.isArray(args)) return args.map((entry) => fillInputs(entry, input));
+  if (args === null || typeof args !== 'object') return args;
+  return Object.fromEntries(Object.entries(args).map(([key, value]) => [key, fillInputs(value, input)]));
+}
+
 async function runScript(script, input, turn) {
   const message = typeof input.message === 'string' ? input.message : '';
   const { steps = [] } = chooseTurn(script, message);
@@ -146,7 +160,8 @@ async function runScript(script, input, turn) {
       });
     } else if ('tool' in step) {
       toolCount += 1;
-      await runTool(step, `tool-${toolCount}`, input, turn);
+      const args = fillInputs(step.args ?? {}, parsedMessage(message));
+      await runTool({ ...step, args }, `tool-${toolCount}`, input, turn);
     } else if ('mcp' in step) {
       toolCount += 1;
       lastAnswer = { ...(lastAnswer ?? {}), mcp: await runMcpTool(step.mcp, `tool-${toolCount}`, turn) };

@@ -277,6 +277,7 @@ async function runInExecution(options: DocumentRunOptions, taskId: string, execu
           manifest: "resources/manifest.json",
           schema: `resources/${schemaPath}`,
           document: `${kind}.md`,
+          documentId: options.documentId,
           ...(analysisPath ? { analysis: `resources/${analysisPath}` } : {}),
           request: `resources/${requestPath}`,
           resume,
