@@ -14,6 +14,7 @@ export const EVENT = Object.freeze({
   toolExecutionEnd: 'tool_execution_end',
   activity: 'activity',
   activityEnd: 'activity_end',
+  documentCheckpoint: 'document_checkpoint',
   request: 'request',
   requestResolved: 'request_resolved',
   final: 'final',
@@ -36,6 +37,7 @@ export const EVENT = Object.freeze({
  *   | ({ type: 'tool_execution_end' } & ToolEnd)
  *   | { type: 'activity', label: string }
  *   | ({ type: 'activity_end' } & ToolEnd)
+ *   | { type: 'document_checkpoint', toolCallId: string, result: { path: string, markdown: string, hash: string } }
  *   | { type: 'request', requestId: string, request: unknown }
  *   | { type: 'request_resolved', requestId: string }
  *   | { type: 'final', text: string }

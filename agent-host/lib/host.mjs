@@ -42,10 +42,10 @@ export function createHost({ emit, writeLog = (text) => process.stderr.write(`${
     signIns: new McpSignIns({ credentials: mcpCredentials, redactor }),
   });
   const mcpLogins = new McpLogins({ env, credentials: mcpCredentials, redactor });
-  const sessions = new Sessions({ emit, providers, redactor, mcp, inactivityMs, teammatesOnly });
+  const documents = new DocumentWorkspaces();
+  const sessions = new Sessions({ emit, providers, redactor, mcp, documents, inactivityMs, teammatesOnly });
   const logins = new Logins({ emit, providers, redactor });
   const projectRuns = createRunMethods({ emit: (payload) => emit(redactor.deep(payload)) });
-  const documents = new DocumentWorkspaces();
   const planChecks = new PlanChecks();
 
   const methods = {

@@ -21,12 +21,23 @@ function sessionKeyOf(params) {
 }
 
 export class Sessions {
+  /** @type {import('./documents/workspace.mjs').DocumentWorkspaces | null} */
+  documents = null;
   #running = new Map();
   #outcomes = new Map();
   #nextRequest = 1;
 
-  constructor({ emit, providers, redactor, mcp, inactivityMs = DEFAULT_INACTIVITY_MS, teammatesOnly = false }) {
+  constructor({
+    emit,
+    providers,
+    redactor,
+    mcp,
+    documents = /** @type {import('./documents/workspace.mjs').DocumentWorkspaces | null} */ (null),
+    inactivityMs = DEFAULT_INACTIVITY_MS,
+    teammatesOnly = false,
+  }) {
     this.teammatesOnly = teammatesOnly;
+    this.documents = documents;
     this.mcp = mcp;
     this.emit = emit;
     this.providers = providers;
@@ -179,6 +190,19 @@ class Run {
     });
   }
 
+  // A document run's checkpoint: the workspace file as it stands now, sent
+  // as an event so the application keeps it as the document's draft.
+  async #checkpointDocument(input, toolCallId) {
+    const token = input.documentWorkspace?.token;
+    if (!this.sessions.documents || typeof token !== 'string') {
+      throw new Error('Questa esecuzione non ha un documento da salvare.');
+    }
+    const result = await this.sessions.documents.capture({ token });
+    this.#send({ type: EVENT.documentCheckpoint, toolCallId, result });
+    this.#touch();
+    return result;
+  }
+
   async #execute(provider, input) {
     await Promise.resolve();
     const started = Date.now();
@@ -198,6 +222,7 @@ class Run {
         ask: (request) => this.#ask(request),
         forTeammate: this.forTeammate,
       }),
+      checkpointDocument: (toolCallId) => this.#checkpointDocument(input, toolCallId),
     };
     try {
       const { text: said = '', usage } = (await provider.run(input, turn)) ?? {};

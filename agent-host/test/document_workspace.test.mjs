@@ -16,6 +16,23 @@ const RES = '.plinthwick/documents/plan/resources';
 const sha = (text) => createHash('sha256').update(text).digest('hex');
 const file = (relative, text) => ({ path: relative, data: Buffer.from(text).toString('base64'), hash: sha(text) });
 
+// A document run of the deterministic agent: it edits the file in the
+// kind's folder and checkpoints it.
+const SCRIPT = {
+  scripted: {
+    turns: [
+      {
+        match: 'scrivi',
+        steps: [
+          { tool: 'edit_file', args: { path: 'plan.md', old: 'una bozza', new: 'un piano {{input.documentId}}' } },
+          { tool: 'checkpoint_document' },
+          { final: '{"complete":true}' },
+        ],
+      },
+    ],
+  },
+};
+
 describe('document workspace of the host', () => {
   let host;
   const dirs = [];
@@ -26,7 +43,7 @@ describe('document workspace of the host', () => {
   };
   const workspace = (input) => host.call('documentWorkspace', { input });
   before(() => {
-    host = new HostClient(scratchSettings({}));
+    host = new HostClient(scratchSettings(SCRIPT));
   });
   after(async () => {
     host.close();
@@ -129,5 +146,41 @@ describe('document workspace of the host', () => {
     await writeFile(path.join(cwd, '.agents/skills.json'), '{"skills": ["../x"]}');
     const bad = await host.send('documentWorkspace', { input: { action: 'skills', cwd, kind: 'plan' } });
     assert.equal(bad.error, 'Il file .agents/skills.json deve elencare gli slug delle skill.');
+  });
+
+  it('lets a run edit its document and checkpoint it, and refuses a checkpoint without a workspace', async () => {
+    const cwd = await project();
+    const { token } = await workspace({
+      action: 'prepare',
+      cwd,
+      documentPath: DOC,
+      seed: 'una bozza\n',
+      publishedHash: null,
+    });
+    const folder = path.join(cwd, '.plinthwick/documents/plan');
+    const run = await host.call('prompt', {
+      sessionKey: 'doc-1',
+      cwd: folder,
+      message: JSON.stringify({ scrivi: true, documentId: 'd-1' }),
+      documentWorkspace: { token },
+    });
+    assert.equal(run.ok, true);
+    const checkpoints = host.events.filter(
+      (event) => event.sessionKey === 'doc-1' && event.type === 'document_checkpoint',
+    );
+    assert.deepEqual(
+      checkpoints.map((event) => event.result),
+      [{ path: DOC, markdown: 'un piano d-1\n', hash: sha('un piano d-1\n') }],
+    );
+    await host.call('prompt', { sessionKey: 'doc-2', cwd: folder, message: 'scrivi' });
+    const refused = host.events.find(
+      (event) => event.sessionKey === 'doc-2' && event.type === 'tool_execution_end' && event.isError,
+    );
+    assert.equal(refused?.toolName, 'edit_file');
+    const checkpoint = host.events.find(
+      (event) =>
+        event.sessionKey === 'doc-2' && event.type === 'tool_execution_end' && event.toolName === 'checkpoint_document',
+    );
+    assert.equal(checkpoint?.result, 'Questa esecuzione non ha un documento da salvare.');
   });
 });

@@ -20,6 +20,7 @@ const SCRIPT = {
   scripted: {
     turns: [
       { match: 'fails', steps: [{ say: 'Provo.' }, { fail: 'Il modello non risponde.' }] },
+      { match: 'documento', steps: [{ tool: 'checkpoint_document' }] },
       {
         steps: [
           { think: 'Guardo la cartella.' },
@@ -52,7 +53,7 @@ describe('event vocabulary', () => {
     assert.deepEqual(new Set(fixture.map((event) => event.type)), new Set(Object.values(EVENT)));
   });
 
-  it('is what a real host emits for a turn, a failed turn and a login', async () => {
+  it('is what a real host emits for a turn, a failed turn, a document checkpoint and a login', async () => {
     const cwd = mkdtempSync(path.join(tmpdir(), 'pi-events-'));
     writeFileSync(path.join(cwd, 'notes.md'), 'x');
     const host = new HostClient(scratchSettings(SCRIPT));
@@ -63,6 +64,11 @@ describe('event vocabulary', () => {
       await host.call('respondRequest', { sessionKey: 'turn-1', requestId: asked.requestId, answer });
       await turn;
       await host.call('prompt', { sessionKey: 'turn-2', message: 'fails' });
+      const documentPath = '.plinthwick/documents/plan/plan.md';
+      const { token } = await host.call('documentWorkspace', {
+        input: { action: 'prepare', cwd, documentPath, seed: 'piano\n', publishedHash: null },
+      });
+      await host.call('prompt', { sessionKey: 'turn-3', cwd, message: 'documento', documentWorkspace: { token } });
       const login = host.call('login', { providerId: 'scripted', remote: false });
       await host.waitForEvent((event) => event.type === EVENT.loginOutput);
       await host.call('loginInput', { value: '4711' });

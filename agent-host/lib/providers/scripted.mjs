@@ -12,6 +12,9 @@ import { EVENT } from '../events.mjs';
 // in it (absent: any), "steps": [...]}. The first turn that matches plays.
 // Steps: {"say": text} {"think": text} {"activity": label}
 //        {"tool": "list_files" | "read_file" | "write_file", "args": {...}}
+//        {"tool": "edit_file", "args": {"path", "old", "new"}} (the one place
+//        of "old" replaced, as coding agents edit a file)
+//        {"tool": "checkpoint_document"} (a document run's checkpoint)
 //        {"ask": request} {"sleep": ms} {"fail": text} {"final": text}
 //        {"final": {"json": template}} (a JSON answer built from the message,
 //        when the message is JSON: "{{input.a.b}}" stands for that value,
@@ -21,7 +24,8 @@ import { EVENT } from '../events.mjs';
 //        of one of the run's MCP servers; its text result is available as
 //        {{mcp.text}})
 // Texts may use {{answer.action}}, {{answers.<id>}} and {{content.<name>}} from
-// the latest answer to an "ask".
+// the latest answer to an "ask"; a tool's args may use {{input.a.b}} of a JSON
+// message.
 
 const CHUNK = 24;
 
@@ -111,6 +115,19 @@ function fillJson(template, scope) {
   return Object.fromEntries(Object.entries(template).map(([key, value]) => [key, fillJson(value, scope)]));
 }
 
+// Only the {{input.*}} placeholders of a tool's args, so the other texts stay as written.
+function fillInputs(args, input) {
+  if (typeof args === 'string') {
+    return args.replace(/\{\{\s*input\.([\w.-]+)\s*\}\}/g, (_, name) => {
+      const value = valueAt(input, name);
+      return value === undefined || value === null ? '' : typeof value === 'string' ? value : JSON.stringify(value);
+    });
+  }
+  if (Array.isArray(args)) return args.map((entry) => fillInputs(entry, input));
+  if (args === null || typeof args !== 'object') return args;
+  return Object.fromEntries(Object.entries(args).map(([key, value]) => [key, fillInputs(value, input)]));
+}
+
 async function runScript(script, input, turn) {
   const message = typeof input.message === 'string' ? input.message : '';
   const { steps = [] } = chooseTurn(script, message);
@@ -143,7 +160,8 @@ async function runScript(script, input, turn) {
       });
     } else if ('tool' in step) {
       toolCount += 1;
-      await runTool(step, `tool-${toolCount}`, input, turn);
+      const args = fillInputs(step.args ?? {}, parsedMessage(message));
+      await runTool({ ...step, args }, `tool-${toolCount}`, input, turn);
     } else if ('mcp' in step) {
       toolCount += 1;
       lastAnswer = { ...(lastAnswer ?? {}), mcp: await runMcpTool(step.mcp, `tool-${toolCount}`, turn) };
@@ -169,6 +187,7 @@ const TOOLS = {
   list_files: listFiles,
   read_file: readTextFile,
   write_file: writeTextFile,
+  edit_file: editTextFile,
   ls: listFiles,
   read: readTextFile,
 };
@@ -188,11 +207,15 @@ async function reportTool(turn, toolCallId, toolName, args, perform) {
 }
 
 // An Ask turn answers without changing anything: its tools only read.
-const WRITING_TOOLS = new Set(['write_file']);
+const WRITING_TOOLS = new Set(['write_file', 'edit_file']);
 
 function runTool(step, toolCallId, input, turn) {
   const toolName = step.tool;
   return reportTool(turn, toolCallId, toolName, step.args ?? {}, async () => {
+    if (toolName === 'checkpoint_document') {
+      const { path: documentPath, hash } = await turn.checkpointDocument(toolCallId);
+      return { result: `Checkpoint di ${documentPath} (${hash})`, isError: false };
+    }
     const tool = TOOLS[toolName];
     if (!tool) throw new Error(`Strumento sconosciuto: ${toolName}`);
     if (input.mode === 'ask' && WRITING_TOOLS.has(toolName)) {
@@ -242,6 +265,16 @@ async function writeTextFile(cwd, args) {
   const file = path.join(folder, path.basename(target));
   await writeFile(file, String(args.content ?? ''));
   return `Scritto ${path.relative(root, file)}`;
+}
+
+async function editTextFile(cwd, args) {
+  const file = await insideFolder(cwd, args.path);
+  const text = await readFile(file, 'utf8');
+  const old = String(args.old ?? '');
+  const at = old ? text.indexOf(old) : -1;
+  if (at < 0 || text.indexOf(old, at + 1) >= 0) throw new Error('Testo da sostituire non trovato una volta sola.');
+  await writeFile(file, text.slice(0, at) + String(args.new ?? '') + text.slice(at + old.length));
+  return `Modificato ${path.relative(await realpath(cwd), file)}`;
 }
 
 async function listFiles(cwd, args) {

@@ -1,7 +1,8 @@
 // The analysis page of one signed-in user on a computer with the project's
 // folder (?email=&password=&project=&folder=): the documents are written in
 // that folder by the agent host through the stand-in shell, and published
-// to the real backend. `window.seedAnalysis(document)` publishes a
+// to the real backend; agent runs go to the agent host's deterministic agent.
+// `window.seedAnalysis(document)` publishes a
 // structured analysis the way an agent run would hand one over.
 import { createRoot } from "react-dom/client";
 import { useEffect, useState } from "react";
@@ -15,7 +16,7 @@ import { backendClient } from "@/platform/backend";
 import { writePersistedSetting } from "@/platform/store/persistedSetting";
 import { loadPersistentStore } from "@/platform/store/persistentStore";
 import { postAgentHost } from "@/platform/shell/agentHost";
-import { inMemoryStore, installStandInShell } from "../standInShell";
+import { inMemoryStore, installStandInShell, standInPromptStream } from "../standInShell";
 
 const query = new URLSearchParams(window.location.search);
 const place = Object.fromEntries(["email", "password", "project", "folder"].map((key) => [key, query.get(key) ?? ""]));
@@ -24,9 +25,12 @@ installStandInShell({
   ...inMemoryStore(),
   // The native side forwards the document workspace to the agent host.
   pi_document_workspace: ({ input }) => postAgentHost("documentWorkspace", { input }),
+  pi_catalog: () => postAgentHost("catalog", {}),
   available_project_directories: ({ paths }) =>
     (paths as [string, string][]).filter(([, folder]) => folder === place.folder).map(([id]) => id),
 });
+// Agent runs stream their events to the page, as the desktop's "pi-event" does.
+standInPromptStream();
 
 async function seedAnalysis(document: Record<string, unknown>): Promise<void> {
   const record = await loadProjectAnalysisOfProject(place.project);

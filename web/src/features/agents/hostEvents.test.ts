@@ -33,6 +33,7 @@ const HANDLED_BY = {
   tool_execution_end: "transcript",
   activity: "transcript",
   activity_end: "transcript",
+  document_checkpoint: "document runs",
   request: "requests",
   request_resolved: "requests",
   final: "transcript",

@@ -13,6 +13,9 @@ export {
   PROJECT_ANALYSIS_CHANGED_EVENT,
   type AnalysisRecord,
 } from "./api/analysisStore";
+export { AnalysisAgentPicker } from "./components/AnalysisAgentPicker";
+export { rememberedAnalysisAgent } from "./model/useAnalysisJob";
+export { useDocumentReadiness } from "./model/useProjectAnalysis";
 // The page loads when first shown.
 export const ProjectAnalysisView = preloadableLazy(() =>
   import("./components/ProjectAnalysisView").then((module) => module.ProjectAnalysisView),

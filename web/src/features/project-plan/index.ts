@@ -18,3 +18,4 @@ export {
   requestProjectPlanStart,
   resumeProjectPlanWork,
 } from "./api/planOperations";
+export * from "./model/planFile";

@@ -18,13 +18,20 @@ function finish(id: string, status: ExecutionEnd): Promise<unknown> {
   return callOfficeRpc("finish_task_execution", { p_execution_id: id, p_status: status });
 }
 
+/** Whether the execution is still open, so the work done under it still counts. */
+export async function isTaskExecutionCurrent(id: string): Promise<boolean> {
+  const status = await executionStatus(id);
+  return status !== null && OPEN_STATES.includes(status);
+}
+
 /**
  * Runs `turn` inside an execution of the task: refused while another one is
  * open (unless it is superseded), and closed as completed, cancelled or failed.
+ * The turn is given the execution's id.
  */
 export async function withTaskExecution<T>(
   task: { taskId: string; operation: string; supersede?: boolean; isAborted?: () => boolean },
-  turn: () => Promise<T>,
+  turn: (executionId: string) => Promise<T>,
 ): Promise<T> {
   const opened = await callOfficeRpc<{ id: string; created: boolean }>("open_task_execution", {
     p_task_id: task.taskId,
@@ -34,7 +41,7 @@ export async function withTaskExecution<T>(
   if (!opened.created) throw new Error(translate("agentPrompt.executionRunning"));
   let result: T;
   try {
-    result = await turn();
+    result = await turn(opened.id);
   } catch (failure) {
     await finish(opened.id, task.isAborted?.() ? "cancelled" : "failed").catch(() => undefined);
     throw failure;

@@ -5,7 +5,12 @@ import { abortAgentSession, runAgentTurn, type AgentEvent } from "@/features/age
 import { prepareOperationInput, type OperationInput } from "../model/operationInput";
 import { withTaskExecution } from "./taskExecution";
 
-export type TrackedTurnOptions = { signal?: AbortSignal; supersede?: boolean };
+export type TrackedTurnOptions = {
+  signal?: AbortSignal;
+  supersede?: boolean;
+  /** The caller already runs the task's execution around this turn. */
+  withinExecution?: boolean;
+};
 
 function text(value: unknown): string {
   return typeof value === "string" ? value.trim() : "";
@@ -32,7 +37,7 @@ export async function runTrackedAgentTurn(
     }
   };
   const taskId = text(prepared.input.taskId);
-  if (!taskId) return turn();
+  if (!taskId || options.withinExecution) return turn();
   return withTaskExecution(
     { taskId, operation, supersede: options.supersede, isAborted: () => options.signal?.aborted === true },
     turn,

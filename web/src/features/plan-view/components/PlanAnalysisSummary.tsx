@@ -5,6 +5,7 @@ import {
   type AnalysisRecord,
 } from "@/features/project-analysis";
 import { useTranslate } from "@/platform/i18n/locale";
+import { PlanGenerationPanel } from "./PlanGenerationPanel";
 
 const SUMMARY_LENGTH = 600;
 
@@ -18,7 +19,7 @@ function readableText(record: AnalysisRecord): string {
 }
 
 /** What the first plan would be made from: the project's analysis, how far it is, and the way to it. */
-export function PlanAnalysisSummary({ projectId }: { projectId: string }) {
+export function PlanAnalysisSummary({ projectId, projectName }: { projectId: string; projectName: string }) {
   const t = useTranslate();
   const [record, setRecord] = useState<AnalysisRecord | null | undefined>(undefined);
   useEffect(() => {
@@ -60,9 +61,11 @@ export function PlanAnalysisSummary({ projectId }: { projectId: string }) {
       <p className="whitespace-pre-line text-sm text-muted-foreground">
         {text.length > SUMMARY_LENGTH ? `${text.slice(0, SUMMARY_LENGTH)}…` : text}
       </p>
-      <p className="text-sm">
-        {t(ready ? "projectAnalysis.planGenerationUnavailable" : "projectAnalysis.planNotReady")}
-      </p>
+      {ready ? (
+        <PlanGenerationPanel projectId={projectId} projectName={projectName} />
+      ) : (
+        <p className="text-sm">{t("projectAnalysis.planNotReady")}</p>
+      )}
       <a className="text-sm text-primary underline-offset-4 hover:underline" href={analysisPath}>
         {t("projectAnalysis.openAnalysis")}
       </a>

@@ -291,7 +291,7 @@ export function ProjectPlanView({
       ) : (
         <>
           <p className="text-sm text-muted-foreground">{t("projectPlan.noPlan")}</p>
-          <PlanAnalysisSummary projectId={projectId} />
+          <PlanAnalysisSummary projectId={projectId} projectName={projectName} />
         </>
       )}
     </div>

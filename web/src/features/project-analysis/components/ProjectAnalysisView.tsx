@@ -1,12 +1,15 @@
 import { useState } from "react";
 import { useAuth } from "@/features/auth";
+import { JobProgress } from "@/features/document-runs";
 import { useProjectMembers } from "@/features/project-members";
 import { useMemberPermissions } from "@/features/team-admin";
 import { useTranslate } from "@/platform/i18n/locale";
 import { translate } from "@/platform/i18n/translator";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { Button, Textarea } from "@/ui/kit";
+import { analysisIntentOf } from "../api/analysisAgentRun";
 import {
+  loadProjectAnalysisOfProject,
   saveAnalysisReplies,
   saveAnalysisSources,
   saveEditedAnalysis,
@@ -25,7 +28,9 @@ import {
   replyReadiness,
   type DecisionReply,
 } from "../model/analysisWorkflow";
+import { useAnalysisJob } from "../model/useAnalysisJob";
 import { useDocumentReadiness, useProjectAnalysis } from "../model/useProjectAnalysis";
+import { AnalysisAgentPicker } from "./AnalysisAgentPicker";
 import { AnalysisDecisionCard } from "./AnalysisDecisionCard";
 import { AnalysisDocumentView } from "./AnalysisDocumentView";
 import { AnalysisResetButton } from "./AnalysisResetButton";
@@ -37,6 +42,36 @@ export interface ProjectAnalysisViewProps {
 
 type Workflow = ReturnType<typeof useProjectAnalysis>;
 type Readiness = ReturnType<typeof useDocumentReadiness>;
+type AgentJob = ReturnType<typeof useAnalysisJob>;
+
+/** The agent picker, the run's progress and the stop button, shared by the panels that start the agent. */
+function AgentControls({ accountId, agentJob, busy }: { accountId: string | null; agentJob: AgentJob; busy: boolean }) {
+  const t = useTranslate();
+  return (
+    <>
+      <AnalysisAgentPicker
+        accountId={accountId}
+        value={agentJob.agentId}
+        onChange={agentJob.chooseAgent}
+        disabled={busy || agentJob.running}
+      />
+      {agentJob.running ? (
+        <Button variant="outline" onClick={() => void agentJob.stop()}>
+          {t("projectAnalysis.stop")}
+        </Button>
+      ) : null}
+      {agentJob.job ? <JobProgress job={agentJob.job} progressLabel={t("projectAnalysis.jobProgress")} /> : null}
+    </>
+  );
+}
+
+/** Starts the agent's run on the record, once the analysis is written to this computer's folder. */
+function startAgent(agentJob: AgentJob, workflow: Workflow, readiness: Readiness, record: AnalysisRecord) {
+  if (!readiness.folder) return workflow.setError(translate("projectAnalysis.folderNeeded"));
+  if (!agentJob.agentId) return workflow.setError(translate("projectAnalysis.chooseAgent"));
+  workflow.setError(null);
+  void agentJob.start(record, readiness.folder, analysisIntentOf(record));
+}
 
 function ErrorLine({ text }: { text: string | null }) {
   if (!text) return null;
@@ -80,46 +115,77 @@ function SourceForm({ onSave, busy }: { onSave(text: string): void; busy: boolea
 function PendingPanel({
   record,
   workflow,
+  readiness,
+  agentJob,
   reset,
 }: {
   record: AnalysisRecord;
   workflow: Workflow;
+  readiness: Readiness;
+  agentJob: AgentJob;
   reset: React.ReactNode;
 }) {
   const t = useTranslate();
-  const interrupted = record.document.status === "analyzing";
+  const interrupted = record.document.status === "analyzing" || agentJob.job?.status === "failed";
+  const state = agentJob.running
+    ? "projectAnalysis.jobRunning"
+    : interrupted
+      ? "projectAnalysis.interrupted"
+      : "projectAnalysis.readyToAnalyze";
   return (
     <section className="space-y-2 rounded-md border p-4" data-testid="analysis-pending">
       <p className="text-sm">
-        {record.filename} · {t(interrupted ? "projectAnalysis.interrupted" : "projectAnalysis.readyToAnalyze")}
+        {record.filename} · {t(state)}
       </p>
-      <Button disabled={workflow.busy} onClick={() => workflow.setError(t("projectAnalysis.agentRunUnavailable"))}>
-        {t(interrupted ? "projectAnalysis.resume" : "projectAnalysis.start")}
-      </Button>
+      <AgentControls accountId={record.account_id} agentJob={agentJob} busy={workflow.busy} />
       {reset}
+      {agentJob.running ? null : (
+        <Button
+          disabled={workflow.busy || !agentJob.agentId || !readiness.localReady}
+          onClick={() => startAgent(agentJob, workflow, readiness, record)}
+        >
+          {t(interrupted ? "projectAnalysis.resume" : "projectAnalysis.start")}
+        </Button>
+      )}
     </section>
   );
 }
 
-/**
- * Publishes the analysis with its saved rejections and the status they
- * lead to; answers still to be worked into the requirements need the agent.
- */
+/** Publishes the analysis with its saved rejections and the status they lead to. */
 async function incorporateRejections(folder: string | null, record: AnalysisRecord, analysis: AnalysisDocument) {
-  if (analysis.decisions.some((decision) => decision.status === "answered"))
-    throw new Error(translate("projectAnalysis.incorporateUnavailable"));
   await saveEditedAnalysis(folder, record, parseAnalysisDocument({ ...analysis, status: analysisStatusOf(analysis) }));
+}
+
+/**
+ * The saved replies worked into the analysis: answers need the agent, which
+ * incorporates them into the requirements; rejections alone are published.
+ */
+async function incorporateSaved(
+  agentJob: AgentJob,
+  workflow: Workflow,
+  readiness: Readiness,
+  record: AnalysisRecord,
+  analysis: AnalysisDocument,
+) {
+  if (!analysis.decisions.some((decision) => decision.status === "answered")) {
+    await incorporateRejections(readiness.folder, record, analysis);
+    return;
+  }
+  const reloaded = await loadProjectAnalysisOfProject(record.project_id);
+  if (reloaded) startAgent(agentJob, workflow, readiness, reloaded);
 }
 
 function DecisionsArea({
   record,
   workflow,
   readiness,
+  agentJob,
   canWrite,
 }: {
   record: AnalysisRecord;
   workflow: Workflow;
   readiness: Readiness;
+  agentJob: AgentJob;
   canWrite: boolean;
 }) {
   const t = useTranslate();
@@ -134,6 +200,8 @@ function DecisionsArea({
     return !decision || decision.question !== reply.question || decision.status === "answered";
   });
   const applyLocally = readiness.localReady;
+  const needsAgent = counts.saved > 0 || list.some((reply) => reply.response.trim() && !reply.reject);
+  const agentMissing = applyLocally && needsAgent && !agentJob.agentId;
 
   const apply = () =>
     workflow.run(async () => {
@@ -143,8 +211,10 @@ function DecisionsArea({
       if (filled.length) await saveAnalysisReplies(record, filled);
       setReplies({});
       if (!applyLocally) return;
-      await incorporateRejections(
-        readiness.folder,
+      await incorporateSaved(
+        agentJob,
+        workflow,
+        readiness,
         { ...record, revision: record.revision + (filled.length ? 1 : 0) },
         updated,
       );
@@ -182,8 +252,19 @@ function DecisionsArea({
             </p>
           ) : null}
           {invalid ? <ErrorLine text={t("projectAnalysis.repliesChanged")} /> : null}
+          {applyLocally ? (
+            <AgentControls accountId={record.account_id} agentJob={agentJob} busy={workflow.busy} />
+          ) : null}
+          {agentMissing ? <p className="text-sm">{t("projectAnalysis.agentNeeded")}</p> : null}
           <Button
-            disabled={workflow.busy || counts.ready === 0 || invalid || analysis.status === "analyzing"}
+            disabled={
+              workflow.busy ||
+              agentJob.running ||
+              counts.ready === 0 ||
+              invalid ||
+              agentMissing ||
+              analysis.status === "analyzing"
+            }
             onClick={() => void apply()}
           >
             {t(applyLocally ? "projectAnalysis.applyAndSave" : "projectAnalysis.saveReplies")}
@@ -198,22 +279,28 @@ function WorkflowPanel({
   record,
   workflow,
   readiness,
+  agentJob,
 }: {
   record: AnalysisRecord;
   workflow: Workflow;
   readiness: Readiness;
+  agentJob: AgentJob;
 }) {
   const t = useTranslate();
   const analysis = record.document;
+  const busy = workflow.busy || agentJob.running;
   return (
     <aside className="space-y-2 rounded-md border p-4" data-testid="analysis-workflow">
       <h3 className="font-semibold">{t("projectAnalysis.agentTitle")}</h3>
       <p className="text-sm" data-testid="analysis-status">
         {t(`projectAnalysis.status_${analysis.status}`)}
       </p>
+      {readiness.localReady && !analysis.decisions.some(isOpenFunctionalDecision) ? (
+        <AgentControls accountId={record.account_id} agentJob={agentJob} busy={workflow.busy} />
+      ) : null}
       {analysis.status === "ready_for_planning" && readiness.localReady ? (
         <Button
-          disabled={workflow.busy}
+          disabled={busy}
           onClick={() =>
             void workflow.run(() => saveEditedAnalysis(readiness.folder, record, completeAnalysis(analysis)))
           }
@@ -223,16 +310,19 @@ function WorkflowPanel({
       ) : null}
       {record.pendingResponseCount && readiness.localReady ? (
         <Button
-          disabled={workflow.busy}
-          onClick={() => void workflow.run(() => incorporateRejections(readiness.folder, record, analysis))}
+          disabled={busy}
+          onClick={() => void workflow.run(() => incorporateSaved(agentJob, workflow, readiness, record, analysis))}
         >
           {t("projectAnalysis.incorporateSaved")}
         </Button>
       ) : null}
-      {!analysis.requirements.length ? (
-        <Button disabled={workflow.busy} onClick={() => workflow.setError(t("projectAnalysis.agentRunUnavailable"))}>
-          {t("projectAnalysis.generate")}
+      {!analysis.requirements.length && readiness.localReady ? (
+        <Button disabled={busy || !agentJob.agentId} onClick={() => startAgent(agentJob, workflow, readiness, record)}>
+          {t(agentJob.running ? "projectAnalysis.running" : "projectAnalysis.generate")}
         </Button>
+      ) : null}
+      {agentJob.job?.status === "failed" ? (
+        <p className="text-sm text-muted-foreground">{t("projectAnalysis.resumeHint")}</p>
       ) : null}
     </aside>
   );
@@ -246,6 +336,7 @@ export function ProjectAnalysisView({ projectId, routeActive = true }: ProjectAn
   const { isOwner } = useProjectMembers(projectId, user?.id ?? null);
   const workflow = useProjectAnalysis(projectId, routeActive);
   const readiness = useDocumentReadiness(projectId);
+  const agentJob = useAnalysisJob(currentAccount?.id ?? null, projectId);
   const { analysis: record } = workflow;
   const canEdit = canWriteTasks && readiness.localReady;
 
@@ -316,6 +407,8 @@ export function ProjectAnalysisView({ projectId, routeActive = true }: ProjectAn
           <PendingPanel
             record={record}
             workflow={workflow}
+            readiness={readiness}
+            agentJob={agentJob}
             reset={resetButton({ id: record.id, revision: record.revision })}
           />
         ) : canWriteTasks && currentAccount ? (
@@ -352,7 +445,13 @@ export function ProjectAnalysisView({ projectId, routeActive = true }: ProjectAn
         : null}
       <div className="grid gap-4 lg:grid-cols-[1fr_18rem]">
         <div className="space-y-4">
-          <DecisionsArea record={record} workflow={workflow} readiness={readiness} canWrite={canWriteTasks} />
+          <DecisionsArea
+            record={record}
+            workflow={workflow}
+            readiness={readiness}
+            agentJob={agentJob}
+            canWrite={canWriteTasks}
+          />
           <AnalysisDocumentView
             analysis={record.document}
             filename={record.filename}
@@ -363,7 +462,7 @@ export function ProjectAnalysisView({ projectId, routeActive = true }: ProjectAn
             onSaveSource={saveSource}
           />
         </div>
-        <WorkflowPanel record={record} workflow={workflow} readiness={readiness} />
+        <WorkflowPanel record={record} workflow={workflow} readiness={readiness} agentJob={agentJob} />
       </div>
     </>,
   );

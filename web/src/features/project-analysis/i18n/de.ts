@@ -81,10 +81,6 @@ export const de: TextsOf<typeof it> = {
     start: "Analyse starten",
     resume: "Analyse fortsetzen",
     generate: "Strukturierte Analyse erzeugen",
-    agentRunUnavailable:
-      "Die Verarbeitung mit dem Analysis Agent ist in dieser Version noch nicht verfügbar: Entscheidungen und Dokument werden hier bearbeitet.",
-    incorporateUnavailable:
-      "Antworten gespeichert. Die Übernahme der Antworten in die Anforderungen mit dem Analysis Agent ist in dieser Version noch nicht verfügbar.",
     agentTitle: "Analysis Agent",
     complete: "Analyse abschließen",
     status_draft: "Entwurf",
@@ -156,7 +152,19 @@ export const de: TextsOf<typeof it> = {
     openAnalysis: "Analyse öffnen",
     revisionLabel: "Revision {{revision}}",
     planNotReady: "Schließe die Entscheidungen der Analyse ab, bevor du den Plan erzeugst.",
-    planGenerationUnavailable:
-      "Die Analyse ist bereit für den Plan. Das Erzeugen des Plans mit dem Planning Agent ist in dieser Version noch nicht verfügbar.",
+    chooseAgent: "Wähle den Analysis Agent.",
+    jobAwaitsDecisions: "Analyse bereit: es gibt Entscheidungen zu treffen.",
+    jobUpdated: "Analyse aktualisiert.",
+    agentPicker: "Agent, der die Analyse vorbereitet",
+    agentHelp: "Ermittelt Anforderungen, Abnahmekriterien und Entscheidungen vor der Planung.",
+    pickAgent: "Agent wählen",
+    stop: "Analyse anhalten",
+    running: "Analyse läuft…",
+    jobRunning: "Analyse läuft: das Dokument ist lesbar, sobald der Analysis Agent fertig ist.",
+    jobProgress: "Bearbeitung der Analyse",
+    resumeHint: "Du kannst die Bearbeitung mit den bereits gespeicherten Dokumenten fortsetzen.",
+    agentNeeded: "Wähle den Analysis Agent, um die Antworten anzuwenden.",
+    planningPicker: "Agent, der den Plan vorbereitet",
+    planningHelp: "Macht aus der Analyse Phasen, Aufgaben und Termine.",
   },
 };

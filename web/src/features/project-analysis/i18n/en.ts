@@ -77,10 +77,6 @@ export const en: TextsOf<typeof it> = {
     start: "Start analysis",
     resume: "Resume analysis",
     generate: "Generate structured analysis",
-    agentRunUnavailable:
-      "Processing with the Analysis Agent is not available in this version yet: decisions and the document are edited here.",
-    incorporateUnavailable:
-      "Responses saved. Incorporating responses into the requirements with the Analysis Agent is not available in this version yet.",
     agentTitle: "Analysis Agent",
     complete: "Conclude the analysis",
     status_draft: "Draft",
@@ -151,7 +147,19 @@ export const en: TextsOf<typeof it> = {
     openAnalysis: "Open Analysis",
     revisionLabel: "Revision {{revision}}",
     planNotReady: "Complete the analysis decisions before generating the plan.",
-    planGenerationUnavailable:
-      "The analysis is ready for the plan. Generating the plan with the Planning Agent is not available in this version yet.",
+    chooseAgent: "Choose the Analysis Agent.",
+    jobAwaitsDecisions: "Analysis ready: there are decisions to complete.",
+    jobUpdated: "Analysis updated.",
+    agentPicker: "Agent preparing the analysis",
+    agentHelp: "Identifies requirements, acceptance criteria and decisions before planning.",
+    pickAgent: "Choose an agent",
+    stop: "Stop analysis",
+    running: "Analysis running…",
+    jobRunning: "Analysis running: the document can be read when the Analysis Agent has finished.",
+    jobProgress: "Analysis work",
+    resumeHint: "You can resume the work from the documents already saved.",
+    agentNeeded: "Select the Analysis Agent to apply the answers.",
+    planningPicker: "Agent preparing the plan",
+    planningHelp: "Turns the analysis into phases, tasks and dates.",
   },
 };

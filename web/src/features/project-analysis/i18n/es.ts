@@ -80,10 +80,6 @@ export const es: TextsOf<typeof it> = {
     start: "Iniciar análisis",
     resume: "Reanudar análisis",
     generate: "Generar análisis estructurado",
-    agentRunUnavailable:
-      "El procesamiento con el Analysis Agent aún no está disponible en esta versión: las decisiones y el documento se modifican aquí.",
-    incorporateUnavailable:
-      "Respuestas guardadas. La incorporación de las respuestas a los requisitos con el Analysis Agent aún no está disponible en esta versión.",
     agentTitle: "Analysis Agent",
     complete: "Concluir el análisis",
     status_draft: "Borrador",
@@ -154,7 +150,19 @@ export const es: TextsOf<typeof it> = {
     openAnalysis: "Abrir análisis",
     revisionLabel: "Revisión {{revision}}",
     planNotReady: "Completa las decisiones del análisis antes de generar el plan.",
-    planGenerationUnavailable:
-      "El análisis está listo para el plan. La generación del plan con el Planning Agent aún no está disponible en esta versión.",
+    chooseAgent: "Elige el Analysis Agent.",
+    jobAwaitsDecisions: "Análisis listo: hay decisiones por completar.",
+    jobUpdated: "Análisis actualizado.",
+    agentPicker: "Agente que prepara el análisis",
+    agentHelp: "Identifica requisitos, criterios de aceptación y decisiones antes de la planificación.",
+    pickAgent: "Elige un agente",
+    stop: "Detener análisis",
+    running: "Análisis en curso…",
+    jobRunning: "Análisis en curso: el documento será legible cuando el Analysis Agent haya terminado.",
+    jobProgress: "Elaboración del análisis",
+    resumeHint: "Puedes reanudar la elaboración desde los documentos ya guardados.",
+    agentNeeded: "Selecciona el Analysis Agent para aplicar las respuestas.",
+    planningPicker: "Agente que prepara el plan",
+    planningHelp: "Convierte el análisis en fases, tareas y fechas.",
   },
 };

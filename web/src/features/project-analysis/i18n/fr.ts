@@ -80,10 +80,6 @@ export const fr: TextsOf<typeof it> = {
     start: "Lancer l’analyse",
     resume: "Reprendre l’analyse",
     generate: "Générer l’analyse structurée",
-    agentRunUnavailable:
-      "Le traitement par l’Analysis Agent n’est pas encore disponible dans cette version : les décisions et le document se modifient ici.",
-    incorporateUnavailable:
-      "Réponses enregistrées. L’intégration des réponses aux exigences par l’Analysis Agent n’est pas encore disponible dans cette version.",
     agentTitle: "Analysis Agent",
     complete: "Conclure l’analyse",
     status_draft: "Brouillon",
@@ -154,7 +150,19 @@ export const fr: TextsOf<typeof it> = {
     openAnalysis: "Ouvrir l’analyse",
     revisionLabel: "Révision {{revision}}",
     planNotReady: "Terminez les décisions de l’analyse avant de générer le plan.",
-    planGenerationUnavailable:
-      "L’analyse est prête pour le plan. La génération du plan par le Planning Agent n’est pas encore disponible dans cette version.",
+    chooseAgent: "Choisis l’Analysis Agent.",
+    jobAwaitsDecisions: "Analyse prête : il reste des décisions à prendre.",
+    jobUpdated: "Analyse mise à jour.",
+    agentPicker: "Agent qui prépare l’analyse",
+    agentHelp: "Identifie les exigences, les critères d’acceptation et les décisions avant la planification.",
+    pickAgent: "Choisir un agent",
+    stop: "Interrompre l’analyse",
+    running: "Analyse en cours…",
+    jobRunning: "Analyse en cours : le document sera lisible quand l’Analysis Agent aura terminé.",
+    jobProgress: "Traitement de l’analyse",
+    resumeHint: "Tu peux reprendre le traitement à partir des documents déjà enregistrés.",
+    agentNeeded: "Sélectionne l’Analysis Agent pour appliquer les réponses.",
+    planningPicker: "Agent qui prépare le plan",
+    planningHelp: "Transforme l’analyse en phases, tâches et dates.",
   },
 };

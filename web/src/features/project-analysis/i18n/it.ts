@@ -78,10 +78,6 @@ export const it = {
     start: "Avvia analisi",
     resume: "Riprendi analisi",
     generate: "Genera analisi strutturata",
-    agentRunUnavailable:
-      "L’elaborazione con l’Analysis Agent non è ancora disponibile in questa versione: le decisioni e il documento si modificano qui.",
-    incorporateUnavailable:
-      "Risposte salvate. L’incorporazione delle risposte nei requisiti con l’Analysis Agent non è ancora disponibile in questa versione.",
     agentTitle: "Analysis Agent",
     complete: "Concludi l’analisi",
     status_draft: "Bozza",
@@ -151,7 +147,19 @@ export const it = {
     openAnalysis: "Apri Analisi",
     revisionLabel: "Revisione {{revision}}",
     planNotReady: "Completa le decisioni dell’analisi prima di generare il piano.",
-    planGenerationUnavailable:
-      "L’analisi è pronta per il piano. La generazione del piano con il Planning Agent non è ancora disponibile in questa versione.",
+    chooseAgent: "Scegli l’Analysis Agent.",
+    jobAwaitsDecisions: "Analisi pronta: ci sono decisioni da completare.",
+    jobUpdated: "Analisi aggiornata.",
+    agentPicker: "Agente che prepara l’analisi",
+    agentHelp: "Identifica requisiti, criteri di accettazione e decisioni prima della pianificazione.",
+    pickAgent: "Scegli un agente",
+    stop: "Interrompi analisi",
+    running: "Analisi in corso…",
+    jobRunning: "Analisi in corso: il documento sarà leggibile quando l’Analysis Agent avrà terminato.",
+    jobProgress: "Elaborazione dell’analisi",
+    resumeHint: "Puoi riprendere l’elaborazione dai documenti già salvati.",
+    agentNeeded: "Seleziona l’Analysis Agent per applicare le risposte.",
+    planningPicker: "Agente che prepara il piano",
+    planningHelp: "Trasforma l’analisi in fasi, attività e date.",
   },
 };

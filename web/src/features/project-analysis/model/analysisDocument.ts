@@ -139,7 +139,7 @@ export const sectionSchema = z.object({
 
 const CHAPTER_KEYS = ["domainRules", "mainFlows", "assumptions", "outOfScope", "risks"] as const;
 
-const analysisShape = z.object({
+export const analysisShape = z.object({
   id: z.uuid(),
   revision: z.number().int().min(1),
   status: z.enum(ANALYSIS_STATUSES),

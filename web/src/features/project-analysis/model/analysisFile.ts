@@ -12,6 +12,7 @@ import {
 } from "@/features/project-documents";
 import { translate } from "@/platform/i18n/translator";
 import {
+  analysisShape,
   analysisStatusOf,
   parseAnalysisDocument,
   sectionsFromSources,
@@ -33,6 +34,16 @@ export type SourceReview = z.infer<typeof sourceReviewSchema>;
 const fileSectionsSchema = z.array(
   z.strictObject({ id: z.string().regex(KEY), sourceId: z.string().regex(KEY), title: z.string() }),
 );
+
+/** The JSON schema of the analysis file an agent writes: no source texts, sections by id, and the source review. */
+export function analysisAgentJsonSchema(): unknown {
+  return z.toJSONSchema(
+    analysisShape
+      .omit({ sources: true, sections: true })
+      .extend({ sections: fileSectionsSchema, sourceReview: sourceReviewSchema }),
+    { unrepresentable: "any", io: "input" },
+  );
+}
 
 const fail = (name: string, params?: Record<string, string>): never => {
   throw new Error(translate(`analysisModel.${name}`, params));

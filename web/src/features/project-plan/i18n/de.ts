@@ -104,5 +104,7 @@ export const de: TextsOf<typeof it> = {
     field_traceability: "Nachverfolgbarkeit",
     field_phaseOrder: "Reihenfolge der Phasen",
     field_taskOrder: "Reihenfolge der Aufgaben",
+    planAnalysisMismatch: "Der Plan verwendet nicht die angeforderte validierte Revision der Analyse.",
+    planIdentityChanged: "Die Identität des Plans wurde geändert.",
   },
 };

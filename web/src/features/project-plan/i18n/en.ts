@@ -103,5 +103,7 @@ export const en: TextsOf<typeof it> = {
     field_traceability: "Traceability",
     field_phaseOrder: "Order of phases",
     field_taskOrder: "Order of tasks",
+    planAnalysisMismatch: "The plan does not use the requested validated revision of the analysis.",
+    planIdentityChanged: "The plan's identity was changed.",
   },
 };

@@ -104,5 +104,7 @@ export const es: TextsOf<typeof it> = {
     field_traceability: "Trazabilidad",
     field_phaseOrder: "Orden de las fases",
     field_taskOrder: "Orden de las tareas",
+    planAnalysisMismatch: "El plan no usa la revisión validada del análisis solicitada.",
+    planIdentityChanged: "La identidad del plan fue modificada.",
   },
 };

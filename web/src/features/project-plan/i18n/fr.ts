@@ -104,5 +104,7 @@ export const fr: TextsOf<typeof it> = {
     field_traceability: "Traçabilité",
     field_phaseOrder: "Ordre des phases",
     field_taskOrder: "Ordre des activités",
+    planAnalysisMismatch: "Le plan n’utilise pas la révision validée de l’analyse demandée.",
+    planIdentityChanged: "L’identité du plan a été modifiée.",
   },
 };

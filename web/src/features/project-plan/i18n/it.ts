@@ -101,5 +101,7 @@ export const it = {
     field_traceability: "Tracciabilità",
     field_phaseOrder: "Ordine delle fasi",
     field_taskOrder: "Ordine delle attività",
+    planAnalysisMismatch: "Il piano non usa la revisione validata dell’analisi richiesta.",
+    planIdentityChanged: "Identità del piano modificata.",
   },
 };

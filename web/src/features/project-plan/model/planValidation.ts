@@ -104,6 +104,11 @@ const planShape = z.object({
 });
 
 export type PlanDocumentJson = z.infer<typeof planShape>;
+
+/** The JSON schema of the plan file a planning agent writes; the application puts the analysis in. */
+export function planAgentJsonSchema(): unknown {
+  return z.toJSONSchema(planShape.omit({ analysis: true }), { unrepresentable: "any", io: "input" });
+}
 type TraceLink = z.infer<typeof linkSchema>;
 type EmbeddedAnalysis = z.infer<typeof embeddedAnalysisSchema>;
 type PlanTask = z.infer<typeof taskSchema>;

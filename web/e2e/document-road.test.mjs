@@ -1,0 +1,364 @@
+// From an analysis to a started plan on real parts: the real backend and
+// its storage, the agent host with its deterministic agent editing the
+// documents in a real project folder that is a git repository, a real
+// browser. The analysis agent's first run turns a draft into a structured
+// analysis with one open decision, checkpointing the file as it goes; the
+// answer is incorporated by a second run, which leaves the analysis ready
+// for the plan. The planning agent then writes the plan from that published
+// revision; the plan is approved and its phase started, and this computer's
+// plan worker makes the plan's feature branch in the repository. Every
+// published revision is the file the agent wrote, and each earlier one stays
+// as it was.
+import assert from "node:assert/strict";
+import { createHash } from "node:crypto";
+import { readFile, writeFile } from "node:fs/promises";
+import path from "node:path";
+import { after, before, describe, it } from "node:test";
+import { fileURLToPath } from "node:url";
+import { backendSettings, newPerson as person } from "./backend.mjs";
+import { startBrowser } from "./harness.mjs";
+import { serveWithAgentHost } from "./hostRoad.mjs";
+import { scratchRepository } from "./scratchRepo.mjs";
+import { eventually } from "./waitFor.mjs";
+
+const E2E_DIR = path.dirname(fileURLToPath(import.meta.url));
+const SOURCE_TEXT = "# Sito\nIl menu mostra i piatti con i prezzi.\nLe foto arrivano dal fotografo.";
+const QUOTE = "Il menu mostra i piatti con i prezzi.";
+const CLOSING = "<!-- /document:text -->";
+const sha256 = (text) => createHash("sha256").update(text).digest("hex");
+
+const draft = {
+  revision: 1,
+  status: "draft",
+  sources: [{ id: "source_text", filename: "analisi-progetto.md", text: SOURCE_TEXT }],
+  sections: [],
+  requirements: [],
+  decisions: [],
+};
+
+// The deterministic analysis agent: it applies whichever of its edits fit
+// the file it is given (a first run finds empty chapters, a later run an
+// answered decision), checkpoints, and delivers.
+function agentsScript(analysisId) {
+  const requirement = {
+    id: "R1",
+    sectionId: "section_source_text",
+    text: "Il menu mostra i prezzi",
+    sourceQuote: QUOTE,
+    evidence: [{ sourceId: "source_text", sourceHash: sha256(SOURCE_TEXT), startLine: 2, endLine: 2, quote: QUOTE }],
+    acceptanceCriteria: [{ id: "C1", text: "Ogni piatto ha un prezzo" }],
+  };
+  const decision = {
+    decision_id: "D1",
+    analysis_id: analysisId,
+    title: "Valuta",
+    description: "La valuta dei prezzi non è indicata.",
+    decision_type: "missing_information",
+    related_section_ids: ["section_source_text"],
+    related_requirement_ids: ["R1"],
+    related_acceptance_criteria_ids: ["C1"],
+    question: "In quale valuta sono i prezzi?",
+    suggested_options: ["Euro", "Franchi"],
+    recommended_option: "Euro",
+    blocking: true,
+    priority: "high",
+    status: "pending",
+    rationale: "Serve per mostrare i prezzi.",
+    response: null,
+  };
+  const review = [{ sourceId: "source_text", outcome: "analyzed", rationale: "Unica fonte del progetto." }];
+  const edit = (old, replacement, file = "analysis.md") => ({
+    tool: "edit_file",
+    args: { path: file, old, new: replacement },
+  });
+  return {
+    defaultProvider: "scripted",
+    scripted: {
+      turns: [
+        {
+          match: '"document":"analysis.md"',
+          steps: [
+            { activity: "Lettura delle fonti" },
+            { tool: "read_file", args: { path: "resources/manifest.json" } },
+            edit('"requirements": []', `"requirements": ${JSON.stringify([requirement])}`),
+            { tool: "checkpoint_document" },
+            edit('"decisions": []', `"decisions": ${JSON.stringify([decision])}`),
+            edit('"status": "answered"', '"status": "resolved"'),
+            edit(`Il menu mostra i prezzi\n\n${CLOSING}`, `Il menu mostra i prezzi in euro\n\n${CLOSING}`),
+            edit('"sourceReview": []', `"sourceReview": ${JSON.stringify(review)}`),
+            { tool: "checkpoint_document" },
+            {
+              final: JSON.stringify({
+                complete: true,
+                path: ".plinthwick/documents/analysis/analysis.md",
+                reason: null,
+                analysisGaps: [],
+              }),
+            },
+          ],
+        },
+        {
+          match: '"document":"plan.md"',
+          steps: [
+            { tool: "read_file", args: { path: "resources/manifest.json" } },
+            edit('"phases": []', `"phases": ${JSON.stringify(PHASES)}`, "plan.md"),
+            edit('"traceability": []', `"traceability": ${JSON.stringify(traceability(analysisId))}`, "plan.md"),
+            { tool: "checkpoint_document" },
+            {
+              final: JSON.stringify({
+                complete: true,
+                path: ".plinthwick/documents/plan/plan.md",
+                reason: null,
+                analysisGaps: [],
+              }),
+            },
+          ],
+        },
+        {
+          match: '"skills"',
+          steps: [
+            {
+              final: {
+                json: {
+                  executorAgentId: "{{input.agents.0.id}}",
+                  reviewerAgentId: "{{input.agents.0.id}}",
+                  reason: "L’Analista segue le attività.",
+                },
+              },
+            },
+          ],
+        },
+      ],
+    },
+  };
+}
+
+const START = "2027-01-04";
+const PHASES = [
+  {
+    key: "base",
+    title: "Base del sito",
+    goal: "Il menu con i prezzi",
+    startDate: START,
+    endDate: "2027-01-15",
+    acceptanceCriteria: ["Il menu si apre con i prezzi"],
+    release: null,
+    tasks: [
+      {
+        key: "home",
+        title: "Menu",
+        description: "Scrivere la pagina del menu",
+        inputs: [],
+        deliverables: ["menu.html"],
+        startDate: START,
+        endDate: "2027-01-08",
+        acceptanceCriteria: ["menu.html mostra i prezzi"],
+        dependsOnKeys: [],
+        existingTaskId: null,
+      },
+      {
+        key: "style",
+        title: "Stile",
+        description: "Aggiungere il foglio di stile",
+        inputs: [],
+        deliverables: ["style.css"],
+        startDate: "2027-01-08",
+        endDate: "2027-01-15",
+        acceptanceCriteria: ["style.css esiste"],
+        dependsOnKeys: ["home"],
+        existingTaskId: null,
+      },
+    ],
+  },
+];
+
+// The plan's links to the analysis; the plan's own id is the document id
+// the run names in its message.
+const traceability = (analysisId) =>
+  [
+    ["home", "implements", "complete"],
+    ["style", "validates", "partial"],
+  ].map(([task, relationship, coverage]) => ({
+    analysis_id: analysisId,
+    work_plan_id: "{{input.documentId}}",
+    section_id: "section_source_text",
+    requirement_id: "R1",
+    acceptance_criteria_id: "C1",
+    task_id: task,
+    relationship_type: relationship,
+    coverage,
+  }));
+
+let served;
+let browser;
+let page;
+let repo;
+let folder;
+let ada;
+let projectId;
+
+const view = () => page.getByTestId("project-analysis-view");
+const planView = () => page.getByTestId("project-plan-view");
+const documentFile = () => readFile(path.join(folder, ".plinthwick/documents/analysis/analysis.md"), "utf8");
+const revisions = () =>
+  ada.rest.select(
+    "project_document_revisions",
+    `select=revision,content_hash,projection,execution_id,planner_id&project_id=eq.${projectId}&kind=eq.analysis&order=revision`,
+  );
+
+before(async () => {
+  const backend = backendSettings();
+  process.env.VITE_PLINTHWICK_BACKEND_URL = backend.url;
+  process.env.VITE_PLINTHWICK_PUBLISHABLE_KEY = backend.publishableKey;
+  repo = await scratchRepository("plinthwick-document-road-");
+  folder = repo.dir;
+  // The documents' folder stays out of the project's history.
+  await writeFile(path.join(folder, ".gitignore"), ".plinthwick/\n");
+  await writeFile(path.join(folder, "README.md"), "Sito\n");
+  repo.git("add", ".");
+  repo.git("commit", "-q", "-m", "Inizio");
+  ada = await person("ada");
+  projectId = await ada.rest.rpc("create_project", {
+    project_name: "Sito",
+    project_description: null,
+    p_expected_account_id: ada.account.id,
+  });
+  await fetch(`${backend.url}/rest/v1/projects?id=eq.${projectId}`, {
+    method: "PATCH",
+    headers: ada.rest.headers,
+    body: JSON.stringify({ git_enabled: true, git_primary_branch: "main" }),
+  }).then((response) => assert.ok(response.ok, "git is on for the project"));
+  await ada.rest.rpc("create_account_agent", {
+    p_account_id: ada.account.id,
+    p_draft: { name: "Analista", provider: "scripted", model: "scripted" },
+  });
+  await ada.rest.rpc("save_project_analysis", {
+    p_account_id: ada.account.id,
+    p_project_id: projectId,
+    p_document: draft,
+    p_expected_revision: 0,
+  });
+  const [{ id: analysisId }] = await ada.rest.select("project_analyses", `select=id&project_id=eq.${projectId}`);
+  served = await serveWithAgentHost({
+    pageDir: path.join(E2E_DIR, "document-road"),
+    hostSettings: agentsScript(analysisId),
+    prefix: "plinthwick-document-road-",
+  });
+  browser = await startBrowser();
+  page = await browser.context.newPage();
+  const place = { email: ada.email, password: ada.password, project: projectId, folder };
+  await page.goto(`${served.pageUrl}?${new URLSearchParams(place)}`);
+});
+
+after(async () => {
+  await browser?.close();
+  await served?.stop();
+  await repo?.remove();
+});
+
+describe("from the analysis to a started plan", () => {
+  it("turns the draft into a structured analysis with its open decision", async () => {
+    const pending = view().getByTestId("analysis-pending");
+    await pending.waitFor({ timeout: 30_000 });
+    await pending.getByLabel("Agente che prepara l’analisi").selectOption({ label: "Analista" });
+    await pending.getByRole("button", { name: "Avvia analisi" }).click();
+
+    const decision = page.getByTestId("decision-D1");
+    await decision.getByText("In quale valuta sono i prezzi?").waitFor({ timeout: 60_000 });
+    await view().getByText("analysis.md · Revisione 1").waitFor();
+    assert.equal(await view().getByTestId("analysis-status").innerText(), "In attesa di decisioni");
+    // The run's progress names the checkpoints it kept and how it ended.
+    const progress = view().getByTestId("job-progress");
+    await progress.getByText("Bozza del documento salvata").first().waitFor();
+    await progress.getByText("Analisi pronta: ci sono decisioni da completare.").waitFor();
+
+    const [first] = await revisions();
+    assert.equal(first.revision, 1);
+    assert.equal(first.content_hash, sha256(await documentFile()), "the published file is the one the agent wrote");
+    assert.equal(first.projection.requirements[0].id, "R1");
+    assert.ok(first.execution_id, "the publication names the run's execution");
+    const drafts = await ada.rest.select("project_document_drafts", `select=id&project_id=eq.${projectId}`);
+    assert.deepEqual(drafts, [], "the checkpoints' draft is done once published");
+    const [task] = await ada.rest.select(
+      "tasks",
+      `select=classification,operation,origin_key&project_id=eq.${projectId}&classification=eq.temporary`,
+    );
+    assert.equal(task.operation, "analysis_document");
+  });
+
+  it("incorporates the answer in a second run and leaves the analysis ready for the plan", async () => {
+    const before = await revisions();
+    const decision = page.getByTestId("decision-D1");
+    await decision.getByRole("button", { name: "Consigliata: Euro" }).click();
+    await view().getByRole("button", { name: "Applica e salva decisioni" }).click();
+    await view()
+      .getByText("analysis.md · Revisione 2")
+      .waitFor({ timeout: 60_000 })
+      .catch(async (failure) => {
+        throw new Error(`${failure.message}\n${await view().innerText()}`);
+      });
+    assert.equal(await view().getByTestId("analysis-status").innerText(), "Pronta per il piano");
+
+    const after = await revisions();
+    assert.deepEqual(
+      after.map((row) => [row.revision, row.projection.status]),
+      [
+        [1, "awaiting_decisions"],
+        [2, "ready_for_planning"],
+      ],
+    );
+    assert.deepEqual(
+      [after[1].projection.decisions[0].status, after[1].projection.decisions[0].response],
+      ["resolved", "Euro"],
+    );
+    assert.equal(after[1].projection.requirements[0].text, "Il menu mostra i prezzi in euro");
+    assert.deepEqual(after[0], before[0], "the earlier revision never changes");
+  });
+
+  it("writes the plan from the published analysis, which is approved, started and carried out", async () => {
+    const generation = planView().getByTestId("plan-generation");
+    await generation.getByLabel("Agente che prepara il piano").selectOption({ label: "Analista" });
+    await generation.getByLabel("Data di partenza").fill(START);
+    await generation.getByRole("button", { name: "Genera piano" }).click();
+    await planView()
+      .getByText("Versione corrente · v1")
+      .waitFor({ timeout: 60_000 })
+      .catch(async (failure) => {
+        throw new Error(`${failure.message}\n${await planView().innerText()}`);
+      });
+
+    const [plan] = await ada.rest.select(
+      "project_document_revisions",
+      `select=revision,content_hash,projection&project_id=eq.${projectId}&kind=eq.plan`,
+    );
+    const planFile = await readFile(path.join(folder, ".plinthwick/documents/plan/plan.md"), "utf8");
+    assert.equal(plan.content_hash, sha256(planFile), "the published plan is the file the agent wrote");
+    const [analysisRevision] = (await revisions()).slice(-1);
+    assert.equal(plan.projection.analysis.revision, analysisRevision.projection.revision);
+    assert.match(planFile, new RegExp(`"hash": "${analysisRevision.content_hash}"`), "it names the analysis it used");
+    assert.equal(plan.projection.traceability[0].work_plan_id, plan.projection.id);
+
+    await planView().getByRole("button", { name: "Approva il piano" }).click();
+    await eventually(
+      () => page.getByTestId("plan-status").innerText(),
+      (status) => status === "Approvato",
+      "the plan is shown approved",
+    );
+    const phase = page.getByTestId("plan-phase-base");
+    await phase.getByRole("button", { name: `Inizio previsto il ${START}` }).click();
+    await page.getByRole("dialog").getByRole("button", { name: "Avvia ora" }).click();
+    await phase.getByText("Avvio richiesto").first().waitFor();
+
+    const [{ root_task_id: rootTaskId }] = await ada.rest.select(
+      "project_plans",
+      `select=root_task_id&project_id=eq.${projectId}`,
+    );
+    const [root] = await eventually(
+      () => ada.rest.select("tasks", `select=git_branch&id=eq.${rootTaskId}`),
+      ([task]) => Boolean(task?.git_branch),
+      "the plan worker made the plan's feature branch",
+      60_000,
+    );
+    assert.match(repo.git("branch", "--list", root.git_branch), new RegExp(root.git_branch));
+  });
+});

@@ -1,0 +1,123 @@
+// The first plan of a project, written by the planning agent from the
+// published analysis: the agent edits the plan file in the project's folder
+// with checkpoints; what it delivers is read back strictly against that
+// analysis revision, published, and saved as the plan's first version.
+import { runDocumentWorkspaceAgent, startBackgroundJob, type JobProgressReport } from "@/features/document-runs";
+import {
+  hasPendingArchitecture,
+  loadProjectAnalysisOfProject,
+  prepareDocumentSources,
+} from "@/features/project-analysis";
+import { loadDocumentDraft, loadDocumentRevisions, serializeProjectDocument } from "@/features/project-documents";
+import { emitProjectPlanChanged, parsePublishedPlan, planAgentJsonSchema } from "@/features/project-plan";
+import { callOfficeRpc } from "@/platform/backend";
+import { translate } from "@/platform/i18n/translator";
+
+export type PlanMode = "sprints" | "milestones";
+
+export interface PlanGenerationInput {
+  accountId: string;
+  projectId: string;
+  projectName: string;
+  plannerId: string;
+  folder: string;
+  startDate: string;
+  mode: PlanMode;
+}
+
+const READY = new Set(["ready_for_planning", "completed"]);
+
+const PLANNING_AGENT_INSTRUCTIONS = [
+  "Sei il Planning Agent. Trasforma l’analisi pubblicata in un piano di lavoro: fasi ordinate per data, ciascuna con obiettivo, criteri di accettazione e attività.",
+  "Ogni attività ha titolo, descrizione, input, risultati, date, criteri di accettazione e dipendenze tra chiavi esistenti; ogni requisito e ogni criterio dell’analisi è coperto da almeno un collegamento di tracciabilità verso un’attività.",
+  "La prima fase parte dalla data di partenza della richiesta e il piano usa la modalità richiesta.",
+  "Leggi l’analisi pubblicata indicata nella richiesta, non una bozza locale diversa. Segnala eventuali lacune come impedimenti espliciti; non cambiare l’analisi. Verifica copertura completa, scope, date e dipendenze prima della consegna.",
+].join("\n");
+
+const fail = (key: string): never => {
+  throw new Error(translate(key));
+};
+
+export async function generateProjectPlan(
+  input: PlanGenerationInput,
+  progress: JobProgressReport,
+  signal: AbortSignal,
+): Promise<{ planId: string }> {
+  if (!input.plannerId) fail("planView.choosePlanner");
+  const record = (await loadProjectAnalysisOfProject(input.projectId)) ?? fail("projectAnalysis.planSourceMissing");
+  if (hasPendingArchitecture(record.document)) fail("planView.architecturePending");
+  if (!READY.has(record.document.status)) fail("projectAnalysis.planNotReady");
+  const published = await loadDocumentRevisions(input.projectId, "analysis");
+  if (!published || published.document_id !== record.id || published.revision !== record.publishedRevision) {
+    return fail("planView.analysisNotPublished");
+  }
+  const analysis = { ...published.projection, id: record.id };
+  const draft = await loadDocumentDraft(input.projectId, "plan").catch(() => null);
+  const documentId = draft?.document_id ?? crypto.randomUUID();
+  const sources = await prepareDocumentSources(input.projectId, record.document.sources, "plan", signal);
+  const request = {
+    startDate: input.startDate,
+    mode: input.mode,
+    sprintDays: null,
+    deadline: null,
+    technicalSetup: null,
+    existingTasks: [],
+    project: { name: input.projectName, description: null },
+  };
+  const result = await runDocumentWorkspaceAgent({
+    accountId: input.accountId,
+    projectId: input.projectId,
+    agentId: input.plannerId,
+    kind: "plan",
+    documentId,
+    folder: input.folder,
+    sources,
+    schema: planAgentJsonSchema(),
+    seed: (header) =>
+      serializeProjectDocument(header, {
+        id: documentId,
+        analysis,
+        objective: translate("planView.seedObjective"),
+        mode: input.mode,
+        assumptions: [],
+        phases: [],
+        traceability: [],
+      }),
+    importDocument: (markdown, header) => {
+      const plan = parsePublishedPlan(markdown, analysis, header);
+      if (plan.mode !== input.mode || plan.phases[0]?.startDate !== input.startDate) fail("planView.choicesChanged");
+      return plan;
+    },
+    request,
+    instructions: PLANNING_AGENT_INSTRUCTIONS,
+    progress,
+    signal,
+    analysis: {
+      id: record.id,
+      revision: published.revision,
+      markdown: published.markdown,
+      hash: published.content_hash,
+    },
+    checkpointInput: { ...request, plannerId: input.plannerId },
+  });
+  const saved = await callOfficeRpc<{ id: string }>("save_project_plan_version", {
+    p_project_id: input.projectId,
+    p_document: result.document,
+    p_planner_agent_id: input.plannerId,
+    p_note: null,
+    p_expected_version: null,
+  });
+  emitProjectPlanChanged(input.projectId);
+  return { planId: saved.id };
+}
+
+export const planJobKey = (accountId: string, projectId: string) => `plan:${accountId}:${projectId}`;
+
+/** The plan generation as the project's plan job. */
+export function startPlanGeneration(input: PlanGenerationInput) {
+  return startBackgroundJob(planJobKey(input.accountId, input.projectId), {
+    title: `${translate("planView.planTitle")} · ${input.projectName}`,
+    href: `/projects/${input.projectId}/plan`,
+    run: (progress, signal) => generateProjectPlan(input, progress, signal),
+  });
+}

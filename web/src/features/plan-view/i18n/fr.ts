@@ -1,0 +1,20 @@
+// Texts of the plan page.
+export const fr = {
+  planView: {
+    choosePlanner: "Choisis le Planning Agent.",
+    architecturePending: "L’architecture doit être décidée avant le plan.",
+    analysisNotPublished: "Publie et complète l’analyse actuelle avant de générer le plan.",
+    seedObjective: "Plan à compléter",
+    choicesChanged: "Le plan a modifié les choix confirmés.",
+    planTitle: "Work Plan",
+    startDate: "Date de départ",
+    mode: "Mode",
+    mode_milestones: "Jalons",
+    mode_sprints: "Sprints",
+    generate: "Générer le plan",
+    generating: "Génération du plan…",
+    stop: "Interrompre",
+    jobProgress: "Traitement du plan",
+    desktopNeeded: "Ouvre le projet dans l’application de bureau avec les agents activés.",
+  },
+};
