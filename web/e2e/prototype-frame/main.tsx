@@ -1,8 +1,12 @@
 // A page that runs the prototype load check on a few documents and shows one
 // prototype whose script tries to reach the page, for the end-to-end test.
+import { loadPageTexts } from "@/platform/i18n/dictionaries";
 import { useEffect, useState } from "react";
 import { createRoot } from "react-dom/client";
 import { checkPrototypeRuntime, PrototypeFrame } from "@/features/prototypes";
+
+// The app loads the texts beyond its first view with the code that shows them; this page shows them at once.
+await loadPageTexts("it");
 
 const page = (script: string) =>
   `<!doctype html><html><head></head><body><main>Prototipo</main><script>${script}</script></body></html>`;
