@@ -5,9 +5,6 @@ import { useEffect, useState } from "react";
 import { createRoot } from "react-dom/client";
 import { checkPrototypeRuntime, PrototypeFrame } from "@/features/prototypes";
 
-// The app loads the texts beyond its first view with the code that shows them; this page shows them at once.
-await loadPageTexts("it");
-
 const page = (script: string) =>
   `<!doctype html><html><head></head><body><main>Prototipo</main><script>${script}</script></body></html>`;
 
@@ -32,12 +29,15 @@ function PrototypePage() {
   const [checks, setChecks] = useState<Record<string, string>>({});
   const [probe, setProbe] = useState<string[] | null>(null);
   useEffect(() => {
-    for (const [name, html] of Object.entries(DOCUMENTS)) {
-      checkPrototypeRuntime(html)
-        .then(() => "ok")
-        .catch((failure: unknown) => (failure instanceof Error ? failure.message : String(failure)))
-        .then((outcome) => setChecks((current) => ({ ...current, [name]: outcome })));
-    }
+    // The app loads the texts beyond its first view with the code that shows them: the checks' failures need them.
+    void loadPageTexts("it").then(() => {
+      for (const [name, html] of Object.entries(DOCUMENTS)) {
+        checkPrototypeRuntime(html)
+          .then(() => "ok")
+          .catch((failure: unknown) => (failure instanceof Error ? failure.message : String(failure)))
+          .then((outcome) => setChecks((current) => ({ ...current, [name]: outcome })));
+      }
+    });
     const onMessage = (event: MessageEvent) => {
       const data = event.data as { probe?: string[] } | null;
       if (Array.isArray(data?.probe)) setProbe(data.probe);
