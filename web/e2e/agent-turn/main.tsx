@@ -1,8 +1,12 @@
 // A page that runs one agent turn through the browser road ("/__pi") and
 // shows its transcript as the events stream in, for the end-to-end test.
+import { loadPageTexts } from "@/platform/i18n/dictionaries";
 import { useState, type FormEvent } from "react";
 import { createRoot } from "react-dom/client";
 import { applyTranscriptEvent, runAgentTurn, type TranscriptEntry } from "@/features/agents";
+
+// The app loads the texts beyond its first view with the code that shows them; this page shows them at once.
+await loadPageTexts("it");
 
 type TurnState = "idle" | "running" | "done" | "failed";
 

@@ -2,6 +2,7 @@
 // signed-in user (?email=&password=&project=) whose turns go through the
 // browser road to the agent host's scripted agent, for the end-to-end test.
 // A browser tab has no agent catalogue, so the page names the scripted model.
+import { loadPageTexts } from "@/platform/i18n/dictionaries";
 import { useEffect, useState } from "react";
 import { createRoot } from "react-dom/client";
 import { BrowserRouter } from "react-router";
@@ -12,6 +13,9 @@ import { AccountColumnsProvider } from "@/features/tasks";
 import { AppToaster } from "@/features/toasts";
 import { backendClient } from "@/platform/backend";
 import { ConfirmDialogHost } from "@/ui/confirm";
+
+// The app loads the texts beyond its first view with the code that shows them; this page shows them at once.
+await loadPageTexts("it");
 
 const query = new URLSearchParams(window.location.search);
 const SCRIPTED = { provider: "scripted", model: "scripted" };

@@ -3,9 +3,13 @@
 // the real folder (?cwd=...), and the answer is parsed and shown as the
 // approvers see it. The backend's parts (the draft context, the account's
 // agents, the knowledge search) are given by the page.
+import { loadPageTexts } from "@/platform/i18n/dictionaries";
 import { useState, type FormEvent } from "react";
 import { createRoot } from "react-dom/client";
 import { AiReviewView, analyzeTaskDraft, LIVE_SERVICES, type StoredAiReview } from "@/features/task-approvals";
+
+// The app loads the texts beyond its first view with the code that shows them; this page shows them at once.
+await loadPageTexts("it");
 
 const cwd = new URLSearchParams(window.location.search).get("cwd") ?? "";
 const services = {

@@ -4,6 +4,7 @@
 // to the real backend; agent runs go to the agent host's deterministic agent.
 // `window.seedAnalysis(document)` publishes a
 // structured analysis the way an agent run would hand one over.
+import { loadPageTexts } from "@/platform/i18n/dictionaries";
 import { createRoot } from "react-dom/client";
 import { useEffect, useState } from "react";
 import { BrowserRouter } from "react-router";
@@ -17,6 +18,9 @@ import { writePersistedSetting } from "@/platform/store/persistedSetting";
 import { loadPersistentStore } from "@/platform/store/persistentStore";
 import { postAgentHost } from "@/platform/shell/agentHost";
 import { inMemoryStore, installStandInShell, standInPromptStream } from "../standInShell";
+
+// The app loads the texts beyond its first view with the code that shows them; this page shows them at once.
+await loadPageTexts("it");
 
 const query = new URLSearchParams(window.location.search);
 const place = Object.fromEntries(["email", "password", "project", "folder"].map((key) => [key, query.get(key) ?? ""]));

@@ -4,6 +4,7 @@
 // its autonomy scheduler and learning loop, the native commands the agent
 // host serves through the stand-in shell, and what the scheduler is doing
 // written out for the end-to-end test beside the Autopilot panel's line.
+import { loadPageTexts } from "@/platform/i18n/dictionaries";
 import { createRoot } from "react-dom/client";
 import { useEffect, useState } from "react";
 import { BrowserRouter } from "react-router";
@@ -17,6 +18,9 @@ import { writePersistedSetting } from "@/platform/store/persistedSetting";
 import { loadPersistentStore } from "@/platform/store/persistentStore";
 import { postAgentHost } from "@/platform/shell/agentHost";
 import { inMemoryStore, installStandInShell, standInPromptStream } from "../standInShell";
+
+// The app loads the texts beyond its first view with the code that shows them; this page shows them at once.
+await loadPageTexts("it");
 
 const query = new URLSearchParams(window.location.search);
 const place = Object.fromEntries(["email", "password", "project", "folder"].map((key) => [key, query.get(key) ?? ""]));

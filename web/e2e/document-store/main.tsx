@@ -1,6 +1,7 @@
 // The project documents' backend calls on a page of their own
 // (?email=&password=): the test signs in through it and drives the calls
 // from the browser with page.evaluate.
+import { loadPageTexts } from "@/platform/i18n/dictionaries";
 import {
   checkpointProjectDocument,
   loadDocumentDraft,
@@ -11,6 +12,9 @@ import {
 } from "@/features/project-documents";
 import { backendClient } from "@/platform/backend";
 import { loadPersistentStore } from "@/platform/store/persistentStore";
+
+// The app loads the texts beyond its first view with the code that shows them; this page shows them at once.
+await loadPageTexts("it");
 
 const query = new URLSearchParams(window.location.search);
 

@@ -6,6 +6,7 @@
 // (?cwd=&email=&password=&accountId=&projectId=)
 // With &view=board the real project board instead, its card menus standing
 // in for the native ones; with &view=editor&taskId= the task's editor.
+import { loadPageTexts } from "@/platform/i18n/dictionaries";
 import { createRoot } from "react-dom/client";
 import { useEffect, useState } from "react";
 import { BrowserRouter } from "react-router";
@@ -29,6 +30,9 @@ import { loadPersistentStore } from "@/platform/store/persistentStore";
 import { ConfirmDialogHost } from "@/ui/confirm";
 import { TooltipProvider } from "@/ui/kit/Tooltip";
 import { inMemoryStore, installStandInShell, standInContextMenus } from "../standInShell";
+
+// The app loads the texts beyond its first view with the code that shows them; this page shows them at once.
+await loadPageTexts("it");
 
 installStandInShell(inMemoryStore());
 standInContextMenus(runNativeContextAction);

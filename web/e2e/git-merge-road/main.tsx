@@ -4,6 +4,7 @@
 // page with the instruction the agent would be given; the page's button
 // opens the panel again once it was closed.
 // (?cwd=&email=&password=&accountId=&projectId=)
+import { loadPageTexts } from "@/platform/i18n/dictionaries";
 import { useEffect, useState } from "react";
 import { createRoot } from "react-dom/client";
 import { GitWorkspacePanel, type GitTask } from "@/features/git";
@@ -12,6 +13,9 @@ import { AppToaster } from "@/features/toasts";
 import { backendClient } from "@/platform/backend";
 import { writePersistedSetting } from "@/platform/store/persistedSetting";
 import { ConfirmDialogHost } from "@/ui/confirm";
+
+// The app loads the texts beyond its first view with the code that shows them; this page shows them at once.
+await loadPageTexts("it");
 
 const query = new URLSearchParams(window.location.search);
 const place = Object.fromEntries(

@@ -1,9 +1,13 @@
 // A page that reads a folder's git tree and working snapshot through the
 // browser road ("/__pi"), for the end-to-end test; the folder comes from
 // the address (?cwd=...).
+import { loadPageTexts } from "@/platform/i18n/dictionaries";
 import { useEffect, useState } from "react";
 import { createRoot } from "react-dom/client";
 import { gitSnapshot, loadGitTreeSnapshot, type GitSnapshot, type GitTreeSnapshot } from "@/features/git";
+
+// The app loads the texts beyond its first view with the code that shows them; this page shows them at once.
+await loadPageTexts("it");
 
 type Read = { tree: GitTreeSnapshot; snapshot: GitSnapshot } | { failure: string } | null;
 

@@ -4,6 +4,7 @@
 // committed and recorded, and the workspace panel shows the diff and merges
 // it. The address names the folder, the person and the task
 // (?cwd=&email=&password=&accountId=&projectId=&taskId=).
+import { loadPageTexts } from "@/platform/i18n/dictionaries";
 import { useEffect, useState } from "react";
 import { createRoot } from "react-dom/client";
 import { runAgentTurn } from "@/features/agents";
@@ -13,6 +14,9 @@ import { AppToaster } from "@/features/toasts";
 import { backendClient } from "@/platform/backend";
 import { writePersistedSetting } from "@/platform/store/persistedSetting";
 import { ConfirmDialogHost } from "@/ui/confirm";
+
+// The app loads the texts beyond its first view with the code that shows them; this page shows them at once.
+await loadPageTexts("it");
 
 const query = new URLSearchParams(window.location.search);
 const place = Object.fromEntries(

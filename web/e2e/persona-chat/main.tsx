@@ -4,6 +4,7 @@
 // claims and runs through the stand-in shell on the agent host's scripted
 // agent; the page writes out where a link of the chat took it, and the
 // unread count the workspace header shows.
+import { loadPageTexts } from "@/platform/i18n/dictionaries";
 import { createRoot } from "react-dom/client";
 import { useEffect, useState } from "react";
 import { BrowserRouter, useLocation, useNavigate } from "react-router";
@@ -16,6 +17,9 @@ import { backendClient } from "@/platform/backend";
 import { postAgentHost } from "@/platform/shell/agentHost";
 import { loadPersistentStore } from "@/platform/store/persistentStore";
 import { inMemoryStore, installStandInShell, standInPromptStream } from "../standInShell";
+
+// The app loads the texts beyond its first view with the code that shows them; this page shows them at once.
+await loadPageTexts("it");
 
 const query = new URLSearchParams(window.location.search);
 const projectId = query.get("project") || null;

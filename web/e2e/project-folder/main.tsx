@@ -3,6 +3,7 @@
 // (stand-in) folder dialog, made a repository through the agent host after
 // asking, then a commit there under the project's stored author identity.
 // The address names the folder (?cwd=...).
+import { loadPageTexts } from "@/platform/i18n/dictionaries";
 import { useState } from "react";
 import { createRoot } from "react-dom/client";
 import {
@@ -18,6 +19,9 @@ import { postAgentHost } from "@/platform/shell/agentHost";
 import { loadPersistentStore } from "@/platform/store/persistentStore";
 import { ConfirmDialogHost } from "@/ui/confirm";
 import { inMemoryStore, installStandInShell } from "../standInShell";
+
+// The app loads the texts beyond its first view with the code that shows them; this page shows them at once.
+await loadPageTexts("it");
 
 const cwd = new URLSearchParams(window.location.search).get("cwd") ?? "";
 const USER = { id: "u1", email: null };

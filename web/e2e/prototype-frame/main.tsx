@@ -1,5 +1,6 @@
 // A page that runs the prototype load check on a few documents and shows one
 // prototype whose script tries to reach the page, for the end-to-end test.
+import { loadPageTexts } from "@/platform/i18n/dictionaries";
 import { useEffect, useState } from "react";
 import { createRoot } from "react-dom/client";
 import { checkPrototypeRuntime, PrototypeFrame } from "@/features/prototypes";
@@ -28,12 +29,15 @@ function PrototypePage() {
   const [checks, setChecks] = useState<Record<string, string>>({});
   const [probe, setProbe] = useState<string[] | null>(null);
   useEffect(() => {
-    for (const [name, html] of Object.entries(DOCUMENTS)) {
-      checkPrototypeRuntime(html)
-        .then(() => "ok")
-        .catch((failure: unknown) => (failure instanceof Error ? failure.message : String(failure)))
-        .then((outcome) => setChecks((current) => ({ ...current, [name]: outcome })));
-    }
+    // The app loads the texts beyond its first view with the code that shows them: the checks' failures need them.
+    void loadPageTexts("it").then(() => {
+      for (const [name, html] of Object.entries(DOCUMENTS)) {
+        checkPrototypeRuntime(html)
+          .then(() => "ok")
+          .catch((failure: unknown) => (failure instanceof Error ? failure.message : String(failure)))
+          .then((outcome) => setChecks((current) => ({ ...current, [name]: outcome })));
+      }
+    });
     const onMessage = (event: MessageEvent) => {
       const data = event.data as { probe?: string[] } | null;
       if (Array.isArray(data?.probe)) setProbe(data.probe);

@@ -3,6 +3,7 @@
 // a message sent here is routed and answered by the room's agents through the
 // stand-in shell on the agent host's scripted agent and the backend's room
 // function; the page lists the conversation, who is answering and the error.
+import { loadPageTexts } from "@/platform/i18n/dictionaries";
 import { createRoot } from "react-dom/client";
 import { useEffect, useState, useSyncExternalStore, type FormEvent } from "react";
 import { isAgentTyping, subscribeAgentTyping } from "@/features/room-chat/model/agentTyping";
@@ -13,6 +14,9 @@ import { backendClient } from "@/platform/backend";
 import { postAgentHost } from "@/platform/shell/agentHost";
 import { loadPersistentStore } from "@/platform/store/persistentStore";
 import { inMemoryStore, installStandInShell, standInPromptStream } from "../standInShell";
+
+// The app loads the texts beyond its first view with the code that shows them; this page shows them at once.
+await loadPageTexts("it");
 
 const query = new URLSearchParams(window.location.search);
 const accountId = query.get("account") ?? "";

@@ -3,11 +3,15 @@
 // application, whose run commands only forward to the agent host: the
 // stand-in shell forwards each of them the same way, to the host's browser
 // road ("/__pi").
+import { loadPageTexts } from "@/platform/i18n/dictionaries";
 import { createRoot } from "react-dom/client";
 import { RunAppHost, TaskRunAppButton } from "@/features/run-app";
 import { AppToaster } from "@/features/toasts";
 import { TooltipProvider } from "@/ui/kit/Tooltip";
 import { installStandInShell } from "../standInShell";
+
+// The app loads the texts beyond its first view with the code that shows them; this page shows them at once.
+await loadPageTexts("it");
 
 installStandInShell();
 

@@ -1,6 +1,7 @@
 // A page that starts one task run in the agent runtime and, loaded again
 // while it runs, follows the stored run to its end through the host's
 // wait for the session, for the end-to-end test.
+import { loadPageTexts } from "@/platform/i18n/dictionaries";
 import { useEffect, useState } from "react";
 import { createRoot } from "react-dom/client";
 import {
@@ -13,6 +14,9 @@ import {
   agentRuntime,
 } from "@/features/agent-runtime";
 import { runAgentTurn } from "@/features/agents";
+
+// The app loads the texts beyond its first view with the code that shows them; this page shows them at once.
+await loadPageTexts("it");
 
 const projectId = "p1";
 const task = { id: "t1", name: "Note" };

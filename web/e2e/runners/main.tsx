@@ -3,6 +3,7 @@
 // end-to-end test of remote runs between two runners: it registers with the
 // runner service, runs remote requests as task runs in its own worktrees
 // with the scripted agent, and sends a task to another runner on demand.
+import { loadPageTexts } from "@/platform/i18n/dictionaries";
 import { useEffect, useState, type FormEvent } from "react";
 import { createRoot } from "react-dom/client";
 import type { GitTask } from "@/features/git";
@@ -20,6 +21,9 @@ import { setClaudeRemoteToken } from "@/features/agents";
 import { RunnerPickerHost, remoteTaskRun, runTaskInRunColumn, taskRunDeps } from "@/features/task-runs";
 import { backendClient } from "@/platform/backend";
 import { writePersistedSetting } from "@/platform/store/persistedSetting";
+
+// The app loads the texts beyond its first view with the code that shows them; this page shows them at once.
+await loadPageTexts("it");
 
 const query = new URLSearchParams(window.location.search);
 const place = {

@@ -3,6 +3,7 @@
 // a card moved into the run column, the project queue, and a queue run sent
 // to another runner, for the end-to-end test. The catalogue of this road
 // lists no provider, so the choice hands the scripted agent to every run.
+import { loadPageTexts } from "@/platform/i18n/dictionaries";
 import { useEffect, useState } from "react";
 import { createRoot } from "react-dom/client";
 import { projectLocalPaths } from "@/features/project-settings";
@@ -16,6 +17,9 @@ import {
 import { loadAccountColumns, buildBoardColumnConfig, moveTaskOnBoard } from "@/features/tasks";
 import { backendClient } from "@/platform/backend";
 import { writePersistedSetting } from "@/platform/store/persistedSetting";
+
+// The app loads the texts beyond its first view with the code that shows them; this page shows them at once.
+await loadPageTexts("it");
 
 const query = new URLSearchParams(window.location.search);
 const place = {

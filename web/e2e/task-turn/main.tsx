@@ -2,6 +2,7 @@
 // recorded project turn, the scripted agent behind "/__pi", and the check
 // that claimed work really changed the folder (?cwd=...), for the
 // end-to-end test. The chat messages are kept in the page.
+import { loadPageTexts } from "@/platform/i18n/dictionaries";
 import { useState, type FormEvent } from "react";
 import { createRoot } from "react-dom/client";
 import {
@@ -14,6 +15,9 @@ import {
 import { runAgentTurn } from "@/features/agents";
 import { gitSnapshot } from "@/features/git";
 import type { NewAiMessage, TaskRecord } from "@/features/tasks";
+
+// The app loads the texts beyond its first view with the code that shows them; this page shows them at once.
+await loadPageTexts("it");
 
 type WorkState = "idle" | "running" | "done" | "failed";
 

@@ -6,7 +6,7 @@ import { ConfirmDialogHost } from "./ConfirmDialogHost";
 describe("confirmation dialog", () => {
   // The host loads the dialog's code once the page is drawn; a busy machine
   // needs longer to prepare it than a query waits for the dialog.
-  beforeAll(() => import("./ConfirmDialog"));
+  beforeAll(() => import("./ConfirmDialog"), 60_000);
 
   it("rejects when no host is mounted", async () => {
     await expect(askConfirmation("Eliminare?")).rejects.toThrow("La finestra di conferma non è disponibile.");
