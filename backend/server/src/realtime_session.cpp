@@ -361,8 +361,8 @@ void RealtimeSession::fall_behind() {
 void RealtimeSession::write_next() {
     CoalescingStream& out = socket_.next_layer();
     while (!outgoing_.empty() && !closed_ && socket_.is_open() && out.has_room()) {
-        const EncodedFrame& frame = *outgoing_.front().frame;
-        out.take_frame(frame.data, frame.binary);
+        SharedFrame frame = std::move(outgoing_.front().frame);
+        out.take_frame(frame, frame->data, frame->binary);
         outgoing_.pop_front();
     }
     out.flush();
