@@ -100,7 +100,7 @@ private:
         void release_waiters();
 
         boost::beast::tcp_stream stream;
-        std::vector<Piece> pending;    // taken, not yet handed to the socket
+        std::vector<Piece> pending;  // taken, not yet handed to the socket
         std::size_t pending_bytes = 0;
         std::vector<Piece> in_flight;  // being written now
         bool flushing = false;

@@ -335,8 +335,9 @@ void RealtimeSession::enqueue(Outgoing outgoing) {
 // the presence state afresh; replies stay. A later fall replaces these
 // notices in turn, so a client that never catches up holds little.
 void RealtimeSession::fall_behind() {
-    outgoing_.erase(std::remove_if(outgoing_.begin(), outgoing_.end(), [](const Outgoing& item) { return item.from_stream; }),
-                    outgoing_.end());
+    outgoing_.erase(
+        std::remove_if(outgoing_.begin(), outgoing_.end(), [](const Outgoing& item) { return item.from_stream; }),
+        outgoing_.end());
     for (const auto& [topic, member] : channels_) {
         bool changes = !member->bindings.empty();
         std::string text = changes ? "This socket read too slowly and changes were dropped: reload"
