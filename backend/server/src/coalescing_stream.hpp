@@ -3,11 +3,11 @@
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/write.hpp>
 #include <boost/beast/core/buffers_range.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket/teardown.hpp>
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -17,22 +17,21 @@
 
 namespace plinthwick::backend {
 
-// A socket whose writes are gathered: bytes taken while an earlier write is
-// still on its way leave together with the next one, in one system call.
-// Its owner may also hand it whole WebSocket frames of its own (`take_frame`)
-// beside those the WebSocket layer writes through it (control frames): each
-// write is taken whole, so frames never interleave. A realtime socket with
-// many frames queued sends them in a few large writes instead of one call
-// each. Writes complete as soon as their bytes are taken, unless more than
-// `backlog_limit` bytes wait already: a slow client still holds its writers
-// back. Used from the socket's executor only.
+// A socket whose writes are gathered: what is taken while an earlier write
+// is still on its way leaves with the next one, in one system call. Its
+// owner may also hand it whole WebSocket frames of its own (`take_frame`)
+// beside those the WebSocket layer writes through it (the handshake and
+// control frames): each write is taken whole, so frames never interleave.
+// A realtime socket with many frames queued sends them in a few writes
+// instead of one call each, and a frame shared by many sockets is not
+// copied for each. Writes complete as soon as they are taken, unless more
+// than `backlog_limit` bytes wait already: a slow client still holds its
+// writers back. Used from the socket's executor only.
 class CoalescingStream {
 public:
     using executor_type = boost::beast::tcp_stream::executor_type;
     using Waiter = std::move_only_function<void(boost::beast::error_code)>;
-    // Small: frames waiting here are each socket's own copy, those queued
-    // before it are shared between sockets.
-    static constexpr std::size_t backlog_limit = 16 * 1024;
+    static constexpr std::size_t backlog_limit = 64 * 1024;
 
     explicit CoalescingStream(boost::beast::tcp_stream stream) : state_(std::make_shared<State>(std::move(stream))) {}
 
@@ -48,11 +47,11 @@ public:
     auto async_write_some(const Buffers& buffers, Token&& token) {
         return boost::asio::async_initiate<Token, void(boost::beast::error_code, std::size_t)>(
             [state = state_](auto handler, const Buffers& data) {
-                std::size_t size = 0;
-                for (auto piece : boost::beast::buffers_range_ref(data)) {
-                    state->take(std::string_view(static_cast<const char*>(piece.data()), piece.size()));
-                    size += piece.size();
-                }
+                std::string bytes;
+                for (auto piece : boost::beast::buffers_range_ref(data))
+                    bytes.append(static_cast<const char*>(piece.data()), piece.size());
+                std::size_t size = bytes.size();
+                state->take({}, 0, nullptr, std::move(bytes));
                 State::flush(state);
                 Waiter done = [handler = std::move(handler), size](boost::beast::error_code error) mutable {
                     handler(error, error ? 0 : size);
@@ -67,9 +66,10 @@ public:
             token, buffers);
     }
 
-    // One unmasked, unfragmented WebSocket frame with this payload (a
-    // server's frame); call `flush` once the frames at hand are taken.
-    void take_frame(std::string_view payload, bool binary);
+    // One unmasked, unfragmented WebSocket frame (a server's) with this
+    // payload, which `owner` keeps alive until it is written; call `flush`
+    // once the frames at hand are taken.
+    void take_frame(std::shared_ptr<const void> owner, std::string_view payload, bool binary);
     void flush() { State::flush(state_); }
     // Whether more may be taken now; if not, `waiter` runs once there is
     // room again, or the writing failed (its error).
@@ -79,19 +79,30 @@ public:
     void after_flush(std::move_only_function<void()> then);
 
 private:
+    // A frame's head and payload: the owner's bytes, or its own (`bytes`).
+    struct Piece {
+        std::array<char, 10> head{};
+        std::size_t head_size = 0;
+        std::shared_ptr<const void> owner;
+        std::string_view payload;
+        std::string bytes;
+        bool owns_bytes = false;
+    };
+
     struct State {
         explicit State(boost::beast::tcp_stream s) : stream(std::move(s)) {}
 
-        void take(std::string_view bytes) {
-            if (!failed) pending.append(bytes);
-        }
-        bool has_room() const { return failed || pending.size() <= backlog_limit; }
+        void take(const std::array<char, 10>& head, std::size_t head_size, std::shared_ptr<const void> owner,
+                  std::string_view payload);
+        void take(const std::array<char, 10>& head, std::size_t head_size, std::nullptr_t, std::string bytes);
+        bool has_room() const { return failed || pending_bytes <= backlog_limit; }
         static void flush(const std::shared_ptr<State>& state);
         void release_waiters();
 
         boost::beast::tcp_stream stream;
-        std::string pending;    // taken, not yet handed to the socket
-        std::string in_flight;  // being written now
+        std::vector<Piece> pending;  // taken, not yet handed to the socket
+        std::size_t pending_bytes = 0;
+        std::vector<Piece> in_flight;  // being written now
         bool flushing = false;
         boost::beast::error_code failed;
         std::vector<Waiter> waiters;

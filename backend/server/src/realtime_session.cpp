@@ -335,8 +335,9 @@ void RealtimeSession::enqueue(Outgoing outgoing) {
 // the presence state afresh; replies stay. A later fall replaces these
 // notices in turn, so a client that never catches up holds little.
 void RealtimeSession::fall_behind() {
-    outgoing_.erase(std::remove_if(outgoing_.begin(), outgoing_.end(), [](const Outgoing& item) { return item.from_stream; }),
-                    outgoing_.end());
+    outgoing_.erase(
+        std::remove_if(outgoing_.begin(), outgoing_.end(), [](const Outgoing& item) { return item.from_stream; }),
+        outgoing_.end());
     for (const auto& [topic, member] : channels_) {
         bool changes = !member->bindings.empty();
         std::string text = changes ? "This socket read too slowly and changes were dropped: reload"
@@ -361,8 +362,8 @@ void RealtimeSession::fall_behind() {
 void RealtimeSession::write_next() {
     CoalescingStream& out = socket_.next_layer();
     while (!outgoing_.empty() && !closed_ && socket_.is_open() && out.has_room()) {
-        const EncodedFrame& frame = *outgoing_.front().frame;
-        out.take_frame(frame.data, frame.binary);
+        SharedFrame frame = std::move(outgoing_.front().frame);
+        out.take_frame(frame, frame->data, frame->binary);
         outgoing_.pop_front();
     }
     out.flush();

@@ -38,7 +38,7 @@ TEST(CoalescingStream, OwnFramesAndTheWebSocketLayersInterleaveWhole) {
             ASSERT_FALSE(accepted);
             CoalescingStream& out = server->next_layer();
             for (std::size_t i = 0; i < sent.size(); ++i) {
-                out.take_frame(sent[i], i % 2 == 1);
+                out.take_frame(nullptr, sent[i], i % 2 == 1);
                 out.flush();
                 if (i == 2) server->async_ping({}, [](beast::error_code) {});
             }
