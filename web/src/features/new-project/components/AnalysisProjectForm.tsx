@@ -4,7 +4,10 @@ import { useAuth } from "@/features/auth";
 import { projectPagePath, LocalFolderField } from "@/features/projects";
 import { useProjectLocalPaths, useProjects } from "@/features/projects-store";
 import {
+  buildAnalysisSources,
+  convertProjectDocument,
   downloadProjectResource,
+  draftAnalysisDocument,
   RESOURCE_ACCEPT,
   uploadProjectResources,
   validateResourceFile,
@@ -14,8 +17,6 @@ import { callOfficeRpc } from "@/platform/backend";
 import { useTranslate } from "@/platform/i18n/locale";
 import { translate } from "@/platform/i18n/translator";
 import { Input, Label, Textarea } from "@/ui/kit";
-import { convertProjectDocument } from "../api/documentText";
-import { buildAnalysisSources, draftAnalysisDocument } from "../model/analysisSources";
 import { failureText, prepareProjectFolder } from "../model/projectFolder";
 import {
   analysisFiles,

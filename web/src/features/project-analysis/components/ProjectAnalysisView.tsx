@@ -6,7 +6,7 @@ import { useMemberPermissions } from "@/features/team-admin";
 import { useTranslate } from "@/platform/i18n/locale";
 import { translate } from "@/platform/i18n/translator";
 import { isDesktopApp } from "@/platform/shell/desktop";
-import { Button, Textarea } from "@/ui/kit";
+import { Button } from "@/ui/kit";
 import { analysisIntentOf } from "../api/analysisAgentRun";
 import {
   loadProjectAnalysisOfProject,
@@ -34,6 +34,7 @@ import { AnalysisAgentPicker } from "./AnalysisAgentPicker";
 import { AnalysisDecisionCard } from "./AnalysisDecisionCard";
 import { AnalysisDocumentView } from "./AnalysisDocumentView";
 import { AnalysisResetButton } from "./AnalysisResetButton";
+import { AnalysisSourceForm } from "./AnalysisSourceForm";
 
 export interface ProjectAnalysisViewProps {
   projectId: string;
@@ -79,36 +80,6 @@ function ErrorLine({ text }: { text: string | null }) {
     <p role="alert" className="whitespace-pre-line text-sm text-destructive">
       {text}
     </p>
-  );
-}
-
-/** The first sources of an analysis: a written text saved as its draft. */
-function SourceForm({ onSave, busy }: { onSave(text: string): void; busy: boolean }) {
-  const t = useTranslate();
-  const [text, setText] = useState("");
-  return (
-    <form
-      className="space-y-2"
-      onSubmit={(event) => {
-        event.preventDefault();
-        onSave(text);
-      }}
-    >
-      <label htmlFor="analysis-source-text" className="text-sm font-medium">
-        {t("projectAnalysis.sourceText")}
-      </label>
-      <Textarea
-        id="analysis-source-text"
-        rows={8}
-        maxLength={500_000}
-        value={text}
-        disabled={busy}
-        onChange={(event) => setText(event.target.value)}
-      />
-      <Button type="submit" disabled={busy || !text.trim()}>
-        {t("projectAnalysis.save")}
-      </Button>
-    </form>
   );
 }
 
@@ -412,15 +383,13 @@ export function ProjectAnalysisView({ projectId, routeActive = true }: ProjectAn
             reset={resetButton({ id: record.id, revision: record.revision })}
           />
         ) : canWriteTasks && currentAccount ? (
-          <SourceForm
+          <AnalysisSourceForm
+            accountId={currentAccount.id}
+            projectId={projectId}
             busy={workflow.busy}
-            onSave={(text) =>
-              void workflow.run(() =>
-                saveAnalysisSources(currentAccount.id, projectId, null, [
-                  { id: "source_text", filename: `${t("projectAnalysis.defaultFilename")}.md`, text: text.trim() },
-                ]),
-              )
-            }
+            onSave={async (sources) => {
+              await workflow.run(() => saveAnalysisSources(currentAccount.id, projectId, null, sources));
+            }}
           />
         ) : (
           <p className="text-sm">{t("projectAnalysis.none")}</p>

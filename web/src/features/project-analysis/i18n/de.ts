@@ -166,5 +166,7 @@ export const de: TextsOf<typeof it> = {
     agentNeeded: "Wähle den Analysis Agent, um die Antworten anzuwenden.",
     planningPicker: "Agent, der den Plan vorbereitet",
     planningHelp: "Macht aus der Analyse Phasen, Aufgaben und Termine.",
+    sourceFiles: "Dokumente der Analyse (PDF, Word, Text oder Bilder)",
+    removeFile: "Entfernen",
   },
 };

@@ -161,5 +161,7 @@ export const en: TextsOf<typeof it> = {
     agentNeeded: "Select the Analysis Agent to apply the answers.",
     planningPicker: "Agent preparing the plan",
     planningHelp: "Turns the analysis into phases, tasks and dates.",
+    sourceFiles: "Analysis documents (PDF, Word, text or images)",
+    removeFile: "Remove",
   },
 };

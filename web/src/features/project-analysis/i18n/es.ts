@@ -164,5 +164,7 @@ export const es: TextsOf<typeof it> = {
     agentNeeded: "Selecciona el Analysis Agent para aplicar las respuestas.",
     planningPicker: "Agente que prepara el plan",
     planningHelp: "Convierte el análisis en fases, tareas y fechas.",
+    sourceFiles: "Documentos del análisis (PDF, Word, texto o imágenes)",
+    removeFile: "Quitar",
   },
 };

@@ -164,5 +164,7 @@ export const fr: TextsOf<typeof it> = {
     agentNeeded: "Sélectionne l’Analysis Agent pour appliquer les réponses.",
     planningPicker: "Agent qui prépare le plan",
     planningHelp: "Transforme l’analyse en phases, tâches et dates.",
+    sourceFiles: "Documents de l’analyse (PDF, Word, texte ou images)",
+    removeFile: "Retirer",
   },
 };

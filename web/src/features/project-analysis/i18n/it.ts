@@ -161,5 +161,7 @@ export const it = {
     agentNeeded: "Seleziona l’Analysis Agent per applicare le risposte.",
     planningPicker: "Agente che prepara il piano",
     planningHelp: "Trasforma l’analisi in fasi, attività e date.",
+    sourceFiles: "Documenti dell’analisi (PDF, Word, testo o immagini)",
+    removeFile: "Rimuovi",
   },
 };

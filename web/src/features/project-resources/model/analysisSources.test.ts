@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import type { ProjectResource } from "@/features/project-resources";
+import type { ProjectResource } from "./resourceFiles";
 import { FunctionCallError } from "@/platform/backend";
 import {
   buildAnalysisSources,

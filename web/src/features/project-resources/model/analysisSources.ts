@@ -2,7 +2,7 @@
 // the wizard and the files uploaded as the project's resources, and the
 // draft analysis that holds them until the analysis agent takes over.
 import { translate } from "@/platform/i18n/translator";
-import { RESOURCE_REF_PREFIX, resourceRef, type ProjectResource } from "@/features/project-resources";
+import { RESOURCE_REF_PREFIX, resourceRef, type ProjectResource } from "./resourceFiles";
 
 export const ANALYSIS_TEXT_MAX = 500_000;
 
