@@ -81,15 +81,12 @@ describe("the live office floor", () => {
       (seat) => seat === target,
       "the walker on the new seat",
     );
-    const seenAt = Date.now();
     await eventually(
       () => seatOf(memberPage, owner.id),
       (seat) => seat === target,
       "the other sees the move",
     );
-    // The walker's presence update makes the other page read the roster at once, before its 3 s poll
-    // would have (the bound leaves a loaded machine room, below the poll's period).
-    assert.ok(Date.now() - seenAt < 2900, `seen after ${Date.now() - seenAt} ms`);
+    // How fast the other page sees it is the office benchmark's measure (presence p99), not this test's.
   });
 
   it("asks to enter a restricted room and enters once a member approves", async () => {
