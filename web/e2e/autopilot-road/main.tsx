@@ -6,18 +6,15 @@
 // written out for the end-to-end test beside the Autopilot panel's line.
 import { loadPageTexts } from "@/platform/i18n/dictionaries";
 import { createRoot } from "react-dom/client";
-import { useEffect, useState } from "react";
 import { BrowserRouter } from "react-router";
 import PersonaRoot from "@/app/roots/PersonaRoot";
 import { TobbinAssistantProvider, useTobbinAssistant } from "@/features/assistant";
 import { AuthProvider } from "@/features/auth";
 import { SchedulerActivityLine, useSchedulerActivity } from "@/features/autopilot";
-import { projectLocalPaths } from "@/features/project-settings";
-import { backendClient } from "@/platform/backend";
-import { writePersistedSetting } from "@/platform/store/persistedSetting";
 import { loadPersistentStore } from "@/platform/store/persistentStore";
 import { postAgentHost } from "@/platform/shell/agentHost";
 import { inMemoryStore, installStandInShell, standInPromptStream } from "../standInShell";
+import { useSignedInWithFolder } from "../signedInWithFolder";
 
 // The app loads the texts beyond its first view with the code that shows them; this page shows them at once.
 await loadPageTexts("it");
@@ -49,18 +46,7 @@ function Activity() {
 }
 
 function AutopilotPage() {
-  const [userId, setUserId] = useState<string | null>(null);
-  const [failure, setFailure] = useState("");
-  useEffect(() => {
-    backendClient.auth
-      .signInWithPassword({ email: place.email, password: place.password })
-      .then(async ({ data, error }) => {
-        if (error) throw new Error(error.message);
-        await writePersistedSetting(projectLocalPaths, { [place.project]: place.folder }, data.user.id);
-        setUserId(data.user.id);
-      })
-      .catch((error: unknown) => setFailure(error instanceof Error ? error.message : String(error)));
-  }, []);
+  const { userId, failure } = useSignedInWithFolder(place.email, place.password, place.project, place.folder);
   return (
     <main>
       {failure ? <p role="alert">{failure}</p> : null}

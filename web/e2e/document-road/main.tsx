@@ -4,19 +4,16 @@
 // which carries out the plan worker's actions. Documents and agent runs go
 // to the agent host through the stand-in shell.
 import { createRoot } from "react-dom/client";
-import { useEffect, useState } from "react";
 import { BrowserRouter } from "react-router";
 import { TobbinAssistantProvider } from "@/features/assistant";
 import { AuthProvider } from "@/features/auth";
 import { ProjectAnalysisView } from "@/features/project-analysis";
-import { projectLocalPaths } from "@/features/project-settings";
 import { ProjectPlanView } from "@/features/plan-view";
-import { backendClient } from "@/platform/backend";
-import { writePersistedSetting } from "@/platform/store/persistedSetting";
 import { loadPersistentStore } from "@/platform/store/persistentStore";
 import { postAgentHost } from "@/platform/shell/agentHost";
 import { ConfirmDialogHost } from "@/ui/confirm/ConfirmDialogHost";
 import { inMemoryStore, installStandInShell, standInPromptStream } from "../standInShell";
+import { useSignedInWithFolder } from "../signedInWithFolder";
 
 const query = new URLSearchParams(window.location.search);
 const place = Object.fromEntries(["email", "password", "project", "folder"].map((key) => [key, query.get(key) ?? ""]));
@@ -32,18 +29,7 @@ installStandInShell({
 standInPromptStream();
 
 function DocumentRoad() {
-  const [userId, setUserId] = useState<string | null>(null);
-  const [failure, setFailure] = useState("");
-  useEffect(() => {
-    backendClient.auth
-      .signInWithPassword({ email: place.email, password: place.password })
-      .then(async ({ data, error }) => {
-        if (error) throw new Error(error.message);
-        await writePersistedSetting(projectLocalPaths, { [place.project]: place.folder }, data.user.id);
-        setUserId(data.user.id);
-      })
-      .catch((error: unknown) => setFailure(error instanceof Error ? error.message : String(error)));
-  }, []);
+  const { userId, failure } = useSignedInWithFolder(place.email, place.password, place.project, place.folder);
   return (
     <main>
       {failure ? <p role="alert">{failure}</p> : null}

@@ -3,20 +3,18 @@
 // native commands go to the agent host through the stand-in shell, so a
 // status chosen in the editor starts the column's agent on this computer.
 import { createRoot } from "react-dom/client";
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { BrowserRouter } from "react-router";
 import { AuthProvider, useAuth } from "@/features/auth";
-import { projectLocalPaths } from "@/features/project-settings";
 import { TaskEditorDialog } from "@/features/task-detail";
 import { AccountColumnsProvider } from "@/features/tasks";
 import { AppToaster } from "@/features/toasts";
-import { backendClient } from "@/platform/backend";
 import { postAgentHost } from "@/platform/shell/agentHost";
-import { writePersistedSetting } from "@/platform/store/persistedSetting";
 import { loadPersistentStore } from "@/platform/store/persistentStore";
 import { ConfirmDialogHost } from "@/ui/confirm";
 import { TooltipProvider } from "@/ui/kit/Tooltip";
 import { inMemoryStore, installStandInShell, standInPromptStream } from "../standInShell";
+import { useSignedInWithFolder } from "../signedInWithFolder";
 
 const query = new URLSearchParams(window.location.search);
 const place = Object.fromEntries(
@@ -45,18 +43,7 @@ function Editor() {
 }
 
 function EditorRunPage() {
-  const [userId, setUserId] = useState<string | null>(null);
-  const [failure, setFailure] = useState("");
-  useEffect(() => {
-    backendClient.auth
-      .signInWithPassword({ email: place.email, password: place.password })
-      .then(async ({ data, error }) => {
-        if (error) throw new Error(error.message);
-        await writePersistedSetting(projectLocalPaths, { [place.project]: place.folder }, data.user.id);
-        setUserId(data.user.id);
-      })
-      .catch((error: unknown) => setFailure(error instanceof Error ? error.message : String(error)));
-  }, []);
+  const { userId, failure } = useSignedInWithFolder(place.email, place.password, place.project, place.folder);
   return (
     <main>
       <AppToaster />

@@ -8,7 +8,6 @@
 // in for the native ones; with &view=editor&taskId= the task's editor.
 import { loadPageTexts } from "@/platform/i18n/dictionaries";
 import { createRoot } from "react-dom/client";
-import { useEffect, useState } from "react";
 import { BrowserRouter } from "react-router";
 import { AuthProvider, useAuth } from "@/features/auth";
 import {
@@ -21,15 +20,13 @@ import {
 } from "@/features/board";
 import { runNativeContextAction } from "@/features/desktop-menus";
 import { TaskEditorDialog } from "@/features/task-detail";
-import { projectLocalPaths } from "@/features/project-settings";
 import { AccountColumnsProvider, useAccountColumnsState } from "@/features/tasks";
 import { AppToaster } from "@/features/toasts";
-import { backendClient } from "@/platform/backend";
-import { writePersistedSetting } from "@/platform/store/persistedSetting";
 import { loadPersistentStore } from "@/platform/store/persistentStore";
 import { ConfirmDialogHost } from "@/ui/confirm";
 import { TooltipProvider } from "@/ui/kit/Tooltip";
 import { inMemoryStore, installStandInShell, standInContextMenus } from "../standInShell";
+import { useSignedInWithFolder } from "../signedInWithFolder";
 
 // The app loads the texts beyond its first view with the code that shows them; this page shows them at once.
 await loadPageTexts("it");
@@ -111,18 +108,7 @@ function Board({ userId }: { userId: string }) {
 }
 
 function ColumnRoadPage() {
-  const [userId, setUserId] = useState<string | null>(null);
-  const [failure, setFailure] = useState("");
-  useEffect(() => {
-    backendClient.auth
-      .signInWithPassword({ email: place.email, password: place.password })
-      .then(async ({ data, error }) => {
-        if (error) throw new Error(error.message);
-        await writePersistedSetting(projectLocalPaths, { [place.projectId]: place.cwd }, data.user.id);
-        setUserId(data.user.id);
-      })
-      .catch((error: unknown) => setFailure(error instanceof Error ? error.message : String(error)));
-  }, []);
+  const { userId, failure } = useSignedInWithFolder(place.email, place.password, place.projectId, place.cwd);
   return (
     <main>
       <AppToaster />
