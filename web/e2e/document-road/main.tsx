@@ -3,6 +3,7 @@
 // side by side, and this computer's assistant with its autonomy scheduler,
 // which carries out the plan worker's actions. Documents and agent runs go
 // to the agent host through the stand-in shell.
+import { loadPageTexts } from "@/platform/i18n/dictionaries";
 import { createRoot } from "react-dom/client";
 import { BrowserRouter } from "react-router";
 import { TobbinAssistantProvider } from "@/features/assistant";
@@ -14,6 +15,9 @@ import { postAgentHost } from "@/platform/shell/agentHost";
 import { ConfirmDialogHost } from "@/ui/confirm/ConfirmDialogHost";
 import { inMemoryStore, installStandInShell, standInPromptStream } from "../standInShell";
 import { useSignedInWithFolder } from "../signedInWithFolder";
+
+// The app loads the texts beyond its first view with the code that shows them; this page shows them at once.
+await loadPageTexts("it");
 
 const query = new URLSearchParams(window.location.search);
 const place = Object.fromEntries(["email", "password", "project", "folder"].map((key) => [key, query.get(key) ?? ""]));

@@ -2,6 +2,7 @@
 // person the address names (?email=&password=&project=&folder=&task=): the
 // native commands go to the agent host through the stand-in shell, so a
 // status chosen in the editor starts the column's agent on this computer.
+import { loadPageTexts } from "@/platform/i18n/dictionaries";
 import { createRoot } from "react-dom/client";
 import { useState } from "react";
 import { BrowserRouter } from "react-router";
@@ -15,6 +16,9 @@ import { ConfirmDialogHost } from "@/ui/confirm";
 import { TooltipProvider } from "@/ui/kit/Tooltip";
 import { inMemoryStore, installStandInShell, standInPromptStream } from "../standInShell";
 import { useSignedInWithFolder } from "../signedInWithFolder";
+
+// The app loads the texts beyond its first view with the code that shows them; this page shows them at once.
+await loadPageTexts("it");
 
 const query = new URLSearchParams(window.location.search);
 const place = Object.fromEntries(
