@@ -114,6 +114,7 @@ describe("workspace header search", () => {
     await page.setViewportSize({ width: 520, height: 800 });
     // Below 600 px the workspace switches to its narrow layout, which can close an open list: wait for it first.
     await page.getByTestId("desktop-work-root").waitFor({ state: "detached" });
+    await page.getByTestId("mobile-work-root").waitFor();
     try {
       await searchField().fill("Cantiere");
       await results().getByRole("option", { name: "Cantiere Nord" }).waitFor();
