@@ -3,9 +3,8 @@
 // repository. Saving the editor with the run column as the status starts the
 // column's agent as a drag into the column does: the agent writes in the
 // task's worktree, its work is committed on the task's branch and the task
-// moves on to review. In a plain browser, where agents cannot run, the
-// editor refuses the run column with the drag's own text and the task stays
-// where it was, as a drag leaves it.
+// moves on to review. (In a plain browser the editor refuses the run column:
+// editor-refusal.test.mjs, with the web UI built against the backend.)
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { writeFile } from "node:fs/promises";
@@ -13,14 +12,12 @@ import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
 import { backendSettings, newPerson as person } from "./backend.mjs";
-import { signInOnce, startBrowser, startWebServer } from "./harness.mjs";
+import { startBrowser } from "./harness.mjs";
 import { serveWithAgentHost } from "./hostRoad.mjs";
 import { scratchRepository } from "./scratchRepo.mjs";
 import { eventually } from "./waitFor.mjs";
 
 const E2E_DIR = path.dirname(fileURLToPath(import.meta.url));
-const DRAG_REFUSAL =
-  "«In corso» avvia l’agente del task, ma le esecuzioni degli agenti non sono disponibili in questa versione: la task resta dov’era.";
 const SCRIPT = {
   defaultProvider: "scripted",
   scripted: {
@@ -34,7 +31,6 @@ const SCRIPT = {
 };
 
 let served;
-let server;
 let browser;
 let repo;
 let place;
@@ -75,7 +71,7 @@ before(async () => {
     });
     return task.id ?? task;
   };
-  place = { ada, accountId, projectId, taskId: await newTask("Note"), edited: await newTask("Sommario") };
+  place = { ada, accountId, projectId, taskId: await newTask("Note") };
 
   served = await serveWithAgentHost({
     pageDir: path.join(E2E_DIR, "editor-run"),
@@ -83,13 +79,11 @@ before(async () => {
     prefix: "plinthwick-editor-run-",
   });
   browser = await startBrowser();
-  server = await startWebServer();
 });
 
 after(async () => {
   await browser?.close();
   await served?.stop();
-  await server?.stop();
   await repo?.remove();
 });
 
@@ -121,27 +115,6 @@ describe("the run column entered from the task editor", () => {
       execFileSync("git", ["show", `${stored.git_branch}:notes.txt`], { cwd: repo.dir, encoding: "utf8" }),
       "dal editor\n",
     );
-    await page.close();
-  });
-
-  it("in a plain browser is refused with the drag's own text, and the task stays where it was", async () => {
-    await signInOnce(browser, server.url, place.ada);
-    const page = await browser.context.newPage();
-    await page.goto(`${server.url}/projects/${place.projectId}`);
-    const card = (name) => page.getByTestId("task-card").filter({ hasText: name });
-    const refusal = page.locator("[data-sonner-toast]", { hasText: "le esecuzioni degli agenti non sono disponibili" });
-    await card("Sommario").waitFor({ timeout: 30_000 });
-
-    await card("Sommario").dblclick();
-    const editor = page.getByTestId("task-editor-dialog");
-    await editor.getByLabel("Stato").selectOption({ label: "In corso" });
-    await editor.getByRole("button", { name: "Salva" }).click();
-    await refusal.waitFor({ timeout: 30_000 });
-    // The board's drag into the column says the same (the board's own browser test).
-    assert.equal(await refusal.innerText(), DRAG_REFUSAL);
-    assert.equal(await page.locator("[data-sonner-toast]", { hasText: "Attività aggiornata" }).count(), 0);
-    const stored = await place.ada.rest.select("tasks", `select=status&id=eq.${place.edited}`);
-    assert.deepEqual(stored, [{ status: "da_fare" }], "the task stayed where it was");
     await page.close();
   });
 });
