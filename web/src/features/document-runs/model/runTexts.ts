@@ -37,7 +37,7 @@ export interface RunSkill {
 }
 
 const GRILL_ROUNDS =
-  "Work in grill rounds over the current frontier: every decision whose prerequisites are settled. Map each frontier question to an analysis decision with a concrete question, suggested options and a recommended option that is one of them, worded so that accepting the recommendation is a valid answer. Publish the full specification snapshot every run and keep prior decisions, their rationale and their responses. Look facts up in the sources instead of asking. The session is done when the frontier is empty.";
+  "Work in grill rounds over the current frontier: every decision whose prerequisites are settled. Map each frontier question to an analysis decision with a concrete question, suggested options and a recommended option that is one of them, worded so that accepting the recommendation is a valid answer. Publish the whole analysis as it stands every run and keep prior decisions, their rationale and their responses. Look facts up in the sources instead of asking. The session is done when the frontier is empty.";
 
 /** The analysis skills every analysis run gets. */
 export const ANALYSIS_SKILLS: readonly RunSkill[] = [
