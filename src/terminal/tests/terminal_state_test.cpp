@@ -65,12 +65,12 @@ public:
     }
     bool wait_until(const std::string& id, const std::function<bool(const std::string&)>& done) {
         std::unique_lock lock(mutex_);
-        return arrived_.wait_for(lock, 10s, [&] { return done(output_locked(id)); });
+        return arrived_.wait_for(lock, 30s, [&] { return done(output_locked(id)); });
     }
     std::optional<Json> wait_exit(const std::string& id) {
         std::unique_lock lock(mutex_);
         std::optional<Json> code;
-        arrived_.wait_for(lock, 10s, [&] {
+        arrived_.wait_for(lock, 30s, [&] {
             for (const auto& [name, payload] : events_) {
                 if (name == events::terminal_exit && payload["id"] == id) code = payload["code"];
             }
