@@ -4,18 +4,20 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <sstream>
+
+#include "common/fd_io.hpp"
 
 namespace plinthwick::agent {
 
 namespace {
 
+// A process may end while its files are read: that is no process, not an error.
 std::optional<std::string> read_whole(const std::string& file) {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) return std::nullopt;
-    return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    auto bytes = read_whole_file(file.c_str());
+    if (!bytes) return std::nullopt;
+    return std::move(*bytes);
 }
 
 }  // namespace

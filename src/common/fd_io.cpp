@@ -1,5 +1,6 @@
 #include "common/fd_io.hpp"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -65,6 +66,19 @@ std::string read_to_end(int fd) {
     while (true) {
         auto got = read_some(fd, buffer);
         if (!got || *got == 0) return bytes;
+        bytes.append(buffer, *got);
+    }
+}
+
+std::expected<std::string, int> read_whole_file(const char* path) {
+    Fd file{::open(path, O_RDONLY | O_CLOEXEC)};
+    if (!file.valid()) return std::unexpected(errno);
+    std::string bytes;
+    char buffer[8192];
+    while (true) {
+        auto got = read_some(file.get(), buffer);
+        if (!got) return std::unexpected(got.error());
+        if (*got == 0) return bytes;
         bytes.append(buffer, *got);
     }
 }

@@ -44,4 +44,9 @@ std::expected<void, int> send_all(int fd, std::string_view bytes);
 // Reads until the end of the stream (or a read error, which ends it too).
 std::string read_to_end(int fd);
 
+// The whole of a file, or the errno of the open or of the read that failed.
+// Made for the files of /proc, whose reads fail (ESRCH) once the process is
+// gone: the stream library throws on such a read, whatever its exception mask.
+std::expected<std::string, int> read_whole_file(const char* path);
+
 }  // namespace plinthwick

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "agent/orphan_reaper.hpp"
@@ -98,4 +101,25 @@ TEST(ReapOrphanPiHosts, StopsRecordedLeftoversAndNothingElse) {
     EXPECT_TRUE(alive(own_child->pid()));
     ::kill(stranger, SIGKILL);
     env::kill_child_tree(*own_child);
+}
+
+// The process table is read while processes come and go: one that ends
+// between the open and the read of its files is left out, and nothing throws.
+TEST(ProcessTable, ListsProcessesWhileOthersStartAndEnd) {
+    std::atomic<bool> churning = true;
+    std::thread churn([&] {
+        while (churning) {
+            const pid_t child = ::fork();
+            if (child == 0) ::_exit(0);
+            if (child > 0) ::waitpid(child, nullptr, 0);
+        }
+    });
+    bool found_self = true;
+    for (int round = 0; round < 300 && found_self; ++round) {
+        const auto processes = list_processes();
+        found_self = std::ranges::any_of(processes, [](const ProcessInfo& info) { return info.pid == ::getpid(); });
+    }
+    churning = false;
+    churn.join();
+    EXPECT_TRUE(found_self);
 }
