@@ -189,15 +189,31 @@ TerminalSession::Read TerminalSession::next_read(bool jumping, std::chrono::stea
         read.bytes = std::move(reads_.front());
         reads_.pop_front();
         reads_bytes_ -= read.bytes->size();
+        ++reads_taken_;
         reads_changed_.notify_all();
     }
     read.ended = !read.bytes && reads_ended_;
     return read;
 }
 
-void TerminalSession::wait_output_done(std::chrono::milliseconds limit) {
-    std::unique_lock lock(done_mutex_);
-    output_finished_.wait_for(lock, limit, [this] { return output_done_; });
+std::size_t TerminalSession::reads_taken() {
+    std::lock_guard lock(reads_mutex_);
+    return reads_taken_;
+}
+
+void TerminalSession::wait_output_done(std::chrono::milliseconds idle_limit, std::chrono::milliseconds total_limit) {
+    const auto give_up = std::chrono::steady_clock::now() + total_limit;
+    std::size_t taken = reads_taken();
+    for (;;) {
+        {
+            std::unique_lock lock(done_mutex_);
+            const auto until = std::min(give_up, std::chrono::steady_clock::now() + idle_limit);
+            if (output_finished_.wait_until(lock, until, [this] { return output_done_; })) return;
+        }
+        const std::size_t now_taken = reads_taken();
+        if (now_taken == taken || std::chrono::steady_clock::now() >= give_up) return;
+        taken = now_taken;
+    }
 }
 
 void TerminalSession::mark_output_done() {

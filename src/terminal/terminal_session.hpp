@@ -84,8 +84,11 @@ public:
     // in its place), until the reader has ended and all is delivered.
     template <typename Deliver>
     void run_output(Deliver deliver);
-    // Waits up to `limit` for the output thread to finish delivering.
-    void wait_output_done(std::chrono::milliseconds limit);
+    // Waits for the output thread to finish delivering, as long as it keeps
+    // taking reads: it gives up once no read was taken for `idle_limit` (a
+    // child the shell left behind may hold the terminal open and stay
+    // silent) or after `total_limit` in all (one that floods on).
+    void wait_output_done(std::chrono::milliseconds idle_limit, std::chrono::milliseconds total_limit);
 
     // The terminal was resized; the output thread follows.
     void resized(TerminalSize size);
@@ -117,6 +120,8 @@ private:
     void queue_read(std::string bytes);
     // While jumping, waits only until `pause_end` for output.
     Read next_read(bool jumping, std::chrono::steady_clock::time_point pause_end);
+    // How many reads the output thread has taken so far.
+    std::size_t reads_taken();
     void end_reads();
     bool page_behind();
     bool page_caught_up();
@@ -142,6 +147,7 @@ private:
     bool reads_ended_ = false;
     bool reads_abandoned_ = false;
     std::optional<TerminalSize> resized_;
+    std::size_t reads_taken_ = 0;
 
     std::mutex output_mutex_;
     std::condition_variable output_room_;

@@ -15,8 +15,11 @@ namespace {
 const std::string closed_text = "Terminale chiuso";
 
 // How long the exit event waits for the last output, so the page sees a
-// shell's final lines before it learns that the shell ended.
-constexpr auto output_drain_limit = std::chrono::seconds(1);
+// shell's final lines before it learns that the shell ended: while the
+// output thread keeps taking reads (a flood's tail on a busy machine takes
+// a while), up to a second with none, and half a minute in all.
+constexpr auto output_idle_limit = std::chrono::seconds(1);
+constexpr auto output_drain_limit = std::chrono::seconds(30);
 
 // The output goes to the page as it was read, bytes and not text: the page
 // decodes UTF-8 with its own decoder and keeps a character cut between two
@@ -86,7 +89,7 @@ void TerminalState::start_threads(const std::string& id, const std::shared_ptr<T
         session->stop_writer();
         // The page stops listening at the exit event; what is left goes out unpaced.
         session->release_output();
-        session->wait_output_done(output_drain_limit);
+        session->wait_output_done(output_idle_limit, output_drain_limit);
         sessions->sink->emit_all(events::terminal_exit, Json{{"id", id}, {"code", code ? Json(*code) : Json(nullptr)}});
     }).detach();
 }

@@ -230,12 +230,16 @@ TEST_F(TerminalStateTest, PacesOutputToWhatThePageReportsDrawn) {
 
 // A page far behind is jumped forward: a flood of twice the pacing window
 // that it never reports drawn does not hold the shell back, and the flood's
-// last screen reaches it.
+// last screen reaches it, as the shell's own lines or as a repaint of the
+// screen (its lines with the cursor moves and line clears between them).
 TEST_F(TerminalStateTest, APageThatFallsBehindIsJumpedToTheFloodsEnd) {
     auto& state = state_running({"/bin/sh", {"-c", "seq 1 600000; echo END"}}, 60s);
     const auto id = open(state);
     ASSERT_EQ(sink_->wait_exit(id), Json(0));
-    EXPECT_NE(sink_->output(id).find("600000\r\nEND"), std::string::npos);
+    const std::string output = sink_->output(id);
+    const std::string last_screen = output.substr(output.size() > 4096 ? output.size() - 4096 : 0);
+    const std::string text = std::regex_replace(last_screen, std::regex("\x1b\\[[0-9;]*[A-Za-z]"), "");
+    EXPECT_NE(text.find("599999\r\n600000\r\nEND"), std::string::npos) << text;
 }
 
 // During a flood the terminal still takes typed input and resizes, with a
