@@ -402,8 +402,27 @@ describe("tear-off board windows", () => {
   });
 });
 
-/** The texts of the toasts shown in either window: the main window forwards its toasts to a visible persona window. */
-const shownToastTexts = `return [...document.querySelectorAll('[data-sonner-toast]')].map((toast) => toast.innerText.trim())`;
+/**
+ * The texts of the toasts a window has shown (the main window forwards its toasts to a visible persona window). The
+ * first call leaves an observer in the page that keeps every toast's text, so a toast that comes and goes between two
+ * polls of a busy machine is still seen.
+ */
+const shownToastTexts = `
+  const note = () => document.querySelectorAll('[data-sonner-toast]').forEach((toast) => {
+    const text = toast.innerText.trim();
+    if (text) window.__plinthwickSeenToasts.add(text);
+  });
+  if (!window.__plinthwickSeenToasts) {
+    window.__plinthwickSeenToasts = new Set();
+    new MutationObserver(note).observe(document.body, { subtree: true, childList: true, characterData: true });
+  }
+  note();
+  return [...window.__plinthwickSeenToasts];`;
+
+/** Starts keeping the toasts of both windows, before the action that shows one. */
+async function watchToasts(control) {
+  for (const label of ["main", "desktop-avatar"]) await control.eval(shownToastTexts, label).catch(() => []);
+}
 
 async function waitForToast(control, pattern, what) {
   for (let attempt = 0; attempt < 200; attempt += 1) {
@@ -474,6 +493,7 @@ describe("downloads in the desktop window", () => {
       "the CSV export in the project's menu",
     );
     const file = path.join(workDir, "cantiere.csv");
+    await watchToasts(control);
     await saveThrough(control, file);
     await waitForToast(control, /CSV esportato/, "the exported toast");
     const text = await readFile(file, "utf8");

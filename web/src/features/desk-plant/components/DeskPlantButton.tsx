@@ -1,4 +1,6 @@
 // The plant on the user's own desk: small on the floor, a click opens its game.
+// The game stays open while the plant is not drawn (the user walking away from
+// the desk, a seat handed out again), so it is mounted apart from the plant.
 import { lazy, Suspense, useState } from "react";
 import { deskPlant as deskPlantSetting, playUiSound } from "@/features/persona";
 import { useTranslate } from "@/platform/i18n/locale";
@@ -11,11 +13,12 @@ const DeskPlantDialog = lazy(() => import("./DeskPlantDialog").then((module) => 
 export function DeskPlantButton({
   userId,
   accountId,
-  style,
+  at,
 }: {
   userId: string;
   accountId: string | null;
-  style?: React.CSSProperties;
+  /** Where the plant is drawn on the floor; null while the user is not at their desk. */
+  at: { x: number; y: number } | null;
 }) {
   const t = useTranslate();
   const [stored] = usePersistedSetting(deskPlantSetting, userId);
@@ -28,20 +31,22 @@ export function DeskPlantButton({
   }
   return (
     <>
-      <button
-        type="button"
-        className="absolute -translate-x-1/2 -translate-y-full rounded-full bg-white/70 p-0.5 shadow"
-        style={style}
-        aria-label={t("deskPlant.myPlant")}
-        title={t("deskPlant.myPlant")}
-        onClick={(event) => {
-          event.stopPropagation();
-          playUiSound("open");
-          setOpen(true);
-        }}
-      >
-        <PlantDrawing plant={look} tabletop />
-      </button>
+      {at ? (
+        <button
+          type="button"
+          className="absolute -translate-x-1/2 -translate-y-full rounded-full bg-white/70 p-0.5 shadow"
+          style={{ left: at.x, top: at.y }}
+          aria-label={t("deskPlant.myPlant")}
+          title={t("deskPlant.myPlant")}
+          onClick={(event) => {
+            event.stopPropagation();
+            playUiSound("open");
+            setOpen(true);
+          }}
+        >
+          <PlantDrawing plant={look} tabletop />
+        </button>
+      ) : null}
       {open ? (
         <Suspense fallback={null}>
           <DeskPlantDialog userId={userId} accountId={accountId} onClose={() => setOpen(false)} />

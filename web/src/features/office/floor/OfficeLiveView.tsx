@@ -713,13 +713,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
       ))}
       {!overview ? <AvatarGroups groups={avatarGroups} container={{ width, height }} /> : null}
 
-      {!overview && ownDesk ? (
-        <DeskPlantButton
-          userId={runtime.userId}
-          accountId={runtime.data.account_id}
-          style={{ left: ownDesk.x, top: ownDesk.y }}
-        />
-      ) : null}
+      {!overview ? <DeskPlantButton userId={runtime.userId} accountId={runtime.data.account_id} at={ownDesk} /> : null}
 
       {overview
         ? areas.map((area) => {
