@@ -168,6 +168,7 @@ function PersonaOnDesktop(props: DesktopProps) {
         view={view}
         onView={onView}
         accountId={currentAccount?.id ?? ""}
+        userId={user?.id}
         conversation={conversation}
         onNavigate={openLink}
         updates={updates}
