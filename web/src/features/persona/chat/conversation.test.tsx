@@ -192,4 +192,38 @@ describe("the persona's chat panel", () => {
     await screen.findByText("Backend non raggiungibile");
     await waitFor(() => expect(screen.queryByLabelText("Messaggio tuo")).toBeNull());
   });
+
+  it("starts an empty chat from its welcome starters and suggestions, and wraps a described task", async () => {
+    const store = memoryStore();
+    const { given, calls } = services();
+    render(<ChatHarness given={given} store={store} />);
+    fireEvent.click(await screen.findByRole("button", { name: /Da dove comincio\?/ }));
+    await waitFor(() =>
+      expect(calls.enqueued.map((sent) => sent.question)).toEqual(["Quali problemi o blocchi ci sono adesso?"]),
+    );
+
+    const box = screen.getByRole("textbox", { name: "Parla con Tobbin" });
+    await waitFor(() => expect((box as HTMLTextAreaElement).disabled).toBe(false));
+    fireEvent.focus(box);
+    expect(screen.getByRole("option", { name: "Mostrami la guida" })).toBeTruthy();
+    fireEvent.keyDown(box, { key: "Escape" });
+    expect(screen.queryByRole("listbox")).toBeNull();
+
+    fireEvent.click(box);
+    fireEvent.click(screen.getByRole("option", { name: "Mostrami la guida" }));
+    expect(screen.getByText("La guida di Tobbin non è ancora disponibile.")).toBeTruthy();
+
+    fireEvent.click(box);
+    fireEvent.click(screen.getByRole("option", { name: "Crea attività" }));
+    expect(screen.getByText("Cosa deve fare il nuovo task?")).toBeTruthy();
+    expect(box.getAttribute("placeholder")).toBe("Descrivi il nuovo task");
+    fireEvent.focus(box);
+    expect(screen.queryByRole("listbox")).toBeNull();
+    fireEvent.change(box, { target: { value: "Ordina le tegole per Fatture" } });
+    fireEvent.keyDown(box, { key: "Enter" });
+    await waitFor(() =>
+      expect(calls.enqueued.at(-1)?.question).toBe("Crea un nuovo task e proponimelo: Ordina le tegole per Fatture"),
+    );
+    expect(screen.queryByText("Cosa deve fare il nuovo task?")).toBeNull();
+  });
 });

@@ -66,14 +66,23 @@ describe("a task proposal card's content", () => {
       proposal: { type: "assign_task", projectId: "p1", taskId: "t9", agentIds: ["a1"] },
       expected: {
         heading: "Attività non disponibile",
-        notes: ["La motivazione sarà pubblicata in “attività originale”. ", "Gli agenti assegnati non vengono avviati."],
+        notes: [
+          "La motivazione sarà pubblicata in “attività originale”. ",
+          "Gli agenti assegnati non vengono avviati.",
+        ],
         available: false,
       },
     },
     {
       name: "a solution shows the comment it publishes, with no notes",
       proposal: { type: "comment_task", projectId: "p1", taskId: "t1", content: "Tegole **rosse**." },
-      expected: { heading: "Tetto", body: "Tegole **rosse**.", notes: [], buttonLabel: "Pubblica la soluzione", available: true },
+      expected: {
+        heading: "Tetto",
+        body: "Tegole **rosse**.",
+        notes: [],
+        buttonLabel: "Pubblica la soluzione",
+        available: true,
+      },
     },
   ])("$name", ({ proposal, expected }) => {
     const view = proposalView(proposal as TaskProposal, siblings, names);

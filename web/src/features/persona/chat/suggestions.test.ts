@@ -23,7 +23,10 @@ describe("the chat's suggestions", () => {
 
   it("ask nothing for the two that start something else, and every starter chooses one", () => {
     const suggestions = chatSuggestions(null);
-    expect(suggestions.filter((suggestion) => !suggestion.question).map((s) => s.intent)).toEqual(["createTask", "guide"]);
+    expect(suggestions.filter((suggestion) => !suggestion.question).map((s) => s.intent)).toEqual([
+      "createTask",
+      "guide",
+    ]);
     const ids = new Set(suggestions.map((suggestion) => suggestion.id));
     expect(WELCOME_STARTERS.every((starter) => ids.has(starter.suggestion))).toBe(true);
   });

@@ -49,7 +49,6 @@ export function useProposalNames(proposal: TaskProposal): ProposalNames | null {
       live = false;
     };
     // The ids are the proposal's whole say in what is read.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [key]);
   return names;
 }
