@@ -150,31 +150,33 @@ function Conversation({
         <ClearMessagesButton conversation={conversation} />
       </div>
       {userId && <ActivityLog scope={{ accountId, userId, projectId }} onNavigate={onNavigate} />}
-      <Transcript
-        accountId={accountId}
-        messages={conversation.messages}
-        busy={conversation.busy}
-        preview={conversation.preview}
-        progress={conversation.progress}
-        error={conversation.error}
-        loading={conversation.loading}
-        onNavigate={onNavigate}
-        emptyState={conversation.desktop ? <WelcomeStarters disabled={locked} onChoose={choose} /> : undefined}
-        trailer={
-          creatingTask ? <NewTaskCard projectName={projectName} onCancel={() => setCreatingTask(false)} /> : null
-        }
-      />
+      <div className="relative flex min-h-0 flex-1 flex-col">
+        <Transcript
+          accountId={accountId}
+          messages={conversation.messages}
+          busy={conversation.busy}
+          preview={conversation.preview}
+          progress={conversation.progress}
+          error={conversation.error}
+          loading={conversation.loading}
+          onNavigate={onNavigate}
+          emptyState={conversation.desktop ? <WelcomeStarters disabled={locked} onChoose={choose} /> : undefined}
+          trailer={
+            creatingTask ? <NewTaskCard projectName={projectName} onCancel={() => setCreatingTask(false)} /> : null
+          }
+        />
+        {suggesting && (
+          <SuggestionList
+            suggestions={chatSuggestions(projectName)}
+            onChoose={(suggestion) => choose(suggestion.id)}
+            onClose={() => setSuggesting(false)}
+          />
+        )}
+      </div>
       {notice && (
         <p role="status" className="px-3 py-1 text-xs text-muted-foreground">
           {notice}
         </p>
-      )}
-      {suggesting && (
-        <SuggestionList
-          suggestions={chatSuggestions(projectName)}
-          onChoose={(suggestion) => choose(suggestion.id)}
-          onClose={() => setSuggesting(false)}
-        />
       )}
       <Composer
         conversation={conversation}

@@ -154,7 +154,7 @@ function PersonaOnDesktop(props: DesktopProps) {
   const moments = useMoments({
     enabled: shown && noticesEnabled === true,
     busy: status.busy || conversation.busy,
-    observed: observation.snapshot !== null,
+    snapshot: observation.snapshot,
     onNavigate: openLink,
   });
   const hide = useCallback(() => writePersistedSetting(desktopTobbinVisible, false), []);

@@ -3,6 +3,12 @@ import type { it } from "./it";
 
 export const de: TextsOf<typeof it> = {
   tobbin: {
+    allDone: "Alles erledigt!",
+    projectDone: "{{name}} ist fertig: jede Aufgabe ist abgeschlossen.",
+    progress: "Ein Schritt weiter!",
+    tasksDone: "{{count}} Aufgaben erledigt",
+    taskDone: "{{name}} ist erledigt.",
+    celebrate: "Gute Arbeit, weiter so!",
     addCollaborators: "Mitwirkende hinzufügen",
     publishSolution: "Lösung veröffentlichen",
     reasonPublishedIn: "Die Begründung wird in „{{task}}“ veröffentlicht. ",

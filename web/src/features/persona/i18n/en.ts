@@ -3,6 +3,12 @@ import type { it } from "./it";
 
 export const en: TextsOf<typeof it> = {
   tobbin: {
+    allDone: "All done!",
+    projectDone: "{{name}} is complete: every task is closed.",
+    progress: "A step forward!",
+    tasksDone: "{{count}} tasks done",
+    taskDone: "{{name}} is done.",
+    celebrate: "Nice work, let’s keep going!",
     addCollaborators: "Add collaborators",
     publishSolution: "Publish the solution",
     reasonPublishedIn: "The reason will be published in “{{task}}”. ",

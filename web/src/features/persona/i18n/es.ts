@@ -3,6 +3,12 @@ import type { it } from "./it";
 
 export const es: TextsOf<typeof it> = {
   tobbin: {
+    allDone: "¡Todo hecho!",
+    projectDone: "{{name}} está completo: todas las tareas están cerradas.",
+    progress: "¡Un paso adelante!",
+    tasksDone: "{{count}} tareas completadas",
+    taskDone: "{{name}} está hecho.",
+    celebrate: "¡Buen trabajo, sigamos así!",
     addCollaborators: "Añadir colaboradores",
     publishSolution: "Publicar la solución",
     reasonPublishedIn: "El motivo se publicará en «{{task}}». ",

@@ -3,6 +3,12 @@ import type { it } from "./it";
 
 export const fr: TextsOf<typeof it> = {
   tobbin: {
+    allDone: "Tout est fait !",
+    projectDone: "{{name}} est terminé : chaque tâche est close.",
+    progress: "Un pas en avant !",
+    tasksDone: "{{count}} tâches terminées",
+    taskDone: "{{name}} est terminé.",
+    celebrate: "Beau travail, continuons ainsi !",
     addCollaborators: "Ajouter des collaborateurs",
     publishSolution: "Publier la solution",
     reasonPublishedIn: "La motivation sera publiée dans « {{task}} ». ",

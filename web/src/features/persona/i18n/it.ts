@@ -1,6 +1,12 @@
 // Texts of the persona: its window, its mascot and its chat.
 export const it = {
   tobbin: {
+    allDone: "Tutto fatto!",
+    projectDone: "{{name}} è completato: ogni attività è chiusa.",
+    progress: "Un passo avanti!",
+    tasksDone: "{{count}} attività completate",
+    taskDone: "{{name}} è fatto.",
+    celebrate: "Bel lavoro, continuiamo così!",
     addCollaborators: "Aggiungi collaboratori",
     publishSolution: "Pubblica la soluzione",
     reasonPublishedIn: "La motivazione sarà pubblicata in “{{task}}”. ",
