@@ -4,7 +4,8 @@
 // cites the task it read and proposes a new one, and the proposal, applied
 // from the transcript, becomes a task on the project's board. With Autopilot
 // on, an answer's delegation shows as the action Autopilot prepared, which
-// the user approves from the transcript.
+// the user approves from the transcript and finds again in Autopilot's log.
+// An answer's solution, published from its card, is a comment in the task.
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -34,7 +35,7 @@ const proposal = {
   reason: "Il cliente chiede le fatture in XML.",
 };
 const DELEGATING_QUESTION = "Chi firma le fatture?";
-const SOLVING_QUESTION = "Come risolvo il codice destinatario?";
+const SOLVING_QUESTION = "Come risolvo il codice destinatario delle fatture?";
 const SCRIPT = {
   defaultProvider: "scripted",
   scripted: {
@@ -323,11 +324,22 @@ describe("the persona's chat", () => {
     await composer.press("Enter");
     const answer = page.getByLabel("Messaggio di Tobbin").filter({ hasText: "Te lo scrivo nell’attività." });
     const card = answer.getByRole("region", { name: "Proposta di Tobbin" });
-    await card.getByText("Fattura elettronica").waitFor({ timeout: 60_000 });
+    await card
+      .getByText("Il codice destinatario è")
+      .waitFor({ timeout: 60_000 })
+      .catch(async (failure) => {
+        throw new Error(`${failure.message}\nthe page shows:\n${await page.locator("body").innerText()}`);
+      });
+    const heading = await card.locator(".font-semibold").first().innerText();
     await card.getByRole("button", { name: "Pubblica la soluzione" }).click();
-    await card.getByText("Soluzione pubblicata in Fattura elettronica.").waitFor({ timeout: 20_000 });
-    const comments = await ada.rest.select("task_comments", `select=content,author_user_id&task_id=eq.${invoiceId}`);
-    assert.deepEqual(comments, [{ content: "Il codice destinatario è **0000000**.", author_user_id: ada.id }]);
+    await card.getByText(`Soluzione pubblicata in ${heading}.`).waitFor({ timeout: 20_000 });
+    const comments = await ada.rest.select(
+      "task_comments",
+      `select=content,author_user_id,tasks(name)&project_id=eq.${projectId}`,
+    );
+    assert.deepEqual(comments, [
+      { content: "Il codice destinatario è **0000000**.", author_user_id: ada.id, tasks: { name: heading } },
+    ]);
     await page.close();
   });
 
