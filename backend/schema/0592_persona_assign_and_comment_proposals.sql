@@ -3,6 +3,22 @@
 -- that task) and publishing a solution as a comment. Each is applied once;
 -- a second call answers the first one's stored result.
 
+-- The existing task a proposal names, in the proposal's project of the
+-- answer's account, as the caller may use it.
+create function private.proposal_task(p_message public.office_brain_messages, p_proposal jsonb, p_access text)
+returns public.tasks
+language plpgsql volatile security definer set search_path = ''
+as $$
+declare
+  task public.tasks := private.require_task(p_message.account_id, nullif(p_proposal ->> 'taskId', '')::uuid, p_access);
+begin
+  if task.project_id::text is distinct from p_proposal ->> 'projectId' then
+    raise exception 'Task non trovato.' using errcode = 'TK001';
+  end if;
+  return task;
+end
+$$;
+
 -- Adds the proposal's people and agents to the task, keeping those already
 -- on it; the reason becomes the caller's comment in the task.
 create function private.apply_assign_proposal(p_message public.office_brain_messages, p_proposal jsonb)
@@ -10,15 +26,12 @@ returns jsonb
 language plpgsql volatile security definer set search_path = ''
 as $$
 declare
-  task public.tasks := private.require_task(p_message.account_id, nullif(p_proposal ->> 'taskId', '')::uuid, 'write');
+  task public.tasks := private.proposal_task(p_message, p_proposal, 'write');
   people uuid[] := private.uuid_list(p_proposal -> 'assigneeIds', 'Proposta di task non valida.', 'AG018');
   agents uuid[] := private.uuid_list(p_proposal -> 'agentIds', 'Proposta di task non valida.', 'AG018');
   reason text := btrim(coalesce(p_proposal ->> 'reason', ''));
   comment_id uuid;
 begin
-  if task.project_id::text is distinct from p_proposal ->> 'projectId' then
-    raise exception 'Task non trovato.' using errcode = 'TK001';
-  end if;
   if coalesce(cardinality(people), 0) + coalesce(cardinality(agents), 0) = 0 then
     raise exception 'Indica almeno un collaboratore.' using errcode = 'AG018';
   end if;
@@ -40,12 +53,9 @@ returns jsonb
 language plpgsql volatile security definer set search_path = ''
 as $$
 declare
-  task public.tasks := private.require_task(p_message.account_id, nullif(p_proposal ->> 'taskId', '')::uuid, 'read');
+  task public.tasks := private.proposal_task(p_message, p_proposal, 'read');
   saved public.task_comments;
 begin
-  if task.project_id::text is distinct from p_proposal ->> 'projectId' then
-    raise exception 'Task non trovato.' using errcode = 'TK001';
-  end if;
   saved := public.save_task_comment(task.account_id, task.project_id, task.id,
                                     coalesce(p_proposal ->> 'content', ''), '{}');
   return jsonb_build_object('taskId', task.id, 'projectId', task.project_id, 'commentId', saved.id,
@@ -163,6 +173,7 @@ as $$
       || ' {"type": "comment_task", "projectId", "taskId", "content"}.')
 $$;
 
-revoke execute on function private.apply_assign_proposal(public.office_brain_messages, jsonb),
+revoke execute on function private.proposal_task(public.office_brain_messages, jsonb, text),
+  private.apply_assign_proposal(public.office_brain_messages, jsonb),
   private.apply_comment_proposal(public.office_brain_messages, jsonb),
   private.apply_create_proposal(public.office_brain_messages, jsonb) from public;
