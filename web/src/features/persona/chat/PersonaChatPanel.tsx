@@ -33,6 +33,8 @@ export type PersonaChatPanelProps = {
   onHeaderPointerDown?(event: React.PointerEvent<HTMLElement>): void;
   /** The panel's corner, where a frame puts its resize handle. */
   corner?: ReactNode;
+  /** Told when the briefing suggestion is sent: the briefing counts as seen. */
+  onBriefingAsked?(): void;
   /** The chat's project, chosen in the header; without it the panel keeps the scope it was given. */
   context?: { projectId: string | null; onChoose(projectId: string | null): void };
 };
@@ -118,7 +120,10 @@ function Conversation({
   onNavigate,
   projectId,
   userId,
-}: Pick<PersonaChatPanelProps, "accountId" | "userId" | "conversation" | "onNavigate"> & { projectId: string | null }) {
+  onBriefingAsked,
+}: Pick<PersonaChatPanelProps, "accountId" | "userId" | "conversation" | "onNavigate" | "onBriefingAsked"> & {
+  projectId: string | null;
+}) {
   const t = useTranslate();
   const [draft, setDraft] = useState("");
   const [creatingTask, setCreatingTask] = useState(false);
@@ -134,7 +139,10 @@ function Conversation({
     setSuggesting(false);
     if (suggestion.intent === "guide") setNotice(t("tobbin.guideUnavailable"));
     else if (suggestion.intent === "createTask") setCreatingTask(true);
-    else void conversation.ask(suggestion.question);
+    else {
+      if (id === "briefing") onBriefingAsked?.();
+      void conversation.ask(suggestion.question);
+    }
   };
   const openSuggestions = () => {
     if (conversation.desktop && !creatingTask && !locked) setSuggesting(true);
@@ -356,6 +364,7 @@ export function PersonaChatPanel(props: PersonaChatPanelProps) {
             onNavigate={props.onNavigate}
             projectId={props.context?.projectId ?? null}
             userId={props.userId}
+            onBriefingAsked={props.onBriefingAsked}
           />
         </>
       ) : (

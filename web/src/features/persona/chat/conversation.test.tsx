@@ -146,7 +146,15 @@ function memoryStore(): MessageStore & { rows: MessageRow[] } {
   };
 }
 
-function ChatHarness({ given, store }: { given: ConversationServices; store: MessageStore }) {
+function ChatHarness({
+  given,
+  store,
+  onBriefingAsked,
+}: {
+  given: ConversationServices;
+  store: MessageStore;
+  onBriefingAsked?(): void;
+}) {
   const conversation = useConversation(
     { accountId: "acc", userId: "user", projectId: null, taskId: null },
     given,
@@ -161,6 +169,7 @@ function ChatHarness({ given, store }: { given: ConversationServices; store: Mes
       onNavigate={() => undefined}
       updates={noUpdates}
       onClose={() => undefined}
+      onBriefingAsked={onBriefingAsked}
     />
   );
 }
@@ -225,5 +234,18 @@ describe("the persona's chat panel", () => {
       expect(calls.enqueued.at(-1)?.question).toBe("Crea un nuovo task e proponimelo: Ordina le tegole per Fatture"),
     );
     expect(screen.queryByText("Cosa deve fare il nuovo task?")).toBeNull();
+  });
+
+  it("counts the briefing as seen when its starter asks for it", async () => {
+    const { given, calls } = services();
+    const briefed = vi.fn();
+    render(<ChatHarness given={given} store={memoryStore()} onBriefingAsked={briefed} />);
+    fireEvent.click(await screen.findByRole("button", { name: /^Il resoconto/ }));
+    await waitFor(() =>
+      expect(calls.enqueued.map((sent) => sent.question)).toEqual([
+        "Fammi il resoconto di cosa è cambiato dall’ultima volta.",
+      ]),
+    );
+    expect(briefed).toHaveBeenCalledTimes(1);
   });
 });

@@ -169,6 +169,7 @@ function PersonaOnDesktop(props: DesktopProps) {
         onView={onView}
         accountId={currentAccount?.id ?? ""}
         userId={user?.id}
+        onBriefingAsked={() => void observation.markBriefed(new Date().toISOString()).catch(() => undefined)}
         conversation={conversation}
         onNavigate={openLink}
         updates={updates}
