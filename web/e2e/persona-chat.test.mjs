@@ -4,7 +4,8 @@
 // cites the task it read and proposes a new one, and the proposal, applied
 // from the transcript, becomes a task on the project's board. With Autopilot
 // on, an answer's delegation shows as the action Autopilot prepared, which
-// the user approves from the transcript.
+// the user approves from the transcript and finds again in Autopilot's log.
+// An answer's solution, published from its card, is a comment in the task.
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -34,6 +35,7 @@ const proposal = {
   reason: "Il cliente chiede le fatture in XML.",
 };
 const DELEGATING_QUESTION = "Chi firma le fatture?";
+const SOLVING_QUESTION = "Come risolvo il codice destinatario delle fatture?";
 const SCRIPT = {
   defaultProvider: "scripted",
   scripted: {
@@ -68,6 +70,28 @@ const SCRIPT = {
                     projectId: "{{input.request.projectId}}",
                     taskId: "{{input.knowledge.tasks.0.id}}",
                     instruction: "Firma le fatture.",
+                  },
+                ],
+              },
+            },
+          },
+        ],
+      },
+      {
+        match: SOLVING_QUESTION,
+        steps: [
+          {
+            final: {
+              json: {
+                answer: "Te lo scrivo nell’attività.",
+                sourceIds: [],
+                memories: [],
+                actions: [
+                  {
+                    type: "comment_task",
+                    projectId: "{{input.request.projectId}}",
+                    taskId: "{{input.knowledge.tasks.0.id}}",
+                    content: "Il codice destinatario è **0000000**.",
                   },
                 ],
               },
@@ -285,6 +309,40 @@ describe("the persona's chat", () => {
     await page.close();
   });
 
+  it("starts from a welcome starter, and an answer's solution is published as a comment in its task", async () => {
+    const page = await browser.context.newPage();
+    const params = new URLSearchParams({ email: ada.email, password: ada.password, project: projectId });
+    await page.goto(`${served.pageUrl}?${params}`);
+    await page.getByRole("button", { name: "Cancella tutti i messaggi" }).click();
+    await page.getByRole("button", { name: /^Crea attività/ }).click();
+    await page.getByText("Cosa deve fare il nuovo task?").waitFor({ timeout: 30_000 });
+    await page.getByText("Lo preparo per Fatture.").waitFor();
+    await page.getByRole("button", { name: "Annulla creazione task" }).click();
+
+    const composer = page.getByRole("textbox", { name: "Parla con Tobbin" });
+    await composer.fill(SOLVING_QUESTION);
+    await composer.press("Enter");
+    const answer = page.getByLabel("Messaggio di Tobbin").filter({ hasText: "Te lo scrivo nell’attività." });
+    const card = answer.getByRole("region", { name: "Proposta di Tobbin" });
+    await card
+      .getByText("Il codice destinatario è")
+      .waitFor({ timeout: 60_000 })
+      .catch(async (failure) => {
+        throw new Error(`${failure.message}\nthe page shows:\n${await page.locator("body").innerText()}`);
+      });
+    const heading = await card.locator(".font-semibold").first().innerText();
+    await card.getByRole("button", { name: "Pubblica la soluzione" }).click();
+    await card.getByText(`Soluzione pubblicata in ${heading}.`).waitFor({ timeout: 20_000 });
+    const comments = await ada.rest.select(
+      "task_comments",
+      `select=content,author_user_id,tasks(name)&project_id=eq.${projectId}`,
+    );
+    assert.deepEqual(comments, [
+      { content: "Il codice destinatario è **0000000**.", author_user_id: ada.id, tasks: { name: heading } },
+    ]);
+    await page.close();
+  });
+
   it("shows a delegation Autopilot prepared from an answer, and approving it makes it ready", async () => {
     await fetch(`${backendSettings().url}/rest/v1/office_autonomy_rules`, {
       method: "POST",
@@ -317,6 +375,13 @@ describe("the persona's chat", () => {
       tasks.some((task) => task.id === action.action.taskId),
       "a task of the project is delegated",
     );
+
+    // Autopilot's log lists it, and opens it in the proposal dialog.
+    await page.getByText("Registro di Autopilot · 1").click({ timeout: 20_000 });
+    await page.getByRole("button", { name: "Apri", exact: true }).click();
+    const dialog = page.getByRole("dialog", { name: "Proposta di Autopilot" });
+    await dialog.getByText("Approvata, in coda").waitFor({ timeout: 20_000 });
+    assert.match(await dialog.innerText(), /Firma le fatture\./);
     await page.close();
   });
 });

@@ -50,10 +50,12 @@ function Chat() {
         view={view}
         onView={setView}
         accountId={currentAccount.id}
+        userId={user?.id}
         conversation={conversation}
         onNavigate={(path) => void navigate(path)}
         updates={updates}
         onClose={() => undefined}
+        context={{ projectId, onChoose: () => undefined }}
       />
     </div>
   );

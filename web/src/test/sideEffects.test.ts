@@ -39,9 +39,17 @@ function modulesWorkingAtLoad(): string[] {
   return [...working];
 }
 
+// It parses every source file: beside other test files on a loaded machine
+// that takes longer than the default time a test gets.
+const PARSE_ALL_MS = 60_000;
+
 describe("modules that work when they load", () => {
-  it("are kept by the build: listed in package.json's sideEffects", () => {
-    const dropped = modulesWorkingAtLoad().filter((file) => !KEPT.has(file) && !WORK_FOR_OWN_EXPORTS.includes(file));
-    expect(dropped).toEqual([]);
-  });
+  it(
+    "are kept by the build: listed in package.json's sideEffects",
+    () => {
+      const dropped = modulesWorkingAtLoad().filter((file) => !KEPT.has(file) && !WORK_FOR_OWN_EXPORTS.includes(file));
+      expect(dropped).toEqual([]);
+    },
+    PARSE_ALL_MS,
+  );
 });

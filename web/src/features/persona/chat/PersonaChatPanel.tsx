@@ -1,15 +1,19 @@
 // The persona's chat panel: the conversation first, then the updates.
 import { format } from "date-fns";
-import { useState, type ReactNode } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
+import { backendClient } from "@/platform/backend";
 import { useTranslate } from "@/platform/i18n/locale";
 import { usePersistedSetting } from "@/platform/store/persistedSetting";
 import { setTobbinSounds, tobbinSounds } from "../mascot/sounds";
 import { unreadCountText, updateRoute, type UpdateGroup } from "../updates/updates";
 import type { NotificationCentre } from "../updates/useNotificationCentre";
+import { ActivityLog } from "./ActivityLog";
+import { NewTaskCard, SuggestionList, WelcomeStarters } from "./ChatStarters";
 import { Composer } from "./Composer";
 import { ContextPicker } from "./ContextPicker";
 import { MissionError } from "./MissionError";
 import { Transcript } from "./Transcript";
+import { chatSuggestions, outgoingQuestion, type SuggestionId } from "./suggestions";
 import type { Conversation as ConversationState } from "./useConversation";
 
 export type PanelView = "chat" | "updates";
@@ -18,6 +22,8 @@ export type PersonaChatPanelProps = {
   view: PanelView;
   onView(view: PanelView): void;
   accountId: string;
+  /** The signed-in user, whose Autopilot log the chat shows. */
+  userId?: string;
   conversation: ConversationState;
   /** Opens an in-app page the conversation links to. */
   onNavigate(path: string): void;
@@ -27,6 +33,8 @@ export type PersonaChatPanelProps = {
   onHeaderPointerDown?(event: React.PointerEvent<HTMLElement>): void;
   /** The panel's corner, where a frame puts its resize handle. */
   corner?: ReactNode;
+  /** Told when the briefing suggestion is sent: the briefing counts as seen. */
+  onBriefingAsked?(): void;
   /** The chat's project, chosen in the header; without it the panel keeps the scope it was given. */
   context?: { projectId: string | null; onChoose(projectId: string | null): void };
 };
@@ -86,34 +94,116 @@ export function ClearMessagesButton({ conversation }: { conversation: Conversati
   );
 }
 
+/** The project a scope names, by name, for the texts that mention it. */
+function useProjectName(projectId: string | null): string | null {
+  const [name, setName] = useState<string | null>(null);
+  useEffect(() => {
+    setName(null);
+    if (!projectId) return;
+    let live = true;
+    void backendClient
+      .from("projects")
+      .select("name")
+      .eq("id", projectId)
+      .maybeSingle<{ name: string }>()
+      .then(({ data }) => live && setName(data?.name ?? null));
+    return () => {
+      live = false;
+    };
+  }, [projectId]);
+  return name;
+}
+
 function Conversation({
   accountId,
   conversation,
   onNavigate,
-}: Pick<PersonaChatPanelProps, "accountId" | "conversation" | "onNavigate">) {
+  projectId,
+  userId,
+  onBriefingAsked,
+}: Pick<PersonaChatPanelProps, "accountId" | "userId" | "conversation" | "onNavigate" | "onBriefingAsked"> & {
+  projectId: string | null;
+}) {
   const t = useTranslate();
   const [draft, setDraft] = useState("");
+  const [creatingTask, setCreatingTask] = useState(false);
+  const [suggesting, setSuggesting] = useState(false);
+  const [notice, setNotice] = useState<string | null>(null);
+  const textarea = useRef<HTMLTextAreaElement>(null);
+  const projectName = useProjectName(projectId);
+  const locked = conversation.busy || conversation.clearing;
+  const choose = (id: SuggestionId) => {
+    const suggestion = chatSuggestions(projectName).find((candidate) => candidate.id === id)!;
+    setNotice(null);
+    textarea.current?.focus({ preventScroll: true });
+    setSuggesting(false);
+    if (suggestion.intent === "guide") setNotice(t("tobbin.guideUnavailable"));
+    else if (suggestion.intent === "createTask") setCreatingTask(true);
+    else {
+      if (id === "briefing") onBriefingAsked?.();
+      void conversation.ask(suggestion.question);
+    }
+  };
+  const openSuggestions = () => {
+    if (conversation.desktop && !creatingTask && !locked) setSuggesting(true);
+  };
   return (
-    <div className="flex min-h-0 flex-1 flex-col">
+    <div
+      className="relative flex min-h-0 flex-1 flex-col"
+      onBlur={(event) => {
+        if (!event.currentTarget.contains(event.relatedTarget as Node | null)) setSuggesting(false);
+      }}
+    >
       <div className="flex justify-end px-3 pt-2">
         <ClearMessagesButton conversation={conversation} />
       </div>
-      <Transcript
-        accountId={accountId}
-        messages={conversation.messages}
-        busy={conversation.busy}
-        preview={conversation.preview}
-        progress={conversation.progress}
-        error={conversation.error}
-        loading={conversation.loading}
-        onNavigate={onNavigate}
-      />
+      {userId && <ActivityLog scope={{ accountId, userId, projectId }} onNavigate={onNavigate} />}
+      <div className="relative flex min-h-0 flex-1 flex-col">
+        <Transcript
+          accountId={accountId}
+          messages={conversation.messages}
+          busy={conversation.busy}
+          preview={conversation.preview}
+          progress={conversation.progress}
+          error={conversation.error}
+          loading={conversation.loading}
+          onNavigate={onNavigate}
+          emptyState={conversation.desktop ? <WelcomeStarters disabled={locked} onChoose={choose} /> : undefined}
+          trailer={
+            creatingTask ? <NewTaskCard projectName={projectName} onCancel={() => setCreatingTask(false)} /> : null
+          }
+        />
+        {suggesting && (
+          <SuggestionList
+            suggestions={chatSuggestions(projectName)}
+            onChoose={(suggestion) => choose(suggestion.id)}
+            onClose={() => setSuggesting(false)}
+          />
+        )}
+      </div>
+      {notice && (
+        <p role="status" className="px-3 py-1 text-xs text-muted-foreground">
+          {notice}
+        </p>
+      )}
       <Composer
         conversation={conversation}
         draft={draft}
         onDraft={setDraft}
         label={t("tobbin.talk")}
-        placeholder={t("tobbin.askPlaceholder")}
+        placeholder={creatingTask ? t("tobbin.describeTask") : t("tobbin.askPlaceholder")}
+        textareaRef={textarea}
+        outgoing={(text) => outgoingQuestion(text, creatingTask)}
+        onSent={() => {
+          setCreatingTask(false);
+          setSuggesting(false);
+        }}
+        onTextFocus={openSuggestions}
+        onEscape={(event) => {
+          if (!suggesting) return;
+          event.stopPropagation();
+          setSuggesting(false);
+        }}
       />
     </div>
   );
@@ -268,7 +358,14 @@ export function PersonaChatPanel(props: PersonaChatPanelProps) {
       {view === "chat" ? (
         <>
           <MissionError />
-          <Conversation accountId={props.accountId} conversation={props.conversation} onNavigate={props.onNavigate} />
+          <Conversation
+            accountId={props.accountId}
+            conversation={props.conversation}
+            onNavigate={props.onNavigate}
+            projectId={props.context?.projectId ?? null}
+            userId={props.userId}
+            onBriefingAsked={props.onBriefingAsked}
+          />
         </>
       ) : (
         <Updates updates={updates} onNavigate={props.onNavigate} onClose={props.onClose} />

@@ -20,6 +20,8 @@ export type TranscriptProps = {
   introduction?: ReactNode;
   /** Shown instead of the empty history. */
   emptyState?: ReactNode;
+  /** Shown after the messages (the card of a task being described); an empty chat then shows no empty state. */
+  trailer?: ReactNode;
 };
 
 export function Sources({ citations, onNavigate }: { citations: Citation[]; onNavigate(path: string): void }) {
@@ -131,9 +133,10 @@ export function Transcript({
   onNavigate,
   introduction,
   emptyState,
+  trailer,
 }: TranscriptProps) {
   const t = useTranslate();
-  const follow = useFollowNewest([messages.length, preview, progress, error]);
+  const follow = useFollowNewest([messages.length, preview, progress, error, !!trailer]);
   return (
     <div className="relative flex min-h-0 flex-1 flex-col">
       <ol
@@ -146,12 +149,15 @@ export function Transcript({
         {loading && messages.length === 0 ? (
           <li className="text-sm text-muted-foreground">{t("tobbin.loadingChat")}</li>
         ) : messages.length === 0 ? (
-          <li className="text-sm text-muted-foreground">{emptyState ?? t("tobbin.emptyHistory")}</li>
+          trailer ? null : (
+            <li className="text-sm text-muted-foreground">{emptyState ?? t("tobbin.emptyHistory")}</li>
+          )
         ) : (
           messages.map((message) => (
             <Message key={message.id} accountId={accountId} message={message} onNavigate={onNavigate} />
           ))
         )}
+        {trailer ? <li>{trailer}</li> : null}
         {busy && preview && (
           <li
             data-role="preview"

@@ -146,7 +146,15 @@ function memoryStore(): MessageStore & { rows: MessageRow[] } {
   };
 }
 
-function ChatHarness({ given, store }: { given: ConversationServices; store: MessageStore }) {
+function ChatHarness({
+  given,
+  store,
+  onBriefingAsked,
+}: {
+  given: ConversationServices;
+  store: MessageStore;
+  onBriefingAsked?(): void;
+}) {
   const conversation = useConversation(
     { accountId: "acc", userId: "user", projectId: null, taskId: null },
     given,
@@ -161,6 +169,7 @@ function ChatHarness({ given, store }: { given: ConversationServices; store: Mes
       onNavigate={() => undefined}
       updates={noUpdates}
       onClose={() => undefined}
+      onBriefingAsked={onBriefingAsked}
     />
   );
 }
@@ -191,5 +200,52 @@ describe("the persona's chat panel", () => {
     fireEvent.keyDown(again, { key: "Enter" });
     await screen.findByText("Backend non raggiungibile");
     await waitFor(() => expect(screen.queryByLabelText("Messaggio tuo")).toBeNull());
+  });
+
+  it("starts an empty chat from its welcome starters and suggestions, and wraps a described task", async () => {
+    const store = memoryStore();
+    const { given, calls } = services();
+    render(<ChatHarness given={given} store={store} />);
+    fireEvent.click(await screen.findByRole("button", { name: /Da dove comincio\?/ }));
+    await waitFor(() =>
+      expect(calls.enqueued.map((sent) => sent.question)).toEqual(["Quali problemi o blocchi ci sono adesso?"]),
+    );
+
+    const box = screen.getByRole("textbox", { name: "Parla con Tobbin" });
+    await waitFor(() => expect((box as HTMLTextAreaElement).disabled).toBe(false));
+    fireEvent.focus(box);
+    expect(screen.getByRole("option", { name: "Mostrami la guida" })).toBeTruthy();
+    fireEvent.keyDown(box, { key: "Escape" });
+    expect(screen.queryByRole("listbox")).toBeNull();
+
+    fireEvent.click(box);
+    fireEvent.click(screen.getByRole("option", { name: "Mostrami la guida" }));
+    expect(screen.getByText("La guida di Tobbin non è ancora disponibile.")).toBeTruthy();
+
+    fireEvent.click(box);
+    fireEvent.click(screen.getByRole("option", { name: "Crea attività" }));
+    expect(screen.getByText("Cosa deve fare il nuovo task?")).toBeTruthy();
+    expect(box.getAttribute("placeholder")).toBe("Descrivi il nuovo task");
+    fireEvent.focus(box);
+    expect(screen.queryByRole("listbox")).toBeNull();
+    fireEvent.change(box, { target: { value: "Ordina le tegole per Fatture" } });
+    fireEvent.keyDown(box, { key: "Enter" });
+    await waitFor(() =>
+      expect(calls.enqueued.at(-1)?.question).toBe("Crea un nuovo task e proponimelo: Ordina le tegole per Fatture"),
+    );
+    expect(screen.queryByText("Cosa deve fare il nuovo task?")).toBeNull();
+  });
+
+  it("counts the briefing as seen when its starter asks for it", async () => {
+    const { given, calls } = services();
+    const briefed = vi.fn();
+    render(<ChatHarness given={given} store={memoryStore()} onBriefingAsked={briefed} />);
+    fireEvent.click(await screen.findByRole("button", { name: /^Il resoconto/ }));
+    await waitFor(() =>
+      expect(calls.enqueued.map((sent) => sent.question)).toEqual([
+        "Fammi il resoconto di cosa è cambiato dall’ultima volta.",
+      ]),
+    );
+    expect(briefed).toHaveBeenCalledTimes(1);
   });
 });

@@ -11,8 +11,10 @@ export const proposalResultSchema = z.object({
 });
 export type ProposalResult = z.infer<typeof proposalResultSchema>;
 
-export type TaskProposal = {
+/** A new task for the board. */
+export type CreateTaskProposal = {
   type: "create_task";
+  key?: string;
   title: string;
   description?: string;
   reason?: string;
@@ -20,13 +22,34 @@ export type TaskProposal = {
   projectId: string;
   startDate?: string;
   endDate?: string;
+  assigneeIds?: string[];
+  agentIds?: string[];
+  dependsOnKeys?: string[];
+  dependsOnTaskIds?: string[];
+  testerAgentId?: string | null;
 };
+/** People and agents to add to an existing task, with the reason published there. */
+export type AssignTaskProposal = {
+  type: "assign_task";
+  projectId: string;
+  taskId: string;
+  reason?: string;
+  assigneeIds?: string[];
+  agentIds?: string[];
+};
+/** A solution to publish as a comment in an existing task. */
+export type CommentTaskProposal = { type: "comment_task"; projectId: string; taskId: string; content: string };
+export type TaskProposal = CreateTaskProposal | AssignTaskProposal | CommentTaskProposal;
 
 export type MissionProposal = { type: "mission"; projectId: string; goal: string };
 
 export function isTaskProposal(action: unknown): action is TaskProposal {
-  const value = action as TaskProposal | null;
-  return value?.type === "create_task" && typeof value.title === "string" && typeof value.projectId === "string";
+  const value = (action ?? {}) as Record<string, unknown>;
+  if (typeof value.projectId !== "string") return false;
+  if (value.type === "create_task") return typeof value.title === "string";
+  if (value.type === "assign_task") return typeof value.taskId === "string";
+  if (value.type === "comment_task") return typeof value.taskId === "string" && typeof value.content === "string";
+  return false;
 }
 
 export function isMissionProposal(action: unknown): action is MissionProposal {

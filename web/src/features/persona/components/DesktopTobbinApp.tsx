@@ -154,7 +154,7 @@ function PersonaOnDesktop(props: DesktopProps) {
   const moments = useMoments({
     enabled: shown && noticesEnabled === true,
     busy: status.busy || conversation.busy,
-    observed: observation.snapshot !== null,
+    snapshot: observation.snapshot,
     onNavigate: openLink,
   });
   const hide = useCallback(() => writePersistedSetting(desktopTobbinVisible, false), []);
@@ -168,6 +168,8 @@ function PersonaOnDesktop(props: DesktopProps) {
         view={view}
         onView={onView}
         accountId={currentAccount?.id ?? ""}
+        userId={user?.id}
+        onBriefingAsked={() => void observation.markBriefed(new Date().toISOString()).catch(() => undefined)}
         conversation={conversation}
         onNavigate={openLink}
         updates={updates}

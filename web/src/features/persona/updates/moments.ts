@@ -1,6 +1,7 @@
 // The persona's moments: a greeting when the window opens, a welcome back
-// after five minutes away, a thank-you when petted. One shows at a time, as
-// a speech bubble with a mascot animation, for six seconds.
+// after five minutes away, a thank-you when petted, and the celebrations of
+// finished work. One shows at a time, as a speech bubble with a mascot
+// animation, for six seconds.
 import type { ReactionKind, RendererAction } from "../mascot/reactions";
 
 export const MOMENT_MS = 6000;
@@ -11,9 +12,12 @@ export type Moment = {
   id: number;
   action: Extract<RendererAction, "wave" | "celebrate" | "dance" | "relax">;
   reaction: Extract<ReactionKind, "greet" | "proud" | "love">;
+  /** The title: a text key, or the persona's name. */
   title: string;
   /** A text key of the persona's dictionary. */
   message: string;
+  /** The values the title and message texts name. */
+  params?: Record<string, unknown>;
   href?: string;
 };
 
