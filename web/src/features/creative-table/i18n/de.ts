@@ -5,6 +5,25 @@ import type { it } from "./it";
 // procedures as the backend words them.
 export const de: TextsOf<typeof it> = {
   creativeTable: {
+    viewer: {
+      open: "Prototyp öffnen",
+      notAccessible: "Prototyp nicht zugänglich. Versuche es erneut oder prüfe deine Berechtigungen.",
+      current: "Aktuell",
+      version: "Version",
+      versionNumber: "Version {{version}}",
+      device: "Gerät",
+      desktop: "Desktop",
+      mobile: "Mobil",
+      restart: "Prototyp neu starten",
+      close: "Prototyp schließen",
+      independent: "Dein Test ist unabhängig von dem der anderen. Die Daten sind simuliert.",
+      comment: "Kommentar zu Version {{version}}",
+      feedbackMessage: "Feedback zum Prototyp · Version {{version}}: {{body}}",
+      commentShared: "Kommentar in der Diskussion des Tisches geteilt.",
+      requestFailed: "Die Anfrage konnte nicht gesendet werden.",
+      pinned: "Codebasis · Version {{version}}",
+      shared: "Mit dem Tisch geteilt",
+    },
     turn: {
       desktopOnly: "Geteilte Agenten brauchen Plinthwick auf dem Computer der teilnehmenden Person, die sie teilt.",
       contextUnavailable: "Der Kontext des Kreativtischs ist nicht verfügbar.",

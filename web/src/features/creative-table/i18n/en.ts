@@ -5,6 +5,25 @@ import type { it } from "./it";
 // procedures as the backend words them.
 export const en: TextsOf<typeof it> = {
   creativeTable: {
+    viewer: {
+      open: "Open prototype",
+      notAccessible: "Prototype not accessible. Try again or check your permissions.",
+      current: "Current",
+      version: "Version",
+      versionNumber: "Version {{version}}",
+      device: "Device",
+      desktop: "Desktop",
+      mobile: "Mobile",
+      restart: "Restart the prototype",
+      close: "Close the prototype",
+      independent: "Your trial is independent of everyone else's. The data is simulated.",
+      comment: "Comment on version {{version}}",
+      feedbackMessage: "Prototype feedback · version {{version}}: {{body}}",
+      commentShared: "Comment shared in the table's discussion.",
+      requestFailed: "Unable to send the request.",
+      pinned: "Code base · version {{version}}",
+      shared: "Shared with the table",
+    },
     turn: {
       desktopOnly: "Shared agents need Plinthwick on the computer of the participant who shares them.",
       contextUnavailable: "The creative table's context is not available.",

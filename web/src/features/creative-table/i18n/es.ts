@@ -5,6 +5,25 @@ import type { it } from "./it";
 // procedures as the backend words them.
 export const es: TextsOf<typeof it> = {
   creativeTable: {
+    viewer: {
+      open: "Abrir prototipo",
+      notAccessible: "Prototipo no accesible. Reintenta o verifica tus permisos.",
+      current: "Actual",
+      version: "Versión",
+      versionNumber: "Versión {{version}}",
+      device: "Dispositivo",
+      desktop: "Escritorio",
+      mobile: "Móvil",
+      restart: "Reiniciar el prototipo",
+      close: "Cerrar el prototipo",
+      independent: "Tu prueba es independiente de la de los demás. Los datos son simulados.",
+      comment: "Comentario sobre la versión {{version}}",
+      feedbackMessage: "Comentarios sobre el prototipo · versión {{version}}: {{body}}",
+      commentShared: "Comentario compartido en la conversación de la mesa.",
+      requestFailed: "No se pudo enviar la solicitud.",
+      pinned: "Base del código · versión {{version}}",
+      shared: "Compartido con la mesa",
+    },
     turn: {
       desktopOnly: "Los agentes compartidos necesitan Plinthwick en el ordenador del participante que los comparte.",
       contextUnavailable: "El contexto de la Mesa creativa no está disponible.",

@@ -5,6 +5,25 @@ import type { it } from "./it";
 // procedures as the backend words them.
 export const fr: TextsOf<typeof it> = {
   creativeTable: {
+    viewer: {
+      open: "Ouvrir le prototype",
+      notAccessible: "Prototype inaccessible. Réessayez ou vérifiez vos autorisations.",
+      current: "Actuelle",
+      version: "Version",
+      versionNumber: "Version {{version}}",
+      device: "Appareil",
+      desktop: "Ordinateur",
+      mobile: "Mobile",
+      restart: "Redémarrer le prototype",
+      close: "Fermer le prototype",
+      independent: "Votre essai est indépendant de celui des autres. Les données sont simulées.",
+      comment: "Commentaire sur la version {{version}}",
+      feedbackMessage: "Retour sur le prototype · version {{version}} : {{body}}",
+      commentShared: "Commentaire partagé dans la discussion de la table.",
+      requestFailed: "Impossible d’envoyer la demande.",
+      pinned: "Base du code · version {{version}}",
+      shared: "Partagé avec la table",
+    },
     turn: {
       desktopOnly: "Les agents partagés nécessitent Plinthwick sur l’ordinateur du participant qui les partage.",
       contextUnavailable: "Le contexte de la Table créative n’est pas disponible.",

@@ -2,6 +2,25 @@
 // procedures as the backend words them.
 export const it = {
   creativeTable: {
+    viewer: {
+      open: "Apri prototipo",
+      notAccessible: "Prototipo non accessibile. Riprova o verifica i tuoi permessi.",
+      current: "Attuale",
+      version: "Versione",
+      versionNumber: "Versione {{version}}",
+      device: "Dispositivo",
+      desktop: "Desktop",
+      mobile: "Mobile",
+      restart: "Riavvia il prototipo",
+      close: "Chiudi il prototipo",
+      independent: "La tua prova è indipendente da quella degli altri. I dati sono simulati.",
+      comment: "Commento sulla versione {{version}}",
+      feedbackMessage: "Feedback sul prototipo · versione {{version}}: {{body}}",
+      commentShared: "Commento condiviso nella discussione del tavolo.",
+      requestFailed: "Impossibile inviare la richiesta.",
+      pinned: "Base del codice · versione {{version}}",
+      shared: "Condiviso con il tavolo",
+    },
     turn: {
       desktopOnly: "Gli agenti condivisi richiedono Plinthwick sul computer del partecipante che li condivide.",
       contextUnavailable: "Il contesto del Tavolo creativo non è disponibile.",

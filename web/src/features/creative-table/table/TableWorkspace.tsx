@@ -10,6 +10,7 @@ import { ideaFromText, nextVote, voteTally, type TableMaterial } from "../model/
 import { useCreativeTableSession, type CreativeTableStore } from "../model/useCreativeTableSession";
 import { useCreativeTableHost } from "../turns/useCreativeTableHost";
 import { AgentActivity } from "./AgentActivity";
+import { PrototypeViewer } from "./PrototypeViewer";
 import { SummaryPanel } from "./SummaryPanel";
 
 const TOUCH_MS = 15_000;
@@ -60,12 +61,18 @@ function MaterialSheet({
   const { t } = useLocale();
   const [offset, setOffset] = useState<{ x: number; y: number } | null>(null);
   const [draft, setDraft] = useState(material.body);
+  const [viewing, setViewing] = useState(false);
   const drag = useRef<{ x: number; y: number; revision: number; moved: boolean } | null>(null);
   const tally = voteTally(store.snapshot.votes, material.id, userId);
   useEffect(() => setDraft(material.body), [material.body, material.revision]);
 
   const onDown = (event: ReactPointerEvent) => {
-    if (!editable || event.button !== 0 || (event.target as HTMLElement).closest("button, textarea")) return;
+    if (
+      !editable ||
+      event.button !== 0 ||
+      (event.target as HTMLElement).closest("button, textarea, select, [role=dialog]")
+    )
+      return;
     event.currentTarget.setPointerCapture(event.pointerId);
     drag.current = { x: event.clientX, y: event.clientY, revision: material.position_revision, moved: false };
   };
@@ -166,6 +173,19 @@ function MaterialSheet({
         <>
           <h3 className="text-sm font-semibold">{material.title}</h3>
           {material.body ? <p className="whitespace-pre-wrap text-xs">{material.body}</p> : null}
+          {material.prototype_version !== null ? (
+            <Button size="sm" variant="outline" onClick={() => setViewing(true)}>
+              {t("creativeTable.viewer.open")}
+            </Button>
+          ) : null}
+          {viewing ? (
+            <PrototypeViewer
+              material={material}
+              sessionId={store.snapshot.session?.id ?? ""}
+              active={editable}
+              onClose={() => setViewing(false)}
+            />
+          ) : null}
           <div className="flex items-center gap-1">
             <Button
               size="sm"
