@@ -214,6 +214,20 @@ export const finishBrainstormingAgentTurn = (
     p_votes: votes,
     p_error: error,
   });
+export const finishBrainstormingPrototypeTurn = (
+  turn: AgentTurnIdentity,
+  body: string,
+  materials: unknown[],
+  votes: unknown[],
+  prototypes: unknown[],
+) =>
+  rpc<boolean>("office_finish_brainstorming_prototype_turn", {
+    ...turnArgs(turn),
+    p_body: body,
+    p_materials: materials,
+    p_votes: votes,
+    p_prototypes: prototypes,
+  });
 export const finishBrainstormingTaskSummary = (turn: AgentTurnIdentity, result: unknown) =>
   rpc<boolean>("office_finish_brainstorming_task_summary", { ...turnArgs(turn), p_result: result });
 

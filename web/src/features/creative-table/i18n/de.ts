@@ -25,6 +25,7 @@ export const de: TextsOf<typeof it> = {
       shared: "Mit dem Tisch geteilt",
     },
     turn: {
+      prototypeNotPublished: "Der Prototyp wurde nicht veröffentlicht.",
       desktopOnly: "Geteilte Agenten brauchen Plinthwick auf dem Computer der teilnehmenden Person, die sie teilt.",
       contextUnavailable: "Der Kontext des Kreativtischs ist nicht verfügbar.",
       modelUnavailable:

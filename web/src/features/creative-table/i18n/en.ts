@@ -25,6 +25,7 @@ export const en: TextsOf<typeof it> = {
       shared: "Shared with the table",
     },
     turn: {
+      prototypeNotPublished: "The prototype was not published.",
       desktopOnly: "Shared agents need Plinthwick on the computer of the participant who shares them.",
       contextUnavailable: "The creative table's context is not available.",
       modelUnavailable: "{{value1}}'s model is not available on the computer of whoever started the session.",

@@ -25,6 +25,7 @@ export const es: TextsOf<typeof it> = {
       shared: "Compartido con la mesa",
     },
     turn: {
+      prototypeNotPublished: "El prototipo no se publicó.",
       desktopOnly: "Los agentes compartidos necesitan Plinthwick en el ordenador del participante que los comparte.",
       contextUnavailable: "El contexto de la Mesa creativa no está disponible.",
       modelUnavailable: "El modelo de {{value1}} no está disponible en el ordenador de quien inició la sesión.",

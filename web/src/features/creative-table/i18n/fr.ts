@@ -25,6 +25,7 @@ export const fr: TextsOf<typeof it> = {
       shared: "Partagé avec la table",
     },
     turn: {
+      prototypeNotPublished: "Le prototype n’a pas été publié.",
       desktopOnly: "Les agents partagés nécessitent Plinthwick sur l’ordinateur du participant qui les partage.",
       contextUnavailable: "Le contexte de la Table créative n’est pas disponible.",
       modelUnavailable:

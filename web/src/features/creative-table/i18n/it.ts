@@ -22,6 +22,7 @@ export const it = {
       shared: "Condiviso con il tavolo",
     },
     turn: {
+      prototypeNotPublished: "Il prototipo non è stato pubblicato.",
       desktopOnly: "Gli agenti condivisi richiedono Plinthwick sul computer del partecipante che li condivide.",
       contextUnavailable: "Il contesto del Tavolo creativo non è disponibile.",
       modelUnavailable: "Il modello di {{value1}} non è disponibile sul computer di chi ha avviato la sessione.",

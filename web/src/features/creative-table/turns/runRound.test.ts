@@ -128,6 +128,23 @@ function deps(overrides: Partial<RoundDependencies> = {}) {
       true
     ),
     finishSummary: async (t, summary) => (calls.push(`summary ${t.agentId} ${summary.body}`), true),
+    uploadPrototype: async (_, prototype, materialId) => {
+      calls.push(`upload ${prototype.title} as ${materialId}`);
+      return {
+        id: `v-${materialId}`,
+        material_id: materialId,
+        base_version: prototype.baseVersion ?? 0,
+        storage_path: `${materialId}.html`,
+        byte_size: 9,
+      };
+    },
+    removePrototypes: async (uploads) => void calls.push(`remove ${uploads.map((u) => u.storage_path).join(",")}`),
+    finishPrototypeTurn: async (t, body, _m, _v, prototypes) => (
+      calls.push(
+        `prototypes ${t.agentId} ${body} ${prototypes.map((p) => `${p.material_id}@${p.base_version}:${p.title}`).join(",")}`,
+      ),
+      true
+    ),
     runTurn: async () => ({ answer: { decision: "pass" }, summary: null }),
     newId: () => `id${++ids}`,
     outcome: (agentId, outcome, error) => calls.push(`outcome ${agentId} ${outcome}${error ? ` ${error}` : ""}`),
@@ -173,6 +190,53 @@ describe("a round on this computer", () => {
       'finish musa {"body":"Ecco","materials":[{"id":"id2","kind":"idea","title":"Faro","body":""}],"votes":[{"material_id":"x","value":1}],"error":null}',
     );
     expect(calls.at(-1)).toBe("outcome musa contributed");
+  });
+
+  const withPrototypes =
+    (prototypes: Array<{ materialId: string | null; baseVersion: number | null; title: string }>) => async () => ({
+      answer: {
+        decision: "contribute" as const,
+        body: "Ecco il prototipo",
+        votes: [],
+        materials: [],
+        prototypes: prototypes.map((p) => ({ ...p, body: "", html: "<!doctype html><p>x</p>" })),
+      },
+      summary: null,
+    });
+
+  it("publishes prototypes as new cards or as the next version of the agent's own", async () => {
+    const { calls, deps: d } = deps({
+      runTurn: withPrototypes([
+        { materialId: null, baseVersion: null, title: "Nuovo" },
+        { materialId: "proto", baseVersion: 2, title: "Mappa" },
+      ]),
+    });
+    await run(d);
+    expect(calls).toContain("prototypes musa Ecco il prototipo id2@0:Nuovo,proto@2:Mappa");
+    expect(calls.some((call) => call.startsWith("remove"))).toBe(false);
+  });
+
+  it.each([
+    ["a failed upload removes the files already stored", "upload", ["remove id2.html"]],
+    ["a failed store keeps them", "store", []],
+  ])("%s", async (_, failing, removals) => {
+    let uploads = 0;
+    const base = deps().deps;
+    const { calls, deps: d } = deps({
+      runTurn: withPrototypes([
+        { materialId: null, baseVersion: null, title: "Uno" },
+        { materialId: null, baseVersion: null, title: "Due" },
+      ]),
+      ...(failing === "upload"
+        ? {
+            uploadPrototype: (turn, prototype, materialId) =>
+              ++uploads > 1 ? Promise.reject(new Error("rete")) : base.uploadPrototype(turn, prototype, materialId),
+          }
+        : { finishPrototypeTurn: () => Promise.reject(new Error("rifiutato")) }),
+    });
+    await run(d);
+    expect(calls.filter((call) => call.startsWith("remove "))).toEqual(removals);
+    expect(calls.at(-1)).toMatch(/^outcome musa error/);
   });
 
   it("leaves a turn another computer claimed alone", async () => {

@@ -5,12 +5,20 @@
 import { translate } from "@/platform/i18n/translator";
 import type { SessionSnapshot, TableMessage, TableSeat } from "../model/sessionSnapshot";
 import { isSummaryRequest, seatsToRun } from "./roundPlan";
-import { turnFailureText, type Contribution, type CreativeSummary } from "./turnAnswer";
+import { turnFailureText, type AnswerPrototype, type Contribution, type CreativeSummary } from "./turnAnswer";
 import { createTurnProgressReporter, type TurnProgress } from "./progressReporter";
 
 export const TURN_LIMIT_MS = 900_000;
 
 export type TurnIdentity = { sessionId: string; messageId: string; agentId: string; executionId: string };
+
+export type PrototypeUpload = {
+  id: string;
+  material_id: string;
+  base_version: number;
+  storage_path: string;
+  byte_size: number;
+};
 
 export type TurnResult = { answer: Contribution | null; summary: CreativeSummary | null };
 
@@ -27,6 +35,16 @@ export type RoundDependencies = {
     error: string | null,
   ) => Promise<boolean>;
   finishSummary: (turn: TurnIdentity, summary: CreativeSummary) => Promise<boolean>;
+  /** Stores one prototype of the answer as a new version file; resolves with its version record. */
+  uploadPrototype: (turn: TurnIdentity, prototype: AnswerPrototype, materialId: string) => Promise<PrototypeUpload>;
+  removePrototypes: (uploads: PrototypeUpload[]) => Promise<void>;
+  finishPrototypeTurn: (
+    turn: TurnIdentity,
+    body: string,
+    materials: Array<{ id: string; kind: string; title: string; body: string }>,
+    votes: Array<{ material_id: string; value: number }>,
+    prototypes: Array<PrototypeUpload & { title: string; body: string }>,
+  ) => Promise<boolean>;
   runTurn: (
     turn: TurnIdentity,
     options: { signal: AbortSignal; previousError: string | null; onProgress: (state: TurnProgress) => void },
@@ -48,7 +66,10 @@ function limitTurn<T>(work: Promise<T>, controller: AbortController, ms: number)
   return Promise.race([work, expired]).finally(() => clearTimeout(timer));
 }
 
-async function publish(deps: RoundDependencies, turn: TurnIdentity, result: TurnResult) {
+/** What a round keeps of its turn's uploads: removed again when the turn fails before anything was stored. */
+type Uploads = { files: PrototypeUpload[]; stored: boolean };
+
+async function publish(deps: RoundDependencies, turn: TurnIdentity, result: TurnResult, uploads: Uploads) {
   if (result.summary) {
     if (!(await deps.finishSummary(turn, result.summary)))
       throw new Error(translate("creativeTable.turn.summaryNotSaved"));
@@ -67,6 +88,20 @@ async function publish(deps: RoundDependencies, turn: TurnIdentity, result: Turn
   }));
   // A vote of 0 asks for no vote: nothing to store.
   const votes = answer.votes.filter((vote) => vote.value !== 0);
+  const prototypes = answer.prototypes ?? [];
+  if (prototypes.length) {
+    const published = [];
+    for (const prototype of prototypes) {
+      const upload = await deps.uploadPrototype(turn, prototype, prototype.materialId ?? deps.newId());
+      uploads.files.push(upload);
+      published.push({ ...upload, title: prototype.title, body: prototype.body });
+    }
+    uploads.stored = true;
+    if (!(await deps.finishPrototypeTurn(turn, answer.body, materials, votes, published)))
+      throw new Error(translate("creativeTable.turn.prototypeNotPublished"));
+    return "contributed" as const;
+  }
+  uploads.stored = true;
   if (!(await deps.finishTurn(turn, answer.body, materials, votes, null)))
     throw new Error(translate("creativeTable.turn.contributionNotSaved"));
   return "contributed" as const;
@@ -99,6 +134,7 @@ async function runSeat(
   const abort = () => controller.abort();
   signal.addEventListener("abort", abort);
   const reporter = createTurnProgressReporter((state) => deps.progress(turn, state));
+  const uploads: Uploads = { files: [], stored: false };
   try {
     reporter.update({ stage: "queued", draftText: "" });
     const result = await limitTurn(
@@ -110,9 +146,10 @@ async function runSeat(
       controller,
       limitMs,
     );
-    deps.outcome(seat.agent_id, await publish(deps, turn, result));
+    deps.outcome(seat.agent_id, await publish(deps, turn, result, uploads));
   } catch (failure) {
     const text = turnFailureText(failure);
+    if (!uploads.stored) await deps.removePrototypes(uploads.files).catch(() => undefined);
     await deps.finishTurn(turn, null, [], [], text).catch(() => undefined);
     deps.outcome(seat.agent_id, "error", text);
     if (signal.aborted) throw failure;

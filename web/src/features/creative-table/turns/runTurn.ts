@@ -4,6 +4,7 @@
 // answer validated before the round may publish it.
 import { qualityReviewSetting, type AgentEvent } from "@/features/agents";
 import { runTrackedAgentTurn } from "@/features/agent-runs";
+import { restorePrototypeAssets } from "@/features/prototypes";
 import { callOfficeRpc } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
 import { isAgentRuntimeAvailable } from "@/platform/shell/desktop";
@@ -28,7 +29,14 @@ export type TurnContext = {
   project: { id: string; name: string; description: string | null } | null;
   runtimeUserId: string;
   instructions: string;
-  materials: Array<{ id: string; kind: string; title: string; body: string; agent_id: string | null }>;
+  materials: Array<{
+    id: string;
+    kind: string;
+    title: string;
+    body: string;
+    agent_id: string | null;
+    prototype_version: number | null;
+  }>;
   votes: TableVote[];
   conversation: unknown[];
   taskAgents: Array<{ id: string; name: string }>;
@@ -177,5 +185,19 @@ export async function runCreativeTableTurn(
     return { answer: null, summary: parseCreativeSummary(text, allowed, agents) };
   }
   const onTable = new Set(context.materials.map((material) => material.id));
-  return { answer: parseContribution(text, { materialIds: onTable, images: 0 }), summary: null };
+  const prototypes = new Map(
+    context.materials.flatMap((material) =>
+      material.prototype_version === null
+        ? []
+        : [[material.id, { agentId: material.agent_id, version: material.prototype_version }] as const],
+    ),
+  );
+  const answer = parseContribution(text, { materialIds: onTable, images: 0, agentId: context.agent.id, prototypes });
+  if (answer.decision === "contribute" && answer.prototypes)
+    // No image is attached to the turn, so a prototype may name none.
+    answer.prototypes = answer.prototypes.map((prototype) => ({
+      ...prototype,
+      html: restorePrototypeAssets(prototype.html, []),
+    }));
+  return { answer, summary: null };
 }

@@ -6,7 +6,21 @@ const M1 = "11111111-1111-4111-8111-111111111111";
 const M2 = "22222222-2222-4222-8222-222222222222";
 const OFF = "33333333-3333-4333-8333-333333333333";
 const AGENT = "44444444-4444-4444-8444-444444444444";
-const onTable = { materialIds: new Set([M1, M2]), images: 0 };
+const PROTO = "55555555-5555-4555-8555-555555555555";
+const onTable = {
+  materialIds: new Set([M1, M2, PROTO]),
+  images: 0,
+  agentId: AGENT,
+  prototypes: new Map([[PROTO, { agentId: AGENT, version: 2 }]]),
+};
+const prototype = (extra: Record<string, unknown> = {}) => ({
+  materialId: null,
+  baseVersion: null,
+  title: "Mappa",
+  body: "",
+  html: "<!doctype html><p>x</p>",
+  ...extra,
+});
 const idea = (title = "Lanterne", imageIndex: number | null = null) => ({ kind: "idea", title, body: "", imageIndex });
 const contribution = (extra: Record<string, unknown> = {}) =>
   JSON.stringify({ decision: "contribute", body: " Propongo ", votes: [], materials: [], ...extra });
@@ -48,6 +62,18 @@ describe("an agent's contribution", () => {
       "materiale presente sul tavolo",
     ],
     ["an image not generated", contribution({ materials: [idea("a", 0)] }), "un’immagine che l’AI non ha prodotto"],
+    ["four prototypes", contribution({ prototypes: Array(4).fill(prototype()) }), "una risposta valida"],
+    ["a new prototype with a base version", contribution({ prototypes: [prototype({ baseVersion: 1 })] }), "valida"],
+    [
+      "an edit of an older version",
+      contribution({ prototypes: [prototype({ materialId: PROTO, baseVersion: 1 })] }),
+      "Il prototipo ha una nuova versione.",
+    ],
+    [
+      "an edit of another agent's prototype",
+      contribution({ prototypes: [prototype({ materialId: M1, baseVersion: 1 })] }),
+      "Il prototipo ha una nuova versione.",
+    ],
   ])("refuses %s", (_, text, message) => {
     expect(() => parseContribution(text, onTable)).toThrow(message);
   });
@@ -62,6 +88,12 @@ describe("an agent's contribution", () => {
       "supera i 20 materiali",
     );
     expect(() => parseContribution('{"decision":"pass"}', { ...onTable, images: 1 })).toThrow("immagini senza");
+    // 10 materials, 12 images of which 4 used, 3 prototypes: 10 + 12 - 4 + 3 = 21.
+    const withPrototypes = [...Array(6).fill(idea()), ...[0, 1, 2, 3].map((index) => idea("img", index))];
+    const answer = contribution({ materials: withPrototypes, prototypes: Array(3).fill(prototype()) });
+    expect(() => parseContribution(answer, { ...onTable, images: 12 })).toThrow("supera i 20 materiali");
+    const edit = contribution({ prototypes: [prototype({ materialId: PROTO, baseVersion: 2 })] });
+    expect(parseContribution(edit, onTable)).toMatchObject({ prototypes: [{ materialId: PROTO, baseVersion: 2 }] });
   });
 });
 

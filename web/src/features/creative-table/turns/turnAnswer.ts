@@ -13,6 +13,16 @@ const trimmedText = (min: number, max: number) =>
     .transform((text) => text.trim())
     .pipe(z.string().min(min).max(max));
 
+const prototypeSchema = z
+  .strictObject({
+    materialId: z.uuid().nullable(),
+    baseVersion: z.number().int().min(1).nullable(),
+    title: trimmedText(1, 160),
+    body: z.string().max(10000),
+    html: z.string().min(1).max(5242880),
+  })
+  .refine((prototype) => (prototype.materialId === null) === (prototype.baseVersion === null));
+
 const contributionSchema = z.discriminatedUnion("decision", [
   z.strictObject({ decision: z.literal("pass") }),
   z.strictObject({
@@ -31,6 +41,7 @@ const contributionSchema = z.discriminatedUnion("decision", [
         }),
       )
       .max(12),
+    prototypes: z.array(prototypeSchema).max(3).optional(),
   }),
 ]);
 
@@ -52,6 +63,7 @@ const summarySchema = z.strictObject({
 });
 
 export type Contribution = z.infer<typeof contributionSchema>;
+export type AnswerPrototype = z.infer<typeof prototypeSchema>;
 export type CreativeSummary = z.infer<typeof summarySchema>;
 
 /** The JSON schema given to the agent for its answer, matching the checks below. */
@@ -62,6 +74,9 @@ export const CONTRIBUTION_FORMAT = {
     body: "testo del contributo",
     votes: [{ material_id: "ID di un materiale del tavolo", value: 1 }],
     materials: [{ kind: "idea", title: "titolo", body: "descrizione", imageIndex: null }],
+    prototypes: [
+      { materialId: null, baseVersion: null, title: "titolo", body: "descrizione", html: "<!doctype html>…" },
+    ],
   },
 };
 export const SUMMARY_FORMAT = {
@@ -94,6 +109,9 @@ export type ContributionRules = {
   materialIds: ReadonlySet<string>;
   /** How many images the agent generated in this turn. */
   images: number;
+  /** The agent answering, and the prototype cards on the table with their author and current version. */
+  agentId: string;
+  prototypes: ReadonlyMap<string, { agentId: string | null; version: number }>;
 };
 
 /** The agent's contribution, validated against the table it was given. */
@@ -110,8 +128,15 @@ export function parseContribution(text: string, rules: ContributionRules): Contr
   const voted = answer.votes.map((vote) => vote.material_id);
   if (new Set(voted).size !== voted.length || voted.some((id) => !rules.materialIds.has(id)))
     refuse("creativeTable.turn.voteOffTable");
+  for (const prototype of answer.prototypes ?? []) {
+    if (prototype.materialId === null) continue;
+    const card = rules.prototypes.get(prototype.materialId);
+    if (!card || card.agentId !== rules.agentId || card.version !== prototype.baseVersion)
+      refuse("creativeTable.prototype.staleVersion");
+  }
   const usedImages = new Set(answer.materials.flatMap((material) => material.imageIndex ?? [])).size;
-  if (answer.materials.length + rules.images - usedImages > MAX_SHARED_MATERIALS)
+  const prototypes = answer.prototypes?.length ?? 0;
+  if (answer.materials.length + rules.images - usedImages + prototypes > MAX_SHARED_MATERIALS)
     refuse("creativeTable.turn.tooManyMaterials");
   return answer;
 }

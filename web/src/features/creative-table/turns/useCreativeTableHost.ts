@@ -3,6 +3,7 @@
 // message they owe a turn is answered. Only inside the desktop application,
 // where the agent host runs.
 import { useEffect, useRef, useState } from "react";
+import { removePrototypeVersions, uploadPrototypeVersion } from "@/features/prototypes";
 import { isAgentRuntimeAvailable } from "@/platform/shell/desktop";
 import { translate } from "@/platform/i18n/translator";
 import * as calls from "../api/services";
@@ -23,6 +24,16 @@ function dependencies(
     progress: (turn, state) => calls.updateBrainstormingAgentProgress(turn, state.stage, state.draftText),
     finishTurn: calls.finishBrainstormingAgentTurn,
     finishSummary: calls.finishBrainstormingTaskSummary,
+    uploadPrototype: (turn, prototype, materialId) =>
+      uploadPrototypeVersion({
+        html: prototype.html,
+        accountId,
+        sessionId: turn.sessionId,
+        materialId,
+        baseVersion: prototype.baseVersion ?? 0,
+      }),
+    removePrototypes: removePrototypeVersions,
+    finishPrototypeTurn: calls.finishBrainstormingPrototypeTurn,
     runTurn: (turn, options) => runCreativeTableTurn({ ...turn, accountId }, options),
     newId: () => crypto.randomUUID(),
     outcome: (agentId, outcome, error) => onOutcome(agentId, { outcome, error }),
