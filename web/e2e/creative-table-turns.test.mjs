@@ -1,7 +1,8 @@
 // Two members of one account at a creative table, on real parts: the real
 // backend, and the owner's computer running the shared agent's turns on the
 // agent host's scripted agent through the browser road. The member asks the
-// agent, which puts a proposal on the table; the proposal is liked and the
+// agent, which puts a proposal on the table, and for a prototype, which the
+// member tries and comments on; the proposal is liked and the
 // member's own idea disliked; the owner's summary becomes a task of the
 // project's board linked to the liked proposal only.
 import assert from "node:assert/strict";
@@ -14,7 +15,9 @@ import { serveWithAgentHost } from "./hostRoad.mjs";
 
 const E2E_DIR = path.dirname(fileURLToPath(import.meta.url));
 
-// The summary names the first material it was given: only the liked proposal is left to it.
+// Each turn answers the request's own body (a request's "body" is followed by its
+// "purpose", a conversation entry's is not). The summary names the first
+// material it was given: the liked proposal, the disliked idea left out.
 const SCRIPT = {
   defaultProvider: "scripted",
   scripted: {
@@ -39,8 +42,34 @@ const SCRIPT = {
           },
         ],
       },
+      // A comment on its prototype is a reply the agent lets pass.
+      { match: ['"body":"Feedback sul prototipo'], steps: [{ final: { json: { decision: "pass" } } }] },
       {
-        match: ['"request"', "Musa, che ne pensi?"],
+        match: ['"body":"Musa, un prototipo della mappa","purpose"'],
+        steps: [
+          {
+            final: {
+              json: {
+                decision: "contribute",
+                body: "Ecco la mappa navigabile",
+                votes: [],
+                materials: [],
+                prototypes: [
+                  {
+                    materialId: null,
+                    baseVersion: null,
+                    title: "Mappa del faro",
+                    body: "Le tappe sulla mappa",
+                    html: "<!doctype html><html><head><title>Mappa</title></head><body><h1>Mappa del faro</h1></body></html>",
+                  },
+                ],
+              },
+            },
+          },
+        ],
+      },
+      {
+        match: ['"body":"Musa, che ne pensi?","purpose"'],
         steps: [
           { think: "Leggo il tavolo" },
           {
@@ -148,6 +177,21 @@ describe("a creative table with a shared agent", () => {
         .waitFor({ timeout: 60_000 });
       await sheet(page, "Percorso guidato").waitFor();
     }
+
+    // A prototype it publishes opens in the viewer at its one version.
+    await memberPage.getByLabel("Messaggio al tavolo").fill("Musa, un prototipo della mappa");
+    await memberPage.getByRole("button", { name: "Invia" }).click();
+    await sheet(memberPage, "Mappa del faro")
+      .getByRole("button", { name: "Apri prototipo" })
+      .click({ timeout: 60_000 });
+    const viewer = memberPage.getByTestId("prototype-viewer");
+    assert.equal(await viewer.getByLabel("Versione").locator("option").textContent(), "Versione 1 · Attuale");
+    await viewer.frameLocator("iframe").getByRole("heading", { name: "Mappa del faro" }).waitFor();
+    await viewer.getByLabel("Commento sulla versione 1").fill("Più grande il faro");
+    await viewer.getByRole("button", { name: "Invia" }).click();
+    await viewer.getByText("Commento condiviso nella discussione del tavolo.").waitFor();
+    await viewer.getByRole("button", { name: "Chiudi il prototipo" }).click();
+
     await press(memberPage, "Percorso guidato", "Mi piace");
     await press(memberPage, "Lanterne sugli scogli", "Non mi piace");
     await press(ownerPage, "Percorso guidato", "Mi piace");
@@ -159,12 +203,20 @@ describe("a creative table with a shared agent", () => {
     const panel = ownerPage.getByTestId("summary-panel");
     await panel.getByRole("button", { name: "Prepara il riepilogo" }).click();
     const review = panel.getByTestId("summary-task-review");
-    await review.waitFor({ timeout: 60_000 });
+    await review.waitFor({ timeout: 60_000 }).catch(async (failure) => {
+      throw new Error(
+        `${failure.message}\nthe table shows:\n${await ownerPage.getByTestId("creative-table").innerText()}`,
+      );
+    });
     await review.getByText("Un percorso guidato lungo la scogliera").waitFor();
     assert.equal(await review.getByLabel("Titolo del task").inputValue(), "Percorso guidato");
-    const offered = review.getByRole("checkbox");
-    assert.equal(await offered.count(), 1, "the disliked idea is not offered to the task");
+    assert.equal(
+      await review.getByRole("checkbox", { name: "Lanterne sugli scogli" }).count(),
+      0,
+      "the disliked idea is not offered",
+    );
     assert.equal(await review.getByRole("checkbox", { name: "Percorso guidato" }).isChecked(), true);
+    assert.equal(await review.getByRole("checkbox", { name: "Mappa del faro" }).isChecked(), false);
     await review.getByRole("button", { name: "Crea i task" }).click();
     await panel.getByText("Task creati:").waitFor();
 
