@@ -6,4 +6,4 @@ export * from "./model/assets";
 export * from "./model/shrink";
 export * from "./model/runtimeCheck";
 export * from "./api";
-export { PrototypeFrame } from "./components/PrototypeFrame";
+export { PrototypeFrame, withPreviewStyle } from "./components/PrototypeFrame";

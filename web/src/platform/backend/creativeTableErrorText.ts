@@ -14,6 +14,7 @@ export const CREATIVE_TABLE_ERROR_KEYS: Readonly<Record<string, string>> = {
   "Solo chi ospita il tavolo può confermare il prototipo.": "creativeTable.prototype.confirmHostOnly",
   "Nessun prototipo da confermare.": "creativeTable.prototype.confirmNone",
   "Accesso negato": "creativeTable.text.accessDenied",
+  "Il turno dell’agente non è più assegnato a questo computer.": "creativeTable.turn.noLongerHere",
   "Sessione non disponibile.": "creativeTable.text.sessionUnavailable",
   "Scegli il progetto di questa sessione.": "creativeTable.text.chooseThisSessionSProject",
   "Questo materiale non è disponibile sul tavolo.": "creativeTable.text.thisMaterialIsUnavailableOnTheTable",

@@ -178,6 +178,81 @@ export const retryBrainstormingAgentTurn = (
     p_execution_id: executionId,
   });
 
+/** The identity of one agent turn as every turn procedure takes it. */
+export type AgentTurnIdentity = { sessionId: string; messageId: string; agentId: string; executionId: string };
+const turnArgs = (turn: AgentTurnIdentity) => ({
+  p_session_id: turn.sessionId,
+  p_message_id: turn.messageId,
+  p_agent_id: turn.agentId,
+  p_execution_id: turn.executionId,
+});
+
+export const claimBrainstormingAgentTurn = (turn: AgentTurnIdentity) =>
+  rpc<boolean>("office_claim_brainstorming_agent_turn", turnArgs(turn));
+export const claimBrainstormingAgentRetry = (turn: AgentTurnIdentity, previousExecutionId: string) =>
+  rpc<boolean>("office_claim_brainstorming_agent_retry", {
+    ...turnArgs(turn),
+    p_previous_execution_id: previousExecutionId,
+  });
+export const updateBrainstormingAgentProgress = (turn: AgentTurnIdentity, stage: string, draftText: string) =>
+  rpc<boolean>("office_update_brainstorming_agent_progress", {
+    ...turnArgs(turn),
+    p_stage: stage,
+    p_draft_text: draftText,
+  });
+export const finishBrainstormingAgentTurn = (
+  turn: AgentTurnIdentity,
+  body: string | null,
+  materials: unknown[],
+  votes: unknown[],
+  error: string | null,
+) =>
+  rpc<boolean>("office_finish_brainstorming_agent_turn", {
+    ...turnArgs(turn),
+    p_body: body,
+    p_materials: materials,
+    p_votes: votes,
+    p_error: error,
+  });
+export const finishBrainstormingPrototypeTurn = (
+  turn: AgentTurnIdentity,
+  body: string,
+  materials: unknown[],
+  votes: unknown[],
+  prototypes: unknown[],
+) =>
+  rpc<boolean>("office_finish_brainstorming_prototype_turn", {
+    ...turnArgs(turn),
+    p_body: body,
+    p_materials: materials,
+    p_votes: votes,
+    p_prototypes: prototypes,
+  });
+export const finishBrainstormingTaskSummary = (turn: AgentTurnIdentity, result: unknown) =>
+  rpc<boolean>("office_finish_brainstorming_task_summary", { ...turnArgs(turn), p_result: result });
+
+export type BrainstormingTaskDraft = {
+  id: string;
+  name: string;
+  description: string;
+  start_date: string;
+  end_date: string;
+  material_ids: string[];
+  agent_ids: string[];
+};
+export const createBrainstormingTasks = (
+  sessionId: string,
+  projectId: string,
+  drafts: BrainstormingTaskDraft[],
+  canvasFingerprint: string,
+) =>
+  rpc<Array<{ id: string; name: string; task_number: number }>>("office_create_brainstorming_tasks", {
+    p_session_id: sessionId,
+    p_project_id: projectId,
+    p_drafts: drafts.map((draft) => ({ ...draft, name: trimmed(draft.name), description: trimmed(draft.description) })),
+    p_canvas_fingerprint: canvasFingerprint,
+  });
+
 export function requestBrainstormingTaskSummary(sessionId: string, messageId: string, agentId?: string | null) {
   return rpc("office_request_brainstorming_task_summary", {
     p_session_id: sessionId,

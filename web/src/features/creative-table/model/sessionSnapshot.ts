@@ -26,16 +26,32 @@ export type TableMessage = {
   purpose: string;
   body: string;
   material_ids: string[];
+  material_scope?: string | null;
+  reply_material_id?: string | null;
+  trigger_message_id?: string | null;
+  summary_agent_id?: string | null;
+  summary_fingerprint?: string | null;
+  round_number?: number;
   created_at: string;
 };
-export type TableSeat = { agent_id: string; runner_user_id: string; name: string; avatar: string; is_tobbin: boolean };
+export type TableSeat = {
+  agent_id: string;
+  runner_user_id: string;
+  name: string;
+  avatar: string;
+  is_tobbin: boolean;
+  joined_at?: string | null;
+};
 export type TableTurn = {
   message_id: string;
   agent_id: string;
   execution_id: string;
   status: string;
   stage: string;
+  draft_text?: string;
   error: string | null;
+  retry_requested?: boolean;
+  result?: unknown;
 };
 export type TableSession = {
   id: string;
@@ -45,6 +61,7 @@ export type TableSession = {
   host_user_id: string | null;
   title: string;
   status: "active" | "ended";
+  round_number?: number;
   updated_at: string;
 };
 export type SessionSnapshot = {
@@ -76,6 +93,15 @@ export function voteTally(votes: readonly TableVote[], materialId: string, userI
   const dislikes = mine.length - likes;
   const own = mine.find((vote) => vote.user_id !== null && vote.user_id === userId)?.value ?? 0;
   return { likes, dislikes, net: likes - dislikes, own };
+}
+
+/** The materials a summary may use: those on the table whose vote total is not negative. */
+export function summaryMaterialIds(snapshot: Pick<SessionSnapshot, "materials" | "votes">): Set<string> {
+  return new Set(
+    snapshot.materials
+      .filter((material) => voteTally(snapshot.votes, material.id, null).net >= 0)
+      .map((material) => material.id),
+  );
 }
 
 /** The value a press of like (1) or dislike (-1) sends: pressing one's own vote withdraws it. */

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent, type ReactNode } from "react";
 import { StickyNote, ThumbsDown, ThumbsUp, Trash2, X } from "lucide-react";
 import { useAuth } from "@/features/auth";
 import { toast } from "@/features/toasts";
@@ -8,6 +8,10 @@ import { mergeClassNames } from "@/ui/mergeClassNames";
 import { leaveBrainstormingView, touchBrainstormingView } from "../api/services";
 import { ideaFromText, nextVote, voteTally, type TableMaterial } from "../model/sessionSnapshot";
 import { useCreativeTableSession, type CreativeTableStore } from "../model/useCreativeTableSession";
+import { useCreativeTableHost } from "../turns/useCreativeTableHost";
+import { AgentActivity } from "./AgentActivity";
+import { PrototypeViewer } from "./PrototypeViewer";
+import { SummaryPanel } from "./SummaryPanel";
 
 const TOUCH_MS = 15_000;
 const DRAG_THRESHOLD = 4;
@@ -57,12 +61,18 @@ function MaterialSheet({
   const { t } = useLocale();
   const [offset, setOffset] = useState<{ x: number; y: number } | null>(null);
   const [draft, setDraft] = useState(material.body);
+  const [viewing, setViewing] = useState(false);
   const drag = useRef<{ x: number; y: number; revision: number; moved: boolean } | null>(null);
   const tally = voteTally(store.snapshot.votes, material.id, userId);
   useEffect(() => setDraft(material.body), [material.body, material.revision]);
 
   const onDown = (event: ReactPointerEvent) => {
-    if (!editable || event.button !== 0 || (event.target as HTMLElement).closest("button, textarea")) return;
+    if (
+      !editable ||
+      event.button !== 0 ||
+      (event.target as HTMLElement).closest("button, textarea, select, [role=dialog]")
+    )
+      return;
     event.currentTarget.setPointerCapture(event.pointerId);
     drag.current = { x: event.clientX, y: event.clientY, revision: material.position_revision, moved: false };
   };
@@ -163,6 +173,19 @@ function MaterialSheet({
         <>
           <h3 className="text-sm font-semibold">{material.title}</h3>
           {material.body ? <p className="whitespace-pre-wrap text-xs">{material.body}</p> : null}
+          {material.prototype_version !== null ? (
+            <Button size="sm" variant="outline" onClick={() => setViewing(true)}>
+              {t("creativeTable.viewer.open")}
+            </Button>
+          ) : null}
+          {viewing ? (
+            <PrototypeViewer
+              material={material}
+              sessionId={store.snapshot.session?.id ?? ""}
+              active={editable}
+              onClose={() => setViewing(false)}
+            />
+          ) : null}
           <div className="flex items-center gap-1">
             <Button
               size="sm"
@@ -202,11 +225,16 @@ function MaterialSheet({
   );
 }
 
-function Conversation({ store }: { store: CreativeTableStore }) {
+function Conversation({ store, summary }: { store: CreativeTableStore; summary: ReactNode }) {
   const { t } = useLocale();
   const [text, setText] = useState("");
   const agents = new Map(store.snapshot.agents.map((seat) => [seat.agent_id, seat.name]));
-  const messages = store.snapshot.messages.filter((message) => message.purpose !== "task_summary");
+  const summaryIds = new Set(
+    store.snapshot.messages.filter((message) => message.purpose === "task_summary").map((message) => message.id),
+  );
+  const messages = store.snapshot.messages.filter(
+    (message) => message.purpose !== "task_summary" && !summaryIds.has(message.trigger_message_id ?? ""),
+  );
   const send = async () => {
     const sent = text;
     try {
@@ -246,6 +274,7 @@ function Conversation({ store }: { store: CreativeTableStore }) {
           {t("creativeTable.text.send")}
         </Button>
       </form>
+      {summary}
     </aside>
   );
 }
@@ -261,6 +290,7 @@ export function TableWorkspace({ sessionId, onClose }: { sessionId: string; onCl
   const session = store.snapshot.session;
   const editable = session?.status === "active" && !!session.project_id;
   const host = !!session && session.host_user_id === user?.id;
+  const agents = useCreativeTableHost(currentAccount?.id ?? null, user?.id ?? null, store.snapshot, store.refresh);
 
   const saveIdea = async () => {
     const { title, body } = ideaFromText(idea);
@@ -294,6 +324,11 @@ export function TableWorkspace({ sessionId, onClose }: { sessionId: string; onCl
           <X aria-hidden className="size-4" />
         </Button>
       </header>
+      {agents.error ? (
+        <p role="alert" className="bg-destructive/10 px-4 py-1 text-sm text-destructive">
+          {agents.error}
+        </p>
+      ) : null}
       {store.error ? (
         <p role="alert" className="bg-destructive/10 px-4 py-1 text-sm text-destructive">
           {store.error}
@@ -322,6 +357,7 @@ export function TableWorkspace({ sessionId, onClose }: { sessionId: string; onCl
               </Button>
             </div>
           ) : null}
+          <AgentActivity snapshot={store.snapshot} outcomes={agents.outcomes} refresh={store.refresh} />
           <div
             className={mergeClassNames("relative min-h-0 flex-1 overflow-auto bg-amber-50/40 dark:bg-amber-950/20")}
             data-testid="table-canvas"
@@ -337,7 +373,10 @@ export function TableWorkspace({ sessionId, onClose }: { sessionId: string; onCl
             ))}
           </div>
         </div>
-        <Conversation store={store} />
+        <Conversation
+          store={store}
+          summary={host && user && session?.project_id ? <SummaryPanel store={store} userId={user.id} /> : null}
+        />
       </div>
     </div>
   );

@@ -14,6 +14,14 @@ export const PROTOTYPE_CSP =
 // same-origin requests, so a prototype can never reach the page's API.
 export const PROTOTYPE_SANDBOX = "allow-scripts";
 
+// Device features a prototype may never ask for.
+export const PROTOTYPE_PERMISSIONS =
+  "camera 'none'; microphone 'none'; geolocation 'none'; clipboard-read 'none'; clipboard-write 'none'";
+
+// A card's thumbnail: the page drawn without scrolling or scroll bars.
+export const PROTOTYPE_PREVIEW_STYLE =
+  "*{overflow:hidden!important;scrollbar-width:none!important}*::-webkit-scrollbar{display:none!important}";
+
 export function utf8Size(text: string): number {
   return new TextEncoder().encode(text).length;
 }

@@ -1,0 +1,243 @@
+// Two members of one account at a creative table, on real parts: the real
+// backend, and the owner's computer running the shared agent's turns on the
+// agent host's scripted agent through the browser road. The member asks the
+// agent, which puts a proposal on the table, and for a prototype, which the
+// member tries and comments on; the proposal is liked and the
+// member's own idea disliked; the owner's summary becomes a task of the
+// project's board linked to the liked proposal only.
+import assert from "node:assert/strict";
+import path from "node:path";
+import { after, before, describe, it } from "node:test";
+import { fileURLToPath } from "node:url";
+import { backendSettings, joinProject, newPerson } from "./backend.mjs";
+import { eventually, startBrowser } from "./harness.mjs";
+import { serveWithAgentHost } from "./hostRoad.mjs";
+
+const E2E_DIR = path.dirname(fileURLToPath(import.meta.url));
+
+// Each turn answers the request's own body (a request's "body" is followed by its
+// "purpose", a conversation entry's is not). The summary names the first
+// material it was given: the liked proposal, the disliked idea left out.
+const SCRIPT = {
+  defaultProvider: "scripted",
+  scripted: {
+    turns: [
+      {
+        match: ['"purpose":"task_summary"'],
+        steps: [
+          {
+            final: {
+              json: {
+                body: "Un percorso guidato lungo la scogliera",
+                tasks: [
+                  {
+                    name: "Percorso guidato",
+                    description: "Tappe e pannelli lungo la scogliera",
+                    agent_ids: [],
+                    material_ids: ["{{input.materials.0.id}}"],
+                  },
+                ],
+              },
+            },
+          },
+        ],
+      },
+      // A comment on its prototype is a reply the agent lets pass.
+      { match: ['"body":"Feedback sul prototipo'], steps: [{ final: { json: { decision: "pass" } } }] },
+      {
+        match: ['"body":"Musa, un prototipo della mappa","purpose"'],
+        steps: [
+          {
+            final: {
+              json: {
+                decision: "contribute",
+                body: "Ecco la mappa navigabile",
+                votes: [],
+                materials: [],
+                prototypes: [
+                  {
+                    materialId: null,
+                    baseVersion: null,
+                    title: "Mappa del faro",
+                    body: "Le tappe sulla mappa",
+                    html: "<!doctype html><html><head><title>Mappa</title></head><body><h1>Mappa del faro</h1></body></html>",
+                  },
+                ],
+              },
+            },
+          },
+        ],
+      },
+      {
+        match: ['"body":"Musa, che ne pensi?","purpose"'],
+        steps: [
+          { think: "Leggo il tavolo" },
+          {
+            final: {
+              json: {
+                decision: "contribute",
+                body: "Propongo un percorso guidato",
+                votes: [],
+                materials: [
+                  { kind: "proposal", title: "Percorso guidato", body: "Tappe lungo la scogliera", imageIndex: null },
+                ],
+              },
+            },
+          },
+        ],
+      },
+    ],
+  },
+};
+
+let served;
+let ownerBrowser;
+let memberBrowser;
+let owner;
+let member;
+let projectId;
+let sessionId;
+
+before(async () => {
+  const backend = backendSettings();
+  process.env.VITE_PLINTHWICK_BACKEND_URL = backend.url;
+  process.env.VITE_PLINTHWICK_PUBLISHABLE_KEY = backend.publishableKey;
+  owner = await newPerson("table-host");
+  member = await newPerson("table-guest");
+  const accountId = owner.account.id;
+  projectId = await owner.rest.rpc("create_project", {
+    project_name: "Faro",
+    project_description: "Il faro che racconta",
+    p_expected_account_id: accountId,
+  });
+  await joinProject(owner, member, projectId);
+  await member.rest.rpc("switch_account", { p_account_id: accountId });
+  const agent = await owner.rest.rpc("create_account_agent", {
+    p_account_id: accountId,
+    p_draft: { name: "Musa", provider: "scripted", model: "scripted" },
+  });
+  ({ id: sessionId } = await owner.rest.rpc("office_start_brainstorming", {
+    p_title: "Serata al faro",
+    p_agent_ids: [agent.id],
+    p_project_id: projectId,
+  }));
+  served = await serveWithAgentHost({
+    pageDir: path.join(E2E_DIR, "creative-table-turns"),
+    hostSettings: SCRIPT,
+    prefix: "plinthwick-creative-table-",
+  });
+  [ownerBrowser, memberBrowser] = await Promise.all([startBrowser(), startBrowser()]);
+});
+
+after(async () => {
+  await Promise.all([ownerBrowser?.close(), memberBrowser?.close()]);
+  await served?.stop();
+});
+
+async function openTable(browser, person) {
+  const page = await browser.context.newPage();
+  const params = new URLSearchParams({ email: person.email, password: person.password, session: sessionId });
+  await page.goto(`${served.pageUrl}?${params}`);
+  await page
+    .getByTestId("creative-table")
+    .getByRole("heading", { name: "Serata al faro" })
+    .waitFor({ timeout: 30_000 });
+  return page;
+}
+
+const sheet = (page, title) => page.getByTestId("table-material").filter({ hasText: title });
+
+async function press(page, title, button) {
+  const pressed = sheet(page, title).getByRole("button", { name: button, exact: true });
+  await pressed.click();
+  await pressed.and(page.locator('[aria-pressed="true"]')).waitFor();
+}
+
+describe("a creative table with a shared agent", () => {
+  it("lets the agent contribute, and turns the voted summary into a board task", async () => {
+    const ownerPage = await openTable(ownerBrowser, owner);
+    const memberPage = await openTable(memberBrowser, member);
+    await eventually(
+      async () => (await owner.rest.rpc("office_get_brainstorming_session", { p_session_id: sessionId })).viewers,
+      (viewers) => viewers.includes(member.id),
+      "the member has joined the table",
+    );
+
+    await memberPage.getByLabel("Una nuova idea").fill("Lanterne sugli scogli");
+    await memberPage.getByRole("button", { name: "Aggiungi idea" }).click();
+    await sheet(memberPage, "Lanterne sugli scogli").waitFor();
+    await memberPage.getByLabel("Messaggio al tavolo").fill("Musa, che ne pensi?");
+    await memberPage.getByRole("button", { name: "Invia" }).click();
+
+    // The owner's computer runs Musa's turn; both see what it put on the table.
+    for (const page of [ownerPage, memberPage]) {
+      await page
+        .getByTestId("table-conversation")
+        .getByText("Propongo un percorso guidato")
+        .waitFor({ timeout: 60_000 });
+      await sheet(page, "Percorso guidato").waitFor();
+    }
+
+    // A prototype it publishes opens in the viewer at its one version.
+    await memberPage.getByLabel("Messaggio al tavolo").fill("Musa, un prototipo della mappa");
+    await memberPage.getByRole("button", { name: "Invia" }).click();
+    await sheet(memberPage, "Mappa del faro")
+      .getByRole("button", { name: "Apri prototipo" })
+      .click({ timeout: 60_000 });
+    const viewer = memberPage.getByTestId("prototype-viewer");
+    assert.equal(await viewer.getByLabel("Versione").locator("option").textContent(), "Versione 1 · Attuale");
+    await viewer.frameLocator("iframe").getByRole("heading", { name: "Mappa del faro" }).waitFor();
+    await viewer.getByLabel("Commento sulla versione 1").fill("Più grande il faro");
+    await viewer.getByRole("button", { name: "Invia" }).click();
+    await viewer.getByText("Commento condiviso nella discussione del tavolo.").waitFor();
+    await viewer.getByRole("button", { name: "Chiudi il prototipo" }).click();
+
+    await press(memberPage, "Percorso guidato", "Mi piace");
+    await press(memberPage, "Lanterne sugli scogli", "Non mi piace");
+    await press(ownerPage, "Percorso guidato", "Mi piace");
+    await sheet(ownerPage, "Lanterne sugli scogli")
+      .getByRole("button", { name: "Non mi piace", exact: true })
+      .getByText("1")
+      .waitFor();
+
+    const panel = ownerPage.getByTestId("summary-panel");
+    await panel.getByRole("button", { name: "Prepara il riepilogo" }).click();
+    const review = panel.getByTestId("summary-task-review");
+    await review.waitFor({ timeout: 60_000 }).catch(async (failure) => {
+      throw new Error(
+        `${failure.message}\nthe table shows:\n${await ownerPage.getByTestId("creative-table").innerText()}`,
+      );
+    });
+    await review.getByText("Un percorso guidato lungo la scogliera").waitFor();
+    assert.equal(await review.getByLabel("Titolo del task").inputValue(), "Percorso guidato");
+    assert.equal(
+      await review.getByRole("checkbox", { name: "Lanterne sugli scogli" }).count(),
+      0,
+      "the disliked idea is not offered",
+    );
+    assert.equal(await review.getByRole("checkbox", { name: "Percorso guidato" }).isChecked(), true);
+    assert.equal(await review.getByRole("checkbox", { name: "Mappa del faro" }).isChecked(), false);
+    await review.getByRole("button", { name: "Crea i task" }).click();
+    await panel.getByText("Task creati:").waitFor();
+
+    const snapshot = await member.rest.rpc("office_get_brainstorming_session", { p_session_id: sessionId });
+    const [link] = snapshot.task_links;
+    assert.equal(link?.name, "Percorso guidato");
+    assert.equal(link.project_id, projectId);
+    const [task] = await member.rest.select("tasks", `select=id,name,description&id=eq.${link.task_id}`);
+    assert.equal(task.description, "Tappe e pannelli lungo la scogliera");
+    const proposal = snapshot.materials.find((material) => material.title === "Percorso guidato");
+    const linked = await member.rest.rpc("office_get_brainstorming_task_materials", { p_task_ids: [task.id] });
+    assert.deepEqual(
+      linked.map((material) => material.material_id ?? material.id),
+      [proposal.id],
+      "the task keeps the liked proposal only",
+    );
+    await eventually(
+      () => memberPage.getByTestId("creative-table").getAttribute("data-session-status"),
+      (status) => status === "ended",
+      "creating the task ends the table for the member too",
+    );
+    await Promise.all([ownerPage.close(), memberPage.close()]);
+  });
+});
