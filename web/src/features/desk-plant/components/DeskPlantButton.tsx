@@ -1,5 +1,8 @@
 // The plant on the user's own desk: small on the floor, a click opens its game.
-import { lazy, Suspense, useState } from "react";
+// The game's open state belongs to the floor, not to the button: the button
+// comes and goes as the user walks or the floor is laid out again, and the
+// game must not close with it.
+import { lazy, Suspense } from "react";
 import { deskPlant as deskPlantSetting, playUiSound } from "@/features/persona";
 import { useTranslate } from "@/platform/i18n/locale";
 import { usePersistedSetting } from "@/platform/store/persistedSetting";
@@ -10,16 +13,15 @@ const DeskPlantDialog = lazy(() => import("./DeskPlantDialog").then((module) => 
 
 export function DeskPlantButton({
   userId,
-  accountId,
+  onOpen,
   style,
 }: {
   userId: string;
-  accountId: string | null;
+  onOpen: () => void;
   style?: React.CSSProperties;
 }) {
   const t = useTranslate();
   const [stored] = usePersistedSetting(deskPlantSetting, userId);
-  const [open, setOpen] = useState(false);
   let look = DEFAULT_LOOK;
   try {
     if (stored) look = parseDeskPlant(stored);
@@ -27,8 +29,7 @@ export function DeskPlantButton({
     // A damaged record shows the default seedling; the game reports the problem.
   }
   return (
-    <>
-      <button
+    <button
         type="button"
         className="absolute -translate-x-1/2 -translate-y-full rounded-full bg-white/70 p-0.5 shadow"
         style={style}
@@ -37,16 +38,27 @@ export function DeskPlantButton({
         onClick={(event) => {
           event.stopPropagation();
           playUiSound("open");
-          setOpen(true);
+          onOpen();
         }}
       >
         <PlantDrawing plant={look} tabletop />
       </button>
-      {open ? (
-        <Suspense fallback={null}>
-          <DeskPlantDialog userId={userId} accountId={accountId} onClose={() => setOpen(false)} />
-        </Suspense>
-      ) : null}
-    </>
+  );
+}
+
+/** The game, loaded on first use. */
+export function DeskPlantGame({
+  userId,
+  accountId,
+  onClose,
+}: {
+  userId: string;
+  accountId: string | null;
+  onClose: () => void;
+}) {
+  return (
+    <Suspense fallback={null}>
+      <DeskPlantDialog userId={userId} accountId={accountId} onClose={onClose} />
+    </Suspense>
   );
 }
