@@ -30,19 +30,19 @@ export function DeskPlantButton({
   }
   return (
     <button
-        type="button"
-        className="absolute -translate-x-1/2 -translate-y-full rounded-full bg-white/70 p-0.5 shadow"
-        style={style}
-        aria-label={t("deskPlant.myPlant")}
-        title={t("deskPlant.myPlant")}
-        onClick={(event) => {
-          event.stopPropagation();
-          playUiSound("open");
-          onOpen();
-        }}
-      >
-        <PlantDrawing plant={look} tabletop />
-      </button>
+      type="button"
+      className="absolute -translate-x-1/2 -translate-y-full rounded-full bg-white/70 p-0.5 shadow"
+      style={style}
+      aria-label={t("deskPlant.myPlant")}
+      title={t("deskPlant.myPlant")}
+      onClick={(event) => {
+        event.stopPropagation();
+        playUiSound("open");
+        onOpen();
+      }}
+    >
+      <PlantDrawing plant={look} tabletop />
+    </button>
   );
 }
 
