@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { noticeLine, parseNotice, sortNotices, type ArcadeNotice } from "./arcadeNotice";
 import { rankPlayers } from "./games";
 import { createMatchStore, type Send } from "./matchStore";
 import { acceptsSnapshot, secondsLeft, type ArcadeMatch, type ArcadeSnapshot, type Stroke } from "./snapshot";
@@ -134,5 +135,38 @@ describe("results", () => {
       { id: "d", score: 0 },
     ]);
     expect(ranked.map((player) => `${player.id}${player.rank}`)).toEqual(["b1", "a2", "c2", "d4"]);
+  });
+});
+
+describe("arcade notices in the room chat", () => {
+  const notice = (extra: Partial<ArcadeNotice> = {}): ArcadeNotice => ({
+    id: "n1",
+    at: 1000,
+    zoneId: "arcade-1",
+    roomId: "r1",
+    userId: "ann",
+    ...extra,
+  });
+  const person = (id: string, roomId: string, zoneId: string | null, self = false) => ({ id, roomId, zoneId, self });
+  const me = person("me", "r1", "desk-1", true);
+
+  it.each([
+    ["shown while the sender sits at that arcade in my room", [me, person("ann", "r1", "arcade-1")], 2000, "show"],
+    ["kept while the sender is still walking there", [me, person("ann", "r1", null)], 2000, "keep"],
+    ["kept while I am in another room", [{ ...me, roomId: "r2" }, person("ann", "r1", "arcade-1")], 2000, "keep"],
+    ["dropped after 10 seconds", [me, person("ann", "r1", null)], 11_001, "drop"],
+  ])("%s", (_, people, now, fate) => {
+    const { show, keep } = sortNotices([notice()], people, now);
+    expect(show.length ? "show" : keep.length ? "keep" : "drop").toBe(fate);
+  });
+
+  it("takes the sender from the backend's stamp, and names them by their first word", () => {
+    expect(
+      parseNotice({ type: "arcade-open", id: "n1", at: 1, zoneId: "z", roomId: "r", from: "ann", userId: "eve" }),
+    ).toMatchObject({ userId: "ann" });
+    expect(parseNotice({ type: "chat-connect", id: "n1", at: 1, zoneId: "z", roomId: "r", from: "ann" })).toBeNull();
+    expect(noticeLine("anna maria rossi", " si è seduto al cabinet di gioco, chi lo raggiunge?")).toBe(
+      "Anna si è seduto al cabinet di gioco, chi lo raggiunge?",
+    );
   });
 });
