@@ -88,47 +88,37 @@ export function PeopleFloorLayer({ runtime, people, overflow, avatarScale }: Flo
       onPointerDown={(event) => event.stopPropagation()}
     >
       {people
-        .filter((person) => !person.self && person.kind === "human" && !person.grouped)
-        .map((person) => (
-          <button
-            key={person.id}
-            type="button"
-            className="pointer-events-auto absolute rounded-full focus:outline-2 focus:outline-sky-500"
-            style={{ left: person.x - width / 2, top: person.y - height, width, height }}
-            aria-label={t("users.officeOpenCard", { name: person.name })}
-            data-testid="office-person-hit"
-            data-person-id={person.id}
-            onPointerEnter={() => setHovered(person.id)}
-            onPointerLeave={() => setHovered((current) => (current === person.id ? null : current))}
-            onClick={() =>
-              setCard({
-                person: { id: person.id, name: person.name, status: person.status },
-                anchor: { x: person.x - width / 2, y: person.y - height, width, height },
-                onFloor: true,
-              })
-            }
-          />
-        ))}
-      {people
-        .filter((person) => person.kind === "agent" && person.roomId === roomId && !person.grouped)
-        .map((person) => (
-          <button
-            key={person.id}
-            type="button"
-            className="pointer-events-auto absolute rounded-xl focus:outline-2 focus:outline-sky-500"
-            style={{ left: person.x - width / 2, top: person.y - height, width, height }}
-            aria-label={t("roomChat.chatWith", { name: person.name })}
-            data-testid="office-agent-hit"
-            data-person-id={person.id}
-            onPointerEnter={() => setHovered(person.id)}
-            onPointerLeave={() => setHovered((current) => (current === person.id ? null : current))}
-            onClick={() => {
-              setCard(null);
-              setDirectory(null);
-              setAgentCard({ id: person.id, name: person.name });
-            }}
-          />
-        ))}
+        .filter((person) => !person.self && !person.grouped && (person.kind === "human" || person.roomId === roomId))
+        .map((person) => {
+          const agent = person.kind === "agent";
+          return (
+            <button
+              key={person.id}
+              type="button"
+              className={`pointer-events-auto absolute ${agent ? "rounded-xl" : "rounded-full"} focus:outline-2 focus:outline-sky-500`}
+              style={{ left: person.x - width / 2, top: person.y - height, width, height }}
+              aria-label={
+                agent ? t("roomChat.chatWith", { name: person.name }) : t("users.officeOpenCard", { name: person.name })
+              }
+              data-testid={agent ? "office-agent-hit" : "office-person-hit"}
+              data-person-id={person.id}
+              onPointerEnter={() => setHovered(person.id)}
+              onPointerLeave={() => setHovered((current) => (current === person.id ? null : current))}
+              onClick={() => {
+                setAgentCard(agent ? { id: person.id, name: person.name } : null);
+                if (agent) {
+                  setCard(null);
+                  setDirectory(null);
+                } else
+                  setCard({
+                    person: { id: person.id, name: person.name, status: person.status },
+                    anchor: { x: person.x - width / 2, y: person.y - height, width, height },
+                    onFloor: true,
+                  });
+              }}
+            />
+          );
+        })}
       {agentCard ? <AgentChatCard runtime={runtime} agent={agentCard} onClose={() => setAgentCard(null)} /> : null}
       {people
         .filter((person) => person.id === hovered && card?.person.id !== person.id)
