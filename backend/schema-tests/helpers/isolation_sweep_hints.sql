@@ -11,12 +11,23 @@ insert into sweep.column_values (rel, column_name, value) values
   ('calendar_events', 'end_at', 'now() + interval ''1 hour'''),
   ('office_person_statuses', 'status', '''online'''),
   ('office_presentation_documents', 'space_id', 'null'),
-  ('brainstorming_votes', 'agent_id', 'null');
+  ('brainstorming_votes', 'agent_id', 'null'),
+  ('office_games', 'kind', '''quiz'''),
+  ('office_games', 'status', '''lobby'''),
+  ('office_games', 'player_ids', 'array[sweep.victim_id(''auth.users'')]'),
+  ('office_games', 'scores', 'array[0]'),
+  ('office_game_results', 'kind', '''quiz'''),
+  ('office_game_results', 'rank', '1');
 
 -- Arguments a procedure checks before it reads anything of the account, so
 -- that the owner's call gets past them and the outsider's call tests access.
 insert into sweep.argument_values (proc_name, argument_name, value) values
   ('add_office_team_member', 'p_permissions', 'null'),
+  ('office_arcade', 'p_zone_id', '''sweep-zone'''),
+  ('office_arcade', 'p_action', '''sync'''),
+  ('office_arcade', 'p_match_id', 'null'),
+  ('office_arcade', 'p_payload', '''{}'''),
+  ('office_arcade_leaderboard', 'p_kind', 'null'),
   ('check_project_column_permission', 'p_column', '(select key from public.account_columns where id = sweep.victim_id(''public.account_columns''))'),
   ('configure_task_approval_columns', 'p_backlog_column', 'null'),
   ('configure_task_approval_columns', 'p_required_columns', '''{}'''),

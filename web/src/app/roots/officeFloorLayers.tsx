@@ -13,7 +13,11 @@ const PeopleFloorLayer = lazy(() =>
   import("@/features/people-cards").then((module) => ({ default: module.PeopleFloorLayer })),
 );
 
-/** Puts the people cards, the room chat, the front office and the zone call over the live office floor while the application runs; the floor knows none of them. */
+const ArcadeFloorLayer = lazy(() =>
+  import("@/features/arcade").then((module) => ({ default: module.ArcadeFloorLayer })),
+);
+
+/** Puts the people cards, the room chat, the front office, the zone call and the arcade over the live office floor while the application runs; the floor knows none of them. */
 export function useOfficeFloorLayers() {
   useEffect(() => {
     const takeBack = [
@@ -21,6 +25,7 @@ export function useOfficeFloorLayers() {
       registerOfficeFloorLayer("room-chat", RoomChatFloorLayer),
       registerOfficeFloorLayer("front-office", FrontOfficeLayer),
       registerOfficeFloorLayer("room-call", RoomCallFloorLayer),
+      registerOfficeFloorLayer("arcade", ArcadeFloorLayer),
     ];
     return () => takeBack.forEach((undo) => undo());
   }, []);

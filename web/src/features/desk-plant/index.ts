@@ -1,2 +1,2 @@
 // The desk plant: a care game kept on this computer, opened from the user's own desk on the floor.
-export { DeskPlantButton } from "./components/DeskPlantButton";
+export { DeskPlantButton, DeskPlantGame } from "./components/DeskPlantButton";

@@ -6,3 +6,4 @@ export { UnreadBadge } from "./components/UnreadBadge";
 export { roomAgents, TYPING_BUBBLE, useRoomChat, type ChatPerson, type RoomChat } from "./model/useRoomChat";
 export { OFFICE_REACTIONS, type ReactionId } from "./model/reactions";
 export { SpeechText } from "./components/SpeechText";
+export { postLocalChatLine } from "./model/chatStore";

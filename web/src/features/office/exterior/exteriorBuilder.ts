@@ -1,11 +1,14 @@
 // The exterior built into the 3D scene a piece at a time: surfaces, garden
-// props (merged per material), the pond and the forest (instanced per 1600
-// chunk), at most 8 ms of building per frame. The last two exteriors stay
+// props (merged per material), the pond, the forest (instanced per 1600
+// chunk), then the roads, the neighbourhood, the lake, the mountains and the
+// landmarks, at most 8 ms of building per frame. The last two exteriors stay
 // cached by their rooms; software renderers get no vegetation.
 import * as THREE from "three";
 import { mergeGeometries } from "three/examples/jsm/utils/BufferGeometryUtils.js";
 import type { FloorRoom } from "../model/roomGeometry";
 import { forestTrees, gardenLayout, pondOf, type ForestTree, type GardenProp, type PropKind } from "./gardenLayout";
+import { landscapeLayout } from "./landscape";
+import { buildingMeshes, lakeMesh, landmarkMeshes, mountainMesh, roadMeshes } from "./landscapeMeshes";
 
 export const GROUND_Y = -8.2;
 const BUDGET_MS = 8;
@@ -172,6 +175,16 @@ export function exteriorSteps(rooms: readonly FloorRoom[], lowEnd: boolean): Ste
     }
     for (const trees of chunks.values()) steps.push((root) => root.add(forestChunk(trees)));
   }
+  const landscape = landscapeLayout(rooms)!;
+  steps.push(
+    (root) => root.add(...roadMeshes(landscape, GROUND_Y)),
+    (root) => root.add(...buildingMeshes(landscape.buildings, GROUND_Y)),
+    (root) => root.add(lakeMesh(landscape, GROUND_Y)),
+    ...landscape.mountains.map((mountain) => (root: THREE.Group) => {
+      root.add(mountainMesh(mountain, landscape.mountains, GROUND_Y));
+    }),
+    (root) => root.add(...landmarkMeshes(landscape.landmarks, GROUND_Y)),
+  );
   return steps;
 }
 

@@ -41,7 +41,7 @@ import { AVATAR_HEIGHT, perspectiveOf, projectedBounds, projectPoint } from "../
 import { rectContainsPoint, roomsBounds } from "../model/roomGeometry";
 import { pickAutoSeat, seatTaken } from "../model/seating";
 import { useOfficeRuntime } from "../runtime/OfficeRuntime";
-import { DeskPlantButton } from "@/features/desk-plant";
+import { DeskPlantButton, DeskPlantGame } from "@/features/desk-plant";
 import { groupOverlappingAvatars } from "../model/avatarGroups";
 import { floorCallFaces, type CallFace } from "../media/floorCallFaces";
 import { AvatarGroups, type ShownGroup } from "./AvatarGroups";
@@ -107,6 +107,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
   const frame = useFrameSize();
   const { width, height } = frame;
   const [camera, setCamera] = useState<Camera>(HOME_CAMERA);
+  const [plantOpen, setPlantOpen] = useState(false);
   const [angle, setAngle] = useState(0);
   const drag = useRef<{ x: number; y: number; moved: boolean; pan: boolean } | null>(null);
   const swallowClick = useRef(false);
@@ -713,7 +714,20 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
       ))}
       {!overview ? <AvatarGroups groups={avatarGroups} container={{ width, height }} /> : null}
 
-      {!overview ? <DeskPlantButton userId={runtime.userId} accountId={runtime.data.account_id} at={ownDesk} /> : null}
+      {!overview && ownDesk ? (
+        <DeskPlantButton
+          userId={runtime.userId}
+          onOpen={() => setPlantOpen(true)}
+          style={{ left: ownDesk.x, top: ownDesk.y }}
+        />
+      ) : null}
+      {plantOpen ? (
+        <DeskPlantGame
+          userId={runtime.userId}
+          accountId={runtime.data.account_id}
+          onClose={() => setPlantOpen(false)}
+        />
+      ) : null}
 
       {overview
         ? areas.map((area) => {

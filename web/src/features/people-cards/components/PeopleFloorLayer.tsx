@@ -8,6 +8,7 @@ import { personName, type DirectoryRow } from "@/features/global-search";
 import { STATUS_DOT, isPersonStatus } from "@/features/presence";
 import { useTranslate } from "@/platform/i18n/locale";
 import type { Rect } from "@/ui/layout/placePopover";
+import { AgentChatCard } from "./AgentChatCard";
 import { DirectoryPanel } from "./DirectoryPanel";
 import { OverflowPanel } from "./OverflowPanel";
 import { PersonCard, type CardPerson } from "./PersonCard";
@@ -30,6 +31,7 @@ export function PeopleFloorLayer({ runtime, people, overflow, avatarScale }: Flo
     return () => observer.disconnect();
   }, []);
   const [card, setCard] = useState<OpenCard | null>(null);
+  const [agentCard, setAgentCard] = useState<{ id: string; name: string } | null>(null);
   const [directory, setDirectory] = useState<"search" | "online" | "overflow" | null>(null);
   const [hovered, setHovered] = useState<string | null>(null);
   const roomId = runtime.room?.id ?? null;
@@ -37,17 +39,18 @@ export function PeopleFloorLayer({ runtime, people, overflow, avatarScale }: Flo
   const close = () => {
     setCard(null);
     setDirectory(null);
+    setAgentCard(null);
   };
   // Cards and the directory close when the room changes, a call starts, Escape is pressed or the floor is clicked.
   useEffect(close, [roomId, inCall]);
   useEffect(() => {
-    if (!card && !directory) return;
+    if (!card && !directory && !agentCard) return;
     const onKey = (event: KeyboardEvent) => event.key === "Escape" && close();
     const onPointer = (event: PointerEvent) => {
       const target = event.target as Element | null;
       if (
         !target?.closest(
-          "[data-testid='office-person-card'], [data-testid='office-directory'], [data-testid='office-overflow'], [data-testid='office-person-hit'], [data-testid='office-more-present']",
+          "[data-testid='office-agent-card'], [data-testid='office-agent-hit'], [data-testid='office-person-card'], [data-testid='office-directory'], [data-testid='office-overflow'], [data-testid='office-person-hit'], [data-testid='office-more-present']",
         )
       )
         close();
@@ -58,7 +61,7 @@ export function PeopleFloorLayer({ runtime, people, overflow, avatarScale }: Flo
       window.removeEventListener("keydown", onKey);
       window.removeEventListener("pointerdown", onPointer);
     };
-  }, [card, directory]);
+  }, [card, directory, agentCard]);
 
   const width = AVATAR.width * avatarScale;
   const height = AVATAR.height * avatarScale;
@@ -85,27 +88,38 @@ export function PeopleFloorLayer({ runtime, people, overflow, avatarScale }: Flo
       onPointerDown={(event) => event.stopPropagation()}
     >
       {people
-        .filter((person) => !person.self && person.kind === "human" && !person.grouped)
-        .map((person) => (
-          <button
-            key={person.id}
-            type="button"
-            className="pointer-events-auto absolute rounded-full focus:outline-2 focus:outline-sky-500"
-            style={{ left: person.x - width / 2, top: person.y - height, width, height }}
-            aria-label={t("users.officeOpenCard", { name: person.name })}
-            data-testid="office-person-hit"
-            data-person-id={person.id}
-            onPointerEnter={() => setHovered(person.id)}
-            onPointerLeave={() => setHovered((current) => (current === person.id ? null : current))}
-            onClick={() =>
-              setCard({
-                person: { id: person.id, name: person.name, status: person.status },
-                anchor: { x: person.x - width / 2, y: person.y - height, width, height },
-                onFloor: true,
-              })
-            }
-          />
-        ))}
+        .filter((person) => !person.self && !person.grouped && (person.kind === "human" || person.roomId === roomId))
+        .map((person) => {
+          const agent = person.kind === "agent";
+          return (
+            <button
+              key={person.id}
+              type="button"
+              className={`pointer-events-auto absolute ${agent ? "rounded-xl" : "rounded-full"} focus:outline-2 focus:outline-sky-500`}
+              style={{ left: person.x - width / 2, top: person.y - height, width, height }}
+              aria-label={
+                agent ? t("roomChat.chatWith", { name: person.name }) : t("users.officeOpenCard", { name: person.name })
+              }
+              data-testid={agent ? "office-agent-hit" : "office-person-hit"}
+              data-person-id={person.id}
+              onPointerEnter={() => setHovered(person.id)}
+              onPointerLeave={() => setHovered((current) => (current === person.id ? null : current))}
+              onClick={() => {
+                setAgentCard(agent ? { id: person.id, name: person.name } : null);
+                if (agent) {
+                  setCard(null);
+                  setDirectory(null);
+                } else
+                  setCard({
+                    person: { id: person.id, name: person.name, status: person.status },
+                    anchor: { x: person.x - width / 2, y: person.y - height, width, height },
+                    onFloor: true,
+                  });
+              }}
+            />
+          );
+        })}
+      {agentCard ? <AgentChatCard runtime={runtime} agent={agentCard} onClose={() => setAgentCard(null)} /> : null}
       {people
         .filter((person) => person.id === hovered && card?.person.id !== person.id)
         .map((person) => {
@@ -117,8 +131,14 @@ export function PeopleFloorLayer({ runtime, people, overflow, avatarScale }: Flo
               className="absolute z-30 flex -translate-x-1/2 items-center gap-1 rounded-full bg-white px-2 py-0.5 text-xs text-slate-800 shadow"
               style={{ left: person.x, top: person.y + 4 }}
             >
-              <span className={`h-2 w-2 rounded-full ${STATUS_DOT[status]}`} aria-hidden />
-              {t(`presence.${status}`)}
+              {person.kind === "agent" ? (
+                person.name
+              ) : (
+                <>
+                  <span className={`h-2 w-2 rounded-full ${STATUS_DOT[status]}`} aria-hidden />
+                  {t(`presence.${status}`)}
+                </>
+              )}
             </span>
           );
         })}

@@ -113,3 +113,14 @@ export function acceptAgentMessage(
   if (message.id !== `${message.replyTo}:${message.agentId}`) return false;
   return store.add({ id: message.id, senderId: message.agentId, text: message.text, at });
 }
+
+/**
+ * A line only this page shows in the room's chat (a notice such as someone
+ * sitting down at a game table), stored like a message of its sender.
+ */
+export function postLocalChatLine(
+  scope: { accountId: string; userId: string; roomId: string; historyScope?: string | null },
+  line: ChatMessage,
+): boolean {
+  return chatScopeStore(chatScopeKey(scope.accountId, scope.userId, scope.roomId, scope.historyScope)).add(line);
+}

@@ -1,0 +1,57 @@
+import { describe, expect, it } from "vitest";
+import {
+  distanceToLandmark,
+  distanceToRoads,
+  inLake,
+  landscapeHeight,
+  landscapeLayout,
+  mountainHeight,
+  shoreline,
+} from "./landscape";
+
+const rooms = [
+  { x: 0, y: 0, w: 600, h: 500 },
+  { x: 600, y: 0, w: 400, h: 500 },
+];
+
+describe("the landscape around the rooms", () => {
+  it("is the same for the same rooms and nothing without rooms", () => {
+    expect(landscapeLayout(rooms)).toEqual(landscapeLayout([...rooms]));
+    expect(landscapeLayout([])).toBeNull();
+  });
+
+  it("keeps the neighbourhood's buildings off the roads, the lake, the landmarks and the slopes", () => {
+    const landscape = landscapeLayout(rooms)!;
+    const [always, ...hashed] = landscape.buildings;
+    expect(hashed.length).toBeGreaterThan(0);
+    expect(always).toEqual({ x: -430, y: -430, style: 0, quarterTurns: 0 });
+    for (const building of hashed) {
+      expect(distanceToRoads(landscape.roads, building)).toBeGreaterThanOrEqual(480);
+      expect(inLake(landscape.lakeAnchor, building, 220)).toBe(false);
+      for (const landmark of landscape.landmarks)
+        expect(distanceToLandmark(landmark, building)).toBeGreaterThanOrEqual(220);
+      expect(landscapeHeight(landscape.mountains, building)).toBeLessThanOrEqual(2);
+    }
+  });
+
+  it("moves with the rooms", () => {
+    const moved = landscapeLayout(rooms.map((room) => ({ ...room, x: room.x + 1000 })))!;
+    expect(moved.landmarks[0].x).toBe(landscapeLayout(rooms)!.landmarks[0].x + 1000);
+  });
+
+  it.each([
+    ["at a mountain's centre", { x: 0, y: 0 }, (h: number) => h > 0],
+    ["on its rim", { x: 3800, y: 0 }, (h: number) => h === 0],
+    ["far away", { x: 20_000, y: 0 }, (h: number) => h === 0],
+  ])("mountain height %s", (_, point, check) => {
+    expect(check(mountainHeight({ x: 0, y: 0, rx: 3800, ry: 3200, height: 900, seed: 3 }, point))).toBe(true);
+  });
+
+  it("has its lake north of the winding shore", () => {
+    const anchor = { x: -1700, y: -2300 };
+    const shore = shoreline(anchor, 0);
+    expect(inLake(anchor, { x: anchor.x, y: shore - 1 })).toBe(true);
+    expect(inLake(anchor, { x: anchor.x, y: shore + 1 })).toBe(false);
+    expect(inLake(anchor, { x: anchor.x, y: shore + 100 }, 100)).toBe(true);
+  });
+});
