@@ -51,6 +51,12 @@ private:
 
 constexpr auto publication_trusted_for = std::chrono::seconds(1);
 
+Json broadcast_relay_message(const std::string& topic, bool is_private, const ChannelMessage& message) {
+    Json relayed = {{"kind", "broadcast"}, {"topic", topic}, {"private", is_private}, {"payload", message.payload}};
+    if (message.binary_payload) relayed["binary"] = base64_encode(*message.binary_payload);
+    return relayed;
+}
+
 }  // namespace
 
 Caller ChannelMember::caller() const {
@@ -91,6 +97,7 @@ Json RealtimeHub::presence_state(const ChannelMember& member) {
 Json RealtimeHub::presence_state_of(const Scope& scope) const {
     Json state = Json::object();
     for (const auto& [owner, presence] : scope.presences) merge_metas(state, presence.key, presence.meta);
+    for (const auto& [id, presence] : scope.relayed) merge_metas(state, presence.key, presence.meta);
     return state;
 }
 
@@ -101,16 +108,46 @@ void RealtimeHub::leave(const std::shared_ptr<ChannelMember>& member) {
     Scope& scope = found->second;
     std::erase(scope.members, member);
     Json leaves = Json::object();
-    if (remove_presence(scope, *member, leaves)) send_presence_diff(scope, Json::object(), leaves);
-    if (scope.members.empty()) scopes_.erase(found);
+    if (auto removed = remove_presence(scope, *member, leaves)) {
+        send_presence_diff(scope, Json::object(), leaves);
+        relay_presence(*member, *removed, false);
+    }
+    // Another server's presences stay known for the members who join later.
+    if (scope.members.empty() && scope.relayed.empty()) scopes_.erase(found);
 }
 
 void RealtimeHub::broadcast(const ChannelMember& sender, const ChannelMessage& message) {
     deliver(scope_key(sender), message, sender.broadcast_self ? nullptr : &sender);
+    relay(broadcast_relay_message(sender.topic, sender.is_private, message));
 }
 
 void RealtimeHub::publish(const std::string& topic, bool is_private, const ChannelMessage& message) {
     deliver(scope_key(topic, is_private), message, nullptr);
+    relay(broadcast_relay_message(topic, is_private, message));
+}
+
+void RealtimeHub::relayed_broadcast(const Json& relayed) {
+    ChannelMessage message{
+        nullptr, nullptr, relayed.at("topic").get<std::string>(), "broadcast", relayed.at("payload"), std::nullopt};
+    if (auto binary = relayed.find("binary"); binary != relayed.end()) {
+        auto bytes = base64_decode(binary->get<std::string>());
+        if (!bytes) return;
+        message.binary_payload = std::move(*bytes);
+    }
+    deliver(scope_key(message.topic, relayed.at("private").get<bool>()), message, nullptr);
+}
+
+void RealtimeHub::relay(Json message) const {
+    if (relay_) relay_(std::move(message));
+}
+
+void RealtimeHub::relay_presence(const ChannelMember& member, const Presence& presence, bool present) const {
+    relay({{"kind", "presence"},
+           {"topic", member.topic},
+           {"private", member.is_private},
+           {"id", presence.id},
+           {"key", presence.key},
+           {"meta", present ? presence.meta : Json()}});
 }
 
 void RealtimeHub::deliver(const std::string& key, const ChannelMessage& message, const ChannelMember* skip) {
@@ -132,12 +169,14 @@ void RealtimeHub::deliver(const std::string& key, const ChannelMessage& message,
     }
 }
 
-bool RealtimeHub::remove_presence(Scope& scope, const ChannelMember& member, Json& leaves) {
+std::optional<RealtimeHub::Presence> RealtimeHub::remove_presence(Scope& scope, const ChannelMember& member,
+                                                                  Json& leaves) {
     auto found = scope.presences.find(&member);
-    if (found == scope.presences.end()) return false;
+    if (found == scope.presences.end()) return std::nullopt;
     merge_metas(leaves, found->second.key, found->second.meta);
+    Presence removed = std::move(found->second);
     scope.presences.erase(found);
-    return true;
+    return removed;
 }
 
 void RealtimeHub::send_presence_diff(Scope& scope, const Json& joins, const Json& leaves) {
@@ -158,11 +197,13 @@ void RealtimeHub::track(const std::shared_ptr<ChannelMember>& member, const Json
     if (found == scopes_.end()) return;
     Scope& scope = found->second;
     Json leaves = Json::object();
-    remove_presence(scope, *member, leaves);
+    auto replaced = remove_presence(scope, *member, leaves);
     Json meta = state.is_object() ? state : Json::object();
     meta["phx_ref"] = base64url_encode(random_hex(8));
-    scope.presences[member.get()] = {member->presence_key, meta};
+    Presence presence{member->presence_key, meta, replaced ? replaced->id : random_hex(8)};
+    scope.presences[member.get()] = presence;
     send_presence_diff(scope, metas_of(member->presence_key, meta), leaves);
+    relay_presence(*member, presence, true);
 }
 
 void RealtimeHub::untrack(const std::shared_ptr<ChannelMember>& member) {
@@ -170,7 +211,78 @@ void RealtimeHub::untrack(const std::shared_ptr<ChannelMember>& member) {
     auto found = scopes_.find(scope_key(*member));
     if (found == scopes_.end()) return;
     Json leaves = Json::object();
-    if (remove_presence(found->second, *member, leaves)) send_presence_diff(found->second, Json::object(), leaves);
+    if (auto removed = remove_presence(found->second, *member, leaves)) {
+        send_presence_diff(found->second, Json::object(), leaves);
+        relay_presence(*member, *removed, false);
+    }
+}
+
+void RealtimeHub::relayed_presence(const std::string& origin, const Json& entry) {
+    std::string topic = entry.at("topic").get<std::string>();
+    std::string key = scope_key(topic, entry.at("private").get<bool>());
+    std::string id = origin + "|" + entry.at("id").get<std::string>();
+    std::lock_guard lock(mutex_);
+    Scope& scope = scopes_[key];
+    std::map<std::string, Presence> now;
+    for (const auto& [known_id, presence] : scope.relayed) {
+        if (known_id.starts_with(origin + "|") && known_id != id) now[known_id] = presence;
+    }
+    if (!entry.at("meta").is_null()) now[id] = {entry.at("key").get<std::string>(), entry.at("meta"), id};
+    replace_relayed(scope, origin, now);
+    if (scope.members.empty() && scope.relayed.empty()) scopes_.erase(key);
+}
+
+void RealtimeHub::relayed_presences(const std::string& origin, const Json& entries) {
+    std::map<std::string, std::map<std::string, Presence>> by_scope;
+    for (const auto& entry : entries) {
+        std::string id = origin + "|" + entry.at("id").get<std::string>();
+        by_scope[scope_key(entry.at("topic").get<std::string>(), entry.at("private").get<bool>())][id] = {
+            entry.at("key").get<std::string>(), entry.at("meta"), id};
+    }
+    std::lock_guard lock(mutex_);
+    for (auto& [key, scope] : scopes_) {
+        if (!by_scope.contains(key)) replace_relayed(scope, origin, {});
+    }
+    for (const auto& [key, now] : by_scope) replace_relayed(scopes_[key], origin, now);
+    std::erase_if(scopes_, [](const auto& item) { return item.second.members.empty() && item.second.relayed.empty(); });
+}
+
+// The members see a leave for each presence of `origin` that went or
+// changed, and a join for each that came or changed: one that stayed as it
+// was says nothing, so a repeated snapshot is silent.
+void RealtimeHub::replace_relayed(Scope& scope, const std::string& origin, const std::map<std::string, Presence>& now) {
+    Json joins = Json::object();
+    Json leaves = Json::object();
+    for (auto it = scope.relayed.begin(); it != scope.relayed.end();) {
+        auto kept = now.find(it->first);
+        if (!it->first.starts_with(origin + "|") || (kept != now.end() && kept->second.meta == it->second.meta)) {
+            ++it;
+            continue;
+        }
+        merge_metas(leaves, it->second.key, it->second.meta);
+        it = scope.relayed.erase(it);
+    }
+    for (const auto& [id, presence] : now) {
+        if (scope.relayed.contains(id)) continue;
+        merge_metas(joins, presence.key, presence.meta);
+        scope.relayed[id] = presence;
+    }
+    if (!joins.empty() || !leaves.empty()) send_presence_diff(scope, joins, leaves);
+}
+
+Json RealtimeHub::own_presences() {
+    std::lock_guard lock(mutex_);
+    Json entries = Json::array();
+    for (const auto& [key, scope] : scopes_) {
+        for (const auto& [owner, presence] : scope.presences) {
+            entries.push_back({{"topic", owner->topic},
+                               {"private", owner->is_private},
+                               {"id", presence.id},
+                               {"key", presence.key},
+                               {"meta", presence.meta}});
+        }
+    }
+    return entries;
 }
 
 // Runs on the change listener's thread only, as `dispatch` does.

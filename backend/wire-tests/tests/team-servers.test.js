@@ -86,3 +86,59 @@ test('two servers on one database: one session, shared row changes, a lease held
     assert.equal(finished.data, true);
   }
 });
+
+// Waits until the channel's presence state has (or, with `present` false,
+// no longer has) the key.
+async function presenceOf(channel, key, { present = true, ms = 5000 } = {}) {
+  for (let waited = 0; waited < ms; waited += 50) {
+    const state = channel.presenceState();
+    if (Boolean(state[key]) === present) return state[key];
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error(`presence ${key} still ${present ? 'missing' : 'there'} after ${ms} ms: ${JSON.stringify(channel.presenceState())}`);
+}
+
+test('two servers on one database: broadcast and presence reach the clients of both', async () => {
+  second?.process.kill();
+  await second?.exited;
+  const signedIn = await signedInClient('team-presence');
+  const topic = uniqueChannel('team-room');
+  const channelOn = (supabase, key, heard) => subscribe(supabase
+    .channel(topic, { config: { presence: { key }, broadcast: { ack: true } } })
+    .on('broadcast', { event: 'said' }, (message) => heard.push(message))
+    .on('presence', { event: 'sync' }, () => {}));
+
+  // a presence made before the second server started is known to its clients
+  const onFirst = await clientWithSession(url, signedIn.session);
+  const heardOnFirst = collector();
+  const first = await channelOn(onFirst, 'on-first', heardOnFirst);
+  assert.equal(await first.track({ where: 'first' }), 'ok');
+  second = await startServer();
+  const onSecond = await clientWithSession(second.url, signedIn.session);
+  const heardOnSecond = collector();
+  const other = await channelOn(onSecond, 'on-second', heardOnSecond);
+  assert.equal((await presenceOf(other, 'on-first'))[0].where, 'first');
+  assert.equal(await other.track({ where: 'second' }), 'ok');
+  assert.equal((await presenceOf(first, 'on-second'))[0].where, 'second');
+
+  // broadcasts both ways, stamped with the sender by the server it reached, bytes too
+  assert.equal(await other.send({ type: 'broadcast', event: 'said', payload: { text: 'from the second' } }), 'ok');
+  assert.equal(await first.send({ type: 'broadcast', event: 'said', payload: { text: 'from the first' } }), 'ok');
+  const [toFirst] = await heardOnFirst.until(1);
+  assert.equal(toFirst.payload.text, 'from the second');
+  assert.equal(toFirst.meta.user_id, signedIn.session.user.id);
+  assert.equal((await heardOnSecond.until(1))[0].payload.text, 'from the first');
+  assert.equal(await other.send({ type: 'broadcast', event: 'said', payload: new Uint8Array([7, 8, 9]).buffer }), 'ok');
+  assert.deepEqual([...new Uint8Array((await heardOnFirst.until(2))[1].payload)], [7, 8, 9]);
+  assert.equal(heardOnSecond.items.length, 1, 'a sender without self hears no echo from the other server');
+
+  // an untrack, then a server killed outright: its presences leave the other's clients
+  assert.equal(await other.untrack(), 'ok');
+  await presenceOf(first, 'on-second', { present: false });
+  assert.equal(await other.track({ where: 'second again' }), 'ok');
+  assert.equal((await presenceOf(first, 'on-second'))[0].where, 'second again');
+  second.process.kill('SIGKILL');
+  await second.exited;
+  await presenceOf(first, 'on-second', { present: false, ms: 20000 });
+  assert.equal(first.presenceState()['on-first'][0].where, 'first');
+});
