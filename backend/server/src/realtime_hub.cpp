@@ -24,10 +24,6 @@ Json change_payload(const RowChange& change, const Json& ids) {
     return {{"ids", ids}, {"data", data}};
 }
 
-Json metas_of(const std::string& key, const Json& meta) {
-    return {{key, {{"metas", Json::array({meta})}}}};
-}
-
 void merge_metas(Json& into, const std::string& key, const Json& meta) {
     if (!into.contains(key)) into[key] = {{"metas", Json::array()}};
     into[key]["metas"].push_back(meta);
@@ -107,9 +103,9 @@ void RealtimeHub::leave(const std::shared_ptr<ChannelMember>& member) {
     if (found == scopes_.end()) return;
     Scope& scope = found->second;
     std::erase(scope.members, member);
-    Json leaves = Json::object();
-    if (auto removed = remove_presence(scope, *member, leaves)) {
-        send_presence_diff(scope, Json::object(), leaves);
+    auto before = metas_by_key(scope, {member->presence_key});
+    if (auto removed = remove_presence(scope, *member)) {
+        announce(scope, before);
         relay_presence(*member, *removed, false);
     }
     // Another server's presences stay known for the members who join later.
@@ -169,14 +165,46 @@ void RealtimeHub::deliver(const std::string& key, const ChannelMessage& message,
     }
 }
 
-std::optional<RealtimeHub::Presence> RealtimeHub::remove_presence(Scope& scope, const ChannelMember& member,
-                                                                  Json& leaves) {
+std::optional<RealtimeHub::Presence> RealtimeHub::remove_presence(Scope& scope, const ChannelMember& member) {
     auto found = scope.presences.find(&member);
     if (found == scope.presences.end()) return std::nullopt;
-    merge_metas(leaves, found->second.key, found->second.meta);
     Presence removed = std::move(found->second);
     scope.presences.erase(found);
     return removed;
+}
+
+std::map<std::string, Json> RealtimeHub::metas_by_key(const Scope& scope, const std::set<std::string>& keys) {
+    std::map<std::string, Json> metas;
+    for (const auto& key : keys) metas[key] = Json::array();
+    auto add = [&](const Presence& presence) {
+        if (auto found = metas.find(presence.key); found != metas.end()) found->second.push_back(presence.meta);
+    };
+    for (const auto& [owner, presence] : scope.presences) add(presence);
+    for (const auto& [id, presence] : scope.relayed) add(presence);
+    return metas;
+}
+
+// A key whose metas changed leaves whole, then joins whole with its metas
+// as they are now, in two diffs. The realtime client, handed a join for a
+// key it holds, strips the refs of that key's older metas, and a later
+// leave of those could never remove them: a person would stay present for
+// good. Joins therefore only ever name keys the clients do not hold.
+void RealtimeHub::announce(Scope& scope, const std::map<std::string, Json>& before) {
+    auto now = metas_by_key(scope, [&] {
+        std::set<std::string> keys;
+        for (const auto& [key, metas] : before) keys.insert(key);
+        return keys;
+    }());
+    Json joins = Json::object();
+    Json leaves = Json::object();
+    for (const auto& [key, metas] : before) {
+        const Json& current = now[key];
+        if (metas == current) continue;
+        if (!metas.empty()) leaves[key] = {{"metas", metas}};
+        if (!current.empty()) joins[key] = {{"metas", current}};
+    }
+    if (!leaves.empty()) send_presence_diff(scope, Json::object(), leaves);
+    if (!joins.empty()) send_presence_diff(scope, joins, Json::object());
 }
 
 void RealtimeHub::send_presence_diff(Scope& scope, const Json& joins, const Json& leaves) {
@@ -196,13 +224,13 @@ void RealtimeHub::track(const std::shared_ptr<ChannelMember>& member, const Json
     auto found = scopes_.find(scope_key(*member));
     if (found == scopes_.end()) return;
     Scope& scope = found->second;
-    Json leaves = Json::object();
-    auto replaced = remove_presence(scope, *member, leaves);
+    auto before = metas_by_key(scope, {member->presence_key});
+    auto replaced = remove_presence(scope, *member);
     Json meta = state.is_object() ? state : Json::object();
     meta["phx_ref"] = base64url_encode(random_hex(8));
     Presence presence{member->presence_key, meta, replaced ? replaced->id : random_hex(8)};
     scope.presences[member.get()] = presence;
-    send_presence_diff(scope, metas_of(member->presence_key, meta), leaves);
+    announce(scope, before);
     relay_presence(*member, presence, true);
 }
 
@@ -210,9 +238,9 @@ void RealtimeHub::untrack(const std::shared_ptr<ChannelMember>& member) {
     std::lock_guard lock(mutex_);
     auto found = scopes_.find(scope_key(*member));
     if (found == scopes_.end()) return;
-    Json leaves = Json::object();
-    if (auto removed = remove_presence(found->second, *member, leaves)) {
-        send_presence_diff(found->second, Json::object(), leaves);
+    auto before = metas_by_key(found->second, {member->presence_key});
+    if (auto removed = remove_presence(found->second, *member)) {
+        announce(found->second, before);
         relay_presence(*member, *removed, false);
     }
 }
@@ -247,27 +275,17 @@ void RealtimeHub::relayed_presences(const std::string& origin, const Json& entri
     std::erase_if(scopes_, [](const auto& item) { return item.second.members.empty() && item.second.relayed.empty(); });
 }
 
-// The members see a leave for each presence of `origin` that went or
-// changed, and a join for each that came or changed: one that stayed as it
-// was says nothing, so a repeated snapshot is silent.
+// A presence that stayed as it was says nothing, so a repeated snapshot is silent.
 void RealtimeHub::replace_relayed(Scope& scope, const std::string& origin, const std::map<std::string, Presence>& now) {
-    Json joins = Json::object();
-    Json leaves = Json::object();
-    for (auto it = scope.relayed.begin(); it != scope.relayed.end();) {
-        auto kept = now.find(it->first);
-        if (!it->first.starts_with(origin + "|") || (kept != now.end() && kept->second.meta == it->second.meta)) {
-            ++it;
-            continue;
-        }
-        merge_metas(leaves, it->second.key, it->second.meta);
-        it = scope.relayed.erase(it);
+    std::set<std::string> keys;
+    for (const auto& [id, presence] : scope.relayed) {
+        if (id.starts_with(origin + "|")) keys.insert(presence.key);
     }
-    for (const auto& [id, presence] : now) {
-        if (scope.relayed.contains(id)) continue;
-        merge_metas(joins, presence.key, presence.meta);
-        scope.relayed[id] = presence;
-    }
-    if (!joins.empty() || !leaves.empty()) send_presence_diff(scope, joins, leaves);
+    for (const auto& [id, presence] : now) keys.insert(presence.key);
+    auto before = metas_by_key(scope, keys);
+    std::erase_if(scope.relayed, [&](const auto& item) { return item.first.starts_with(origin + "|"); });
+    scope.relayed.insert(now.begin(), now.end());
+    announce(scope, before);
 }
 
 Json RealtimeHub::own_presences() {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -125,8 +126,12 @@ private:
     // Applies the relayed presences of one origin in one scope; answers whether anything changed.
     void replace_relayed(Scope& scope, const std::string& origin, const std::map<std::string, Presence>& now);
     void send_presence_diff(Scope& scope, const Json& joins, const Json& leaves);
-    // Takes the member's presence out (its metas added to `leaves`), if it had one.
-    std::optional<Presence> remove_presence(Scope& scope, const ChannelMember& member, Json& leaves);
+    // Takes the member's presence out, if it had one.
+    std::optional<Presence> remove_presence(Scope& scope, const ChannelMember& member);
+    // The metas of each of `keys` in the scope, this server's and the others'.
+    static std::map<std::string, Json> metas_by_key(const Scope& scope, const std::set<std::string>& keys);
+    // Tells the members of every key whose metas are no longer `before`.
+    void announce(Scope& scope, const std::map<std::string, Json>& before);
     bool visible_to(const Caller& caller, const RowChange& change);
     bool published(const RowChange& change);
 

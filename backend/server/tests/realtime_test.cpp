@@ -157,11 +157,15 @@ TEST(RealtimeRelayInHub, OtherServersPresencesJoinLeaveAndRepeatSilently) {
     EXPECT_EQ(heard[0].payload["joins"]["remote-a"]["metas"][0]["where"], "first");
     hub.relayed_presences("other", Json::array({relayed_entry("a", "first")}));
     EXPECT_EQ(heard.size(), 1u) << "a repeated snapshot is silent";
+    // a key that changed leaves whole before it joins again: the client never
+    // gets a join for a key it holds
     hub.relayed_presences("other", Json::array({relayed_entry("a", "moved"), relayed_entry("b", "new")}));
-    ASSERT_EQ(heard.size(), 2u);
+    ASSERT_EQ(heard.size(), 3u);
     EXPECT_EQ(heard[1].payload["leaves"]["remote-a"]["metas"][0]["where"], "first");
-    EXPECT_EQ(heard[1].payload["joins"]["remote-a"]["metas"][0]["where"], "moved");
-    EXPECT_TRUE(heard[1].payload["joins"].contains("remote-b"));
+    EXPECT_EQ(heard[1].payload["joins"], Json::object());
+    EXPECT_EQ(heard[2].payload["leaves"], Json::object());
+    EXPECT_EQ(heard[2].payload["joins"]["remote-a"]["metas"][0]["where"], "moved");
+    EXPECT_TRUE(heard[2].payload["joins"].contains("remote-b"));
 
     hub.leave(member);
     std::vector<ChannelMessage> later_heard;
@@ -219,4 +223,31 @@ TEST(RealtimeRelayInHub, OwnPresencesAndBroadcastsAreRelayed) {
     privately["private"] = true;
     hub.relayed_broadcast(privately);
     EXPECT_EQ(heard.size(), 1u) << "a private channel's broadcast never reaches the public one of that name";
+}
+
+// Two windows of one person share a presence key: when one tracks anew,
+// the key leaves whole and joins with both metas, so the other window's
+// meta keeps its ref and its own leave later removes it.
+TEST(RealtimeRelayInHub, AKeyOfTwoMembersChangesByLeavingWhole) {
+    PgPool unused("", 1);
+    RealtimeHub hub(unused);
+    std::vector<ChannelMessage> heard;
+    auto watcher = recording_member("realtime:room", heard);
+    std::vector<ChannelMessage> ignored;
+    auto first = recording_member("realtime:room", ignored);
+    auto second = recording_member("realtime:room", ignored);
+    first->presence_key = second->presence_key = "person";
+    watcher->presence_key = "watcher";
+    for (const auto& member : {watcher, first, second}) hub.join(member);
+    hub.track(first, {{"window", 1}});
+    hub.track(second, {{"window", 2}});
+    heard.clear();
+    hub.track(second, {{"window", 2}, {"status", "busy"}});
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].payload["leaves"]["person"]["metas"].size(), 2u);
+    EXPECT_EQ(heard[0].payload["joins"], Json::object());
+    EXPECT_EQ(heard[1].payload["joins"]["person"]["metas"].size(), 2u);
+    hub.leave(first);
+    ASSERT_EQ(heard.size(), 4u);
+    EXPECT_EQ(heard[3].payload["joins"]["person"]["metas"][0]["status"], "busy");
 }

@@ -4,10 +4,12 @@
 // through both at once is held by one caller only.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { join } from 'node:path';
 import { createClient } from '@supabase/supabase-js';
 import ws from 'ws';
 import { admin, anonKey, signedInClient, url } from './helpers.js';
-import { collector, subscribe, uniqueChannel } from './realtime-helpers.js';
+import { collector, sleep, subscribe, uniqueChannel } from './realtime-helpers.js';
 import { startServer } from './server-process.js';
 
 const opened = [];
@@ -141,4 +143,52 @@ test('two servers on one database: broadcast and presence reach the clients of b
   await second.exited;
   await presenceOf(first, 'on-second', { present: false, ms: 20000 });
   assert.equal(first.presenceState()['on-first'][0].where, 'first');
+});
+
+// Sends on `channel` until `heard` has a message (a broadcast sent while a
+// server's change stream is cut is lost, as one to a socket that dropped).
+async function sendUntilHeard(channel, heard, payload, ms = 20000) {
+  for (let waited = 0; heard.items.length === 0; waited += 500) {
+    if (waited > ms) throw new Error(`no broadcast heard after ${ms} ms`);
+    await channel.send({ type: 'broadcast', event: 'said', payload });
+    await sleep(500);
+  }
+  return heard.items[0];
+}
+
+test('two servers across a PostgreSQL restart: presences are told afresh, broadcasts flow again', async () => {
+  second?.process.kill();
+  await second?.exited;
+  second = await startServer();
+  const signedIn = await signedInClient('team-restart');
+  const topic = uniqueChannel('team-restart');
+  const joinRoom = async (base, key) => {
+    const heard = collector();
+    const channel = await subscribe((await clientWithSession(base, signedIn.session))
+      .channel(topic, { config: { presence: { key }, broadcast: { ack: true } } })
+      .on('broadcast', { event: 'said' }, (message) => heard.push(message))
+      .on('presence', { event: 'sync' }, () => {}));
+    return { channel, heard };
+  };
+  const first = await joinRoom(url, 'on-first');
+  const other = await joinRoom(second.url, 'on-second');
+  await first.channel.track({ at: 'before' });
+  await other.channel.track({ at: 'before' });
+  await presenceOf(first.channel, 'on-second');
+  await presenceOf(other.channel, 'on-first');
+
+  const pgdata = join(process.env.PLINTHWICK_BACKEND_DIR, 'pgdata');
+  const restart = ['-D', pgdata, '-m', 'fast', '-w', '-t', '30', 'restart', '-l', join(process.env.PLINTHWICK_BACKEND_DIR, 'postgres.log')];
+  if (process.getuid() === 0) execFileSync('runuser', ['-u', 'postgres', '--', '/usr/lib/postgresql/15/bin/pg_ctl', ...restart]);
+  else execFileSync('/usr/lib/postgresql/15/bin/pg_ctl', restart);
+  // a presence changed right after the restart reaches the other server's
+  // clients, told afresh once both change streams are back
+  assert.equal(await first.channel.track({ at: 'after' }), 'ok');
+  for (let waited = 0; (other.channel.presenceState()['on-first']?.[0]?.at) !== 'after'; waited += 100) {
+    if (waited > 20000) throw new Error(`the new presence never arrived: ${JSON.stringify(other.channel.presenceState())}`);
+    await sleep(100);
+  }
+  assert.equal((await sendUntilHeard(other.channel, first.heard, { text: 'after the restart' })).payload.text, 'after the restart');
+  assert.equal((await sendUntilHeard(first.channel, other.heard, { text: 'and back' })).payload.text, 'and back');
+  assert.equal(first.channel.presenceState()['on-second'][0].at, 'before', 'nothing lost the other presence meanwhile');
 });
