@@ -139,18 +139,25 @@ Json relayed_entry(const std::string& id, const std::string& where) {
 
 }  // namespace
 
+// A hub whose relay messages are kept, with one member in the room.
+class RealtimeRelayInHub : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hub.relay_to([this](Json message) { relayed.push_back(std::move(message)); });
+        hub.join(member);
+    }
+
+    PgPool unused{"", 1};
+    RealtimeHub hub{unused};
+    std::vector<Json> relayed;
+    std::vector<ChannelMessage> heard;
+    std::shared_ptr<ChannelMember> member = recording_member("realtime:room", heard);
+};
+
 // Another server's presences reach this server's members as joins and
 // leaves; a snapshot that repeats what is known says nothing, and the
 // presences outlive the members, for those who join later.
-TEST(RealtimeRelayInHub, OtherServersPresencesJoinLeaveAndRepeatSilently) {
-    PgPool unused("", 1);
-    RealtimeHub hub(unused);
-    std::vector<Json> relayed;
-    hub.relay_to([&](Json message) { relayed.push_back(std::move(message)); });
-    std::vector<ChannelMessage> heard;
-    auto member = recording_member("realtime:room", heard);
-    hub.join(member);
-
+TEST_F(RealtimeRelayInHub, OtherServersPresencesJoinLeaveAndRepeatSilently) {
     hub.relayed_presence("other", relayed_entry("a", "first"));
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].event, "presence_diff");
@@ -186,14 +193,7 @@ TEST(RealtimeRelayInHub, OtherServersPresencesJoinLeaveAndRepeatSilently) {
 
 // This server's own presences and broadcasts go to the relay; a broadcast
 // of another server reaches every member of the topic.
-TEST(RealtimeRelayInHub, OwnPresencesAndBroadcastsAreRelayed) {
-    PgPool unused("", 1);
-    RealtimeHub hub(unused);
-    std::vector<Json> relayed;
-    hub.relay_to([&](Json message) { relayed.push_back(std::move(message)); });
-    std::vector<ChannelMessage> heard;
-    auto member = recording_member("realtime:room", heard);
-    hub.join(member);
+TEST_F(RealtimeRelayInHub, OwnPresencesAndBroadcastsAreRelayed) {
     hub.track(member, {{"where", "here"}});
     ASSERT_EQ(relayed.size(), 1u);
     EXPECT_EQ(relayed[0]["kind"], "presence");
@@ -228,17 +228,12 @@ TEST(RealtimeRelayInHub, OwnPresencesAndBroadcastsAreRelayed) {
 // Two windows of one person share a presence key: when one tracks anew,
 // the key leaves whole and joins with both metas, so the other window's
 // meta keeps its ref and its own leave later removes it.
-TEST(RealtimeRelayInHub, AKeyOfTwoMembersChangesByLeavingWhole) {
-    PgPool unused("", 1);
-    RealtimeHub hub(unused);
-    std::vector<ChannelMessage> heard;
-    auto watcher = recording_member("realtime:room", heard);
+TEST_F(RealtimeRelayInHub, AKeyOfTwoMembersChangesByLeavingWhole) {
     std::vector<ChannelMessage> ignored;
     auto first = recording_member("realtime:room", ignored);
     auto second = recording_member("realtime:room", ignored);
     first->presence_key = second->presence_key = "person";
-    watcher->presence_key = "watcher";
-    for (const auto& member : {watcher, first, second}) hub.join(member);
+    for (const auto& window : {first, second}) hub.join(window);
     hub.track(first, {{"window", 1}});
     hub.track(second, {{"window", 2}});
     heard.clear();
