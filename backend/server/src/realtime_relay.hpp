@@ -23,7 +23,7 @@ namespace plinthwick::backend {
 // change stream it says hello, and whoever hears an unknown server answers
 // with all of its presences. While it knows of another server it beats
 // every few seconds, and a server not heard for a while is taken as gone
-// (killed, cut off): its presences leave. Alone, it writes nothing.
+// (killed, cut off): its presences leave. Alone, it writes only its hellos.
 class RealtimeRelay {
 public:
     static constexpr std::string_view prefix = "plinthwick_realtime";
