@@ -5,6 +5,7 @@
 #include "pg.hpp"
 #include "realtime_http.hpp"
 #include "realtime_hub.hpp"
+#include "realtime_relay.hpp"
 #include "realtime_service.hpp"
 #include "rest_handler.hpp"
 #include "router.hpp"
@@ -53,7 +54,9 @@ int main(int argc, char** argv) {
     RestHandler rest(*config, schema);
     AuthHandler auth(*config, pool);
     RealtimeHub hub(pool);
-    WalListener changes(config->db_conninfo, hub);
+    RealtimeRelay relay(config->db_conninfo, hub);
+    relay.start();
+    WalListener changes(config->db_conninfo, hub, relay);
     changes.start();
     RealtimeService realtime(*config, pool, hub, workers);
     RealtimeBroadcastApi realtime_http(*config, pool, hub);
@@ -102,6 +105,7 @@ int main(int argc, char** argv) {
     }
     server.run([&] { pool.cancel_running(); });
     changes.stop();
+    relay.stop();
     workers.join();
     std::cerr << "plinthwick-backend: stopped" << std::endl;
     return 0;

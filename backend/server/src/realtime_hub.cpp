@@ -24,10 +24,6 @@ Json change_payload(const RowChange& change, const Json& ids) {
     return {{"ids", ids}, {"data", data}};
 }
 
-Json metas_of(const std::string& key, const Json& meta) {
-    return {{key, {{"metas", Json::array({meta})}}}};
-}
-
 void merge_metas(Json& into, const std::string& key, const Json& meta) {
     if (!into.contains(key)) into[key] = {{"metas", Json::array()}};
     into[key]["metas"].push_back(meta);
@@ -50,6 +46,12 @@ private:
 };
 
 constexpr auto publication_trusted_for = std::chrono::seconds(1);
+
+Json broadcast_relay_message(const std::string& topic, bool is_private, const ChannelMessage& message) {
+    Json relayed = {{"kind", "broadcast"}, {"topic", topic}, {"private", is_private}, {"payload", message.payload}};
+    if (message.binary_payload) relayed["binary"] = base64_encode(*message.binary_payload);
+    return relayed;
+}
 
 }  // namespace
 
@@ -91,6 +93,7 @@ Json RealtimeHub::presence_state(const ChannelMember& member) {
 Json RealtimeHub::presence_state_of(const Scope& scope) const {
     Json state = Json::object();
     for (const auto& [owner, presence] : scope.presences) merge_metas(state, presence.key, presence.meta);
+    for (const auto& [id, presence] : scope.relayed) merge_metas(state, presence.key, presence.meta);
     return state;
 }
 
@@ -100,17 +103,47 @@ void RealtimeHub::leave(const std::shared_ptr<ChannelMember>& member) {
     if (found == scopes_.end()) return;
     Scope& scope = found->second;
     std::erase(scope.members, member);
-    Json leaves = Json::object();
-    if (remove_presence(scope, *member, leaves)) send_presence_diff(scope, Json::object(), leaves);
-    if (scope.members.empty()) scopes_.erase(found);
+    auto before = metas_by_key(scope, {member->presence_key});
+    if (auto removed = remove_presence(scope, *member)) {
+        announce(scope, before);
+        relay_presence(*member, *removed, false);
+    }
+    // Another server's presences stay known for the members who join later.
+    if (scope.members.empty() && scope.relayed.empty()) scopes_.erase(found);
 }
 
 void RealtimeHub::broadcast(const ChannelMember& sender, const ChannelMessage& message) {
     deliver(scope_key(sender), message, sender.broadcast_self ? nullptr : &sender);
+    relay(broadcast_relay_message(sender.topic, sender.is_private, message));
 }
 
 void RealtimeHub::publish(const std::string& topic, bool is_private, const ChannelMessage& message) {
     deliver(scope_key(topic, is_private), message, nullptr);
+    relay(broadcast_relay_message(topic, is_private, message));
+}
+
+void RealtimeHub::relayed_broadcast(const Json& relayed) {
+    ChannelMessage message{
+        nullptr, nullptr, relayed.at("topic").get<std::string>(), "broadcast", relayed.at("payload"), std::nullopt};
+    if (auto binary = relayed.find("binary"); binary != relayed.end()) {
+        auto bytes = base64_decode(binary->get<std::string>());
+        if (!bytes) return;
+        message.binary_payload = std::move(*bytes);
+    }
+    deliver(scope_key(message.topic, relayed.at("private").get<bool>()), message, nullptr);
+}
+
+void RealtimeHub::relay(Json message) const {
+    if (relay_) relay_(std::move(message));
+}
+
+void RealtimeHub::relay_presence(const ChannelMember& member, const Presence& presence, bool present) const {
+    relay({{"kind", "presence"},
+           {"topic", member.topic},
+           {"private", member.is_private},
+           {"id", presence.id},
+           {"key", presence.key},
+           {"meta", present ? presence.meta : Json()}});
 }
 
 void RealtimeHub::deliver(const std::string& key, const ChannelMessage& message, const ChannelMember* skip) {
@@ -132,12 +165,46 @@ void RealtimeHub::deliver(const std::string& key, const ChannelMessage& message,
     }
 }
 
-bool RealtimeHub::remove_presence(Scope& scope, const ChannelMember& member, Json& leaves) {
+std::optional<RealtimeHub::Presence> RealtimeHub::remove_presence(Scope& scope, const ChannelMember& member) {
     auto found = scope.presences.find(&member);
-    if (found == scope.presences.end()) return false;
-    merge_metas(leaves, found->second.key, found->second.meta);
+    if (found == scope.presences.end()) return std::nullopt;
+    Presence removed = std::move(found->second);
     scope.presences.erase(found);
-    return true;
+    return removed;
+}
+
+std::map<std::string, Json> RealtimeHub::metas_by_key(const Scope& scope, const std::set<std::string>& keys) {
+    std::map<std::string, Json> metas;
+    for (const auto& key : keys) metas[key] = Json::array();
+    auto add = [&](const Presence& presence) {
+        if (auto found = metas.find(presence.key); found != metas.end()) found->second.push_back(presence.meta);
+    };
+    for (const auto& [owner, presence] : scope.presences) add(presence);
+    for (const auto& [id, presence] : scope.relayed) add(presence);
+    return metas;
+}
+
+// A key whose metas changed leaves whole, then joins whole with its metas
+// as they are now, in two diffs. The realtime client, handed a join for a
+// key it holds, strips the refs of that key's older metas, and a later
+// leave of those could never remove them: a person would stay present for
+// good. Joins therefore only ever name keys the clients do not hold.
+void RealtimeHub::announce(Scope& scope, const std::map<std::string, Json>& before) {
+    auto now = metas_by_key(scope, [&] {
+        std::set<std::string> keys;
+        for (const auto& [key, metas] : before) keys.insert(key);
+        return keys;
+    }());
+    Json joins = Json::object();
+    Json leaves = Json::object();
+    for (const auto& [key, metas] : before) {
+        const Json& current = now[key];
+        if (metas == current) continue;
+        if (!metas.empty()) leaves[key] = {{"metas", metas}};
+        if (!current.empty()) joins[key] = {{"metas", current}};
+    }
+    if (!leaves.empty()) send_presence_diff(scope, Json::object(), leaves);
+    if (!joins.empty()) send_presence_diff(scope, joins, Json::object());
 }
 
 void RealtimeHub::send_presence_diff(Scope& scope, const Json& joins, const Json& leaves) {
@@ -157,20 +224,83 @@ void RealtimeHub::track(const std::shared_ptr<ChannelMember>& member, const Json
     auto found = scopes_.find(scope_key(*member));
     if (found == scopes_.end()) return;
     Scope& scope = found->second;
-    Json leaves = Json::object();
-    remove_presence(scope, *member, leaves);
+    auto before = metas_by_key(scope, {member->presence_key});
+    auto replaced = remove_presence(scope, *member);
     Json meta = state.is_object() ? state : Json::object();
     meta["phx_ref"] = base64url_encode(random_hex(8));
-    scope.presences[member.get()] = {member->presence_key, meta};
-    send_presence_diff(scope, metas_of(member->presence_key, meta), leaves);
+    Presence presence{member->presence_key, meta, replaced ? replaced->id : random_hex(8)};
+    scope.presences[member.get()] = presence;
+    announce(scope, before);
+    relay_presence(*member, presence, true);
 }
 
 void RealtimeHub::untrack(const std::shared_ptr<ChannelMember>& member) {
     std::lock_guard lock(mutex_);
     auto found = scopes_.find(scope_key(*member));
     if (found == scopes_.end()) return;
-    Json leaves = Json::object();
-    if (remove_presence(found->second, *member, leaves)) send_presence_diff(found->second, Json::object(), leaves);
+    auto before = metas_by_key(found->second, {member->presence_key});
+    if (auto removed = remove_presence(found->second, *member)) {
+        announce(found->second, before);
+        relay_presence(*member, *removed, false);
+    }
+}
+
+void RealtimeHub::relayed_presence(const std::string& origin, const Json& entry) {
+    std::string topic = entry.at("topic").get<std::string>();
+    std::string key = scope_key(topic, entry.at("private").get<bool>());
+    std::string id = origin + "|" + entry.at("id").get<std::string>();
+    std::lock_guard lock(mutex_);
+    Scope& scope = scopes_[key];
+    std::map<std::string, Presence> now;
+    for (const auto& [known_id, presence] : scope.relayed) {
+        if (known_id.starts_with(origin + "|") && known_id != id) now[known_id] = presence;
+    }
+    if (!entry.at("meta").is_null()) now[id] = {entry.at("key").get<std::string>(), entry.at("meta"), id};
+    replace_relayed(scope, origin, now);
+    if (scope.members.empty() && scope.relayed.empty()) scopes_.erase(key);
+}
+
+void RealtimeHub::relayed_presences(const std::string& origin, const Json& entries) {
+    std::map<std::string, std::map<std::string, Presence>> by_scope;
+    for (const auto& entry : entries) {
+        std::string id = origin + "|" + entry.at("id").get<std::string>();
+        by_scope[scope_key(entry.at("topic").get<std::string>(), entry.at("private").get<bool>())][id] = {
+            entry.at("key").get<std::string>(), entry.at("meta"), id};
+    }
+    std::lock_guard lock(mutex_);
+    for (auto& [key, scope] : scopes_) {
+        if (!by_scope.contains(key)) replace_relayed(scope, origin, {});
+    }
+    for (const auto& [key, now] : by_scope) replace_relayed(scopes_[key], origin, now);
+    std::erase_if(scopes_, [](const auto& item) { return item.second.members.empty() && item.second.relayed.empty(); });
+}
+
+// A presence that stayed as it was says nothing, so a repeated snapshot is silent.
+void RealtimeHub::replace_relayed(Scope& scope, const std::string& origin, const std::map<std::string, Presence>& now) {
+    std::set<std::string> keys;
+    for (const auto& [id, presence] : scope.relayed) {
+        if (id.starts_with(origin + "|")) keys.insert(presence.key);
+    }
+    for (const auto& [id, presence] : now) keys.insert(presence.key);
+    auto before = metas_by_key(scope, keys);
+    std::erase_if(scope.relayed, [&](const auto& item) { return item.first.starts_with(origin + "|"); });
+    scope.relayed.insert(now.begin(), now.end());
+    announce(scope, before);
+}
+
+Json RealtimeHub::own_presences() {
+    std::lock_guard lock(mutex_);
+    Json entries = Json::array();
+    for (const auto& [key, scope] : scopes_) {
+        for (const auto& [owner, presence] : scope.presences) {
+            entries.push_back({{"topic", owner->topic},
+                               {"private", owner->is_private},
+                               {"id", presence.id},
+                               {"key", presence.key},
+                               {"meta", presence.meta}});
+        }
+    }
+    return entries;
 }
 
 // Runs on the change listener's thread only, as `dispatch` does.

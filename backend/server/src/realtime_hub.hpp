@@ -11,6 +11,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,12 +63,21 @@ private:
     std::string caller_key_;
 };
 
+// What this server tells the other servers of its database (broadcasts
+// and presence changes of its own members), as one JSON message each.
+using RelaySink = std::function<void(Json)>;
+
 // The meeting point of every channel of this server: broadcast and presence
 // fan out in memory, row changes arrive from the WAL listener and go to each
-// member whose binding matches and whose caller may see the row.
+// member whose binding matches and whose caller may see the row. Broadcasts
+// and presences of other servers of the same database arrive through the
+// relay and reach this server's members as if they were its own.
 class RealtimeHub {
 public:
     explicit RealtimeHub(PgPool& pool) : pool_(pool) {}
+
+    // Set once, before any channel is served.
+    void relay_to(RelaySink sink) { relay_ = std::move(sink); }
 
     // Returns the presence state of the topic, for the joiner's presence_state.
     Json join(const std::shared_ptr<ChannelMember>& member);
@@ -84,26 +95,50 @@ public:
     // row changes is told to reload what it shows.
     void changes_interrupted();
 
+    // From another server (`origin`): a broadcast, as `broadcast_relay_message` wrote it.
+    void relayed_broadcast(const Json& relayed);
+    // One presence of another server: {topic, private, id, key, meta}; a null meta is a leave.
+    void relayed_presence(const std::string& origin, const Json& entry);
+    // Every presence of another server at once, replacing what was known of it.
+    void relayed_presences(const std::string& origin, const Json& entries);
+    // The other server is gone: its presences leave.
+    void forget_origin(const std::string& origin) { relayed_presences(origin, Json::array()); }
+    // This server's own presences, for a server that asks for them all.
+    Json own_presences();
+
 private:
     struct Presence {
         std::string key;
         Json meta;
+        std::string id;  // names it to the other servers
     };
     struct Scope {
         std::vector<std::shared_ptr<ChannelMember>> members;
         std::map<const ChannelMember*, Presence> presences;
+        // Of the other servers' members, by "<origin>|<id>".
+        std::map<std::string, Presence> relayed;
     };
     static std::string scope_key(const std::string& topic, bool is_private);
     static std::string scope_key(const ChannelMember& member) { return scope_key(member.topic, member.is_private); }
     void deliver(const std::string& key, const ChannelMessage& message, const ChannelMember* skip);
+    void relay(Json message) const;
+    void relay_presence(const ChannelMember& member, const Presence& presence, bool present) const;
+    // Applies the relayed presences of one origin in one scope; answers whether anything changed.
+    void replace_relayed(Scope& scope, const std::string& origin, const std::map<std::string, Presence>& now);
     void send_presence_diff(Scope& scope, const Json& joins, const Json& leaves);
-    bool remove_presence(Scope& scope, const ChannelMember& member, Json& leaves);
+    // Takes the member's presence out, if it had one.
+    std::optional<Presence> remove_presence(Scope& scope, const ChannelMember& member);
+    // The metas of each of `keys` in the scope, this server's and the others'.
+    static std::map<std::string, Json> metas_by_key(const Scope& scope, const std::set<std::string>& keys);
+    // Tells the members of every key whose metas are no longer `before`.
+    void announce(Scope& scope, const std::map<std::string, Json>& before);
     bool visible_to(const Caller& caller, const RowChange& change);
     bool published(const RowChange& change);
 
     Json presence_state_of(const Scope& scope) const;
 
     PgPool& pool_;
+    RelaySink relay_;
     std::mutex mutex_;
     std::map<std::string, Scope> scopes_;
     // Tables found in the publication, until when that answer is trusted:

@@ -142,6 +142,7 @@ std::expected<void, std::string> WalListener::stream_once() {
     // was read is lost to it, and the subscribers must reload.
     if (streamed_before_) hub_.changes_interrupted();
     streamed_before_ = true;
+    relay_.stream_started();
     std::uint64_t received = 0;
     while (!stopping_) {
         char* buffer = nullptr;
@@ -169,8 +170,11 @@ std::expected<void, std::string> WalListener::stream_once() {
         // Logical decoding sends a transaction only once it has committed,
         // and each change carries its commit time: it goes out as it is
         // read, so a transaction of any size holds one change in memory.
-        if (message.value("action", "") == "C") {
+        std::string action = message.value("action", "");
+        if (action == "C") {
             if (!send_feedback(conn.get(), received)) return std::unexpected("cannot report progress");
+        } else if (action == "M") {
+            if (message.value("prefix", "") == RealtimeRelay::prefix) relay_.receive(message.value("content", ""));
         } else if (auto change = parse_wal2json_change(message)) {
             hub_.dispatch(*change);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "realtime_hub.hpp"
+#include "realtime_relay.hpp"
 
 #include <atomic>
 #include <string>
@@ -11,10 +12,12 @@ namespace plinthwick::backend {
 // Reads committed row changes from logical decoding (wal2json) through a
 // temporary replication slot of this process, so each server has its own
 // consumer and the slot goes away with the connection. Runs on its own
-// thread and reconnects after a failure.
+// thread and reconnects after a failure. The relay's messages between the
+// servers of the database come the same way.
 class WalListener {
 public:
-    WalListener(std::string conninfo, RealtimeHub& hub) : conninfo_(std::move(conninfo)), hub_(hub) {}
+    WalListener(std::string conninfo, RealtimeHub& hub, RealtimeRelay& relay)
+        : conninfo_(std::move(conninfo)), hub_(hub), relay_(relay) {}
     ~WalListener() { stop(); }
     void start();
     // Ends the stream (which drops the temporary slot) and waits for the thread.
@@ -26,6 +29,7 @@ private:
 
     std::string conninfo_;
     RealtimeHub& hub_;
+    RealtimeRelay& relay_;
     std::thread thread_;
     std::atomic<bool> stopping_{false};
     // Set once a stream has started: a later one follows a loss.

@@ -113,3 +113,136 @@ TEST(WalChanges, ReadsWal2jsonFormatTwo) {
     EXPECT_FALSE(parse_wal2json_change(Json::parse(R"({"action":"C"})")));
     EXPECT_EQ(iso_timestamp("2026-01-01 10:00:00.123456+00"), "2026-01-01T10:00:00.123456Z");
 }
+
+namespace {
+
+// A channel member of the hub that keeps the frames sent to it, decoded.
+std::shared_ptr<ChannelMember> recording_member(const std::string& topic, std::vector<ChannelMessage>& heard) {
+    auto member = std::make_shared<ChannelMember>();
+    member->topic = topic;
+    member->join_ref = "1";
+    member->presence_enabled = true;
+    member->presence_key = "local";
+    member->send_frame = [&heard](SharedFrame frame) {
+        heard.push_back(*decode_text_frame(frame->data, WireVersion::v1));
+    };
+    return member;
+}
+
+Json relayed_entry(const std::string& id, const std::string& where) {
+    return {{"topic", "realtime:room"},
+            {"private", false},
+            {"id", id},
+            {"key", "remote-" + id},
+            {"meta", {{"phx_ref", "ref-" + where}, {"where", where}}}};
+}
+
+}  // namespace
+
+// A hub whose relay messages are kept, with one member in the room.
+class RealtimeRelayInHub : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hub.relay_to([this](Json message) { relayed.push_back(std::move(message)); });
+        hub.join(member);
+    }
+
+    PgPool unused{"", 1};
+    RealtimeHub hub{unused};
+    std::vector<Json> relayed;
+    std::vector<ChannelMessage> heard;
+    std::shared_ptr<ChannelMember> member = recording_member("realtime:room", heard);
+};
+
+// Another server's presences reach this server's members as joins and
+// leaves; a snapshot that repeats what is known says nothing, and the
+// presences outlive the members, for those who join later.
+TEST_F(RealtimeRelayInHub, OtherServersPresencesJoinLeaveAndRepeatSilently) {
+    hub.relayed_presence("other", relayed_entry("a", "first"));
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].event, "presence_diff");
+    EXPECT_EQ(heard[0].payload["joins"]["remote-a"]["metas"][0]["where"], "first");
+    hub.relayed_presences("other", Json::array({relayed_entry("a", "first")}));
+    EXPECT_EQ(heard.size(), 1u) << "a repeated snapshot is silent";
+    // a key that changed leaves whole before it joins again: the client never
+    // gets a join for a key it holds
+    hub.relayed_presences("other", Json::array({relayed_entry("a", "moved"), relayed_entry("b", "new")}));
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[1].payload["leaves"]["remote-a"]["metas"][0]["where"], "first");
+    EXPECT_EQ(heard[1].payload["joins"], Json::object());
+    EXPECT_EQ(heard[2].payload["leaves"], Json::object());
+    EXPECT_EQ(heard[2].payload["joins"]["remote-a"]["metas"][0]["where"], "moved");
+    EXPECT_TRUE(heard[2].payload["joins"].contains("remote-b"));
+
+    hub.leave(member);
+    std::vector<ChannelMessage> later_heard;
+    auto later = recording_member("realtime:room", later_heard);
+    Json state = hub.join(later);
+    EXPECT_TRUE(state.contains("remote-a") && state.contains("remote-b")) << state.dump();
+
+    Json gone = relayed_entry("b", "new");
+    gone["meta"] = nullptr;
+    hub.relayed_presence("other", gone);
+    hub.forget_origin("other");
+    ASSERT_EQ(later_heard.size(), 2u);
+    EXPECT_TRUE(later_heard[0].payload["leaves"].contains("remote-b"));
+    EXPECT_TRUE(later_heard[1].payload["leaves"].contains("remote-a"));
+    EXPECT_EQ(hub.presence_state(*later), Json::object());
+    EXPECT_TRUE(relayed.empty()) << "what came from another server is not sent on";
+}
+
+// This server's own presences and broadcasts go to the relay; a broadcast
+// of another server reaches every member of the topic.
+TEST_F(RealtimeRelayInHub, OwnPresencesAndBroadcastsAreRelayed) {
+    hub.track(member, {{"where", "here"}});
+    ASSERT_EQ(relayed.size(), 1u);
+    EXPECT_EQ(relayed[0]["kind"], "presence");
+    EXPECT_EQ(relayed[0]["meta"]["where"], "here");
+    EXPECT_EQ(hub.own_presences().size(), 1u);
+    hub.track(member, {{"where", "there"}});
+    EXPECT_EQ(relayed[1]["id"], relayed[0]["id"]) << "a new track replaces the old one on the other servers";
+    hub.leave(member);
+    EXPECT_TRUE(relayed[2]["meta"].is_null());
+
+    hub.join(member);
+    heard.clear();
+    ChannelMessage bytes{nullptr,
+                         nullptr,
+                         "realtime:room",
+                         "broadcast",
+                         {{"type", "broadcast"}, {"event", "e"}},
+                         std::string("\x01\x02", 2)};
+    hub.publish("realtime:room", false, bytes);
+    ASSERT_EQ(relayed.size(), 4u);
+    EXPECT_EQ(relayed[3]["kind"], "broadcast");
+    heard.clear();
+    hub.relayed_broadcast(relayed[3]);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].event, "broadcast");
+    Json privately = relayed[3];
+    privately["private"] = true;
+    hub.relayed_broadcast(privately);
+    EXPECT_EQ(heard.size(), 1u) << "a private channel's broadcast never reaches the public one of that name";
+}
+
+// Two windows of one person share a presence key: when one tracks anew,
+// the key leaves whole and joins with both metas, so the other window's
+// meta keeps its ref and its own leave later removes it.
+TEST_F(RealtimeRelayInHub, AKeyOfTwoMembersChangesByLeavingWhole) {
+    std::vector<ChannelMessage> ignored;
+    auto first = recording_member("realtime:room", ignored);
+    auto second = recording_member("realtime:room", ignored);
+    first->presence_key = second->presence_key = "person";
+    for (const auto& window : {first, second}) hub.join(window);
+    hub.track(first, {{"window", 1}});
+    hub.track(second, {{"window", 2}});
+    heard.clear();
+    hub.track(second, {{"window", 2}, {"status", "busy"}});
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].payload["leaves"]["person"]["metas"].size(), 2u);
+    EXPECT_EQ(heard[0].payload["joins"], Json::object());
+    EXPECT_EQ(heard[1].payload["joins"]["person"]["metas"].size(), 2u);
+    hub.leave(first);
+    ASSERT_EQ(heard.size(), 4u);
+    EXPECT_EQ(heard[3].payload["joins"]["person"]["metas"][0]["status"], "busy");
+}

@@ -169,8 +169,14 @@ test('presence: sync, join and leave between two clients', async () => {
   await two.track({ online_at: 2 });
   await joins.until(2);
   assert.deepEqual(Object.keys(one.presenceState()).sort(), ['window-1', 'window-2']);
+  // a new track replaces the old meta; the leave afterwards still removes the key
+  // (the client strips the refs of a key's metas when it gets a join for that key)
+  await two.track({ online_at: 3 });
+  await leaves.until(1);
+  await joins.until(3);
+  assert.deepEqual(one.presenceState()['window-2'].map(({ online_at: at }) => at), [3]);
   await second.removeChannel(two);
-  const [left] = await leaves.until(1);
+  const [, left] = await leaves.until(2);
   assert.equal(left.key, 'window-2');
   assert.deepEqual(Object.keys(one.presenceState()), ['window-1']);
 });

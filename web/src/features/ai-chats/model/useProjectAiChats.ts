@@ -11,6 +11,7 @@ import {
   type AiMessage,
 } from "@/features/tasks";
 import { backendClient } from "@/platform/backend";
+import { subscribeCatchingUp } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 import { translate } from "@/platform/i18n/translator";
 import { deleteAiChat, renameAiChat } from "../api/chatWrites";
@@ -111,9 +112,9 @@ export function useProjectAiChats(projectId: string, taskId: string | null = nul
         (change) => receiveMessage(change.new),
       );
     }
-    channel.subscribe();
+    subscribeCatchingUp(channel, () => void reload());
     return () => void backendClient.removeChannel(channel);
-  }, [projectId, activeChatId, receiveChat, receiveMessage]);
+  }, [projectId, activeChatId, receiveChat, receiveMessage, reload]);
 
   useEffect(() => {
     const onChat = (event: Event) => {

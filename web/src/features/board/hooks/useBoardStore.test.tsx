@@ -13,7 +13,13 @@ const api = vi.hoisted(() => ({
 const session = vi.hoisted(() => ({ token: "token" as string | null }));
 
 vi.mock("../api", () => api);
-vi.mock("./useTaskRealtimeSync", () => ({ REALTIME_DEBOUNCE_MS: 250, useTaskRealtimeSync: () => undefined }));
+const realtime = vi.hoisted(() => ({ handlers: null as null | { onMissedChanges(): void } }));
+vi.mock("./useTaskRealtimeSync", () => ({
+  REALTIME_DEBOUNCE_MS: 250,
+  useTaskRealtimeSync: (_scope: unknown, handlers: { onMissedChanges(): void }) => {
+    realtime.handlers = handlers;
+  },
+}));
 vi.mock("@/platform/backend", async (original) => ({
   ...(await original<typeof import("@/platform/backend")>()),
   currentAccessToken: async () => session.token,
@@ -91,6 +97,17 @@ describe("the board data of a project shown by its page frame and its board", ()
     const again = renderHook(() => useBoardData(scope));
     expect(again.result.current.data.tasks).toHaveLength(1);
     await waitFor(() => expect(api.loadProjectsTasks).toHaveBeenCalledTimes(2));
+  });
+
+  it("reads again when the realtime channel may have missed changes", async () => {
+    const scope = freshScope();
+    api.loadProjectsTasks
+      .mockResolvedValueOnce([boardTask("t1")])
+      .mockResolvedValueOnce([boardTask("t1"), boardTask("t2")]);
+    const board = renderHook(() => useBoardData(scope));
+    await waitFor(() => expect(board.result.current.loading).toBe(false));
+    act(() => realtime.handlers?.onMissedChanges());
+    await waitFor(() => expect(board.result.current.data.tasks.map((task) => task.id)).toEqual(["t1", "t2"]));
   });
 
   it("takes over a read begun before the page, but not one begun without a session", async () => {

@@ -267,6 +267,7 @@ export function useBoardData(scope: BoardScope | null) {
         })
         .catch(() => undefined);
     },
+    onMissedChanges: () => void refetch(),
   });
 
   useWindowRefresh(scope, inScope, refetch, setPositions);

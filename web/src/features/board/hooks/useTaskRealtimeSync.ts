@@ -1,5 +1,6 @@
 import { useEffect, useRef } from "react";
 import { backendClient } from "@/platform/backend";
+import { subscribeCatchingUp } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 import { isValidColumnKey, setLocalBoardStates, type BoardPosition, type TaskRecord } from "@/features/tasks";
 
@@ -22,6 +23,8 @@ export interface RealtimeHandlers {
   onTaskGone(taskId: string): void;
   /** Called once a burst of changes settled, with the ids of the tasks it touched. */
   onSettled(taskIds: string[]): void;
+  /** Changes may have been missed (the server said so, or the channel rejoined): read the board again. */
+  onMissedChanges(): void;
 }
 
 type Change<T> = { eventType: "INSERT" | "UPDATE" | "DELETE"; new: Partial<T>; old: Partial<T> };
@@ -83,16 +86,18 @@ export function useTaskRealtimeSync(scope: BoardScope | null, handlers: Realtime
     const taskFilter = scope.kind === "project" ? `project_id=eq.${scope.projectId}` : undefined;
     const stateFilter =
       scope.kind === "project" ? `project_id=eq.${scope.projectId}` : `account_id=eq.${scope.accountId}`;
-    const channel = createUniqueChannel(key, backendClient)
-      .on("postgres_changes", { event: "*", schema: "public", table: "tasks", filter: taskFilter }, (change) =>
-        onTask(change as unknown as Change<TaskRecord>),
-      )
-      .on(
-        "postgres_changes",
-        { event: "*", schema: "public", table: "task_board_states", filter: stateFilter },
-        (change) => onState(change as unknown as Change<StateRow>),
-      )
-      .subscribe();
+    const channel = subscribeCatchingUp(
+      createUniqueChannel(key, backendClient)
+        .on("postgres_changes", { event: "*", schema: "public", table: "tasks", filter: taskFilter }, (change) =>
+          onTask(change as unknown as Change<TaskRecord>),
+        )
+        .on(
+          "postgres_changes",
+          { event: "*", schema: "public", table: "task_board_states", filter: stateFilter },
+          (change) => onState(change as unknown as Change<StateRow>),
+        ),
+      () => latest.current.onMissedChanges(),
+    );
     return () => {
       if (timer) clearTimeout(timer);
       void backendClient.removeChannel(channel);

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useAuth } from "@/features/auth";
 import { backendClient, callOfficeRpc, isAccessDeniedError, isNetworkError } from "@/platform/backend";
+import { isReloadNotice, type SystemNotice } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 import { translate } from "@/platform/i18n/translator";
 import type { OfficeStructure } from "./officeTypes";
@@ -88,6 +89,10 @@ export function useOfficeStructure(): StructureState {
           debounce = setTimeout(() => void loader.load(), REALTIME_DEBOUNCE_MS);
         },
       )
+      // each (re)join reads the structure; so does the server's notice of missed changes
+      .on("system", {}, (notice: SystemNotice) => {
+        if (isReloadNotice(notice)) void loader.load();
+      })
       .subscribe((status: string) => {
         if (status === "SUBSCRIBED") void loader.load();
       });

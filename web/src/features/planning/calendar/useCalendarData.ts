@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { TASKS_CHANGED_EVENT } from "@/features/tasks";
 import { backendClient } from "@/platform/backend";
+import { subscribeCatchingUp } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 import { loadAssignedTasks } from "../my-tasks/myTasksApi";
 import type { AssignedTask } from "../my-tasks/myTasksModel";
@@ -38,13 +39,14 @@ export function useCalendarData(accountId: string | null, userId: string | null,
     window.addEventListener(CALENDAR_EVENTS_CHANGED, again);
     window.addEventListener("focus", again);
     const channel = accountId
-      ? createUniqueChannel(`calendar:${accountId}`, backendClient)
-          .on(
+      ? subscribeCatchingUp(
+          createUniqueChannel(`calendar:${accountId}`, backendClient).on(
             "postgres_changes",
             { event: "*", schema: "public", table: "calendar_events", filter: `account_id=eq.${accountId}` },
             again,
-          )
-          .subscribe()
+          ),
+          again,
+        )
       : null;
     return () => {
       window.removeEventListener(TASKS_CHANGED_EVENT, again);

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useAuth } from "@/features/auth";
 import { backendClient } from "@/platform/backend";
+import { subscribeCatchingUp } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 import { translate } from "@/platform/i18n/translator";
 import {
@@ -85,8 +86,8 @@ export function useProjectChat(projectId: string | null, enabled = true) {
       if (profiles.current.has(authorId)) return;
       profiles.current.set(authorId, (await loadChatProfile(authorId)) ?? emptyProfile(authorId));
     };
-    const channel = createUniqueChannel(`project-chat:${projectId}`, backendClient)
-      .on(
+    const channel = subscribeCatchingUp(
+      createUniqueChannel(`project-chat:${projectId}`, backendClient).on(
         "postgres_changes",
         { event: "*", schema: "public", table: "project_messages", filter: `project_id=eq.${projectId}` },
         (change) => {
@@ -102,10 +103,11 @@ export function useProjectChat(projectId: string | null, enabled = true) {
           }
           void profileOf(row.user_id).then(() => setMessages((list) => mergeProjectMessage(list, withProfile(row))));
         },
-      )
-      .subscribe();
+      ),
+      () => void refetch(),
+    );
     return () => void backendClient.removeChannel(channel);
-  }, [enabled, projectId, withProfile]);
+  }, [enabled, projectId, withProfile, refetch]);
 
   const requireScope = () => {
     if (!projectId || !userId) throw new Error(translate("projects.chatMissingScope"));

@@ -20,6 +20,7 @@ import {
   type RunnerIsolation,
 } from "@/features/runners";
 import { backendClient, releaseDesktopRunnerOnExit } from "@/platform/backend";
+import { isReloadNotice, type SystemNotice } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 import { translate } from "@/platform/i18n/translator";
 import { loadComputerName } from "@/platform/shell/desktopCommands";
@@ -450,8 +451,8 @@ export function startDesktopRunnerService(userId: string): RunnerServiceHandle {
     // Rows inserted while the channel was away (a dropped socket it rejoined
     // after, a change stream the server had to restart) come with no event:
     // each (re)join and each "reload" notice reads them instead.
-    .on("system", {}, (message: { extension?: unknown; status?: unknown }) => {
-      if (message.extension === "postgres_changes" && message.status === "error") void catchUp();
+    .on("system", {}, (notice: SystemNotice) => {
+      if (isReloadNotice(notice)) void catchUp();
     })
     .subscribe((status: string) => {
       if (status === "SUBSCRIBED") void catchUp();

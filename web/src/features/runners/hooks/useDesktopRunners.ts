@@ -4,6 +4,7 @@
 import { useEffect, useState } from "react";
 import { useAuth } from "@/features/auth";
 import { backendClient } from "@/platform/backend";
+import { subscribeCatchingUp } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 import { loadDesktopRunners, loadOwnDesktopRunners, loadRunGrantOwners, loadUnavailableUserIds } from "../api/runners";
 import { mayUseRunnerOf, onlineRunners, RUNNER_REFRESH_MS } from "../model/runners";
@@ -92,8 +93,8 @@ export function useDesktopRunners(enabled: boolean, accountId?: string | null) {
     reload();
     const refresh = window.setInterval(reload, RUNNER_REFRESH_MS);
     const recheck = window.setInterval(() => setTick((tick) => tick + 1), RUNNER_RECHECK_MS);
-    const channel = createUniqueChannel(`desktop-runners:${userId}:${accountId || "own"}`, backendClient)
-      .on(
+    const channel = subscribeCatchingUp(
+      createUniqueChannel(`desktop-runners:${userId}:${accountId || "own"}`, backendClient).on(
         "postgres_changes",
         {
           event: "*",
@@ -102,8 +103,9 @@ export function useDesktopRunners(enabled: boolean, accountId?: string | null) {
           filter: accountId ? undefined : `user_id=eq.${userId}`,
         },
         reload,
-      )
-      .subscribe();
+      ),
+      reload,
+    );
     return () => {
       alive = false;
       window.clearInterval(refresh);

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { backendClient } from "@/platform/backend";
+import { subscribeCatchingUp } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 import { TASK_PREREVIEW_STARTED_EVENT, TASKS_CHANGED_EVENT } from "@/features/tasks";
 import { listTaskApprovals, type ApprovalEntry } from "../api/approvalWrites";
@@ -52,13 +53,14 @@ export function useTaskApprovals(
           again,
         );
       }
-      channel
-        .on(
+      subscribeCatchingUp(
+        channel.on(
           "postgres_changes",
           { event: "*", schema: "public", table: "task_prereviews", filter: `task_id=${inList(idsKey.split(","))}` },
           again,
-        )
-        .subscribe();
+        ),
+        again,
+      );
     }
     return () => {
       generation.current++;

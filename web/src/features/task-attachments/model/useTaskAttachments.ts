@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { backendClient } from "@/platform/backend";
+import { subscribeCatchingUp } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 import { useTranslate } from "@/platform/i18n/locale";
 import { attachmentRefusal, loadTaskAttachments, type TaskAttachment, type TaskScope } from "@/features/tasks";
@@ -46,8 +47,8 @@ export function useTaskAttachments(scope: TaskScope | null, currentUserId: strin
     setAttachments([]);
     void refetch();
     if (!scope) return;
-    const channel = createUniqueChannel(`task-attachments:${scope.accountId}:${scope.taskId}`, backendClient)
-      .on(
+    const channel = subscribeCatchingUp(
+      createUniqueChannel(`task-attachments:${scope.accountId}:${scope.taskId}`, backendClient).on(
         "postgres_changes",
         { event: "*", schema: "public", table: "task_attachments", filter: `task_id=eq.${scope.taskId}` },
         (change) => {
@@ -61,8 +62,9 @@ export function useTaskAttachments(scope: TaskScope | null, currentUserId: strin
           if (row.deleted_at) deleted.current.add(row.id);
           setAttachments((list) => mergeAttachment(list, row, deleted.current));
         },
-      )
-      .subscribe();
+      ),
+      () => void refetch(),
+    );
     return () => void backendClient.removeChannel(channel);
   }, [key, refetch]);
 

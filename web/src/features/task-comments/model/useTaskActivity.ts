@@ -1,5 +1,6 @@
 import { useEffect } from "react";
 import { backendClient } from "@/platform/backend";
+import { subscribeCatchingUp } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 import { useTranslate } from "@/platform/i18n/locale";
 import { loadTaskActivity, type ActivityEvent, type TaskScope } from "@/features/tasks";
@@ -24,13 +25,13 @@ export function useTaskActivity(scope: TaskScope | null) {
     merge: mergeEvents,
     failureText: t("tasks.activityError"),
   });
-  const { setItems } = pages;
+  const { setItems, loadPage } = pages;
   const key = scope ? `${scope.accountId}:${scope.projectId}:${scope.taskId}` : "";
 
   useEffect(() => {
     if (!scope) return;
-    const channel = createUniqueChannel(`task-activity:${scope.accountId}:${scope.taskId}`, backendClient)
-      .on(
+    const channel = subscribeCatchingUp(
+      createUniqueChannel(`task-activity:${scope.accountId}:${scope.taskId}`, backendClient).on(
         "postgres_changes",
         { event: "INSERT", schema: "public", table: "task_activity_events", filter: `task_id=eq.${scope.taskId}` },
         (change) => {
@@ -38,10 +39,11 @@ export function useTaskActivity(scope: TaskScope | null) {
           if (row.account_id !== scope.accountId || row.project_id !== scope.projectId) return;
           setItems((list) => mergeEvents(list, [row]));
         },
-      )
-      .subscribe();
+      ),
+      () => void loadPage(false),
+    );
     return () => void backendClient.removeChannel(channel);
-  }, [key, setItems]);
+  }, [key, setItems, loadPage]);
 
   return {
     events: pages.items,

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { backendClient } from "@/platform/backend";
+import { subscribeCatchingUp } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 import { useTranslate } from "@/platform/i18n/locale";
 import {
@@ -52,8 +53,8 @@ export function useTaskComments(scope: TaskScope | null, me: CommentAuthor | nul
 
   useEffect(() => {
     if (!scope) return;
-    const channel = createUniqueChannel(`task-comments:${scope.accountId}:${scope.taskId}`, backendClient)
-      .on(
+    const channel = subscribeCatchingUp(
+      createUniqueChannel(`task-comments:${scope.accountId}:${scope.taskId}`, backendClient).on(
         "postgres_changes",
         { event: "*", schema: "public", table: "task_comments", filter: `task_id=eq.${scope.taskId}` },
         (change) => {
@@ -71,8 +72,9 @@ export function useTaskComments(scope: TaskScope | null, me: CommentAuthor | nul
             return mergeComments(list, [commentFromRow(row, known, [])], deleted.current);
           });
         },
-      )
-      .subscribe();
+      ),
+      () => void loadPage(false),
+    );
     return () => void backendClient.removeChannel(channel);
   }, [key, loadPage, setComments]);
 

@@ -2,7 +2,7 @@ import { act, renderHook, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { translate } from "@/platform/i18n/translator";
 
-type Handler = () => void;
+type Handler = (payload?: unknown) => void;
 const subscriptions: {
   name: string;
   filters: Record<string, unknown>[];
@@ -77,7 +77,7 @@ beforeEach(() => {
 });
 
 describe("useAccountColumnsState", () => {
-  it("subscribes to the account's columns and reloads on every change and on subscribing", async () => {
+  it("subscribes to the account's columns and reloads on every change, on subscribing and on the server's reload notice", async () => {
     const { result } = renderHook(() => useAccountColumnsState("acc1"));
     expect(result.current.loading).toBe(true);
     const [channel] = subscriptions;
@@ -86,6 +86,7 @@ describe("useAccountColumnsState", () => {
       { event: "INSERT", schema: "public", table: "account_columns", filter: "account_id=eq.acc1" },
       { event: "UPDATE", schema: "public", table: "account_columns", filter: "account_id=eq.acc1" },
       { event: "DELETE", schema: "public", table: "account_columns" },
+      {},
     ]);
     await act(async () => reads[0].resolve([row("todo"), row("run")]));
     expect(result.current.columnIds).toEqual(["todo", "run"]);
@@ -95,6 +96,9 @@ describe("useAccountColumnsState", () => {
     act(() => channel.status?.("SUBSCRIBED"));
     act(() => channel.handlers[2]());
     expect(reads).toHaveLength(3);
+    act(() => channel.handlers[3]({ extension: "postgres_changes", status: "ok" }));
+    act(() => channel.handlers[3]({ extension: "postgres_changes", status: "error", message: "reload" }));
+    expect(reads).toHaveLength(4);
   });
 
   it("drops a load that a newer one overtook", async () => {

@@ -1,5 +1,6 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { backendClient } from "@/platform/backend";
+import { isReloadNotice, type SystemNotice } from "@/platform/backend/missedChanges";
 import { translate } from "@/platform/i18n/translator";
 import { toast } from "@/features/toasts";
 import { moveAccountColumn, removeAccountColumn, saveAccountColumn, takeAccountColumns } from "../api/accountColumns";
@@ -71,6 +72,10 @@ export function useAccountColumnsState(accountId: string | null): AccountColumns
         () => void reload(),
       )
       .on("postgres_changes", { event: "DELETE", schema: "public", table: "account_columns" }, () => void reload())
+      // each (re)join reads the columns; so does the server's notice of missed changes
+      .on("system", {}, (notice: SystemNotice) => {
+        if (isReloadNotice(notice)) void reload();
+      })
       .subscribe((status) => {
         if (status === "SUBSCRIBED") void reload();
       });
