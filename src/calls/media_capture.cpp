@@ -100,7 +100,7 @@ std::expected<Json, std::string> Engine::capture_media(bool audio, bool video, c
     if (audio) {
         if (auto allowed = pass_gate("microphone"); !allowed) return std::unexpected(allowed.error());
         if (auto open = pending.check(); !open) return std::unexpected(open.error());
-        auto microphone = prepare_local_track(SourceSpec{SourceKind::Microphone}, CaptureLimits{});
+        auto microphone = prepare_local_track(SourceSpec{options_.microphone_source}, CaptureLimits{});
         if (!microphone) return std::unexpected(microphone.error());
         tracks.push_back(std::move(*microphone));
     }

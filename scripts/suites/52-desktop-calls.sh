@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# A direct call between two instances of the real desktop application: a
+# private local backend (with its SFU) in a temporary data folder, the web UI
+# built against it, the test application built embedding that web UI (in a
+# build folder of its own, reused between runs), two copies launched under
+# one Xvfb with folders of their own and the call engine's test camera and
+# microphone, driven through their test control sockets. Everything started
+# here is stopped at the end.
+#
+# Needs the backend server built (scripts/build; PLINTHWICK_BUILD_DIR selects
+# the build folder).
+#   PLINTHWICK_DESKTOP_CALLS_BUILD_DIR  the application's build folder (default <repo>/build-desktop-calls)
+#   PLINTHWICK_DESKTOP_E2E_KEEP=1       keep the temporary folder (logs); kept anyway on failure
+# test-run: cores=3 minutes=8
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+build_dir="${PLINTHWICK_DESKTOP_CALLS_BUILD_DIR:-$root/build-desktop-calls}"
+app="$build_dir/app/plinthwick-office-test"
+
+work="$(mktemp -d /tmp/plinthwick-desktop-calls.XXXXXX)"
+source "$root/scripts/lib/private-backend.sh"
+source "$root/scripts/lib/desktop-test-app.sh"
+source "$root/scripts/lib/display.sh"
+cleanup() {
+  local status=$?
+  private_backend_down
+  if [[ $status -ne 0 || ${PLINTHWICK_DESKTOP_E2E_KEEP:-} == 1 ]]; then
+    echo "desktop calls: logs kept in $work" >&2
+  else
+    rm -rf "$work"
+  fi
+}
+trap cleanup EXIT
+
+private_backend_up "$work/backend"
+
+build_desktop_test_app "$build_dir" "$PLINTHWICK_BACKEND_URL" "$PLINTHWICK_PUBLISHABLE_KEY" "$work"
+
+export PLINTHWICK_DESKTOP_APP="$app" PLINTHWICK_DESKTOP_WORK="$work/apps"
+# The control sockets are made only in folders no other user may enter.
+mkdir -m 700 "$PLINTHWICK_DESKTOP_WORK"
+driver=(node --test --test-timeout=240000 --test-reporter=spec "$root/tests/desktop/calls.test.mjs")
+with_display -screen 0 1600x1000x24 -noreset -- "${driver[@]}"
