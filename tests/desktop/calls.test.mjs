@@ -24,6 +24,7 @@ const CALL_WINDOW = "call-cameras";
 const workDir = required("PLINTHWICK_DESKTOP_WORK");
 const anna = { email: `anna-${run}@example.test`, password: "anna-chiama-1" };
 const bruno = { email: `bruno-${run}@example.test`, password: "bruno-risponde-1" };
+const carla = { email: `carla-${run}@example.test`, password: "carla-si-unisce-1" };
 
 /** A confirmed user with no account of their own, made a member of the owner's. */
 async function createMember(owner, person) {
@@ -56,15 +57,22 @@ async function startSignedIn(person, folder) {
 
 let annaApp;
 let brunoApp;
+let carlaApp;
 
 before(async () => {
   await createWorkingUser(anna.email, anna.password, ACCOUNT_NAME);
-  await createMember({ rest: await signedInRest(anna.email, anna.password) }, bruno);
-  [annaApp, brunoApp] = await Promise.all([startSignedIn(anna, "anna"), startSignedIn(bruno, "bruno")]);
+  const owner = { rest: await signedInRest(anna.email, anna.password) };
+  await createMember(owner, bruno);
+  await createMember(owner, carla);
+  [annaApp, brunoApp, carlaApp] = await Promise.all([
+    startSignedIn(anna, "anna"),
+    startSignedIn(bruno, "bruno"),
+    startSignedIn(carla, "carla"),
+  ]);
 });
 
 after(async () => {
-  await Promise.all([annaApp?.stop(), brunoApp?.stop()]);
+  await Promise.all([annaApp?.stop(), brunoApp?.stop(), carlaApp?.stop()]);
 });
 
 /** Clicks the button of `label`'s window whose accessible name or text reads `name`, within `scope` (a selector). */
@@ -94,33 +102,40 @@ async function waitForWindow(control, label, shown, what) {
   throw new Error(`timed out waiting for ${what}`);
 }
 
-/** The peer tile of the call cameras window: its picture as the page shows it and its received sound's tracks. */
-const PEER_TILE = `
-  const tile = document.querySelector('[data-testid="call-tile-peer"]');
-  if (!tile) return null;
-  const image = tile.querySelector('img[data-native-video-track]');
-  const picture = image && image.complete && image.naturalWidth > 0 ? (() => {
-    const canvas = document.createElement('canvas');
-    canvas.width = 32;
-    canvas.height = 32;
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0, 32, 32);
-    const pixels = context.getImageData(0, 0, 32, 32).data;
-    const colours = new Set();
-    for (let i = 0; i < pixels.length; i += 4) colours.add((pixels[i] >> 5) << 6 | (pixels[i + 1] >> 5) << 3 | (pixels[i + 2] >> 5));
-    return { width: image.naturalWidth, height: image.naturalHeight, colours: colours.size, fitted: image.className.includes('object-contain') };
-  })() : null;
-  return {
-    status: tile.querySelector('[role="status"]')?.textContent ?? null,
-    audio: (tile.dataset.nativeAudioTracks ?? '').split(' ').filter(Boolean),
-    picture,
-  };`;
+/** The peer tiles of the call cameras window: each one's picture as the page shows it and its received sound's tracks. */
+const PEER_TILES = `
+  return [...document.querySelectorAll('[data-testid="call-tile-peer"]')].map((tile) => {
+    const image = tile.querySelector('img[data-native-video-track]');
+    const picture = image && image.complete && image.naturalWidth > 0 ? (() => {
+      const canvas = document.createElement('canvas');
+      canvas.width = 32;
+      canvas.height = 32;
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0, 32, 32);
+      const pixels = context.getImageData(0, 0, 32, 32).data;
+      const colours = new Set();
+      for (let i = 0; i < pixels.length; i += 4) colours.add((pixels[i] >> 5) << 6 | (pixels[i + 1] >> 5) << 3 | (pixels[i + 2] >> 5));
+      return { width: image.naturalWidth, height: image.naturalHeight, colours: colours.size, fitted: image.className.includes('object-contain') };
+    })() : null;
+    return {
+      status: tile.querySelector('[role="status"]')?.textContent ?? null,
+      audio: (tile.dataset.nativeAudioTracks ?? '').split(' ').filter(Boolean),
+      picture,
+    };
+  });`;
 
-async function peerTile(control, test, what) {
-  return control.waitFor(`const found = (() => { ${PEER_TILE} })(); return found && (${test})(found) ? found : null;`, what, {
+/** Waits until the call cameras window's peer tiles pass `test` (a function of their list, as source text). */
+async function peerTiles(control, test, what) {
+  return control.waitFor(`const tiles = (() => { ${PEER_TILES} })(); return (${test})(tiles) ? tiles : null;`, what, {
     label: CALL_WINDOW,
     timeoutMs: 45_000,
   });
+}
+
+/** Waits until the one peer tile passes `test`. */
+async function peerTile(control, test, what) {
+  const [tile] = await peerTiles(control, `(tiles) => tiles.length === 1 && (${test})(tiles[0])`, what);
+  return tile;
 }
 
 /** The loudest level (0 … 100) the engine measures on the given received tracks, once above silence. */
@@ -134,6 +149,47 @@ async function heardLevel(control, ids, what) {
   );
 }
 
+const INCOMING = '[role="dialog"][aria-label="Chiamata in arrivo"]';
+
+/** The caller finds the callee in the search once the callee's presence reached them, and calls. */
+async function callFromSearch(caller, email, who) {
+  await caller.waitFor(
+    `const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+     const input = document.querySelector('[data-testid="global-search"] input');
+     const option = [...document.querySelectorAll('[role="option"]')]
+       .find((line) => line.getAttribute('aria-label') === ${JSON.stringify(`${email}, Online`)});
+     if (option) { option.click(); return true; }
+     input.blur();
+     input.focus();
+     setValue.call(input, ${JSON.stringify(email)});
+     input.dispatchEvent(new Event('input', { bubbles: true }));
+     return null;`,
+    `${who} online in the caller's search`,
+    { timeoutMs: 60_000 },
+  );
+  await clickButton(caller, "Chiama", { scope: '[role="dialog"][aria-label="Raggiungi o chiama"]' });
+}
+
+/** The callee's incoming card: its text once shown, then "Accetta" pressed. */
+async function acceptIncoming(callee, who) {
+  const card = await callee.waitFor(`return document.querySelector(${JSON.stringify(INCOMING)})?.innerText ?? null`,
+    `${who}'s incoming call card`, { timeoutMs: 30_000 });
+  await clickButton(callee, "Accetta", { scope: INCOMING });
+  return card;
+}
+
+/** Turns the camera on from the call cameras window's toolbar, where it is off. */
+function cameraOn(control) {
+  return control.waitFor(
+    `const on = document.querySelector('button[aria-label="Disattiva videocamera"]');
+     if (on) return true;
+     document.querySelector('button[aria-label="Attiva videocamera"]')?.click();
+     return null;`,
+    "the camera on",
+    { label: CALL_WINDOW, timeoutMs: 30_000 },
+  );
+}
+
 /** Toast texts shown in the main window. */
 const TOASTS = `return [...document.querySelectorAll('[data-sonner-toast]')].map((toast) => toast.innerText.trim())`;
 
@@ -141,37 +197,15 @@ describe("a direct call between two desktop applications", () => {
   it("rings Bruno when Anna calls him from the search, and connects once he accepts", async () => {
     const caller = annaApp.control;
     const callee = brunoApp.control;
-    // Bruno is callable once his application's presence reached Anna's.
-    await caller.waitFor(
-      `const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
-       const input = document.querySelector('[data-testid="global-search"] input');
-       const option = [...document.querySelectorAll('[role="option"]')]
-         .find((line) => line.getAttribute('aria-label') === ${JSON.stringify(`${bruno.email}, Online`)});
-       if (option) { option.click(); return true; }
-       input.blur();
-       input.focus();
-       setValue.call(input, ${JSON.stringify(bruno.email)});
-       input.dispatchEvent(new Event('input', { bubbles: true }));
-       return null;`,
-      "Bruno online in Anna's search",
-      { timeoutMs: 60_000 },
-    );
-    await clickButton(caller, "Chiama", { scope: '[role="dialog"][aria-label="Raggiungi o chiama"]' });
+    await callFromSearch(caller, bruno.email, "Bruno");
     await caller.waitFor(`return document.body.innerText.includes('Chiamata in corso')`, "Anna's calling banner");
-
-    await callee.waitFor(`return !!document.querySelector('[role="dialog"][aria-label="Chiamata in arrivo"]')`,
-      "Bruno's incoming call card", { timeoutMs: 30_000 });
-    assert.match(
-      await callee.eval(`return document.querySelector('[role="dialog"][aria-label="Chiamata in arrivo"]').innerText`),
-      new RegExp(anna.email.replace(/[.]/g, "\\.")),
-    );
-    await clickButton(callee, "Accetta", { scope: '[role="dialog"][aria-label="Chiamata in arrivo"]' });
+    assert.match(await acceptIncoming(callee, "Bruno"), new RegExp(anna.email.replace(/[.]/g, "\\.")));
 
     for (const [control, who] of [[caller, "Anna"], [callee, "Bruno"]]) {
       await waitForWindow(control, CALL_WINDOW, true, `${who}'s call cameras window`);
       await peerTile(control, (tile) => tile.status === null, `${who}'s call connected`);
     }
-    assert.equal(await callee.eval(`return !!document.querySelector('[role="dialog"][aria-label="Chiamata in arrivo"]')`), false);
+    assert.equal(await callee.eval(`return !!document.querySelector(${JSON.stringify(INCOMING)})`), false);
   });
 
   it("carries each one's sound and, once both turn their cameras on, each one's picture to the other", async () => {
@@ -179,7 +213,7 @@ describe("a direct call between two desktop applications", () => {
       const tile = await peerTile(control, (found) => found.audio.length > 0, `${who}'s received sound track`);
       const level = await heardLevel(control, tile.audio, `${who} hearing the other above silence`);
       assert.ok(level > 10, `${who} hears ${level}`);
-      await clickButton(control, "Attiva videocamera", { label: CALL_WINDOW });
+      await cameraOn(control);
     }
     for (const [control, who] of [[annaApp.control, "Anna"], [brunoApp.control, "Bruno"]]) {
       // The test source's colour bars, not a black or empty frame.
@@ -222,6 +256,69 @@ describe("a direct call between two desktop applications", () => {
     assert.match(shown, /Chiamata terminata/);
     for (const control of [annaApp.control, brunoApp.control]) {
       assert.equal(await control.eval(`return !!${byTestId("call-strip")}`), false);
+    }
+  });
+});
+
+describe("a group call of three through the SFU", () => {
+  const everyone = () => [
+    [annaApp.control, "Anna"],
+    [brunoApp.control, "Bruno"],
+    [carlaApp.control, "Carla"],
+  ];
+
+  it("grows Anna's call with Bruno into a group when she adds Carla, who accepts", async () => {
+    const caller = annaApp.control;
+    await callFromSearch(caller, bruno.email, "Bruno");
+    await acceptIncoming(brunoApp.control, "Bruno");
+    await peerTile(caller, (tile) => tile.status === null, "Anna's call with Bruno connected");
+    // The toolbar's menu of colleagues who may be added opens on a press, as a person's pointer gives it.
+    await caller.waitFor(
+      `const item = [...document.querySelectorAll('[role="menuitem"]')].find((line) => line.textContent.includes(${JSON.stringify(carla.email)}));
+       if (item) { item.click(); return true; }
+       const trigger = document.querySelector('button[aria-label="Aggiungi alla chiamata (max 5 persone)"]');
+       trigger?.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, button: 0, pointerType: 'mouse' }));
+       return null;`,
+      "Carla in Anna's add-person menu",
+      { label: CALL_WINDOW, timeoutMs: 60_000 },
+    );
+    assert.match(await acceptIncoming(carlaApp.control, "Carla"), new RegExp(anna.email.replace(/[.]/g, "\\.")));
+  });
+
+  it("lets each of the three hear and see the other two", async () => {
+    for (const [control, who] of everyone()) {
+      const tiles = await peerTiles(
+        control,
+        (found) => found.length === 2 && found.every((tile) => tile.status === null && tile.audio.length > 0),
+        `${who} in the group with the other two`,
+      );
+      for (const tile of tiles) {
+        const level = await heardLevel(control, tile.audio, `${who} hearing each of the others above silence`);
+        assert.ok(level > 10, `${who} hears ${level}`);
+      }
+      await cameraOn(control);
+    }
+    for (const [control, who] of everyone()) {
+      await peerTiles(
+        control,
+        (found) => found.length === 2 && found.every((tile) => tile.picture && tile.picture.colours >= 6),
+        `${who} seeing both others' cameras`,
+      );
+    }
+  });
+
+  it("ends for everyone as each hangs up", async () => {
+    for (const [control, who] of everyone()) {
+      // Whoever is left alone may see the call end without pressing anything.
+      if (await hasWindow(control, CALL_WINDOW)) {
+        await clickButton(control, "Termina chiamata", {
+          label: CALL_WINDOW,
+          scope: '[data-testid="call-strip"] [role="group"]',
+        }).catch(async (error) => {
+          if (await hasWindow(control, CALL_WINDOW)) throw error;
+        });
+      }
+      await waitForWindow(control, CALL_WINDOW, false, `${who}'s call cameras window closing`);
     }
   });
 });
