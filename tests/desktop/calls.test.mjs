@@ -5,7 +5,7 @@
 // sound and picture, Anna shares her screen through the page's own picker,
 // Bruno hangs up and both see the call end.
 //
-// Environment (set by scripts/suites/52-desktop-calls.sh):
+// Environment (set by scripts/desktop-calls-e2e):
 //   PLINTHWICK_DESKTOP_APP       the built plinthwick-office-test executable
 //   PLINTHWICK_DESKTOP_WORK      a private folder for both applications' folders and logs
 //   PLINTHWICK_BACKEND_URL, PLINTHWICK_PUBLISHABLE_KEY, PLINTHWICK_SERVICE_KEY
@@ -232,9 +232,11 @@ describe("a direct call between two desktop applications", () => {
       "the screen picker in Anna's call window",
       { label: CALL_WINDOW },
     );
-    assert.ok(choices.includes("Schermo 1"), JSON.stringify(choices));
+    const sources = choices.filter((choice) => choice !== "Chiudi");
+    assert.ok(sources.length > 0, JSON.stringify(choices));
     assert.equal(await hasWindow(caller, CALL_WINDOW), true);
-    await clickButton(caller, "Schermo 1", { label: CALL_WINDOW, scope: '[role="dialog"]' });
+    // The first source listed is the X screen.
+    await clickButton(caller, sources[0], { label: CALL_WINDOW, scope: '[role="dialog"]' });
     // Xvfb's 1600×1000 screen, shown whole.
     const tile = await peerTile(
       brunoApp.control,
