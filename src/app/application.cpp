@@ -135,6 +135,7 @@ std::expected<void, std::string> Application::build_main_window() {
 void Application::use_mock_capture_devices() {
     shell_->use_mock_capture_devices();
     media_consent_->use_status_source([](shell::MediaKind) { return shell::MediaStatus::granted; });
+    native_calls_->engine()->use_test_sources();
 }
 
 void Application::restore_main_desktop_window() {

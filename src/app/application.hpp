@@ -63,7 +63,7 @@ public:
     // the link's path. Anything but such a link only restores the window.
     void open_app_link(const std::string& link);
     // Test builds: WebKit's stand-in camera and microphone, which this
-    // computer's status then answers for.
+    // computer's status then answers for, and the call engine's test sources.
     void use_mock_capture_devices();
     void quit_desktop_app_from_handle();
     void handle_menu_event(std::string_view id);

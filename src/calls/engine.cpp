@@ -13,6 +13,12 @@ std::shared_ptr<Engine> Engine::create(std::shared_ptr<EventSink> events, Engine
 Engine::Engine(std::shared_ptr<EventSink> events, EngineOptions options)
     : events_(std::move(events)), options_(std::move(options)) {}
 
+void Engine::use_test_sources() {
+    options_.camera_source = SourceKind::TestVideo;
+    options_.microphone_source = SourceKind::TestAudio;
+    options_.audio_output = "fakesink";
+}
+
 std::expected<void, std::string> Engine::runtime() {
     std::lock_guard lock(runtime_mutex_);
     if (audio_) return {};

@@ -38,8 +38,10 @@ struct EngineOptions {
     // Host addresses every peer's ICE gathers on; empty: libnice's choice.
     std::vector<std::string> local_addresses;
     MediaGate media_gate;  // none: every capture is allowed
-    // What a camera capture opens; test builds put a test source in its place.
+    // What a camera and a microphone capture open; test builds put test
+    // sources in their place.
     SourceKind camera_source = SourceKind::Camera;
+    SourceKind microphone_source = SourceKind::Microphone;
     // The element received audio is played on; test builds use a fake sink.
     std::string audio_output = "pulsesink";
 };
@@ -52,6 +54,9 @@ public:
 
     // Starts the media library on first use; "native-media-runtime: ..." when it cannot.
     std::expected<void, std::string> runtime();
+    // Test builds: test sources stand in for the camera and the microphone,
+    // and received audio plays on a fake sink. Only before any command runs.
+    void use_test_sources();
     bool has_runtime() const;
     std::expected<std::shared_ptr<AudioDevices>, std::string> audio();
 

@@ -100,7 +100,7 @@ std::expected<Json, std::string> Engine::capture_media(bool audio, bool video, c
     if (audio) {
         if (auto allowed = pass_gate("microphone"); !allowed) return std::unexpected(allowed.error());
         if (auto open = pending.check(); !open) return std::unexpected(open.error());
-        auto microphone = prepare_local_track(SourceSpec{SourceKind::Microphone}, CaptureLimits{});
+        auto microphone = prepare_local_track(SourceSpec{options_.microphone_source}, CaptureLimits{});
         if (!microphone) return std::unexpected(microphone.error());
         tracks.push_back(std::move(*microphone));
     }
@@ -126,16 +126,16 @@ std::expected<Json, std::string> Engine::capture_screen(const std::optional<std:
     if (auto open = pending.check(); !open) return std::unexpected(open.error());
     if (auto started = runtime(); !started) return std::unexpected(started.error());
     if (wayland_session()) return capture_portal_screen(pending, constraints);
+    // X11 has no system picker: only the source the user chose in the page is shared.
+    if (!source_id) return std::unexpected("NotAllowedError");
     auto sources = list_screen_sources();
     if (!sources) {
         log::warn("calls", "the screens could not be listed: " + sources.error());
         return std::unexpected("NotAllowedError");
     }
-    // No id: there is no system picker on X11, so the first screen is shared.
-    auto chosen = std::ranges::find_if(*sources, [&](const ScreenSource& source) {
-        return source_id ? std::to_string(source.id) == *source_id : source.kind == "screen";
-    });
-    if (chosen == sources->end()) return std::unexpected(source_id ? "NotFoundError" : "NotAllowedError");
+    auto chosen = std::ranges::find_if(
+        *sources, [&](const ScreenSource& source) { return std::to_string(source.id) == *source_id; });
+    if (chosen == sources->end()) return std::unexpected("NotFoundError");
     SourceSpec spec{SourceKind::Screen};
     spec.screen = *chosen;
     return start_screen_track(pending, spec, constraints, nullptr);

@@ -1,7 +1,30 @@
 // The first screens of a fresh desktop window: the setup wizard it shows
-// before anything else, walked as a person would.
+// before anything else and the login form, walked as a person would.
 
 export const byTestId = (id) => `document.querySelector('[data-testid="${id}"]')`;
+
+/** The value of an environment setting the suite must give. */
+export function required(name) {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} must be set`);
+  return value;
+}
+
+/** Types into the login form as a user would (React sees ordinary input events) and presses "Accedi". */
+export function submitLogin(control, email, password) {
+  return control.eval(`
+    const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+    for (const [id, value] of [['email', ${JSON.stringify(email)}], ['password', ${JSON.stringify(password)}]]) {
+      const input = document.getElementById(id);
+      input.focus();
+      setValue.call(input, value);
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+    }
+    const form = document.getElementById('email').closest('form');
+    const button = [...form.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Accedi');
+    if (!button) throw new Error('no "Accedi" button in the login form');
+    button.click();`);
+}
 
 /**
  * Walks the setup wizard the desktop window shows before anything else on a

@@ -15,7 +15,7 @@ import { setTimeout as sleep } from "node:timers/promises";
 import { after, before, describe, it } from "node:test";
 import { createPlainTask, createWorkingUser, signedInRest } from "../../web/e2e/backend.mjs";
 import { launchApp } from "./app.mjs";
-import { byTestId, passEnvironmentScreen } from "./setup.mjs";
+import { byTestId, passEnvironmentScreen, required, submitLogin } from "./setup.mjs";
 import { coloursIn, readScreen, saveScreen } from "./screenshot.mjs";
 
 const run = Date.now().toString(36);
@@ -52,28 +52,6 @@ before(async () => {
 after(async () => {
   await app?.stop();
 });
-
-function required(name) {
-  const value = process.env[name];
-  if (!value) throw new Error(`${name} must be set`);
-  return value;
-}
-
-/** Types into the login form as a user would (React sees ordinary input events) and presses "Accedi". */
-function submitLogin(control, email, password) {
-  return control.eval(`
-    const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
-    for (const [id, value] of [['email', ${JSON.stringify(email)}], ['password', ${JSON.stringify(password)}]]) {
-      const input = document.getElementById(id);
-      input.focus();
-      setValue.call(input, value);
-      input.dispatchEvent(new Event('input', { bubbles: true }));
-    }
-    const form = document.getElementById('email').closest('form');
-    const button = [...form.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Accedi');
-    if (!button) throw new Error('no "Accedi" button in the login form');
-    button.click();`);
-}
 
 describe("sign-in in the desktop window", () => {
   it("opens the login page of the application's own origin", async (t) => {

@@ -12,7 +12,7 @@ using testing::value_of;
 
 // The test command runs these under Xvfb; the X server's screen is captured
 // with ximagesrc.
-TEST(ScreenCaptureTest, TheScreenIsListedCapturedFittedAndPaced) {
+TEST(ScreenCaptureTest, TheChosenScreenIsListedCapturedFittedAndPaced) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
     NativeCalls calls{Engine::create(std::make_shared<testing::RecordingSink>())};
     auto sources = value_of(calls.native_screen_sources(Json::object()));
@@ -22,7 +22,9 @@ TEST(ScreenCaptureTest, TheScreenIsListedCapturedFittedAndPaced) {
 
     auto capture = [&](Json args) { return testing::answer_of(calls, &NativeCalls::native_screen_capture, args); };
     EXPECT_EQ(capture({{"sourceId", "987654321"}, {"constraints", Json::object()}}).error(), "NotFoundError");
-    auto info = capture({{"sourceId", nullptr}, {"constraints", {{"width", 800}, {"frameRate", 5}}}});
+    // Without the user's choice nothing is shared: X11 has no picker of its own.
+    EXPECT_EQ(capture({{"sourceId", nullptr}, {"constraints", Json::object()}}).error(), "NotAllowedError");
+    auto info = capture({{"sourceId", "0"}, {"constraints", {{"width", 800}, {"frameRate", 5}}}});
     ASSERT_TRUE(info) << info.error();
     EXPECT_EQ(value_of(info)["kind"], "video");
     auto feed = *calls.engine()->track(value_of(info)["id"].get<std::string>());

@@ -12,6 +12,8 @@ export type DialogContentProps = ComponentProps<typeof DialogPrimitive.Content> 
   busy?: boolean;
   hideCloseButton?: boolean;
   overlayClassName?: string;
+  /** Where the dialog is placed: the body of this page's document unless another window's is given. */
+  container?: HTMLElement | null;
 };
 
 export function DialogContent({
@@ -20,11 +22,12 @@ export function DialogContent({
   busy = false,
   hideCloseButton = false,
   overlayClassName,
+  container,
   ...props
 }: DialogContentProps) {
   const t = useTranslate();
   return (
-    <DialogPrimitive.Portal>
+    <DialogPrimitive.Portal container={container}>
       <DialogPrimitive.Overlay
         className={mergeClassNames("fixed inset-0 z-50 bg-black/40 backdrop-blur-sm", overlayClassName)}
       />

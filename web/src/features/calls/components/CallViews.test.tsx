@@ -1,9 +1,11 @@
-import { fireEvent, render, screen } from "@testing-library/react";
-import { describe, expect, it, vi } from "vitest";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { Window } from "happy-dom";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { LocaleProvider } from "@/platform/i18n/locale";
 import { IDLE_CALL, type CallState } from "../model/callsController";
 import { BROWSER_VALUE, CallsContext, type CallsContextValue } from "./callsContext";
 import { CallViews } from "./CallViews";
+import { cancelScreenSelection, pickScreenSource } from "../model/screenPicker";
 
 const BOB = { id: "bob", name: "Bob", avatar: null, email: "bob@example.test" };
 const call = (change: Partial<CallState>): CallState => ({ ...IDLE_CALL, callId: "c1", peer: BOB, ...change });
@@ -56,5 +58,37 @@ describe("call views", () => {
     fireEvent.click(screen.getByRole("button", { name: "End call" }));
     expect(actions.endCall).toHaveBeenCalledWith();
     expect(screen.queryByRole("dialog", { name: "Incoming call" })).toBeNull();
+  });
+
+  describe("the screen picker", () => {
+    afterEach(() => {
+      cancelScreenSelection();
+      delete window.__PLINTHWICK_SHELL__;
+    });
+
+    it("opens in the window whose share button was pressed and answers the source chosen there", async () => {
+      window.__PLINTHWICK_SHELL__ = {
+        label: "main",
+        invoke: async (command) =>
+          command === "native_screen_uses_system_picker" ? false : [{ id: "w1", kind: "window", title: "Editor" }],
+        listen: async () => () => undefined,
+        emit: async () => undefined,
+        emitTo: async () => undefined,
+        createChannel: () => ({ id: 1, close: () => undefined }),
+        shell: async () => undefined,
+      };
+      // Another window's document, as the call cameras window's is.
+      const other = new Window().document as unknown as Document;
+      show({});
+      let picked: Promise<unknown> = Promise.resolve();
+      await act(async () => {
+        picked = pickScreenSource(other);
+        await new Promise((resolve) => setTimeout(resolve, 0));
+      });
+      expect(screen.queryByRole("dialog")).toBeNull();
+      const dialog = within(other.body).getByRole("dialog", { name: "Share screen" });
+      fireEvent.click(within(dialog).getByRole("button", { name: /Editor/ }));
+      await expect(picked).resolves.toMatchObject({ id: "w1" });
+    });
   });
 });

@@ -86,6 +86,12 @@ function CallTile({
       className="group relative flex flex-col items-center justify-center overflow-hidden rounded-lg bg-neutral-900 text-white"
       style={{ width: size, height: size }}
       data-testid={self ? "call-tile-self" : "call-tile-peer"}
+      data-native-audio-tracks={
+        stream
+          ?.getAudioTracks()
+          .map((track) => track.id)
+          .join(" ") || undefined
+      }
     >
       {video && showVideo ? (
         <NativeVideoPreview
@@ -338,13 +344,16 @@ function CallBanners() {
   );
 }
 
-/** The page's own choice of a screen or window, where the system has no picker. */
+/**
+ * The page's own choice of a screen or window, where the system has no picker,
+ * in the window whose share button was pressed.
+ */
 function ScreenPickerDialog() {
   const t = useTranslate();
   const request = useSyncExternalStore(subscribeScreenRequest, currentScreenRequest);
   return (
     <Dialog open={request !== null} onOpenChange={(open) => !open && cancelScreenSelection()}>
-      <DialogContent>
+      <DialogContent container={request?.ownerDocument.body}>
         <DialogTitle>{t("users.videoCallShareScreen")}</DialogTitle>
         <DialogDescription>{t("users.nativeScreenPickerDescription")}</DialogDescription>
         <div className="flex flex-col gap-2">

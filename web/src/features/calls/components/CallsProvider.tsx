@@ -87,7 +87,14 @@ export function CallsProvider({
         leaveOnExit: (roomId) => void leaveGroupCallOnExit(roomId),
       },
     });
-    const unsubscribe = next.subscribe((primary) => setState({ primary, calls: next.getCalls() }));
+    const unsubscribe = next.subscribe((primary) => {
+      const calls = next.getCalls();
+      // Told at once, so that a room join waiting for its turn sees the call it must not end.
+      coordination.setDirectActive(
+        primary.connectionActivity !== null || calls.some((call) => isCallPhaseActive(call.phase)),
+      );
+      setState({ primary, calls });
+    });
     // The main window's close only hides it: its calls end then, as they do when the page goes.
     const onWindowClosed = () => void next.end();
     window.addEventListener("plinthwick-main-window-closed", onWindowClosed);
@@ -96,12 +103,13 @@ export function CallsProvider({
       window.removeEventListener("plinthwick-main-window-closed", onWindowClosed);
       ice.stop();
       unsubscribe();
+      coordination.setDirectActive(false);
       cancelScreenSelection();
       void next.dispose();
       setController(null);
       setState({ primary: IDLE_CALL, calls: [] });
     };
-  }, [userId, accountId]);
+  }, [userId, accountId, coordination]);
 
   // A ring may sound only after the page was touched once.
   useEffect(() => {
@@ -187,9 +195,7 @@ export function CallsProvider({
     };
   }, [controller, state, userId, callCapable, members, coordination]);
 
-  // The office rooms learn whether a direct or group call is on, and may end it before their own starts.
-  const directActive = value.connectionActivity !== null || value.calls.some((call) => isCallPhaseActive(call.phase));
-  useEffect(() => coordination.setDirectActive(directActive), [coordination, directActive]);
+  // The office rooms may end a direct or group call before their own starts.
   useEffect(() => {
     if (!controller) return;
     return coordination.registerEndDirect(() => controller.end());

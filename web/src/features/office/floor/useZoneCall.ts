@@ -2,13 +2,15 @@
 // automatic call applies (once the backend holds the user's seat there, and,
 // in the desktop application, once the room media can join it), with the
 // room media joining audio only; given up when the user moves away, the
-// company leaves, the call is left or the floor goes.
+// company leaves, the call is left, a direct call takes the user, or the floor
+// goes.
 import { useEffect, useMemo, useRef, useState } from "react";
 import { toast } from "@/features/toasts";
 import { callOfficeRpc } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
 import { zoneCallTarget } from "../model/zoneCalls";
 import { ZoneCallPlace, type ZoneJoinReply, type ZoneRoom } from "../media/zoneCallPlace";
+import { useDirectActive } from "../media/useRoomCalls";
 import type { OfficeRuntime } from "../runtime/OfficeRuntime";
 import type { Floor } from "./useFloor";
 
@@ -18,9 +20,11 @@ export function useZoneCall(runtime: OfficeRuntime, floor: Floor, enabled: boole
   const roomId = floor.myRoomId;
   const media = runtime.media;
   const mediaReady = !media.supported || media.joinAvailable;
+  // A direct or group call has the user meanwhile: the place is given up, and taken again after it.
+  const directActive = useDirectActive();
   const target = useMemo(
     () =>
-      enabled && sessionId && roomId && mediaReady
+      enabled && sessionId && roomId && mediaReady && !directActive
         ? zoneCallTarget(
             runtime.userId,
             floor.confirmedSeatId,
@@ -34,6 +38,7 @@ export function useZoneCall(runtime: OfficeRuntime, floor: Floor, enabled: boole
       sessionId,
       roomId,
       mediaReady,
+      directActive,
       runtime.userId,
       floor.confirmedSeatId,
       floor.seatsByRoom,

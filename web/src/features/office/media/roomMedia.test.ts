@@ -42,7 +42,7 @@ function setup(options: Partial<RoomMediaOptions> = {}) {
     role: null,
     maySpeak: false,
     presentation: null,
-    beforeJoin: async () => void log.push("beforeJoin"),
+    beforeJoin: async () => (log.push("beforeJoin"), true),
     ...options,
   };
   const media = new RoomMedia(
@@ -235,6 +235,16 @@ describe("room media", () => {
     expect(h.media.current.active).toBe(false);
     expect(h.media.current.busy).toBe(false);
     expect(h.captures[0].getTracks().every((held) => held.readyState === "ended")).toBe(true);
+  });
+
+  it("lets a join that gives way to a direct call capture nothing, show no error and leave nothing busy", async () => {
+    const origins: string[] = [];
+    const h = setup({ beforeJoin: async (origin) => (origins.push(origin), false) });
+    await h.media.join(false, "zone");
+    expect(origins).toEqual(["zone"]);
+    expect(h.captures).toEqual([]);
+    expect(h.media.current).toMatchObject({ active: false, busy: false, error: null });
+    expect(h.log).not.toContain("publish:presenter");
   });
 
   it("stops sharing and records it when the shared screen ends by itself", async () => {

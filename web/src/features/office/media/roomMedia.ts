@@ -25,7 +25,8 @@ export interface RoomMediaOptions {
   role: PresentationRole | null;
   maySpeak: boolean;
   presentation: PresentationState | null;
-  beforeJoin: () => Promise<void>;
+  /** Makes way for a join of the given origin; false: the join gives way instead (nothing is captured). */
+  beforeJoin: (origin: string) => Promise<boolean>;
 }
 
 export interface RoomMediaState {
@@ -250,7 +251,7 @@ export class RoomMedia {
       await this.deps.transition(async () => {
         this.check(attempt);
         this.joinInside = true;
-        await this.options.beforeJoin();
+        if (!(await this.options.beforeJoin(origin))) throw new Abandoned();
         this.check(attempt);
         const speaking = this.speakingAllowed;
         const withVideo = video && this.options.role !== "viewer";

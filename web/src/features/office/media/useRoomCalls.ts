@@ -73,6 +73,9 @@ export function zoneCallRecords(
     }));
 }
 
+/** Joins nobody asked for: sitting at a zone with its automatic call, or at an arcade. */
+const AUTOMATIC_JOINS = new Set(["zone", "arcade"]);
+
 export function useRoomCalls({ accountId, userId, sessionId, participants, furniture }: RoomCallsInput): RoomCalls {
   const coordination = useCallCoordination();
   const items = useMemo<OfficeItem[] | null>(() => parseOfficeItems(furniture), [furniture]);
@@ -93,7 +96,12 @@ export function useRoomCalls({ accountId, userId, sessionId, participants, furni
     role: zone.role,
     maySpeak,
     presentation,
-    beforeJoin: () => coordination.endDirect(),
+    beforeJoin: async (origin) => {
+      // The user's own join ends a direct call; an automatic one gives way to it.
+      if (AUTOMATIC_JOINS.has(origin) && coordination.directActive) return false;
+      await coordination.endDirect();
+      return true;
+    },
   });
 
   // ---- presentation actions, reading the newest state of the room at every step ----
@@ -249,7 +257,7 @@ export function useRoomCalls({ accountId, userId, sessionId, participants, furni
 }
 
 /** Whether a direct or group call is on, as the calls provider reports it. */
-function useDirectActive(): boolean {
+export function useDirectActive(): boolean {
   const coordination = useCallCoordination();
   const subscribe = useCallback((listener: () => void) => coordination.subscribe(listener), [coordination]);
   return useSyncExternalStore(subscribe, () => coordination.directActive);
