@@ -16,5 +16,9 @@ export const de = {
     stop: "Anhalten",
     jobProgress: "Bearbeitung des Plans",
     desktopNeeded: "Öffne das Projekt in der Desktop-App mit aktivierten Agenten.",
+    publishedPlanMissing: "Die veröffentlichte Revision des Plans ist nicht verfügbar.",
+    planChanged: "Der Plan hat sich geändert: Lade die aktuelle Revision neu, bevor du speicherst.",
+    analysisChanged: "Der Plan muss die aktuelle Revision der Analyse verwenden.",
+    localDraftDiffers: "Es gibt einen anderen lokalen Entwurf. Vergleiche ihn, bevor du diese Änderung speicherst.",
   },
 };

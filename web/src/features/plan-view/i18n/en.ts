@@ -16,5 +16,9 @@ export const en = {
     stop: "Stop",
     jobProgress: "Plan work",
     desktopNeeded: "Open the project in the desktop app with agents enabled.",
+    publishedPlanMissing: "The plan's published revision is not available.",
+    planChanged: "The plan changed: reload the current revision before saving.",
+    analysisChanged: "The plan must use the analysis's current revision.",
+    localDraftDiffers: "A different local draft exists. Compare it before saving this change.",
   },
 };

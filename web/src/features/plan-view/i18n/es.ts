@@ -16,5 +16,9 @@ export const es = {
     stop: "Detener",
     jobProgress: "Elaboración del plan",
     desktopNeeded: "Abre el proyecto en la app de escritorio con los agentes activados.",
+    publishedPlanMissing: "La revisión publicada del plan no está disponible.",
+    planChanged: "El plan cambió: recarga la revisión actual antes de guardar.",
+    analysisChanged: "El plan debe usar la revisión actual del análisis.",
+    localDraftDiffers: "Existe un borrador local distinto. Compáralo antes de guardar este cambio.",
   },
 };

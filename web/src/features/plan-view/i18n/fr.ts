@@ -16,5 +16,9 @@ export const fr = {
     stop: "Interrompre",
     jobProgress: "Traitement du plan",
     desktopNeeded: "Ouvre le projet dans l’application de bureau avec les agents activés.",
+    publishedPlanMissing: "La révision publiée du plan n’est pas disponible.",
+    planChanged: "Le plan a changé : recharge la révision actuelle avant d’enregistrer.",
+    analysisChanged: "Le plan doit utiliser la révision actuelle de l’analyse.",
+    localDraftDiffers: "Un brouillon local différent existe. Compare-le avant d’enregistrer cette modification.",
   },
 };

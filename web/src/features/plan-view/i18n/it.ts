@@ -16,5 +16,9 @@ export const it = {
     stop: "Interrompi",
     jobProgress: "Elaborazione del piano",
     desktopNeeded: "Apri il progetto nell’app desktop con gli agenti abilitati.",
+    publishedPlanMissing: "Revisione pubblicata del piano non disponibile.",
+    planChanged: "Il piano è cambiato: ricarica la revisione corrente prima di salvare.",
+    analysisChanged: "Il piano deve usare la revisione corrente dell’analisi.",
+    localDraftDiffers: "Esiste una bozza locale diversa. Confrontala prima di salvare questa modifica.",
   },
 };
