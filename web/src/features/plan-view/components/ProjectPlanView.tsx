@@ -25,6 +25,9 @@ import { askConfirmation } from "@/ui/confirm";
 import { Button } from "@/ui/kit";
 import { emitTasksChanged } from "@/features/tasks";
 import { useDocumentReadiness } from "@/features/project-analysis";
+import { resolveProjectGitIdentity } from "@/features/git";
+import { toast } from "@/features/toasts";
+import { integratePrimaryIntoPlan } from "../api/planBaseMerge";
 import { publishEditedPlanVersion } from "../api/planEdit";
 import { usePlanBoardTasks } from "../model/usePlanBoardTasks";
 import { usePlanView, type PlanEdit } from "../model/usePlanView";
@@ -161,7 +164,7 @@ function PlanBody({
   routeActive: boolean;
 }) {
   const t = useTranslate();
-  const { user, currentAccount } = useAuth();
+  const { user, currentAccount, profile } = useAuth();
   const { canWriteTasks } = useMemberPermissions();
   const { localReady, folder } = useDocumentReadiness(plan.project_id);
   const boardTasks = usePlanBoardTasks(plan.project_id, routeActive);
@@ -227,6 +230,12 @@ function PlanBody({
       await resumeProjectPlanWork(plan, taskId);
       announceAutopilot();
     });
+  const integratePrimary = (cwd: string) =>
+    void mutate(async () => {
+      const gitUser = resolveProjectGitIdentity(plan.project_id, profile, user);
+      const moved = await integratePrimaryIntoPlan(plan, cwd, gitUser);
+      toast.success(t(moved ? "planView.integratedPrimary" : "planView.alreadyIntegrated"));
+    });
   const publishEdit = (note: string) => {
     if (!edit || !currentAccount || !folder) return;
     const { base, document } = edit;
@@ -257,6 +266,11 @@ function PlanBody({
         {canApprove ? (
           <Button size="sm" disabled={busy || Boolean(edit)} onClick={approve}>
             {t("projectPlan.approve")}
+          </Button>
+        ) : null}
+        {plan.status === "ready" && folder && !edit ? (
+          <Button size="sm" variant="outline" disabled={busy} onClick={() => integratePrimary(folder)}>
+            {t("planView.integratePrimary")}
           </Button>
         ) : null}
         {canDelete ? (

@@ -20,5 +20,11 @@ export const de = {
     planChanged: "Der Plan hat sich geändert: Lade die aktuelle Revision neu, bevor du speicherst.",
     analysisChanged: "Der Plan muss die aktuelle Revision der Analyse verwenden.",
     localDraftDiffers: "Es gibt einen anderen lokalen Entwurf. Vergleiche ihn, bevor du diese Änderung speicherst.",
+    integratePrimary: "Hauptbranch in das Feature integrieren",
+    integratedPrimary: "Der Hauptbranch wurde in das Feature integriert.",
+    alreadyIntegrated: "Das Feature enthält den Hauptbranch bereits.",
+    primaryMissing: "Der Hauptbranch ist im lokalen Repository nicht verfügbar.",
+    featureBranchMissing: "Der Feature-Branch des Plans ist im lokalen Repository nicht verfügbar.",
+    mergeReceiptMismatch: "Der Merge-Beleg stimmt nicht mit den Referenzen des Plans überein.",
   },
 };

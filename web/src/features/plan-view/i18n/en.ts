@@ -20,5 +20,11 @@ export const en = {
     planChanged: "The plan changed: reload the current revision before saving.",
     analysisChanged: "The plan must use the analysis's current revision.",
     localDraftDiffers: "A different local draft exists. Compare it before saving this change.",
+    integratePrimary: "Bring the primary branch into the feature",
+    integratedPrimary: "The primary branch was brought into the feature.",
+    alreadyIntegrated: "The feature already holds the primary branch.",
+    primaryMissing: "The primary branch is not available in the local repository.",
+    featureBranchMissing: "The plan's feature branch is not available in the local repository.",
+    mergeReceiptMismatch: "The merge receipt does not match the plan's references.",
   },
 };

@@ -20,5 +20,11 @@ export const es = {
     planChanged: "El plan cambió: recarga la revisión actual antes de guardar.",
     analysisChanged: "El plan debe usar la revisión actual del análisis.",
     localDraftDiffers: "Existe un borrador local distinto. Compáralo antes de guardar este cambio.",
+    integratePrimary: "Integrar la rama principal en la feature",
+    integratedPrimary: "La rama principal se integró en la feature.",
+    alreadyIntegrated: "La feature ya contiene la rama principal.",
+    primaryMissing: "La rama principal no está disponible en el repositorio local.",
+    featureBranchMissing: "La rama de la feature del plan no está disponible en el repositorio local.",
+    mergeReceiptMismatch: "El recibo del merge no coincide con las referencias del plan.",
   },
 };

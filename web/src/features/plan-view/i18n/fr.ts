@@ -20,5 +20,11 @@ export const fr = {
     planChanged: "Le plan a changé : recharge la révision actuelle avant d’enregistrer.",
     analysisChanged: "Le plan doit utiliser la révision actuelle de l’analyse.",
     localDraftDiffers: "Un brouillon local différent existe. Compare-le avant d’enregistrer cette modification.",
+    integratePrimary: "Intégrer la branche principale dans la feature",
+    integratedPrimary: "La branche principale a été intégrée dans la feature.",
+    alreadyIntegrated: "La feature contient déjà la branche principale.",
+    primaryMissing: "La branche principale n’est pas disponible dans le dépôt local.",
+    featureBranchMissing: "La branche de feature du plan n’est pas disponible dans le dépôt local.",
+    mergeReceiptMismatch: "Le reçu du merge ne correspond pas aux références du plan.",
   },
 };

@@ -20,5 +20,11 @@ export const it = {
     planChanged: "Il piano è cambiato: ricarica la revisione corrente prima di salvare.",
     analysisChanged: "Il piano deve usare la revisione corrente dell’analisi.",
     localDraftDiffers: "Esiste una bozza locale diversa. Confrontala prima di salvare questa modifica.",
+    integratePrimary: "Integra il branch principale nella feature",
+    integratedPrimary: "Il branch principale è stato integrato nella feature.",
+    alreadyIntegrated: "La feature contiene già il branch principale.",
+    primaryMissing: "Il branch principale non è disponibile nel repository locale.",
+    featureBranchMissing: "Il branch della feature del piano non è disponibile nel repository locale.",
+    mergeReceiptMismatch: "La ricevuta del merge non coincide con i riferimenti del piano.",
   },
 };
