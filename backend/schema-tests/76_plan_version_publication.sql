@@ -1,7 +1,7 @@
 -- Publishing a plan saves it as the next plan version in the same step: a
 -- stale plan version or a stale revision refuses both, and an earlier
--- revision stays as it was. A resource's file name is stored without any
--- folder part. Another account gets at none of it.
+-- revision stays as it was. A comment is remembered once. A resource's file
+-- name is stored without any folder part. Another account gets at none of it.
 begin;
 select * from no_plan();
 
@@ -53,6 +53,15 @@ select tests.refused('carol', pg_temp.publish((select third_hash from docs), 2, 
   'Progetto non trovato.', 'another account cannot publish a plan of the project');
 select is(tests.read_as('carol', $$select count(*)::text from project_plans$$), '0',
   'another account sees no plan version');
+
+-- A comment remembered twice.
+create function pg_temp.remember(p_title text) returns text language sql stable as $$
+  select format($q$insert into project_lessons (project_id, account_id, title, content, status, source_key)
+    values (%L, %L, %L, 'Contenuto', 'proposed', 'comment:0b1f7a4e-8f5c-4d0e-9a57-3c2d1e6f8a90')$q$,
+    (select project from ids), tests.account('Alfa'), p_title) $$;
+select tests.allowed('bob', pg_temp.remember('Prima'), 'a comment remembered');
+select tests.refused('alice', pg_temp.remember('Seconda'), '23505',
+  'duplicate key value violates unique constraint "project_lessons_comment_once"', 'the same comment remembered again');
 
 -- Resource file names.
 create temporary table resource as select gen_random_uuid() as id;
