@@ -20,6 +20,7 @@ import {
   type ProjectPlan,
 } from "@/features/project-plan";
 import { useMemberPermissions } from "@/features/team-admin";
+import { OfficeRpcError } from "@/platform/backend";
 import { useTranslate } from "@/platform/i18n/locale";
 import { askConfirmation } from "@/ui/confirm";
 import { Button } from "@/ui/kit";
@@ -33,7 +34,7 @@ import { usePlanBoardTasks } from "../model/usePlanBoardTasks";
 import { usePlanView, type PlanEdit } from "../model/usePlanView";
 import { PlanAnalysisSummary } from "./PlanAnalysisSummary";
 import { PlanEditor } from "./PlanEditor";
-import { PlanHistory } from "./PlanHistory";
+import { PlanChangeList, PlanHistory } from "./PlanHistory";
 import { PlanProgressPanel } from "./PlanProgressPanel";
 import { PlanRevisionDialog } from "./PlanRevisionDialog";
 
@@ -45,6 +46,9 @@ const STATUS_KEYS: Record<string, string> = {
   ready: "projectPlan.ready",
   completed: "projectPlan.completed",
 };
+
+/** The codes of an approval refused because the plan has a newer version. */
+const STALE_VERSION = new Set(["PJ009", "55000"]);
 
 const announceAutopilot = () => window.dispatchEvent(new CustomEvent(AUTOPILOT_CHANGED_EVENT));
 
@@ -150,6 +154,8 @@ function PlanBody({
   editing,
   taskHref,
   routeActive,
+  onApprovalRefused,
+  supersededApproval,
 }: {
   projectName: string;
   canDelete: boolean;
@@ -162,6 +168,9 @@ function PlanBody({
   editing: EditControls;
   taskHref?: (taskId: string) => string;
   routeActive: boolean;
+  /** The approval of `refused` was turned down for a newer version (null: an approval went through). */
+  onApprovalRefused: (refused: ProjectPlan | null) => void;
+  supersededApproval: ProjectPlan | null;
 }) {
   const t = useTranslate();
   const { user, currentAccount, profile } = useAuth();
@@ -194,10 +203,18 @@ function PlanBody({
 
   const approve = () => {
     if (checks.length) return setError(checks.join("\n"));
+    let refused = false;
     void mutate(async () => {
-      await approveProjectPlan(plan);
+      try {
+        await approveProjectPlan(plan);
+      } catch (failure) {
+        // A newer version came meanwhile: it is loaded and compared with the one refused.
+        if (!(failure instanceof OfficeRpcError && STALE_VERSION.has(failure.code))) throw failure;
+        refused = true;
+        return;
+      }
       announceAutopilot();
-    });
+    }).then((done) => done && onApprovalRefused(refused ? plan : null));
   };
   const start = async (target: StartTarget) => {
     const confirmed = await askConfirmation(
@@ -279,6 +296,14 @@ function PlanBody({
           </Button>
         ) : null}
       </header>
+      {supersededApproval && supersededApproval.version !== plan.version ? (
+        <section className="space-y-2 rounded-md border border-amber-500 p-3" data-testid="plan-approval-changed">
+          <p role="status" className="text-sm">
+            {t("projectPlan.approvalChanged", { previous: supersededApproval.version, current: plan.version })}
+          </p>
+          <PlanChangeList changes={diffPlanVersions(supersededApproval.stored, plan.stored)} />
+        </section>
+      ) : null}
       {plan.revision_note ? <p className="text-sm text-muted-foreground">{plan.revision_note}</p> : null}
       {stored.objective ? <p className="text-sm">{stored.objective}</p> : null}
       {checks.length && canApprove ? (
@@ -385,6 +410,7 @@ export function ProjectPlanView({
   const t = useTranslate();
   const { plans, loading, error, setError, busy, refresh, mutate, ...editing } = usePlanView(projectId, routeActive);
   const plan = plans?.plan ?? null;
+  const [supersededApproval, setSupersededApproval] = useState<ProjectPlan | null>(null);
   return (
     <div className="mx-auto max-w-4xl space-y-4 p-6" data-testid="project-plan-view">
       <h1 className="text-xl font-semibold">{t("projectPlan.title")}</h1>
@@ -408,6 +434,8 @@ export function ProjectPlanView({
           editing={editing}
           taskHref={taskHref}
           routeActive={routeActive}
+          onApprovalRefused={setSupersededApproval}
+          supersededApproval={supersededApproval}
         />
       ) : error ? (
         <Button variant="outline" onClick={() => void refresh()}>

@@ -106,6 +106,7 @@ export const de: TextsOf<typeof it> = {
     field_taskOrder: "Reihenfolge der Aufgaben",
     planAnalysisMismatch: "Der Plan verwendet nicht die angeforderte validierte Revision der Analyse.",
     planIdentityChanged: "Die Identität des Plans wurde geändert.",
+    approvalChanged: "Version v{{previous}} wurde durch v{{current}} ersetzt. Prüfe die geladenen Änderungen.",
     newTask: "Neue Aufgabe",
     newDeliverable: "Überprüfbares Ergebnis",
     newCriterion: "Neues Abnahmekriterium",

@@ -105,6 +105,7 @@ export const en: TextsOf<typeof it> = {
     field_taskOrder: "Order of tasks",
     planAnalysisMismatch: "The plan does not use the requested validated revision of the analysis.",
     planIdentityChanged: "The plan's identity was changed.",
+    approvalChanged: "Version v{{previous}} was replaced by v{{current}}. Review the changes loaded.",
     newTask: "New task",
     newDeliverable: "Verifiable result",
     newCriterion: "New acceptance criterion",

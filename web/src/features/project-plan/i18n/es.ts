@@ -106,6 +106,7 @@ export const es: TextsOf<typeof it> = {
     field_taskOrder: "Orden de las tareas",
     planAnalysisMismatch: "El plan no usa la revisión validada del análisis solicitada.",
     planIdentityChanged: "La identidad del plan fue modificada.",
+    approvalChanged: "La versión v{{previous}} fue sustituida por la v{{current}}. Revisa los cambios cargados.",
     newTask: "Nueva tarea",
     newDeliverable: "Resultado verificable",
     newCriterion: "Nuevo criterio de aceptación",

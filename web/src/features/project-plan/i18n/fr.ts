@@ -106,6 +106,7 @@ export const fr: TextsOf<typeof it> = {
     field_taskOrder: "Ordre des activités",
     planAnalysisMismatch: "Le plan n’utilise pas la révision validée de l’analyse demandée.",
     planIdentityChanged: "L’identité du plan a été modifiée.",
+    approvalChanged: "La version v{{previous}} a été remplacée par la v{{current}}. Revois les modifications chargées.",
     newTask: "Nouvelle tâche",
     newDeliverable: "Résultat vérifiable",
     newCriterion: "Nouveau critère d’acceptation",

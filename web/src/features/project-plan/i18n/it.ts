@@ -103,6 +103,7 @@ export const it = {
     field_taskOrder: "Ordine delle attività",
     planAnalysisMismatch: "Il piano non usa la revisione validata dell’analisi richiesta.",
     planIdentityChanged: "Identità del piano modificata.",
+    approvalChanged: "La versione v{{previous}} è stata sostituita dalla v{{current}}. Rivedi le modifiche caricate.",
     newTask: "Nuova attività",
     newDeliverable: "Risultato verificabile",
     newCriterion: "Nuovo criterio di accettazione",
