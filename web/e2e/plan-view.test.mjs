@@ -136,10 +136,10 @@ describe("the plan page", () => {
       p_project_id: projectId,
       p_document: {
         ...planDocument([link("menu"), link("foto")]),
-        objective: "Aprire il sito del ristorante entro l’estate",
+        assumptions: ["Le foto arrivano entro gennaio"],
       },
       p_planner_agent_id: null,
-      p_note: "Scadenza chiarita",
+      p_note: "Ipotesi sulle foto",
       p_expected_version: 2,
     });
     await view().getByRole("button", { name: "Approva il piano" }).click();
