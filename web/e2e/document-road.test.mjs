@@ -5,7 +5,8 @@
 // analysis with one open decision, checkpointing the file as it goes; the
 // answer is incorporated by a second run, which leaves the analysis ready
 // for the plan. The planning agent then writes the plan from that published
-// revision; the plan is approved and its phase started, and this computer's
+// revision; a person edits it into version 2, published from the plan file
+// beside version 1; the plan is approved and its phase started, and this computer's
 // plan worker makes the plan's feature branch in the repository. Every
 // published revision is the file the agent wrote, and each earlier one stays
 // as it was.
@@ -200,6 +201,12 @@ let projectId;
 const view = () => page.getByTestId("project-analysis-view");
 const planView = () => page.getByTestId("project-plan-view");
 const documentFile = () => readFile(path.join(folder, ".plinthwick/documents/analysis/analysis.md"), "utf8");
+const planFile = () => readFile(path.join(folder, ".plinthwick/documents/plan/plan.md"), "utf8");
+const planRevisions = () =>
+  ada.rest.select(
+    "project_document_revisions",
+    `select=revision,content_hash,projection&project_id=eq.${projectId}&kind=eq.plan&order=revision`,
+  );
 const revisions = () =>
   ada.rest.select(
     "project_document_revisions",
@@ -315,7 +322,7 @@ describe("from the analysis to a started plan", () => {
     assert.deepEqual(after[0], before[0], "the earlier revision never changes");
   });
 
-  it("writes the plan from the published analysis, which is approved, started and carried out", async () => {
+  it("writes the plan from the published analysis", async () => {
     const generation = planView().getByTestId("plan-generation");
     await generation.getByLabel("Agente che prepara il piano").selectOption({ label: "Analista" });
     await generation.getByLabel("Data di partenza").fill(START);
@@ -327,17 +334,54 @@ describe("from the analysis to a started plan", () => {
         throw new Error(`${failure.message}\n${await planView().innerText()}`);
       });
 
-    const [plan] = await ada.rest.select(
-      "project_document_revisions",
-      `select=revision,content_hash,projection&project_id=eq.${projectId}&kind=eq.plan`,
-    );
-    const planFile = await readFile(path.join(folder, ".plinthwick/documents/plan/plan.md"), "utf8");
-    assert.equal(plan.content_hash, sha256(planFile), "the published plan is the file the agent wrote");
+    const [plan] = await planRevisions();
+    const written = await planFile();
+    assert.equal(plan.content_hash, sha256(written), "the published plan is the file the agent wrote");
     const [analysisRevision] = (await revisions()).slice(-1);
     assert.equal(plan.projection.analysis.revision, analysisRevision.projection.revision);
-    assert.match(planFile, new RegExp(`"hash": "${analysisRevision.content_hash}"`), "it names the analysis it used");
+    assert.match(written, new RegExp(`"hash": "${analysisRevision.content_hash}"`), "it names the analysis it used");
     assert.equal(plan.projection.traceability[0].work_plan_id, plan.projection.id);
+  });
 
+  it("edits the plan into version 2, published from the plan file beside version 1", async () => {
+    const [first] = await planRevisions();
+    await planView().getByRole("button", { name: "Modifica piano" }).click();
+    await planView().getByTestId("plan-edit-task-style").getByLabel("Titolo").fill("Stile del sito");
+    await planView().getByText("Nuova versione in preparazione · v2").waitFor();
+    await planView().getByRole("button", { name: "Rivedi modifiche" }).click();
+    const dialog = page.getByTestId("plan-revision-dialog");
+    await dialog.getByTestId("plan-change-task:style:title").waitFor();
+    await dialog.getByLabel("Motivo della revisione").fill("Titolo più chiaro");
+    await dialog.getByRole("button", { name: "Pubblica la nuova versione" }).click();
+    await planView()
+      .getByText("Versione corrente · v2")
+      .waitFor({ timeout: 30_000 })
+      .catch(async (failure) => {
+        throw new Error(`${failure.message}\n${await planView().innerText()}`);
+      });
+
+    const after = await planRevisions();
+    assert.deepEqual(
+      after.map((row) => row.revision),
+      [1, 2],
+    );
+    assert.deepEqual(after[0], first, "the first published plan never changes");
+    assert.equal(after[1].content_hash, sha256(await planFile()), "the new revision is the plan file as written");
+    assert.equal(after[1].projection.phases[0].tasks[1].title, "Stile del sito");
+    const versions = await ada.rest.select(
+      "project_plans",
+      `select=version,status,revision_note&project_id=eq.${projectId}&order=version`,
+    );
+    assert.deepEqual(
+      versions.map((row) => [row.version, row.status, row.revision_note]),
+      [
+        [1, "draft", null],
+        [2, "draft", "Titolo più chiaro"],
+      ],
+    );
+  });
+
+  it("approves and starts the plan, whose actions the plan worker carries out", async () => {
     await planView().getByRole("button", { name: "Approva il piano" }).click();
     await eventually(
       () => page.getByTestId("plan-status").innerText(),
@@ -351,7 +395,7 @@ describe("from the analysis to a started plan", () => {
 
     const [{ root_task_id: rootTaskId }] = await ada.rest.select(
       "project_plans",
-      `select=root_task_id&project_id=eq.${projectId}`,
+      `select=root_task_id&project_id=eq.${projectId}&order=version.desc&limit=1`,
     );
     const [root] = await eventually(
       () => ada.rest.select("tasks", `select=git_branch&id=eq.${rootTaskId}`),

@@ -130,6 +130,23 @@ describe("the plan page", () => {
     await page.reload();
     await view().getByText("Versione corrente · v2").waitFor();
     assert.equal(await page.getByTestId("plan-approval-checks").count(), 0);
+    // Another member publishes v3 while this page still shows v2: approving v2 is refused, v3 is loaded
+    // with what changed, and v3 stays a draft until it is approved in turn.
+    await rest.rpc("save_project_plan_version", {
+      p_project_id: projectId,
+      p_document: {
+        ...planDocument([link("menu"), link("foto")]),
+        assumptions: ["Le foto arrivano entro gennaio"],
+      },
+      p_planner_agent_id: null,
+      p_note: "Ipotesi sulle foto",
+      p_expected_version: 2,
+    });
+    await view().getByRole("button", { name: "Approva il piano" }).click();
+    const changed = page.getByTestId("plan-approval-changed");
+    await changed.getByText("La versione v2 è stata sostituita dalla v3. Rivedi le modifiche caricate.").waitFor();
+    await changed.getByTestId("plan-change-assumptions").waitFor();
+    assert.equal(await page.getByTestId("plan-status").innerText(), "Bozza");
     await view().getByRole("button", { name: "Approva il piano" }).click();
     await eventually(
       () => page.getByTestId("plan-status").innerText(),
@@ -161,7 +178,7 @@ describe("the plan page", () => {
     );
     const [plan] = await rest.select(
       "project_plans",
-      `select=status,action,action_status&project_id=eq.${projectId}&version=eq.2`,
+      `select=status,action,action_status&project_id=eq.${projectId}&version=eq.3`,
     );
     assert.deepEqual([plan.status, plan.action.kind, plan.action_status], ["approved", "prepare_branch", "pending"]);
   });

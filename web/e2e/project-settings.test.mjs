@@ -120,8 +120,16 @@ describe("project memory", () => {
     await memory.getByText("Nessuna conoscenza in questa sezione.").waitFor();
     await memory.getByRole("button", { name: "Aggiungi conoscenza" }).click();
     const editor = page.getByTestId("lesson-editor");
-    await editor.getByLabel("Titolo").fill("Migrazioni su una copia");
-    await editor.getByLabel("Contenuto").fill("Provare ogni migrazione su una copia del database.");
+    await editor.getByLabel("Titolo *").fill("Migrazioni su una copia");
+    await editor.getByLabel("Quando applicarla *").fill("Prima di ogni rilascio con migrazioni");
+    await editor
+      .getByLabel("Lezione o passi della procedura *")
+      .fill("Provare ogni migrazione su una copia del database.");
+    await editor.getByLabel("Argomenti separati da virgole *").fill(" database, ,migrazioni ");
+    await editor.getByRole("button", { name: "Salva" }).click();
+    // Evidence is required: the dialog names it and stays open.
+    await editor.getByRole("alert").getByText("Le evidenze devono avere da 1 a 4000 caratteri.").waitFor();
+    await editor.getByLabel("Evidenze e provenienza *").fill("Il rilascio 1.2 si è fermato su una migrazione.");
     await editor.getByRole("button", { name: "Salva" }).click();
     await editor.waitFor({ state: "detached" });
 
@@ -130,8 +138,16 @@ describe("project memory", () => {
     await card.getByRole("button", { name: "Conferma" }).click();
     await memory.getByRole("tab", { name: "Confermate" }).click();
     await card.waitFor();
-    const [lesson] = await alice.rest.select("project_lessons", `select=status,content&project_id=eq.${projectId}`);
-    assert.deepEqual(lesson, { status: "confirmed", content: "Provare ogni migrazione su una copia del database." });
+    const [lesson] = await alice.rest.select(
+      "project_lessons",
+      `select=status,content,tags,evidence&project_id=eq.${projectId}`,
+    );
+    assert.deepEqual(lesson, {
+      status: "confirmed",
+      content: "Provare ogni migrazione su una copia del database.",
+      tags: ["database", "migrazioni"],
+      evidence: "Il rilascio 1.2 si è fermato su una migrazione.",
+    });
     await page.close();
   });
 
@@ -143,8 +159,7 @@ describe("project memory", () => {
     assert.equal(await card.getByRole("button", { name: "Crea skill di progetto" }).count(), 0);
     await card.getByRole("button", { name: "Modifica" }).click();
     const editor = page.getByTestId("lesson-editor");
-    await editor.getByRole("combobox").click();
-    await page.getByRole("option", { name: "Procedura" }).click();
+    await editor.getByRole("radio", { name: "Procedura" }).check();
     await editor.getByRole("button", { name: "Salva" }).click();
     await editor.waitFor({ state: "detached" });
 

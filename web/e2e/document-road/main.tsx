@@ -7,9 +7,11 @@ import { loadPageTexts } from "@/platform/i18n/dictionaries";
 import { createRoot } from "react-dom/client";
 import { BrowserRouter } from "react-router";
 import { TobbinAssistantProvider } from "@/features/assistant";
-import { AuthProvider } from "@/features/auth";
+import type { ReactNode } from "react";
+import { AuthProvider, useAuth } from "@/features/auth";
 import { ProjectAnalysisView } from "@/features/project-analysis";
 import { ProjectPlanView } from "@/features/plan-view";
+import { AccountColumnsProvider } from "@/features/tasks";
 import { loadPersistentStore } from "@/platform/store/persistentStore";
 import { postAgentHost } from "@/platform/shell/agentHost";
 import { ConfirmDialogHost } from "@/ui/confirm/ConfirmDialogHost";
@@ -32,6 +34,12 @@ installStandInShell({
 });
 standInPromptStream();
 
+/** The board columns of the signed-in account, which the plan's progress reads. */
+function AccountColumns({ children }: { children: ReactNode }) {
+  const { currentAccount } = useAuth();
+  return <AccountColumnsProvider accountId={currentAccount?.id ?? null}>{children}</AccountColumnsProvider>;
+}
+
 function DocumentRoad() {
   const { userId, failure } = useSignedInWithFolder(place.email, place.password, place.project, place.folder);
   return (
@@ -43,8 +51,10 @@ function DocumentRoad() {
           <AuthProvider>
             <ConfirmDialogHost>
               <TobbinAssistantProvider>
-                <ProjectAnalysisView projectId={place.project} />
-                <ProjectPlanView projectId={place.project} />
+                <AccountColumns>
+                  <ProjectAnalysisView projectId={place.project} />
+                  <ProjectPlanView projectId={place.project} />
+                </AccountColumns>
               </TobbinAssistantProvider>
             </ConfirmDialogHost>
           </AuthProvider>

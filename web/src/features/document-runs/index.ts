@@ -7,6 +7,7 @@ export * from "./model/runProgress";
 export { PROJECT_DOCUMENT_FORMAT_TEXT, ANALYSIS_SKILLS } from "./model/runTexts";
 export { resolveDocumentAgent, type ResolvedAgent } from "./api/documentAgent";
 export {
+  documentWorkspace,
   runDocumentWorkspaceAgent,
   type DocumentRunOptions,
   type DocumentRunResult,

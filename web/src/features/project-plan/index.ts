@@ -19,3 +19,7 @@ export {
   resumeProjectPlanWork,
 } from "./api/planOperations";
 export * from "./model/planFile";
+export * from "./model/planEditing";
+export * from "./model/planBoardTasks";
+export { loadPlanTaskDetails, type PlanDetails } from "./api/planDetails";
+export { usePlanSummary } from "./hooks/usePlanSummary";

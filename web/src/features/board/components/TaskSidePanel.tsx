@@ -175,6 +175,7 @@ export function TaskSidePanel({
         <div className="min-h-0 flex-1 overflow-y-auto p-3 text-sm" role="tabpanel">
           <TaskCollaborationPanel
             scope={{ accountId, projectId: task.project_id, taskId: task.id }}
+            taskName={task.name}
             me={me}
             tabs={["comments"]}
             targetCommentId={targetCommentId}

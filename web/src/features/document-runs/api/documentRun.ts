@@ -61,6 +61,8 @@ export interface DocumentRunOptions {
   delivery?: "proposal";
   onIncomplete?: (gaps: AnalysisGap[]) => Promise<void>;
   note?: string | null;
+  /** A plan is saved as the plan's next version with its publication. */
+  planVersion?: { expectedVersion: number | null };
 }
 
 export interface DocumentRunResult {
@@ -75,7 +77,9 @@ const fail = (key: string, params?: Record<string, string>): never => {
   throw new Error(translate(`documentRuns.${key}`, params));
 };
 
-const workspace = <T>(input: Record<string, unknown>) => invokeDesktop<T>("pi_document_workspace", { input });
+/** The agent host's document workspace of this computer: prepare, capture, release, skills. */
+export const documentWorkspace = <T>(input: Record<string, unknown>) =>
+  invokeDesktop<T>("pi_document_workspace", { input });
 
 const base64Of = (text: string) => {
   const bytes = new TextEncoder().encode(text);
@@ -116,7 +120,7 @@ async function openTemporaryTask(options: DocumentRunOptions): Promise<string> {
 
 /** The plan run's skills: the project's own, limited to the selection it lists. */
 async function projectSkills(folder: string): Promise<RunSkill[]> {
-  const found = await workspace<{ skillBodies: RunSkill[]; selected: string[] | null }>({
+  const found = await documentWorkspace<{ skillBodies: RunSkill[]; selected: string[] | null }>({
     action: "skills",
     cwd: folder,
     kind: "plan",
@@ -195,7 +199,7 @@ async function runInExecution(options: DocumentRunOptions, taskId: string, execu
   const seed = seedOf(options, header, draft);
   const documentPath = documentFilePath(kind);
   if (!(await isTaskExecutionCurrent(executionId))) fail("executionSuperseded");
-  const opened = await workspace<{ markdown: string; token: string }>({
+  const opened = await documentWorkspace<{ markdown: string; token: string }>({
     action: "prepare",
     cwd: options.folder,
     documentPath,
@@ -246,7 +250,7 @@ async function runInExecution(options: DocumentRunOptions, taskId: string, execu
   };
 
   const reporter = runProgressReporter(progress, crypto.randomUUID());
-  const capture = () => workspace<Checkpointed>({ action: "capture", token: opened.token });
+  const capture = () => documentWorkspace<Checkpointed>({ action: "capture", token: opened.token });
   try {
     await checkpoint({ path: documentPath, markdown: opened.markdown, hash: await sha256Hex(opened.markdown) });
     const skillNote = skills.length ? ` · skill: ${skills.map((skill) => skill.slug).join(", ")}` : "";
@@ -317,6 +321,7 @@ async function runInExecution(options: DocumentRunOptions, taskId: string, execu
       expectedRevision: baseRevision,
       plannerId: resolved.agent.id,
       note: options.note ?? null,
+      planVersion: options.planVersion,
     });
     return { document, publication };
   } catch (failure) {
@@ -330,7 +335,7 @@ async function runInExecution(options: DocumentRunOptions, taskId: string, execu
     throw failure;
   } finally {
     reporter.close();
-    await workspace({ action: "release", token: opened.token }).catch(() => undefined);
+    await documentWorkspace({ action: "release", token: opened.token }).catch(() => undefined);
   }
 }
 

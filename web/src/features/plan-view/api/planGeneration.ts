@@ -1,7 +1,7 @@
 // The first plan of a project, written by the planning agent from the
 // published analysis: the agent edits the plan file in the project's folder
 // with checkpoints; what it delivers is read back strictly against that
-// analysis revision, published, and saved as the plan's first version.
+// analysis revision, and published as the plan's first version in one step.
 import { runDocumentWorkspaceAgent, startBackgroundJob, type JobProgressReport } from "@/features/document-runs";
 import {
   hasPendingArchitecture,
@@ -10,7 +10,6 @@ import {
 } from "@/features/project-analysis";
 import { loadDocumentDraft, loadDocumentRevisions, serializeProjectDocument } from "@/features/project-documents";
 import { emitProjectPlanChanged, parsePublishedPlan, planAgentJsonSchema } from "@/features/project-plan";
-import { callOfficeRpc } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
 
 export type PlanMode = "sprints" | "milestones";
@@ -99,16 +98,10 @@ export async function generateProjectPlan(
       hash: published.content_hash,
     },
     checkpointInput: { ...request, plannerId: input.plannerId },
-  });
-  const saved = await callOfficeRpc<{ id: string }>("save_project_plan_version", {
-    p_project_id: input.projectId,
-    p_document: result.document,
-    p_planner_agent_id: input.plannerId,
-    p_note: null,
-    p_expected_version: null,
+    planVersion: { expectedVersion: null },
   });
   emitProjectPlanChanged(input.projectId);
-  return { planId: saved.id };
+  return { planId: (result.publication as { id: string }).id };
 }
 
 export const planJobKey = (accountId: string, projectId: string) => `plan:${accountId}:${projectId}`;

@@ -1,27 +1,42 @@
-import { useMemo } from "react";
+import { useMemo, useState } from "react";
 import { useAuth } from "@/features/auth";
 import { AUTOPILOT_CHANGED_EVENT } from "@/features/autopilot";
 import {
   approveProjectPlan,
+  assertPlanRevisionAllowed,
   deleteProjectPlan,
+  diffPlanVersions,
+  lockedTaskKeys,
   planIssueMessages,
+  planStructureSchema,
   requestedStartKeys,
   requestProjectPlanStart,
   resumeProjectPlanWork,
   strictPlanSchema,
+  type EditablePlan,
   type PlanDocumentPhase,
   type PlanPhaseRow,
   type PlanTaskLink,
   type ProjectPlan,
 } from "@/features/project-plan";
 import { useMemberPermissions } from "@/features/team-admin";
+import { OfficeRpcError } from "@/platform/backend";
 import { useTranslate } from "@/platform/i18n/locale";
 import { askConfirmation } from "@/ui/confirm";
 import { Button } from "@/ui/kit";
 import { emitTasksChanged } from "@/features/tasks";
-import { usePlanView } from "../model/usePlanView";
+import { useDocumentReadiness } from "@/features/project-analysis";
+import { resolveProjectGitIdentity } from "@/features/git";
+import { toast } from "@/features/toasts";
+import { integratePrimaryIntoPlan } from "../api/planBaseMerge";
+import { publishEditedPlanVersion } from "../api/planEdit";
+import { usePlanBoardTasks } from "../model/usePlanBoardTasks";
+import { usePlanView, type PlanEdit } from "../model/usePlanView";
 import { PlanAnalysisSummary } from "./PlanAnalysisSummary";
-import { PlanHistory } from "./PlanHistory";
+import { PlanEditor } from "./PlanEditor";
+import { PlanChangeList, PlanHistory } from "./PlanHistory";
+import { PlanProgressPanel } from "./PlanProgressPanel";
+import { PlanRevisionDialog } from "./PlanRevisionDialog";
 
 const STATUS_KEYS: Record<string, string> = {
   draft: "projectPlan.draft",
@@ -31,6 +46,9 @@ const STATUS_KEYS: Record<string, string> = {
   ready: "projectPlan.ready",
   completed: "projectPlan.completed",
 };
+
+/** The codes of an approval refused because the plan has a newer version. */
+const STALE_VERSION = new Set(["PJ009", "55000"]);
 
 const announceAutopilot = () => window.dispatchEvent(new CustomEvent(AUTOPILOT_CHANGED_EVENT));
 
@@ -117,6 +135,13 @@ function PhaseSection({
   );
 }
 
+interface EditControls {
+  edit: PlanEdit | null;
+  startEdit: (plan: ProjectPlan, document: EditablePlan) => void;
+  changeEdit: (document: EditablePlan) => void;
+  discardEdit: () => void;
+}
+
 function PlanBody({
   plan,
   phases,
@@ -126,6 +151,11 @@ function PlanBody({
   setError,
   projectName,
   canDelete,
+  editing,
+  taskHref,
+  routeActive,
+  onApprovalRefused,
+  supersededApproval,
 }: {
   projectName: string;
   canDelete: boolean;
@@ -135,23 +165,56 @@ function PlanBody({
   busy: boolean;
   mutate: (operation: () => Promise<unknown>) => Promise<boolean>;
   setError: (text: string | null) => void;
+  editing: EditControls;
+  taskHref?: (taskId: string) => string;
+  routeActive: boolean;
+  /** The approval of `refused` was turned down for a newer version (null: an approval went through). */
+  onApprovalRefused: (refused: ProjectPlan | null) => void;
+  supersededApproval: ProjectPlan | null;
 }) {
   const t = useTranslate();
-  const { user } = useAuth();
+  const { user, currentAccount, profile } = useAuth();
   const { canWriteTasks } = useMemberPermissions();
+  const { localReady, folder } = useDocumentReadiness(plan.project_id);
+  const boardTasks = usePlanBoardTasks(plan.project_id, routeActive);
+  const [reviewing, setReviewing] = useState(false);
   const checks = useMemo(() => planIssueMessages(strictPlanSchema.safeParse(plan.stored)), [plan.stored]);
+  const structured = useMemo(() => planStructureSchema.safeParse(plan.stored), [plan.stored]);
   const requested = requestedStartKeys(plan);
-  const approvedByMe = plan.status === "approved" && Boolean(user) && plan.approved_by === user?.id;
+  const mine = Boolean(user) && plan.approved_by === user?.id;
+  const approvedByMe = plan.status === "approved" && mine;
+  const { edit } = editing;
   const canApprove = canWriteTasks && (plan.status === "draft" || plan.status === "superseded");
-  const canStart = canWriteTasks && approvedByMe && !busy;
+  const canEdit =
+    structured.success &&
+    canWriteTasks &&
+    localReady &&
+    (plan.status === "draft" ||
+      plan.status === "superseded" ||
+      ((plan.status === "approved" || plan.status === "ready") && mine));
+  const canStart = canWriteTasks && approvedByMe && !busy && !edit;
+  const verifiedKeys = useMemo(
+    () => new Set(phases.filter((row) => row.status === "verified").map((row) => row.phase_key)),
+    [phases],
+  );
+  const locked = useMemo(() => lockedTaskKeys(plan.document, links), [plan.document, links]);
+  const changes = useMemo(() => (edit ? diffPlanVersions(edit.base.stored, edit.document) : []), [edit]);
   const stored = (plan.stored ?? {}) as { objective?: string; phases?: Array<Record<string, unknown>> };
 
   const approve = () => {
     if (checks.length) return setError(checks.join("\n"));
+    let refused = false;
     void mutate(async () => {
-      await approveProjectPlan(plan);
+      try {
+        await approveProjectPlan(plan);
+      } catch (failure) {
+        // A newer version came meanwhile: it is loaded and compared with the one refused.
+        if (!(failure instanceof OfficeRpcError && STALE_VERSION.has(failure.code))) throw failure;
+        refused = true;
+        return;
+      }
       announceAutopilot();
-    });
+    }).then((done) => done && onApprovalRefused(refused ? plan : null));
   };
   const start = async (target: StartTarget) => {
     const confirmed = await askConfirmation(
@@ -179,11 +242,26 @@ function PlanBody({
       announceAutopilot();
     });
   };
-  const resume = () =>
+  const resume = (taskId: string | null) =>
     void mutate(async () => {
-      await resumeProjectPlanWork(plan, null);
+      await resumeProjectPlanWork(plan, taskId);
       announceAutopilot();
     });
+  const integratePrimary = (cwd: string) =>
+    void mutate(async () => {
+      const gitUser = resolveProjectGitIdentity(plan.project_id, profile, user);
+      const moved = await integratePrimaryIntoPlan(plan, cwd, gitUser);
+      toast.success(t(moved ? "planView.integratedPrimary" : "planView.alreadyIntegrated"));
+    });
+  const publishEdit = (note: string) => {
+    if (!edit || !currentAccount || !folder) return;
+    const { base, document } = edit;
+    void mutate(async () => {
+      assertPlanRevisionAllowed(base.stored as EditablePlan, document, locked, phases);
+      await publishEditedPlanVersion(base, document, note, { accountId: currentAccount.id, folder });
+      emitTasksChanged(plan.project_id);
+    }).then((done) => done && setReviewing(false));
+  };
 
   return (
     <div className="space-y-4">
@@ -192,9 +270,24 @@ function PlanBody({
         <span className="rounded-full border px-2 py-0.5 text-xs" data-testid="plan-status">
           {t(STATUS_KEYS[plan.status] ?? "projectPlan.draft")}
         </span>
+        {canEdit && !edit ? (
+          <Button
+            size="sm"
+            variant="outline"
+            disabled={busy}
+            onClick={() => structured.success && editing.startEdit(plan, structured.data)}
+          >
+            {t("projectPlan.editPlan")}
+          </Button>
+        ) : null}
         {canApprove ? (
-          <Button size="sm" disabled={busy} onClick={approve}>
+          <Button size="sm" disabled={busy || Boolean(edit)} onClick={approve}>
             {t("projectPlan.approve")}
+          </Button>
+        ) : null}
+        {plan.status === "ready" && folder && !edit ? (
+          <Button size="sm" variant="outline" disabled={busy} onClick={() => integratePrimary(folder)}>
+            {t("planView.integratePrimary")}
           </Button>
         ) : null}
         {canDelete ? (
@@ -203,6 +296,14 @@ function PlanBody({
           </Button>
         ) : null}
       </header>
+      {supersededApproval && supersededApproval.version !== plan.version ? (
+        <section className="space-y-2 rounded-md border border-amber-500 p-3" data-testid="plan-approval-changed">
+          <p role="status" className="text-sm">
+            {t("projectPlan.approvalChanged", { previous: supersededApproval.version, current: plan.version })}
+          </p>
+          <PlanChangeList changes={diffPlanVersions(supersededApproval.stored, plan.stored)} />
+        </section>
+      ) : null}
       {plan.revision_note ? <p className="text-sm text-muted-foreground">{plan.revision_note}</p> : null}
       {stored.objective ? <p className="text-sm">{stored.objective}</p> : null}
       {checks.length && canApprove ? (
@@ -221,12 +322,55 @@ function PlanBody({
             {plan.worker_error}
           </p>
           {approvedByMe ? (
-            <Button size="sm" variant="outline" disabled={busy} onClick={resume}>
+            <Button size="sm" variant="outline" disabled={busy || Boolean(edit)} onClick={() => resume(null)}>
               {t("projectPlan.resumePlan")}
             </Button>
           ) : null}
         </section>
       ) : null}
+      {edit ? (
+        <section className="space-y-3 rounded-md border-2 border-dashed p-4" data-testid="plan-edit">
+          <header className="flex flex-wrap items-center gap-2">
+            <h3 className="text-base font-semibold">
+              {edit.dirty
+                ? t("projectPlan.pendingVersion", { version: edit.base.version + 1 })
+                : t("projectPlan.editingVersion", { version: edit.base.version })}
+            </h3>
+            <Button size="sm" disabled={busy || changes.length === 0} onClick={() => setReviewing(true)}>
+              {t("projectPlan.reviewChanges")}
+            </Button>
+            <Button size="sm" variant="outline" disabled={busy} onClick={editing.discardEdit}>
+              {t("common.cancel")}
+            </Button>
+          </header>
+          <PlanEditor
+            plan={edit.document}
+            lockedKeys={locked}
+            verifiedPhaseKeys={verifiedKeys}
+            onChange={editing.changeEdit}
+          />
+          {reviewing ? (
+            <PlanRevisionDialog
+              version={edit.base.version + 1}
+              changes={changes}
+              busy={busy}
+              onConfirm={publishEdit}
+              onClose={() => setReviewing(false)}
+            />
+          ) : null}
+        </section>
+      ) : (
+        <PlanProgressPanel
+          plan={plan}
+          phases={phases}
+          links={links}
+          tasks={boardTasks}
+          canResume={approvedByMe}
+          busy={busy}
+          onRetryAssignment={(taskId) => resume(taskId)}
+          taskHref={taskHref}
+        />
+      )}
       {plan.document.phases.map((phase, index) => (
         <PhaseSection
           key={phase.key}
@@ -253,16 +397,20 @@ export function ProjectPlanView({
   projectName = "",
   canDelete = false,
   routeActive = true,
+  taskHref,
 }: {
   projectId: string;
   projectName?: string;
   /** The user owns the project. */
   canDelete?: boolean;
   routeActive?: boolean;
+  /** Where a board task of the plan opens. */
+  taskHref?: (taskId: string) => string;
 }) {
   const t = useTranslate();
-  const { plans, loading, error, setError, busy, refresh, mutate } = usePlanView(projectId, routeActive);
+  const { plans, loading, error, setError, busy, refresh, mutate, ...editing } = usePlanView(projectId, routeActive);
   const plan = plans?.plan ?? null;
+  const [supersededApproval, setSupersededApproval] = useState<ProjectPlan | null>(null);
   return (
     <div className="mx-auto max-w-4xl space-y-4 p-6" data-testid="project-plan-view">
       <h1 className="text-xl font-semibold">{t("projectPlan.title")}</h1>
@@ -283,6 +431,11 @@ export function ProjectPlanView({
           setError={setError}
           projectName={projectName}
           canDelete={canDelete}
+          editing={editing}
+          taskHref={taskHref}
+          routeActive={routeActive}
+          onApprovalRefused={setSupersededApproval}
+          supersededApproval={supersededApproval}
         />
       ) : error ? (
         <Button variant="outline" onClick={() => void refresh()}>

@@ -1,12 +1,26 @@
 // The plan page's data: the project's current plan with its phases and task
 // links, kept fresh every 15 seconds and whenever the plan or the tasks
-// change, and one operation at a time on it.
+// change, one operation at a time on it, and the edit of a new version,
+// which keeps the version it started from while reloads come in.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { loadProjectPlans, PROJECT_PLAN_CHANGED_EVENT, type ProjectPlans } from "@/features/project-plan";
+import {
+  loadProjectPlans,
+  PROJECT_PLAN_CHANGED_EVENT,
+  type EditablePlan,
+  type ProjectPlan,
+  type ProjectPlans,
+} from "@/features/project-plan";
 import { TASKS_CHANGED_EVENT } from "@/features/tasks";
 import { translate } from "@/platform/i18n/translator";
 
 const RELOAD_MS = 15_000;
+
+/** A new version being edited: the plan it started from and the edited document. */
+export interface PlanEdit {
+  base: ProjectPlan;
+  document: EditablePlan;
+  dirty: boolean;
+}
 
 function errorText(error: unknown): string {
   return error instanceof Error && error.message ? error.message : translate("projectPlan.actionFailed");
@@ -17,6 +31,7 @@ export function usePlanView(projectId: string, active: boolean) {
   const [loading, setLoading] = useState(true);
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
+  const [edit, setEdit] = useState<PlanEdit | null>(null);
   const loads = useRef(0);
   const busyRef = useRef(false);
 
@@ -61,6 +76,7 @@ export function usePlanView(projectId: string, active: boolean) {
       try {
         await operation();
         setError(null);
+        setEdit(null);
         await refresh();
         return true;
       } catch (failure) {
@@ -74,5 +90,15 @@ export function usePlanView(projectId: string, active: boolean) {
     [refresh],
   );
 
-  return { plans, loading, error, setError, busy, refresh, mutate };
+  const startEdit = useCallback(
+    (plan: ProjectPlan, document: EditablePlan) => setEdit({ base: plan, document, dirty: false }),
+    [],
+  );
+  const changeEdit = useCallback(
+    (document: EditablePlan) => setEdit((open) => (open ? { ...open, document, dirty: true } : open)),
+    [],
+  );
+  const discardEdit = useCallback(() => setEdit(null), []);
+
+  return { plans, loading, error, setError, busy, refresh, mutate, edit, startEdit, changeEdit, discardEdit };
 }

@@ -158,7 +158,9 @@ const CANDIDATE = /\/(analysis|plan)\/[0-9a-f-]{36}\/[0-9a-f]{64}\.md$/;
  * file of that name must have that hash); afterwards the document's older
  * candidate files are cleared away, which the backend allows only for files
  * no revision and no draft refers to, so an earlier revision's file always
- * stays. A failed clean-up never fails the publication.
+ * stays. A failed clean-up never fails the publication. A plan published
+ * with `planVersion` is saved as the plan's next version in the same step,
+ * and the answer is that version.
  */
 export async function publishProjectDocument(input: {
   accountId: string;
@@ -171,6 +173,8 @@ export async function publishProjectDocument(input: {
   expectedRevision: number;
   plannerId: string | null;
   note: string | null;
+  /** For a plan: also save it as the plan's next version, over the version read (null for the first). */
+  planVersion?: { expectedVersion: number | null };
 }): Promise<unknown> {
   const { snapshot, kind } = input;
   if ((await sha256Hex(snapshot.markdown)) !== snapshot.hash) fail("snapshotInvalid");
@@ -198,18 +202,23 @@ export async function publishProjectDocument(input: {
     });
     if (error) throw error;
   }
+  const common = {
+    p_project_id: input.projectId,
+    p_document: input.document,
+    p_hash: snapshot.hash,
+    p_manifest: input.manifest,
+    p_execution_id: input.executionId,
+    p_expected_revision: input.expectedRevision,
+    p_planner_id: input.plannerId,
+    p_note: input.note ?? "",
+  };
   const published = dataOrThrow(
-    await backendClient.rpc("publish_project_document", {
-      p_project_id: input.projectId,
-      p_kind: kind,
-      p_document: input.document,
-      p_hash: snapshot.hash,
-      p_manifest: input.manifest,
-      p_execution_id: input.executionId,
-      p_expected_revision: input.expectedRevision,
-      p_planner_id: input.plannerId,
-      p_note: input.note ?? "",
-    }),
+    kind === "plan" && input.planVersion
+      ? await backendClient.rpc("publish_project_plan_version", {
+          ...common,
+          p_expected_version: input.planVersion.expectedVersion,
+        })
+      : await backendClient.rpc("publish_project_document", { ...common, p_kind: kind }),
   );
   await clearOlderCandidates(input.accountId, input.projectId, kind, input.document.id, path);
   announceChange(input.projectId);

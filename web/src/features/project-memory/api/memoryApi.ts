@@ -2,6 +2,7 @@
 // conditional on what was read, so a newer change makes it fail.
 import { backendClient, dataOrThrow, rowsOrThrow } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
+import { lessonDraftProblems, trimmedDraft, type LessonDraft, type LessonSource } from "../model/lessonDraft";
 import type { ExtractionJob, LearningMetrics, Lesson, LessonStatus } from "../model/memory";
 
 const LESSON_COLUMNS =
@@ -81,35 +82,53 @@ export async function deleteLesson(lesson: Lesson): Promise<void> {
   );
 }
 
-export interface LessonFields {
-  title: string;
-  situation: string;
-  content: string;
-  kind: "lesson" | "procedure";
-}
-
-export async function updateLesson(lesson: Lesson, fields: LessonFields): Promise<void> {
-  oneRow(
+/**
+ * Saves a lesson: an edit of `current` while it is still at the revision
+ * read (a lesson changed meanwhile is not overwritten), or a new proposal of
+ * the signed-in user (the backend records its author), taken from a task's comment when `source` names one.
+ * A comment is remembered once; a second proposal from it fails with 23505.
+ */
+export async function saveProjectLesson(
+  projectId: string,
+  draft: LessonDraft,
+  source: LessonSource | null,
+  current: { id: string; revision: number } | null,
+): Promise<string> {
+  const problems = lessonDraftProblems(draft);
+  if (problems.length) throw new Error(problems.join("\n"));
+  const fields = trimmedDraft(draft);
+  if (current) {
+    return oneRow(
+      await backendClient
+        .from("project_lessons")
+        .update(fields)
+        .eq("id", current.id)
+        .eq("project_id", projectId)
+        .eq("revision", current.revision)
+        .select("id"),
+    ).id as string;
+  }
+  const { data } = await backendClient.auth.getUser();
+  if (!data.user) throw new Error(translate("learning.signInNeeded"));
+  const project = oneRow(await backendClient.from("projects").select("account_id").eq("id", projectId).limit(1)) as {
+    account_id: string;
+  };
+  const inserted = dataOrThrow(
     await backendClient
       .from("project_lessons")
-      .update({ ...fields, situation: fields.situation || null })
-      .eq("id", lesson.id)
-      .eq("revision", lesson.revision)
-      .select("id"),
-  );
-}
-
-export async function createLesson(accountId: string, projectId: string, fields: LessonFields): Promise<void> {
-  dataOrThrow(
-    await backendClient.from("project_lessons").insert({
-      account_id: accountId,
-      project_id: projectId,
-      ...fields,
-      situation: fields.situation || null,
-      status: "proposed",
-      source_key: `manual:${crypto.randomUUID()}`,
-    }),
-  );
+      .insert({
+        ...fields,
+        project_id: projectId,
+        account_id: project.account_id,
+        status: "proposed",
+        source_task_id: source?.taskId ?? null,
+        source_comment_id: source?.commentId ?? null,
+        source_key: source ? `comment:${source.commentId}` : `manual:${crypto.randomUUID()}`,
+      })
+      .select("id")
+      .single(),
+  ) as { id: string };
+  return inserted.id;
 }
 
 /** Hands a job back to the queue while it is still as read; a job claimed again meanwhile matches nothing. */

@@ -4,19 +4,12 @@ import { useAuth } from "@/features/auth";
 import { useMemberPermissions } from "@/features/team-admin";
 import { useTranslate } from "@/platform/i18n/locale";
 import { Button, Card, TabStrip } from "@/ui/kit";
-import {
-  createLesson,
-  deleteLesson,
-  promoteProjectProcedure,
-  retryExtraction,
-  setLessonStatus,
-  updateLesson,
-  type LessonFields,
-} from "../api/memoryApi";
+import { deleteLesson, promoteProjectProcedure, retryExtraction, setLessonStatus } from "../api/memoryApi";
 import { useProjectMemory } from "../hooks/useProjectMemory";
 import { LESSON_STATUSES, canRetryJob, lessonActions, type Lesson, type LessonStatus } from "../model/memory";
 import { LearningResults } from "./LearningResults";
-import { LessonEditorDialog } from "./LessonEditorDialog";
+import { EMPTY_DRAFT } from "../model/lessonDraft";
+import { draftOfLesson, LessonEditorDialog } from "./LessonEditorDialog";
 
 const STATUS_TABS: Record<LessonStatus, string> = {
   confirmed: "projectMemory.tabConfirmed",
@@ -30,7 +23,7 @@ const STATUS_TABS: Record<LessonStatus, string> = {
  */
 export function ProjectMemoryPanel({ projectId, isOwner }: { projectId: string; isOwner: boolean }) {
   const t = useTranslate();
-  const { user, currentAccount } = useAuth();
+  const { user } = useAuth();
   const rights = useMemberPermissions();
   const [open, setOpen] = useState(false);
   const [status, setStatus] = useState<LessonStatus>("confirmed");
@@ -38,14 +31,9 @@ export function ProjectMemoryPanel({ projectId, isOwner }: { projectId: string; 
   const memory = useProjectMemory(projectId, open, status);
   const canManage = isOwner && rights.canWriteProjects;
 
-  const save = async (fields: LessonFields) => {
-    const lesson = editing;
-    const saved = await memory.act(() =>
-      lesson === "new" || lesson === null
-        ? createLesson(currentAccount?.id ?? "", projectId, fields)
-        : updateLesson(lesson, fields),
-    );
-    if (saved) setEditing(null);
+  const saved = () => {
+    setEditing(null);
+    void memory.refresh();
   };
 
   return (
@@ -161,9 +149,11 @@ export function ProjectMemoryPanel({ projectId, isOwner }: { projectId: string; 
       ) : null}
       {editing ? (
         <LessonEditorDialog
-          lesson={editing === "new" ? null : editing}
-          busy={memory.busy}
-          onSave={(fields) => void save(fields)}
+          projectId={projectId}
+          initial={editing === "new" ? EMPTY_DRAFT : draftOfLesson(editing)}
+          current={editing === "new" ? null : { id: editing.id, revision: editing.revision }}
+          source={null}
+          onSaved={saved}
           onClose={() => setEditing(null)}
         />
       ) : null}

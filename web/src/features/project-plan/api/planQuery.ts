@@ -36,15 +36,31 @@ async function readPlanRows<T>(table: string, columns: string, orderedBy: string
   return dataOrThrow(rows) as T[];
 }
 
+/** The newest published revision of the plan document, or null when the newest is another document's. */
+async function publishedRevisionOf(projectId: string, documentId: unknown): Promise<number | null> {
+  const [row] = rowsOrThrow(
+    await backendClient
+      .from("project_document_revisions")
+      .select("revision, document_id")
+      .eq("project_id", projectId)
+      .eq("kind", "plan")
+      .order("revision", { ascending: false })
+      .limit(1),
+  ) as Array<{ revision: number; document_id: string | null }>;
+  return row && row.document_id === documentId ? row.revision : null;
+}
+
 /** The project's current plan (its highest version, no history) with its phase states and task links. */
 export async function loadProjectPlans(projectId: string): Promise<ProjectPlans> {
   const plan = await loadNewestPlan(projectId);
   if (!plan) return { plan: null, phases: [], links: [] };
-  const [phases, links] = await Promise.all([
+  const documentId = (plan.stored as { id?: unknown } | null)?.id;
+  const [phases, links, publishedRevision] = await Promise.all([
     readPlanRows<PlanPhaseRow>("project_plan_phases", PHASE_COLUMNS, "phase_key", plan.id),
     readPlanRows<PlanTaskLink>("project_plan_tasks", LINK_COLUMNS, "task_key", plan.id),
+    publishedRevisionOf(projectId, documentId),
   ]);
-  return { plan, phases, links };
+  return { plan: { ...plan, publishedRevision }, phases, links };
 }
 
 /** One stored version of the plan, as the history lists it. */

@@ -1,7 +1,12 @@
 // The plan as a project document file: read back strictly against the
 // analysis revision it was made from, with that analysis put in place of
 // whatever the file embeds, so a plan can never quietly change its analysis.
-import { parseProjectDocument, sameCanonical, type DocumentHeader } from "@/features/project-documents";
+import {
+  parseProjectDocument,
+  sameCanonical,
+  serializeProjectDocument,
+  type DocumentHeader,
+} from "@/features/project-documents";
 import { translate } from "@/platform/i18n/translator";
 import { planIssueMessages, planStructureSchema, strictPlanSchema, type PlanDocumentJson } from "./planValidation";
 
@@ -24,4 +29,10 @@ export function parsePublishedPlan(
   if (!parsed.success) throw new Error(planIssueMessages(parsed).join("\n"));
   if (parsed.data.id !== header.documentId) fail("planIdentityChanged");
   return parsed.data;
+}
+
+/** The plan as a project document file, without the analysis it embeds (the header names that analysis). */
+export function serializePlanDocument(plan: PlanDocumentJson, header: DocumentHeader): string {
+  const { analysis: _analysis, ...document } = plan;
+  return serializeProjectDocument(header, document);
 }

@@ -39,6 +39,8 @@ export interface ProjectPlan {
   revision_note?: string | null;
   created_at?: string;
   action_status?: string;
+  /** The newest published revision of this plan's document; null when it has none. */
+  publishedRevision?: number | null;
 }
 
 export interface PlanPhaseRow {

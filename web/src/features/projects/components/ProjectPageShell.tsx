@@ -40,7 +40,7 @@ import { mergeClassNames } from "@/ui/mergeClassNames";
 import { useMediaQuery } from "@/ui/useMediaQuery";
 import { useProjectPageActions } from "../hooks/useProjectPageActions";
 import { tasksToCsvRows } from "../model/projectCsv";
-import { projectGitPath, type ProjectView } from "../model/projectViews";
+import { projectGitPath, taskLinkPath, type ProjectView } from "../model/projectViews";
 import {
   projectSidePanel,
   projectSidePanelsVersion,
@@ -470,6 +470,13 @@ function ViewBody({
     return <ProjectGanttPage projectId={projectId} projectName={projectName} onControlsChange={onControlsChange} />;
   if (view === "resources") return <ProjectResourcesView projectId={projectId} />;
   if (view === "plan")
-    return <ProjectPlanView projectId={projectId} projectName={projectName} canDelete={isProjectOwner} />;
+    return (
+      <ProjectPlanView
+        projectId={projectId}
+        projectName={projectName}
+        canDelete={isProjectOwner}
+        taskHref={(taskId) => taskLinkPath(projectId, taskId, isDesktopApp())}
+      />
+    );
   return <ProjectAnalysisView projectId={projectId} />;
 }

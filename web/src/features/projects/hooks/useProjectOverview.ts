@@ -2,33 +2,15 @@ import { useCallback, useMemo } from "react";
 import { useAuth } from "@/features/auth";
 import { useBoardData, useKanbanTasks, useToday, type KanbanTask } from "@/features/board";
 import { useTaskApprovals } from "@/features/task-approvals";
-import {
-  getTaskBoardPosition,
-  isAwaitingApproval,
-  useAccountColumns,
-  type BoardColumnConfig,
-  type TaskRecord,
-} from "@/features/tasks";
+import { planBoardTasksOf, usePlanSummary } from "@/features/project-plan";
+import { getTaskBoardPosition, isAwaitingApproval, useAccountColumns } from "@/features/tasks";
 import { useTranslate } from "@/platform/i18n/locale";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { boardOverview, boardOverviewStatus, placeAwaitingApproval, type ProjectOverview } from "../model/overview";
 import { planOverview, planOverviewStatus, type PlanOverviewTask } from "../model/planOverview";
 import { planPhaseAnchor, projectPagePath, taskLinkPath, type ProjectView } from "../model/projectViews";
-import { usePlanSummary } from "./usePlanSummary";
 
 const APPROVAL_COLUMN_COLOR = "#c9a35c";
-const COLUMN_ROLES = ["done", "run", "review", "error"] as const;
-
-function columnRoleOf(column: string, config: BoardColumnConfig): string | null {
-  return COLUMN_ROLES.find((role) => config[role] === column) ?? null;
-}
-
-/** Who approved the task's review by hand, when someone did. */
-function humanApprover(task: TaskRecord): string | null {
-  const approver = task.human_review_approved_by;
-  return typeof approver === "string" ? approver : null;
-}
-
 /** The board overview with the approval column shown when some task stands in it. */
 function withApprovalColumn(figures: ProjectOverview, title: string): ProjectOverview {
   if (figures.awaitingApproval === 0) return figures;
@@ -77,13 +59,7 @@ export function useProjectOverview(projectId: string, routeActive = true) {
         approvalTitle,
       );
     }
-    const detailTasks: PlanOverviewTask[] = allTasks.map((task) => ({
-      ...task,
-      columnRole: columnRoleOf(task.boardColumn, roles),
-      awaitingApproval: awaiting(task.id),
-      human_review_approved_by: humanApprover(task),
-      details: summary.taskDetails.get(task.id) ?? null,
-    }));
+    const detailTasks: PlanOverviewTask[] = planBoardTasksOf(allTasks, roles, awaiting, summary.taskDetails);
     return planOverview(summary.plan, summary.phases, summary.links, detailTasks, allTasks, defs, roles, today);
   }, [tasks, allTasks, approvals, columns.defs, columns.agentMap, today, approvalTitle, summary]);
 

@@ -77,8 +77,11 @@ describe("the remote branch tree", () => {
     backend.rows.set("tree-A", new Promise<Row>(() => undefined)); // the computer never answers for A
     backend.rows.set("tree-B", Promise.resolve(done("b-branch")));
     const view = renderHook(({ project }) => useRemoteGitTree(project, true), { initialProps: { project: "A" } });
-    await waitFor(() => expect(backend.created).toEqual(["A"]));
-    expect(view.result.current.loading).toBe(true);
+    // The request is made before the hook's loading state reaches the render: wait for both.
+    await waitFor(() => {
+      expect(backend.created).toEqual(["A"]);
+      expect(view.result.current.loading).toBe(true);
+    });
 
     view.rerender({ project: "B" });
     await waitFor(() => expect(view.result.current.tree).toEqual(tree("b-branch")));

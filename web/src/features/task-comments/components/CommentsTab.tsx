@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from "react";
-import { Pencil, Trash2 } from "lucide-react";
+import { BookmarkPlus, Pencil, Trash2 } from "lucide-react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { PageListHead } from "./PageListHead";
 import { Button } from "@/ui/kit/Button";
@@ -21,10 +21,12 @@ interface CommentsTabProps {
   readOnly?: boolean;
   /** A comment to show highlighted, scrolled into the middle of view once. */
   targetId?: string | null;
+  /** Proposes the comment for the project's memory; without it no comment offers that. */
+  onRemember?(comment: { id: string; content: string }): void;
 }
 
 export function CommentsTab(props: CommentsTabProps) {
-  const { state, members, attachments, currentUserId, readOnly = false, targetId = null } = props;
+  const { state, members, attachments, currentUserId, readOnly = false, targetId = null, onRemember } = props;
   const t = useTranslate();
   const target = useRef<HTMLLIElement>(null);
   useEffect(() => {
@@ -64,6 +66,18 @@ export function CommentsTab(props: CommentsTabProps) {
               </span>
               <span>{new Date(comment.created_at).toLocaleString("it-IT")}</span>
               {wasEdited(comment) ? <span>{t("tasks.edited")}</span> : null}
+              {!readOnly && onRemember && !comment.id.startsWith(OPTIMISTIC_PREFIX) ? (
+                <Button
+                  type="button"
+                  size="icon"
+                  variant="ghost"
+                  className="ml-auto h-6 w-6"
+                  aria-label={t("learning.remember")}
+                  onClick={() => onRemember({ id: comment.id, content: comment.content })}
+                >
+                  <BookmarkPlus />
+                </Button>
+              ) : null}
               {!readOnly && isSavedOwnComment(comment, currentUserId) ? (
                 <span className="ml-auto flex">
                   {(

@@ -3,6 +3,8 @@ import { TabStrip } from "@/ui/kit";
 import { useTranslate } from "@/platform/i18n/locale";
 import { AttachmentsTab, taskLevelAttachments, useTaskAttachments } from "@/features/task-attachments";
 import { useProjectMembers } from "@/features/project-members";
+import { draftOfComment, LessonEditorDialog } from "@/features/project-memory";
+import { toast } from "@/features/toasts";
 import type { CommentAuthor, TaskScope } from "@/features/tasks";
 import { useTaskActivity } from "../model/useTaskActivity";
 import { useTaskComments } from "../model/useTaskComments";
@@ -27,6 +29,8 @@ interface TaskCollaborationPanelProps {
   targetCommentId?: string | null;
   /** The targeted comment is not among the task's comments. */
   onTargetMissing?(): void;
+  /** The task's name, which a lesson taken from one of its comments names as its origin. */
+  taskName?: string;
 }
 
 /** Comments, attachments and history of one task, as tabs. */
@@ -38,8 +42,10 @@ export function TaskCollaborationPanel({
   columnTitle = () => undefined,
   targetCommentId = null,
   onTargetMissing,
+  taskName = "",
 }: TaskCollaborationPanelProps) {
   const t = useTranslate();
+  const [remembering, setRemembering] = useState<{ id: string; content: string } | null>(null);
   const [active, setActive] = useState<CollaborationTab>(targetCommentId ? "comments" : tabs[0]);
   const currentUserId = me?.id ?? null;
   const attachments = useTaskAttachments(scope, currentUserId);
@@ -89,6 +95,7 @@ export function TaskCollaborationPanel({
             currentUserId={currentUserId}
             readOnly={readOnly}
             targetId={shownTarget}
+            onRemember={setRemembering}
           />
         ) : active === "attachments" ? (
           <AttachmentsTab state={attachments} currentUserId={currentUserId} readOnly={readOnly} />
@@ -96,6 +103,19 @@ export function TaskCollaborationPanel({
           <ActivityTab state={activity} names={names} />
         )}
       </div>
+      {remembering ? (
+        <LessonEditorDialog
+          projectId={scope.projectId}
+          initial={draftOfComment(remembering.content, taskName)}
+          current={null}
+          source={{ taskId: scope.taskId, commentId: remembering.id }}
+          onClose={() => setRemembering(null)}
+          onSaved={() => {
+            setRemembering(null);
+            toast.success(t("learning.saved"));
+          }}
+        />
+      ) : null}
     </div>
   );
 }

@@ -264,6 +264,7 @@ function TaskDetail({
         />
         <TaskCollaborationPanel
           scope={{ accountId, projectId, taskId }}
+          taskName={data.task.name}
           me={me}
           columnTitle={titleOf}
           targetCommentId={targetCommentId}

@@ -165,6 +165,7 @@ export function TaskStatusCard(props: TaskStatusCardProps) {
         {tab === "comments" ? (
           <TaskCollaborationPanel
             scope={{ accountId: props.accountId, projectId: task.project_id, taskId: task.id }}
+            taskName={task.name}
             me={props.me}
             tabs={["comments"]}
           />

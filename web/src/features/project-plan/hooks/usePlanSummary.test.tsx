@@ -1,6 +1,6 @@
 import { act, renderHook, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { emitProjectPlanChanged } from "@/features/project-plan";
+import { emitProjectPlanChanged } from "../api/planQuery";
 import { emitTasksChanged } from "@/features/tasks";
 import type { PlanDetails } from "../api/planDetails";
 import { usePlanSummary } from "./usePlanSummary";

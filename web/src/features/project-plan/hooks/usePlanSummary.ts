@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { agentErrorMessage } from "@/features/agents";
 import { useAuth } from "@/features/auth";
-import { PROJECT_PLAN_CHANGED_EVENT } from "@/features/project-plan";
+import { PROJECT_PLAN_CHANGED_EVENT } from "../api/planQuery";
 import { TASKS_CHANGED_EVENT } from "@/features/tasks";
 import { translate } from "@/platform/i18n/translator";
 import { loadPlanTaskDetails, type PlanDetails } from "../api/planDetails";

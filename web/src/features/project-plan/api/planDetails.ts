@@ -1,6 +1,8 @@
 // The current plan of a project with what the overview needs to know of each
 // board task it is linked to: review and execution, approval, drift.
-import { loadProjectPlans, type PlanTaskDetails, type ProjectPlans } from "@/features/project-plan";
+import type { PlanTaskDetails } from "../model/planProgress";
+import type { ProjectPlans } from "../model/planTypes";
+import { loadProjectPlans } from "./planQuery";
 import { backendClient, callOfficeRpc, dataOrThrow, fetchInChunks } from "@/platform/backend";
 
 export interface PlanDetails extends ProjectPlans {
