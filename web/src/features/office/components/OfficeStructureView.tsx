@@ -1,21 +1,26 @@
 // The office home: the structure loaded and kept current, the runtime built
 // on it, and the floor with its space switcher and entry requests.
 import { lazy, Suspense, useEffect, useMemo, useState } from "react";
+import { preloadableLazy } from "@/ui/lazy/preloadableLazy";
 import { useSearchParams } from "react-router";
 import { useTranslate } from "@/platform/i18n/locale";
 import { toast } from "@/features/toasts";
 import { callOfficeRpc } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
 import { PageLoadingFallback, useHoldBootScreen } from "@/ui/layout/BootScreen";
-import { OfficeRuntimeProvider, useOfficeRuntime, type RoomRequest } from "../runtime/OfficeRuntime";
+import { OfficeRuntimeProvider, readPresentation, useOfficeRuntime, type RoomRequest } from "../runtime/OfficeRuntime";
 import { useOfficeStructure } from "../runtime/useOfficeStructure";
 import { EntryRequestsPanel } from "./EntryRequestsPanel";
 import { OfficeTools } from "./OfficeTools";
 import { SpaceSwitcher } from "./SpaceSwitcher";
 
-const OfficeLiveView = lazy(() =>
-  import("../floor/OfficeLiveView").then((module) => ({ default: module.OfficeLiveView })),
-);
+const OfficeLiveView = preloadableLazy(() => import("../floor/OfficeLiveView").then((module) => module.OfficeLiveView));
+
+/** The floor's code and its 3D scene's are fetched while the office's data loads, not after it. */
+function preloadFloor(): void {
+  void OfficeLiveView.preload();
+  void import("../scene/officeScene").catch(() => undefined);
+}
 const OfficeManagementDialog = lazy(() =>
   import("../management/OfficeManagementDialog").then((module) => ({ default: module.OfficeManagementDialog })),
 );
@@ -58,6 +63,16 @@ export function OfficeStructureView({ roomRequest = null, suspended = false }: O
   const t = useTranslate();
   const structure = useOfficeStructure();
   const linked = useLinkedRoomRequest(structure.accountId);
+  useEffect(preloadFloor, []);
+  // The documents are first read beside the structure; the runtime reads them again after each later structure.
+  const { scope, accountId } = structure;
+  const firstDocuments = useMemo(() => {
+    if (!scope || !accountId) return null;
+    const read = readPresentation(accountId);
+    // Its failure is the runtime's to show once it waits for it.
+    read.catch(() => undefined);
+    return read;
+  }, [scope, accountId]);
   const [firstFrame, setFirstFrame] = useState(false);
   useEffect(() => {
     if (structure.loading) return;
@@ -81,6 +96,7 @@ export function OfficeStructureView({ roomRequest = null, suspended = false }: O
       data={structure.data}
       accountId={structure.accountId}
       refreshStructure={structure.refresh}
+      firstDocuments={firstDocuments}
       roomRequest={roomRequest ?? linked}
     >
       {structure.error ? (

@@ -241,6 +241,17 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
     );
   }, [isometric, floor.rooms, floor.seatsByRoom, activeRoomId]);
 
+  // Markers of seats others hold, worked out once per change of the seats rather than per marker and render.
+  const takenMarkers = useMemo(
+    () =>
+      new Set(
+        markerSeats
+          .filter(({ seat }) => seatTaken(seat, runtime.userId, floor.currentSeats))
+          .map(({ seat }) => seat.id),
+      ),
+    [markerSeats, runtime.userId, floor.currentSeats],
+  );
+
   const myPerson = floor.people.find((person) => person.self) ?? floor.standing.find((person) => person.self) ?? null;
 
   const startWalk = (seat: SeatPoint, roomId: string) => {
@@ -482,7 +493,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
     if (!isometric || !pickRef.current || event.pointerType === "touch" || event.buttons) return setHoverSeat(null);
     const itemId = pickRef.current(event.clientX, event.clientY);
     const seat = markerSeats.find(
-      ({ seat: candidate }) => candidate.itemId === itemId && !seatTaken(candidate, runtime.userId, floor.currentSeats),
+      ({ seat: candidate }) => candidate.itemId === itemId && !takenMarkers.has(candidate.id),
     );
     setHoverSeat(seat?.seat ?? null);
   };
@@ -562,14 +573,17 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
     [overview, runtime.editing, floor.overflow, activeRoomId],
   );
 
-  const sceneRooms = useMemo(
-    () =>
-      floor.rooms.map((room) => ({
-        ...room,
-        lit: room.id === floor.myRoomId || floor.people.some((person) => !person.self && person.roomId === room.id),
-      })),
-    [floor.rooms, floor.myRoomId, floor.people],
-  );
+  // Rooms are lit where the user or someone else is; people moving within lit rooms change nothing here.
+  const litRooms = floor.rooms
+    .filter(
+      (room) => room.id === floor.myRoomId || floor.people.some((person) => !person.self && person.roomId === room.id),
+    )
+    .map((room) => room.id)
+    .join(",");
+  const sceneRooms = useMemo(() => {
+    const lit = new Set(litRooms.split(","));
+    return floor.rooms.map((room) => ({ ...room, lit: lit.has(room.id) }));
+  }, [floor.rooms, litRooms]);
 
   if (floor.gate.loading) return <FloorNotice text={t("office.loadingFurniture")} />;
   if (floor.gate.error) return <FloorNotice text={floor.gate.error} retry={() => void runtime.reload()} />;
@@ -648,7 +662,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
       {!overview
         ? markerSeats.map(({ seat, roomId, index }) => {
             const point = toPage(seat.x, seat.y, isometric ? AVATAR_HEIGHT : 0);
-            const taken = seatTaken(seat, runtime.userId, floor.currentSeats);
+            const taken = takenMarkers.has(seat.id);
             return (
               <button
                 key={seat.id}
