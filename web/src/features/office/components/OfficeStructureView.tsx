@@ -8,7 +8,7 @@ import { toast } from "@/features/toasts";
 import { callOfficeRpc } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
 import { PageLoadingFallback, useHoldBootScreen } from "@/ui/layout/BootScreen";
-import { OfficeRuntimeProvider, readPresentation, useOfficeRuntime, type RoomRequest } from "../runtime/OfficeRuntime";
+import { OfficeRuntimeProvider, useOfficeRuntime, type RoomRequest } from "../runtime/OfficeRuntime";
 import { useOfficeStructure } from "../runtime/useOfficeStructure";
 import { EntryRequestsPanel } from "./EntryRequestsPanel";
 import { OfficeTools } from "./OfficeTools";
@@ -64,15 +64,6 @@ export function OfficeStructureView({ roomRequest = null, suspended = false }: O
   const structure = useOfficeStructure();
   const linked = useLinkedRoomRequest(structure.accountId);
   useEffect(preloadFloor, []);
-  // The documents are first read beside the structure; the runtime reads them again after each later structure.
-  const { scope, accountId } = structure;
-  const firstDocuments = useMemo(() => {
-    if (!scope || !accountId) return null;
-    const read = readPresentation(accountId);
-    // Its failure is the runtime's to show once it waits for it.
-    read.catch(() => undefined);
-    return read;
-  }, [scope, accountId]);
   const [firstFrame, setFirstFrame] = useState(false);
   useEffect(() => {
     if (structure.loading) return;
@@ -96,7 +87,6 @@ export function OfficeStructureView({ roomRequest = null, suspended = false }: O
       data={structure.data}
       accountId={structure.accountId}
       refreshStructure={structure.refresh}
-      firstDocuments={firstDocuments}
       roomRequest={roomRequest ?? linked}
     >
       {structure.error ? (

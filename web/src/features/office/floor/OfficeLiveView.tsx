@@ -75,19 +75,19 @@ function readStyle(userId: string): OfficeStyle {
   return OFFICE_STYLES.includes(stored as OfficeStyle) ? (stored as OfficeStyle) : "isometric";
 }
 
+// The floor's size, measured whenever its element is attached: the floor may first show a notice in its place.
 function useFrameSize() {
-  const ref = useRef<HTMLDivElement>(null);
+  const [element, setElement] = useState<HTMLDivElement | null>(null);
   const [size, setSize] = useState({ width: 0, height: 0 });
   useLayoutEffect(() => {
-    const element = ref.current;
     if (!element) return;
     const measure = () => setSize({ width: element.clientWidth, height: element.clientHeight });
     measure();
     const observer = new ResizeObserver(measure);
     observer.observe(element);
     return () => observer.disconnect();
-  }, []);
-  return { ref, ...size };
+  }, [element]);
+  return { ref: setElement, element, ...size };
 }
 
 type RoomSwipe = { direction: string; startX: number; startY: number; x: number; y: number };
@@ -196,9 +196,9 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
   selectAreaRef.current = selectArea;
   const onSwipe = useRef<(swipe: RoomSwipe) => void>(() => {});
   onSwipe.current = (swipe) => {
-    if (!swipeAllowed || !frame.ref.current || frame.ref.current.closest("[hidden]")) return;
+    if (!swipeAllowed || !frame.element || frame.element.closest("[hidden]")) return;
     const hits = (fx: number, fy: number) =>
-      frame.ref.current!.contains(document.elementFromPoint(fx * innerWidth, fy * innerHeight));
+      frame.element!.contains(document.elementFromPoint(fx * innerWidth, fy * innerHeight));
     if (!hits(swipe.startX, swipe.startY) || !hits(swipe.x, swipe.y)) return;
     const target = neighbours[SWIPE_DIRECTIONS[swipe.direction]];
     if (target) selectArea(target.teamId);
@@ -210,7 +210,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
       const target = event.target as HTMLElement | null;
       if (!direction || event.altKey || event.ctrlKey || event.metaKey || suspended) return;
       if (target?.closest("input, textarea, select, [contenteditable='true'], [role='dialog']")) return;
-      if (!frame.ref.current || frame.ref.current.closest("[hidden]") || !swipeAllowedRef.current) return;
+      if (!frame.element || frame.element.closest("[hidden]") || !swipeAllowedRef.current) return;
       const neighbour = neighboursRef.current[direction];
       if (!neighbour) return;
       event.preventDefault();
@@ -218,7 +218,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [suspended, frame.ref]);
+  }, [suspended, frame.element]);
   useEffect(() => {
     // Only the desktop application reports trackpad swipes; a browser has the arrows.
     if (!isDesktopApp()) return;
@@ -437,7 +437,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
 
   const onWheel = (event: React.WheelEvent) => {
     if (!isometric && !(event.ctrlKey || event.metaKey)) return;
-    const rect = frame.ref.current!.getBoundingClientRect();
+    const rect = frame.element!.getBoundingClientRect();
     const extent = isometric ? { x: projected.x, y: projected.y, w: projected.w, h: projected.h } : flatExtent;
     const next = zoomAbout(
       camera,

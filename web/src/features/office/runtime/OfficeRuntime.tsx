@@ -159,18 +159,7 @@ function useNavigation(data: OfficeStructure, accountId: string, userId: string,
   };
 }
 
-/** The account's presentation documents, network failures tried again after 40 and 80 ms. */
-export function readPresentation(accountId: string): Promise<PresentationDocument[] | null> {
-  return withNetworkRetries(() =>
-    callOfficeRpc<PresentationDocument[]>("office_get_presentation", { p_account_id: accountId }),
-  );
-}
-
-function usePresentation(
-  data: OfficeStructure,
-  accountId: string,
-  firstDocuments: Promise<PresentationDocument[] | null> | null,
-) {
+function usePresentation(data: OfficeStructure, accountId: string) {
   const [state, setState] = useState<{
     documents: PresentationDocument[] | null;
     structure: OfficeStructure | null;
@@ -181,14 +170,12 @@ function usePresentation(
     error: null,
   });
   const latest = useRef(0);
-  // The read started beside the structure's serves the first structure; later ones read anew.
-  const early = useRef(firstDocuments);
   const load = useCallback(async () => {
     const mine = ++latest.current;
-    const started = early.current;
-    early.current = null;
     try {
-      const documents = await (started ?? readPresentation(accountId));
+      const documents = await withNetworkRetries(() =>
+        callOfficeRpc<PresentationDocument[]>("office_get_presentation", { p_account_id: accountId }),
+      );
       if (mine === latest.current) setState({ documents: documents ?? [], structure: data, error: null });
     } catch (failure) {
       if (mine !== latest.current) return;
@@ -334,8 +321,6 @@ export type OfficeRuntimeProviderProps = {
   data: OfficeStructure;
   accountId: string;
   refreshStructure: () => Promise<void>;
-  /** The documents' read started with the structure's, used for the first structure. */
-  firstDocuments?: Promise<PresentationDocument[] | null> | null;
   roomRequest: RoomRequest | null;
   children: ReactNode;
 };
@@ -344,7 +329,6 @@ export function OfficeRuntimeProvider({
   data,
   accountId,
   refreshStructure,
-  firstDocuments = null,
   roomRequest,
   children,
 }: OfficeRuntimeProviderProps) {
@@ -361,7 +345,7 @@ export function OfficeRuntimeProvider({
     setShownArchived(archivedRoom.id);
     setManagement({ initial: { kind: "room", id: archivedRoom.id, spaceId: archivedRoom.space_id } });
   }
-  const presentation = usePresentation(data, accountId, firstDocuments);
+  const presentation = usePresentation(data, accountId);
   const rosterState = useRoomRoster(accountId);
   const reloadRosterRef = useRef(rosterState.reloadRoster);
   reloadRosterRef.current = rosterState.reloadRoster;
