@@ -13,6 +13,13 @@
 //   presence: from a colleague's seat change to the viewer's floor showing
 //   it, p99 over BENCH_MOVES moves made at the app's presence publish pace.
 // BENCH_PEOPLE, BENCH_MOVES and BENCH_FRAMES change the sizes.
+// BENCH_BASELINE_DIST names another built web UI (an older commit's, built
+// against the same backend): it is measured in the same run, first frames in
+// alternating rounds (BENCH_ROUNDS, 3) and presence moves in alternating
+// blocks, so that both see the same machine load. BENCH_PROFILE=1 prints
+// where the first frame's time goes (the page's stages, its requests and
+// long tasks) and each presence change's road (the viewer's presence frame,
+// its roster read, the floor showing it).
 import { randomUUID } from "node:crypto";
 import { readFile } from "node:fs/promises";
 import { createRequire } from "node:module";
@@ -247,6 +254,216 @@ window.__ready = true;
 
 const summaryOf = (times) => ({ times, mean: times.reduce((sum, time) => sum + time, 0) / times.length });
 
+const BASELINE = process.env.BENCH_BASELINE_DIST;
+const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 3);
+const PROFILE = process.env.BENCH_PROFILE === "1";
+// BENCH_ONLY=first-frame measures the first frames alone.
+const FIRST_FRAME_ONLY = process.env.BENCH_ONLY === "first-frame";
+
+// Page stages on the way to the first frame, noted as the page reaches them (BENCH_PROFILE only).
+function recordStages(people) {
+  const stages = {};
+  const longTasks = [];
+  Object.assign(window, { __benchStages: stages, __benchLongTasks: longTasks });
+  const mark = (name) => {
+    if (!(name in stages)) stages[name] = performance.now();
+  };
+  const check = () => {
+    if (document.querySelector('[data-testid="office-home"]')) mark("office home");
+    if (document.querySelector('[data-testid="office-floor-notice"]')) mark("floor notice");
+    if (document.querySelector('[data-testid="office-floor"]')) mark("floor");
+    const canvas = document.querySelector('[data-testid="office-scene-canvas"]');
+    if (canvas) mark("canvas");
+    if (Number(canvas?.dataset.drawnFrames) > 0) mark("first 3D frame");
+    const shown = document.querySelectorAll('[data-testid="office-avatar"]').length;
+    if (shown > 0) mark("first avatar");
+    if (shown >= people) mark("everyone shown");
+  };
+  new MutationObserver(check).observe(document, {
+    subtree: true,
+    childList: true,
+    attributes: true,
+    attributeFilter: ["data-drawn-frames"],
+  });
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) longTasks.push([Math.round(entry.startTime), Math.round(entry.duration)]);
+  }).observe({ type: "longtask", buffered: true });
+}
+
+async function pageProfile(page, until) {
+  return page.evaluate((end) => {
+    const short = (url) => {
+      const { pathname } = new URL(url);
+      if (pathname.includes("/rpc/")) return `rpc ${pathname.split("/").pop()}`;
+      if (pathname.startsWith("/assets/")) return pathname.slice(8);
+      return pathname;
+    };
+    const requests = performance
+      .getEntriesByType("resource")
+      .filter((entry) => entry.startTime < end && !entry.name.startsWith("ws"))
+      .map((entry) => `${short(entry.name)} ${Math.round(entry.startTime)}–${Math.round(entry.responseEnd)}`);
+    const stages = Object.entries(window.__benchStages ?? {})
+      .sort((a, b) => a[1] - b[1])
+      .map(([name, at]) => `${name} ${Math.round(at)}`);
+    const longTasks = (window.__benchLongTasks ?? []).filter(([at]) => at < end);
+    return { stages, requests, longTasks };
+  }, until);
+}
+
+// One measure of the first frame: a fresh browser, signed in, sent to /dashboard.
+async function firstFrame(build, owner) {
+  const browser = await startBrowser(SOFTWARE_WEBGL);
+  try {
+    const page = await browser.context.newPage();
+    await signIn(page, build.url, owner);
+    const cpu = PROFILE ? await startCpuProfile(page) : null;
+    if (PROFILE) await page.addInitScript(recordStages, PEOPLE);
+    await page.goto(`${build.url}/dashboard`);
+    const drawn = await waitForFloor(page);
+    const profile = PROFILE ? { ...(await pageProfile(page, drawn)), functions: await cpu() } : null;
+    return { drawn, profile };
+  } finally {
+    await browser.close();
+  }
+}
+
+// Navigation to the 3D scene's first drawn frame with every person on it, in the page's own clock.
+async function waitForFloor(page) {
+  const handle = await page.waitForFunction(
+    (people) => {
+      const canvas = document.querySelector('[data-testid="office-scene-canvas"]');
+      const shown = document.querySelectorAll('[data-testid="office-avatar"]').length;
+      return Number(canvas?.dataset.drawnFrames) > 0 && shown >= people ? performance.now() : null;
+    },
+    PEOPLE,
+    { timeout: 120_000, polling: "raf" },
+  );
+  return handle.jsonValue();
+}
+
+async function panFrames(page) {
+  const floorBox = await page.getByTestId("office-floor").boundingBox();
+  // Pan: a Shift drag, one pointer move per animation frame.
+  const x = floorBox.x + floorBox.width / 2;
+  const y = floorBox.y + floorBox.height / 2;
+  await page.keyboard.down("Shift");
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  const panning = (async () => {
+    for (let step = 0; step < FRAMES; step += 1) {
+      await page.mouse.move(x + Math.sin(step / 10) * 150, y + Math.cos(step / 13) * 80);
+    }
+  })();
+  const frames = summaryOf(await frameTimes(page, FRAMES));
+  await panning;
+  await page.mouse.up();
+  await page.keyboard.up("Shift");
+  return frames;
+}
+
+// The viewer's side of one presence change, seen from the browser's events (BENCH_PROFILE).
+function presenceRoad(page, mover) {
+  const events = [];
+  page.on("websocket", (socket) =>
+    socket.on("framereceived", ({ payload }) => {
+      if (typeof payload === "string" && payload.includes(mover.sessionId) && payload.includes("presence_diff"))
+        events.push(["presence frame", Date.now()]);
+      else if (typeof payload === "string" && payload.includes("office_room_sessions") && payload.includes(mover.id))
+        events.push(["row change", Date.now()]);
+    }),
+  );
+  page.on("request", (request) => {
+    if (request.url().includes("office_get_room_roster")) events.push(["roster asked", Date.now()]);
+  });
+  page.on("response", (response) => {
+    if (response.url().includes("office_get_room_roster")) events.push(["roster answered", Date.now()]);
+  });
+  return (started, seen) => {
+    const road = {};
+    for (const [name, at] of events) if (at >= started && at <= seen && !(name in road)) road[name] = at - started;
+    events.length = 0;
+    return road;
+  };
+}
+
+// A colleague moves to free desks of their room; the viewer's floor shows each new seat.
+async function presenceMoves(page, mover, free, moves, offset) {
+  const delays = [];
+  const roads = [];
+  const road = PROFILE ? presenceRoad(page, mover) : null;
+  for (let move = 0; move < moves && free.length > 0; move += 1) {
+    await new Promise((resolve) => setTimeout(resolve, MOVE_SPACING_MS));
+    const target = free[(offset + move) % free.length];
+    const started = Date.now();
+    await mover.rest.rpc("office_set_session_seat", {
+      p_session_id: mover.roomSession,
+      p_seat_id: target.seatId,
+      p_status: null,
+    });
+    await mover.channel.track({
+      user_id: mover.id,
+      session_id: mover.sessionId,
+      in_call: false,
+      can_call: false,
+      moved: offset + move,
+    });
+    await page.waitForFunction(
+      ([id, seat]) =>
+        document.querySelector(`[data-testid="office-avatar"][data-person-id="${id}"]`)?.dataset.seatId === seat,
+      [mover.id, target.seatId],
+      { timeout: 10_000, polling: 20 },
+    );
+    const seen = Date.now();
+    delays.push(seen - started);
+    if (road) roads.push({ ...road(started, seen), seen: seen - started });
+  }
+  return { delays, roads };
+}
+
+// The page's own work by function (self time), from Chromium's sampling profiler.
+async function startCpuProfile(page) {
+  const session = await page.context().newCDPSession(page);
+  await session.send("Profiler.enable");
+  await session.send("Profiler.setSamplingInterval", { interval: 500 });
+  await session.send("Profiler.start");
+  return async () => {
+    const { profile } = await session.send("Profiler.stop");
+    const self = new Map();
+    const gaps = profile.timeDeltas;
+    const byId = new Map(profile.nodes.map((node) => [node.id, node]));
+    profile.samples.forEach((id, index) => {
+      const { functionName, url, lineNumber, columnNumber } = byId.get(id).callFrame;
+      const name = `${functionName || "(anonymous)"} ${url.split("/").pop()}:${lineNumber + 1}:${columnNumber + 1}`;
+      self.set(name, (self.get(name) ?? 0) + (gaps[index + 1] ?? 0) / 1000);
+    });
+    return [...self.entries()]
+      .filter(([name]) => !name.startsWith("(idle)"))
+      .sort((a, b) => b[1] - a[1])
+      .slice(0, 25)
+      .map(([name, ms]) => `${name} ${ms.toFixed(0)}`);
+  };
+}
+
+function printProfile(label, profile) {
+  console.log(`  ${label} self time, ms: ${profile.functions.join("; ")}`);
+  console.log(`  ${label} stages: ${profile.stages.join(", ")}`);
+  console.log(`  ${label} requests: ${profile.requests.join("; ")}`);
+  const total = profile.longTasks.reduce((sum, [, duration]) => sum + duration, 0);
+  console.log(
+    `  ${label} long tasks: ${profile.longTasks.length}, ${total} ms: ` +
+      profile.longTasks.map(([at, duration]) => `${at}+${duration}`).join(", "),
+  );
+}
+
+function printRoads(label, roads) {
+  const names = [...new Set(roads.flatMap((road) => Object.keys(road)))];
+  const medians = names.map((name) => {
+    const values = roads.map((road) => road[name]).filter((value) => value !== undefined);
+    return `${name} ${percentile(values, 0.5)} ms (${values.length})`;
+  });
+  console.log(`  ${label} presence road, medians from the move: ${medians.join(", ")}`);
+}
+
 async function main() {
   console.log(`seeding ${ROOMS} rooms, ${ITEMS} items, ${PEOPLE} people…`);
   const { owner, accountId, desks, colleagues } = await seed();
@@ -255,89 +472,86 @@ async function main() {
   const stopKeepAlive = keepAlive(present, accountId);
   for (const [index, colleague] of colleagues.entries())
     present.push(await bringIn(colleague, accountId, desks[(2 * (index + 1)) % desks.length]));
-  const server = await startWebServer();
-  const browser = await startBrowser(SOFTWARE_WEBGL);
+  const builds = [{ label: "this build", server: await startWebServer() }];
+  if (BASELINE) builds.push({ label: "baseline", server: await startWebServer({ PLINTHWICK_WEB_DIST: BASELINE }) });
+  for (const build of builds) build.url = build.server.url;
+  const results = new Map(builds.map((build) => [build.label, { firstFrames: [], delays: [], roads: [] }]));
   try {
-    const page = await browser.context.newPage();
-    await signIn(page, server.url, owner);
-    await page.goto(`${server.url}/dashboard`);
-    const firstFrame = await page.waitForFunction(
-      (people) => {
-        const canvas = document.querySelector('[data-testid="office-scene-canvas"]');
-        const shown = document.querySelectorAll('[data-testid="office-avatar"]').length;
-        return Number(canvas?.dataset.drawnFrames) > 0 && shown >= people ? performance.now() : null;
-      },
-      PEOPLE,
-      { timeout: 120_000, polling: "raf" },
-    );
-    const firstFrameMs = await firstFrame.jsonValue();
-    const drawCalls = Number(await page.getByTestId("office-scene-canvas").getAttribute("data-draw-calls"));
-    const size = await page.getByTestId("office-scene-canvas").evaluate((node) => [node.width, node.height]);
-    const floorBox = await page.getByTestId("office-floor").boundingBox();
-
-    // Pan: a Shift drag, one pointer move per animation frame.
-    const x = floorBox.x + floorBox.width / 2;
-    const y = floorBox.y + floorBox.height / 2;
-    await page.keyboard.down("Shift");
-    await page.mouse.move(x, y);
-    await page.mouse.down();
-    const panning = (async () => {
-      for (let step = 0; step < FRAMES; step += 1) {
-        await page.mouse.move(x + Math.sin(step / 10) * 150, y + Math.cos(step / 13) * 80);
+    // First frames, the builds' order turned every round.
+    for (let round = 0; round < ROUNDS; round += 1)
+      for (const build of round % 2 ? [...builds].reverse() : builds) {
+        const { drawn, profile } = await firstFrame(build, owner);
+        results.get(build.label).firstFrames.push(drawn);
+        console.log(`first frame, ${build.label}, round ${round + 1}: ${drawn.toFixed(0)} ms`);
+        if (profile) printProfile(build.label, profile);
       }
-    })();
-    const floorFrames = summaryOf(await frameTimes(page, FRAMES));
-    await panning;
-    await page.mouse.up();
-    await page.keyboard.up("Shift");
 
-    // Presence: a colleague moves; the viewer's floor shows the new seat.
-    const delays = [];
+    if (FIRST_FRAME_ONLY) {
+      for (const build of builds) {
+        const frames = results.get(build.label).firstFrames;
+        console.log(`${build.label}: first frame ${frames.map((value) => value.toFixed(0)).join(", ")} ms`);
+      }
+      return;
+    }
+
+    // Pan frames and presence: one viewer open at a time, the builds taking turns in blocks of moves.
     const mover = present[0];
     const taken = new Set([desks[0].seatId, ...present.map((colleague) => colleague.desk.seatId)]);
     const free = desks.filter((desk) => desk.roomId === mover.desk.roomId && !taken.has(desk.seatId));
-    for (let move = 0; move < MOVES && free.length > 0; move += 1) {
-      await new Promise((resolve) => setTimeout(resolve, MOVE_SPACING_MS));
-      const target = free[move % free.length];
-      const started = Date.now();
-      await mover.rest.rpc("office_set_session_seat", {
-        p_session_id: mover.roomSession,
-        p_seat_id: target.seatId,
-        p_status: null,
-      });
-      await mover.channel.track({
-        user_id: mover.id,
-        session_id: mover.sessionId,
-        in_call: false,
-        can_call: false,
-        moved: move,
-      });
-      await page.waitForFunction(
-        ([id, seat]) =>
-          document.querySelector(`[data-testid="office-avatar"][data-person-id="${id}"]`)?.dataset.seatId === seat,
-        [mover.id, target.seatId],
-        { timeout: 10_000, polling: 20 },
-      );
-      delays.push(Date.now() - started);
+    const blocks = BASELINE ? 4 : 1;
+    let drawCalls = 0;
+    let size = [0, 0];
+    for (let block = 0; block < blocks; block += 1) {
+      const build = builds[block % builds.length];
+      const result = results.get(build.label);
+      const browser = await startBrowser(SOFTWARE_WEBGL);
+      try {
+        const page = await browser.context.newPage();
+        await signIn(page, build.url, owner);
+        await page.goto(`${build.url}/dashboard`);
+        await waitForFloor(page);
+        if (!result.pan) {
+          drawCalls = Number(await page.getByTestId("office-scene-canvas").getAttribute("data-draw-calls"));
+          size = await page.getByTestId("office-scene-canvas").evaluate((node) => [node.width, node.height]);
+          result.pan = await panFrames(page);
+        }
+        const moves = await presenceMoves(page, mover, free, Math.ceil(MOVES / blocks), block * MOVES);
+        result.delays.push(...moves.delays);
+        result.roads.push(...moves.roads);
+        if (block === blocks - 1 || blocks === 1) {
+          const barePage = await browser.context.newPage();
+          await barePage.setViewportSize({ width: size[0], height: size[1] });
+          result.bare = await bareScene(barePage, drawCalls, size[0], size[1]);
+          result.drawCalls = drawCalls;
+        }
+      } finally {
+        await browser.close();
+      }
     }
 
-    const barePage = await browser.context.newPage();
-    await barePage.setViewportSize({ width: size[0], height: size[1] });
-    const bare = await bareScene(barePage, drawCalls, size[0], size[1]);
-
-    console.log(`first frame: ${firstFrameMs.toFixed(0)} ms (aim < 1500 ms)`);
-    console.log(`pan frames, floor: mean ${floorFrames.mean.toFixed(1)} ms; ${summary(floorFrames.times)}`);
+    for (const build of builds) {
+      const result = results.get(build.label);
+      const frames = result.firstFrames.map((value) => value.toFixed(0)).join(", ");
+      console.log(
+        `${build.label}: first frame ${frames} ms (median ${percentile(result.firstFrames, 0.5).toFixed(0)}, aim < 1500 ms)`,
+      );
+      console.log(`  pan frames: mean ${result.pan.mean.toFixed(1)} ms; ${summary(result.pan.times)}`);
+      if (result.delays.length)
+        console.log(
+          `  presence change seen: ${summary(result.delays)} over ${result.delays.length} moves (aim p99 < 300 ms)`,
+        );
+      if (result.roads.length) printRoads(build.label, result.roads);
+    }
+    const bare = [...results.values()].find((result) => result.bare);
+    const mine = results.get(builds[0].label);
     console.log(
-      `pan frames, bare three.js with ${drawCalls} meshes: mean ${bare.mean.toFixed(1)} ms; ${summary(bare.times)}`,
+      `pan frames, bare three.js with ${bare.drawCalls} meshes: mean ${bare.bare.mean.toFixed(1)} ms; ${summary(bare.bare.times)}`,
     );
-    console.log(`ratio floor / bare: ${(floorFrames.mean / bare.mean).toFixed(2)} (aim ≤ 1.3)`);
-    if (delays.length)
-      console.log(`presence change seen: ${summary(delays)} over ${delays.length} moves (aim p99 < 300 ms)`);
+    console.log(`ratio floor / bare (${builds[0].label}): ${(mine.pan.mean / bare.bare.mean).toFixed(2)} (aim ≤ 1.3)`);
   } finally {
     stopKeepAlive();
     for (const colleague of present) await colleague.client.removeAllChannels().catch(() => {});
-    await browser.close();
-    await server.stop();
+    for (const build of builds) await build.server.stop();
   }
 }
 

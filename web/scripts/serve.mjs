@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 // Serves the built web UI (web/dist) on loopback, with the agent host bridge
 // "/__pi" forwarded to the agent host's HTTP program when one is configured.
+//   PLINTHWICK_WEB_DIST        another built web UI folder to serve (benchmarks of an older build)
 //   PLINTHWICK_WEB_PORT        port to listen on (default: any free port)
 //   PLINTHWICK_AGENT_HOST_URL  base address of the agent host's HTTP program
 //   PLINTHWICK_AGENT_HOST_TOKEN  per-run secret sent to it as a bearer token
@@ -10,7 +11,9 @@ import http from "node:http";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-const DIST = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..", "dist");
+const DIST = process.env.PLINTHWICK_WEB_DIST
+  ? path.resolve(process.env.PLINTHWICK_WEB_DIST)
+  : path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..", "dist");
 const BRIDGE_PATH = "/__pi";
 const HOST = "127.0.0.1";
 

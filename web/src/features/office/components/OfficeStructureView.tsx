@@ -1,6 +1,7 @@
 // The office home: the structure loaded and kept current, the runtime built
 // on it, and the floor with its space switcher and entry requests.
 import { lazy, Suspense, useEffect, useMemo, useState } from "react";
+import { preloadableLazy } from "@/ui/lazy/preloadableLazy";
 import { useSearchParams } from "react-router";
 import { useTranslate } from "@/platform/i18n/locale";
 import { toast } from "@/features/toasts";
@@ -13,9 +14,13 @@ import { EntryRequestsPanel } from "./EntryRequestsPanel";
 import { OfficeTools } from "./OfficeTools";
 import { SpaceSwitcher } from "./SpaceSwitcher";
 
-const OfficeLiveView = lazy(() =>
-  import("../floor/OfficeLiveView").then((module) => ({ default: module.OfficeLiveView })),
-);
+const OfficeLiveView = preloadableLazy(() => import("../floor/OfficeLiveView").then((module) => module.OfficeLiveView));
+
+/** The floor's code and its 3D scene's are fetched while the office's data loads, not after it. */
+function preloadFloor(): void {
+  void OfficeLiveView.preload();
+  void import("../scene/officeScene").catch(() => undefined);
+}
 const OfficeManagementDialog = lazy(() =>
   import("../management/OfficeManagementDialog").then((module) => ({ default: module.OfficeManagementDialog })),
 );
@@ -58,6 +63,7 @@ export function OfficeStructureView({ roomRequest = null, suspended = false }: O
   const t = useTranslate();
   const structure = useOfficeStructure();
   const linked = useLinkedRoomRequest(structure.accountId);
+  useEffect(preloadFloor, []);
   const [firstFrame, setFirstFrame] = useState(false);
   useEffect(() => {
     if (structure.loading) return;

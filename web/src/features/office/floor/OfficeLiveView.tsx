@@ -75,19 +75,19 @@ function readStyle(userId: string): OfficeStyle {
   return OFFICE_STYLES.includes(stored as OfficeStyle) ? (stored as OfficeStyle) : "isometric";
 }
 
+// The floor's size, measured whenever its element is attached: the floor may first show a notice in its place.
 function useFrameSize() {
-  const ref = useRef<HTMLDivElement>(null);
+  const [element, setElement] = useState<HTMLDivElement | null>(null);
   const [size, setSize] = useState({ width: 0, height: 0 });
   useLayoutEffect(() => {
-    const element = ref.current;
     if (!element) return;
     const measure = () => setSize({ width: element.clientWidth, height: element.clientHeight });
     measure();
     const observer = new ResizeObserver(measure);
     observer.observe(element);
     return () => observer.disconnect();
-  }, []);
-  return { ref, ...size };
+  }, [element]);
+  return { ref: setElement, element, ...size };
 }
 
 type RoomSwipe = { direction: string; startX: number; startY: number; x: number; y: number };
@@ -197,9 +197,9 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
   selectAreaRef.current = selectArea;
   const onSwipe = useRef<(swipe: RoomSwipe) => void>(() => {});
   onSwipe.current = (swipe) => {
-    if (!swipeAllowed || !frame.ref.current || frame.ref.current.closest("[hidden]")) return;
+    if (!swipeAllowed || !frame.element || frame.element.closest("[hidden]")) return;
     const hits = (fx: number, fy: number) =>
-      frame.ref.current!.contains(document.elementFromPoint(fx * innerWidth, fy * innerHeight));
+      frame.element!.contains(document.elementFromPoint(fx * innerWidth, fy * innerHeight));
     if (!hits(swipe.startX, swipe.startY) || !hits(swipe.x, swipe.y)) return;
     const target = neighbours[SWIPE_DIRECTIONS[swipe.direction]];
     if (target) selectArea(target.teamId);
@@ -211,7 +211,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
       const target = event.target as HTMLElement | null;
       if (!direction || event.altKey || event.ctrlKey || event.metaKey || suspended) return;
       if (target?.closest("input, textarea, select, [contenteditable='true'], [role='dialog']")) return;
-      if (!frame.ref.current || frame.ref.current.closest("[hidden]") || !swipeAllowedRef.current) return;
+      if (!frame.element || frame.element.closest("[hidden]") || !swipeAllowedRef.current) return;
       const neighbour = neighboursRef.current[direction];
       if (!neighbour) return;
       event.preventDefault();
@@ -219,7 +219,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [suspended, frame.ref]);
+  }, [suspended, frame.element]);
   useEffect(() => {
     // Only the desktop application reports trackpad swipes; a browser has the arrows.
     if (!isDesktopApp()) return;
@@ -241,6 +241,17 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
       (floor.seatsByRoom.get(roomId) ?? []).map((seat, index) => ({ seat, roomId, index })),
     );
   }, [isometric, floor.rooms, floor.seatsByRoom, activeRoomId]);
+
+  // Markers of seats others hold, worked out once per change of the seats rather than per marker and render.
+  const takenMarkers = useMemo(
+    () =>
+      new Set(
+        markerSeats
+          .filter(({ seat }) => seatTaken(seat, runtime.userId, floor.currentSeats))
+          .map(({ seat }) => seat.id),
+      ),
+    [markerSeats, runtime.userId, floor.currentSeats],
+  );
 
   const myPerson = floor.people.find((person) => person.self) ?? floor.standing.find((person) => person.self) ?? null;
 
@@ -427,7 +438,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
 
   const onWheel = (event: React.WheelEvent) => {
     if (!isometric && !(event.ctrlKey || event.metaKey)) return;
-    const rect = frame.ref.current!.getBoundingClientRect();
+    const rect = frame.element!.getBoundingClientRect();
     const extent = isometric ? { x: projected.x, y: projected.y, w: projected.w, h: projected.h } : flatExtent;
     const next = zoomAbout(
       camera,
@@ -483,7 +494,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
     if (!isometric || !pickRef.current || event.pointerType === "touch" || event.buttons) return setHoverSeat(null);
     const itemId = pickRef.current(event.clientX, event.clientY);
     const seat = markerSeats.find(
-      ({ seat: candidate }) => candidate.itemId === itemId && !seatTaken(candidate, runtime.userId, floor.currentSeats),
+      ({ seat: candidate }) => candidate.itemId === itemId && !takenMarkers.has(candidate.id),
     );
     setHoverSeat(seat?.seat ?? null);
   };
@@ -563,14 +574,17 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
     [overview, runtime.editing, floor.overflow, activeRoomId],
   );
 
-  const sceneRooms = useMemo(
-    () =>
-      floor.rooms.map((room) => ({
-        ...room,
-        lit: room.id === floor.myRoomId || floor.people.some((person) => !person.self && person.roomId === room.id),
-      })),
-    [floor.rooms, floor.myRoomId, floor.people],
-  );
+  // Rooms are lit where the user or someone else is; people moving within lit rooms change nothing here.
+  const litRooms = floor.rooms
+    .filter(
+      (room) => room.id === floor.myRoomId || floor.people.some((person) => !person.self && person.roomId === room.id),
+    )
+    .map((room) => room.id)
+    .join(",");
+  const sceneRooms = useMemo(() => {
+    const lit = new Set(litRooms.split(","));
+    return floor.rooms.map((room) => ({ ...room, lit: lit.has(room.id) }));
+  }, [floor.rooms, litRooms]);
 
   if (floor.gate.loading) return <FloorNotice text={t("office.loadingFurniture")} />;
   if (floor.gate.error) return <FloorNotice text={floor.gate.error} retry={() => void runtime.reload()} />;
@@ -649,7 +663,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
       {!overview
         ? markerSeats.map(({ seat, roomId, index }) => {
             const point = toPage(seat.x, seat.y, isometric ? AVATAR_HEIGHT : 0);
-            const taken = seatTaken(seat, runtime.userId, floor.currentSeats);
+            const taken = takenMarkers.has(seat.id);
             return (
               <button
                 key={seat.id}

@@ -143,6 +143,22 @@ function presentationScreen(label: string): THREE.Mesh {
   return new THREE.Mesh(new THREE.PlaneGeometry(124, 68), new THREE.MeshBasicMaterial({ map: texture }));
 }
 
+/** Whether a new input draws the frame already drawn: the same rooms, furniture list, view and theme. */
+export function sameFrame(a: SceneInput, b: SceneInput): boolean {
+  return (
+    a.items === b.items &&
+    a.angle === b.angle &&
+    a.width === b.width &&
+    a.height === b.height &&
+    a.scale === b.scale &&
+    a.offsetX === b.offsetX &&
+    a.offsetY === b.offsetY &&
+    a.dark === b.dark &&
+    a.presentationLabel === b.presentationLabel &&
+    JSON.stringify([a.rooms, a.perspective]) === JSON.stringify([b.rooms, b.perspective])
+  );
+}
+
 function disposeTree(root: THREE.Object3D): void {
   root.traverse((node) => {
     const mesh = node as THREE.Mesh;
@@ -154,6 +170,54 @@ function disposeTree(root: THREE.Object3D): void {
       material.dispose();
     }
   });
+}
+
+/** The meshes' own materials; the geometry stays with the prototype it came from. */
+function disposeMaterials(root: THREE.Object3D): void {
+  root.traverse((node) => {
+    const mesh = node as THREE.Mesh;
+    if (!mesh.isMesh) return;
+    for (const material of Array.isArray(mesh.material) ? mesh.material : [mesh.material]) material.dispose();
+  });
+}
+
+/**
+ * Built furniture shared by shape: items of one shape key use one prototype's
+ * geometry, each instance with materials of its own; a prototype goes once
+ * its last instance does.
+ */
+export function createFurniturePrototypes(build: (item: OfficeItem) => THREE.Group = buildFurniture) {
+  const prototypes = new Map<string, { node: THREE.Group; users: number }>();
+  return {
+    instance(item: OfficeItem, shape: string): THREE.Group {
+      let prototype = prototypes.get(shape);
+      if (!prototype) {
+        prototype = { node: build(item), users: 0 };
+        prototypes.set(shape, prototype);
+      }
+      prototype.users += 1;
+      const body = prototype.node.clone();
+      body.traverse((node) => {
+        const mesh = node as THREE.Mesh;
+        if (mesh.isMesh) mesh.material = (mesh.material as THREE.Material).clone();
+      });
+      return body;
+    },
+    release(shape: string, body: THREE.Object3D): void {
+      disposeMaterials(body);
+      const prototype = prototypes.get(shape);
+      if (!prototype || --prototype.users > 0) return;
+      disposeTree(prototype.node);
+      prototypes.delete(shape);
+    },
+    clear(): void {
+      for (const { node } of prototypes.values()) disposeTree(node);
+      prototypes.clear();
+    },
+    get size() {
+      return prototypes.size;
+    },
+  };
 }
 
 export type OfficeScene = {
@@ -203,7 +267,8 @@ export function createOfficeScene(
   scene.add(ring);
 
   const roomNodes = new Map<string, { key: string; node: THREE.Group }>();
-  const itemNodes = new Map<string, { shape: string; node: THREE.Group }>();
+  const itemNodes = new Map<string, { shape: string; node: THREE.Group; body: THREE.Group }>();
+  const prototypes = createFurniturePrototypes();
   let last: SceneInput | null = null;
   let lost = false;
   let frame = 0;
@@ -251,7 +316,8 @@ export function createOfficeScene(
           renderer?.dispose();
           renderer = null;
           for (const { node } of roomNodes.values()) disposeTree(node);
-          for (const { node } of itemNodes.values()) disposeTree(node);
+          for (const held of itemNodes.values()) releaseItem(held);
+          prototypes.clear();
           roomNodes.clear();
           itemNodes.clear();
           roomsRoot.clear();
@@ -300,6 +366,13 @@ export function createOfficeScene(
     return changed;
   }
 
+  // An item's node holds its body, an instance of its shape's prototype, and its own parts (a screen).
+  function releaseItem(held: { shape: string; node: THREE.Group; body: THREE.Group }): void {
+    held.node.remove(held.body);
+    prototypes.release(held.shape, held.body);
+    disposeTree(held.node);
+  }
+
   function syncItems(input: SceneInput): boolean {
     let changed = false;
     const seen = new Set<string>();
@@ -311,10 +384,10 @@ export function createOfficeScene(
       if (!held || held.shape !== shape) {
         if (held) {
           furnitureRoot.remove(held.node);
-          disposeTree(held.node);
+          releaseItem(held);
         }
         const node = new THREE.Group();
-        const body = buildFurniture(item);
+        const body = prototypes.instance(item, shape);
         node.add(body);
         if (item.type === "presentation") {
           const screen = presentationScreen(input.presentationLabel);
@@ -323,7 +396,7 @@ export function createOfficeScene(
           node.add(screen);
         }
         node.traverse((child) => (child.userData.itemId = item.id));
-        held = { shape, node };
+        held = { shape, node, body };
         itemNodes.set(item.id, held);
         furnitureRoot.add(node);
         changed = true;
@@ -333,7 +406,7 @@ export function createOfficeScene(
     for (const [id, held] of itemNodes)
       if (!seen.has(id)) {
         furnitureRoot.remove(held.node);
-        disposeTree(held.node);
+        releaseItem(held);
         itemNodes.delete(id);
         changed = true;
       }
@@ -400,18 +473,24 @@ export function createOfficeScene(
     });
   }
 
+  function scheduleDraw(input: SceneInput): void {
+    cancelAnimationFrame(frame);
+    frame = requestAnimationFrame(() => {
+      try {
+        apply(input);
+      } catch (failure) {
+        callbacks.onError(failure instanceof Error ? failure.message : String(failure));
+      }
+    });
+  }
+
   const raycaster = new THREE.Raycaster();
   return {
     update(input) {
+      // A page render that changed nothing the scene shows (people moving, for one) draws no frame.
+      if (last && sameFrame(last, input)) return;
       last = input;
-      cancelAnimationFrame(frame);
-      frame = requestAnimationFrame(() => {
-        try {
-          apply(input);
-        } catch (failure) {
-          callbacks.onError(failure instanceof Error ? failure.message : String(failure));
-        }
-      });
+      scheduleDraw(input);
     },
     pick(clientX, clientY) {
       const rect = canvas.getBoundingClientRect();
@@ -429,7 +508,7 @@ export function createOfficeScene(
     highlightSeat(seat) {
       ring.visible = !!seat;
       if (seat) ring.position.set(seat.x, 1, seat.y);
-      if (last) this.update(last);
+      if (last) scheduleDraw(last);
     },
     status: () => status,
     dispose() {
@@ -437,6 +516,9 @@ export function createOfficeScene(
       cancelAnimationFrame(buildFrame);
       canvas.removeEventListener("webglcontextlost", onLost);
       canvas.removeEventListener("webglcontextrestored", onRestored);
+      for (const held of itemNodes.values()) releaseItem(held);
+      itemNodes.clear();
+      prototypes.clear();
       disposeTree(scene);
       renderer?.dispose();
     },
