@@ -146,6 +146,5 @@ export const de: TextsOf<typeof it> = {
     projectView_resources: "Ressourcen",
     projectView_project: "Übersicht",
     projectView_gantt: "Gantt",
-    notAvailableYet: "Dieser Bereich ist in dieser Version noch nicht verfügbar.",
   },
 };

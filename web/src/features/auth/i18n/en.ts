@@ -146,6 +146,5 @@ export const en: TextsOf<typeof it> = {
     projectView_resources: "Resources",
     projectView_project: "Overview",
     projectView_gantt: "Gantt",
-    notAvailableYet: "This section is not available in this version yet.",
   },
 };

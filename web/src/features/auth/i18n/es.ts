@@ -146,6 +146,5 @@ export const es: TextsOf<typeof it> = {
     projectView_resources: "Recursos",
     projectView_project: "Resumen",
     projectView_gantt: "Gantt",
-    notAvailableYet: "Esta sección aún no está disponible en esta versión.",
   },
 };

@@ -147,6 +147,5 @@ export const fr: TextsOf<typeof it> = {
     projectView_resources: "Ressources",
     projectView_project: "Aperçu",
     projectView_gantt: "Gantt",
-    notAvailableYet: "Cette section n’est pas encore disponible dans cette version.",
   },
 };

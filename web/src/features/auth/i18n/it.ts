@@ -143,6 +143,5 @@ export const it = {
     projectView_resources: "Risorse",
     projectView_project: "Panoramica",
     projectView_gantt: "Gantt",
-    notAvailableYet: "Questa sezione non è ancora disponibile in questa versione.",
   },
 };
