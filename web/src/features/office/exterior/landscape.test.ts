@@ -21,7 +21,13 @@ describe("the landscape around the rooms", () => {
   });
 
   it("keeps the neighbourhood's buildings off the roads, the lake, the landmarks and the slopes", () => {
-    const landscape = landscapeLayout(rooms)!;
+    // The grid's cells are 2800 wide: around two small rooms every hashed
+    // building falls on an excluded place, so this office is a larger one.
+    expect(landscapeLayout(rooms)!.buildings).toHaveLength(1);
+    const landscape = landscapeLayout([
+      { x: 0, y: 0, w: 1600, h: 2000 },
+      { x: 1600, y: 0, w: 1400, h: 2000 },
+    ])!;
     const [always, ...hashed] = landscape.buildings;
     expect(hashed.length).toBeGreaterThan(0);
     expect(always).toEqual({ x: -430, y: -430, style: 0, quarterTurns: 0 });
