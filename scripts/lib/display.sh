@@ -27,6 +27,9 @@ with_display() {
   # The server takes every cookie of its file; the client's entry names the
   # display once the server has chosen it.
   xauth -q -f "$dir/Xauthority" add :0 . "$cookie"
+  # Made before the server starts: a caller under `set -e` would otherwise end
+  # when its first read comes before the background job has opened the file.
+  : >"$dir/display"
   Xvfb -displayfd 3 -nolisten tcp -auth "$dir/Xauthority" "${xvfb_args[@]}" 3>"$dir/display" 2>"$dir/xvfb.log" &
   pid=$!
   for _ in $(seq 300); do
