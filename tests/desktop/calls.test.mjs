@@ -190,8 +190,17 @@ function cameraOn(control) {
   );
 }
 
-/** Toast texts shown in the main window. */
-const TOASTS = `return [...document.querySelectorAll('[data-sonner-toast]')].map((toast) => toast.innerText.trim())`;
+/** Starts keeping every toast text the main window shows from now on, however briefly. */
+const RECORD_TOASTS = `
+  window.__seenToasts = [];
+  const keep = () => {
+    for (const toast of document.querySelectorAll('[data-sonner-toast]')) {
+      const text = toast.innerText.trim();
+      if (text && !window.__seenToasts.includes(text)) window.__seenToasts.push(text);
+    }
+  };
+  new MutationObserver(keep).observe(document.body, { childList: true, subtree: true, characterData: true });
+  return true;`;
 
 describe("a direct call between two desktop applications", () => {
   it("rings Bruno when Anna calls him from the search, and connects once he accepts", async () => {
@@ -247,14 +256,18 @@ describe("a direct call between two desktop applications", () => {
   });
 
   it("ends for both when Bruno hangs up", async () => {
+    await annaApp.control.eval(RECORD_TOASTS);
     await clickButton(brunoApp.control, "Termina chiamata", { label: CALL_WINDOW, scope: '[data-testid="call-strip"]' });
     for (const [control, who] of [[annaApp.control, "Anna"], [brunoApp.control, "Bruno"]]) {
       await waitForWindow(control, CALL_WINDOW, false, `${who}'s call cameras window closing`);
     }
     const shown = await annaApp.control.waitFor(
-      `${TOASTS.replace("return ", "const texts = ")}; return texts.find((text) => text.includes('Chiamata terminata')) ?? null`,
+      `return window.__seenToasts.find((text) => text.includes('Chiamata terminata')) ?? null`,
       "Anna told that the call ended",
-    );
+    ).catch(async (error) => {
+      const seen = await annaApp.control.eval(`return window.__seenToasts`);
+      throw new Error(`${error.message} (toasts shown: ${JSON.stringify(seen)})`);
+    });
     assert.match(shown, /Chiamata terminata/);
     for (const control of [annaApp.control, brunoApp.control]) {
       assert.equal(await control.eval(`return !!${byTestId("call-strip")}`), false);

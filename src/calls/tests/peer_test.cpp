@@ -308,6 +308,33 @@ TEST_F(TwoPeers, SendAndReceiveSlotsTakeOverTheOffersLines) {
     EXPECT_TRUE(eventually([&] { return (*feed)->samples_published() >= 5; })) << "a receives b's media";
 }
 
+// An audio call where the camera comes on later: the video line was negotiated
+// carrying the empty track, and the camera put on it must reach the far side.
+TEST_F(TwoPeers, ACameraPutOnAnEmptyLineReachesTheFarSide) {
+    auto declare = [&](const char* id) {
+        auto audio = (*calls.engine()->open_local_track(SourceSpec{SourceKind::TestAudio}))["id"];
+        Json slots = Json::array({{"audio", "audio", audio}, {{"slot", "video"}, {"kind", "video"}, {"trackId", nullptr}}});
+        return testing::answer_of(calls, &NativeCalls::native_peer_slots,
+                                  {{"id", id}, {"slots", slots}, {"sendOnly", false}});
+    };
+    ASSERT_TRUE(declare("a"));
+    auto offer = sdp("a", "offer", true);
+    sdp("b", "remote", false, offer);
+    ASSERT_TRUE(declare("b"));
+    sdp("a", "remote", false, sdp("b", "answer", true));
+    ASSERT_TRUE(b_events->wait_for_type("connection", "connected"));
+    auto camera = (*calls.engine()->open_local_track(SourceSpec{SourceKind::TestVideo}))["id"].get<std::string>();
+    ASSERT_TRUE(testing::answer_of(calls, &NativeCalls::native_peer_replace,
+                                   {{"id", "a"}, {"slot", "video"}, {"trackId", camera}}));
+    std::shared_ptr<TrackFeed> video;
+    ASSERT_TRUE(eventually([&] {
+        for (const auto& track : track_events_of_b())
+            if (track["track"]["kind"] == "video")
+                if (auto found = calls.engine()->track(track["track"]["id"].get<std::string>())) video = *found;
+        return video && video->samples_published() >= 5;
+    })) << "b decodes the camera a put on the line";
+}
+
 TEST_F(TwoPeers, TheOutboundWaitEndsWhenThePeerCloses) {
     Json empty_line = Json::array({{{"slot", "screen"}, {"kind", "video"}, {"trackId", nullptr}}});
     ASSERT_TRUE(testing::answer_of(calls, &NativeCalls::native_peer_slots,
