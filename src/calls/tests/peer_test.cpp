@@ -313,7 +313,8 @@ TEST_F(TwoPeers, SendAndReceiveSlotsTakeOverTheOffersLines) {
 TEST_F(TwoPeers, ACameraPutOnAnEmptyLineReachesTheFarSide) {
     auto declare = [&](const char* id) {
         auto audio = (*calls.engine()->open_local_track(SourceSpec{SourceKind::TestAudio}))["id"];
-        Json slots = Json::array({{"audio", "audio", audio}, {{"slot", "video"}, {"kind", "video"}, {"trackId", nullptr}}});
+        Json slots =
+            Json::array({{"audio", "audio", audio}, {{"slot", "video"}, {"kind", "video"}, {"trackId", nullptr}}});
         return testing::answer_of(calls, &NativeCalls::native_peer_slots,
                                   {{"id", id}, {"slots", slots}, {"sendOnly", false}});
     };
