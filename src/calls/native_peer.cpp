@@ -367,8 +367,12 @@ GstCaps* sender_caps(const std::string& kind, std::uint8_t twcc_id, std::uint8_t
                         : "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000");
     auto twcc_field = "extmap-" + std::to_string(twcc_id);
     auto mid_field = "extmap-" + std::to_string(mid_id);
+    // The line's source is fixed here, not by the payloader once media flows:
+    // a line negotiated while it carries the empty track must still name it
+    // in the description, or the far side drops what it later sends.
     gst_caps_set_simple(caps, twcc_field.c_str(), G_TYPE_STRING, std::string(kTransportWideCcUri).c_str(),
-                        mid_field.c_str(), G_TYPE_STRING, std::string(kMidUri).c_str(), nullptr);
+                        mid_field.c_str(), G_TYPE_STRING, std::string(kMidUri).c_str(), "ssrc", G_TYPE_UINT,
+                        g_random_int(), nullptr);
     return caps;
 }
 

@@ -21,6 +21,7 @@ import { byTestId, passEnvironmentScreen, required, submitLogin } from "./setup.
 const run = Date.now().toString(36);
 const ACCOUNT_NAME = "Studio Chiamate";
 const CALL_WINDOW = "call-cameras";
+const PERSONA_WINDOW = "desktop-avatar";
 const workDir = required("PLINTHWICK_DESKTOP_WORK");
 const anna = { email: `anna-${run}@example.test`, password: "anna-chiama-1" };
 const bruno = { email: `bruno-${run}@example.test`, password: "bruno-risponde-1" };
@@ -190,8 +191,17 @@ function cameraOn(control) {
   );
 }
 
-/** Toast texts shown in the main window. */
-const TOASTS = `return [...document.querySelectorAll('[data-sonner-toast]')].map((toast) => toast.innerText.trim())`;
+/** Starts keeping every toast text the main window shows from now on, however briefly. */
+const RECORD_TOASTS = `
+  window.__seenToasts = [];
+  const keep = () => {
+    for (const toast of document.querySelectorAll('[data-sonner-toast]')) {
+      const text = toast.innerText.trim();
+      if (text && !window.__seenToasts.includes(text)) window.__seenToasts.push(text);
+    }
+  };
+  new MutationObserver(keep).observe(document.body, { childList: true, subtree: true, characterData: true });
+  return true;`;
 
 describe("a direct call between two desktop applications", () => {
   it("rings Bruno when Anna calls him from the search, and connects once he accepts", async () => {
@@ -247,14 +257,26 @@ describe("a direct call between two desktop applications", () => {
   });
 
   it("ends for both when Bruno hangs up", async () => {
+    // Toasts show in the main window, or in the persona's window while it is shown.
+    const toastWindows = ["main", PERSONA_WINDOW];
+    for (const label of toastWindows) await annaApp.control.eval(RECORD_TOASTS, label).catch(() => undefined);
     await clickButton(brunoApp.control, "Termina chiamata", { label: CALL_WINDOW, scope: '[data-testid="call-strip"]' });
     for (const [control, who] of [[annaApp.control, "Anna"], [brunoApp.control, "Bruno"]]) {
       await waitForWindow(control, CALL_WINDOW, false, `${who}'s call cameras window closing`);
     }
-    const shown = await annaApp.control.waitFor(
-      `${TOASTS.replace("return ", "const texts = ")}; return texts.find((text) => text.includes('Chiamata terminata')) ?? null`,
-      "Anna told that the call ended",
-    );
+    const seenToasts = async () => {
+      const seen = [];
+      for (const label of toastWindows) {
+        seen.push(...((await annaApp.control.eval(`return window.__seenToasts ?? []`, label).catch(() => [])) ?? []));
+      }
+      return seen;
+    };
+    let shown = null;
+    for (let attempt = 0; attempt < 200 && !shown; attempt += 1) {
+      shown = (await seenToasts()).find((text) => text.includes("Chiamata terminata")) ?? null;
+      if (!shown) await sleep(100);
+    }
+    assert.ok(shown, `Anna told that the call ended (toasts shown: ${JSON.stringify(await seenToasts())})`);
     assert.match(shown, /Chiamata terminata/);
     for (const control of [annaApp.control, brunoApp.control]) {
       assert.equal(await control.eval(`return !!${byTestId("call-strip")}`), false);
@@ -271,8 +293,14 @@ describe("a group call of three through the SFU", () => {
 
   it("grows Anna's call with Bruno into a group when she adds Carla, who accepts", async () => {
     const caller = annaApp.control;
+    for (const label of ["main", PERSONA_WINDOW]) await caller.eval(RECORD_TOASTS, label).catch(() => undefined);
     await callFromSearch(caller, bruno.email, "Bruno");
-    await acceptIncoming(brunoApp.control, "Bruno");
+    await acceptIncoming(brunoApp.control, "Bruno").catch(async (error) => {
+      const seen = [];
+      for (const label of ["main", PERSONA_WINDOW])
+        seen.push(...((await caller.eval(`return window.__seenToasts ?? []`, label).catch(() => [])) ?? []));
+      throw new Error(`${error.message} (Anna's toasts: ${JSON.stringify(seen)})`);
+    });
     await peerTile(caller, (tile) => tile.status === null, "Anna's call with Bruno connected");
     // The toolbar's menu of colleagues who may be added opens on a press, as a person's pointer gives it.
     await caller.waitFor(

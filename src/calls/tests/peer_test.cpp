@@ -57,6 +57,18 @@ protected:
         sdp("b", "remote", false, offer);
         sdp("a", "remote", false, sdp("b", "answer", true));
     }
+    // a offers, b answers, each sending and receiving on the slots `slots_of` gives it.
+    void negotiate_both_ways(const std::function<Json()>& slots_of) {
+        auto declare = [&](const char* id) {
+            return testing::answer_of(calls, &NativeCalls::native_peer_slots,
+                                      {{"id", id}, {"slots", slots_of()}, {"sendOnly", false}});
+        };
+        ASSERT_TRUE(declare("a"));
+        auto offer = sdp("a", "offer", true);
+        sdp("b", "remote", false, offer);
+        ASSERT_TRUE(declare("b"));
+        sdp("a", "remote", false, sdp("b", "answer", true));
+    }
     std::vector<Json> track_events_of_b() {
         std::vector<Json> tracks;
         for (const auto& message : b_events->messages())
@@ -284,19 +296,11 @@ TEST_F(TwoPeers, SlotsCarryReplaceCapStopAndShowInDiagnostics) {
 
 // A direct call: both sides send and receive on the same two lines.
 TEST_F(TwoPeers, SendAndReceiveSlotsTakeOverTheOffersLines) {
-    auto declare = [&](const char* id) {
+    negotiate_both_ways([&] {
         auto video = (*calls.engine()->open_local_track(SourceSpec{SourceKind::TestVideo}))["id"];
         auto audio = (*calls.engine()->open_local_track(SourceSpec{SourceKind::TestAudio}))["id"];
-        Json slots = Json::array({{"video", "video", video}, {"audio", "audio", audio}});
-        return testing::answer_of(calls, &NativeCalls::native_peer_slots,
-                                  {{"id", id}, {"slots", slots}, {"sendOnly", false}});
-    };
-    ASSERT_TRUE(declare("a"));
-    auto offer = sdp("a", "offer", true);
-    sdp("b", "remote", false, offer);
-    ASSERT_TRUE(declare("b"));
-    auto answer = sdp("b", "answer", true);
-    sdp("a", "remote", false, answer);
+        return Json::array({{"video", "video", video}, {"audio", "audio", audio}});
+    });
     // b's slots sit on the offer's lines: a line of its own would have no mid.
     auto mids = value_of(calls.native_peer_mids({{"id", "b"}}));
     EXPECT_EQ(mids.size(), 2u);
@@ -306,6 +310,26 @@ TEST_F(TwoPeers, SendAndReceiveSlotsTakeOverTheOffersLines) {
     auto feed = calls.engine()->track((*a_received)["track"]["id"].get<std::string>());
     ASSERT_TRUE(feed);
     EXPECT_TRUE(eventually([&] { return (*feed)->samples_published() >= 5; })) << "a receives b's media";
+}
+
+// An audio call where the camera comes on later: the video line was negotiated
+// carrying the empty track, and the camera put on it must reach the far side.
+TEST_F(TwoPeers, ACameraPutOnAnEmptyLineReachesTheFarSide) {
+    negotiate_both_ways([&] {
+        auto audio = (*calls.engine()->open_local_track(SourceSpec{SourceKind::TestAudio}))["id"];
+        return Json::array({{"audio", "audio", audio}, {{"slot", "video"}, {"kind", "video"}, {"trackId", nullptr}}});
+    });
+    ASSERT_TRUE(b_events->wait_for_type("connection", "connected"));
+    auto camera = (*calls.engine()->open_local_track(SourceSpec{SourceKind::TestVideo}))["id"].get<std::string>();
+    ASSERT_TRUE(testing::answer_of(calls, &NativeCalls::native_peer_replace,
+                                   {{"id", "a"}, {"slot", "video"}, {"trackId", camera}}));
+    std::shared_ptr<TrackFeed> video;
+    ASSERT_TRUE(eventually([&] {
+        for (const auto& track : track_events_of_b())
+            if (track["track"]["kind"] == "video")
+                if (auto found = calls.engine()->track(track["track"]["id"].get<std::string>())) video = *found;
+        return video && video->samples_published() >= 5;
+    })) << "b decodes the camera a put on the line";
 }
 
 TEST_F(TwoPeers, TheOutboundWaitEndsWhenThePeerCloses) {
