@@ -45,6 +45,7 @@ const { watchNotifications } = await import("@/features/persona/updates/notifica
 const { LIVE_MESSAGES } = await import("@/features/persona/chat/useConversation");
 const { LIVE_OBSERVATION } = await import("@/features/persona/observation/observationApi");
 const { backendQueueRunWatch } = await import("@/features/task-runs/api/runBackend");
+const { watchArcadeTable } = await import("@/features/arcade/model/arcadeApi");
 
 const scope = { accountId: "a1", userId: "u1", projectId: null, taskId: null };
 const message = { id: "m1", account_id: "a1", project_id: null, role: "assistant", content: "ciao" };
@@ -77,6 +78,18 @@ const stores: Array<{
     follow: (seen) =>
       LIVE_OBSERVATION.watch(scope, { alertsChanged: () => seen("alerts"), officeChanged: () => seen("office") }),
     reported: [["alerts"], ["office"], ["alerts"], ["office"]],
+  },
+  {
+    name: "arcade table",
+    rows: {},
+    follow: (seen) =>
+      watchArcadeTable(
+        "a1",
+        "z1",
+        () => seen("changed"),
+        () => seen("failed"),
+      ),
+    reported: [["changed"], ["failed"], ["changed"]],
   },
   {
     name: "queue run",
