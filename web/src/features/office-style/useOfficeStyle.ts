@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useAuth } from "@/features/auth";
 import { backendClient } from "@/platform/backend";
+import { subscribeCatchingUp } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 import { translate } from "@/platform/i18n/translator";
 import { OFFICE_STYLE_CHANGED, readOfficeStyle, writeOfficeStyle, type OfficeStyle } from "./officeStyle";
@@ -44,13 +45,14 @@ export function useOfficeStyle(): OfficeStyleState {
   useEffect(() => {
     setStyle(null);
     if (!userId) return;
-    const channel = createUniqueChannel(`office-style:${userId}`, backendClient)
-      .on(
+    const channel = subscribeCatchingUp(
+      createUniqueChannel(`office-style:${userId}`, backendClient).on(
         "postgres_changes",
         { event: "*", schema: "public", table: "user_office_preferences", filter: `user_id=eq.${userId}` },
         () => void read(),
-      )
-      .subscribe((status: string) => status === "SUBSCRIBED" && void read());
+      ),
+      () => void read(),
+    );
     const onVisible = () => document.visibilityState === "visible" && void read();
     const onChanged = (event: Event) => {
       const detail = (event as CustomEvent<{ userId: string; style: OfficeStyle }>).detail;

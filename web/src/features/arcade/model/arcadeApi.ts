@@ -1,6 +1,7 @@
 // The backend calls of the arcade: one procedure for every command of a
 // table, one for the ranking, and the table's change feed.
 import { backendClient, callOfficeRpc } from "@/platform/backend";
+import { subscribeCatchingUp } from "@/platform/backend/missedChanges";
 import type { GameKind } from "./games";
 import { parseSnapshot, type ArcadeSnapshot } from "./snapshot";
 
@@ -46,25 +47,30 @@ export async function loadLeaderboard(
   return Array.isArray(rows) ? rows : [];
 }
 
-/** Calls back on every change of a match at this table; the status callback reports channel trouble. */
+/**
+ * Calls `changed` on every change of a match at this table and whenever
+ * changes may have been missed; `failed` hears of channel trouble.
+ */
 export function watchArcadeTable(
   accountId: string,
   zoneId: string,
   changed: () => void,
-  status: (state: "subscribed" | "failed") => void,
+  failed: () => void,
 ): () => void {
-  const channel = backendClient
-    .channel(`office-arcade:${accountId}:${zoneId}`)
-    .on(
-      "postgres_changes",
-      { event: "*", schema: "public", table: "office_games", filter: `account_id=eq.${accountId}` },
-      (change: { new?: { zone_id?: string }; old?: { zone_id?: string } }) => {
-        if (change.new?.zone_id === zoneId || change.old?.zone_id === zoneId) changed();
-      },
-    )
-    .subscribe((state) => {
-      if (state === "SUBSCRIBED") status("subscribed");
-      else if (state === "CHANNEL_ERROR" || state === "TIMED_OUT") status("failed");
-    });
+  const channel = subscribeCatchingUp(
+    backendClient
+      .channel(`office-arcade:${accountId}:${zoneId}`)
+      .on(
+        "postgres_changes",
+        { event: "*", schema: "public", table: "office_games", filter: `account_id=eq.${accountId}` },
+        (change: { new?: { zone_id?: string }; old?: { zone_id?: string } }) => {
+          if (change.new?.zone_id === zoneId || change.old?.zone_id === zoneId) changed();
+        },
+      ),
+    changed,
+    (state) => {
+      if (state === "CHANNEL_ERROR" || state === "TIMED_OUT") failed();
+    },
+  );
   return () => void backendClient.removeChannel(channel);
 }

@@ -15,12 +15,7 @@ export function useArcadeMatch(accountId: string, zoneId: string) {
 
   useEffect(() => {
     void store.sync();
-    const stop = watchArcadeTable(
-      accountId,
-      zoneId,
-      () => void store.sync(),
-      (state) => (state === "subscribed" ? void store.sync() : store.reportChannelTrouble()),
-    );
+    const stop = watchArcadeTable(accountId, zoneId, () => void store.sync(), store.reportChannelTrouble);
     const timer = setInterval(() => {
       if (document.visibilityState === "visible") void store.sync();
     }, 5000);

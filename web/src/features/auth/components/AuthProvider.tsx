@@ -4,6 +4,7 @@ import { backendClient, callOfficeRpc, isOnline, settleWithin } from "@/platform
 import { listMyAccounts, type MyAccount } from "../api";
 import { authErrorText } from "../model/authErrorText";
 import { translate } from "@/platform/i18n/translator";
+import { subscribeCatchingUp } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 import { appLinkTo } from "../appLinks";
 import "../recoveryLink";
@@ -398,19 +399,21 @@ function useProfileLoader(state: {
     void load();
 
     // A fixed name: the backend authorises this channel for its own user only.
-    const channel = backendClient
-      .channel("profile-" + userId)
-      .on(
-        "postgres_changes",
-        { event: "UPDATE", schema: "public", table: "profiles", filter: `id=eq.${userId}` },
-        (change) => {
-          if (cancelled) return;
-          const row = change.new as Profile;
-          if (!isProfileApproved(row)) void signOutUnapproved();
-          else setProfile(row);
-        },
-      )
-      .subscribe();
+    const channel = subscribeCatchingUp(
+      backendClient
+        .channel("profile-" + userId)
+        .on(
+          "postgres_changes",
+          { event: "UPDATE", schema: "public", table: "profiles", filter: `id=eq.${userId}` },
+          (change) => {
+            if (cancelled) return;
+            const row = change.new as Profile;
+            if (!isProfileApproved(row)) void signOutUnapproved();
+            else setProfile(row);
+          },
+        ),
+      () => void load(),
+    );
     return () => {
       cancelled = true;
       void backendClient.removeChannel(channel);
@@ -435,23 +438,29 @@ function useAccountsFollower(
 ) {
   useEffect(() => {
     if (!userId) return;
-    const reloadWhenVisible = () => {
-      if (document.visibilityState !== "visible") return;
-      loadAccounts({ silent: true }).catch((failure: unknown) =>
+    const reload = () =>
+      void loadAccounts({ silent: true }).catch((failure: unknown) =>
         console.error("Errore caricamento account:", messageOf(failure)),
       );
-    };
+    const reloadWhenVisible = () => document.visibilityState === "visible" && reload();
     document.addEventListener("visibilitychange", reloadWhenVisible);
-    const channel = createUniqueChannel("accounts:" + userId, backendClient)
-      .on("postgres_changes", { event: "UPDATE", schema: "public", table: "accounts" }, (change) => {
-        const row = change.new as Partial<MyAccount>;
-        if (typeof row.id !== "string" || typeof row.games_leaderboard_visible !== "boolean") return;
-        const visible = row.games_leaderboard_visible;
-        setAccounts((list) =>
-          list.map((account) => (account.id === row.id ? { ...account, games_leaderboard_visible: visible } : account)),
-        );
-      })
-      .subscribe();
+    const channel = subscribeCatchingUp(
+      createUniqueChannel("accounts:" + userId, backendClient).on(
+        "postgres_changes",
+        { event: "UPDATE", schema: "public", table: "accounts" },
+        (change) => {
+          const row = change.new as Partial<MyAccount>;
+          if (typeof row.id !== "string" || typeof row.games_leaderboard_visible !== "boolean") return;
+          const visible = row.games_leaderboard_visible;
+          setAccounts((list) =>
+            list.map((account) =>
+              account.id === row.id ? { ...account, games_leaderboard_visible: visible } : account,
+            ),
+          );
+        },
+      ),
+      reload,
+    );
     return () => {
       document.removeEventListener("visibilitychange", reloadWhenVisible);
       void backendClient.removeChannel(channel);

@@ -1,6 +1,7 @@
 // Group call rooms in the backend: their procedures, their rows and the
 // realtime subscription that brings every change to the controller.
 import type { SupabaseClient } from "@supabase/supabase-js";
+import { subscribeCatchingUp } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 
 export interface GroupRoomRecord {
@@ -41,7 +42,12 @@ export interface GroupCallsBackend {
   setMic(roomId: string, enabled: boolean): Promise<void>;
   roster(roomId: string): Promise<ParticipantRow[]>;
   room(roomId: string): Promise<GroupRoomRecord | null>;
-  subscribe(onParticipant: (row: ParticipantRow) => void, onRoom: (room: GroupRoomRecord) => void): Promise<() => void>;
+  /** `missed` hears whenever participant or room changes may have come with no event. */
+  subscribe(
+    onParticipant: (row: ParticipantRow) => void,
+    onRoom: (room: GroupRoomRecord) => void,
+    missed: () => void,
+  ): Promise<() => void>;
 }
 
 function isObject(value: unknown): value is Record<string, unknown> {
@@ -143,7 +149,7 @@ export function backendGroupCalls(client: SupabaseClient, userId: string, accoun
         .maybeSingle();
       return parseRoom(data);
     },
-    subscribe(onParticipant, onRoom) {
+    subscribe(onParticipant, onRoom, missed) {
       const channel = createUniqueChannel(`group-calls:${userId}`, client)
         .on("postgres_changes", { event: "*", schema: "public", table: "call_room_participants" }, (change) => {
           const row = parseParticipant(change.eventType === "DELETE" ? change.old : change.new);
@@ -154,7 +160,7 @@ export function backendGroupCalls(client: SupabaseClient, userId: string, accoun
           if (room) onRoom(room);
         });
       return new Promise((resolve, reject) => {
-        channel.subscribe((status) => {
+        subscribeCatchingUp(channel, missed, (status) => {
           if (status === "SUBSCRIBED") resolve(() => void client.removeChannel(channel));
           else if (status === "CHANNEL_ERROR" || status === "TIMED_OUT") {
             void client.removeChannel(channel);

@@ -34,6 +34,7 @@ function groupBackend() {
   const rows = new Map<string, Map<string, ParticipantRow>>();
   const rooms = new Map<string, GroupRoomRecord>();
   let announce: (row: ParticipantRow) => void = () => undefined;
+  let missed: () => void = () => undefined;
   let count = 0;
   const write = (roomId: string, userId: string, change: Partial<ParticipantRow>) => {
     const room = rows.get(roomId) ?? new Map<string, ParticipantRow>();
@@ -80,9 +81,13 @@ function groupBackend() {
     setMic: vi.fn(async () => undefined),
     roster: vi.fn(async (roomId: string) => [...(rows.get(roomId)?.values() ?? [])]),
     room: vi.fn(async (roomId: string) => rooms.get(roomId) ?? null),
-    subscribe: async (onParticipant: (row: ParticipantRow) => void) => ((announce = onParticipant), () => undefined),
+    subscribe: async (onParticipant: (row: ParticipantRow) => void, _onRoom: unknown, onMissed: () => void) => {
+      announce = onParticipant;
+      missed = onMissed;
+      return () => undefined;
+    },
   } satisfies GroupCallsBackend;
-  return { backend, write, rooms };
+  return { backend, write, rooms, missed: () => missed() };
 }
 
 function harness() {
@@ -201,6 +206,21 @@ describe("group calls", () => {
     await settle();
     expect(h.records()).toEqual([]);
     expect(h.controller.getSnapshot().groupId).toBeNull();
+  });
+
+  it("leaves a room that ended while changes were missed once told to catch up", async () => {
+    const h = harness();
+    await settle();
+    h.controller.addPeople(["carol"]);
+    await settle();
+    expect(h.controller.getSnapshot().groupId).not.toBeNull();
+    h.groups.rooms.set("r1", { ...h.groups.rooms.get("r1")!, status: "ended" });
+    await settle();
+    expect(h.controller.getSnapshot().groupId).not.toBeNull();
+    h.groups.missed();
+    await settle();
+    expect(h.controller.getSnapshot().groupId).toBeNull();
+    expect(h.notices).toEqual(["users.videoCallEnded"]);
   });
 
   it.each([

@@ -99,6 +99,7 @@ export class GroupRooms {
       .subscribe(
         (row) => void this.onParticipant(row),
         (room) => this.onRoomChange(room),
+        () => void this.catchUp(),
       )
       .then((remove) => (this.disposed ? remove() : (this.unsubscribe = remove)))
       .catch(() => undefined); // roster refreshes still apply
@@ -425,6 +426,19 @@ export class GroupRooms {
         trackNames: member.trackNames,
         sourceMids: member.sourceMids,
       });
+    }
+  }
+
+  /** Changes that may have come with no event: the open room and its people are read again. */
+  private async catchUp(): Promise<void> {
+    const room = this.room;
+    if (!room || this.disposed) return;
+    const record = await this.options.backend.room(room.roomId).catch(() => null);
+    if (this.room !== room) return;
+    if (record) this.onRoomChange(record);
+    const own = await this.refreshRoster(room);
+    if (this.room === room && own && own.status !== "joined") {
+      await this.leave({ remote: true, notice: "users.videoCallEnded" });
     }
   }
 

@@ -2,6 +2,7 @@
 // image waiting spectators see, and who presents. One row per account and
 // zone key ("zone:<zone id>"); only `set_presentation_stage` writes it.
 import type { SupabaseClient } from "@supabase/supabase-js";
+import { subscribeCatchingUp } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 
 export const PRESENTATION_BUCKET = "presentation-media";
@@ -98,9 +99,8 @@ export function presentationStageStore(client: SupabaseClient): PresentationStag
         { event: "*", schema: "public", table: "office_presentation_stage", filter: `account_id=eq.${accountId}` },
         () => onChange(),
       );
-      channel.subscribe((status) => {
-        if (status === "SUBSCRIBED") onChange();
-        else if (status === "CHANNEL_ERROR" || status === "TIMED_OUT") onError(new Error(status));
+      subscribeCatchingUp(channel, onChange, (status) => {
+        if (status === "CHANNEL_ERROR" || status === "TIMED_OUT") onError(new Error(status));
       });
       return () => void client.removeChannel(channel);
     },

@@ -12,6 +12,7 @@ import {
 import { columnAgentRole, columnTitle, localDay, TASKS_CHANGED_EVENT, useAccountColumns } from "@/features/tasks";
 import { toast } from "@/features/toasts";
 import { backendClient } from "@/platform/backend";
+import { subscribeCatchingUp } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 import { useLocale } from "@/platform/i18n/locale";
 import { usePersistedSetting } from "@/platform/store/persistedSetting";
@@ -63,13 +64,14 @@ function usePortfolioData(accountId: string | null, userId: string | null) {
       timer = setTimeout(() => void refresh(), REFRESH_DEBOUNCE_MS);
     };
     const onVisible = () => document.visibilityState === "visible" && later();
-    const channel = createUniqueChannel(`tasks-sync:account:${accountId}`, backendClient)
-      .on(
+    const channel = subscribeCatchingUp(
+      createUniqueChannel(`tasks-sync:account:${accountId}`, backendClient).on(
         "postgres_changes",
         { event: "*", schema: "public", table: "tasks", filter: `account_id=eq.${accountId}` },
         later,
-      )
-      .subscribe();
+      ),
+      later,
+    );
     window.addEventListener(TASKS_CHANGED_EVENT, later);
     document.addEventListener("visibilitychange", onVisible);
     return () => {

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useAuth } from "@/features/auth";
 import { backendClient } from "@/platform/backend";
+import { subscribeCatchingUp } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 import { EMPTY_MEMORY_GRAPH, isDefaultMemoryFilter, type MemoryFilter, type MemoryGraph } from "./memoryKinds";
 import { memoryGraphCache } from "./memoryGraphCacheInstance";
@@ -105,13 +106,14 @@ export function useMemoryGraphData(filter: MemoryFilter) {
       clearTimeout(timer);
       timer = setTimeout(reload, REFRESH_DEBOUNCE_MS);
     };
-    const channel = createUniqueChannel(`memory-map:${accountId}:${userId}`, backendClient)
-      .on(
+    const channel = subscribeCatchingUp(
+      createUniqueChannel(`memory-map:${accountId}:${userId}`, backendClient).on(
         "postgres_changes",
         { event: "*", schema: "public", table: "office_memory_graph_revisions", filter: `account_id=eq.${accountId}` },
         later,
-      )
-      .subscribe();
+      ),
+      later,
+    );
     window.addEventListener("focus", later);
     return () => {
       clearTimeout(timer);

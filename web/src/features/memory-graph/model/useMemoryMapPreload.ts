@@ -1,6 +1,7 @@
 import { useEffect } from "react";
 import { useAuth } from "@/features/auth";
 import { backendClient } from "@/platform/backend";
+import { subscribeCatchingUp } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 import { memoryGraphCache } from "./memoryGraphCacheInstance";
 
@@ -35,13 +36,14 @@ export function useMemoryMapPreload() {
       timer = setTimeout(attempt, REFRESH_MS);
     };
     const onVisible = () => document.visibilityState === "visible" && refresh();
-    const channel = createUniqueChannel(`memory-map-background:${accountId}:${userId}`, backendClient)
-      .on(
+    const channel = subscribeCatchingUp(
+      createUniqueChannel(`memory-map-background:${accountId}:${userId}`, backendClient).on(
         "postgres_changes",
         { event: "*", schema: "public", table: "office_memory_graph_revisions", filter: `account_id=eq.${accountId}` },
         refresh,
-      )
-      .subscribe();
+      ),
+      refresh,
+    );
     window.addEventListener("focus", refresh);
     window.addEventListener("online", refresh);
     document.addEventListener("visibilitychange", onVisible);

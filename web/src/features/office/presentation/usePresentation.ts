@@ -11,6 +11,7 @@ import {
 } from "@/features/calls";
 import { toast } from "@/features/toasts";
 import { backendClient, callOfficeRpc } from "@/platform/backend";
+import { subscribeCatchingUp } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 import { translate } from "@/platform/i18n/translator";
 
@@ -62,10 +63,13 @@ export function usePresentationParticipation(accountId: string, zoneKey: string 
       { event: "*", schema: "public", table: "office_presentation_participants", filter: `account_id=eq.${accountId}` },
       () => void load(),
     );
-    channel.subscribe((status) => {
-      if (status === "SUBSCRIBED") void load();
-      else if (status === "CHANNEL_ERROR" || status === "TIMED_OUT") failed();
-    });
+    subscribeCatchingUp(
+      channel,
+      () => void load(),
+      (status) => {
+        if (status === "CHANNEL_ERROR" || status === "TIMED_OUT") failed();
+      },
+    );
     return () => void backendClient.removeChannel(channel);
   }, [accountId, zoneKey, load]);
 

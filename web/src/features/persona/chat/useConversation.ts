@@ -3,6 +3,7 @@
 // time asked through the office jobs.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { backendClient } from "@/platform/backend";
+import { subscribeCatchingUp } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 import { translate } from "@/platform/i18n/translator";
 import { playUiSound } from "../mascot/sounds";
@@ -54,16 +55,23 @@ export const LIVE_MESSAGES: MessageStore = {
     if (error) throw new Error(translate("tobbin.clearFailed"));
   },
   follow(scope, onRow) {
-    const channel = createUniqueChannel(`tobbin-messages:${scope.accountId}:${scope.userId}`, backendClient)
-      .on(
+    // Messages that may have come with no event are read again and handed on like new ones.
+    const catchUp = () =>
+      void LIVE_MESSAGES.load(scope).then(
+        (rows) => rows.forEach(onRow),
+        () => undefined,
+      );
+    const channel = subscribeCatchingUp(
+      createUniqueChannel(`tobbin-messages:${scope.accountId}:${scope.userId}`, backendClient).on(
         "postgres_changes",
         { event: "INSERT", schema: "public", table: "office_brain_messages", filter: `user_id=eq.${scope.userId}` },
         (change: { new: MessageRow & { account_id?: string } }) => {
           if (change.new.account_id === scope.accountId && (change.new.project_id ?? null) === scope.projectId)
             onRow(change.new);
         },
-      )
-      .subscribe();
+      ),
+      catchUp,
+    );
     return () => void backendClient.removeChannel(channel);
   },
 };

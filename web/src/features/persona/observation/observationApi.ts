@@ -1,6 +1,7 @@
 // The observation's reads and writes in the hosted backend: the snapshot,
 // the open alerts, the latest failed mission and the persona's state row.
 import { backendClient } from "@/platform/backend";
+import { subscribeCatchingUp } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 import type { Alert } from "../updates/updates";
 import type { ObservationScope, ObservationServices, OfficeSnapshot } from "./observationStore";
@@ -78,7 +79,10 @@ export const LIVE_OBSERVATION: ObservationServices = {
         table === "office_brain_alerts" ? on.alertsChanged : on.officeChanged,
       );
     }
-    channel.subscribe();
+    subscribeCatchingUp(channel, () => {
+      on.alertsChanged();
+      on.officeChanged();
+    });
     return () => void backendClient.removeChannel(channel);
   },
   async acknowledge({ accountId, userId }, key, at) {

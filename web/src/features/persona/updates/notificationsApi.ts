@@ -1,6 +1,7 @@
 // The user's notifications in the hosted backend (row-level security keeps
 // them to their recipient).
 import { backendClient } from "@/platform/backend";
+import { subscribeCatchingUp } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 import type { Notification } from "./updates";
 
@@ -61,14 +62,18 @@ export async function markNotificationsRead({ accountId, userId }: Scope, ids: s
   if (error) throw new Error(error.message || "Lettura non salvata.");
 }
 
-/** Calls `changed` on every change of the user's notifications in the account; answers the unsubscribe. */
+/**
+ * Calls `changed` on every change of the user's notifications in the account,
+ * and whenever changes may have been missed; answers the unsubscribe.
+ */
 export function watchNotifications({ accountId, userId }: Scope, changed: () => void): () => void {
-  const channel = createUniqueChannel(`notifications:${accountId}:${userId}`, backendClient)
-    .on(
+  const channel = subscribeCatchingUp(
+    createUniqueChannel(`notifications:${accountId}:${userId}`, backendClient).on(
       "postgres_changes",
       { event: "*", schema: "public", table: "notifications", filter: `account_id=eq.${accountId}` },
       changed,
-    )
-    .subscribe();
+    ),
+    changed,
+  );
   return () => void backendClient.removeChannel(channel);
 }

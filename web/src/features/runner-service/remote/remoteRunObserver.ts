@@ -3,6 +3,7 @@
 import { setRemoteRunEntries, type RemoteRunEntry } from "@/features/agent-runtime";
 import { loadRunnerLabels } from "@/features/runners";
 import { backendClient } from "@/platform/backend";
+import { subscribeCatchingUp } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 import { translate } from "@/platform/i18n/translator";
 import { settleAgentRunRequest } from "../requests/requestCalls";
@@ -89,13 +90,14 @@ export function watchRemoteAgentRuns(accountId: string): () => void {
     else void publish();
   };
 
-  const channel = createUniqueChannel(`remote-agent-runs:${accountId}`, backendClient)
-    .on(
+  const channel = subscribeCatchingUp(
+    createUniqueChannel(`remote-agent-runs:${accountId}`, backendClient).on(
       "postgres_changes",
       { event: "*", schema: "public", table: "agent_run_requests", filter: `account_id=eq.${accountId}` },
       (change: { new?: Record<string, unknown> }) => onChange(change.new ?? {}),
-    )
-    .subscribe();
+    ),
+    () => void load(),
+  );
   const unsubscribe = subscribeActiveRunner(() => void publish());
   void load();
   const timer = setInterval(() => void load(), OBSERVER_POLL_MS);

@@ -8,6 +8,7 @@ const backend = {
   staleAnswer: true,
   staleCalls: [] as string[],
   push: null as ((change: { new?: Record<string, unknown> }) => void) | null,
+  notice: null as ((notice: { extension?: string; status?: string }) => void) | null,
   removed: 0,
 };
 
@@ -15,8 +16,9 @@ vi.mock("@/platform/backend", () => ({
   backendClient: {
     channel: () => {
       const channel = {
-        on: (_kind: string, _filter: unknown, handler: typeof backend.push) => {
-          backend.push = handler;
+        on: (kind: string, _filter: unknown, handler: never) => {
+          if (kind === "system") backend.notice = handler;
+          else backend.push = handler;
           return channel;
         },
         subscribe: () => channel,
@@ -50,7 +52,7 @@ function watch(repeatRunning = false) {
 
 afterEach(() => {
   vi.useRealTimers();
-  Object.assign(backend, { row: null, staleAnswer: true, staleCalls: [], push: null, removed: 0 });
+  Object.assign(backend, { row: null, staleAnswer: true, staleCalls: [], push: null, notice: null, removed: 0 });
 });
 
 describe("watching a request row", () => {
@@ -82,6 +84,17 @@ describe("watching a request row", () => {
       ["running", null],
       ["running", null],
     ]);
+  });
+
+  it("reads the row again when the server says changes may have been missed", async () => {
+    vi.useFakeTimers();
+    backend.row = { status: "pending", updated_at: fresh() };
+    const { changes } = watch();
+    await vi.advanceTimersByTimeAsync(0);
+    backend.row = { status: "completed", result_message: "fatto", updated_at: fresh() };
+    backend.notice!({ extension: "postgres_changes", status: "error" });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(changes).toEqual([["done", "fatto"]]);
   });
 
   it.each([

@@ -3,6 +3,7 @@
 // that looks stale is handed to the backend, which judges staleness by its
 // own clock and fails it only when it really went unrefreshed.
 import { backendClient, callOfficeRpc } from "@/platform/backend";
+import { subscribeCatchingUp } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 import { isFinalRunStatus, requestStatusOf, type RequestStatus } from "./requestRows";
 
@@ -37,16 +38,6 @@ export function watchRequestRow(watch: RequestWatch, onChange: (change: RequestC
     last = status;
     onChange({ status, message });
   };
-  const channel = createUniqueChannel(`${watch.channel}${watch.requestId}`, backendClient)
-    .on(
-      "postgres_changes",
-      { event: "UPDATE", schema: "public", table: watch.table, filter: `id=eq.${watch.requestId}` },
-      (change: { new?: Record<string, unknown> }) => {
-        const status = requestStatusOf(change.new?.status);
-        if (status) report(status, typeof change.new?.result_message === "string" ? change.new.result_message : null);
-      },
-    )
-    .subscribe();
   const poll = async () => {
     if (stopped || polling) return;
     polling = true;
@@ -74,6 +65,17 @@ export function watchRequestRow(watch: RequestWatch, onChange: (change: RequestC
       polling = false;
     }
   };
+  const channel = subscribeCatchingUp(
+    createUniqueChannel(`${watch.channel}${watch.requestId}`, backendClient).on(
+      "postgres_changes",
+      { event: "UPDATE", schema: "public", table: watch.table, filter: `id=eq.${watch.requestId}` },
+      (change: { new?: Record<string, unknown> }) => {
+        const status = requestStatusOf(change.new?.status);
+        if (status) report(status, typeof change.new?.result_message === "string" ? change.new.result_message : null);
+      },
+    ),
+    () => void poll(),
+  );
   void poll();
   const timer = setInterval(() => void poll(), watch.pollMs);
   function stop() {

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { backendClient } from "@/platform/backend";
+import { subscribeCatchingUp } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 import { translate } from "@/platform/i18n/translator";
 import { emitTasksChanged, readTaskApproval, requestTaskApproval, type TaskApproval } from "@/features/tasks";
@@ -72,8 +73,8 @@ export function useTaskApprovalPanel(scope: ApprovalPanelScope): ApprovalPanelSt
         "postgres_changes",
         { event: "*", schema: "public", table: "project_members", filter: `project_id=eq.${projectId}` },
         again,
-      )
-      .subscribe();
+      );
+    subscribeCatchingUp(channel, again);
     return () => {
       generation.current++;
       void backendClient.removeChannel(channel);

@@ -8,6 +8,7 @@ import {
   saveAgentTaskComment,
 } from "@/features/tasks";
 import { backendClient, dataOrThrow, fetchAllPages } from "@/platform/backend";
+import { subscribeCatchingUp } from "@/platform/backend/missedChanges";
 import { translate } from "@/platform/i18n/translator";
 import type { ManualClaim, ProjectBoard, RunTaskRecord, TaskRunContext } from "../model/taskRun";
 import { PAGE_TIMERS, type QueueRunStatus, type QueueRunWatchDeps } from "../model/queueRunWatch";
@@ -212,19 +213,27 @@ async function readQueueRun(runId: string): Promise<QueueRunStatus | null> {
 }
 
 function subscribeQueueRun(runId: string, onUpdate: (status: QueueRunStatus) => void): () => void {
-  const channel = backendClient
-    .channel(`desktop-queue-run:${runId}`)
-    .on(
-      "postgres_changes",
-      { event: "UPDATE", schema: "public", table: "desktop_queue_runs", filter: `id=eq.${runId}` },
-      (payload: { new: { status?: unknown; message?: unknown } }) => {
-        const row = payload.new;
-        if (typeof row.status === "string") {
-          onUpdate({ status: row.status, message: typeof row.message === "string" ? row.message : null });
-        }
-      },
-    )
-    .subscribe();
+  // An update that may have come with no event is read from the row itself.
+  const catchUp = () =>
+    void readQueueRun(runId).then(
+      (status) => status && onUpdate(status),
+      () => undefined,
+    );
+  const channel = subscribeCatchingUp(
+    backendClient
+      .channel(`desktop-queue-run:${runId}`)
+      .on(
+        "postgres_changes",
+        { event: "UPDATE", schema: "public", table: "desktop_queue_runs", filter: `id=eq.${runId}` },
+        (payload: { new: { status?: unknown; message?: unknown } }) => {
+          const row = payload.new;
+          if (typeof row.status === "string") {
+            onUpdate({ status: row.status, message: typeof row.message === "string" ? row.message : null });
+          }
+        },
+      ),
+    catchUp,
+  );
   return () => void backendClient.removeChannel(channel);
 }
 
