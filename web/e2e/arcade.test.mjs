@@ -1,8 +1,12 @@
 // The arcade against the real backend in Chromium: two people of one account
 // sit at the same arcade table on the live floor, the game dialog opens for
-// both, one opens a lightning quiz, the other takes a seat, and they play its
-// eight questions to the results, which both see ranked the same way.
+// both, and at that table they play each of the four games to its results,
+// which both see ranked the same way: the lightning quiz's eight questions,
+// the memory's sixteen cards, the word bomb's two minutes and a drawing turn
+// each, where the drawer alone sees the word and a long stroke reaches the
+// other page whole. The games follow one another at the same table.
 import assert from "node:assert/strict";
+import { readFile } from "node:fs/promises";
 import { after, before, describe, it } from "node:test";
 import { signInOnce, startBrowser, startWebServer } from "./harness.mjs";
 import { joinAccount, newPerson } from "./backend.mjs";
@@ -65,6 +69,48 @@ async function sitAtTable(page, seat) {
   await page.locator(`.office-seat-marker[data-seat-id="${TABLE}:${seat}"]`).click({ timeout: 15_000 });
 }
 
+/** The owner opens a table for the game, the member takes a seat, the owner starts. */
+async function startMatch(gameName) {
+  await dialog(ownerPage)
+    .getByRole("button", { name: `Apri il tavolo ↗ ${gameName}` })
+    .click({ timeout: 15_000 });
+  await dialog(memberPage).getByRole("button", { name: "Prendi posto" }).click({ timeout: 15_000 });
+  await dialog(ownerPage).getByRole("button", { name: "Inizia la partita" }).click({ timeout: 15_000 });
+}
+
+/** The ranked results both pages show, as the same lines, with each player's points. */
+async function bothResults(timeout = 20_000) {
+  const results = async (page) => {
+    await dialog(page).getByText("Bella partita!").waitFor({ timeout });
+    return dialog(page).getByTestId("arcade-result").allInnerTexts();
+  };
+  const ownerResults = await results(ownerPage);
+  assert.equal(ownerResults.length, 2, "both players ranked");
+  assert.deepEqual(await results(memberPage), ownerResults, "both see the same results");
+  return ownerResults.map((line) => Number(/(\d+) punti/.exec(line)?.[1]));
+}
+
+/** Waits until one page may move (`movable` there) or the match is over; returns that page or null. */
+async function nextMover(movable, timeoutMs = 30_000) {
+  const until = Date.now() + timeoutMs;
+  while (Date.now() < until) {
+    if ((await dialog(ownerPage).getByText("Bella partita!").count()) > 0) return null;
+    for (const page of [ownerPage, memberPage]) if ((await movable(page).count()) > 0) return page;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error("neither player could move, and the match did not end");
+}
+
+/** The word bomb's vocabulary, as the backend's content holds it. */
+async function gameWords() {
+  const content = await readFile(
+    new URL("../../backend/schema/0701_office_arcade_content.sql", import.meta.url),
+    "utf8",
+  );
+  const list = content.split("insert into private.office_arcade_words")[1].split(";")[0];
+  return [...list.matchAll(/\('([a-z]+)'\)/g)].map((match) => match[1]);
+}
+
 describe("the arcade", () => {
   it("opens for two people at one table, who play a quiz to its results", async () => {
     await sitAtTable(ownerPage, 0);
@@ -79,9 +125,7 @@ describe("the arcade", () => {
     await dialog(memberPage).waitFor({ timeout: 20_000 });
     await dialog(ownerPage).getByText("Scegli la prossima sfida").waitFor();
 
-    await dialog(ownerPage).getByRole("button", { name: "Apri il tavolo ↗ Quiz lampo" }).click();
-    await dialog(memberPage).getByRole("button", { name: "Prendi posto" }).click({ timeout: 15_000 });
-    await dialog(ownerPage).getByRole("button", { name: "Inizia la partita" }).click({ timeout: 15_000 });
+    await startMatch("Quiz lampo");
 
     for (let round = 0; round < 8; round += 1) {
       for (const page of [ownerPage, memberPage]) {
@@ -94,13 +138,143 @@ describe("the arcade", () => {
       }
     }
 
-    const results = async (page) => {
-      await dialog(page).getByText("Bella partita!").waitFor({ timeout: 20_000 });
-      return dialog(page).getByTestId("arcade-result").allInnerTexts();
-    };
-    const ownerResults = await results(ownerPage);
-    assert.equal(ownerResults.length, 2, "both players ranked");
-    assert.deepEqual(await results(memberPage), ownerResults, "both see the same results");
+    await bothResults();
     assert.ok(await dialog(ownerPage).getByRole("button", { name: "Rivincita" }).isVisible());
   });
+
+  it("plays the memory to its last pair, each player turning two cards on their turn", async () => {
+    await startMatch("Memory");
+    const card = (page, index) => dialog(page).locator('[data-testid="arcade-memory"] button').nth(index);
+    const seen = new Map();
+    const matched = new Set();
+    const flip = async (page, index) => {
+      await card(page, index).click();
+      const label = dialog(page).locator(`[data-testid="arcade-memory"] button[aria-label^="Carta ${index + 1}: "]`);
+      // The last pair ends the match, and the board gives way to the results.
+      await label.or(dialog(page).getByText("Bella partita!")).waitFor({ timeout: 10_000 });
+      if ((await label.count()) === 0) return null;
+      const symbol = (await label.getAttribute("aria-label")).split(": ")[1];
+      seen.set(index, symbol);
+      return symbol;
+    };
+    const covered = () => [...Array(16).keys()].filter((index) => !matched.has(index));
+    const knownPair = () => {
+      for (const first of covered())
+        for (const second of covered())
+          if (first < second && seen.has(first) && seen.get(first) === seen.get(second)) return [first, second];
+      return null;
+    };
+    for (;;) {
+      const page = await nextMover((candidate) =>
+        dialog(candidate).locator('[data-testid="arcade-memory"] button:enabled'),
+      );
+      if (!page) break;
+      let pair = knownPair();
+      if (pair) {
+        await flip(page, pair[0]);
+      } else {
+        const first = covered().find((index) => !seen.has(index));
+        const symbol = await flip(page, first);
+        const twin = covered().find((index) => index !== first && seen.get(index) === symbol);
+        pair = [first, twin ?? covered().find((index) => index !== first && !seen.has(index))];
+      }
+      const second = await flip(page, pair[1]);
+      if (second === null || second === seen.get(pair[0])) pair.forEach((index) => matched.add(index));
+    }
+    assert.equal(matched.size, 16, "every pair was found");
+    const scores = await bothResults();
+    assert.equal(scores[0] + scores[1], 80, "ten points for each of the eight pairs");
+  });
+
+  it("plays the word bomb for its two minutes, each word passing the bomb", async () => {
+    const vocabulary = await gameWords();
+    await startMatch("Bomba di parole");
+    const used = new Set();
+    for (;;) {
+      const page = await nextMover((candidate) => dialog(candidate).getByPlaceholder("La tua parola…"), 20_000);
+      if (!page) break;
+      const board = dialog(page).getByTestId("arcade-words");
+      const syllable = (await board.locator("strong").innerText()).toLowerCase();
+      const word = vocabulary.find((entry) => entry.includes(syllable) && !used.has(entry));
+      if (!word) {
+        // No word left for this syllable: the bomb goes off and the turn passes.
+        await board.getByText("Tempo scaduto per").waitFor({ timeout: 15_000 });
+        continue;
+      }
+      used.add(word);
+      // The turn may pass, or the match end, between seeing the turn and writing the word.
+      const input = board.getByPlaceholder("La tua parola…");
+      const written = await input
+        .fill(word, { timeout: 2_000 })
+        .then(() => input.press("Enter", { timeout: 2_000 }))
+        .then(() => true)
+        .catch(() => false);
+      if (!written) continue;
+      // The bomb may go off meanwhile, or the match end: the next mover decides.
+      await board
+        .locator("li", { hasText: new RegExp(`^${word}$`) })
+        .or(dialog(page).getByText(/Tempo scaduto per|Bella partita!/))
+        .first()
+        .waitFor({ timeout: 10_000 });
+    }
+    const scores = await bothResults(20_000);
+    assert.ok(
+      scores.every((score) => score > 0 && score % 10 === 0),
+      `ten points a word: ${scores}`,
+    );
+    assert.ok(scores[0] + scores[1] <= used.size * 10, "no more points than words given");
+  });
+
+  it("plays a drawing turn each: the drawer alone sees the word, and a long stroke arrives whole", async () => {
+    await startMatch("Disegna e indovina");
+    const drawTurn = async (drawer, guesser, { stroke }) => {
+      const secret = dialog(drawer).getByTestId("arcade-secret-word");
+      await secret.waitFor({ timeout: 15_000 });
+      const word = await secret.innerText();
+      const guessing = dialog(guesser).getByTestId("arcade-draw");
+      await guessing.getByPlaceholder("Che cosa sta disegnando?").waitFor({ timeout: 15_000 });
+      assert.equal(await dialog(guesser).getByTestId("arcade-secret-word").count(), 0, "the word is the drawer's");
+      assert.ok(!(await guessing.innerText()).includes(word), "the guesser's board shows only the word's length");
+      assert.ok((await guessing.innerText()).includes(`${word.length} lettere`));
+      if (stroke) await drawLongStroke(drawer, guesser);
+      await guessing.getByPlaceholder("Che cosa sta disegnando?").fill(word.toUpperCase());
+      await guessing.getByRole("button", { name: "Indovina" }).click();
+      for (const page of [drawer, guesser])
+        await dialog(page).getByText(`La parola era ${word}`).waitFor({ timeout: 15_000 });
+    };
+    await drawTurn(ownerPage, memberPage, { stroke: true });
+    await drawTurn(memberPage, ownerPage, { stroke: false });
+    assert.deepEqual(await bothResults(), [150, 150], "100 for guessing, 50 for being guessed");
+  });
 });
+
+// One stroke across the board, longer than one chunk the backend takes; the other page must show ink all along it, with no gap.
+async function drawLongStroke(drawer, guesser) {
+  const board = dialog(drawer).getByTestId("arcade-board");
+  await board.scrollIntoViewIfNeeded();
+  const box = await board.boundingBox();
+  const y = box.y + box.height / 2;
+  await drawer.mouse.move(box.x + box.width * 0.05, y);
+  await drawer.mouse.down();
+  await drawer.mouse.move(box.x + box.width * 0.95, y, { steps: 150 });
+  await drawer.mouse.up();
+  const inked = await guesser.waitForFunction(
+    () => {
+      const canvas = document.querySelector('[data-testid="arcade-dialog"] [data-testid="arcade-board"]');
+      const context = canvas?.getContext("2d");
+      if (!context) return false;
+      const { width, height } = canvas;
+      for (let sample = 0; sample <= 60; sample += 1) {
+        const x = Math.round(width * (0.06 + (0.88 * sample) / 60));
+        const pixels = context.getImageData(x, Math.round(height / 2) - 3, 1, 7).data;
+        let ink = false;
+        for (let at = 0; at < pixels.length; at += 4) if (pixels[at] < 128) ink = true;
+        if (!ink) return false;
+      }
+      return true;
+    },
+    null,
+    { timeout: 15_000, polling: 100 },
+  );
+  assert.ok(await inked.jsonValue(), "the whole stroke is on the other page");
+}
