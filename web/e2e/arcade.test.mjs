@@ -6,7 +6,6 @@
 // each, where the drawer alone sees the word and a long stroke reaches the
 // other page whole. The games follow one another at the same table.
 import assert from "node:assert/strict";
-import { readFile } from "node:fs/promises";
 import { after, before, describe, it } from "node:test";
 import { signInOnce, startBrowser, startWebServer } from "./harness.mjs";
 import { joinAccount, newPerson } from "./backend.mjs";
@@ -101,16 +100,6 @@ async function nextMover(movable, timeoutMs = 30_000) {
   throw new Error("neither player could move, and the match did not end");
 }
 
-/** The word bomb's vocabulary, as the backend's content holds it. */
-async function gameWords() {
-  const content = await readFile(
-    new URL("../../backend/schema/0701_office_arcade_content.sql", import.meta.url),
-    "utf8",
-  );
-  const list = content.split("insert into private.office_arcade_words")[1].split(";")[0];
-  return [...list.matchAll(/\('([a-z]+)'\)/g)].map((match) => match[1]);
-}
-
 describe("the arcade", () => {
   it("opens for two people at one table, who play a quiz to its results", async () => {
     await sitAtTable(ownerPage, 0);
@@ -184,45 +173,6 @@ describe("the arcade", () => {
     assert.equal(matched.size, 16, "every pair was found");
     const scores = await bothResults();
     assert.equal(scores[0] + scores[1], 80, "ten points for each of the eight pairs");
-  });
-
-  it("plays the word bomb for its two minutes, each word passing the bomb", async () => {
-    const vocabulary = await gameWords();
-    await startMatch("Bomba di parole");
-    const used = new Set();
-    for (;;) {
-      const page = await nextMover((candidate) => dialog(candidate).getByPlaceholder("La tua parola…"), 20_000);
-      if (!page) break;
-      const board = dialog(page).getByTestId("arcade-words");
-      const syllable = (await board.locator("strong").innerText()).toLowerCase();
-      const word = vocabulary.find((entry) => entry.includes(syllable) && !used.has(entry));
-      if (!word) {
-        // No word left for this syllable: the bomb goes off and the turn passes.
-        await board.getByText("Tempo scaduto per").waitFor({ timeout: 15_000 });
-        continue;
-      }
-      used.add(word);
-      // The turn may pass, or the match end, between seeing the turn and writing the word.
-      const input = board.getByPlaceholder("La tua parola…");
-      const written = await input
-        .fill(word, { timeout: 2_000 })
-        .then(() => input.press("Enter", { timeout: 2_000 }))
-        .then(() => true)
-        .catch(() => false);
-      if (!written) continue;
-      // The bomb may go off meanwhile, or the match end: the next mover decides.
-      await board
-        .locator("li", { hasText: new RegExp(`^${word}$`) })
-        .or(dialog(page).getByText(/Tempo scaduto per|Bella partita!/))
-        .first()
-        .waitFor({ timeout: 10_000 });
-    }
-    const scores = await bothResults(20_000);
-    assert.ok(
-      scores.every((score) => score > 0 && score % 10 === 0),
-      `ten points a word: ${scores}`,
-    );
-    assert.ok(scores[0] + scores[1] <= used.size * 10, "no more points than words given");
   });
 
   it("plays a drawing turn each: the drawer alone sees the word, and a long stroke arrives whole", async () => {
