@@ -64,10 +64,10 @@ export async function startBrowser(extraArgs = []) {
   };
 }
 
-/** Reads until `check` accepts the value (five seconds at most); fails naming `label` and the last value. */
-export async function eventually(read, check, label) {
+/** Reads until `check` accepts the value (`attempts` reads 100 ms apart: five seconds and more); fails naming `label` and the last value. */
+export async function eventually(read, check, label, attempts = 50) {
   let value;
-  for (let attempt = 0; attempt < 50; attempt += 1) {
+  for (let attempt = 0; attempt < attempts; attempt += 1) {
     value = await read();
     if (check(value)) return value;
     await new Promise((resolve) => setTimeout(resolve, 100));

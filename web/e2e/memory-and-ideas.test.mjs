@@ -134,6 +134,9 @@ describe("the memory graph", () => {
       () => canvas.getAttribute("data-nodes"),
       (count) => Number(count) === before + 1,
       "the new task appears without reloading the page",
+      // The change goes through the database's change stream, a debounced read and the layout worker: on a
+      // two-core machine running other suites that takes longer than a click's wait.
+      300,
     );
     await page.close();
   });
