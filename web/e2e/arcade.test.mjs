@@ -178,11 +178,14 @@ describe("the arcade", () => {
   it("plays a drawing turn each: the drawer alone sees the word, and a long stroke arrives whole", async () => {
     await startMatch("Disegna e indovina");
     const drawTurn = async (drawer, guesser, { stroke }) => {
+      // A turn lasts 35 s from the start: both pages are awaited together.
       const secret = dialog(drawer).getByTestId("arcade-secret-word");
-      await secret.waitFor({ timeout: 15_000 });
-      const word = await secret.innerText();
       const guessing = dialog(guesser).getByTestId("arcade-draw");
-      await guessing.getByPlaceholder("Che cosa sta disegnando?").waitFor({ timeout: 15_000 });
+      await Promise.all([
+        secret.waitFor({ timeout: 15_000 }),
+        guessing.getByPlaceholder("Che cosa sta disegnando?").waitFor({ timeout: 15_000 }),
+      ]);
+      const word = await secret.innerText();
       assert.equal(await dialog(guesser).getByTestId("arcade-secret-word").count(), 0, "the word is the drawer's");
       assert.ok(!(await guessing.innerText()).includes(word), "the guesser's board shows only the word's length");
       assert.ok((await guessing.innerText()).includes(`${word.length} lettere`));
@@ -198,7 +201,9 @@ describe("the arcade", () => {
   });
 });
 
-// One stroke across the board, longer than one chunk the backend takes; the other page must show ink all along it, with no gap.
+// One stroke across the board, cut into several chunks (a chunk is at most 150 ms of drawing, and each of the 40
+// moves waits for a frame); the other page must show ink all along it, with no gap. A software-rendered page
+// takes a move or so a frame, and the whole turn lasts 35 s.
 async function drawLongStroke(drawer, guesser) {
   const board = dialog(drawer).getByTestId("arcade-board");
   await board.scrollIntoViewIfNeeded();
@@ -206,7 +211,7 @@ async function drawLongStroke(drawer, guesser) {
   const y = box.y + box.height / 2;
   await drawer.mouse.move(box.x + box.width * 0.05, y);
   await drawer.mouse.down();
-  await drawer.mouse.move(box.x + box.width * 0.95, y, { steps: 150 });
+  await drawer.mouse.move(box.x + box.width * 0.95, y, { steps: 40 });
   await drawer.mouse.up();
   const inked = await guesser.waitForFunction(
     () => {

@@ -231,7 +231,13 @@ describe("remote runs between two desktop runners", () => {
     await page
       .getByTestId("merge-outcome")
       .filter({ hasText: /^(merged|failed|blocked|skipped)$/ })
-      .waitFor({ timeout: 60_000 });
+      .waitFor({ timeout: 60_000 })
+      .catch(async (failure) => {
+        // Say where the merge stood: not written, pending (never claimed), or running.
+        const url = `${process.env.PLINTHWICK_BACKEND_URL}/rest/v1/desktop_merge_requests?task_id=eq.${firstRun.taskId}&select=*`;
+        const rows = await (await fetch(url, { headers: place.a.rest.headers })).json();
+        throw new Error(`${failure.message}\nmerge requests: ${JSON.stringify(rows)}`);
+      });
     assert.equal(
       await page.getByTestId("merge-outcome").innerText(),
       "merged",

@@ -13,22 +13,29 @@ function paint(canvas: HTMLCanvasElement, strokes: readonly Stroke[]) {
   context.clearRect(0, 0, BOARD_SIZE.width, BOARD_SIZE.height);
   context.fillStyle = "#ffffff";
   context.fillRect(0, 0, BOARD_SIZE.width, BOARD_SIZE.height);
+  for (const stroke of strokes) paintStroke(context, stroke);
+}
+
+function paintStroke(context: CanvasRenderingContext2D, { color, width, points }: Stroke) {
+  if (points.length === 0) return;
   context.lineCap = "round";
   context.lineJoin = "round";
-  for (const stroke of strokes) {
-    if (stroke.points.length === 0) continue;
-    context.strokeStyle = stroke.color;
-    context.lineWidth = stroke.width;
-    context.beginPath();
-    stroke.points.forEach(([x, y], index) => {
-      const px = x * BOARD_SIZE.width;
-      const py = y * BOARD_SIZE.height;
-      if (index === 0) context.moveTo(px, py);
-      else context.lineTo(px, py);
-    });
-    context.stroke();
-  }
+  context.strokeStyle = color;
+  context.lineWidth = width;
+  context.beginPath();
+  points.forEach(([x, y], index) => {
+    const px = x * BOARD_SIZE.width;
+    const py = y * BOARD_SIZE.height;
+    if (index === 0) context.moveTo(px, py);
+    else context.lineTo(px, py);
+  });
+  context.stroke();
 }
+
+// A chunk the backend did not take (a network fault, or another command still
+// running) is tried again a few times before it is given up.
+const SEND_ATTEMPTS = 3;
+const RETRY_MS = 250;
 
 export function DrawingBoard({
   strokes,
@@ -48,22 +55,30 @@ export function DrawingBoard({
   const draft = useRef<StrokeDraft | null>(null);
   const queue = useRef<Stroke[]>([]);
   const sending = useRef(false);
-  const [, redraw] = useState(0);
 
+  // The whole board is painted again only when the server's strokes change;
+  // the stroke being drawn is painted segment by segment as the pointer moves,
+  // so drawing renders nothing.
   useEffect(() => {
     if (canvas.current)
       paint(canvas.current, [...strokes, ...queue.current, ...(draft.current ? [draft.current] : [])]);
-  });
+  }, [strokes]);
 
+  const paintOnBoard = (stroke: Stroke) => {
+    const context = canvas.current?.getContext("2d");
+    if (context) paintStroke(context, stroke);
+  };
   const pump = async () => {
     if (sending.current) return;
     sending.current = true;
     while (queue.current.length > 0) {
-      await send(queue.current[0]);
+      for (let attempt = 1; attempt <= SEND_ATTEMPTS; attempt += 1) {
+        if (await send(queue.current[0])) break;
+        if (attempt < SEND_ATTEMPTS) await new Promise((resolve) => setTimeout(resolve, RETRY_MS));
+      }
       queue.current.shift();
     }
     sending.current = false;
-    redraw((n) => n + 1);
   };
   const enqueue = (stroke: Stroke | null) => {
     if (!stroke) return;
@@ -88,14 +103,16 @@ export function DrawingBoard({
           if (!drawing || event.button !== 0) return;
           event.currentTarget.setPointerCapture(event.pointerId);
           draft.current = beginStroke(color, width, pointOf(event), performance.now());
-          redraw((n) => n + 1);
+          paintOnBoard(draft.current);
         }}
         onPointerMove={(event) => {
           if (!draft.current) return;
-          const next = extendStroke(draft.current, pointOf(event), performance.now());
+          const { color: ink, width: size, points } = draft.current;
+          const point = pointOf(event);
+          paintOnBoard({ color: ink, width: size, points: [points[points.length - 1], point] });
+          const next = extendStroke(draft.current, point, performance.now());
           draft.current = next.draft;
           enqueue(next.chunk);
-          redraw((n) => n + 1);
         }}
         onPointerUp={() => {
           if (!draft.current) return;

@@ -68,6 +68,22 @@ function errorText(failure: unknown, fallbackKey: string): string {
   return message || translate(fallbackKey);
 }
 
+// A request's end is told again when the backend could not be reached, or
+// its requester would wait for the row to go stale.
+export const SETTLE_ATTEMPTS = 4;
+export const SETTLE_RETRY_MS = 1_000;
+
+async function settleSurely(settle: () => Promise<boolean>): Promise<boolean> {
+  for (let attempt = 1; ; attempt += 1) {
+    try {
+      return await settle();
+    } catch {
+      if (attempt >= SETTLE_ATTEMPTS) return false;
+      await new Promise((resolve) => setTimeout(resolve, SETTLE_RETRY_MS));
+    }
+  }
+}
+
 class Cache<T> {
   private entry: { time: number; value: T } | null = null;
 
@@ -178,6 +194,20 @@ export function startDesktopRunnerService(userId: string): RunnerServiceHandle {
     return true;
   };
 
+  /**
+   * Whether this computer's claim moved the request to running. A claim that
+   * did not reach the backend leaves the request pending and forgotten here,
+   * so the next catch-up tries it again.
+   */
+  const claimed = async (kind: Kind, id: string, claim: () => Promise<boolean>) => {
+    try {
+      return (await claim()) && alive;
+    } catch {
+      handled[kind].delete(id);
+      return false;
+    }
+  };
+
   /** Why a request of someone else may not run here, or null. */
   const refusal = async (requesterId: string | null, accountId: string | null, kind: Kind) => {
     if (requesterId === userId) return null;
@@ -234,7 +264,7 @@ export function startDesktopRunnerService(userId: string): RunnerServiceHandle {
   };
 
   const settleRun = (id: string, status: "done" | "failed", message: string | null) =>
-    settleAgentRunRequest(id, status, message).catch(() => false);
+    settleSurely(() => settleAgentRunRequest(id, status, message));
 
   const handleAgentRun = async (row: Row) => {
     const request = parseAgentRunRequest(row);
@@ -250,7 +280,7 @@ export function startDesktopRunnerService(userId: string): RunnerServiceHandle {
     const localPath = projectId ? localPathFor(projectId) : null;
     if (!projectId || !localPath) return void settleRun(request.id, "failed", translate("runnerService.noLocalFolder"));
     // Only the claim that moved the request from pending to running serves it.
-    if (!(await claimAgentRunRequest(request.id).catch(() => false)) || !alive) return;
+    if (!(await claimed("agentRun", request.id, () => claimAgentRunRequest(request.id)))) return;
     const abort = new AbortController();
     remoteRuns.set(request.id, { projectId, taskId: request.task_id, abort });
     const stopKeepAlive = keepAlive(() => touchAgentRunRequest(request.id), REQUEST_KEEP_ALIVE_MS);
@@ -307,7 +337,7 @@ export function startDesktopRunnerService(userId: string): RunnerServiceHandle {
   // Merges -------------------------------------------------------------------------------
 
   const settleMerge = (request: DesktopMergeRequest, status: "done" | "failed", message: string | null) =>
-    settleDesktopMergeRequest(request.id, status, message, request.settings).catch(() => false);
+    settleSurely(() => settleDesktopMergeRequest(request.id, status, message, request.settings));
 
   const handleMerge = async (row: Row) => {
     const request = parseDesktopMergeRequest(row);
@@ -332,7 +362,7 @@ export function startDesktopRunnerService(userId: string): RunnerServiceHandle {
     const cwd = projectId ? localPathFor(projectId) : null;
     if (!cwd) return void settleMerge(request, "failed", translate("runnerService.noLocalFolder"));
     if (!task || !projectId) return void settleMerge(request, "failed", translate("workspace.noCompare"));
-    if (!(await claimDesktopMergeRequest(request.id, request.settings).catch(() => false)) || !alive) return;
+    if (!(await claimed("merge", request.id, () => claimDesktopMergeRequest(request.id, request.settings)))) return;
     const stopKeepAlive = keepAlive(() => touchDesktopMergeRequest(request.id), REQUEST_KEEP_ALIVE_MS);
     try {
       const { data: project } = await backendClient
