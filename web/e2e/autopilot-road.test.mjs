@@ -27,6 +27,7 @@ import { backendSettings, newPerson as person } from "./backend.mjs";
 import { startBrowser } from "./harness.mjs";
 import { serveWithAgentHost } from "./hostRoad.mjs";
 import { scratchRepository } from "./scratchRepo.mjs";
+import { executeTurn, testerPassingTurn } from "./scriptedTurns.mjs";
 import { eventually } from "./waitFor.mjs";
 
 const E2E_DIR = path.dirname(fileURLToPath(import.meta.url));
@@ -151,49 +152,16 @@ const SCRIPT = {
           },
         ],
       },
-      {
-        match: '"repository"',
-        steps: [
-          { tool: "read", args: { path: "note.txt" } },
-          {
-            final: {
-              json: {
-                summary: "note.txt letto nel worktree del task",
-                checks: {
-                  $each: "input.task.review_checklist",
-                  $as: {
-                    id: "{{item.id}}",
-                    status: "passed",
-                    coverage: "complete",
-                    limitations: [],
-                    evidence: "read note.txt: contiene le note di Autopilot",
-                  },
-                },
-                manualMigrations: [],
-              },
-            },
-          },
-        ],
-      },
+      testerPassingTurn(
+        "note.txt",
+        "note.txt letto nel worktree del task",
+        "read note.txt: contiene le note di Autopilot",
+      ),
       {
         match: ['"developers"', BLOCKED_TASK],
         steps: [{ final: { json: { decision: "blocked", agentId: null, instruction: null, reason: BLOCKED_REASON } } }],
       },
-      {
-        match: '"developers"',
-        steps: [
-          {
-            final: {
-              json: {
-                decision: "execute",
-                agentId: "{{input.developers.0.id}}",
-                instruction: "Scrivi note.txt con le note di Autopilot.",
-                reason: "Il Costruttore scrive le note richieste.",
-              },
-            },
-          },
-        ],
-      },
+      executeTurn("Scrivi note.txt con le note di Autopilot.", "Il Costruttore scrive le note richieste."),
       {
         match: "Incarico di Tobbin",
         steps: [{ tool: "write_file", args: { path: "note.txt", content: NOTE } }, { final: "Note scritte." }],
@@ -271,6 +239,38 @@ async function askPersona(question, taskId = null) {
   );
   assert.deepEqual([answered.status, answered.error], ["completed", null]);
   return answered;
+}
+
+/**
+ * Follows an approved action through its lease on the computer: claimed with
+ * a token in its run column, held by nobody else, shown as the scheduler's
+ * lease, then closed. Answers the closed row.
+ */
+async function followActionLease(computer, actionId, runColumn, claimName) {
+  const held = await awaitOn(
+    () => actionRow(actionId),
+    (row) => row[runColumn] === "running",
+    "the approved action was claimed",
+    90_000,
+  );
+  assert.match(held.claim_token, /^[0-9a-f-]{36}$/);
+  assert.equal(
+    await place.ada.rest.rpc(claimName, { p_account_id: place.accountId }),
+    null,
+    "nobody else gets the held action",
+  );
+  await awaitOn(
+    () => computer.activity(),
+    ({ current }) => current?.kind === "autonomy-action" && current.unitId === actionId,
+    "the scheduler shows the action's lease",
+    DELEGATION_MS,
+  );
+  return awaitOn(
+    () => actionRow(actionId),
+    (row) => row[runColumn] !== "running",
+    "the action was carried out and its lease closed",
+    90_000,
+  );
 }
 
 async function openComputer(folder, windowKind = "workspace") {
@@ -548,31 +548,7 @@ describe("autopilot on a project", () => {
       body: JSON.stringify({ approved: true, status: "ready" }),
     }).then(async (response) => assert.ok(response.ok, `the person approves: ${await response.text()}`));
     await wake();
-    const held = await awaitOn(
-      () => actionRow(proposal.id),
-      (row) => row.status === "running",
-      "the approved action was claimed",
-      90_000,
-    );
-    assert.match(held.claim_token, /^[0-9a-f-]{36}$/);
-    assert.equal(
-      await place.ada.rest.rpc("office_autonomy_claim", { p_account_id: place.accountId }),
-      null,
-      "nobody else gets the held action",
-    );
-    await awaitOn(
-      () => computer.activity(),
-      ({ current }) => current?.kind === "autonomy-action" && current.unitId === proposal.id,
-      "the scheduler shows the action's lease",
-      DELEGATION_MS,
-    );
-
-    const closed = await awaitOn(
-      () => actionRow(proposal.id),
-      (row) => row.status !== "running",
-      "the delegation was carried out and its lease closed",
-      90_000,
-    );
+    const closed = await followActionLease(computer, proposal.id, "status", "office_autonomy_claim");
     assert.deepEqual([closed.status, closed.result, closed.claim_token], ["completed", ACTION_DONE, null]);
     const task = await taskRow(taskId);
     assert.equal(repo.git("show", `${task.git_branch}:note.txt`) + "\n", NOTE + SIGNATURE);
@@ -595,31 +571,7 @@ describe("autopilot on a project", () => {
       ["created_task", "delegate", applied.taskId, INDEX_INSTRUCTION],
     );
     await computer.page.evaluate(() => window.dispatchEvent(new Event("plinthwick-autonomy-action-ready")));
-    const held = await awaitOn(
-      () => actionRow(action.id),
-      (row) => row.run_status === "running",
-      "the created task's run was claimed",
-      90_000,
-    );
-    assert.match(held.claim_token, /^[0-9a-f-]{36}$/);
-    assert.equal(
-      await place.ada.rest.rpc("office_autonomy_claim_created_task", { p_account_id: place.accountId }),
-      null,
-      "nobody else gets the held run",
-    );
-    await awaitOn(
-      () => computer.activity(),
-      ({ current }) => current?.kind === "autonomy-action" && current.unitId === action.id,
-      "the scheduler shows the run's lease",
-      DELEGATION_MS,
-    );
-
-    const closed = await awaitOn(
-      () => actionRow(action.id),
-      (row) => row.run_status !== "running",
-      "the created task's run finished and its lease closed",
-      90_000,
-    );
+    const closed = await followActionLease(computer, action.id, "run_status", "office_autonomy_claim_created_task");
     assert.deepEqual(
       [closed.run_status, closed.status, closed.result, closed.claim_token],
       ["completed", "completed", ACTION_DONE, null],

@@ -20,6 +20,7 @@ import { backendSettings, newPerson as person } from "./backend.mjs";
 import { startBrowser } from "./harness.mjs";
 import { serveWithAgentHost } from "./hostRoad.mjs";
 import { scratchRepository } from "./scratchRepo.mjs";
+import { executeTurn, testerPassingTurn } from "./scriptedTurns.mjs";
 import { eventually } from "./waitFor.mjs";
 
 const E2E_DIR = path.dirname(fileURLToPath(import.meta.url));
@@ -54,45 +55,8 @@ const SCRIPT = {
         ],
       },
       { match: '"suppliedLessons"', steps: [{ final: { json: { lessons: [] } } }] },
-      {
-        match: '"repository"',
-        steps: [
-          { tool: "read", args: { path: "news.html" } },
-          {
-            final: {
-              json: {
-                summary: "news.html letto nel worktree del task",
-                checks: {
-                  $each: "input.task.review_checklist",
-                  $as: {
-                    id: "{{item.id}}",
-                    status: "passed",
-                    coverage: "complete",
-                    limitations: [],
-                    evidence: "read news.html: contiene le notizie",
-                  },
-                },
-                manualMigrations: [],
-              },
-            },
-          },
-        ],
-      },
-      {
-        match: '"developers"',
-        steps: [
-          {
-            final: {
-              json: {
-                decision: "execute",
-                agentId: "{{input.developers.0.id}}",
-                instruction: "Scrivi news.html con le notizie del sito.",
-                reason: "Il Costruttore è l'esecutore scelto dal piano.",
-              },
-            },
-          },
-        ],
-      },
+      testerPassingTurn("news.html", "news.html letto nel worktree del task", "read news.html: contiene le notizie"),
+      executeTurn("Scrivi news.html con le notizie del sito.", "Il Costruttore è l'esecutore scelto dal piano."),
       {
         match: "Incarico di Tobbin",
         steps: [{ tool: "write_file", args: { path: "news.html", content: NEWS } }, { final: "Notizie scritte." }],
