@@ -13,7 +13,10 @@
 // question with a delegation of a task to its agents: Autopilot being on,
 // the answer becomes a prepared action, which waits; once a person approved
 // it, with Autopilot switched off, it is claimed under a lease of its own,
-// carried out in the task's worktree and closed with its token.
+// carried out in the task's worktree and closed with its token. A task the
+// persona proposes with an instruction, once a person applied the proposal,
+// is run by the created-task claim under its own lease, its outcome written
+// in the action's run column.
 import assert from "node:assert/strict";
 import path from "node:path";
 import { writeFile } from "node:fs/promises";
@@ -24,6 +27,7 @@ import { backendSettings, newPerson as person } from "./backend.mjs";
 import { startBrowser } from "./harness.mjs";
 import { serveWithAgentHost } from "./hostRoad.mjs";
 import { scratchRepository } from "./scratchRepo.mjs";
+import { executeTurn, testerPassingTurn } from "./scriptedTurns.mjs";
 import { eventually } from "./waitFor.mjs";
 
 const E2E_DIR = path.dirname(fileURLToPath(import.meta.url));
@@ -36,6 +40,60 @@ const QUESTION = "Chi firma le note di Autopilot?";
 const SIGNATURE = "Firmato: il Costruttore\n";
 const DELEGATION_MS = 4_000;
 const ACTION_DONE = "Esecuzione degli agenti terminata. Il risultato segue il flusso di revisione del progetto.";
+const PROPOSAL_QUESTION = "Serve un elenco delle pagine?";
+const INDEX_INSTRUCTION = "Scrivi pagine.txt con l'elenco delle pagine del sito.";
+const PAGE_LIST = "Pagine: home, contatti\n";
+
+const day = (offset) => new Date(Date.now() + offset * 86_400_000).toISOString().slice(0, 10);
+
+/** The persona proposes a task for the builder with an instruction; the builder carries it out when it runs. */
+function proposalTurns(builderId) {
+  return [
+    {
+      match: PROPOSAL_QUESTION,
+      steps: [
+        {
+          final: {
+            json: {
+              answer: "Propongo un task per l'elenco delle pagine.",
+              sourceIds: [],
+              memories: [],
+              actions: [
+                {
+                  type: "create_task",
+                  key: "pagine",
+                  dependsOnKeys: [],
+                  dependsOnTaskIds: [],
+                  checklist: ["pagine.txt elenca le pagine del sito"],
+                  testerAgentId: null,
+                  projectId: "{{input.request.projectId}}",
+                  taskId: null,
+                  title: "Elenco pagine",
+                  description: "Un file con l'elenco delle pagine del sito",
+                  assigneeIds: [],
+                  agentIds: [builderId],
+                  // A task that starts later is not run before its day.
+                  startDate: day(0),
+                  endDate: day(7),
+                  reason: "Il sito non ha ancora un elenco delle pagine.",
+                  instruction: INDEX_INSTRUCTION,
+                },
+              ],
+            },
+          },
+        },
+      ],
+    },
+    {
+      match: INDEX_INSTRUCTION,
+      steps: [
+        { sleep: DELEGATION_MS },
+        { tool: "write_file", args: { path: "pagine.txt", content: PAGE_LIST } },
+        { final: "Elenco scritto." },
+      ],
+    },
+  ];
+}
 
 const checklistAnswer = { json: { checklist: ["Il file note.txt contiene le note di Autopilot"] } };
 const SCRIPT = {
@@ -94,49 +152,16 @@ const SCRIPT = {
           },
         ],
       },
-      {
-        match: '"repository"',
-        steps: [
-          { tool: "read", args: { path: "note.txt" } },
-          {
-            final: {
-              json: {
-                summary: "note.txt letto nel worktree del task",
-                checks: {
-                  $each: "input.task.review_checklist",
-                  $as: {
-                    id: "{{item.id}}",
-                    status: "passed",
-                    coverage: "complete",
-                    limitations: [],
-                    evidence: "read note.txt: contiene le note di Autopilot",
-                  },
-                },
-                manualMigrations: [],
-              },
-            },
-          },
-        ],
-      },
+      testerPassingTurn(
+        "note.txt",
+        "note.txt letto nel worktree del task",
+        "read note.txt: contiene le note di Autopilot",
+      ),
       {
         match: ['"developers"', BLOCKED_TASK],
         steps: [{ final: { json: { decision: "blocked", agentId: null, instruction: null, reason: BLOCKED_REASON } } }],
       },
-      {
-        match: '"developers"',
-        steps: [
-          {
-            final: {
-              json: {
-                decision: "execute",
-                agentId: "{{input.developers.0.id}}",
-                instruction: "Scrivi note.txt con le note di Autopilot.",
-                reason: "Il Costruttore scrive le note richieste.",
-              },
-            },
-          },
-        ],
-      },
+      executeTurn("Scrivi note.txt con le note di Autopilot.", "Il Costruttore scrive le note richieste."),
       {
         match: "Incarico di Tobbin",
         steps: [{ tool: "write_file", args: { path: "note.txt", content: NOTE } }, { final: "Note scritte." }],
@@ -199,6 +224,53 @@ async function awaitOn(read, check, label, timeoutMs) {
     failure.message += `\nschedulers: ${JSON.stringify(seen)}`;
     throw failure;
   }
+}
+
+/** Asks the persona on the open computer and waits for its answer, which must have been recorded. */
+async function askPersona(question, taskId = null) {
+  const { jobId } = await place.ada.rest.rpc("office_ai_enqueue", {
+    p_body: { accountId: place.accountId, projectId: place.projectId, taskId, question },
+  });
+  const answered = await awaitOn(
+    async () => (await place.ada.rest.select("office_brain_jobs", `select=status,error,message_id&id=eq.${jobId}`))[0],
+    (job) => job.status !== "pending" && job.status !== "running",
+    "the persona answered the question",
+    60_000,
+  );
+  assert.deepEqual([answered.status, answered.error], ["completed", null]);
+  return answered;
+}
+
+/**
+ * Follows an approved action through its lease on the computer: claimed with
+ * a token in its run column, held by nobody else, shown as the scheduler's
+ * lease, then closed. Answers the closed row.
+ */
+async function followActionLease(computer, actionId, runColumn, claimName) {
+  const held = await awaitOn(
+    () => actionRow(actionId),
+    (row) => row[runColumn] === "running",
+    "the approved action was claimed",
+    90_000,
+  );
+  assert.match(held.claim_token, /^[0-9a-f-]{36}$/);
+  assert.equal(
+    await place.ada.rest.rpc(claimName, { p_account_id: place.accountId }),
+    null,
+    "nobody else gets the held action",
+  );
+  await awaitOn(
+    () => computer.activity(),
+    ({ current }) => current?.kind === "autonomy-action" && current.unitId === actionId,
+    "the scheduler shows the action's lease",
+    DELEGATION_MS,
+  );
+  return awaitOn(
+    () => actionRow(actionId),
+    (row) => row[runColumn] !== "running",
+    "the action was carried out and its lease closed",
+    90_000,
+  );
 }
 
 async function openComputer(folder, windowKind = "workspace") {
@@ -274,6 +346,7 @@ before(async () => {
     }),
   }).then(async (response) => assert.ok(response.ok, `autopilot is on: ${await response.text()}`));
   place = { ada, accountId, projectId, builderId: builder.id, testerId: tester.id };
+  SCRIPT.scripted.turns.unshift(...proposalTurns(builder.id));
 
   served = await serveWithAgentHost({
     pageDir: path.join(E2E_DIR, "autopilot-road"),
@@ -443,17 +516,7 @@ describe("autopilot on a project", () => {
     const [computer] = computers;
     const taskId = place.noteTaskId;
     // The persona answers the question on this computer; Autopilot is on, so its delegation waits prepared.
-    const { jobId } = await place.ada.rest.rpc("office_ai_enqueue", {
-      p_body: { accountId: place.accountId, projectId: place.projectId, taskId, question: QUESTION },
-    });
-    const answered = await awaitOn(
-      async () =>
-        (await place.ada.rest.select("office_brain_jobs", `select=status,error,message_id&id=eq.${jobId}`))[0],
-      (job) => job.status !== "pending" && job.status !== "running",
-      "the persona answered the question",
-      60_000,
-    );
-    assert.deepEqual([answered.status, answered.error], ["completed", null]);
+    const answered = await askPersona(QUESTION, taskId);
     const [proposal] = await place.ada.rest.select(
       "office_autonomy_actions",
       `select=id,status,approved,action_index,action&message_id=eq.${answered.message_id}`,
@@ -485,33 +548,36 @@ describe("autopilot on a project", () => {
       body: JSON.stringify({ approved: true, status: "ready" }),
     }).then(async (response) => assert.ok(response.ok, `the person approves: ${await response.text()}`));
     await wake();
-    const held = await awaitOn(
-      () => actionRow(proposal.id),
-      (row) => row.status === "running",
-      "the approved action was claimed",
-      90_000,
-    );
-    assert.match(held.claim_token, /^[0-9a-f-]{36}$/);
-    assert.equal(
-      await place.ada.rest.rpc("office_autonomy_claim", { p_account_id: place.accountId }),
-      null,
-      "nobody else gets the held action",
-    );
-    await awaitOn(
-      () => computer.activity(),
-      ({ current }) => current?.kind === "autonomy-action" && current.unitId === proposal.id,
-      "the scheduler shows the action's lease",
-      DELEGATION_MS,
-    );
-
-    const closed = await awaitOn(
-      () => actionRow(proposal.id),
-      (row) => row.status !== "running",
-      "the delegation was carried out and its lease closed",
-      90_000,
-    );
+    const closed = await followActionLease(computer, proposal.id, "status", "office_autonomy_claim");
     assert.deepEqual([closed.status, closed.result, closed.claim_token], ["completed", ACTION_DONE, null]);
     const task = await taskRow(taskId);
     assert.equal(repo.git("show", `${task.git_branch}:note.txt`) + "\n", NOTE + SIGNATURE);
+  });
+
+  it("runs a task the persona created once its proposal is applied, under the created-task lease", async () => {
+    const [computer] = computers;
+    const answered = await askPersona(PROPOSAL_QUESTION);
+    // The person applies the proposal: the task is made, and its run waits as a ready action.
+    const applied = await place.ada.rest.rpc("office_brain_apply_task_proposal", {
+      p_message_id: answered.message_id,
+      p_action_index: 0,
+    });
+    const [action] = await place.ada.rest.select(
+      "office_autonomy_actions",
+      `select=id,execution,action&message_id=eq.${answered.message_id}`,
+    );
+    assert.deepEqual(
+      [action.execution, action.action.type, action.action.taskId, action.action.instruction],
+      ["created_task", "delegate", applied.taskId, INDEX_INSTRUCTION],
+    );
+    await computer.page.evaluate(() => window.dispatchEvent(new Event("plinthwick-autonomy-action-ready")));
+    const closed = await followActionLease(computer, action.id, "run_status", "office_autonomy_claim_created_task");
+    assert.deepEqual(
+      [closed.run_status, closed.status, closed.result, closed.claim_token],
+      ["completed", "completed", ACTION_DONE, null],
+    );
+    const task = await taskRow(applied.taskId);
+    assert.equal(task.status, "revisione");
+    assert.equal(repo.git("show", `${task.git_branch}:pagine.txt`) + "\n", PAGE_LIST);
   });
 });

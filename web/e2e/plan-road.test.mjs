@@ -6,7 +6,11 @@
 // an executor and a reviewer to each task of the phase. Once the phase's
 // tasks are verified (one by the tester, one by a person by hand) each is
 // merged into the feature branch, never into main, and the planner checks
-// the integrated phase, the criterion the person approved included.
+// the integrated phase, the criterion the person approved included. Last,
+// with Autopilot on, the task of the plan's last phase goes from the queue
+// column by itself through preparation, execution in its worktree and the
+// tester's review into the feature branch, and the planner's check of the
+// phase leaves the plan ready for its final merge, which stays a person's.
 import assert from "node:assert/strict";
 import path from "node:path";
 import { writeFile } from "node:fs/promises";
@@ -16,9 +20,11 @@ import { backendSettings, newPerson as person } from "./backend.mjs";
 import { startBrowser } from "./harness.mjs";
 import { serveWithAgentHost } from "./hostRoad.mjs";
 import { scratchRepository } from "./scratchRepo.mjs";
+import { executeTurn, testerPassingTurn } from "./scriptedTurns.mjs";
 import { eventually } from "./waitFor.mjs";
 
 const E2E_DIR = path.dirname(fileURLToPath(import.meta.url));
+const NEWS = "Notizie del sito\n";
 
 const SCRIPT = {
   defaultProvider: "scripted",
@@ -48,6 +54,17 @@ const SCRIPT = {
           },
         ],
       },
+      { match: '"suppliedLessons"', steps: [{ final: { json: { lessons: [] } } }] },
+      testerPassingTurn("news.html", "news.html letto nel worktree del task", "read news.html: contiene le notizie"),
+      executeTurn("Scrivi news.html con le notizie del sito.", "Il Costruttore è l'esecutore scelto dal piano."),
+      {
+        match: "Incarico di Tobbin",
+        steps: [{ tool: "write_file", args: { path: "news.html", content: NEWS } }, { final: "Notizie scritte." }],
+      },
+      {
+        match: '"comments"',
+        steps: [{ final: { json: { checklist: ["news.html contiene le notizie del sito"] } } }],
+      },
       {
         match: '"skills"',
         steps: [
@@ -66,6 +83,9 @@ const SCRIPT = {
   },
 };
 
+// The first phase is behind us; the last one starts today, so its task may run now.
+const day = (offset) => new Date(Date.now() + offset * 86_400_000).toISOString().slice(0, 10);
+
 const document = {
   objective: "Pubblicare il sito",
   mode: "milestones",
@@ -75,8 +95,8 @@ const document = {
       key: "base",
       title: "Base del sito",
       goal: "Una pagina iniziale",
-      startDate: "2027-01-04",
-      endDate: "2027-01-15",
+      startDate: day(-14),
+      endDate: day(-3),
       acceptanceCriteria: ["La pagina iniziale si apre"],
       release: null,
       tasks: [
@@ -86,8 +106,8 @@ const document = {
           description: "Scrivere la pagina iniziale",
           inputs: [],
           deliverables: ["index.html"],
-          startDate: "2027-01-04",
-          endDate: "2027-01-08",
+          startDate: day(-14),
+          endDate: day(-10),
           acceptanceCriteria: ["index.html esiste"],
           dependsOnKeys: [],
           existingTaskId: null,
@@ -98,8 +118,8 @@ const document = {
           description: "Aggiungere il foglio di stile",
           inputs: [],
           deliverables: ["style.css"],
-          startDate: "2027-01-08",
-          endDate: "2027-01-15",
+          startDate: day(-10),
+          endDate: day(-3),
           acceptanceCriteria: ["style.css esiste"],
           dependsOnKeys: ["home"],
           existingTaskId: null,
@@ -110,8 +130,8 @@ const document = {
       key: "later",
       title: "Dopo",
       goal: "Più avanti",
-      startDate: "2027-01-18",
-      endDate: "2027-01-22",
+      startDate: day(0),
+      endDate: day(7),
       acceptanceCriteria: ["Più avanti"],
       release: null,
       tasks: [
@@ -121,8 +141,8 @@ const document = {
           description: "Una pagina di notizie",
           inputs: [],
           deliverables: ["news.html"],
-          startDate: "2027-01-18",
-          endDate: "2027-01-22",
+          startDate: day(0),
+          endDate: day(5),
           acceptanceCriteria: ["news.html esiste"],
           dependsOnKeys: [],
           existingTaskId: null,
@@ -345,5 +365,93 @@ describe("an approved plan", () => {
     const after = await planRow();
     assert.equal(after.status, "approved", "a phase is left, so the plan is not ready for its final merge");
     assert.equal(after.error, null);
+  });
+
+  it("takes the last phase's task from the queue column into the feature branch by itself, with Autopilot on", async () => {
+    const { rest } = place.ada;
+    const plan = await planRow();
+    const mainBefore = repo.git("rev-parse", "main");
+    await rest.rpc("configure_tobbin_member", {
+      p_account_id: place.accountId,
+      p_provider: "scripted",
+      p_model: "scripted",
+      p_description: null,
+      p_capability_profile: null,
+      p_quality_review_max_corrections: 0,
+    });
+    const tester = await rest.rpc("create_account_agent", {
+      p_account_id: place.accountId,
+      p_draft: { name: "Verificatore", provider: "scripted", model: "scripted" },
+    });
+    await fetch(`${backendSettings().url}/rest/v1/office_autonomy_rules`, {
+      method: "POST",
+      headers: rest.headers,
+      body: JSON.stringify({
+        account_id: place.accountId,
+        user_id: place.ada.id,
+        project_id: place.projectId,
+        enabled: true,
+        tester_agent_id: tester.id,
+      }),
+    }).then(async (response) => assert.ok(response.ok, `autopilot is on: ${await response.text()}`));
+    await rest.rpc("request_project_plan_start", {
+      p_plan_id: plan.id,
+      p_expected_version: 1,
+      p_phase_key: "later",
+      p_task_key: null,
+    });
+    await page.evaluate(() => window.dispatchEvent(new Event("plinthwick-tasks-changed")));
+    const [news] = await eventually(
+      () =>
+        rest.select("project_plan_tasks", `select=task_id,executor_agent_id&plan_id=eq.${plan.id}&task_key=eq.news`),
+      ([link]) => Boolean(link?.executor_agent_id),
+      "the planner assigned the last phase's task",
+      60_000,
+    );
+    assert.equal(news.executor_agent_id, place.builderId);
+    // The task enters the queue column; from here on nobody touches it.
+    await rest.rpc("move_task_board_atomic", {
+      p_account_id: place.accountId,
+      p_task_id: news.task_id,
+      p_column_id: "da_fare",
+    });
+    await page.evaluate(() => window.dispatchEvent(new Event("plinthwick-tasks-changed")));
+
+    const [phase] = await eventually(
+      () => rest.select("project_plan_phases", `select=status,report,error&plan_id=eq.${plan.id}&phase_key=eq.later`),
+      ([row]) => row?.status === "verified" || row?.status === "blocked",
+      "the last phase was integrated and checked",
+      240_000,
+    ).catch(async (failure) => {
+      // Name where the task stopped: its review row, its card and what the scheduler was doing.
+      const [row] = await rest.select("office_task_reviews", `select=*&task_id=eq.${news.task_id}`);
+      const [card] = await rest.select("tasks", `select=status,git_branch,git_head_commit&id=eq.${news.task_id}`);
+      const activity = await page.getByTestId("activity").innerText();
+      failure.message += `\nreview: ${JSON.stringify(row)}\ntask: ${JSON.stringify(card)}\nplan: ${JSON.stringify(await planRow())}\nscheduler: ${activity}`;
+      throw failure;
+    });
+    assert.equal(phase.status, "verified", `the phase is verified: ${phase.error} ${(await planRow()).error}`);
+    const [review] = await rest.select("office_task_reviews", `select=status,report&task_id=eq.${news.task_id}`);
+    assert.equal(review.status, "passed", "the tester passed the task");
+    const [task] = await rest.select(
+      "tasks",
+      `select=git_branch,git_head_commit,review_checklist&id=eq.${news.task_id}`,
+    );
+    assert.deepEqual(
+      task.review_checklist.map((item) => [item.text, item.checked]),
+      [["news.html contiene le notizie del sito", true]],
+      "the persona's checklist, ticked by the tester's report",
+    );
+    const [feature] = await rest.select("tasks", `select=git_branch,git_head_commit&id=eq.${plan.root_task_id}`);
+    assert.equal(repo.git("show", `${feature.git_branch}:news.html`) + "\n", NEWS);
+    assert.equal(
+      repo.git("merge-base", "--is-ancestor", task.git_head_commit, feature.git_head_commit),
+      "",
+      "the task's commit is in the feature branch",
+    );
+    assert.equal(phase.report.verifiedHead, feature.git_head_commit);
+    assert.equal(repo.git("rev-parse", "main"), mainBefore, "main is left as it was");
+    const after = await planRow();
+    assert.deepEqual([after.status, after.error], ["ready", null], "ready for the final merge, left to a person");
   });
 });

@@ -118,6 +118,18 @@ describe("one project agent turn", () => {
     expect(views.at(-1)).toBeNull();
   });
 
+  it("records a request served here for another computer as its requester's message", async () => {
+    const bea = { id: "u2", full_name: "Bea", email: "bea@example.test", avatar: null };
+    for (const [remoteRun, expected] of [
+      [{ requester: bea, isolated: true }, bea],
+      [{ requester: null, isolated: false }, sender],
+    ] as const) {
+      const { services, saved } = harness([{ type: "final", text: "Fatto." }, { type: "done" }]);
+      await runProjectAgentTurn({ ...context, remoteRun }, request(), services);
+      expect(saved[0]).toMatchObject({ role: "user", sender: expected });
+    }
+  });
+
   it("accepts a turn whose only output is a successful tool step and records the step's label", async () => {
     const { services, saved } = harness([
       { type: "tool_execution_start", toolCallId: "c1", toolName: "bash", args: { command: "npm test" } },
