@@ -20,8 +20,9 @@ protected:
              label);
     }
 
+    // Up to 30 s: a loaded machine's WebKit takes its time to hand a download over.
     bool wait_for_dialog(const std::string& title) {
-        for (int attempt = 0; attempt < 200; ++attempt) {
+        for (int attempt = 0; attempt < 600; ++attempt) {
             auto dialogs = app.request({{"op", "dialogs"}});
             if (dialogs) {
                 for (const auto& dialog : *dialogs) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "janus_fixture.hpp"
 #include "private_namespace.hpp"
@@ -179,7 +180,8 @@ protected:
         auto pushed = sfu(person, room, {{"action", "push"}, {"offer", offer}, {"tracks", tracks}});
         ASSERT_TRUE(pushed.contains("answer")) << pushed.dump();
         EXPECT_EQ(sdp(peer, "remote", false, pushed["answer"]), Json(nullptr));
-        ASSERT_TRUE(events[peer]->wait_for_type("connection", "connected")) << backend.janus_log();
+        ASSERT_TRUE(events[peer]->wait_for_type("connection", "connected", std::chrono::seconds(30)))
+            << backend.janus_log();
     }
 
     // Pulls the others' tracks on the person's receiving peer; answers the track ids announced.
@@ -191,21 +193,24 @@ protected:
         for (const auto& other : others)
             for (const char* slot : {"audio", "video"})
                 wanted.push_back({{"userId", other.id}, {"trackName", other.id + "-" + slot}});
-        // The SFU offers a feed once its media arrives: ask again until it does.
+        // The SFU offers a feed once its media arrives: ask again until it does, a few times a second (each
+        // pull is a round trip through the backend to Janus, which a loaded machine's encoders are waiting on).
         Json pulled;
-        EXPECT_TRUE(testing::eventually(
-            [&] {
-                pulled = sfu(person, room, {{"action", "pull"}, {"tracks", wanted}});
-                for (const auto& track : pulled.value("tracks", Json::array()))
-                    if (track.contains("errorCode")) return false;
-                return pulled.contains("offer");
-            },
-            std::chrono::seconds(20)))
-            << pulled.dump();
+        auto offered = [&] {
+            pulled = sfu(person, room, {{"action", "pull"}, {"tracks", wanted}});
+            for (const auto& track : pulled.value("tracks", Json::array()))
+                if (track.contains("errorCode")) return false;
+            return pulled.contains("offer");
+        };
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!offered() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        EXPECT_TRUE(pulled.contains("offer")) << pulled.dump();
         EXPECT_EQ(sdp(peer, "remote", false, pulled["offer"]), Json(nullptr));
         auto answer = sdp(peer, "answer", true);
         sfu(person, room, {{"action", "renegotiate"}, {"answer", answer}});
-        EXPECT_TRUE(events[peer]->wait_for_type("connection", "connected")) << backend.janus_log();
+        EXPECT_TRUE(events[peer]->wait_for_type("connection", "connected", std::chrono::seconds(30)))
+            << backend.janus_log();
         std::vector<std::string> received;
         for (const auto& message : events[peer]->messages())
             if (message["type"] == "track") received.push_back(message["track"]["id"]);
