@@ -511,7 +511,11 @@ async function main() {
         await page.goto(`${build.url}/dashboard`);
         await waitForFloor(page);
         if (!result.pan) {
-          drawCalls = Number(await page.getByTestId("office-scene-canvas").getAttribute("data-draw-calls"));
+          // The floor's meshes (merged for drawing in newer builds; older ones draw each).
+          const canvas = page.getByTestId("office-scene-canvas");
+          drawCalls = Number(
+            (await canvas.getAttribute("data-meshes")) ?? (await canvas.getAttribute("data-draw-calls")),
+          );
           size = await page.getByTestId("office-scene-canvas").evaluate((node) => [node.width, node.height]);
           result.pan = await panFrames(page);
         }

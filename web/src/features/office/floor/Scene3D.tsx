@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
+import { firstViewGate } from "@/ui/lazy/firstView";
 import type { OfficeItem, SeatPoint } from "../model/officeItems";
 import type { Perspective } from "../model/projection";
 import type { OfficeScene, SceneRoom } from "../scene/officeScene";
@@ -39,10 +40,16 @@ export function Scene3D(props: Scene3DProps) {
           sceneRef.current = createOfficeScene(
             canvasRef.current,
             {
-              onError: setError,
-              onDrawn: (drawCalls) => {
+              onError: (message) => {
+                setError(message);
+                if (message) firstViewGate.release();
+              },
+              onDrawn: (drawCalls, meshes) => {
+                firstViewGate.release();
                 setDrawn((count) => count + 1);
-                if (canvasRef.current) canvasRef.current.dataset.drawCalls = String(drawCalls);
+                if (!canvasRef.current) return;
+                canvasRef.current.dataset.drawCalls = String(drawCalls);
+                canvasRef.current.dataset.meshes = String(meshes);
               },
             },
             { lost: t("office.sceneLost"), noWebgl: t("office.noWebgl") },
@@ -52,10 +59,14 @@ export function Scene3D(props: Scene3DProps) {
           canvasRef.current.dataset.lowEnd = String(status.lowEnd);
           canvasRef.current.dataset.renderer = status.renderer;
         } catch (failure) {
+          firstViewGate.release();
           setError(failure instanceof Error ? failure.message : t("office.sceneStartFailed"));
         }
       })
-      .catch(() => setError(t("office.sceneLoadFailed")))
+      .catch(() => {
+        firstViewGate.release();
+        setError(t("office.sceneLoadFailed"));
+      })
       .finally(() => setLoading(false));
     return () => {
       disposed = true;

@@ -6,6 +6,7 @@ import { cameraPose, fieldOfView, WALL_HEIGHT, type Perspective } from "../model
 import { roomDoors, roomWalls, wallFinish, type Door, type FloorRoom, type WallSegment } from "../model/roomGeometry";
 import { createExteriorHost } from "../exterior/exteriorBuilder";
 import { buildFurniture, shapeKey } from "./furnitureModels";
+import { disposeMerged, mergeByMaterial, moveToPickLayer, PICK_LAYER } from "./mergedFurniture";
 
 export type SceneRoom = FloorRoom & { name: string; wallColor: string; floorColor: string; lit: boolean };
 export type SceneInput = {
@@ -172,19 +173,9 @@ function disposeTree(root: THREE.Object3D): void {
   });
 }
 
-/** The meshes' own materials; the geometry stays with the prototype it came from. */
-function disposeMaterials(root: THREE.Object3D): void {
-  root.traverse((node) => {
-    const mesh = node as THREE.Mesh;
-    if (!mesh.isMesh) return;
-    for (const material of Array.isArray(mesh.material) ? mesh.material : [mesh.material]) material.dispose();
-  });
-}
-
 /**
  * Built furniture shared by shape: items of one shape key use one prototype's
- * geometry, each instance with materials of its own; a prototype goes once
- * its last instance does.
+ * geometry and materials; a prototype goes once its last instance does.
  */
 export function createFurniturePrototypes(build: (item: OfficeItem) => THREE.Group = buildFurniture) {
   const prototypes = new Map<string, { node: THREE.Group; users: number }>();
@@ -196,15 +187,9 @@ export function createFurniturePrototypes(build: (item: OfficeItem) => THREE.Gro
         prototypes.set(shape, prototype);
       }
       prototype.users += 1;
-      const body = prototype.node.clone();
-      body.traverse((node) => {
-        const mesh = node as THREE.Mesh;
-        if (mesh.isMesh) mesh.material = (mesh.material as THREE.Material).clone();
-      });
-      return body;
+      return prototype.node.clone();
     },
-    release(shape: string, body: THREE.Object3D): void {
-      disposeMaterials(body);
+    release(shape: string): void {
       const prototype = prototypes.get(shape);
       if (!prototype || --prototype.users > 0) return;
       disposeTree(prototype.node);
@@ -230,8 +215,8 @@ export type OfficeScene = {
 
 export type SceneCallbacks = {
   onError: (message: string | null) => void;
-  /** After each drawn frame, with the frame's draw calls. */
-  onDrawn?: (drawCalls: number) => void;
+  /** After each drawn frame, with the frame's draw calls and the meshes they draw (merged ones counted apart). */
+  onDrawn?: (drawCalls: number, meshes: number) => void;
 };
 
 /** Starts the renderer on the canvas; throws with the user's text when WebGL 2 is missing. */
@@ -255,7 +240,9 @@ export function createOfficeScene(
   const roomsRoot = new THREE.Group();
   const furnitureRoot = new THREE.Group();
   const exteriorRoot = new THREE.Group();
-  scene.add(roomsRoot, furnitureRoot, exteriorRoot);
+  let furnitureDrawn = new THREE.Group();
+  let meshes = 0;
+  scene.add(roomsRoot, furnitureRoot, furnitureDrawn, exteriorRoot);
   const exterior = createExteriorHost(exteriorRoot);
   let buildFrame = 0;
   const ring = new THREE.Mesh(
@@ -267,7 +254,8 @@ export function createOfficeScene(
   scene.add(ring);
 
   const roomNodes = new Map<string, { key: string; node: THREE.Group }>();
-  const itemNodes = new Map<string, { shape: string; node: THREE.Group; body: THREE.Group }>();
+  type HeldItem = { shape: string; node: THREE.Group; body: THREE.Group; placed: string };
+  const itemNodes = new Map<string, HeldItem>();
   const prototypes = createFurniturePrototypes();
   let last: SceneInput | null = null;
   let lost = false;
@@ -318,6 +306,7 @@ export function createOfficeScene(
           for (const { node } of roomNodes.values()) disposeTree(node);
           for (const held of itemNodes.values()) releaseItem(held);
           prototypes.clear();
+          disposeMerged(furnitureDrawn);
           roomNodes.clear();
           itemNodes.clear();
           roomsRoot.clear();
@@ -367,9 +356,9 @@ export function createOfficeScene(
   }
 
   // An item's node holds its body, an instance of its shape's prototype, and its own parts (a screen).
-  function releaseItem(held: { shape: string; node: THREE.Group; body: THREE.Group }): void {
+  function releaseItem(held: HeldItem): void {
     held.node.remove(held.body);
-    prototypes.release(held.shape, held.body);
+    prototypes.release(held.shape);
     disposeTree(held.node);
   }
 
@@ -388,6 +377,7 @@ export function createOfficeScene(
         }
         const node = new THREE.Group();
         const body = prototypes.instance(item, shape);
+        moveToPickLayer(body);
         node.add(body);
         if (item.type === "presentation") {
           const screen = presentationScreen(input.presentationLabel);
@@ -396,12 +386,17 @@ export function createOfficeScene(
           node.add(screen);
         }
         node.traverse((child) => (child.userData.itemId = item.id));
-        held = { shape, node, body };
+        held = { shape, node, body, placed: "" };
         itemNodes.set(item.id, held);
         furnitureRoot.add(node);
         changed = true;
       }
-      placeItem(held.node, item);
+      const placed = JSON.stringify([item.x, item.y, item.rotation ?? 0]);
+      if (held.placed !== placed) {
+        placeItem(held.node, item);
+        held.placed = placed;
+        changed = true;
+      }
     }
     for (const [id, held] of itemNodes)
       if (!seen.has(id)) {
@@ -423,10 +418,23 @@ export function createOfficeScene(
     node.rotation.y = -((item.rotation ?? 0) * Math.PI) / 180;
   }
 
+  // The drawn furniture: one mesh per material for every item's coloured meshes.
+  function mergeFurniture(): void {
+    scene.remove(furnitureDrawn);
+    disposeMerged(furnitureDrawn);
+    furnitureDrawn = mergeByMaterial(furnitureRoot);
+    scene.add(furnitureDrawn);
+    meshes = 0;
+    for (const root of [roomsRoot, furnitureRoot])
+      root.traverse((node) => ((node as THREE.Mesh).isMesh ? (meshes += 1) : undefined));
+  }
+
   function apply(input: SceneInput, force = false): void {
     if (!renderer || lost) return;
     const roomsChanged = syncRooms(input);
-    const rebuilt = syncItems(input) || roomsChanged || force;
+    const itemsChanged = syncItems(input);
+    if (itemsChanged || force) mergeFurniture();
+    const rebuilt = itemsChanged || roomsChanged || force;
     renderer.setSize(input.width, input.height, false);
     const pose = cameraPose(input.angle, input.perspective);
     camera.position.set(...pose.position);
@@ -455,7 +463,7 @@ export function createOfficeScene(
       renderer.shadowMap.needsUpdate = true;
     }
     renderer.render(scene, camera);
-    callbacks.onDrawn?.(renderer.info.render.calls);
+    callbacks.onDrawn?.(renderer.info.render.calls, meshes);
     // Software renderers draw the rooms alone: the exterior's fill and meshes would cost them every frame.
     if (!status.lowEnd && (exterior.update(input.rooms, false) || exterior.pending)) scheduleExterior();
   }
@@ -485,6 +493,7 @@ export function createOfficeScene(
   }
 
   const raycaster = new THREE.Raycaster();
+  raycaster.layers.enable(PICK_LAYER);
   return {
     update(input) {
       // A page render that changed nothing the scene shows (people moving, for one) draws no frame.
@@ -519,8 +528,10 @@ export function createOfficeScene(
       for (const held of itemNodes.values()) releaseItem(held);
       itemNodes.clear();
       prototypes.clear();
+      disposeMerged(furnitureDrawn);
       disposeTree(scene);
       renderer?.dispose();
+      renderer = null;
     },
   };
 }
