@@ -575,7 +575,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
         ? []
         : floor.overflow
             .filter((person) => person.roomId === activeRoomId)
-            .map(({ id, kind, name, avatar, status }) => ({ id, kind, name, avatar, status })),
+            .map(({ id, kind, name, email, avatar, status }) => ({ id, kind, name, email, avatar, status })),
     [overview, runtime.editing, floor.overflow, activeRoomId],
   );
 
