@@ -7,6 +7,7 @@ import { roomDoors, roomWalls, wallFinish, type Door, type FloorRoom, type WallS
 import { createExteriorHost } from "../exterior/exteriorBuilder";
 import { buildFurniture, shapeKey } from "./furnitureModels";
 import { disposeMerged, mergeByMaterial, moveToPickLayer, PICK_LAYER } from "./mergedFurniture";
+import { buildRoomSign, signWall, type FreeWall } from "./roomSign";
 
 export type SceneRoom = FloorRoom & { name: string; wallColor: string; floorColor: string; lit: boolean };
 export type SceneInput = {
@@ -88,6 +89,7 @@ function buildRoom(room: SceneRoom, rooms: SceneRoom[], doors: Door[], dark: boo
   floor.position.set(room.x + room.w / 2, -4, room.y + room.h / 2);
   floor.receiveShadow = true;
   group.add(floor);
+  const freeWalls: FreeWall[] = [];
   for (const segment of roomWalls(room, rooms)) {
     const finish = wallFinish(room, segment, rooms);
     const material =
@@ -100,6 +102,8 @@ function buildRoom(room: SceneRoom, rooms: SceneRoom[], doors: Door[], dark: boo
           })
         : new THREE.MeshLambertMaterial({ color: finish === "wood" ? FINISH_COLOURS.wood : room.wallColor });
     for (const piece of wallPieces(segment, doors)) {
+      if (piece.bottom === 0)
+        freeWalls.push({ side: segment.side, from: piece.from, to: piece.to, solid: finish === "solid" });
       const length = piece.to - piece.from;
       const height = piece.top - piece.bottom;
       const horizontal = segment.side === "north" || segment.side === "south";
@@ -118,6 +122,9 @@ function buildRoom(room: SceneRoom, rooms: SceneRoom[], doors: Door[], dark: boo
       group.add(mesh);
     }
   }
+  const wall = signWall(freeWalls);
+  const sign = wall ? buildRoomSign(room, wall, WALL_THICKNESS) : null;
+  if (sign) group.add(sign);
   if (!room.lit)
     group.traverse((node) => {
       const mesh = node as THREE.Mesh;
