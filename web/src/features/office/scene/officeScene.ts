@@ -8,6 +8,7 @@ import { createExteriorHost } from "../exterior/exteriorBuilder";
 import { buildFurniture, shapeKey } from "./furnitureModels";
 import { disposeMerged, mergeByMaterial, moveToPickLayer, PICK_LAYER } from "./mergedFurniture";
 import { buildRoomSign, signWall, type FreeWall } from "./roomSign";
+import { artWall, buildWallPictures, spaceBesidePictures } from "./wallPictures";
 
 export type SceneRoom = FloorRoom & { name: string; wallColor: string; floorColor: string; lit: boolean };
 export type SceneInput = {
@@ -122,7 +123,9 @@ function buildRoom(room: SceneRoom, rooms: SceneRoom[], doors: Door[], dark: boo
       group.add(mesh);
     }
   }
-  const wall = signWall(freeWalls);
+  const art = artWall(freeWalls);
+  if (art) group.add(buildWallPictures(room, art, WALL_THICKNESS));
+  const wall = signWall(freeWalls.map((free) => (free === art ? spaceBesidePictures(free) : free)));
   const sign = wall ? buildRoomSign(room, wall, WALL_THICKNESS) : null;
   if (sign) group.add(sign);
   if (!room.lit)

@@ -11,6 +11,28 @@ const SIGN_MARGIN = 10;
 const SIGN_CENTRE_Y = 62;
 const FONT_PX = 80;
 
+/**
+ * A point `inset` in front of the inner face of a room's wall, `along` it, and
+ * the turn about the vertical that makes a plane facing +z face into the room.
+ */
+export function innerFacePlace(
+  room: { x: number; y: number; w: number; h: number },
+  side: Side,
+  along: number,
+  inset: number,
+): [x: number, z: number, turn: number] {
+  switch (side) {
+    case "north":
+      return [along, room.y + inset, 0];
+    case "south":
+      return [along, room.y + room.h - inset, Math.PI];
+    case "west":
+      return [room.x + inset, along, Math.PI / 2];
+    case "east":
+      return [room.x + room.w - inset, along, -Math.PI / 2];
+  }
+}
+
 /** Where the sign goes: the longest solid stretch (north and west first on a tie), else the longest of any finish. */
 export function signWall(walls: readonly FreeWall[]): FreeWall | null {
   const length = (wall: FreeWall) => wall.to - wall.from;
@@ -65,15 +87,7 @@ export function buildRoomSign(
     new THREE.PlaneGeometry(width, height),
     new THREE.MeshBasicMaterial({ map: painted.texture, transparent: true, depthWrite: false }),
   );
-  const along = (wall.from + wall.to) / 2;
-  const inset = wallThickness / 2 + 0.5;
-  const placed: Record<Side, [number, number, number]> = {
-    north: [along, room.y + inset, 0],
-    south: [along, room.y + room.h - inset, Math.PI],
-    west: [room.x + inset, along, Math.PI / 2],
-    east: [room.x + room.w - inset, along, -Math.PI / 2],
-  };
-  const [x, z, turn] = placed[wall.side];
+  const [x, z, turn] = innerFacePlace(room, wall.side, (wall.from + wall.to) / 2, wallThickness / 2 + 0.5);
   sign.position.set(x, SIGN_CENTRE_Y, z);
   sign.rotation.y = turn;
   sign.userData.pickThrough = true;
