@@ -647,6 +647,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
     >
       {isometric ? (
         <Scene3D
+          spaceId={runtime.navigation.space?.id ?? ""}
           rooms={sceneRooms}
           items={sceneItems}
           angle={angle}

@@ -6,6 +6,7 @@ import type { Perspective } from "../model/projection";
 import type { OfficeScene, SceneRoom } from "../scene/officeScene";
 
 export type Scene3DProps = {
+  spaceId: string;
   rooms: SceneRoom[];
   items: OfficeItem[];
   angle: number;
@@ -76,10 +77,12 @@ export function Scene3D(props: Scene3DProps) {
     };
   }, [t, onPickerReady]);
 
-  const { rooms, items, angle, perspective, width, height, scale, offsetX, offsetY, dark, paused, highlight } = props;
+  const { spaceId, rooms, items, angle, perspective, width, height, scale, offsetX, offsetY, dark, paused, highlight } =
+    props;
   useEffect(() => {
     if (paused || !sceneRef.current || width === 0 || height === 0) return;
     sceneRef.current.update({
+      spaceId,
       rooms,
       items,
       angle,
@@ -92,7 +95,23 @@ export function Scene3D(props: Scene3DProps) {
       dark,
       presentationLabel: t("office.presentationWaiting"),
     });
-  }, [rooms, items, angle, perspective, width, height, scale, offsetX, offsetY, dark, paused, loading, error, t]);
+  }, [
+    spaceId,
+    rooms,
+    items,
+    angle,
+    perspective,
+    width,
+    height,
+    scale,
+    offsetX,
+    offsetY,
+    dark,
+    paused,
+    loading,
+    error,
+    t,
+  ]);
   useEffect(() => {
     sceneRef.current?.highlightSeat(highlight);
   }, [highlight]);

@@ -8,10 +8,13 @@ import { createExteriorHost } from "../exterior/exteriorBuilder";
 import { buildFurniture, shapeKey } from "./furnitureModels";
 import { disposeMerged, mergeByMaterial, moveToPickLayer, PICK_LAYER } from "./mergedFurniture";
 import { buildRoomSign, signWall, type FreeWall } from "./roomSign";
+import { createSpaceCache } from "./spaceCache";
 import { artWall, buildWallPictures, spaceBesidePictures } from "./wallPictures";
 
 export type SceneRoom = FloorRoom & { name: string; wallColor: string; floorColor: string; lit: boolean };
 export type SceneInput = {
+  /** The space the rooms belong to: the scenes of the last two spaces shown are kept. */
+  spaceId: string;
   rooms: SceneRoom[];
   items: OfficeItem[];
   angle: number;
@@ -157,6 +160,7 @@ function presentationScreen(label: string): THREE.Mesh {
 /** Whether a new input draws the frame already drawn: the same rooms, furniture list, view and theme. */
 export function sameFrame(a: SceneInput, b: SceneInput): boolean {
   return (
+    a.spaceId === b.spaceId &&
     a.items === b.items &&
     a.angle === b.angle &&
     a.width === b.width &&
@@ -215,6 +219,19 @@ export function createFurniturePrototypes(build: (item: OfficeItem) => THREE.Gro
   };
 }
 
+type HeldItem = { shape: string; node: THREE.Group; body: THREE.Group; placed: string };
+/** One space's part of the scene: its rooms, its items (picked) and its furniture as drawn. */
+type SpaceScene = {
+  root: THREE.Group;
+  rooms: THREE.Group;
+  furniture: THREE.Group;
+  drawn: THREE.Group;
+  roomNodes: Map<string, { key: string; node: THREE.Group }>;
+  itemNodes: Map<string, HeldItem>;
+  meshes: number;
+};
+const MAX_KEPT_SPACES = 2;
+
 export type OfficeScene = {
   update(input: SceneInput): void;
   pick(clientX: number, clientY: number): string | null;
@@ -247,12 +264,8 @@ export function createOfficeScene(
   sun.shadow.normalBias = 0.35;
   sun.shadow.bias = -0.0001;
   scene.add(hemisphere, sun, sun.target, fill);
-  const roomsRoot = new THREE.Group();
-  const furnitureRoot = new THREE.Group();
   const exteriorRoot = new THREE.Group();
-  let furnitureDrawn = new THREE.Group();
-  let meshes = 0;
-  scene.add(roomsRoot, furnitureRoot, furnitureDrawn, exteriorRoot);
+  scene.add(exteriorRoot);
   const exterior = createExteriorHost(exteriorRoot);
   let buildFrame = 0;
   const ring = new THREE.Mesh(
@@ -263,10 +276,9 @@ export function createOfficeScene(
   ring.visible = false;
   scene.add(ring);
 
-  const roomNodes = new Map<string, { key: string; node: THREE.Group }>();
-  type HeldItem = { shape: string; node: THREE.Group; body: THREE.Group; placed: string };
-  const itemNodes = new Map<string, HeldItem>();
   const prototypes = createFurniturePrototypes();
+  const spaces = createSpaceCache(createSpaceScene, disposeSpace, MAX_KEPT_SPACES);
+  let space = createSpaceScene();
   let last: SceneInput | null = null;
   let lost = false;
   let frame = 0;
@@ -313,14 +325,8 @@ export function createOfficeScene(
         try {
           renderer?.dispose();
           renderer = null;
-          for (const { node } of roomNodes.values()) disposeTree(node);
-          for (const held of itemNodes.values()) releaseItem(held);
+          disposeSpaces();
           prototypes.clear();
-          disposeMerged(furnitureDrawn);
-          roomNodes.clear();
-          itemNodes.clear();
-          roomsRoot.clear();
-          furnitureRoot.clear();
           start();
           callbacks.onError(null);
           if (last) apply(last, true);
@@ -344,22 +350,22 @@ export function createOfficeScene(
         .filter((other) => other.id !== room.id)
         .map((other) => [other.x, other.y, other.w, other.h, other.wallColor]);
       const key = JSON.stringify([room, neighbours, doors.get(room.id), input.dark]);
-      const held = roomNodes.get(room.id);
+      const held = space.roomNodes.get(room.id);
       if (held?.key === key) continue;
       if (held) {
-        roomsRoot.remove(held.node);
+        space.rooms.remove(held.node);
         disposeTree(held.node);
       }
       const node = buildRoom(room, input.rooms, doors.get(room.id) ?? [], input.dark);
-      roomsRoot.add(node);
-      roomNodes.set(room.id, { key, node });
+      space.rooms.add(node);
+      space.roomNodes.set(room.id, { key, node });
       changed = true;
     }
-    for (const [id, held] of roomNodes)
+    for (const [id, held] of space.roomNodes)
       if (!seen.has(id)) {
-        roomsRoot.remove(held.node);
+        space.rooms.remove(held.node);
         disposeTree(held.node);
-        roomNodes.delete(id);
+        space.roomNodes.delete(id);
         changed = true;
       }
     return changed;
@@ -379,10 +385,10 @@ export function createOfficeScene(
       if (isWidgetType(item.type)) continue;
       seen.add(item.id);
       const shape = shapeKey(item);
-      let held = itemNodes.get(item.id);
+      let held = space.itemNodes.get(item.id);
       if (!held || held.shape !== shape) {
         if (held) {
-          furnitureRoot.remove(held.node);
+          space.furniture.remove(held.node);
           releaseItem(held);
         }
         const node = new THREE.Group();
@@ -397,8 +403,8 @@ export function createOfficeScene(
         }
         node.traverse((child) => (child.userData.itemId = item.id));
         held = { shape, node, body, placed: "" };
-        itemNodes.set(item.id, held);
-        furnitureRoot.add(node);
+        space.itemNodes.set(item.id, held);
+        space.furniture.add(node);
         changed = true;
       }
       const placed = JSON.stringify([item.x, item.y, item.rotation ?? 0]);
@@ -408,11 +414,11 @@ export function createOfficeScene(
         changed = true;
       }
     }
-    for (const [id, held] of itemNodes)
+    for (const [id, held] of space.itemNodes)
       if (!seen.has(id)) {
-        furnitureRoot.remove(held.node);
+        space.furniture.remove(held.node);
         releaseItem(held);
-        itemNodes.delete(id);
+        space.itemNodes.delete(id);
         changed = true;
       }
     return changed;
@@ -430,18 +436,53 @@ export function createOfficeScene(
 
   // The drawn furniture: one mesh per material for every item's coloured meshes.
   function mergeFurniture(): void {
-    scene.remove(furnitureDrawn);
-    disposeMerged(furnitureDrawn);
-    furnitureDrawn = mergeByMaterial(furnitureRoot);
-    scene.add(furnitureDrawn);
-    meshes = 0;
-    for (const root of [roomsRoot, furnitureRoot])
-      root.traverse((node) => ((node as THREE.Mesh).isMesh ? (meshes += 1) : undefined));
+    space.root.remove(space.drawn);
+    disposeMerged(space.drawn);
+    space.drawn = mergeByMaterial(space.furniture);
+    space.root.add(space.drawn);
+    space.meshes = 0;
+    for (const root of [space.rooms, space.furniture])
+      root.traverse((node) => ((node as THREE.Mesh).isMesh ? (space.meshes += 1) : undefined));
+  }
+
+  function createSpaceScene(): SpaceScene {
+    const rooms = new THREE.Group();
+    const furniture = new THREE.Group();
+    const drawn = new THREE.Group();
+    const root = new THREE.Group();
+    root.add(rooms, furniture, drawn);
+    return { root, rooms, furniture, drawn, roomNodes: new Map(), itemNodes: new Map(), meshes: 0 };
+  }
+
+  function disposeSpace(held: SpaceScene): void {
+    scene.remove(held.root);
+    for (const { node } of held.roomNodes.values()) disposeTree(node);
+    for (const item of held.itemNodes.values()) releaseItem(item);
+    disposeMerged(held.drawn);
+    held.roomNodes.clear();
+    held.itemNodes.clear();
+  }
+
+  function disposeSpaces(): void {
+    spaces.clear();
+    disposeSpace(space);
+    space = createSpaceScene();
+  }
+
+  /** Shows the space's scene, kept from before or new; whether it is another than the one shown. */
+  function showSpace(spaceId: string): boolean {
+    const shown = spaces.show(spaceId);
+    if (shown === space) return false;
+    scene.remove(space.root);
+    space = shown;
+    scene.add(space.root);
+    return true;
   }
 
   function apply(input: SceneInput, force = false): void {
     if (!renderer || lost) return;
-    const roomsChanged = syncRooms(input);
+    const switched = showSpace(input.spaceId);
+    const roomsChanged = syncRooms(input) || switched;
     const itemsChanged = syncItems(input);
     if (itemsChanged || force) mergeFurniture();
     const rebuilt = itemsChanged || roomsChanged || force;
@@ -461,7 +502,7 @@ export function createOfficeScene(
     hemisphere.intensity = input.dark ? 0.48 : 1.15;
     sun.intensity = input.dark ? 0.65 : 3.2;
     if (rebuilt) {
-      const bounds = new THREE.Box3().setFromObject(roomsRoot);
+      const bounds = new THREE.Box3().setFromObject(space.rooms);
       const cx = bounds.isEmpty() ? 500 : (bounds.min.x + bounds.max.x) / 2;
       const cz = bounds.isEmpty() ? 350 : (bounds.min.z + bounds.max.z) / 2;
       const extent =
@@ -473,7 +514,7 @@ export function createOfficeScene(
       renderer.shadowMap.needsUpdate = true;
     }
     renderer.render(scene, camera);
-    callbacks.onDrawn?.(renderer.info.render.calls, meshes);
+    callbacks.onDrawn?.(renderer.info.render.calls, space.meshes);
     // Software renderers draw the rooms alone: the exterior's fill and meshes would cost them every frame.
     if (!status.lowEnd && (exterior.update(input.rooms, false) || exterior.pending)) scheduleExterior();
   }
@@ -518,7 +559,7 @@ export function createOfficeScene(
         -((clientY - rect.top) / rect.height) * 2 + 1,
       );
       raycaster.setFromCamera(pointer, camera);
-      for (const hit of raycaster.intersectObjects(furnitureRoot.children, true)) {
+      for (const hit of raycaster.intersectObjects(space.furniture.children, true)) {
         if (hit.object.userData.pickThrough || !hit.object.visible) continue;
         if (typeof hit.object.userData.itemId === "string") return hit.object.userData.itemId;
       }
@@ -535,10 +576,8 @@ export function createOfficeScene(
       cancelAnimationFrame(buildFrame);
       canvas.removeEventListener("webglcontextlost", onLost);
       canvas.removeEventListener("webglcontextrestored", onRestored);
-      for (const held of itemNodes.values()) releaseItem(held);
-      itemNodes.clear();
+      disposeSpaces();
       prototypes.clear();
-      disposeMerged(furnitureDrawn);
       disposeTree(scene);
       renderer?.dispose();
       renderer = null;

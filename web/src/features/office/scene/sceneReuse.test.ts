@@ -49,6 +49,7 @@ describe("frames drawn only for changed inputs", () => {
   ];
   const items: OfficeItem[] = [desk("a", 0)];
   const base: SceneInput = {
+    spaceId: "s",
     rooms,
     items,
     angle: 0,
@@ -64,6 +65,7 @@ describe("frames drawn only for changed inputs", () => {
   it.each<[string, Partial<SceneInput>, boolean]>([
     ["equal rooms in new objects", { rooms: rooms.map((room) => ({ ...room })) }, true],
     ["an equal perspective in a new object", { perspective: { ...base.perspective } }, true],
+    ["another space", { spaceId: "t" }, false],
     ["a room no longer lit", { rooms: [{ ...rooms[0], lit: false }] }, false],
     ["another furniture list", { items: [...items] }, false],
     ["a turned view", { angle: 0.1 }, false],
