@@ -511,7 +511,10 @@ async function main() {
         await page.goto(`${build.url}/dashboard`);
         await waitForFloor(page);
         if (!result.pan) {
-          drawCalls = Number(await page.getByTestId("office-scene-canvas").getAttribute("data-draw-calls"));
+          // The bare scene holds as many meshes as this build's floor (merged for drawing; older builds draw each).
+          const canvas = page.getByTestId("office-scene-canvas");
+          result.draws = Number(await canvas.getAttribute("data-draw-calls"));
+          if (build === builds[0]) drawCalls = Number((await canvas.getAttribute("data-meshes")) ?? result.draws);
           size = await page.getByTestId("office-scene-canvas").evaluate((node) => [node.width, node.height]);
           result.pan = await panFrames(page);
         }
@@ -535,7 +538,9 @@ async function main() {
       console.log(
         `${build.label}: first frame ${frames} ms (median ${percentile(result.firstFrames, 0.5).toFixed(0)}, aim < 1500 ms)`,
       );
-      console.log(`  pan frames: mean ${result.pan.mean.toFixed(1)} ms; ${summary(result.pan.times)}`);
+      console.log(
+        `  pan frames: mean ${result.pan.mean.toFixed(1)} ms; ${summary(result.pan.times)}; ${result.draws} draw calls`,
+      );
       if (result.delays.length)
         console.log(
           `  presence change seen: ${summary(result.delays)} over ${result.delays.length} moves (aim p99 < 300 ms)`,

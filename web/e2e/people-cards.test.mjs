@@ -121,6 +121,8 @@ describe("people cards and the directory", () => {
     const list = ownerPage.getByRole("dialog", { name: "Altri presenti" });
     await list.getByRole("searchbox", { name: "Cerca persone" }).fill("nessuno-con-questo-nome");
     await list.getByText("Nessuna persona trovata").waitFor();
+    await list.getByRole("searchbox", { name: "Cerca persone" }).fill(member.email.toUpperCase());
+    await list.locator(`[data-testid="office-overflow-row"][data-person-id="${member.id}"]`).waitFor();
     await list.getByRole("searchbox", { name: "Cerca persone" }).fill("");
     await list.locator(`[data-testid="office-overflow-row"][data-person-id="${member.id}"] button`).click();
     await ownerPage.getByTestId("office-person-card").waitFor();

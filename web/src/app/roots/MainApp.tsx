@@ -1,8 +1,9 @@
 import { useEffect } from "react";
-import { BrowserRouter } from "react-router";
+import { BrowserRouter, useLocation } from "react-router";
 import { AuthProvider, prepareAuthPath, useAuth, useDesktopAppLinks } from "@/features/auth";
 import { ConfirmDialogHost } from "@/ui/confirm/ConfirmDialogHost";
 import { afterFrameIdle } from "@/ui/lazy/afterFrameIdle";
+import { firstViewGate, useFirstViewDrawn } from "@/ui/lazy/firstView";
 import { mountWhenLoaded } from "@/ui/lazy/mountWhenLoaded";
 import { resolveLocale } from "@/platform/i18n/detection";
 import { loadPageTexts } from "@/platform/i18n/dictionaries";
@@ -35,12 +36,21 @@ const BackgroundHosts = mountWhenLoaded(async () => {
   return hosts.default;
 });
 
+// The office floor is the first view worth holding background work for.
+const HELD_FIRST_VIEW_PATH = "/dashboard";
+
 function RootBody() {
   useDesktopAppLinks();
   useAgentRuntimeResume();
   useBoardWindowRuntimeSync();
   // A window opened on a sign-in page has the workspace's code by the time the user is in.
   useEffect(() => afterFrameIdle(() => void preloadWorkspace()), []);
+  const { pathname } = useLocation();
+  // Led away from the floor (to sign in, say), the window waits for it no more.
+  useEffect(() => {
+    if (pathname !== HELD_FIRST_VIEW_PATH) firstViewGate.release();
+  }, [pathname]);
+  const backgroundReady = useFirstViewDrawn();
   return (
     <EnvironmentGate>
       <ConfirmDialogHost>
@@ -48,7 +58,7 @@ function RootBody() {
           <SignedInLocale>
             <TooltipProvider>
               <AppRoutes />
-              <BackgroundHosts />
+              {backgroundReady ? <BackgroundHosts /> : null}
               <AppToaster position={TOAST_POSITION} />
             </TooltipProvider>
           </SignedInLocale>
@@ -61,7 +71,8 @@ function RootBody() {
 /** Starts what the window's first page needs before the application's first render. */
 export async function prepare(): Promise<void> {
   const { pathname } = window.location;
-  BackgroundHosts.preload();
+  if (pathname === HELD_FIRST_VIEW_PATH) firstViewGate.hold();
+  else BackgroundHosts.preload();
   await Promise.all([prepareWorkspacePath(pathname), prepareAuthPath(pathname)]);
 }
 

@@ -1,5 +1,5 @@
 import { Suspense, useEffect, useRef, useState, type ReactNode } from "react";
-import { afterFrameIdle } from "@/ui/lazy/afterFrameIdle";
+import { afterFirstView } from "@/ui/lazy/firstView";
 import { preloadableLazy } from "@/ui/lazy/preloadableLazy";
 import { closedAnswer, registerConfirmHost, type ConfirmAnswer, type ConfirmRequest } from "./confirmation";
 
@@ -11,7 +11,7 @@ export function ConfirmDialogHost({ children }: { children?: ReactNode }) {
   const queueRef = useRef(queue);
   queueRef.current = queue;
 
-  useEffect(() => afterFrameIdle(() => void ConfirmDialog.preload()), []);
+  useEffect(() => afterFirstView(() => void ConfirmDialog.preload()), []);
 
   useEffect(() => {
     const release = registerConfirmHost((request) => setQueue((waiting) => [...waiting, request]));

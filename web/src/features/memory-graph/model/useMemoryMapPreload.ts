@@ -3,6 +3,7 @@ import { useAuth } from "@/features/auth";
 import { backendClient } from "@/platform/backend";
 import { subscribeCatchingUp } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
+import { useFirstViewDrawn } from "@/ui/lazy/firstView";
 import { memoryGraphCache } from "./memoryGraphCacheInstance";
 
 const RETRY_MS = 2000;
@@ -14,8 +15,9 @@ export function useMemoryMapPreload() {
   const accountId = currentAccount?.id ?? "";
   const userId = user?.id ?? "";
   const approved = profile?.status === "approved";
+  const firstViewDrawn = useFirstViewDrawn();
   useEffect(() => {
-    if (!accountId || !userId || !approved) return;
+    if (!accountId || !userId || !approved || !firstViewDrawn) return;
     let stopped = false;
     let timer: ReturnType<typeof setTimeout> | undefined;
     const attempt = () => {
@@ -57,5 +59,5 @@ export function useMemoryMapPreload() {
       memoryGraphCache.dispose(accountId, userId);
       void backendClient.removeChannel(channel);
     };
-  }, [accountId, userId, approved]);
+  }, [accountId, userId, approved, firstViewDrawn]);
 }

@@ -2,6 +2,7 @@
 // on it, and the floor with its space switcher and entry requests.
 import { lazy, Suspense, useEffect, useMemo, useState } from "react";
 import { preloadableLazy } from "@/ui/lazy/preloadableLazy";
+import { firstViewGate } from "@/ui/lazy/firstView";
 import { useSearchParams } from "react-router";
 import { useTranslate } from "@/platform/i18n/locale";
 import { toast } from "@/features/toasts";
@@ -71,6 +72,7 @@ export function OfficeStructureView({ roomRequest = null, suspended = false }: O
     return () => cancelAnimationFrame(frame);
   }, [structure.loading]);
   useHoldBootScreen(structure.loading || !firstFrame);
+  useFailedFirstView(!structure.accountId || (!structure.data && !!structure.error));
 
   if (!structure.accountId) return <p className="p-8 text-center">{t("office.selectAccount")}</p>;
   if (!structure.data && structure.error)
@@ -112,9 +114,17 @@ function RetryButton({ onClick }: { onClick: () => void }) {
   );
 }
 
+/** A floor that cannot draw holds the window's background work back no longer. */
+function useFailedFirstView(failed: boolean): void {
+  useEffect(() => {
+    if (failed) firstViewGate.release();
+  }, [failed]);
+}
+
 function OfficeHome({ suspended }: { suspended: boolean }) {
   const t = useTranslate();
   const runtime = useOfficeRuntime();
+  useFailedFirstView(!!runtime.error && !runtime.presentation);
   if (runtime.error && !runtime.presentation)
     return (
       <div className="flex h-full flex-col items-center justify-center gap-3" role="alert">

@@ -48,6 +48,7 @@ import { AvatarGroups, type ShownGroup } from "./AvatarGroups";
 import { FloorEditor } from "./FloorEditor";
 import { FloorLayers } from "./FloorLayers";
 import type { FloorLayerPerson, FloorOverflowPerson } from "./floorLayers";
+import { firstViewGate } from "@/ui/lazy/firstView";
 import { Scene3D } from "./Scene3D";
 import { useFloor, type FloorPerson } from "./useFloor";
 import { useZoneCall } from "./useZoneCall";
@@ -121,6 +122,10 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
   );
   const activeRoomId = runtime.room?.id ?? null;
   const isometric = style === "isometric";
+  // The flat styles draw with the page; the 3D one says so with its first frame.
+  useEffect(() => {
+    if (!isometric) firstViewGate.release();
+  }, [isometric]);
 
   const sceneItems = useMemo(
     () =>
@@ -570,7 +575,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
         ? []
         : floor.overflow
             .filter((person) => person.roomId === activeRoomId)
-            .map(({ id, kind, name, avatar, status }) => ({ id, kind, name, avatar, status })),
+            .map(({ id, kind, name, email, avatar, status }) => ({ id, kind, name, email, avatar, status })),
     [overview, runtime.editing, floor.overflow, activeRoomId],
   );
 
@@ -642,6 +647,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
     >
       {isometric ? (
         <Scene3D
+          spaceId={runtime.navigation.space?.id ?? ""}
           rooms={sceneRooms}
           items={sceneItems}
           angle={angle}
@@ -993,6 +999,7 @@ const NAV_ARROW: Record<Direction, string> = { left: "←", right: "→", up: "�
 
 function FloorNotice({ text, retry }: { text: string; retry?: () => void }) {
   const t = useTranslate();
+  useEffect(() => firstViewGate.release(), []);
   return (
     <div
       className="flex h-full w-full flex-col items-center justify-center gap-3 text-slate-600"

@@ -1,10 +1,12 @@
 import { useEffect, useRef, useState } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
+import { firstViewGate } from "@/ui/lazy/firstView";
 import type { OfficeItem, SeatPoint } from "../model/officeItems";
 import type { Perspective } from "../model/projection";
 import type { OfficeScene, SceneRoom } from "../scene/officeScene";
 
 export type Scene3DProps = {
+  spaceId: string;
   rooms: SceneRoom[];
   items: OfficeItem[];
   angle: number;
@@ -39,10 +41,16 @@ export function Scene3D(props: Scene3DProps) {
           sceneRef.current = createOfficeScene(
             canvasRef.current,
             {
-              onError: setError,
-              onDrawn: (drawCalls) => {
+              onError: (message) => {
+                setError(message);
+                if (message) firstViewGate.release();
+              },
+              onDrawn: (drawCalls, meshes) => {
+                firstViewGate.release();
                 setDrawn((count) => count + 1);
-                if (canvasRef.current) canvasRef.current.dataset.drawCalls = String(drawCalls);
+                if (!canvasRef.current) return;
+                canvasRef.current.dataset.drawCalls = String(drawCalls);
+                canvasRef.current.dataset.meshes = String(meshes);
               },
             },
             { lost: t("office.sceneLost"), noWebgl: t("office.noWebgl") },
@@ -52,10 +60,14 @@ export function Scene3D(props: Scene3DProps) {
           canvasRef.current.dataset.lowEnd = String(status.lowEnd);
           canvasRef.current.dataset.renderer = status.renderer;
         } catch (failure) {
+          firstViewGate.release();
           setError(failure instanceof Error ? failure.message : t("office.sceneStartFailed"));
         }
       })
-      .catch(() => setError(t("office.sceneLoadFailed")))
+      .catch(() => {
+        firstViewGate.release();
+        setError(t("office.sceneLoadFailed"));
+      })
       .finally(() => setLoading(false));
     return () => {
       disposed = true;
@@ -65,10 +77,12 @@ export function Scene3D(props: Scene3DProps) {
     };
   }, [t, onPickerReady]);
 
-  const { rooms, items, angle, perspective, width, height, scale, offsetX, offsetY, dark, paused, highlight } = props;
+  const { spaceId, rooms, items, angle, perspective, width, height, scale, offsetX, offsetY, dark, paused, highlight } =
+    props;
   useEffect(() => {
     if (paused || !sceneRef.current || width === 0 || height === 0) return;
     sceneRef.current.update({
+      spaceId,
       rooms,
       items,
       angle,
@@ -81,7 +95,23 @@ export function Scene3D(props: Scene3DProps) {
       dark,
       presentationLabel: t("office.presentationWaiting"),
     });
-  }, [rooms, items, angle, perspective, width, height, scale, offsetX, offsetY, dark, paused, loading, error, t]);
+  }, [
+    spaceId,
+    rooms,
+    items,
+    angle,
+    perspective,
+    width,
+    height,
+    scale,
+    offsetX,
+    offsetY,
+    dark,
+    paused,
+    loading,
+    error,
+    t,
+  ]);
   useEffect(() => {
     sceneRef.current?.highlightSeat(highlight);
   }, [highlight]);

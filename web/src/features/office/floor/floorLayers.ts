@@ -27,6 +27,8 @@ export type FloorOverflowPerson = {
   id: string;
   kind: "human" | "agent";
   name: string;
+  /** A person's e-mail; none for agents. */
+  email: string | null;
   avatar: string | null;
   status: string;
 };

@@ -32,6 +32,7 @@ export type FloorPerson = {
   id: string;
   kind: "human" | "agent";
   name: string;
+  email: string | null;
   avatar: string | null;
   status: string;
   roomId: string;
@@ -171,7 +172,7 @@ export function useFloor(runtime: OfficeRuntime): Floor {
     const placed: FloorPerson[] = [];
     const unseated: FloorPerson[] = [];
     const others: FloorPerson[] = [];
-    type Seated = SeatedPerson & { entry: Pick<RosterEntry, "seat_id" | "status" | "name" | "avatar"> };
+    type Seated = SeatedPerson & { entry: Pick<RosterEntry, "seat_id" | "status" | "name" | "avatar" | "email"> };
     for (const room of rooms) {
       const seats = seatsByRoom.get(room.id) ?? [];
       const entries = roster.filter(
@@ -187,6 +188,7 @@ export function useFloor(runtime: OfficeRuntime): Floor {
             status: room.presenceStatus,
             name: runtime.profile?.full_name || translate("office.you"),
             avatar: runtime.profile?.avatar ?? null,
+            email: runtime.profile?.email ?? null,
           },
         });
       // People of the room without a seat there stand until they walk to one.
@@ -219,6 +221,7 @@ export function useFloor(runtime: OfficeRuntime): Floor {
           id: person.id,
           kind: person.kind,
           name: person.entry.name,
+          email: person.entry.email ?? null,
           avatar: person.entry.avatar,
           status: person.entry.status || zoneStatusOf(item),
           roomId: room.id,
@@ -235,6 +238,7 @@ export function useFloor(runtime: OfficeRuntime): Floor {
           id: person.id,
           kind: person.kind,
           name: person.entry.name,
+          email: person.entry.email ?? null,
           avatar: person.entry.avatar,
           status: person.entry.status || "offline",
           roomId: room.id,

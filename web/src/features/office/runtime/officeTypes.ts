@@ -106,5 +106,6 @@ export type RosterEntry = {
   status: PersonStatus | string;
   name: string;
   avatar: string | null;
+  email?: string | null;
 };
 export type SeatPreference = { user_id: string; room_id: string; seat_id: string };

@@ -6,9 +6,15 @@ import { cameraPose, fieldOfView, WALL_HEIGHT, type Perspective } from "../model
 import { roomDoors, roomWalls, wallFinish, type Door, type FloorRoom, type WallSegment } from "../model/roomGeometry";
 import { createExteriorHost } from "../exterior/exteriorBuilder";
 import { buildFurniture, shapeKey } from "./furnitureModels";
+import { disposeMerged, mergeByMaterial, moveToPickLayer, PICK_LAYER } from "./mergedFurniture";
+import { buildRoomSign, signWall, type FreeWall } from "./roomSign";
+import { createSpaceCache } from "./spaceCache";
+import { artWall, buildWallPictures, spaceBesidePictures } from "./wallPictures";
 
 export type SceneRoom = FloorRoom & { name: string; wallColor: string; floorColor: string; lit: boolean };
 export type SceneInput = {
+  /** The space the rooms belong to: the scenes of the last two spaces shown are kept. */
+  spaceId: string;
   rooms: SceneRoom[];
   items: OfficeItem[];
   angle: number;
@@ -87,6 +93,7 @@ function buildRoom(room: SceneRoom, rooms: SceneRoom[], doors: Door[], dark: boo
   floor.position.set(room.x + room.w / 2, -4, room.y + room.h / 2);
   floor.receiveShadow = true;
   group.add(floor);
+  const freeWalls: FreeWall[] = [];
   for (const segment of roomWalls(room, rooms)) {
     const finish = wallFinish(room, segment, rooms);
     const material =
@@ -99,6 +106,8 @@ function buildRoom(room: SceneRoom, rooms: SceneRoom[], doors: Door[], dark: boo
           })
         : new THREE.MeshLambertMaterial({ color: finish === "wood" ? FINISH_COLOURS.wood : room.wallColor });
     for (const piece of wallPieces(segment, doors)) {
+      if (piece.bottom === 0)
+        freeWalls.push({ side: segment.side, from: piece.from, to: piece.to, solid: finish === "solid" });
       const length = piece.to - piece.from;
       const height = piece.top - piece.bottom;
       const horizontal = segment.side === "north" || segment.side === "south";
@@ -117,6 +126,11 @@ function buildRoom(room: SceneRoom, rooms: SceneRoom[], doors: Door[], dark: boo
       group.add(mesh);
     }
   }
+  const art = artWall(freeWalls);
+  if (art) group.add(buildWallPictures(room, art, WALL_THICKNESS));
+  const wall = signWall(freeWalls.map((free) => (free === art ? spaceBesidePictures(free) : free)));
+  const sign = wall ? buildRoomSign(room, wall, WALL_THICKNESS) : null;
+  if (sign) group.add(sign);
   if (!room.lit)
     group.traverse((node) => {
       const mesh = node as THREE.Mesh;
@@ -146,6 +160,7 @@ function presentationScreen(label: string): THREE.Mesh {
 /** Whether a new input draws the frame already drawn: the same rooms, furniture list, view and theme. */
 export function sameFrame(a: SceneInput, b: SceneInput): boolean {
   return (
+    a.spaceId === b.spaceId &&
     a.items === b.items &&
     a.angle === b.angle &&
     a.width === b.width &&
@@ -172,19 +187,9 @@ function disposeTree(root: THREE.Object3D): void {
   });
 }
 
-/** The meshes' own materials; the geometry stays with the prototype it came from. */
-function disposeMaterials(root: THREE.Object3D): void {
-  root.traverse((node) => {
-    const mesh = node as THREE.Mesh;
-    if (!mesh.isMesh) return;
-    for (const material of Array.isArray(mesh.material) ? mesh.material : [mesh.material]) material.dispose();
-  });
-}
-
 /**
  * Built furniture shared by shape: items of one shape key use one prototype's
- * geometry, each instance with materials of its own; a prototype goes once
- * its last instance does.
+ * geometry and materials; a prototype goes once its last instance does.
  */
 export function createFurniturePrototypes(build: (item: OfficeItem) => THREE.Group = buildFurniture) {
   const prototypes = new Map<string, { node: THREE.Group; users: number }>();
@@ -196,15 +201,9 @@ export function createFurniturePrototypes(build: (item: OfficeItem) => THREE.Gro
         prototypes.set(shape, prototype);
       }
       prototype.users += 1;
-      const body = prototype.node.clone();
-      body.traverse((node) => {
-        const mesh = node as THREE.Mesh;
-        if (mesh.isMesh) mesh.material = (mesh.material as THREE.Material).clone();
-      });
-      return body;
+      return prototype.node.clone();
     },
-    release(shape: string, body: THREE.Object3D): void {
-      disposeMaterials(body);
+    release(shape: string): void {
       const prototype = prototypes.get(shape);
       if (!prototype || --prototype.users > 0) return;
       disposeTree(prototype.node);
@@ -220,6 +219,19 @@ export function createFurniturePrototypes(build: (item: OfficeItem) => THREE.Gro
   };
 }
 
+type HeldItem = { shape: string; node: THREE.Group; body: THREE.Group; placed: string };
+/** One space's part of the scene: its rooms, its items (picked) and its furniture as drawn. */
+type SpaceScene = {
+  root: THREE.Group;
+  rooms: THREE.Group;
+  furniture: THREE.Group;
+  drawn: THREE.Group;
+  roomNodes: Map<string, { key: string; node: THREE.Group }>;
+  itemNodes: Map<string, HeldItem>;
+  meshes: number;
+};
+const MAX_KEPT_SPACES = 2;
+
 export type OfficeScene = {
   update(input: SceneInput): void;
   pick(clientX: number, clientY: number): string | null;
@@ -230,8 +242,8 @@ export type OfficeScene = {
 
 export type SceneCallbacks = {
   onError: (message: string | null) => void;
-  /** After each drawn frame, with the frame's draw calls. */
-  onDrawn?: (drawCalls: number) => void;
+  /** After each drawn frame, with the frame's draw calls and the meshes they draw (merged ones counted apart). */
+  onDrawn?: (drawCalls: number, meshes: number) => void;
 };
 
 /** Starts the renderer on the canvas; throws with the user's text when WebGL 2 is missing. */
@@ -252,10 +264,8 @@ export function createOfficeScene(
   sun.shadow.normalBias = 0.35;
   sun.shadow.bias = -0.0001;
   scene.add(hemisphere, sun, sun.target, fill);
-  const roomsRoot = new THREE.Group();
-  const furnitureRoot = new THREE.Group();
   const exteriorRoot = new THREE.Group();
-  scene.add(roomsRoot, furnitureRoot, exteriorRoot);
+  scene.add(exteriorRoot);
   const exterior = createExteriorHost(exteriorRoot);
   let buildFrame = 0;
   const ring = new THREE.Mesh(
@@ -266,9 +276,9 @@ export function createOfficeScene(
   ring.visible = false;
   scene.add(ring);
 
-  const roomNodes = new Map<string, { key: string; node: THREE.Group }>();
-  const itemNodes = new Map<string, { shape: string; node: THREE.Group; body: THREE.Group }>();
   const prototypes = createFurniturePrototypes();
+  const spaces = createSpaceCache(createSpaceScene, disposeSpace, MAX_KEPT_SPACES);
+  let space = createSpaceScene();
   let last: SceneInput | null = null;
   let lost = false;
   let frame = 0;
@@ -315,13 +325,8 @@ export function createOfficeScene(
         try {
           renderer?.dispose();
           renderer = null;
-          for (const { node } of roomNodes.values()) disposeTree(node);
-          for (const held of itemNodes.values()) releaseItem(held);
+          disposeSpaces();
           prototypes.clear();
-          roomNodes.clear();
-          itemNodes.clear();
-          roomsRoot.clear();
-          furnitureRoot.clear();
           start();
           callbacks.onError(null);
           if (last) apply(last, true);
@@ -345,31 +350,31 @@ export function createOfficeScene(
         .filter((other) => other.id !== room.id)
         .map((other) => [other.x, other.y, other.w, other.h, other.wallColor]);
       const key = JSON.stringify([room, neighbours, doors.get(room.id), input.dark]);
-      const held = roomNodes.get(room.id);
+      const held = space.roomNodes.get(room.id);
       if (held?.key === key) continue;
       if (held) {
-        roomsRoot.remove(held.node);
+        space.rooms.remove(held.node);
         disposeTree(held.node);
       }
       const node = buildRoom(room, input.rooms, doors.get(room.id) ?? [], input.dark);
-      roomsRoot.add(node);
-      roomNodes.set(room.id, { key, node });
+      space.rooms.add(node);
+      space.roomNodes.set(room.id, { key, node });
       changed = true;
     }
-    for (const [id, held] of roomNodes)
+    for (const [id, held] of space.roomNodes)
       if (!seen.has(id)) {
-        roomsRoot.remove(held.node);
+        space.rooms.remove(held.node);
         disposeTree(held.node);
-        roomNodes.delete(id);
+        space.roomNodes.delete(id);
         changed = true;
       }
     return changed;
   }
 
   // An item's node holds its body, an instance of its shape's prototype, and its own parts (a screen).
-  function releaseItem(held: { shape: string; node: THREE.Group; body: THREE.Group }): void {
+  function releaseItem(held: HeldItem): void {
     held.node.remove(held.body);
-    prototypes.release(held.shape, held.body);
+    prototypes.release(held.shape);
     disposeTree(held.node);
   }
 
@@ -380,14 +385,15 @@ export function createOfficeScene(
       if (isWidgetType(item.type)) continue;
       seen.add(item.id);
       const shape = shapeKey(item);
-      let held = itemNodes.get(item.id);
+      let held = space.itemNodes.get(item.id);
       if (!held || held.shape !== shape) {
         if (held) {
-          furnitureRoot.remove(held.node);
+          space.furniture.remove(held.node);
           releaseItem(held);
         }
         const node = new THREE.Group();
         const body = prototypes.instance(item, shape);
+        moveToPickLayer(body);
         node.add(body);
         if (item.type === "presentation") {
           const screen = presentationScreen(input.presentationLabel);
@@ -396,18 +402,23 @@ export function createOfficeScene(
           node.add(screen);
         }
         node.traverse((child) => (child.userData.itemId = item.id));
-        held = { shape, node, body };
-        itemNodes.set(item.id, held);
-        furnitureRoot.add(node);
+        held = { shape, node, body, placed: "" };
+        space.itemNodes.set(item.id, held);
+        space.furniture.add(node);
         changed = true;
       }
-      placeItem(held.node, item);
+      const placed = JSON.stringify([item.x, item.y, item.rotation ?? 0]);
+      if (held.placed !== placed) {
+        placeItem(held.node, item);
+        held.placed = placed;
+        changed = true;
+      }
     }
-    for (const [id, held] of itemNodes)
+    for (const [id, held] of space.itemNodes)
       if (!seen.has(id)) {
-        furnitureRoot.remove(held.node);
+        space.furniture.remove(held.node);
         releaseItem(held);
-        itemNodes.delete(id);
+        space.itemNodes.delete(id);
         changed = true;
       }
     return changed;
@@ -423,10 +434,58 @@ export function createOfficeScene(
     node.rotation.y = -((item.rotation ?? 0) * Math.PI) / 180;
   }
 
+  // The drawn furniture: one mesh per material for every item's coloured meshes.
+  function mergeFurniture(): void {
+    space.root.remove(space.drawn);
+    disposeMerged(space.drawn);
+    space.drawn = mergeByMaterial(space.furniture);
+    space.root.add(space.drawn);
+    space.meshes = 0;
+    for (const root of [space.rooms, space.furniture])
+      root.traverse((node) => ((node as THREE.Mesh).isMesh ? (space.meshes += 1) : undefined));
+  }
+
+  function createSpaceScene(): SpaceScene {
+    const rooms = new THREE.Group();
+    const furniture = new THREE.Group();
+    const drawn = new THREE.Group();
+    const root = new THREE.Group();
+    root.add(rooms, furniture, drawn);
+    return { root, rooms, furniture, drawn, roomNodes: new Map(), itemNodes: new Map(), meshes: 0 };
+  }
+
+  function disposeSpace(held: SpaceScene): void {
+    scene.remove(held.root);
+    for (const { node } of held.roomNodes.values()) disposeTree(node);
+    for (const item of held.itemNodes.values()) releaseItem(item);
+    disposeMerged(held.drawn);
+    held.roomNodes.clear();
+    held.itemNodes.clear();
+  }
+
+  function disposeSpaces(): void {
+    spaces.clear();
+    disposeSpace(space);
+    space = createSpaceScene();
+  }
+
+  /** Shows the space's scene, kept from before or new; whether it is another than the one shown. */
+  function showSpace(spaceId: string): boolean {
+    const shown = spaces.show(spaceId);
+    if (shown === space) return false;
+    scene.remove(space.root);
+    space = shown;
+    scene.add(space.root);
+    return true;
+  }
+
   function apply(input: SceneInput, force = false): void {
     if (!renderer || lost) return;
-    const roomsChanged = syncRooms(input);
-    const rebuilt = syncItems(input) || roomsChanged || force;
+    const switched = showSpace(input.spaceId);
+    const roomsChanged = syncRooms(input) || switched;
+    const itemsChanged = syncItems(input);
+    if (itemsChanged || force) mergeFurniture();
+    const rebuilt = itemsChanged || roomsChanged || force;
     renderer.setSize(input.width, input.height, false);
     const pose = cameraPose(input.angle, input.perspective);
     camera.position.set(...pose.position);
@@ -443,7 +502,7 @@ export function createOfficeScene(
     hemisphere.intensity = input.dark ? 0.48 : 1.15;
     sun.intensity = input.dark ? 0.65 : 3.2;
     if (rebuilt) {
-      const bounds = new THREE.Box3().setFromObject(roomsRoot);
+      const bounds = new THREE.Box3().setFromObject(space.rooms);
       const cx = bounds.isEmpty() ? 500 : (bounds.min.x + bounds.max.x) / 2;
       const cz = bounds.isEmpty() ? 350 : (bounds.min.z + bounds.max.z) / 2;
       const extent =
@@ -455,7 +514,7 @@ export function createOfficeScene(
       renderer.shadowMap.needsUpdate = true;
     }
     renderer.render(scene, camera);
-    callbacks.onDrawn?.(renderer.info.render.calls);
+    callbacks.onDrawn?.(renderer.info.render.calls, space.meshes);
     // Software renderers draw the rooms alone: the exterior's fill and meshes would cost them every frame.
     if (!status.lowEnd && (exterior.update(input.rooms, false) || exterior.pending)) scheduleExterior();
   }
@@ -485,6 +544,7 @@ export function createOfficeScene(
   }
 
   const raycaster = new THREE.Raycaster();
+  raycaster.layers.enable(PICK_LAYER);
   return {
     update(input) {
       // A page render that changed nothing the scene shows (people moving, for one) draws no frame.
@@ -499,7 +559,7 @@ export function createOfficeScene(
         -((clientY - rect.top) / rect.height) * 2 + 1,
       );
       raycaster.setFromCamera(pointer, camera);
-      for (const hit of raycaster.intersectObjects(furnitureRoot.children, true)) {
+      for (const hit of raycaster.intersectObjects(space.furniture.children, true)) {
         if (hit.object.userData.pickThrough || !hit.object.visible) continue;
         if (typeof hit.object.userData.itemId === "string") return hit.object.userData.itemId;
       }
@@ -516,11 +576,11 @@ export function createOfficeScene(
       cancelAnimationFrame(buildFrame);
       canvas.removeEventListener("webglcontextlost", onLost);
       canvas.removeEventListener("webglcontextrestored", onRestored);
-      for (const held of itemNodes.values()) releaseItem(held);
-      itemNodes.clear();
+      disposeSpaces();
       prototypes.clear();
       disposeTree(scene);
       renderer?.dispose();
+      renderer = null;
     },
   };
 }

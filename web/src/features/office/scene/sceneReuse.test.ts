@@ -14,7 +14,7 @@ const meshesOf = (root: THREE.Object3D) => {
 };
 
 describe("furniture prototypes", () => {
-  it("builds a shape once, gives each instance its own materials and frees the geometry with the last one", () => {
+  it("builds a shape once, shares it among its instances and frees the geometry with the last one", () => {
     const prototypes = createFurniturePrototypes();
     const [a, b] = [desk("a", 0), desk("b", 200)];
     const first = prototypes.instance(a, shapeKey(a));
@@ -24,13 +24,12 @@ describe("furniture prototypes", () => {
     expect(one.length).toBeGreaterThan(1);
     one.forEach((mesh, index) => {
       expect(mesh.geometry).toBe(two[index].geometry);
-      expect(mesh.material).not.toBe(two[index].material);
     });
     const freed: unknown[] = [];
     one.forEach((mesh) => mesh.geometry.addEventListener("dispose", () => freed.push(mesh.geometry)));
-    prototypes.release(shapeKey(a), first);
+    prototypes.release(shapeKey(a));
     expect(freed).toEqual([]);
-    prototypes.release(shapeKey(b), second);
+    prototypes.release(shapeKey(b));
     expect(freed).toHaveLength(one.length);
     expect(prototypes.size).toBe(0);
   });
@@ -50,6 +49,7 @@ describe("frames drawn only for changed inputs", () => {
   ];
   const items: OfficeItem[] = [desk("a", 0)];
   const base: SceneInput = {
+    spaceId: "s",
     rooms,
     items,
     angle: 0,
@@ -65,6 +65,7 @@ describe("frames drawn only for changed inputs", () => {
   it.each<[string, Partial<SceneInput>, boolean]>([
     ["equal rooms in new objects", { rooms: rooms.map((room) => ({ ...room })) }, true],
     ["an equal perspective in a new object", { perspective: { ...base.perspective } }, true],
+    ["another space", { spaceId: "t" }, false],
     ["a room no longer lit", { rooms: [{ ...rooms[0], lit: false }] }, false],
     ["another furniture list", { items: [...items] }, false],
     ["a turned view", { angle: 0.1 }, false],

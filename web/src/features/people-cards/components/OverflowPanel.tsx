@@ -1,4 +1,4 @@
-// The others present in the active room without a seat: found by name, 40 a
+// The others present in the active room without a seat: found by name or e-mail, 40 a
 // page; choosing a colleague opens their card.
 import { useState } from "react";
 import { AgentAvatarImage, UserAvatarImage } from "@/features/avatars";

@@ -9,7 +9,7 @@ import { FeedbackButton } from "@/features/feedback";
 import { OfficeStructureView } from "@/features/office";
 import { PersonaChatRequests, PersonaDesktopNotices } from "@/features/persona";
 import { MyTasksPage } from "@/features/planning";
-import { afterFrameIdle } from "@/ui/lazy/afterFrameIdle";
+import { afterFirstView } from "@/ui/lazy/firstView";
 import { useMediaQuery } from "@/ui/useMediaQuery";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import {
@@ -49,7 +49,7 @@ export function WorkspaceLayout() {
     if (target) navigate(target, { replace: true });
   }, [wide, pathname, search, navigate]);
 
-  useEffect(() => afterFrameIdle(preloadWorkspacePages), []);
+  useEffect(() => afterFirstView(preloadWorkspacePages), []);
 
   useEffect(() => {
     document.documentElement.dataset.appAppearance = "standard";

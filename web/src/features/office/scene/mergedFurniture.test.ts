@@ -1,0 +1,63 @@
+import * as THREE from "three";
+import { describe, expect, it } from "vitest";
+import type { OfficeItem } from "../model/officeItems";
+import { buildFurniture } from "./furnitureModels";
+import { disposeMerged, mergeByMaterial, moveToPickLayer, PICK_LAYER } from "./mergedFurniture";
+
+const desk = (id: string): OfficeItem => ({ id, type: "desk", x: 0, y: 0, w: 96, h: 70, single: true }) as OfficeItem;
+const meshesOf = (root: THREE.Object3D) => {
+  const meshes: THREE.Mesh[] = [];
+  root.traverse((node) => (node as THREE.Mesh).isMesh && meshes.push(node as THREE.Mesh));
+  return meshes;
+};
+const vertices = (meshes: THREE.Mesh[]) =>
+  meshes.reduce((sum, mesh) => sum + mesh.geometry.getAttribute("position").count, 0);
+
+// Two desks apart and a screen-like textured mesh that must stay as it is.
+function floor() {
+  const root = new THREE.Group();
+  root.position.set(30, 0, 0);
+  const items = [desk("a"), desk("b")].map((item, index) => {
+    const node = buildFurniture(item);
+    moveToPickLayer(node);
+    node.position.set(index * 400, 0, 0);
+    node.traverse((child) => (child.userData.itemId = item.id));
+    root.add(node);
+    return node;
+  });
+  const screen = new THREE.Mesh(
+    new THREE.PlaneGeometry(10, 10),
+    new THREE.MeshBasicMaterial({ map: new THREE.Texture() }),
+  );
+  root.add(screen);
+  return { root, items, screen };
+}
+
+describe("furniture merged per material", () => {
+  it("draws every item's coloured meshes as one mesh per colour, where the items stand", () => {
+    const { root, items } = floor();
+    const merged = mergeByMaterial(root);
+    const own = items.flatMap(meshesOf);
+    const colours = new Set(own.map((mesh) => (mesh.material as THREE.MeshLambertMaterial).color.getHexString()));
+    expect(merged.children).toHaveLength(colours.size);
+    expect(vertices(meshesOf(merged))).toBe(vertices(own));
+    const bounds = new THREE.Box3().setFromObject(merged);
+    const single = new THREE.Box3().setFromObject(buildFurniture(desk("c")));
+    expect(bounds.min.x).toBeCloseTo(single.min.x, 5);
+    expect(bounds.max.x).toBeCloseTo(single.max.x + 400, 5);
+    disposeMerged(merged);
+    expect(merged.children).toHaveLength(0);
+  });
+
+  it("leaves the items' own meshes out of the camera's view but in reach of a picking ray, and a textured mesh drawn", () => {
+    const { root, items, screen } = floor();
+    const camera = new THREE.PerspectiveCamera();
+    expect(meshesOf(items[1]).every((mesh) => !mesh.layers.test(camera.layers))).toBe(true);
+    expect(screen.layers.test(camera.layers)).toBe(true);
+    root.updateMatrixWorld(true);
+    const ray = new THREE.Raycaster(new THREE.Vector3(30 + 400 + 48, 500, 35), new THREE.Vector3(0, -1, 0));
+    expect(ray.intersectObject(root, true)).toHaveLength(0);
+    ray.layers.enable(PICK_LAYER);
+    expect(ray.intersectObject(root, true)[0]?.object.userData.itemId).toBe("b");
+  });
+});
