@@ -11,6 +11,8 @@ describe("account settings sections", () => {
     ["/account/settings/agents", false, "/account/settings/columns"],
     ["/account/settings/mcp", true, "/account/settings/mcp"],
     ["/account/settings/unknown", true, "/account/settings/columns"],
+    ["/dashboard", false, "/dashboard"],
+    ["/account/settingsx", false, "/account/settingsx"],
   ])("%s (desktop %s) leads to %s", (path, desktop, target) => {
     expect(accountSettingsPathFor(path, desktop)).toBe(target);
   });

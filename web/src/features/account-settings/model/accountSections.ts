@@ -53,10 +53,13 @@ export function accountSectionGroups(desktop: boolean): AccountSectionGroup[] {
 
 /**
  * Where a path of the account settings leads: the first section for the
- * index, an unknown section, or one this application does not show.
+ * index, an unknown section, or one this application does not show. A path
+ * outside the settings stays as it is: the page can still be drawn once
+ * while the window leaves it, and must not send the window back.
  */
 export function accountSettingsPathFor(path: string, desktop: boolean): string {
   const trimmed = path.replace(/\/+$/, "");
+  if (trimmed !== ACCOUNT_SETTINGS_PATH && !trimmed.startsWith(ACCOUNT_SETTINGS_PATH + "/")) return path;
   const id = trimmed.startsWith(ACCOUNT_SETTINGS_PATH + "/") ? trimmed.slice(ACCOUNT_SETTINGS_PATH.length + 1) : "";
   const shown = accountSectionGroups(desktop).flatMap((group) => group.sections);
   return shown.some((section) => section.id === id) ? trimmed : accountSectionPath(FIRST_ACCOUNT_SECTION);
