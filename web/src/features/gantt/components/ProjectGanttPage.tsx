@@ -4,8 +4,7 @@ import {
   BatchToolbar,
   boardTaskOfSaved,
   projectHistoryKey,
-  useEditStep,
-  type BoardTask,
+  HostedTaskEditor,
   createWithColumnAgent,
   failureText,
   filterableOf,
@@ -247,11 +246,12 @@ export function ProjectGanttPage({
       />
       {newTask.dialog}
       {editing ? (
-        <GanttTaskEditor
+        <HostedTaskEditor
           key={editing.id}
-          projectId={projectId}
           task={editing}
           record={actions.recordEdit}
+          onArchive={readOnly ? undefined : () => void removal.archive(editing)}
+          onDelete={readOnly ? undefined : () => void removal.remove(editing)}
           onClose={() => setSelectedId(null)}
         />
       ) : newTask.handover ? (
@@ -266,18 +266,5 @@ export function ProjectGanttPage({
         />
       ) : null}
     </>
-  );
-}
-
-/** The editor of a task of the chart; its saves are steps of the project's undo history. */
-function GanttTaskEditor(props: {
-  projectId: string;
-  task: BoardTask;
-  record(before: BoardTask): Promise<BoardTask | null>;
-  onClose(): void;
-}) {
-  const saved = useEditStep(props.task, props.record);
-  return (
-    <TaskEditorDialog projectId={props.projectId} taskId={props.task.id} host={{ saved }} onClose={props.onClose} />
   );
 }
