@@ -126,23 +126,37 @@ describe("the Gantt view", () => {
   });
 
   it("deletes from the chart's editor as the chart does, and the undo toast brings the task back", async () => {
-    await createPlainTask(rest, { accountId, projectId, name: "Ponteggi", startDate: start, endDate: end });
-    const stored = () => rest.select("tasks", `select=id&project_id=eq.${projectId}&name=eq.Ponteggi`);
+    const own = await browser.context.newPage();
+    // A project of its own, so the other cases' rows stay as they are.
+    const ownProject = await rest.rpc("create_project", {
+      project_name: "Cantiere Ovest",
+      project_description: null,
+      p_expected_account_id: accountId,
+    });
+    await createPlainTask(rest, {
+      accountId,
+      projectId: ownProject,
+      name: "Recinzione",
+      startDate: start,
+      endDate: end,
+    });
+    const stored = () => rest.select("tasks", `select=id&project_id=eq.${ownProject}`);
     const [{ id }] = await eventually(stored, (rows) => rows.length === 1, "the new task");
-    await page.goto(`${server.url}/projects/${projectId}/gantt?task=${id}`);
-    const dialog = page.getByTestId("task-editor-dialog");
-    await dialog.getByTestId("task-detail-heading").filter({ hasText: "Ponteggi" }).waitFor();
+    await own.goto(`${server.url}/projects/${ownProject}/gantt?task=${id}`);
+    const dialog = own.getByTestId("task-editor-dialog");
+    await dialog.getByTestId("task-detail-heading").filter({ hasText: "Recinzione" }).waitFor();
     await dialog.getByRole("button", { name: "Elimina", exact: true }).click();
-    await page.locator("[data-slot=confirm-dialog]").getByRole("button", { name: "Elimina" }).click();
+    await own.locator("[data-slot=confirm-dialog]").getByRole("button", { name: "Elimina" }).click();
     await dialog.waitFor({ state: "detached" });
     await eventually(stored, (rows) => rows.length === 0, "the deleted task in the backend");
 
-    await page
+    await own
       .getByRole("region", { name: /Notifications/ })
       .getByRole("button", { name: "Annulla" })
       .click();
-    await page.getByTestId("gantt-view").getByTestId("gantt-row").filter({ hasText: "Ponteggi" }).waitFor();
+    await own.getByTestId("gantt-view").getByTestId("gantt-row").filter({ hasText: "Recinzione" }).waitFor();
     await eventually(stored, (rows) => rows.length === 1, "the task brought back");
+    await own.close();
   });
 
   it("opens the task list over the timeline on a narrow window", async () => {
