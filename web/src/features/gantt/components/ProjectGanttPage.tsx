@@ -19,6 +19,7 @@ import {
   useTaskParam,
   useTaskRemoval,
   useToday,
+  useBoardWriteAccess,
   type ReportPageControls,
 } from "@/features/board";
 import { resolveProjectGitIdentity } from "@/features/git";
@@ -66,7 +67,8 @@ export function ProjectGanttPage({
   const { data, update } = store;
   const today = useToday();
   const columns = useAccountColumns();
-  const readOnly = accountId === null;
+  // A member who may not change tasks gets the chart to read: no drags, no new or removed tasks, no batch tools.
+  const readOnly = !useBoardWriteAccess() || accountId === null;
   const tasks = useMemo(() => data.tasks.filter((task) => !task.archived_at), [data.tasks]);
   // The rows follow the page's URL filters, as the board's cards do; writes and the editor still see every task.
   const [filters] = useTaskFiltersParam();
