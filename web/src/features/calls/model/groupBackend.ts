@@ -42,6 +42,8 @@ export interface GroupCallsBackend {
   setMic(roomId: string, enabled: boolean): Promise<void>;
   roster(roomId: string): Promise<ParticipantRow[]>;
   room(roomId: string): Promise<GroupRoomRecord | null>;
+  /** The user's own rows that are invitations still open. */
+  invitations(): Promise<ParticipantRow[]>;
   /** `missed` hears whenever participant or room changes may have come with no event. */
   subscribe(
     onParticipant: (row: ParticipantRow) => void,
@@ -148,6 +150,15 @@ export function backendGroupCalls(client: SupabaseClient, userId: string, accoun
         .eq("id", roomId)
         .maybeSingle();
       return parseRoom(data);
+    },
+    async invitations() {
+      const { data, error } = await client
+        .from("call_room_participants")
+        .select(ROSTER_COLUMNS)
+        .eq("user_id", userId)
+        .eq("status", "invited");
+      if (error) throw error;
+      return (data ?? []).flatMap((row) => parseParticipant(row) ?? []);
     },
     subscribe(onParticipant, onRoom, missed) {
       const channel = createUniqueChannel(`group-calls:${userId}`, client)

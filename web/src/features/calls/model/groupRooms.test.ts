@@ -36,7 +36,8 @@ function groupBackend() {
   let announce: (row: ParticipantRow) => void = () => undefined;
   let missed: () => void = () => undefined;
   let count = 0;
-  const write = (roomId: string, userId: string, change: Partial<ParticipantRow>) => {
+  // A row written unannounced is one changed while the page's socket was away.
+  const write = (roomId: string, userId: string, change: Partial<ParticipantRow>, announced = true) => {
     const room = rows.get(roomId) ?? new Map<string, ParticipantRow>();
     rows.set(roomId, room);
     const row: ParticipantRow = {
@@ -53,7 +54,7 @@ function groupBackend() {
       ...change,
     };
     room.set(userId, row);
-    announce(row);
+    if (announced) announce(row);
   };
   const seats = (roomId: string) =>
     [...(rows.get(roomId)?.values() ?? [])].filter((row) => row.status === "invited" || row.status === "joined");
@@ -81,6 +82,10 @@ function groupBackend() {
     setMic: vi.fn(async () => undefined),
     roster: vi.fn(async (roomId: string) => [...(rows.get(roomId)?.values() ?? [])]),
     room: vi.fn(async (roomId: string) => rooms.get(roomId) ?? null),
+    invitations: async () =>
+      [...rows.values()]
+        .flatMap((room) => [...room.values()])
+        .filter((row) => row.userId === ME && row.status === "invited"),
     subscribe: async (onParticipant: (row: ParticipantRow) => void, _onRoom: unknown, onMissed: () => void) => {
       announce = onParticipant;
       missed = onMissed;
@@ -95,6 +100,7 @@ function harness() {
   let rowChange: (change: RowChange) => void = () => undefined;
   const transport: SignallingTransport = {
     subscribeCalls: async (onChange) => ((rowChange = onChange), () => undefined),
+    readCalls: async () => [],
     joinCall: async (callId, onMessage): Promise<CallChannel> => {
       deliver.set(callId, onMessage);
       return { send: async () => undefined, leave: async () => void deliver.delete(callId) };
@@ -268,5 +274,21 @@ describe("group calls", () => {
     await settle();
     expect(h.groups.backend.respond).toHaveBeenLastCalledWith("r10", "join");
     expect(h.controller.getSnapshot()).toMatchObject({ callId: "group:r10:bob", groupId: "r10" });
+  });
+
+  it("catches up on invitations missed while away: one that came rings, one withdrawn stops ringing", async () => {
+    const h = harness();
+    await settle();
+    for (const id of ["r1", "r2"]) h.groups.rooms.set(id, { id, zoneKey: null, fromCallId: null, status: "active" });
+    h.groups.write("r1", ME, { status: "invited", invitedBy: "bob" });
+    await settle();
+    h.groups.write("r1", ME, { status: "left" }, false);
+    h.groups.write("r2", ME, { status: "invited", invitedBy: "carol" }, false);
+    await settle();
+    expect(h.records()).toEqual([["invite:r1", "ringing"]]);
+    h.groups.missed();
+    await settle();
+    expect(h.records()).toEqual([["invite:r2", "ringing"]]);
+    expect(h.controller.getSnapshot().peer?.id).toBe("carol");
   });
 });

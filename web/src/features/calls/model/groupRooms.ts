@@ -429,8 +429,22 @@ export class GroupRooms {
     }
   }
 
-  /** Changes that may have come with no event: the open room and its people are read again. */
+  /** Changes that may have come with no event: the invitations, the open room and its people are read again. */
   private async catchUp(): Promise<void> {
+    await Promise.all([this.catchUpInvitations(), this.catchUpRoom()]);
+  }
+
+  // Invitations that came meanwhile ring; those withdrawn meanwhile stop ringing.
+  private async catchUpInvitations(): Promise<void> {
+    const known = [...this.invitations.keys()];
+    const rows = await this.options.backend.invitations().catch(() => null);
+    if (!rows || this.disposed) return;
+    const open = new Set(rows.map((row) => row.roomId));
+    for (const roomId of known) if (!open.has(roomId)) this.dropInvitation(roomId);
+    await Promise.all(rows.filter((row) => row.roomId !== this.room?.roomId).map((row) => this.onInvited(row)));
+  }
+
+  private async catchUpRoom(): Promise<void> {
     const room = this.room;
     if (!room || this.disposed) return;
     const record = await this.options.backend.room(room.roomId).catch(() => null);
