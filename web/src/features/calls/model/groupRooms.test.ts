@@ -214,6 +214,24 @@ describe("group calls", () => {
     expect(h.controller.getSnapshot().groupId).toBeNull();
   });
 
+  it("keeps the moved call listed until the room's people can be shown, so the call never looks over", async () => {
+    const h = harness();
+    await settle();
+    await h.connectDirectCall();
+    const answers: Array<() => void> = [];
+    h.backend.profile.mockImplementation(
+      (id: string) => new Promise((resolve) => answers.push(() => resolve({ id, name: id, avatar: null, email: "" }))),
+    );
+    h.controller.addPeople(["carol"]);
+    await settle();
+    expect(h.records()).toEqual([["c1", "connected"]]);
+    expect(h.backend.end).not.toHaveBeenCalled();
+    for (const answer of answers) answer();
+    await settle();
+    expect(h.records().map(([id]) => id)).toEqual(["group:r1:bob", "group:r1:carol"]);
+    expect(h.backend.end).toHaveBeenCalledWith("c1", "ended");
+  });
+
   it("leaves a room that ended while changes were missed once told to catch up", async () => {
     const h = harness();
     await settle();

@@ -46,6 +46,8 @@ export interface GroupRoomsOptions {
 
 interface Member {
   peer: CallPeer | null;
+  /** The profile being read while `peer` is not known yet. */
+  loadingPeer: Promise<void> | null;
   status: "invited" | "joined";
   sessionId: string | null;
   trackNames: string[];
@@ -299,6 +301,9 @@ export class GroupRooms {
     if (own && own.status !== "joined") return this.leave({ remote: true, notice: "users.videoCallEnded" });
     if (this.host.screenTrack()) this.setPresenting(true);
     if (record.fromCallId && this.host.isOpenDirectCall(record.fromCallId)) {
+      // The room's people are shown only once their profiles are read: until then the moved call
+      // stays, so that the call never looks over in between (the call window would close).
+      await Promise.all([...room.members.values()].map((member) => member.loadingPeer));
       await this.host.hangUpMoved(record.fromCallId);
     }
     this.host.publish();
@@ -378,6 +383,7 @@ export class GroupRooms {
     }
     const member: Member = known ?? {
       peer: null,
+      loadingPeer: null,
       status: row.status,
       sessionId: null,
       trackNames: [],
@@ -396,13 +402,14 @@ export class GroupRooms {
     member.presenting = row.presenting;
     member.micEnabled = row.micEnabled;
     room.members.set(row.userId, member);
-    if (!member.peer) {
-      void this.host.profile(row.userId).then(
+    if (!member.peer && !member.loadingPeer) {
+      member.loadingPeer = this.host.profile(row.userId).then(
         (peer) => {
           member.peer = peer;
+          member.loadingPeer = null;
           this.host.publish();
         },
-        () => undefined,
+        () => void (member.loadingPeer = null),
       );
     }
   }
