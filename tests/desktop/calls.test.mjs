@@ -1,11 +1,13 @@
-// A direct call between two instances of the real desktop application: two
-// people, each with folders of their own, signed in to one local backend,
-// with the call engine's test sources standing in for camera and microphone.
-// Anna calls Bruno from the search, Bruno accepts, each receives the other's
-// sound and picture, Anna shares her screen through the page's own picker,
-// Bruno hangs up and both see the call end.
+// Calls between instances of the real desktop application: three people,
+// each with folders of their own, signed in to one local backend, with the
+// call engine's test sources standing in for camera and microphone. Anna
+// calls Bruno from the search, Bruno accepts, each receives the other's sound
+// and picture, Anna shares her screen through the page's own picker, Bruno
+// hangs up and both see the call end. Then Anna calls Bruno again and adds
+// Carla: the call grows into a group through the SFU where each of the three
+// hears and sees the other two, and it ends as each hangs up.
 //
-// Environment (set by scripts/desktop-calls-e2e):
+// Environment (set by scripts/suites/47-desktop-calls.sh):
 //   PLINTHWICK_DESKTOP_APP       the built plinthwick-office-test executable
 //   PLINTHWICK_DESKTOP_WORK      a private folder for both applications' folders and logs
 //   PLINTHWICK_BACKEND_URL, PLINTHWICK_PUBLISHABLE_KEY, PLINTHWICK_SERVICE_KEY
