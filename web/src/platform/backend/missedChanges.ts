@@ -40,3 +40,29 @@ export function subscribeCatchingUp<Channel extends CatchingUpChannel<Channel>>(
   });
   return channel;
 }
+
+const FIRST_JOIN_FAILURES = new Set(["CHANNEL_ERROR", "TIMED_OUT", "CLOSED"]);
+
+/**
+ * Subscribes as `subscribeCatchingUp` does and resolves once the channel
+ * first joins; rejects with the status when that first join fails (the
+ * caller then removes the channel). A cut after the first join is the
+ * realtime client's to mend: it rejoins by itself and `reload` hears it, so
+ * the channel must not be removed then.
+ */
+export function joinCatchingUp<Channel extends CatchingUpChannel<Channel>>(
+  channel: Channel,
+  reload: () => void,
+): Promise<void> {
+  return new Promise((resolve, reject) => {
+    let joined = false;
+    subscribeCatchingUp(channel, reload, (status) => {
+      if (status === "SUBSCRIBED") {
+        joined = true;
+        resolve();
+      } else if (!joined && FIRST_JOIN_FAILURES.has(status)) {
+        reject(new Error(status));
+      }
+    });
+  });
+}

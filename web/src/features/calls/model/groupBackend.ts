@@ -1,7 +1,7 @@
 // Group call rooms in the backend: their procedures, their rows and the
 // realtime subscription that brings every change to the controller.
 import type { SupabaseClient } from "@supabase/supabase-js";
-import { subscribeCatchingUp } from "@/platform/backend/missedChanges";
+import { joinCatchingUp } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 
 export interface GroupRoomRecord {
@@ -170,15 +170,13 @@ export function backendGroupCalls(client: SupabaseClient, userId: string, accoun
           const room = parseRoom(change.new);
           if (room) onRoom(room);
         });
-      return new Promise((resolve, reject) => {
-        subscribeCatchingUp(channel, missed, (status) => {
-          if (status === "SUBSCRIBED") resolve(() => void client.removeChannel(channel));
-          else if (status === "CHANNEL_ERROR" || status === "TIMED_OUT") {
-            void client.removeChannel(channel);
-            reject(new Error("group-calls-subscribe-failed"));
-          }
-        });
-      });
+      return joinCatchingUp(channel, missed).then(
+        () => () => void client.removeChannel(channel),
+        () => {
+          void client.removeChannel(channel);
+          throw new Error("group-calls-subscribe-failed");
+        },
+      );
     },
   };
 }

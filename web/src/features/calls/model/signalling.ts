@@ -2,7 +2,7 @@
 // ends; the private channel "call:<id>" carries offers, answers, candidates
 // and small state messages between the two parties.
 import type { SupabaseClient } from "@supabase/supabase-js";
-import { subscribeCatchingUp } from "@/platform/backend/missedChanges";
+import { joinCatchingUp } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 import type { Candidate, Sdp } from "./nativePeer";
 
@@ -290,26 +290,18 @@ export class CallSignalling {
  * join fails. Later cuts are the realtime client's to mend: it rejoins by
  * itself, and `missed`, when given, hears each rejoin.
  */
-function waitForSubscription(
+async function waitForSubscription(
   client: SupabaseClient,
   channel: ReturnType<SupabaseClient["channel"]>,
   failure: string,
-  missed?: () => void,
+  missed: () => void = () => undefined,
 ): Promise<void> {
-  return new Promise((resolve, reject) => {
-    let joined = false;
-    const onStatus = (status: string) => {
-      if (status === "SUBSCRIBED") {
-        joined = true;
-        resolve();
-      } else if (!joined && (status === "CHANNEL_ERROR" || status === "TIMED_OUT" || status === "CLOSED")) {
-        void client.removeChannel(channel);
-        reject(new Error(failure));
-      }
-    };
-    if (missed) subscribeCatchingUp(channel, missed, onStatus);
-    else channel.subscribe(onStatus);
-  });
+  try {
+    await joinCatchingUp(channel, missed);
+  } catch {
+    void client.removeChannel(channel);
+    throw new Error(failure);
+  }
 }
 
 const CALL_COLUMNS = "id, account_id, caller_id, callee_id, status, proximity, created_at, started_at, ended_at";
