@@ -166,7 +166,15 @@ function harness() {
     sessions[0].connection("connected");
   };
   const records = () => controller.getCalls().map((call) => [call.callId, call.phase] as const);
-  return { controller, backend, groups, notices, connectDirectCall, records };
+  return {
+    controller,
+    backend,
+    groups,
+    notices,
+    connectDirectCall,
+    records,
+    rowChange: (change: RowChange) => rowChange(change),
+  };
 }
 
 const settle = () => vi.advanceTimersByTimeAsync(0);
@@ -230,6 +238,33 @@ describe("group calls", () => {
     await settle();
     expect(h.records().map(([id]) => id)).toEqual(["group:r1:bob", "group:r1:carol"]);
     expect(h.backend.end).toHaveBeenCalledWith("c1", "ended");
+  });
+
+  it("follows the call into the room the peer grew it into, even when its end arrives before the room is read", async () => {
+    const h = harness();
+    await settle();
+    await h.connectDirectCall();
+    let readRoom: () => void = () => undefined;
+    h.groups.backend.room.mockImplementationOnce(
+      (roomId: string) => new Promise((resolve) => (readRoom = () => resolve(h.groups.rooms.get(roomId) ?? null))),
+    );
+    h.groups.rooms.set("r7", { id: "r7", zoneKey: null, fromCallId: "c1", status: "active" });
+    h.groups.write("r7", "bob", { status: "joined" });
+    h.groups.write("r7", ME, { status: "invited", invitedBy: "bob", autoJoin: true });
+    await settle();
+    expect(h.controller.getSnapshot().connectionActivity).toBe("switching");
+    h.rowChange({
+      eventType: "UPDATE",
+      row: { id: "c1", caller_id: ME, callee_id: "bob", status: "ended" },
+      previousStatus: "active",
+    });
+    await settle();
+    expect(h.controller.getSnapshot().connectionActivity).toBe("switching");
+    readRoom();
+    await settle();
+    expect(h.groups.backend.respond).toHaveBeenCalledWith("r7", "join");
+    expect(h.records()).toEqual([["group:r7:bob", "connecting"]]);
+    expect(h.notices).toEqual([]);
   });
 
   it("leaves a room that ended while changes were missed once told to catch up", async () => {

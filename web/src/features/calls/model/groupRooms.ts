@@ -474,25 +474,19 @@ export class GroupRooms {
   private async onInvited(row: ParticipantRow): Promise<void> {
     if (this.invitations.has(row.roomId)) return;
     const generation = this.host.generation();
-    const record = await this.options.backend.room(row.roomId).catch(() => null);
-    if (!record || record.status !== "active" || generation !== this.host.generation() || this.disposed) return;
-    if (row.autoJoin && record.fromCallId && this.host.isOpenDirectCall(record.fromCallId)) {
-      this.host.markMoved(record.fromCallId);
-      this.pendingOperations += 1;
-      this.switching = true;
-      this.host.publish();
-      try {
-        const joined = await this.options.backend.respond(record.id, "join");
-        if (!joined.ok) return this.host.notify(noticeOf(joined.code));
-        await this.join(joined.room);
-      } catch {
-        this.host.notify("users.videoCallFailed");
-      } finally {
-        this.pendingOperations -= 1;
-        this.switching = false;
-        this.host.publish();
-      }
-      return;
+    // The direct call with the inviter is taken as moving as soon as the row is seen: its end may come
+    // before the room is read, and must then neither show a notice nor let the office floor take the user.
+    const open = row.autoJoin ? this.host.openDirectCall() : null;
+    const moving = open && open.peer.id === row.invitedBy ? open.callId : null;
+    if (moving) this.beginSwitch(moving);
+    try {
+      const record = await this.options.backend.room(row.roomId).catch(() => null);
+      if (!record || record.status !== "active" || generation !== this.host.generation() || this.disposed) return;
+      const fromOpenCall =
+        record.fromCallId !== null && (record.fromCallId === moving || this.host.isOpenDirectCall(record.fromCallId));
+      if (row.autoJoin && fromOpenCall) return await this.followMovedCall(record, moving === null);
+    } finally {
+      if (moving) this.endSwitch();
     }
     if (!row.invitedBy) return;
     const inviter = await this.host.profile(row.invitedBy).catch(() => null);
@@ -500,6 +494,33 @@ export class GroupRooms {
     const timer = setTimeout(() => void this.decline(row.roomId), this.options.ringMs ?? 45_000);
     this.invitations.set(row.roomId, { roomId: row.roomId, inviter, timer });
     this.host.publish();
+  }
+
+  private beginSwitch(callId: string): void {
+    this.host.markMoved(callId);
+    this.pendingOperations += 1;
+    this.switching = true;
+    this.host.publish();
+  }
+
+  private endSwitch(): void {
+    this.pendingOperations -= 1;
+    this.switching = false;
+    this.host.publish();
+  }
+
+  // The user's direct call grew into this room: the user follows it there at once.
+  private async followMovedCall(record: GroupRoomRecord, switchHere: boolean): Promise<void> {
+    if (switchHere && record.fromCallId) this.beginSwitch(record.fromCallId);
+    try {
+      const joined = await this.options.backend.respond(record.id, "join");
+      if (!joined.ok) return this.host.notify(noticeOf(joined.code));
+      await this.join(joined.room);
+    } catch {
+      this.host.notify("users.videoCallFailed");
+    } finally {
+      if (switchHere) this.endSwitch();
+    }
   }
 
   private dropInvitation(roomId: string): boolean {
