@@ -15,30 +15,8 @@
 # test-run: cores=2 minutes=8
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-build_dir="${PLINTHWICK_DESKTOP_CALLS_BUILD_DIR:-$root/build-desktop-calls}"
-app="$build_dir/app/plinthwick-office-test"
+source "$root/scripts/lib/desktop-suite.sh"
+desktop_suite_prepare "desktop calls" "${PLINTHWICK_DESKTOP_CALLS_BUILD_DIR:-$root/build-desktop-calls}" apps
 
-work="$(mktemp -d /tmp/plinthwick-desktop-calls.XXXXXX)"
-source "$root/scripts/lib/private-backend.sh"
-source "$root/scripts/lib/desktop-test-app.sh"
-source "$root/scripts/lib/display.sh"
-cleanup() {
-  local status=$?
-  private_backend_down
-  if [[ $status -ne 0 || ${PLINTHWICK_DESKTOP_E2E_KEEP:-} == 1 ]]; then
-    echo "desktop calls: logs kept in $work" >&2
-  else
-    rm -rf "$work"
-  fi
-}
-trap cleanup EXIT
-
-private_backend_up "$work/backend"
-
-build_desktop_test_app "$build_dir" "$PLINTHWICK_BACKEND_URL" "$PLINTHWICK_PUBLISHABLE_KEY" "$work"
-
-export PLINTHWICK_DESKTOP_APP="$app" PLINTHWICK_DESKTOP_WORK="$work/apps"
-# The control sockets are made only in folders no other user may enter.
-mkdir -m 700 "$PLINTHWICK_DESKTOP_WORK"
 driver=(node --test --test-timeout=240000 --test-reporter=spec "$root/tests/desktop/calls.test.mjs")
 with_display -screen 0 1600x1000x24 -noreset -- "${driver[@]}"

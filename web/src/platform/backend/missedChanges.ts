@@ -41,28 +41,26 @@ export function subscribeCatchingUp<Channel extends CatchingUpChannel<Channel>>(
   return channel;
 }
 
-const FIRST_JOIN_FAILURES = new Set(["CHANNEL_ERROR", "TIMED_OUT", "CLOSED"]);
+const JOIN_FAILURES = new Set(["CHANNEL_ERROR", "TIMED_OUT", "CLOSED"]);
 
 /**
- * Subscribes as `subscribeCatchingUp` does and resolves once the channel
- * first joins; rejects with the status when that first join fails (the
- * caller then removes the channel). A cut after the first join is the
- * realtime client's to mend: it rejoins by itself and `reload` hears it, so
- * the channel must not be removed then.
+ * Subscribes as `subscribeCatchingUp` does, for a channel kept for as long as
+ * its owner lives: a join that fails or a cut is the realtime client's to
+ * mend (it joins again by itself), so the channel must not be removed then.
+ * `reload` also hears the first join when a failed attempt came before it.
  */
-export function joinCatchingUp<Channel extends CatchingUpChannel<Channel>>(
+export function followCatchingUp<Channel extends CatchingUpChannel<Channel>>(
   channel: Channel,
   reload: () => void,
-): Promise<void> {
-  return new Promise((resolve, reject) => {
-    let joined = false;
-    subscribeCatchingUp(channel, reload, (status) => {
-      if (status === "SUBSCRIBED") {
-        joined = true;
-        resolve();
-      } else if (!joined && FIRST_JOIN_FAILURES.has(status)) {
-        reject(new Error(status));
-      }
-    });
+): Channel {
+  let joined = false;
+  let failed = false;
+  return subscribeCatchingUp(channel, reload, (status) => {
+    if (status === "SUBSCRIBED") {
+      if (!joined && failed) reload();
+      joined = true;
+    } else if (JOIN_FAILURES.has(status)) {
+      failed = true;
+    }
   });
 }

@@ -56,29 +56,31 @@ describe("the calls' change channels", () => {
   const subscribers = [
     [
       "direct calls",
-      (client: SupabaseClient) => backendSignallingTransport(client, "u1").subscribeCalls(vi.fn(), vi.fn()),
+      (client: SupabaseClient, missed: () => void) =>
+        backendSignallingTransport(client, "u1").subscribeCalls(vi.fn(), missed),
     ],
     [
       "group calls",
-      (client: SupabaseClient) => backendGroupCalls(client, "u1", null).subscribe(vi.fn(), vi.fn(), vi.fn()),
+      (client: SupabaseClient, missed: () => void) =>
+        backendGroupCalls(client, "u1", null).subscribe(vi.fn(), vi.fn(), missed),
     ],
   ] as const;
 
-  it.each(subscribers)("%s: a cut after joining leaves the channel to rejoin", async (_name, subscribe) => {
-    const { client, status } = clientWithChannel();
-    const subscribed = subscribe(client);
-    status("SUBSCRIBED");
-    await subscribed;
-    status("CHANNEL_ERROR");
-    status("TIMED_OUT");
-    expect(client.removeChannel).not.toHaveBeenCalled();
-  });
-
-  it.each(subscribers)("%s: a first join that fails removes the channel", async (_name, subscribe) => {
-    const { client, status } = clientWithChannel();
-    const subscribed = subscribe(client);
-    status("CHANNEL_ERROR");
-    await expect(subscribed).rejects.toThrow(/subscribe-failed/);
-    expect(client.removeChannel).toHaveBeenCalledOnce();
-  });
+  it.each(subscribers)(
+    "%s: neither a failed first join nor a cut removes the channel, and a late first join reads again",
+    async (_name, subscribe) => {
+      const { client, status } = clientWithChannel();
+      const missed = vi.fn();
+      const remove = await subscribe(client, missed);
+      status("TIMED_OUT");
+      status("SUBSCRIBED");
+      expect(missed).toHaveBeenCalledTimes(1);
+      status("CHANNEL_ERROR");
+      expect(client.removeChannel).not.toHaveBeenCalled();
+      status("SUBSCRIBED");
+      expect(missed).toHaveBeenCalledTimes(2);
+      remove();
+      expect(client.removeChannel).toHaveBeenCalledOnce();
+    },
+  );
 });

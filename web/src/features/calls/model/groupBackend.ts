@@ -1,7 +1,7 @@
 // Group call rooms in the backend: their procedures, their rows and the
 // realtime subscription that brings every change to the controller.
 import type { SupabaseClient } from "@supabase/supabase-js";
-import { joinCatchingUp } from "@/platform/backend/missedChanges";
+import { followCatchingUp } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 
 export interface GroupRoomRecord {
@@ -170,13 +170,9 @@ export function backendGroupCalls(client: SupabaseClient, userId: string, accoun
           const room = parseRoom(change.new);
           if (room) onRoom(room);
         });
-      return joinCatchingUp(channel, missed).then(
-        () => () => void client.removeChannel(channel),
-        () => {
-          void client.removeChannel(channel);
-          throw new Error("group-calls-subscribe-failed");
-        },
-      );
+      // Kept until disposed: the realtime client joins again after a failed join or a cut.
+      followCatchingUp(channel, missed);
+      return Promise.resolve(() => void client.removeChannel(channel));
     },
   };
 }

@@ -2,7 +2,7 @@
 // ends; the private channel "call:<id>" carries offers, answers, candidates
 // and small state messages between the two parties.
 import type { SupabaseClient } from "@supabase/supabase-js";
-import { joinCatchingUp } from "@/platform/backend/missedChanges";
+import { followCatchingUp } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 import type { Candidate, Sdp } from "./nativePeer";
 
@@ -286,22 +286,27 @@ export class CallSignalling {
 }
 
 /**
- * Resolves once the channel first joins, and fails (removing it) when that
- * join fails. Later cuts are the realtime client's to mend: it rejoins by
- * itself, and `missed`, when given, hears each rejoin.
+ * Resolves once the call's channel first joins, and fails (removing it) when
+ * that join fails. Later cuts are the realtime client's to mend: it rejoins
+ * by itself.
  */
-async function waitForSubscription(
+function waitForSubscription(
   client: SupabaseClient,
   channel: ReturnType<SupabaseClient["channel"]>,
   failure: string,
-  missed: () => void = () => undefined,
 ): Promise<void> {
-  try {
-    await joinCatchingUp(channel, missed);
-  } catch {
-    void client.removeChannel(channel);
-    throw new Error(failure);
-  }
+  return new Promise((resolve, reject) => {
+    let joined = false;
+    channel.subscribe((status) => {
+      if (status === "SUBSCRIBED") {
+        joined = true;
+        resolve();
+      } else if (!joined && (status === "CHANNEL_ERROR" || status === "TIMED_OUT" || status === "CLOSED")) {
+        void client.removeChannel(channel);
+        reject(new Error(failure));
+      }
+    });
+  });
 }
 
 const CALL_COLUMNS = "id, account_id, caller_id, callee_id, status, proximity, created_at, started_at, ended_at";
@@ -325,7 +330,8 @@ export function backendSignallingTransport(client: SupabaseClient, userId: strin
           });
         },
       );
-      await waitForSubscription(client, channel, "calls-subscribe-failed", missed);
+      // Kept until stopped: the realtime client joins again after a failed join or a cut.
+      followCatchingUp(channel, missed);
       return () => void client.removeChannel(channel);
     },
     async readCalls(ids) {
