@@ -267,6 +267,27 @@ describe("group calls", () => {
     expect(h.notices).toEqual([]);
   });
 
+  it("finishes accepting an invitation only once the room's people can be shown", async () => {
+    const h = harness();
+    await settle();
+    h.groups.rooms.set("r4", { id: "r4", zoneKey: null, fromCallId: null, status: "active" });
+    h.groups.write("r4", "bob", { status: "joined" });
+    h.groups.write("r4", ME, { status: "invited", invitedBy: "bob" });
+    await settle();
+    const answers: Array<() => void> = [];
+    h.backend.profile.mockImplementation(
+      (id: string) => new Promise((resolve) => answers.push(() => resolve({ id, name: id, avatar: null, email: "" }))),
+    );
+    let accepted = false;
+    void h.controller.accept().then(() => (accepted = true));
+    await settle();
+    expect(accepted).toBe(false);
+    for (const answer of answers) answer();
+    await settle();
+    expect(accepted).toBe(true);
+    expect(h.records()).toEqual([["group:r4:bob", "connecting"]]);
+  });
+
   it("leaves a room that ended while changes were missed once told to catch up", async () => {
     const h = harness();
     await settle();

@@ -300,10 +300,10 @@ export class GroupRooms {
     if (this.room !== room) return;
     if (own && own.status !== "joined") return this.leave({ remote: true, notice: "users.videoCallEnded" });
     if (this.host.screenTrack()) this.setPresenting(true);
+    // The room's people are shown only once their profiles are read: until then the room would look
+    // empty, a moved call would seem over and the call window would close in between.
+    await Promise.all([...room.members.values()].map((member) => member.loadingPeer));
     if (record.fromCallId && this.host.isOpenDirectCall(record.fromCallId)) {
-      // The room's people are shown only once their profiles are read: until then the moved call
-      // stays, so that the call never looks over in between (the call window would close).
-      await Promise.all([...room.members.values()].map((member) => member.loadingPeer));
       await this.host.hangUpMoved(record.fromCallId);
     }
     this.host.publish();
