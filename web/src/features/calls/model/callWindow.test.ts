@@ -1,5 +1,11 @@
 import { describe, expect, it, vi } from "vitest";
-import { compactWindowSize, preopenCallWindow, takePreopenedWindow, tileSizeFor } from "./callWindow";
+import {
+  compactWindowSize,
+  preopenCallWindow,
+  releaseCallWindow,
+  takePreopenedWindow,
+  tileSizeFor,
+} from "./callWindow";
 
 vi.mock("@/platform/shell/desktop", () => ({ isDesktopApp: () => true }));
 
@@ -40,5 +46,17 @@ describe("the call cameras window opened ahead", () => {
     preopenCallWindow();
     expect(open).toHaveBeenCalledTimes(2);
     open.mockRestore();
+  });
+
+  it("given back, is kept for a strip taking over in the same turn and closed otherwise", async () => {
+    const win = { closed: false, close: () => void (win.closed = true) } as unknown as Window;
+    releaseCallWindow(win);
+    expect(takePreopenedWindow()).toBe(win);
+    await Promise.resolve();
+    expect(win.closed).toBe(false);
+    releaseCallWindow(win);
+    await Promise.resolve();
+    expect(win.closed).toBe(true);
+    expect(takePreopenedWindow()).toBeNull();
   });
 });

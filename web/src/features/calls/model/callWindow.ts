@@ -85,6 +85,19 @@ export function takePreopenedWindow(): Window | null {
   return taken;
 }
 
+/**
+ * Gives a hosting window back: a strip that takes over within this turn (one
+ * unmounted and another mounted in the same render) keeps it as it is, and
+ * it closes otherwise. Opening it again by name would reload it instead.
+ */
+export function releaseCallWindow(win: Window): void {
+  if (win.closed) return;
+  preopened = win;
+  queueMicrotask(() => {
+    if (preopened === win) closeCallWindow();
+  });
+}
+
 /** Closes the window: the page's handle and the shell's window, unless a newer one was opened since. */
 export function closeCallWindow(win: Window | null = takePreopenedWindow()): void {
   const opened = generation;
