@@ -11,6 +11,7 @@ import { ActivityLog } from "./ActivityLog";
 import { NewTaskCard, SuggestionList, WelcomeStarters } from "./ChatStarters";
 import { Composer } from "./Composer";
 import { ContextPicker } from "./ContextPicker";
+import { GuidePicker } from "../guide/GuidePicker";
 import { MissionError } from "./MissionError";
 import { Transcript } from "./Transcript";
 import { chatSuggestions, outgoingQuestion, type SuggestionId } from "./suggestions";
@@ -121,23 +122,26 @@ function Conversation({
   projectId,
   userId,
   onBriefingAsked,
-}: Pick<PersonaChatPanelProps, "accountId" | "userId" | "conversation" | "onNavigate" | "onBriefingAsked"> & {
+  onClose,
+}: Pick<
+  PersonaChatPanelProps,
+  "accountId" | "userId" | "conversation" | "onNavigate" | "onBriefingAsked" | "onClose"
+> & {
   projectId: string | null;
 }) {
   const t = useTranslate();
   const [draft, setDraft] = useState("");
   const [creatingTask, setCreatingTask] = useState(false);
   const [suggesting, setSuggesting] = useState(false);
-  const [notice, setNotice] = useState<string | null>(null);
+  const [pickingGuide, setPickingGuide] = useState(false);
   const textarea = useRef<HTMLTextAreaElement>(null);
   const projectName = useProjectName(projectId);
   const locked = conversation.busy || conversation.clearing;
   const choose = (id: SuggestionId) => {
     const suggestion = chatSuggestions(projectName).find((candidate) => candidate.id === id)!;
-    setNotice(null);
     textarea.current?.focus({ preventScroll: true });
     setSuggesting(false);
-    if (suggestion.intent === "guide") setNotice(t("tobbin.guideUnavailable"));
+    if (suggestion.intent === "guide") setPickingGuide(true);
     else if (suggestion.intent === "createTask") setCreatingTask(true);
     else {
       if (id === "briefing") onBriefingAsked?.();
@@ -181,10 +185,16 @@ function Conversation({
           />
         )}
       </div>
-      {notice && (
-        <p role="status" className="px-3 py-1 text-xs text-muted-foreground">
-          {notice}
-        </p>
+      {pickingGuide && (
+        <GuidePicker
+          accountId={accountId}
+          projectId={projectId}
+          onClose={() => setPickingGuide(false)}
+          onStarted={() => {
+            setPickingGuide(false);
+            onClose();
+          }}
+        />
       )}
       <Composer
         conversation={conversation}
@@ -365,6 +375,7 @@ export function PersonaChatPanel(props: PersonaChatPanelProps) {
             projectId={props.context?.projectId ?? null}
             userId={props.userId}
             onBriefingAsked={props.onBriefingAsked}
+            onClose={props.onClose}
           />
         </>
       ) : (
