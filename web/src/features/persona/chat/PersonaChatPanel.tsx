@@ -13,11 +13,12 @@ import { Composer } from "./Composer";
 import { ContextPicker } from "./ContextPicker";
 import { GuidePicker } from "../guide/GuidePicker";
 import { MissionError } from "./MissionError";
+import { TasksView } from "./TasksView";
 import { Transcript } from "./Transcript";
 import { chatSuggestions, outgoingQuestion, type SuggestionId } from "./suggestions";
 import type { Conversation as ConversationState } from "./useConversation";
 
-export type PanelView = "chat" | "updates";
+export type PanelView = "chat" | "updates" | "tasks";
 
 export type PersonaChatPanelProps = {
   view: PanelView;
@@ -326,9 +327,11 @@ function Updates({
 
 export function PersonaChatPanel(props: PersonaChatPanelProps) {
   const { view, onView, updates } = props;
+  const t = useTranslate();
   const tabs: [PanelView, string][] = [
     ["chat", "Chat"],
     ["updates", updates.unread > 0 ? `Aggiornamenti (${updates.unread})` : "Aggiornamenti"],
+    ["tasks", t("tobbin.tasksTab")],
   ];
   return (
     <section
@@ -378,8 +381,10 @@ export function PersonaChatPanel(props: PersonaChatPanelProps) {
             onClose={props.onClose}
           />
         </>
-      ) : (
+      ) : view === "updates" ? (
         <Updates updates={updates} onNavigate={props.onNavigate} onClose={props.onClose} />
+      ) : (
+        <TasksView accountId={props.accountId} projectId={props.context?.projectId ?? null} />
       )}
       {props.corner}
     </section>

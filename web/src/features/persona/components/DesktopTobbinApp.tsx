@@ -85,7 +85,7 @@ export function DesktopTobbinApp() {
 
   const openChat = useCallback((requested: ChatScope) => {
     writePersistedSetting(desktopTobbinVisible, true);
-    setView(requested.view === "updates" ? "updates" : "chat");
+    setView(requested.view === "updates" || requested.view === "tasks" ? requested.view : "chat");
     // a bare request keeps the conversation the chat shows
     if (requested.projectId || requested.taskId || requested.messageId || requested.question) setScope(requested);
     setOpen((already) => {

@@ -47,6 +47,8 @@ export const de: TextsOf<typeof it> = {
     chooseTask: "Wähle eine Aufgabe",
     steps: "{{count}} Schritte",
     guideError: "Ich kann die Anleitung nicht starten.",
+    tasksTab: "Aufgaben",
+    queueNeedsProject: "Wähle ein Projekt, um die Warteschlange zu starten",
     closeSuggestions: "Vorschläge schließen",
     newTaskTitle: "Was soll die neue Aufgabe tun?",
     cancelNewTask: "Aufgabe nicht erstellen",

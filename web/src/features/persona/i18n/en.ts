@@ -46,6 +46,8 @@ export const en: TextsOf<typeof it> = {
     chooseTask: "Choose a task",
     steps: "{{count}} steps",
     guideError: "I can’t start the guide.",
+    tasksTab: "Tasks",
+    queueNeedsProject: "Select a project to start the queue",
     closeSuggestions: "Close suggestions",
     newTaskTitle: "What should the new task do?",
     cancelNewTask: "Cancel task creation",

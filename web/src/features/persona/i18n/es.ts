@@ -46,6 +46,8 @@ export const es: TextsOf<typeof it> = {
     chooseTask: "Elige una tarea",
     steps: "{{count}} pasos",
     guideError: "No consigo iniciar la guía.",
+    tasksTab: "Tareas",
+    queueNeedsProject: "Selecciona un proyecto para iniciar la cola",
     closeSuggestions: "Cerrar sugerencias",
     newTaskTitle: "¿Qué debe hacer la nueva tarea?",
     cancelNewTask: "Cancelar la creación de la tarea",

@@ -47,6 +47,8 @@ export const fr: TextsOf<typeof it> = {
     chooseTask: "Choisis une tâche",
     steps: "{{count}} étapes",
     guideError: "Je n’arrive pas à lancer le guide.",
+    tasksTab: "Tâches",
+    queueNeedsProject: "Sélectionne un projet pour lancer la file",
     closeSuggestions: "Fermer les suggestions",
     newTaskTitle: "Que doit faire la nouvelle tâche ?",
     cancelNewTask: "Annuler la création de la tâche",

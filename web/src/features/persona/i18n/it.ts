@@ -44,6 +44,8 @@ export const it = {
     chooseTask: "Scegli un’attività",
     steps: "{{count}} passi",
     guideError: "Non riesco ad avviare la guida.",
+    tasksTab: "Task",
+    queueNeedsProject: "Seleziona un progetto per avviare la coda",
     closeSuggestions: "Chiudi suggerimenti",
     newTaskTitle: "Cosa deve fare il nuovo task?",
     cancelNewTask: "Annulla creazione task",
