@@ -7,6 +7,8 @@ import { usePersistedSetting } from "@/platform/store/persistedSetting";
 import { setTobbinSounds, tobbinSounds } from "../mascot/sounds";
 import { unreadCountText, updateRoute, type UpdateGroup } from "../updates/updates";
 import type { NotificationCentre } from "../updates/useNotificationCentre";
+import { PreferencesDialog } from "../updates/PreferencesDialog";
+import type { Preferences } from "../updates/usePreferences";
 import { ActivityLog } from "./ActivityLog";
 import { NewTaskCard, SuggestionList, WelcomeStarters } from "./ChatStarters";
 import { Composer } from "./Composer";
@@ -30,6 +32,8 @@ export type PersonaChatPanelProps = {
   /** Opens an in-app page the conversation links to. */
   onNavigate(path: string): void;
   updates: NotificationCentre;
+  /** The user's notification preferences, which the updates let them change. */
+  preferences?: Preferences;
   onClose(): void;
   /** The header's pointer press (the persona window drags itself from it). */
   onHeaderPointerDown?(event: React.PointerEvent<HTMLElement>): void;
@@ -222,14 +226,18 @@ function Conversation({
 
 function Updates({
   updates,
+  preferences,
   onNavigate,
   onClose,
 }: {
   updates: NotificationCentre;
+  preferences?: Preferences;
   onNavigate(path: string): void;
   onClose(): void;
 }) {
+  const t = useTranslate();
   const [actionOnly, setActionOnly] = useState(false);
+  const [choosing, setChoosing] = useState(false);
   // Opening an update reads it, shows its page and puts the panel away.
   const open = (group: UpdateGroup, route: string) => {
     if (group.unread) void updates.read(group).catch(() => undefined);
@@ -249,6 +257,11 @@ function Updates({
         >
           Segna tutti gli aggiornamenti come letti
         </button>
+        {preferences && (
+          <button type="button" className="rounded border px-2 py-1 text-xs" onClick={() => setChoosing(true)}>
+            {t("tobbin.updatePreferences")}
+          </button>
+        )}
         <button
           type="button"
           aria-pressed={!actionOnly}
@@ -266,6 +279,7 @@ function Updates({
           Da gestire
         </button>
       </div>
+      {choosing && preferences && <PreferencesDialog preferences={preferences} onClose={() => setChoosing(false)} />}
       {updates.error && (
         <p role="alert" className="text-destructive">
           {updates.error}{" "}
@@ -382,7 +396,12 @@ export function PersonaChatPanel(props: PersonaChatPanelProps) {
           />
         </>
       ) : view === "updates" ? (
-        <Updates updates={updates} onNavigate={props.onNavigate} onClose={props.onClose} />
+        <Updates
+          updates={updates}
+          preferences={props.preferences}
+          onNavigate={props.onNavigate}
+          onClose={props.onClose}
+        />
       ) : (
         <TasksView accountId={props.accountId} projectId={props.context?.projectId ?? null} />
       )}

@@ -26,7 +26,8 @@ import { openPersonaLink } from "../chat/openInMain";
 import { playUiSound } from "../mascot/sounds";
 import { useNotificationCentre } from "../updates/useNotificationCentre";
 import { useOfficeObservation } from "../observation/useOfficeObservation";
-import { useAgentNoticesEnabled } from "../updates/PersonaDesktopNotices";
+import { agentNoticesEnabled } from "../updates/PersonaDesktopNotices";
+import { usePreferences } from "../updates/usePreferences";
 import { useUpdateToasts } from "../updates/useUpdateToasts";
 import { useMoments } from "../updates/useMoments";
 import { petted } from "../updates/moments";
@@ -141,7 +142,8 @@ function PersonaOnDesktop(props: DesktopProps) {
     observation,
   );
   useChatRequests(onOpenChat);
-  const noticesEnabled = useAgentNoticesEnabled(currentAccount?.id ?? null, user?.id ?? null);
+  const preferences = usePreferences(currentAccount && user ? { accountId: currentAccount.id, userId: user.id } : null);
+  const noticesEnabled = agentNoticesEnabled(preferences);
   const openUpdates = useCallback(() => onOpenChat({ view: "updates" }), [onOpenChat]);
   useUpdateToasts({
     groups: updates.groups,
@@ -173,6 +175,7 @@ function PersonaOnDesktop(props: DesktopProps) {
         conversation={conversation}
         onNavigate={openLink}
         updates={updates}
+        preferences={preferences}
         onClose={onCloseChat}
         context={{ projectId, onChoose: (chosen) => onScope(chosen ? { projectId: chosen } : {}) }}
       />
