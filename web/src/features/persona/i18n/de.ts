@@ -54,6 +54,16 @@ export const de: TextsOf<typeof it> = {
     agentNoticesNote:
       "Tobbins Antworten und Meldungen bleiben in den Neuigkeiten, auch wenn du seine Hinweise stummschaltest.",
     updatePreferences: "Einstellungen für Neuigkeiten",
+    defaultAssignee: "Tobbins Standard-Zuständige",
+    loadingPeople: "Wird geladen…",
+    choosePerson: "Wähle eine Person",
+    defaultAssigneeNote: "Die Wahl wird für dein Büro gespeichert und zu den Aufgaben hinzugefügt, die Tobbin anlegt.",
+    assigneeNoMembers: "Füge dem Projekt eine Person hinzu, um die Zuständige zu wählen.",
+    assigneeNotAssignable:
+      "Die gespeicherte Zuständige kann in diesem Projekt nicht zugewiesen werden. Wähle eine andere Person.",
+    assigneeNone: "Wähle die Zuständige, bevor du die Aufgabe anlegst.",
+    assigneeSaving: "Zuständige wird gespeichert…",
+    assigneeNotSaved: "Zuständige nicht gespeichert.",
     closeSuggestions: "Vorschläge schließen",
     newTaskTitle: "Was soll die neue Aufgabe tun?",
     cancelNewTask: "Aufgabe nicht erstellen",

@@ -54,6 +54,16 @@ export const fr: TextsOf<typeof it> = {
     agentNoticesNote:
       "Les réponses et signalements de Tobbin restent dans les mises à jour même si tu coupes ses alertes.",
     updatePreferences: "Préférences des mises à jour",
+    defaultAssignee: "Responsable par défaut de Tobbin",
+    loadingPeople: "Chargement…",
+    choosePerson: "Choisis une personne",
+    defaultAssigneeNote: "Le choix est enregistré pour ton bureau et ajouté aux tâches créées par Tobbin.",
+    assigneeNoMembers: "Ajoute une personne au projet pour choisir le responsable.",
+    assigneeNotAssignable:
+      "Le responsable enregistré ne peut pas être attribué dans ce projet. Choisis une autre personne.",
+    assigneeNone: "Choisis le responsable avant de créer la tâche.",
+    assigneeSaving: "Enregistrement du responsable…",
+    assigneeNotSaved: "Responsable non enregistré.",
     closeSuggestions: "Fermer les suggestions",
     newTaskTitle: "Que doit faire la nouvelle tâche ?",
     cancelNewTask: "Annuler la création de la tâche",
