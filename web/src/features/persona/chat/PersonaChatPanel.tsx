@@ -14,7 +14,7 @@ import { NewTaskCard, SuggestionList, WelcomeStarters } from "./ChatStarters";
 import { Composer } from "./Composer";
 import { ContextPicker } from "./ContextPicker";
 import { GuidePicker } from "../guide/GuidePicker";
-import { MissionError } from "./MissionError";
+import { Notes, type NotesObservation } from "./Notes";
 import { TasksView } from "./TasksView";
 import { Transcript } from "./Transcript";
 import { chatSuggestions, outgoingQuestion, type SuggestionId } from "./suggestions";
@@ -41,6 +41,8 @@ export type PersonaChatPanelProps = {
   corner?: ReactNode;
   /** Told when the briefing suggestion is sent: the briefing counts as seen. */
   onBriefingAsked?(): void;
+  /** What the persona observes of the office, for the notes over the conversation. */
+  observation?: NotesObservation;
   /** The chat's project, chosen in the header; without it the panel keeps the scope it was given. */
   context?: { projectId: string | null; onChoose(projectId: string | null): void };
 };
@@ -100,6 +102,8 @@ export function ClearMessagesButton({ conversation }: { conversation: Conversati
   );
 }
 
+const NO_OBSERVATION: NotesObservation = { snapshot: null, error: null, refresh: async () => undefined };
+
 /** The project a scope names, by name, for the texts that mention it. */
 function useProjectName(projectId: string | null): string | null {
   const [name, setName] = useState<string | null>(null);
@@ -128,17 +132,21 @@ function Conversation({
   userId,
   onBriefingAsked,
   onClose,
+  observation,
+  onChooseProject,
 }: Pick<
   PersonaChatPanelProps,
-  "accountId" | "userId" | "conversation" | "onNavigate" | "onBriefingAsked" | "onClose"
+  "accountId" | "userId" | "conversation" | "onNavigate" | "onBriefingAsked" | "onClose" | "observation"
 > & {
   projectId: string | null;
+  onChooseProject?(projectId: string | null): void;
 }) {
   const t = useTranslate();
   const [draft, setDraft] = useState("");
   const [creatingTask, setCreatingTask] = useState(false);
   const [suggesting, setSuggesting] = useState(false);
   const [pickingGuide, setPickingGuide] = useState(false);
+  const [notesOpen, setNotesOpen] = useState(false);
   const textarea = useRef<HTMLTextAreaElement>(null);
   const projectName = useProjectName(projectId);
   const locked = conversation.busy || conversation.clearing;
@@ -163,11 +171,22 @@ function Conversation({
         if (!event.currentTarget.contains(event.relatedTarget as Node | null)) setSuggesting(false);
       }}
     >
+      <Notes
+        observation={observation ?? NO_OBSERVATION}
+        projectId={projectId}
+        open={notesOpen}
+        onOpen={setNotesOpen}
+        onOpenProject={(chosen) => {
+          setNotesOpen(false);
+          onChooseProject?.(chosen);
+        }}
+        onNavigate={onNavigate}
+      />
       <div className="flex justify-end px-3 pt-2">
         <ClearMessagesButton conversation={conversation} />
       </div>
       {userId && <ActivityLog scope={{ accountId, userId, projectId }} onNavigate={onNavigate} />}
-      <div className="relative flex min-h-0 flex-1 flex-col">
+      <div className="relative flex min-h-0 flex-1 flex-col" hidden={notesOpen}>
         <Transcript
           accountId={accountId}
           messages={conversation.messages}
@@ -384,7 +403,6 @@ export function PersonaChatPanel(props: PersonaChatPanelProps) {
       </div>
       {view === "chat" ? (
         <>
-          <MissionError />
           <Conversation
             accountId={props.accountId}
             conversation={props.conversation}
@@ -393,6 +411,8 @@ export function PersonaChatPanel(props: PersonaChatPanelProps) {
             userId={props.userId}
             onBriefingAsked={props.onBriefingAsked}
             onClose={props.onClose}
+            observation={props.observation}
+            onChooseProject={props.context?.onChoose}
           />
         </>
       ) : view === "updates" ? (

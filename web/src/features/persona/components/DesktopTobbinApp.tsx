@@ -176,6 +176,7 @@ function PersonaOnDesktop(props: DesktopProps) {
         onNavigate={openLink}
         updates={updates}
         preferences={preferences}
+        observation={observation}
         onClose={onCloseChat}
         context={{ projectId, onChoose: (chosen) => onScope(chosen ? { projectId: chosen } : {}) }}
       />
