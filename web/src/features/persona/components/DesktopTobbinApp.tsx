@@ -19,6 +19,8 @@ import {
 } from "../model/avatarStatus";
 import { TobbinWindowController, shellWindowOps } from "../window/tobbinWindow";
 import { MascotBody } from "./MascotBody";
+import { TobbinGame } from "../games/TobbinGame";
+import type { GameKind } from "../games/useGameGesture";
 import { DesktopTobbinChat } from "../chat/DesktopTobbinChat";
 import type { PanelView } from "../chat/PersonaChatPanel";
 import { LIVE_MESSAGES, useConversation } from "../chat/useConversation";
@@ -75,17 +77,19 @@ export function DesktopTobbinApp() {
   const [open, setOpen] = useState(false);
   const [view, setView] = useState<PanelView>("chat");
   const [scope, setScope] = useState<ChatScope>({});
+  const [game, setGame] = useState<GameKind | null>(null);
   const shown = ready && visible;
 
   useEffect(() => {
     if (!controller) return;
     controller
-      .request({ open: shown && open, visible: shown })
+      .request({ open: shown && open, visible: shown, game: shown && game !== null })
       .catch((failure) => console.error("Finestra di Tobbin:", failure));
-  }, [controller, shown, open]);
+  }, [controller, shown, open, game]);
 
   const openChat = useCallback((requested: ChatScope) => {
     writePersistedSetting(desktopTobbinVisible, true);
+    setGame(null);
     setView(requested.view === "updates" || requested.view === "tasks" ? requested.view : "chat");
     // a bare request keeps the conversation the chat shows
     if (requested.projectId || requested.taskId || requested.messageId || requested.question) setScope(requested);
@@ -107,6 +111,8 @@ export function DesktopTobbinApp() {
       onView={setView}
       onOpenChat={openChat}
       onCloseChat={() => setOpen(false)}
+      game={game}
+      onGame={setGame}
     />
   );
 }
@@ -121,10 +127,12 @@ type DesktopProps = {
   onView(view: PanelView): void;
   onOpenChat(scope: ChatScope): void;
   onCloseChat(): void;
+  game: GameKind | null;
+  onGame(game: GameKind | null): void;
 };
 
 function PersonaOnDesktop(props: DesktopProps) {
-  const { controller, shown, open, scope, onScope, view, onView, onOpenChat, onCloseChat } = props;
+  const { controller, shown, open, scope, onScope, view, onView, onOpenChat, onCloseChat, game, onGame } = props;
   const t = useTranslate();
   const { user, currentAccount } = useAuth();
   const status = useAvatarStatus();
@@ -163,6 +171,7 @@ function PersonaOnDesktop(props: DesktopProps) {
   const openFromMascot = useCallback(() => onOpenChat({}), [onOpenChat]);
 
   if (!shown) return null;
+  if (game && !open) return <TobbinGame kind={game} onExit={() => onGame(null)} />;
   if (open) {
     return (
       <DesktopTobbinChat
@@ -192,6 +201,7 @@ function PersonaOnDesktop(props: DesktopProps) {
       onPetted={() => moments.show(petted)}
       onOpenChat={openFromMascot}
       onSquashed={hide}
+      onGame={onGame}
     />
   );
 }

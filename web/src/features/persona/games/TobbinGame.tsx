@@ -1,0 +1,14 @@
+// A game of the persona window, loaded when first played; while it runs the
+// html element carries "tobbin-game-active".
+import { lazy, Suspense, useEffect } from "react";
+import type { GameKind } from "./useGameGesture";
+
+const SymphonyGame = lazy(() => import("./SymphonyGame").then((module) => ({ default: module.SymphonyGame })));
+
+export function TobbinGame({ kind, onExit }: { kind: GameKind; onExit(): void }) {
+  useEffect(() => {
+    document.documentElement.classList.add("tobbin-game-active");
+    return () => document.documentElement.classList.remove("tobbin-game-active");
+  }, []);
+  return <Suspense fallback={null}>{kind === "symphony" ? <SymphonyGame onExit={onExit} /> : null}</Suspense>;
+}
