@@ -44,3 +44,11 @@ export const symphonyRecord: PersistedSetting<number> = {
   parse: parseRecord,
   serialize: (record) => String(record),
 };
+
+/** The best score of the star game, as decimal text. */
+export const starRecord: PersistedSetting<number> = {
+  key: "plinthwick:tobbin-star-record",
+  event: "plinthwick:tobbin-star-record-changed",
+  parse: parseRecord,
+  serialize: (record) => String(record),
+};

@@ -1,9 +1,9 @@
-// The gestures drawn over the mascot with the primary button: a zig-zag
-// starts the symphony game.
+// The gestures drawn over the mascot with the primary button: a circle
+// starts the star game, a zig-zag the symphony.
 import { useRef } from "react";
-import { addGesturePoint, isZigZag, type Point } from "../mascot/behaviour";
+import { addGesturePoint, isCircle, isZigZag, type Point } from "../mascot/behaviour";
 
-export type GameKind = "symphony";
+export type GameKind = "stars" | "symphony";
 
 export function useGameGesture(enabled: boolean, onGame: (kind: GameKind) => void) {
   const stroke = useRef<{ path: Point[]; pressedAt: number } | null>(null);
@@ -20,7 +20,9 @@ export function useGameGesture(enabled: boolean, onGame: (kind: GameKind) => voi
     release(cancelled: boolean) {
       const drawn = stroke.current;
       stroke.current = null;
-      if (enabled && drawn && !cancelled && isZigZag(drawn.path)) onGame("symphony");
+      if (!enabled || !drawn || cancelled) return;
+      if (isCircle(drawn.path)) onGame("stars");
+      else if (isZigZag(drawn.path)) onGame("symphony");
     },
   };
 }
