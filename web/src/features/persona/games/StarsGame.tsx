@@ -3,14 +3,13 @@
 import { useEffect, useRef, useState } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { readPersistedSetting, writePersistedSetting } from "@/platform/store/persistedSetting";
-import { DesktopMascot } from "../mascot/DesktopMascot";
+import { ExitButton, GameMascot } from "./GameParts";
 import { throwVelocity, type Body, type PointerSample } from "../mascot/physics";
 import type { RendererAction, ReactionKind } from "../mascot/reactions";
 import { playUiSound } from "../mascot/sounds";
 import { starRecord } from "../settings";
 import { createStars, resizeStars, starResultKey, stepStars, STAR_COUNT, type StarGame } from "./stars";
 
-const STILL = { rotateX: 0, rotateY: 0 };
 const AUTO_EXIT_S = 5;
 const REFRESH_MS = 1000 / 30;
 
@@ -165,14 +164,7 @@ export function StarsGame({ onExit }: { onExit(): void }) {
         <p className={seconds <= 5 ? "text-lg font-bold text-[#ffcc69]" : "text-lg"} data-urgent={seconds <= 5}>
           {`${seconds}s`}
         </p>
-        <button
-          type="button"
-          aria-label={t("tobbinGame.exit")}
-          className="rounded-full border px-3 py-1"
-          onClick={onExit}
-        >
-          Esc ×
-        </button>
+        <ExitButton onExit={onExit} />
       </header>
       {game.phase === "intro" && (
         <div className="absolute left-1/2 top-1/3 -translate-x-1/2 space-y-1 rounded-2xl bg-white/90 p-6 text-center text-[#18203a]">
@@ -207,18 +199,12 @@ export function StarsGame({ onExit }: { onExit(): void }) {
         style={{ left: game.player.x, top: game.player.y, width: 124, height: 144 }}
         {...pointer}
       >
-        <DesktopMascot
-          action="idle"
+        <GameMascot
+          action={mascot.action}
+          reaction={mascot.reaction}
+          reactionId={game.phase === "result" ? 2 : 1}
           facing={game.player.direction === 1 ? "right" : "left"}
-          busy={false}
-          look={STILL}
-          hovered={false}
-          pokes={0}
           grounded={game.player.grounded}
-          spin={null}
-          gameAction={mascot.action}
-          gameReaction={mascot.reaction ? { kind: mascot.reaction, id: game.phase === "result" ? 2 : 1 } : null}
-          className="size-full"
         />
       </button>
     </section>

@@ -4,7 +4,7 @@
 import { useEffect, useRef, useState } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { readPersistedSetting, writePersistedSetting } from "@/platform/store/persistedSetting";
-import { DesktopMascot } from "../mascot/DesktopMascot";
+import { ExitButton, GameMascot } from "./GameParts";
 import { playUiSound } from "../mascot/sounds";
 import { symphonyRecord } from "../settings";
 import {
@@ -17,8 +17,6 @@ import {
   type SymphonyState,
   type SymphonyStep,
 } from "./symphony";
-
-const STILL = { rotateX: 0, rotateY: 0 };
 
 /** Runs the game's clock on animation frames, standing still while the page is hidden. */
 function useSymphony() {
@@ -129,30 +127,11 @@ export function SymphonyGame({ onExit }: { onExit(): void }) {
           <h2 className="text-2xl font-bold">Tobbin Symphony</h2>
         </div>
         <p className="text-lg" data-testid="symphony-counter">{`♫ ${counted} ${notesWord(counted, t)}`}</p>
-        <button
-          type="button"
-          aria-label={t("tobbinGame.exit")}
-          className="rounded-full border px-3 py-1"
-          onClick={onExit}
-        >
-          Esc ×
-        </button>
+        <ExitButton onExit={onExit} />
       </header>
       <div className="flex flex-col items-center gap-2">
         <div className="size-40">
-          <DesktopMascot
-            action="idle"
-            facing="right"
-            busy={false}
-            look={STILL}
-            hovered={false}
-            pokes={0}
-            grounded
-            spin={null}
-            gameAction={mascot.action}
-            gameReaction={mascot.reaction ? { kind: mascot.reaction, id: state.sequence.length } : null}
-            className="size-full"
-          />
+          <GameMascot action={mascot.action} reaction={mascot.reaction} reactionId={state.sequence.length} />
         </div>
         <p className="text-xs font-semibold tracking-widest">{status.heading}</p>
         {status.line && <p>{status.line}</p>}
