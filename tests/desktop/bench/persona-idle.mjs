@@ -9,7 +9,7 @@ import { launchApp } from "../app.mjs";
 import { passEnvironmentScreen, required, submitLogin } from "../setup.mjs";
 
 const SECONDS = Number(process.env.PLINTHWICK_PERSONA_BENCH_SECONDS ?? 60);
-const ROUNDS = 3;
+const ROUNDS = Number(process.env.PLINTHWICK_PERSONA_BENCH_ROUNDS ?? 3);
 const TICKS_PER_SECOND = 100;
 const workDir = required("PLINTHWICK_DESKTOP_WORK");
 const user = { email: `persona-bench-${Date.now().toString(36)}@example.test`, password: "persona-bench-1" };
@@ -37,15 +37,24 @@ async function cpuPercent(group) {
   return ((await groupTicks(group)) - before) / TICKS_PER_SECOND / seconds * 100;
 }
 
+// The setting lives in the page's local storage: a write in the main window reaches the persona window's page
+// as a storage event, as the squash gesture's write in the persona window reaches the main window.
 const setPersonaVisible = (control, visible) =>
-  control.eval(
-    `return await window.__PLINTHWICK_SHELL__.invoke("persistent_storage_write",
-       { key: "plinthwick:desktop-tobbin-visible", value: ${JSON.stringify(String(visible))} })`,
-  );
+  control.eval(`localStorage.setItem("plinthwick:desktop-tobbin-visible", ${JSON.stringify(String(visible))}); return true;`);
 
 async function personaShown(control) {
   const windows = await control.request({ op: "windows" });
   return windows.some((window) => window.label === "desktop-avatar" && window.visible);
+}
+
+/** Waits until the persona window is shown (or hidden), for at most 30 s. */
+async function untilPersona(control, shown) {
+  const until = Date.now() + 30_000;
+  while ((await personaShown(control)) !== shown) {
+    if (Date.now() > until)
+      throw new Error(`the persona window is not ${shown ? "shown" : "hidden"}: ${JSON.stringify(await control.request({ op: "windows" }))}`);
+    await sleep(200);
+  }
 }
 
 await createWorkingUser(user.email, user.password, "Studio Misura");
@@ -62,17 +71,18 @@ try {
   });
   // The application leads its own process group, with the web processes it started.
   const group = app.pid;
+  console.log("signed in, the mascot stands on the desktop; measuring");
   // Let start-up work (first loads, the office floor's first frames) settle.
   await sleep(20_000);
   const shown = [];
   const hidden = [];
   for (let round = 0; round < ROUNDS; round += 1) {
     await setPersonaVisible(control, true);
-    while (!(await personaShown(control))) await sleep(200);
+    await untilPersona(control, true);
     await sleep(3_000);
     shown.push(await cpuPercent(group));
     await setPersonaVisible(control, false);
-    while (await personaShown(control)) await sleep(200);
+    await untilPersona(control, false);
     await sleep(3_000);
     hidden.push(await cpuPercent(group));
     console.log(`round ${round + 1}: persona shown ${shown.at(-1).toFixed(1)} %, hidden ${hidden.at(-1).toFixed(1)} %`);

@@ -6,6 +6,7 @@
 # rendering; then the application's CPU over a while with the mascot idle
 # against the same while with the persona window hidden.
 #   PLINTHWICK_PERSONA_BENCH_SECONDS  length of each measurement (default 60)
+#   PLINTHWICK_PERSONA_BENCH_ROUNDS   rounds of both, interleaved (default 3)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../../.." && pwd)"
 build_dir="${PLINTHWICK_DESKTOP_E2E_BUILD_DIR:-$root/build-desktop-e2e}"
