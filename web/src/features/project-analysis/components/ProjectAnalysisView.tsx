@@ -1,4 +1,5 @@
 import { useState } from "react";
+import { useSearchParams } from "react-router";
 import { useAuth } from "@/features/auth";
 import { JobProgress } from "@/features/document-runs";
 import { useProjectMembers } from "@/features/project-members";
@@ -305,6 +306,7 @@ export function ProjectAnalysisView({ projectId, routeActive = true }: ProjectAn
   const { currentAccount, user } = useAuth();
   const { canWriteTasks } = useMemberPermissions();
   const { isOwner } = useProjectMembers(projectId, user?.id ?? null);
+  const [searchParams] = useSearchParams();
   const workflow = useProjectAnalysis(projectId, routeActive);
   const readiness = useDocumentReadiness(projectId);
   const agentJob = useAnalysisJob(currentAccount?.id ?? null, projectId);
@@ -428,6 +430,7 @@ export function ProjectAnalysisView({ projectId, routeActive = true }: ProjectAn
             canEdit={canEdit}
             busy={workflow.busy}
             planPath={`/projects/${projectId}/plan`}
+            focusRequirement={searchParams.get("decision") ? null : searchParams.get("requirement")}
             onSaveSource={saveSource}
           />
         </div>
