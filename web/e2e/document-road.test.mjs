@@ -381,6 +381,25 @@ describe("from the analysis to a started plan", () => {
     );
   });
 
+  it("shows the published plan file, and a requirement of the plan in the analysis", async () => {
+    const published = planView().getByTestId("plan-published-markdown");
+    await published.getByText("Piano pubblicato · Revisione 2").click();
+    await published.getByText("Stile del sito").first().waitFor();
+    assert.equal(await published.getByText("document:text").count(), 0, "the block delimiters are not shown");
+
+    const requirements = planView().getByTestId("plan-requirements");
+    await requirements.getByText("Requisiti · 1").click();
+    const row = requirements.getByTestId("plan-requirement-R1");
+    await row.getByText("Completa").waitFor();
+    await row.getByRole("link", { name: "Apri requisito nell’analisi" }).click();
+    await eventually(
+      () => page.evaluate(() => document.activeElement?.getAttribute("data-requirement") ?? ""),
+      (focused) => focused === "R1",
+      "the requirement's passage in the analysis has the focus",
+    );
+    assert.match(await page.evaluate(() => document.activeElement?.textContent ?? ""), /Il menu mostra/);
+  });
+
   it("approves and starts the plan, whose actions the plan worker carries out", async () => {
     await planView().getByRole("button", { name: "Approva il piano" }).click();
     await eventually(
