@@ -116,6 +116,21 @@ function agentsScript(analysisId) {
           ],
         },
         {
+          match: '"currentSetup"',
+          steps: [
+            {
+              final: {
+                json: {
+                  summary: "Un sito di poche pagine.",
+                  constraints: [{ field: "Valuta", value: "Euro", evidence: "i piatti con i prezzi" }],
+                  suggestions: [{ field: "Hosting", value: "Statico", reason: "Poche pagine.", alternatives: "" }],
+                  questions: ["Serve un dominio proprio?"],
+                },
+              },
+            },
+          ],
+        },
+        {
           match: '"skills"',
           steps: [
             {
@@ -322,11 +337,37 @@ describe("from the analysis to a started plan", () => {
     assert.deepEqual(after[0], before[0], "the earlier revision never changes");
   });
 
-  it("writes the plan from the published analysis", async () => {
-    const generation = planView().getByTestId("plan-generation");
-    await generation.getByLabel("Agente che prepara il piano").selectOption({ label: "Analista" });
-    await generation.getByLabel("Data di partenza").fill(START);
-    await generation.getByRole("button", { name: "Genera piano" }).click();
+  it("sets the plan up in four steps and writes it from the published analysis", async () => {
+    const setup = planView().getByTestId("plan-setup");
+    await setup.getByText("Passaggio 1 / 4").waitFor();
+    await setup.getByLabel("Agente che prepara il piano").selectOption({ label: "Analista" });
+    await setup.getByRole("button", { name: "Analizza i requisiti" }).click();
+    await setup.getByText("Passaggio 2 / 4").waitFor({ timeout: 30_000 });
+    const [year, month, day] = START.split("-").map(Number);
+    await setup.getByLabel("Data di partenza · Anno").selectOption(String(year));
+    await setup.getByLabel("Data di partenza · Mese").selectOption(String(month));
+    await setup.getByLabel("Data di partenza · Giorno").selectOption(String(day));
+    await setup.getByRole("radio", { name: /Traguardi/ }).waitFor();
+    await setup.getByRole("button", { name: "Continua" }).click();
+
+    await setup.getByText("Passaggio 3 / 4").waitFor();
+    const found = setup.getByTestId("setup-choice-0");
+    assert.equal(await found.getByLabel("Nome della scelta").inputValue(), "Valuta");
+    await found.getByText("Dall’analisi “i piatti con i prezzi”").waitFor();
+    await setup.getByText("Serve un dominio proprio?").waitFor();
+    // A value found in the analysis needs a reason once it is changed.
+    await found.getByLabel("Valore").fill("Franchi");
+    await setup.getByRole("button", { name: "Continua" }).click();
+    await setup.getByText("Spiega perché cambi una scelta trovata nell’analisi.").waitFor();
+    await found.getByLabel("Valore").fill("Euro");
+    await setup.getByRole("button", { name: "Applica proposta" }).click();
+    await setup.getByRole("button", { name: "Continua" }).click();
+
+    await setup.getByText("Passaggio 4 / 4").waitFor();
+    const generate = setup.getByRole("button", { name: "Genera piano" });
+    assert.equal(await generate.isDisabled(), true, "nothing is generated before the choices are confirmed");
+    await setup.getByRole("checkbox", { name: "Confermo le scelte del piano." }).click();
+    await generate.click();
     await planView()
       .getByText("Versione corrente · v1")
       .waitFor({ timeout: 60_000 })
@@ -341,6 +382,20 @@ describe("from the analysis to a started plan", () => {
     assert.equal(plan.projection.analysis.revision, analysisRevision.projection.revision);
     assert.match(written, new RegExp(`"hash": "${analysisRevision.content_hash}"`), "it names the analysis it used");
     assert.equal(plan.projection.traceability[0].work_plan_id, plan.projection.id);
+    assert.deepEqual(plan.projection.technicalSetup, {
+      confirmed: true,
+      decisions: [
+        {
+          field: "Valuta",
+          value: "Euro",
+          origin: "analysis",
+          evidence: "i piatti con i prezzi",
+          originalValue: "Euro",
+          overrideReason: "",
+        },
+        { field: "Hosting", value: "Statico", origin: "ai", evidence: "", originalValue: "", overrideReason: "" },
+      ],
+    });
   });
 
   it("edits the plan into version 2, published from the plan file beside version 1", async () => {

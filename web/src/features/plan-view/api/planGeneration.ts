@@ -8,11 +8,17 @@ import {
   loadProjectAnalysisOfProject,
   prepareDocumentSources,
 } from "@/features/project-analysis";
-import { loadDocumentDraft, loadDocumentRevisions, serializeProjectDocument } from "@/features/project-documents";
+import {
+  loadDocumentDraft,
+  loadDocumentRevisions,
+  sameCanonical,
+  serializeProjectDocument,
+} from "@/features/project-documents";
 import { emitProjectPlanChanged, parsePublishedPlan, planAgentJsonSchema } from "@/features/project-plan";
 import { translate } from "@/platform/i18n/translator";
+import { calendarProblems, confirmedSetup, type PlanMode, type TechnicalChoice } from "../model/planSetup";
 
-export type PlanMode = "sprints" | "milestones";
+export type { PlanMode };
 
 export interface PlanGenerationInput {
   accountId: string;
@@ -22,6 +28,10 @@ export interface PlanGenerationInput {
   folder: string;
   startDate: string;
   mode: PlanMode;
+  sprintDays: number;
+  deadline: string | null;
+  /** The confirmed technical choices; null when the plan uses the analysis alone. */
+  choices: TechnicalChoice[] | null;
 }
 
 const READY = new Set(["ready_for_planning", "completed"]);
@@ -43,6 +53,9 @@ export async function generateProjectPlan(
   signal: AbortSignal,
 ): Promise<{ planId: string }> {
   if (!input.plannerId) fail("planView.choosePlanner");
+  const calendar = calendarProblems({ ...input, confirmed: true });
+  if (calendar.length) fail(`planView.setup_${calendar[0]}`);
+  const technicalSetup = confirmedSetup(input.choices);
   const record = (await loadProjectAnalysisOfProject(input.projectId)) ?? fail("projectAnalysis.planSourceMissing");
   if (hasPendingArchitecture(record.document)) fail("planView.architecturePending");
   if (!READY.has(record.document.status)) fail("projectAnalysis.planNotReady");
@@ -57,9 +70,9 @@ export async function generateProjectPlan(
   const request = {
     startDate: input.startDate,
     mode: input.mode,
-    sprintDays: null,
-    deadline: null,
-    technicalSetup: null,
+    sprintDays: input.mode === "sprints" ? input.sprintDays : null,
+    deadline: input.deadline,
+    technicalSetup,
     existingTasks: [],
     project: { name: input.projectName, description: null },
   };
@@ -81,10 +94,17 @@ export async function generateProjectPlan(
         assumptions: [],
         phases: [],
         traceability: [],
+        ...(input.deadline ? { deadline: input.deadline } : {}),
+        ...(technicalSetup ? { technicalSetup } : {}),
       }),
     importDocument: (markdown, header) => {
       const plan = parsePublishedPlan(markdown, analysis, header);
-      if (plan.mode !== input.mode || plan.phases[0]?.startDate !== input.startDate) fail("planView.choicesChanged");
+      const kept =
+        plan.mode === input.mode &&
+        plan.phases[0]?.startDate === input.startDate &&
+        (plan.deadline ?? null) === input.deadline &&
+        sameCanonical(plan.technicalSetup ?? null, technicalSetup);
+      if (!kept) fail("planView.choicesChanged");
       return plan;
     },
     request,
