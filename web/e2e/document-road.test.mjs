@@ -99,6 +99,21 @@ function agentsScript(analysisId) {
           ],
         },
         {
+          match: ['"document":"plan.md"', '"intent":"revise"'],
+          steps: [
+            edit(`Stile del sito\n\n${CLOSING}`, `Stile e colori del sito\n\n${CLOSING}`, "plan.md"),
+            { tool: "checkpoint_document" },
+            {
+              final: JSON.stringify({
+                complete: true,
+                path: ".plinthwick/documents/plan/plan.md",
+                reason: null,
+                analysisGaps: [],
+              }),
+            },
+          ],
+        },
+        {
           match: '"document":"plan.md"',
           steps: [
             { tool: "read_file", args: { path: "resources/manifest.json" } },
@@ -453,6 +468,37 @@ describe("from the analysis to a started plan", () => {
       "the requirement's passage in the analysis has the focus",
     );
     assert.match(await page.evaluate(() => document.activeElement?.textContent ?? ""), /Il menu mostra/);
+  });
+
+  it("asks the planner for a revision, which opens as an edit and is published once confirmed", async () => {
+    const proposal = planView().getByTestId("plan-revision-proposal");
+    await proposal.getByText("Aggiorna dalla revisione dell’analisi").waitFor();
+    await proposal.getByRole("button", { name: "Proponi revisione del Work Plan" }).click();
+    await planView()
+      .getByText("Nuova versione in preparazione · v3")
+      .waitFor({ timeout: 60_000 })
+      .catch(async (failure) => {
+        throw new Error(`${failure.message}\n${await planView().innerText()}`);
+      });
+    assert.equal(
+      await planView().getByTestId("plan-edit-task-style").getByLabel("Titolo").inputValue(),
+      "Stile e colori del sito",
+    );
+    assert.equal((await planRevisions()).length, 2, "nothing is published before the person confirms");
+    await planView().getByRole("button", { name: "Rivedi modifiche" }).click();
+    const dialog = page.getByTestId("plan-revision-dialog");
+    await dialog.getByTestId("plan-change-task:style:title").waitFor();
+    await dialog.getByLabel("Motivo della revisione").fill("Proposta del planner");
+    await dialog.getByRole("button", { name: "Pubblica la nuova versione" }).click();
+    await planView()
+      .getByText("Versione corrente · v3")
+      .waitFor({ timeout: 30_000 })
+      .catch(async (failure) => {
+        throw new Error(`${failure.message}\n${await planView().innerText()}`);
+      });
+    const [, , third] = await planRevisions();
+    assert.equal(third.projection.phases[0].tasks[1].title, "Stile e colori del sito");
+    assert.equal(third.content_hash, sha256(await planFile()), "the new revision is the plan file as written");
   });
 
   it("approves and starts the plan, whose actions the plan worker carries out", async () => {

@@ -47,6 +47,18 @@ const fail = (key: string): never => {
   throw new Error(translate(key));
 };
 
+/** The project's analysis when a plan may be made from it: settled, ready, and published as it stands. */
+export async function readyPublishedAnalysis(projectId: string, notPublishedKey: string) {
+  const record = (await loadProjectAnalysisOfProject(projectId)) ?? fail("projectAnalysis.planSourceMissing");
+  if (hasPendingArchitecture(record.document)) fail("planView.architecturePending");
+  if (!READY.has(record.document.status)) fail("projectAnalysis.planNotReady");
+  const published = await loadDocumentRevisions(projectId, "analysis");
+  if (!published || published.document_id !== record.id || published.revision !== record.publishedRevision) {
+    return fail(notPublishedKey);
+  }
+  return { record, published, analysis: { ...published.projection, id: record.id } };
+}
+
 export async function generateProjectPlan(
   input: PlanGenerationInput,
   progress: JobProgressReport,
@@ -56,14 +68,10 @@ export async function generateProjectPlan(
   const calendar = calendarProblems({ ...input, confirmed: true });
   if (calendar.length) fail(`planView.setup_${calendar[0]}`);
   const technicalSetup = confirmedSetup(input.choices);
-  const record = (await loadProjectAnalysisOfProject(input.projectId)) ?? fail("projectAnalysis.planSourceMissing");
-  if (hasPendingArchitecture(record.document)) fail("planView.architecturePending");
-  if (!READY.has(record.document.status)) fail("projectAnalysis.planNotReady");
-  const published = await loadDocumentRevisions(input.projectId, "analysis");
-  if (!published || published.document_id !== record.id || published.revision !== record.publishedRevision) {
-    return fail("planView.analysisNotPublished");
-  }
-  const analysis = { ...published.projection, id: record.id };
+  const { record, published, analysis } = await readyPublishedAnalysis(
+    input.projectId,
+    "planView.analysisNotPublished",
+  );
   const draft = await loadDocumentDraft(input.projectId, "plan").catch(() => null);
   const documentId = draft?.document_id ?? crypto.randomUUID();
   const sources = await prepareDocumentSources(input.projectId, record.document.sources, "plan", signal);

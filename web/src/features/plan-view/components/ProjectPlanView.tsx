@@ -27,6 +27,7 @@ import { emitTasksChanged } from "@/features/tasks";
 import { useDocumentReadiness } from "@/features/project-analysis";
 import { resolveProjectGitIdentity } from "@/features/git";
 import { toast } from "@/features/toasts";
+import { isDesktopApp } from "@/platform/shell/desktop";
 import { integratePrimaryIntoPlan } from "../api/planBaseMerge";
 import { publishEditedPlanVersion } from "../api/planEdit";
 import { usePlanBoardTasks } from "../model/usePlanBoardTasks";
@@ -38,6 +39,7 @@ import { PlanChangeList, PlanHistory } from "./PlanHistory";
 import { PlanPhaseSection, type StartTarget, type StoredPhase, type TraceLink } from "./PlanPhaseSection";
 import { PlanProgressPanel } from "./PlanProgressPanel";
 import { PlanRequirementsPanel } from "./PlanRequirementsPanel";
+import { PlanRevisionProposal } from "./PlanRevisionProposal";
 import { PublishedPlanMarkdown } from "./PublishedPlanMarkdown";
 import { PlanRevisionDialog } from "./PlanRevisionDialog";
 
@@ -259,6 +261,19 @@ function PlanBody({
             </Button>
           ) : null}
         </section>
+      ) : null}
+      {canEdit && folder && structured.success && !edit && isDesktopApp() ? (
+        <PlanRevisionProposal
+          plan={plan}
+          folder={folder}
+          lockedKeys={locked}
+          phases={phases}
+          disabled={busy}
+          onProposal={(proposal) => {
+            editing.startEdit(plan, structured.data);
+            editing.changeEdit(proposal);
+          }}
+        />
       ) : null}
       {edit ? (
         <section className="space-y-3 rounded-md border-2 border-dashed p-4" data-testid="plan-edit">

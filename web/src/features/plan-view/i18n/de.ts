@@ -61,6 +61,13 @@ export const de = {
       "Die technische Analyse enthält Vorgaben ohne überprüfbares Zitat. Die Entscheidungen wurden nicht übernommen.",
     adviceInvalid:
       "Die technische Antwort des Agenten hat nicht das verlangte Format. Die Entscheidungen wurden nicht übernommen.",
+    accountMissing: "Konto nicht verfügbar.",
+    proposalFailed: "Vorschlag nicht erstellt.",
+    proposalTitle: "Aus der Revision der Analyse aktualisieren",
+    proposing: "Planung…",
+    propose: "Revision des Work Plan vorschlagen",
+    reloadPublishedPlan: "Lade den veröffentlichten Plan neu, bevor du eine Revision anforderst.",
+    publishedAnalysisMissing: "Veröffentlichte Analyse nicht verfügbar.",
   },
   projectSetup: {
     stepOf: "Schritt {{step}} / 4",

@@ -59,6 +59,13 @@ export const en = {
     adviceUnverified:
       "The technical analysis holds constraints without a verifiable quote. The choices were not applied.",
     adviceInvalid: "The agent's technical answer does not follow the required format. The choices were not applied.",
+    accountMissing: "Account not available.",
+    proposalFailed: "Proposal not generated.",
+    proposalTitle: "Update from the analysis revision",
+    proposing: "Planning…",
+    propose: "Propose a Work Plan revision",
+    reloadPublishedPlan: "Reload the published plan before asking for a revision.",
+    publishedAnalysisMissing: "Published analysis not available.",
   },
   projectSetup: {
     stepOf: "Step {{step}} / 4",

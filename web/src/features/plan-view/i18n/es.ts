@@ -59,6 +59,13 @@ export const es = {
     adviceUnverified:
       "El análisis técnico contiene restricciones sin una cita verificable. Las elecciones no se aplicaron.",
     adviceInvalid: "La respuesta técnica del agente no respeta el formato requerido. Las elecciones no se aplicaron.",
+    accountMissing: "Cuenta no disponible.",
+    proposalFailed: "Propuesta no generada.",
+    proposalTitle: "Actualizar desde la revisión del análisis",
+    proposing: "Planificando…",
+    propose: "Proponer una revisión del Work Plan",
+    reloadPublishedPlan: "Recarga el plan publicado antes de pedir una revisión.",
+    publishedAnalysisMissing: "Análisis publicado no disponible.",
   },
   projectSetup: {
     stepOf: "Paso {{step}} / 4",

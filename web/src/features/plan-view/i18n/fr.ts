@@ -60,6 +60,13 @@ export const fr = {
       "L’analyse technique contient des contraintes sans citation vérifiable. Les choix n’ont pas été appliqués.",
     adviceInvalid:
       "La réponse technique de l’agent ne respecte pas le format demandé. Les choix n’ont pas été appliqués.",
+    accountMissing: "Compte non disponible.",
+    proposalFailed: "Proposition non générée.",
+    proposalTitle: "Mettre à jour depuis la révision de l’analyse",
+    proposing: "Planification…",
+    propose: "Proposer une révision du Work Plan",
+    reloadPublishedPlan: "Recharge le plan publié avant de demander une révision.",
+    publishedAnalysisMissing: "Analyse publiée non disponible.",
   },
   projectSetup: {
     stepOf: "Étape {{step}} / 4",

@@ -60,6 +60,13 @@ export const it = {
       "L’analisi tecnica contiene vincoli senza una citazione verificabile. Le scelte non sono state applicate.",
     adviceInvalid:
       "La risposta tecnica dell’agente non rispetta il formato richiesto. Le scelte non sono state applicate.",
+    accountMissing: "Account non disponibile.",
+    proposalFailed: "Proposta non generata.",
+    proposalTitle: "Aggiorna dalla revisione dell’analisi",
+    proposing: "Pianificazione…",
+    propose: "Proponi revisione del Work Plan",
+    reloadPublishedPlan: "Ricarica il piano pubblicato prima di richiedere una revisione.",
+    publishedAnalysisMissing: "Analisi pubblicata non disponibile.",
   },
   projectSetup: {
     stepOf: "Passaggio {{step}} / 4",
