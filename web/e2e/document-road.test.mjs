@@ -68,6 +68,14 @@ function agentsScript(analysisId) {
     response: null,
   };
   const review = [{ sourceId: "source_text", outcome: "analyzed", rationale: "Unica fonte del progetto." }];
+  const delivered = (kind) => ({
+    final: JSON.stringify({
+      complete: true,
+      path: `.plinthwick/documents/${kind}/${kind}.md`,
+      reason: null,
+      analysisGaps: [],
+    }),
+  });
   const edit = (old, replacement, file = "analysis.md") => ({
     tool: "edit_file",
     args: { path: file, old, new: replacement },
@@ -88,14 +96,7 @@ function agentsScript(analysisId) {
             edit(`Il menu mostra i prezzi\n\n${CLOSING}`, `Il menu mostra i prezzi in euro\n\n${CLOSING}`),
             edit('"sourceReview": []', `"sourceReview": ${JSON.stringify(review)}`),
             { tool: "checkpoint_document" },
-            {
-              final: JSON.stringify({
-                complete: true,
-                path: ".plinthwick/documents/analysis/analysis.md",
-                reason: null,
-                analysisGaps: [],
-              }),
-            },
+            delivered("analysis"),
           ],
         },
         {
@@ -103,14 +104,7 @@ function agentsScript(analysisId) {
           steps: [
             edit(`Stile del sito\n\n${CLOSING}`, `Stile e colori del sito\n\n${CLOSING}`, "plan.md"),
             { tool: "checkpoint_document" },
-            {
-              final: JSON.stringify({
-                complete: true,
-                path: ".plinthwick/documents/plan/plan.md",
-                reason: null,
-                analysisGaps: [],
-              }),
-            },
+            delivered("plan"),
           ],
         },
         {
@@ -120,13 +114,25 @@ function agentsScript(analysisId) {
             edit('"phases": []', `"phases": ${JSON.stringify(PHASES)}`, "plan.md"),
             edit('"traceability": []', `"traceability": ${JSON.stringify(traceability(analysisId))}`, "plan.md"),
             { tool: "checkpoint_document" },
+            delivered("plan"),
+          ],
+        },
+        {
+          match: ['"intent":"edit"', '"question":"Aggiungi gli allergeni"'],
+          steps: [
             {
-              final: JSON.stringify({
-                complete: true,
-                path: ".plinthwick/documents/plan/plan.md",
-                reason: null,
-                analysisGaps: [],
-              }),
+              final: {
+                json: {
+                  answer: "Propongo di citare gli allergeni.",
+                  references: ["{{input.editablePassageIds.0}}"],
+                  edits: [
+                    {
+                      passageId: "{{input.editablePassageIds.0}}",
+                      replacement: "Il menu mostra i piatti con i prezzi e gli allergeni.",
+                    },
+                  ],
+                },
+              },
             },
           ],
         },
@@ -230,6 +236,15 @@ let projectId;
 
 const view = () => page.getByTestId("project-analysis-view");
 const planView = () => page.getByTestId("project-plan-view");
+
+/** Waits for a text inside a part of the page; on a time-out, says what that part showed instead. */
+const shows = (part, text, timeout) =>
+  part
+    .getByText(text)
+    .waitFor({ timeout })
+    .catch(async (failure) => {
+      throw new Error(`${failure.message}\n${await part.innerText()}`);
+    });
 const documentFile = () => readFile(path.join(folder, ".plinthwick/documents/analysis/analysis.md"), "utf8");
 const planFile = () => readFile(path.join(folder, ".plinthwick/documents/plan/plan.md"), "utf8");
 const planRevisions = () =>
@@ -328,12 +343,7 @@ describe("from the analysis to a started plan", () => {
     const decision = page.getByTestId("decision-D1");
     await decision.getByRole("button", { name: "Consigliata: Euro" }).click();
     await view().getByRole("button", { name: "Applica e salva decisioni" }).click();
-    await view()
-      .getByText("analysis.md · Revisione 2")
-      .waitFor({ timeout: 60_000 })
-      .catch(async (failure) => {
-        throw new Error(`${failure.message}\n${await view().innerText()}`);
-      });
+    await shows(view(), "analysis.md · Revisione 2", 60_000);
     assert.equal(await view().getByTestId("analysis-status").innerText(), "Pronta per il piano");
 
     const after = await revisions();
@@ -383,12 +393,7 @@ describe("from the analysis to a started plan", () => {
     assert.equal(await generate.isDisabled(), true, "nothing is generated before the choices are confirmed");
     await setup.getByRole("checkbox", { name: "Confermo le scelte del piano." }).click();
     await generate.click();
-    await planView()
-      .getByText("Versione corrente · v1")
-      .waitFor({ timeout: 60_000 })
-      .catch(async (failure) => {
-        throw new Error(`${failure.message}\n${await planView().innerText()}`);
-      });
+    await shows(planView(), "Versione corrente · v1", 60_000);
 
     const [plan] = await planRevisions();
     const written = await planFile();
@@ -423,12 +428,7 @@ describe("from the analysis to a started plan", () => {
     await dialog.getByTestId("plan-change-task:style:title").waitFor();
     await dialog.getByLabel("Motivo della revisione").fill("Titolo più chiaro");
     await dialog.getByRole("button", { name: "Pubblica la nuova versione" }).click();
-    await planView()
-      .getByText("Versione corrente · v2")
-      .waitFor({ timeout: 30_000 })
-      .catch(async (failure) => {
-        throw new Error(`${failure.message}\n${await planView().innerText()}`);
-      });
+    await shows(planView(), "Versione corrente · v2", 30_000);
 
     const after = await planRevisions();
     assert.deepEqual(
@@ -474,12 +474,7 @@ describe("from the analysis to a started plan", () => {
     const proposal = planView().getByTestId("plan-revision-proposal");
     await proposal.getByText("Aggiorna dalla revisione dell’analisi").waitFor();
     await proposal.getByRole("button", { name: "Proponi revisione del Work Plan" }).click();
-    await planView()
-      .getByText("Nuova versione in preparazione · v3")
-      .waitFor({ timeout: 60_000 })
-      .catch(async (failure) => {
-        throw new Error(`${failure.message}\n${await planView().innerText()}`);
-      });
+    await shows(planView(), "Nuova versione in preparazione · v3", 60_000);
     assert.equal(
       await planView().getByTestId("plan-edit-task-style").getByLabel("Titolo").inputValue(),
       "Stile e colori del sito",
@@ -490,12 +485,7 @@ describe("from the analysis to a started plan", () => {
     await dialog.getByTestId("plan-change-task:style:title").waitFor();
     await dialog.getByLabel("Motivo della revisione").fill("Proposta del planner");
     await dialog.getByRole("button", { name: "Pubblica la nuova versione" }).click();
-    await planView()
-      .getByText("Versione corrente · v3")
-      .waitFor({ timeout: 30_000 })
-      .catch(async (failure) => {
-        throw new Error(`${failure.message}\n${await planView().innerText()}`);
-      });
+    await shows(planView(), "Versione corrente · v3", 30_000);
     const [, , third] = await planRevisions();
     assert.equal(third.projection.phases[0].tasks[1].title, "Stile e colori del sito");
     assert.equal(third.content_hash, sha256(await planFile()), "the new revision is the plan file as written");
@@ -524,5 +514,28 @@ describe("from the analysis to a started plan", () => {
       60_000,
     );
     assert.match(repo.git("branch", "--list", root.git_branch), new RegExp(root.git_branch));
+  });
+  it("applies the analysis assistant's proposal for a picked passage as a new analysis revision", async () => {
+    const before = await revisions();
+    const assistant = view().getByTestId("analysis-assistant");
+    await assistant.getByText("Intero documento · requisiti, criteri e decisioni").waitFor();
+    const passage = view().getByTestId("analysis-document").locator(".group").filter({ hasText: "Il menu mostra" });
+    await passage.getByRole("button", { name: "Chiedi all’AI su questo passaggio" }).click();
+    await assistant
+      .getByText(/Il menu mostra/)
+      .first()
+      .waitFor();
+    await assistant.getByLabel("Proposta di modifica").check();
+    await assistant.getByLabel("Assistente analisi").fill("Aggiungi gli allergeni");
+    await assistant.getByLabel("Assistente analisi").press("Enter");
+    const proposal = assistant.getByTestId("assistant-proposal-1");
+    await shows(assistant, "Proposta 1 · Da verificare", 30_000);
+    assert.equal((await revisions()).length, before.length, "a proposal changes nothing before it is applied");
+    await proposal.getByRole("button", { name: "Applica proposta 1" }).click();
+    await proposal.getByText("Proposta 1 · Applicata").waitFor({ timeout: 30_000 });
+    const after = await revisions();
+    assert.equal(after.length, before.length + 1);
+    assert.match(JSON.stringify(after.at(-1).projection.functionalDocuments), /i prezzi e gli allergeni/);
+    assert.deepEqual(after.slice(0, -1), before, "earlier revisions never change");
   });
 });

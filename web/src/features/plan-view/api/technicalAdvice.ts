@@ -1,8 +1,7 @@
 // The planning agent's technical advice on a project's choices: one
 // structured turn over the analysis text and the current choices, whose
 // answer is used only when every constraint quotes the analysis.
-import { runTrackedAgentTurn } from "@/features/agent-runs";
-import { resolveDocumentAgent } from "@/features/document-runs";
+import { askDocumentAgent } from "@/features/document-runs";
 import { translate } from "@/platform/i18n/translator";
 import { z } from "zod";
 import { checkedAdvice, technicalAdviceSchema, type TechnicalAdvice, type TechnicalChoice } from "../model/planSetup";
@@ -26,50 +25,29 @@ const ADVISOR_INSTRUCTIONS = [
   "Non inventare vincoli: una citazione deve comparire parola per parola nell’analisi. Rispondi soltanto con il JSON richiesto.",
 ].join("\n");
 
-const FENCE = /^```(?:json)?\s*|\s*```$/g;
-
-function answerJson(answer: string): unknown {
-  try {
-    return JSON.parse(answer.trim().replace(FENCE, ""));
-  } catch {
-    return null;
-  }
-}
-
 export async function askTechnicalAdvice(request: AdviceRequest): Promise<TechnicalAdvice> {
-  const resolved = await resolveDocumentAgent(request.accountId, request.plannerId);
-  const answer = await runTrackedAgentTurn(
-    "plan_setup_advice",
-    {
-      sessionKey: `plan-setup:${request.projectId}:${crypto.randomUUID()}`,
-      accountId: request.accountId,
-      projectId: request.projectId,
-      agentId: resolved.agent.id,
-      provider: resolved.model.provider,
-      model: resolved.model.model,
-      cwd: request.folder,
-      mode: "ask",
-      isolation: "light",
-      officeChat: true,
-      mcpServers: [],
-      systemPrompt: ADVISOR_INSTRUCTIONS,
-      outputSchema: z.toJSONSchema(technicalAdviceSchema),
-      message: JSON.stringify({
-        analysis: request.analysisText,
-        currentSetup: request.choices,
-        context: {
-          project: { name: request.projectName },
-          existingTasks: [],
-          startDate: request.startDate,
-          options: request.options,
-        },
-      }),
+  const answer = await askDocumentAgent({
+    operation: "plan_setup_advice",
+    sessionKey: `plan-setup:${request.projectId}:${crypto.randomUUID()}`,
+    accountId: request.accountId,
+    projectId: request.projectId,
+    agentId: request.plannerId,
+    folder: request.folder,
+    systemPrompt: ADVISOR_INSTRUCTIONS,
+    outputSchema: z.toJSONSchema(technicalAdviceSchema),
+    message: {
+      analysis: request.analysisText,
+      currentSetup: request.choices,
+      context: {
+        project: { name: request.projectName },
+        existingTasks: [],
+        startDate: request.startDate,
+        options: request.options,
+      },
     },
-    undefined,
-    { signal: request.signal },
-  );
-  request.signal.throwIfAborted();
-  const checked = checkedAdvice(answerJson(answer), request.analysisText);
+    signal: request.signal,
+  });
+  const checked = checkedAdvice(answer, request.analysisText);
   if ("problem" in checked) throw new Error(translate(`planView.${checked.problem}`));
   return checked.advice;
 }

@@ -15,6 +15,8 @@ export interface AnalysisDocumentViewProps {
   canEdit: boolean;
   busy: boolean;
   planPath: string;
+  /** Adds a block to what the assistant's next question is about. */
+  onAskAbout?(sourceId: string, blockStart: number): void;
   /** A requirement to show: its source is chosen and its block takes the focus. */
   focusRequirement?: string | null;
   /** Saves the source's whole text with one block replaced; true once saved. */
@@ -167,6 +169,11 @@ export function AnalysisDocumentView(props: AnalysisDocumentViewProps) {
                   onClick={() => setEditing(block)}
                 >
                   {t("projectAnalysis.editBlock")}
+                </Button>
+              ) : null}
+              {props.onAskAbout ? (
+                <Button size="sm" variant="ghost" onClick={() => props.onAskAbout?.(chosen, block.start)}>
+                  {t("projectAnalysis.askAboutBlock")}
                 </Button>
               ) : null}
             </>
