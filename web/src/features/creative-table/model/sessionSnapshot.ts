@@ -1,3 +1,6 @@
+/** A drawn line over an image: width and points as fractions of the image's width and height. */
+export type Stroke = { color: string; width: number; points: Array<{ x: number; y: number }> };
+
 /** A creative table as one read of the backend answers it. */
 export type TableMaterial = {
   id: string;
@@ -7,6 +10,7 @@ export type TableMaterial = {
   agent_id: string | null;
   author_user_id: string | null;
   image_storage_path: string | null;
+  annotations?: Stroke[];
   sticky_color: string | null;
   revision: number;
   position_x: number;
@@ -27,6 +31,7 @@ export type TableMessage = {
   body: string;
   material_ids: string[];
   material_scope?: string | null;
+  reply_message_id?: string | null;
   reply_material_id?: string | null;
   trigger_message_id?: string | null;
   summary_agent_id?: string | null;
