@@ -5,6 +5,23 @@ import type { it } from "./it";
 // procedures as the backend words them.
 export const de: TextsOf<typeof it> = {
   creativeTable: {
+    wizard: {
+      analysisUnavailable: "Projektanalyse nicht verfügbar.",
+      noSections: "Das Dokument hat keine Abschnitte: Füge Überschriften mit # hinzu, um den Prototyp zu führen.",
+      notStarted: "Erkunde den Prototyp frei oder starte den Assistenten.",
+      start: "Assistenten starten",
+      chat: "Prototyp-Chat",
+      stepOf: "Schritt {{current}} von {{total}}",
+      why: "Warum diese Lösung",
+      notVisible: "Dieser Abschnitt ist im Prototyp gerade nicht sichtbar.",
+      unlinked:
+        "Der Prototyp enthält keine Verweise auf die Dokumentation: Der Assistent folgt den Abschnitten des Dokuments.",
+      previous: "Zurück",
+      next: "Weiter",
+      done: "Fertig",
+      documentation: "Dokumentation",
+      ask: "Fragen",
+    },
     thread: {
       general: "Tisch-Chat",
       cardReplies: "Antworten auf „{{title}}“",
@@ -157,6 +174,14 @@ export const de: TextsOf<typeof it> = {
       unavailable: "Die Haftnotiz ist nicht mehr verfügbar.",
     },
     prototype: {
+      chatAskMessage: "Frage zum Prototyp · Version {{version}}{{section}}: {{body}}",
+      chatEditMessage: "Änderung am Prototyp angefragt · Version {{version}}{{section}}: {{body}}",
+      chatSection: " · Abschnitt {{ref}} „{{title}}“",
+      chatMode: "Art der Anfrage",
+      chatAsk: "Frage stellen",
+      chatEdit: "Änderung vorschlagen",
+      clearContext: "Abschnitt entfernen",
+      chatLabel: "Nachricht zu Version {{version}}",
       staleVersion: "Der Prototyp hat eine neue Version. Öffne ihn erneut, bevor du ihn bearbeitest.",
       analysisUnavailable: "Die Projektanalyse ist nicht verfügbar.",
       authorOnly: "Nur der Autor kann diesen Prototyp ändern.",

@@ -5,6 +5,22 @@ import type { it } from "./it";
 // procedures as the backend words them.
 export const en: TextsOf<typeof it> = {
   creativeTable: {
+    wizard: {
+      analysisUnavailable: "Project analysis unavailable.",
+      noSections: "The document has no sections: add headings with # to guide the prototype.",
+      notStarted: "Browse the prototype freely or start the wizard.",
+      start: "Start the wizard",
+      chat: "Prototype chat",
+      stepOf: "Step {{current}} of {{total}}",
+      why: "Why this solution",
+      notVisible: "This section is not visible in the prototype right now.",
+      unlinked: "The prototype has no references to the documentation: the wizard follows the document’s sections.",
+      previous: "Back",
+      next: "Next",
+      done: "Done",
+      documentation: "Documentation",
+      ask: "Ask",
+    },
     thread: {
       general: "Table chat",
       cardReplies: "Replies to “{{title}}”",
@@ -153,6 +169,14 @@ export const en: TextsOf<typeof it> = {
       unavailable: "The sticky note is no longer available.",
     },
     prototype: {
+      chatAskMessage: "Question about the prototype · version {{version}}{{section}}: {{body}}",
+      chatEditMessage: "Change requested to the prototype · version {{version}}{{section}}: {{body}}",
+      chatSection: " · section {{ref}} “{{title}}”",
+      chatMode: "Kind of request",
+      chatAsk: "Ask a question",
+      chatEdit: "Propose a change",
+      clearContext: "Remove the section",
+      chatLabel: "Message about version {{version}}",
       staleVersion: "The prototype has a new version. Reopen it before editing.",
       analysisUnavailable: "The project analysis is not available.",
       authorOnly: "Only the author can change this prototype.",

@@ -5,6 +5,23 @@ import type { it } from "./it";
 // procedures as the backend words them.
 export const es: TextsOf<typeof it> = {
   creativeTable: {
+    wizard: {
+      analysisUnavailable: "Análisis del proyecto no disponible.",
+      noSections: "El documento no tiene secciones: añade títulos con # para guiar el prototipo.",
+      notStarted: "Navega libremente por el prototipo o inicia el asistente.",
+      start: "Iniciar el asistente",
+      chat: "Chat del prototipo",
+      stepOf: "Paso {{current}} de {{total}}",
+      why: "Por qué esta solución",
+      notVisible: "Esta sección no es visible en el prototipo en este momento.",
+      unlinked:
+        "El prototipo no contiene referencias a la documentación: el asistente sigue las secciones del documento.",
+      previous: "Anterior",
+      next: "Siguiente",
+      done: "Listo",
+      documentation: "Documentación",
+      ask: "Preguntar",
+    },
     thread: {
       general: "Chat de la mesa",
       cardReplies: "Respuestas a «{{title}}»",
@@ -155,6 +172,14 @@ export const es: TextsOf<typeof it> = {
       unavailable: "La nota adhesiva ya no está disponible.",
     },
     prototype: {
+      chatAskMessage: "Pregunta sobre el prototipo · versión {{version}}{{section}}: {{body}}",
+      chatEditMessage: "Cambio solicitado al prototipo · versión {{version}}{{section}}: {{body}}",
+      chatSection: " · sección {{ref}} «{{title}}»",
+      chatMode: "Tipo de solicitud",
+      chatAsk: "Hacer una pregunta",
+      chatEdit: "Proponer un cambio",
+      clearContext: "Quitar la sección",
+      chatLabel: "Mensaje sobre la versión {{version}}",
       staleVersion: "El prototipo tiene una nueva versión. Vuelve a abrirlo antes de editarlo.",
       analysisUnavailable: "El análisis del proyecto no está disponible.",
       authorOnly: "Solo el autor puede modificar este prototipo.",

@@ -5,6 +5,23 @@ import type { it } from "./it";
 // procedures as the backend words them.
 export const fr: TextsOf<typeof it> = {
   creativeTable: {
+    wizard: {
+      analysisUnavailable: "Analyse du projet indisponible.",
+      noSections: "Le document n’a pas de sections : ajoute des titres avec # pour guider le prototype.",
+      notStarted: "Parcours librement le prototype ou lance l’assistant.",
+      start: "Lancer l’assistant",
+      chat: "Discussion du prototype",
+      stepOf: "Étape {{current}} sur {{total}}",
+      why: "Pourquoi cette solution",
+      notVisible: "Cette section n’est pas visible dans le prototype pour le moment.",
+      unlinked:
+        "Le prototype ne contient aucune référence à la documentation : l’assistant suit les sections du document.",
+      previous: "Précédent",
+      next: "Suivant",
+      done: "Terminé",
+      documentation: "Documentation",
+      ask: "Demander",
+    },
     thread: {
       general: "Discussion de la table",
       cardReplies: "Réponses à « {{title}} »",
@@ -156,6 +173,14 @@ export const fr: TextsOf<typeof it> = {
       unavailable: "Le post-it n’est plus disponible.",
     },
     prototype: {
+      chatAskMessage: "Question sur le prototype · version {{version}}{{section}} : {{body}}",
+      chatEditMessage: "Modification demandée au prototype · version {{version}}{{section}} : {{body}}",
+      chatSection: " · section {{ref}} « {{title}} »",
+      chatMode: "Type de demande",
+      chatAsk: "Poser une question",
+      chatEdit: "Proposer une modification",
+      clearContext: "Retirer la section",
+      chatLabel: "Message sur la version {{version}}",
       staleVersion: "Le prototype a une nouvelle version. Rouvrez-le avant de le modifier.",
       analysisUnavailable: "L’analyse du projet n’est pas disponible.",
       authorOnly: "Seul l’auteur peut modifier ce prototype.",

@@ -2,6 +2,22 @@
 // procedures as the backend words them.
 export const it = {
   creativeTable: {
+    wizard: {
+      analysisUnavailable: "Analisi del progetto non disponibile.",
+      noSections: "Il documento non ha sezioni: aggiungi titoli con # per guidare il prototipo.",
+      notStarted: "Naviga liberamente il prototipo o avvia il wizard.",
+      start: "Avvia il wizard",
+      chat: "Chat del prototipo",
+      stepOf: "Passaggio {{current}} di {{total}}",
+      why: "Perché questa soluzione",
+      notVisible: "Questa sezione non è visibile nel prototipo in questo momento.",
+      unlinked: "Il prototipo non contiene riferimenti alla documentazione: il wizard segue le sezioni del documento.",
+      previous: "Indietro",
+      next: "Avanti",
+      done: "Fine",
+      documentation: "Documentazione",
+      ask: "Chiedi",
+    },
     thread: {
       general: "Chat del tavolo",
       cardReplies: "Risposte a «{{title}}»",
@@ -151,6 +167,14 @@ export const it = {
       unavailable: "Il post-it non è più disponibile.",
     },
     prototype: {
+      chatAskMessage: "Domanda sul prototipo · versione {{version}}{{section}}: {{body}}",
+      chatEditMessage: "Modifica richiesta al prototipo · versione {{version}}{{section}}: {{body}}",
+      chatSection: " · sezione {{ref}} «{{title}}»",
+      chatMode: "Tipo di richiesta",
+      chatAsk: "Fai una domanda",
+      chatEdit: "Proponi modifica",
+      clearContext: "Togli la sezione",
+      chatLabel: "Messaggio sulla versione {{version}}",
       staleVersion: "Il prototipo ha una nuova versione. Riaprilo prima di modificarlo.",
       analysisUnavailable: "L’analisi del progetto non è disponibile.",
       authorOnly: "Solo l’autore può modificare questo prototipo.",

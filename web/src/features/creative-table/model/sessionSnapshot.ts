@@ -64,6 +64,8 @@ export type TableSession = {
   project_id: string | null;
   project_name: string | null;
   host_user_id: string | null;
+  analysis_id?: string | null;
+  plan_version?: number | null;
   title: string;
   status: "active" | "ended";
   round_number?: number;

@@ -170,6 +170,7 @@ export function MaterialSheet({
               material={material}
               sessionId={store.snapshot.session?.id ?? ""}
               active={editable}
+              table={{ store, userId }}
               onClose={() => setViewing(false)}
             />
           ) : null}
