@@ -7,11 +7,7 @@ import { Button } from "@/ui/kit/Button";
 import { mergeClassNames } from "@/ui/mergeClassNames";
 import { AgentsPanel } from "../agents/AgentsPanel";
 import { leaveBrainstormingView, touchBrainstormingView } from "../api/services";
-import { de } from "../i18n/de";
-import { en } from "../i18n/en";
-import { es } from "../i18n/es";
-import { fr } from "../i18n/fr";
-import { it } from "../i18n/it";
+import { inEveryLanguage } from "../model/everyLanguage";
 import { photoRefusal } from "../model/photos";
 import { ideaFromText, type TableMaterial } from "../model/sessionSnapshot";
 import { useCreativeTableSession, type CreativeTableStore } from "../model/useCreativeTableSession";
@@ -26,7 +22,7 @@ import { SummaryPanel } from "./SummaryPanel";
 
 const TOUCH_MS = 15_000;
 // The request to deepen a card in every language, so that an earlier one is found whoever wrote it.
-const DEEPEN_TEMPLATES = [it, en, de, fr, es].flatMap((texts) => texts.creativeTable?.thread?.deepenMessage ?? []);
+const DEEPEN_TEMPLATES = inEveryLanguage((texts) => texts?.thread?.deepenMessage);
 
 /** Announces this view of the table while it is shown, so that its writes are accepted. */
 function useViewPresence(sessionId: string) {
