@@ -111,6 +111,8 @@ export const de: TextsOf<typeof it> = {
       shared: "Mit dem Tisch geteilt",
     },
     turn: {
+      imageUnreachable: "Ein Bild des Tisches ist für den Agenten nicht erreichbar.",
+      invalidAnnotatedImage: "Ungültiges annotiertes Bild.",
       prototypeNotPublished: "Der Prototyp wurde nicht veröffentlicht.",
       desktopOnly: "Geteilte Agenten brauchen Plinthwick auf dem Computer der teilnehmenden Person, die sie teilt.",
       contextUnavailable: "Der Kontext des Kreativtischs ist nicht verfügbar.",

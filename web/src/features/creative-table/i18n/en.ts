@@ -110,6 +110,8 @@ export const en: TextsOf<typeof it> = {
       shared: "Shared with the table",
     },
     turn: {
+      imageUnreachable: "An image on the table is not reachable for the agent.",
+      invalidAnnotatedImage: "Invalid annotated image.",
       prototypeNotPublished: "The prototype was not published.",
       desktopOnly: "Shared agents need Plinthwick on the computer of the participant who shares them.",
       contextUnavailable: "The creative table's context is not available.",

@@ -111,6 +111,8 @@ export const es: TextsOf<typeof it> = {
       shared: "Compartido con la mesa",
     },
     turn: {
+      imageUnreachable: "Una imagen de la mesa no es accesible para el agente.",
+      invalidAnnotatedImage: "Imagen anotada no válida.",
       prototypeNotPublished: "El prototipo no se publicó.",
       desktopOnly: "Los agentes compartidos necesitan Plinthwick en el ordenador del participante que los comparte.",
       contextUnavailable: "El contexto de la Mesa creativa no está disponible.",

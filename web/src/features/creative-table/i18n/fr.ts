@@ -111,6 +111,8 @@ export const fr: TextsOf<typeof it> = {
       shared: "Partagé avec la table",
     },
     turn: {
+      imageUnreachable: "Une image de la table n’est pas accessible à l’agent.",
+      invalidAnnotatedImage: "Image annotée non valide.",
       prototypeNotPublished: "Le prototype n’a pas été publié.",
       desktopOnly: "Les agents partagés nécessitent Plinthwick sur l’ordinateur du participant qui les partage.",
       contextUnavailable: "Le contexte de la Table créative n’est pas disponible.",

@@ -107,6 +107,8 @@ export const it = {
       shared: "Condiviso con il tavolo",
     },
     turn: {
+      imageUnreachable: "Un’immagine del tavolo non è accessibile all’agente.",
+      invalidAnnotatedImage: "Immagine annotata non valida.",
       prototypeNotPublished: "Il prototipo non è stato pubblicato.",
       desktopOnly: "Gli agenti condivisi richiedono Plinthwick sul computer del partecipante che li condivide.",
       contextUnavailable: "Il contesto del Tavolo creativo non è disponibile.",

@@ -9,7 +9,10 @@ import { callOfficeRpc } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
 import { isAgentRuntimeAvailable } from "@/platform/shell/desktop";
 import { voteTally, type TableVote } from "../model/sessionSnapshot";
+import { loadBrainstormingSession } from "../api/services";
+import type { SessionSnapshot } from "../model/sessionSnapshot";
 import { extractContributionDraft } from "./contributionDraft";
+import { attachTableImages, turnImageMaterials } from "./tableImages";
 import { replyIntentOf } from "./replyIntent";
 import type { TurnProgress } from "./progressReporter";
 import type { TurnIdentity, TurnResult } from "./runRound";
@@ -44,6 +47,7 @@ export type TurnContext = {
     body: string;
     agent_id: string | null;
     prototype_version: number | null;
+    has_image?: boolean;
   }>;
   votes: TableVote[];
   conversation: unknown[];
@@ -162,6 +166,15 @@ function progressFollower(summary: boolean, onProgress: (state: TurnProgress) =>
   };
 }
 
+/** The table's images for the turn; their files and strokes are read from the table itself. */
+async function imagesOf(sessionId: string, context: TurnContext, summary: boolean) {
+  if (!context.materials.some((material) => material.has_image)) return [];
+  const table = await loadBrainstormingSession<SessionSnapshot>(sessionId);
+  const onTable = new Set(context.materials.map((material) => material.id));
+  const materials = (table?.materials ?? []).filter((material) => onTable.has(material.id));
+  return attachTableImages(turnImageMaterials(materials, context.request.material_ids, context.votes, summary));
+}
+
 export async function runCreativeTableTurn(
   turn: TurnIdentity & { accountId: string },
   options: { signal: AbortSignal; previousError: string | null; onProgress: (state: TurnProgress) => void },
@@ -172,6 +185,7 @@ export async function runCreativeTableTurn(
   if (!context.agent.provider || !context.agent.model)
     throw new Error(translate("creativeTable.turn.modelUnavailable", { value1: context.agent.name }));
   const summary = context.request.purpose === "task_summary";
+  const images = await imagesOf(turn.sessionId, context, summary);
   const text = await runTrackedAgentTurn(
     "brainstorming",
     {
@@ -191,7 +205,11 @@ export async function runCreativeTableTurn(
       accountId: turn.accountId,
       projectId: context.project?.id ?? null,
       systemPrompt: systemPromptOf(context, summary, options.previousError),
-      message: JSON.stringify(turnMessageOf(context, summary, options.previousError)),
+      ...(images.length ? { images } : {}),
+      message: JSON.stringify({
+        ...turnMessageOf(context, summary, options.previousError),
+        attachedImageMaterialIds: images.map((image) => image.attachmentId),
+      }),
     },
     progressFollower(summary, options.onProgress),
     { signal: options.signal },
