@@ -3,7 +3,7 @@
 // agent host's scripted agent through the browser road. The owner shares the
 // agent from the agents panel. The member asks the agent, which puts a
 // proposal on the table, asks it to deepen the proposal in the card's thread,
-// and for a prototype, which the member tries and comments on; the member
+// and, through the prototype request, for a prototype, which the member tries and comments on; the member
 // puts a photo on the table and draws on it, and the owner sees the drawing;
 // the proposal is liked and the member's own idea disliked; the owner's
 // summary becomes a task of the project's board linked to the liked proposal only.
@@ -63,7 +63,7 @@ const SCRIPT = {
       // A comment on its prototype is a reply the agent lets pass.
       { match: ['"body":"Feedback sul prototipo'], steps: [{ final: { json: { decision: "pass" } } }] },
       {
-        match: ['"body":"Musa, un prototipo della mappa","purpose"'],
+        match: ['dati simulati: la mappa del faro","purpose"'],
         steps: [
           {
             final: {
@@ -251,8 +251,14 @@ describe("a creative table with a shared agent", () => {
     await ownerEditor.getByRole("button", { name: "Torna al tavolo" }).click();
 
     // A prototype it publishes opens in the viewer at its one version.
-    await memberPage.getByLabel("Messaggio al tavolo").fill("Musa, un prototipo della mappa");
-    await memberPage.getByRole("button", { name: "Invia" }).click();
+    await conversation.getByRole("button", { name: "Prototipo", exact: true }).click();
+    const request = conversation.getByTestId("prototype-request");
+    assert.equal(await request.getByRole("checkbox", { name: "Musa" }).isChecked(), true);
+    await conversation.getByLabel("Cosa deve mostrare il prototipo").fill("la mappa del faro");
+    await conversation.getByRole("button", { name: "Invia" }).click();
+    await conversation
+      .getByText("@Musa Crea un prototipo navigabile autonomo con dati simulati: la mappa del faro")
+      .waitFor();
     await sheet(memberPage, "Mappa del faro")
       .getByRole("button", { name: "Apri prototipo" })
       .click({ timeout: 60_000 });

@@ -23,6 +23,12 @@ export const de: TextsOf<typeof it> = {
       ask: "Fragen",
     },
     thread: {
+      askPrototype: "Prototyp",
+      prototypeAgents: "Agenten, die den Prototyp bauen",
+      prototypeMaterials: "Zu verwendende Materialien",
+      prototypePrompt: "Was der Prototyp zeigen soll",
+      chooseAnAgent: "Wähle mindestens einen Agenten.",
+      prototypeRequest: "Erstelle einen eigenständigen, navigierbaren Prototyp mit simulierten Daten: {{prompt}}",
       general: "Tisch-Chat",
       cardReplies: "Antworten auf „{{title}}“",
       messageReplies: "Antworten auf die Nachricht",

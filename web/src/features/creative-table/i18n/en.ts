@@ -22,6 +22,12 @@ export const en: TextsOf<typeof it> = {
       ask: "Ask",
     },
     thread: {
+      askPrototype: "Prototype",
+      prototypeAgents: "Agents building the prototype",
+      prototypeMaterials: "Materials to use",
+      prototypePrompt: "What the prototype should show",
+      chooseAnAgent: "Choose at least one agent.",
+      prototypeRequest: "Build a self-contained navigable prototype with simulated data: {{prompt}}",
       general: "Table chat",
       cardReplies: "Replies to “{{title}}”",
       messageReplies: "Replies to the message",

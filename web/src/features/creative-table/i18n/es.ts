@@ -23,6 +23,12 @@ export const es: TextsOf<typeof it> = {
       ask: "Preguntar",
     },
     thread: {
+      askPrototype: "Prototipo",
+      prototypeAgents: "Agentes que crean el prototipo",
+      prototypeMaterials: "Materiales que usar",
+      prototypePrompt: "Qué debe mostrar el prototipo",
+      chooseAnAgent: "Selecciona al menos un agente.",
+      prototypeRequest: "Crea un prototipo navegable autónomo con datos simulados: {{prompt}}",
       general: "Chat de la mesa",
       cardReplies: "Respuestas a «{{title}}»",
       messageReplies: "Respuestas al mensaje",

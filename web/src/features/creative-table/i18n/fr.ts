@@ -23,6 +23,12 @@ export const fr: TextsOf<typeof it> = {
       ask: "Demander",
     },
     thread: {
+      askPrototype: "Prototype",
+      prototypeAgents: "Agents qui créent le prototype",
+      prototypeMaterials: "Éléments à utiliser",
+      prototypePrompt: "Ce que le prototype doit montrer",
+      chooseAnAgent: "Choisis au moins un agent.",
+      prototypeRequest: "Crée un prototype navigable autonome avec des données simulées : {{prompt}}",
       general: "Discussion de la table",
       cardReplies: "Réponses à « {{title}} »",
       messageReplies: "Réponses au message",

@@ -19,6 +19,12 @@ export const it = {
       ask: "Chiedi",
     },
     thread: {
+      askPrototype: "Prototipo",
+      prototypeAgents: "Agenti che creano il prototipo",
+      prototypeMaterials: "Materiali da usare",
+      prototypePrompt: "Cosa deve mostrare il prototipo",
+      chooseAnAgent: "Seleziona almeno un agente.",
+      prototypeRequest: "Crea un prototipo navigabile autonomo con dati simulati: {{prompt}}",
       general: "Chat del tavolo",
       cardReplies: "Risposte a «{{title}}»",
       messageReplies: "Risposte al messaggio",

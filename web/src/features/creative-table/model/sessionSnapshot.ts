@@ -135,3 +135,29 @@ export function ideaFromText(text: string): { title: string; body: string } {
   if (first.length > 160) return { title: `${first.slice(0, 159)}…`, body: trimmed };
   return { title: first, body: breakAt < 0 ? "" : trimmed.slice(breakAt + 1).trim() };
 }
+
+const KEY_STEP = 15;
+const KEY_MARGIN = 10;
+const KEY_MOVES: Record<string, [number, number]> = {
+  ArrowLeft: [-KEY_STEP, 0],
+  ArrowRight: [KEY_STEP, 0],
+  ArrowUp: [0, -KEY_STEP],
+  ArrowDown: [0, KEY_STEP],
+};
+
+/**
+ * Where an arrow key moves a sheet: 15 px its way, kept 10 px inside the
+ * board on every side; null for another key.
+ */
+export function keyboardMove(
+  key: string,
+  at: { x: number; y: number },
+  sheet: { width: number; height: number },
+  board: { width: number; height: number },
+): { x: number; y: number } | null {
+  const step = KEY_MOVES[key];
+  if (!step) return null;
+  const clamp = (value: number, size: number, room: number) =>
+    Math.max(KEY_MARGIN, Math.min(value, Math.max(KEY_MARGIN, room - size - KEY_MARGIN)));
+  return { x: clamp(at.x + step[0], sheet.width, board.width), y: clamp(at.y + step[1], sheet.height, board.height) };
+}

@@ -123,6 +123,12 @@ export function useCreativeTableSession(accountId: string | null, sessionId: str
         calls.sendBrainstormingMessage(id, body, materialIds, "text", messageId),
       );
     },
+    sendPrototype: (body: string, materialIds: string[]) => {
+      const id = requireActive();
+      return idempotent(["prototype", id, body.trim(), materialIds], (messageId) =>
+        calls.sendBrainstormingPrototypeRequest(id, messageId, body, materialIds),
+      );
+    },
     reply: (materialId: string, body: string, attachmentIds: string[] = []) => {
       const id = requireActive();
       return idempotent(["reply", id, materialId, body.trim(), attachmentIds], (messageId) =>

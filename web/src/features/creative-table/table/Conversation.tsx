@@ -5,6 +5,7 @@ import { useLocale } from "@/platform/i18n/locale";
 import { Button } from "@/ui/kit/Button";
 import type { CreativeTableStore } from "../model/useCreativeTableSession";
 import type { TableMaterial } from "../model/sessionSnapshot";
+import { defaultPrototypeAgents, defaultPrototypeMaterials, prototypeRequestText } from "../model/prototypeRequest";
 import { GENERAL_THREAD, replyThreadFor, threadMessages, type Thread } from "../model/threads";
 import { useMessageImages } from "./messageImages";
 
@@ -43,6 +44,11 @@ export function Conversation({
   const active = store.snapshot.session?.status === "active";
   const agents = new Map(store.snapshot.agents.map((seat) => [seat.agent_id, seat.name]));
   const messages = threadMessages(store.snapshot.messages, thread);
+  const [prototype, setPrototype] = useState<{ agentIds: string[]; materialIds: string[] } | null>(null);
+  const seats = store.snapshot.agents;
+  const cards = store.snapshot.materials.filter((material) => material.kind !== "sticky");
+  const choose = (list: string[], id: string) =>
+    list.includes(id) ? list.filter((item) => item !== id) : [...list, id];
 
   useEffect(() => {
     const list = log.current;
@@ -61,7 +67,25 @@ export function Conversation({
     return () => window.removeEventListener("keydown", onKey);
   }, [onThread]);
 
+  const sendPrototype = async (request: { agentIds: string[]; materialIds: string[] }) => {
+    if (!request.agentIds.length) return void toast.error(t("creativeTable.thread.chooseAnAgent"));
+    const sent = text;
+    const body = prototypeRequestText(
+      seats,
+      request.agentIds,
+      (prompt) => t("creativeTable.thread.prototypeRequest", { prompt }),
+      sent,
+    );
+    try {
+      await store.sendPrototype(body, request.materialIds);
+      setText((current) => (current === sent ? "" : current));
+      setPrototype(null);
+    } catch {
+      toast.error(t("creativeTable.text.messageNotSent"));
+    }
+  };
   const send = async () => {
+    if (prototype) return sendPrototype(prototype);
     const sent = text;
     const attached = images.items;
     try {
@@ -143,16 +167,44 @@ export function Conversation({
           if (active) images.add([...event.dataTransfer.files]);
         }}
       >
+        {prototype ? (
+          <fieldset className="flex flex-col gap-1 text-xs" data-testid="prototype-request">
+            <legend className="font-medium">{t("creativeTable.thread.prototypeAgents")}</legend>
+            {seats.map((seat) => (
+              <label key={seat.agent_id} className="flex items-center gap-1">
+                <input
+                  type="checkbox"
+                  checked={prototype.agentIds.includes(seat.agent_id)}
+                  onChange={() => setPrototype({ ...prototype, agentIds: choose(prototype.agentIds, seat.agent_id) })}
+                />
+                {seat.name}
+              </label>
+            ))}
+            {cards.length ? <p className="font-medium">{t("creativeTable.thread.prototypeMaterials")}</p> : null}
+            {cards.map((card) => (
+              <label key={card.id} className="flex items-center gap-1">
+                <input
+                  type="checkbox"
+                  checked={prototype.materialIds.includes(card.id)}
+                  onChange={() => setPrototype({ ...prototype, materialIds: choose(prototype.materialIds, card.id) })}
+                />
+                {card.title || t("creativeTable.text.material")}
+              </label>
+            ))}
+          </fieldset>
+        ) : null}
         <textarea
           aria-label={
-            thread.kind === "card"
-              ? t("creativeTable.thread.replyToCard")
-              : thread.kind === "message"
-                ? t("creativeTable.thread.replyToMessage")
-                : t("creativeTable.text.messageToTable")
+            prototype
+              ? t("creativeTable.thread.prototypePrompt")
+              : thread.kind === "card"
+                ? t("creativeTable.thread.replyToCard")
+                : thread.kind === "message"
+                  ? t("creativeTable.thread.replyToMessage")
+                  : t("creativeTable.text.messageToTable")
           }
           className="min-h-16 rounded-md border bg-background p-2 text-sm"
-          maxLength={12000}
+          maxLength={prototype ? 10000 : 12000}
           value={text}
           onChange={(event) => setText(event.target.value)}
         />
@@ -190,6 +242,27 @@ export function Conversation({
               }}
             />
           </label>
+          {thread.kind === "general" && seats.length ? (
+            <Button
+              type="button"
+              size="sm"
+              variant={prototype ? "secondary" : "outline"}
+              aria-pressed={!!prototype}
+              disabled={!active}
+              onClick={() =>
+                setPrototype(
+                  prototype
+                    ? null
+                    : {
+                        agentIds: defaultPrototypeAgents(seats),
+                        materialIds: defaultPrototypeMaterials(store.snapshot.materials),
+                      },
+                )
+              }
+            >
+              {t("creativeTable.thread.askPrototype")}
+            </Button>
+          ) : null}
           <Button type="submit" size="sm" className="flex-1" disabled={!canSend}>
             {t("creativeTable.text.send")}
           </Button>

@@ -1,9 +1,15 @@
-import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import {
+  useEffect,
+  useRef,
+  useState,
+  type KeyboardEvent as ReactKeyboardEvent,
+  type PointerEvent as ReactPointerEvent,
+} from "react";
 import { MessageSquare, PenLine, Search, StickyNote, ThumbsDown, ThumbsUp, Trash2 } from "lucide-react";
 import { toast } from "@/features/toasts";
 import { useLocale } from "@/platform/i18n/locale";
 import { Button } from "@/ui/kit/Button";
-import { nextVote, voteTally, type TableMaterial } from "../model/sessionSnapshot";
+import { keyboardMove, nextVote, voteTally, type TableMaterial } from "../model/sessionSnapshot";
 import type { CreativeTableStore } from "../model/useCreativeTableSession";
 import { replyCount } from "../model/threads";
 import { PrototypeViewer } from "./PrototypeViewer";
@@ -98,6 +104,25 @@ export function MaterialSheet({
         ),
       () => toast.error(t("creativeTable.text.notRemoved")),
     );
+  const onKey = (event: ReactKeyboardEvent<HTMLElement>) => {
+    if (!editable || event.target !== event.currentTarget) return;
+    if (event.key === "Delete" || event.key === "Backspace") {
+      event.preventDefault();
+      return void remove();
+    }
+    const board = event.currentTarget.parentElement;
+    const next = keyboardMove(
+      event.key,
+      { x: material.position_x, y: material.position_y },
+      { width: event.currentTarget.offsetWidth, height: event.currentTarget.offsetHeight },
+      { width: board?.scrollWidth ?? 0, height: board?.scrollHeight ?? 0 },
+    );
+    if (!next) return;
+    event.preventDefault();
+    store
+      .moveMaterial(material.id, next.x, next.y, material.position_revision)
+      .catch(() => toast.error(t("creativeTable.text.positionNotSaved")));
+  };
   const vote = (pressed: 1 | -1) =>
     store
       .vote(material.id, nextVote(tally.own, pressed))
@@ -110,6 +135,8 @@ export function MaterialSheet({
       onPointerDown={onDown}
       onPointerMove={onMove}
       onPointerUp={onUp}
+      onKeyDown={onKey}
+      tabIndex={editable ? 0 : undefined}
       className="absolute flex w-64 touch-none flex-col gap-1 rounded-md border p-3 shadow-md"
       style={{
         left: material.position_x + (offset?.x ?? 0),
