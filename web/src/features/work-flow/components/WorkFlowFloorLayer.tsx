@@ -93,7 +93,14 @@ export function WorkFlowFloorLayer({ runtime, people, avatarScale }: FloorLayerP
         const Icon = ICONS[flight.kind];
         const name = nameOf(flight.target);
         return (
-          <div key={flight.id} data-testid="work-flow-flight" data-kind={flight.kind} data-count={flight.count}>
+          <div
+            key={flight.id}
+            data-testid="work-flow-flight"
+            data-kind={flight.kind}
+            data-count={flight.count}
+            data-source={`${flight.source.kind}:${flight.source.id}`}
+            data-target={`${flight.target.kind}:${flight.target.id}`}
+          >
             {trail.length > 1 ? (
               <svg className="absolute inset-0 h-full w-full" style={{ opacity: 0.45 * state.opacity }}>
                 <polyline

@@ -79,7 +79,7 @@ describe("the feed", () => {
 
   it("reads a batch once after 180 ms; a record heard twice flies once", async () => {
     const { queue, flights } = setup();
-    const read = vi.fn(async () => none);
+    const read = vi.fn(async (_records: readonly FlowRecord[]) => none);
     const feed = createFlowFeed("u-me", queue, read);
     feed.push(comment);
     feed.push({ table: "task_agent_assignees", row: { task_id: "t1", agent_id: "a-qa" } });
