@@ -4,6 +4,8 @@
 // both pages, and the notice of the mention flies from the persona on the
 // named person's page alone. The named person's avatar then carries the
 // unread mention, which their mentions panel shows and marks read on closing.
+// The user's own avatar opens their card, which creates a task for them in
+// the queue column of a recent project.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { signInOnce, startBrowser, startWebServer } from "./harness.mjs";
@@ -93,5 +95,26 @@ describe("the work flow", () => {
     await bubble.waitFor({ state: "detached", timeout: 10_000 });
     const unread = await member.rest.select("notifications", "select=id&read_at=is.null&type=eq.project_mention");
     assert.deepEqual(unread, [], "closing the panel marked the mention read");
+  });
+
+  it("opens the user's own card, which creates a task assigned to them in the queue column", async () => {
+    await ownerPage.getByTestId("office-self-hit").click();
+    const card = ownerPage.getByTestId("office-self-card");
+    await card.getByRole("link", { name: "Flusso" }).waitFor({ timeout: 10_000 });
+    await card.getByRole("button", { name: "Nuovo task" }).click();
+    const dialog = ownerPage.getByRole("dialog", { name: "Nuova attività" });
+    await dialog.getByLabel("Titolo").fill("Dal mio avatar");
+    await dialog.getByRole("button", { name: "Crea", exact: true }).click();
+    await ownerPage.getByText("Task creato").waitFor({ timeout: 10_000 });
+    const [task] = await owner.rest.select(
+      "tasks",
+      `select=id,status,task_assignees(user_id)&project_id=eq.${owner.projectId}&name=eq.Dal mio avatar`,
+    );
+    const [queue] = await owner.rest.select(
+      "account_columns",
+      `select=key&account_id=eq.${owner.account.id}&agent_role=eq.queue`,
+    );
+    assert.equal(task.status, queue.key, "in the queue column");
+    assert.deepEqual(task.task_assignees, [{ user_id: owner.id }], "assigned to the user");
   });
 });
