@@ -78,11 +78,9 @@ export function WorkFlowFloorLayer({ runtime, people, avatarScale }: FloorLayerP
   });
 
   useEffect(() => {
-    for (const entry of shown) {
-      if (!entry.done) continue;
-      tracks.current.delete(entry.flight.id);
-      landed(entry.flight.id);
-    }
+    const live = new Set(flights.map((flight) => flight.id));
+    for (const id of tracks.current.keys()) if (!live.has(id)) tracks.current.delete(id);
+    for (const entry of shown) if (entry.done) landed(entry.flight.id);
   });
 
   return (
