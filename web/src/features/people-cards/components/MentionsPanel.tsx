@@ -1,12 +1,12 @@
 // The user's unread mentions on the floor: a rose bubble over their own avatar
 // with the count and the latest text; opened, the panel lists each mention
 // with a link to its project. Closing the panel marks what it showed read.
-import { useLayoutEffect, useRef, useState } from "react";
 import { Link } from "react-router";
 import { X } from "lucide-react";
 import { useTranslate } from "@/platform/i18n/locale";
-import { placePopover, type Rect } from "@/ui/layout/placePopover";
+import type { Rect } from "@/ui/layout/placePopover";
 import type { Mention } from "../model/mentionsApi";
+import { usePlacedPopover } from "./usePlacedPopover";
 
 const ESTIMATED_PANEL = { width: 320, height: 360 };
 
@@ -49,13 +49,7 @@ export function MentionsPanel({
   onClose: () => void;
 }) {
   const t = useTranslate();
-  const ref = useRef<HTMLElement>(null);
-  const [size, setSize] = useState(ESTIMATED_PANEL);
-  useLayoutEffect(() => {
-    const element = ref.current;
-    if (element) setSize({ width: element.offsetWidth, height: element.offsetHeight });
-  }, [mentions.length]);
-  const place = placePopover(anchor, size, container);
+  const { ref, place } = usePlacedPopover(anchor, ESTIMATED_PANEL, container, mentions.length);
   return (
     <section
       ref={ref}

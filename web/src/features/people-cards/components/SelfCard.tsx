@@ -1,6 +1,6 @@
 // The user's own card on the floor: their most recent projects and a new task,
 // created in the chosen project's queue column and assigned to them.
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useEffect, useState } from "react";
 import { Link } from "react-router";
 import { X } from "lucide-react";
 import { useNewTaskAuthor, useNewTaskDialog } from "@/features/new-task";
@@ -8,8 +8,9 @@ import { useProjects } from "@/features/projects-store";
 import { loadAccountColumns } from "@/features/tasks";
 import { toast } from "@/features/toasts";
 import { useTranslate } from "@/platform/i18n/locale";
-import { placePopover, type Rect } from "@/ui/layout/placePopover";
+import type { Rect } from "@/ui/layout/placePopover";
 import { Button } from "@/ui/kit";
+import { usePlacedPopover } from "./usePlacedPopover";
 
 const ESTIMATED_CARD = { width: 300, height: 320 };
 const RECENT_PROJECTS = 5;
@@ -42,10 +43,9 @@ export function SelfCard({
   onClose: () => void;
 }) {
   const t = useTranslate();
-  const ref = useRef<HTMLElement>(null);
-  const [size, setSize] = useState(ESTIMATED_CARD);
   const { projects } = useProjects();
   const recent = projects.slice(0, RECENT_PROJECTS);
+  const { ref, place } = usePlacedPopover(anchor, ESTIMATED_CARD, container, recent.length);
   const queue = useQueueColumn(accountId);
   const me = useNewTaskAuthor();
   const newTask = useNewTaskDialog({
@@ -55,11 +55,6 @@ export function SelfCard({
     failureKey: "users.officeAgentTaskFailed",
     onCreated: () => toast.success(t("users.officeAgentTaskCreated")),
   });
-  useLayoutEffect(() => {
-    const element = ref.current;
-    if (element) setSize({ width: element.offsetWidth, height: element.offsetHeight });
-  }, [recent.length]);
-  const place = placePopover(anchor, size, container);
 
   return (
     <section
