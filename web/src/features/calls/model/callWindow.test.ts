@@ -49,7 +49,8 @@ describe("the call cameras window opened ahead", () => {
   });
 
   it("given back, is kept for a strip taking over in the same turn and closed otherwise", async () => {
-    const win = { closed: false, close: () => void (win.closed = true) } as unknown as Window;
+    const state = { closed: false, close: () => void (state.closed = true) };
+    const win = state as unknown as Window;
     releaseCallWindow(win);
     expect(takePreopenedWindow()).toBe(win);
     await Promise.resolve();
