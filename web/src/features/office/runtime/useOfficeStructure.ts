@@ -1,9 +1,10 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useAuth } from "@/features/auth";
-import { backendClient, callOfficeRpc, isAccessDeniedError, isNetworkError } from "@/platform/backend";
+import { backendClient, isAccessDeniedError, isNetworkError } from "@/platform/backend";
 import { isReloadNotice, type SystemNotice } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 import { translate } from "@/platform/i18n/translator";
+import { officeFirstReads } from "./firstReads";
 import type { OfficeStructure } from "./officeTypes";
 import { createCoalescingLoad, withNetworkRetries } from "./retryingLoader";
 
@@ -49,7 +50,7 @@ export function useOfficeStructure(): StructureState {
     const loader = createCoalescingLoad(async (isCurrent) => {
       try {
         const data = await withNetworkRetries(() =>
-          callOfficeRpc<OfficeStructure>("office_get_structure", { p_account_id: accountId }),
+          officeFirstReads.read<OfficeStructure>("office_get_structure", accountId),
         );
         if (isCurrent()) setState({ scope, data, error: null, received: true });
       } catch (failure) {
