@@ -26,6 +26,10 @@ export function officeLoadErrorText(failure: unknown): string {
   return failure instanceof Error ? failure.message : String(failure);
 }
 
+function sameStructure(a: OfficeStructure | null, b: OfficeStructure | null): boolean {
+  return a !== null && b !== null && JSON.stringify(a) === JSON.stringify(b);
+}
+
 /** The account's office structure, kept current by polling, focus and the structure's realtime revisions. */
 export function useOfficeStructure(): StructureState {
   const { currentAccount, user } = useAuth();
@@ -52,7 +56,13 @@ export function useOfficeStructure(): StructureState {
         const data = await withNetworkRetries(() =>
           officeFirstReads.read<OfficeStructure>("office_get_structure", accountId),
         );
-        if (isCurrent()) setState({ scope, data, error: null, received: true });
+        // an answer like the last keeps its object, so that nothing built from it is built again
+        if (isCurrent())
+          setState((previous) =>
+            previous.scope === scope && previous.error === null && sameStructure(previous.data, data)
+              ? previous
+              : { scope, data, error: null, received: true },
+          );
       } catch (failure) {
         if (!isCurrent()) return;
         const denied = isAccessDeniedError(failure);
