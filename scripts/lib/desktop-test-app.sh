@@ -10,9 +10,11 @@ build_desktop_test_app() {
   root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
   local web_dist="$build_dir/web-dist"
   echo "desktop test app: building the web UI against $backend_url"
+  # Desktop suites running side by side each build into their own folder: Vite's
+  # one-build-per-project lock would refuse the second.
   (cd "$root/web" &&
     VITE_PLINTHWICK_BACKEND_URL="$backend_url" VITE_PLINTHWICK_PUBLISHABLE_KEY="$key" \
-      npx --no-install vite build --logLevel warn --outDir "$web_dist" --emptyOutDir)
+      npx --no-install vite build --logLevel warn --outDir "$web_dist" --emptyOutDir --bypass-lock)
   echo "desktop test app: building the application in $build_dir"
   source "$root/scripts/lib/ccache.sh"
   cmake -S "$root" -B "$build_dir" -G Ninja "${ccache_cmake_args[@]}" -DPLINTHWICK_WEB_DIST="$web_dist" \

@@ -13,37 +13,14 @@
 # test-run: cores=2 minutes=7
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-build_dir="${PLINTHWICK_DESKTOP_E2E_BUILD_DIR:-$root/build-desktop-e2e}"
-# The test build: the shipped program plus its test control socket.
-app="$build_dir/app/plinthwick-office-test"
+source "$root/scripts/lib/desktop-suite.sh"
+desktop_suite_prepare "desktop sign-in" "${PLINTHWICK_DESKTOP_E2E_BUILD_DIR:-$root/build-desktop-e2e}" app
 
-work="$(mktemp -d /tmp/plinthwick-desktop-e2e.XXXXXX)"
-source "$root/scripts/lib/private-backend.sh"
-source "$root/scripts/lib/desktop-test-app.sh"
-source "$root/scripts/lib/display.sh"
-cleanup() {
-  local status=$?
-  private_backend_down
-  if [[ $status -ne 0 || ${PLINTHWICK_DESKTOP_E2E_KEEP:-} == 1 ]]; then
-    echo "desktop sign-in: logs and screenshot kept in $work" >&2
-  else
-    rm -rf "$work"
-  fi
-}
-trap cleanup EXIT
-
-private_backend_up "$work/backend"
-
-build_desktop_test_app "$build_dir" "$PLINTHWICK_BACKEND_URL" "$PLINTHWICK_PUBLISHABLE_KEY" "$work"
-
-export PLINTHWICK_DESKTOP_APP="$app" PLINTHWICK_DESKTOP_WORK="$work/app"
-# The control socket is made only in a folder no other user may enter.
-mkdir -m 700 "$PLINTHWICK_DESKTOP_WORK"
 driver=(node --test --test-timeout=180000 --test-reporter=spec "$root/tests/desktop/signin.test.mjs")
 xvfb_args=(-screen 0 1600x1000x24 -noreset)
 if [[ -z ${DISPLAY:-} ]]; then
   # Xvfb keeps its framebuffer in a file there: the driver takes the screenshot from it.
-  export PLINTHWICK_DESKTOP_FBDIR="$work/framebuffer"
+  export PLINTHWICK_DESKTOP_FBDIR="$desktop_work/framebuffer"
   mkdir -p "$PLINTHWICK_DESKTOP_FBDIR"
   xvfb_args+=(-fbdir "$PLINTHWICK_DESKTOP_FBDIR")
 fi

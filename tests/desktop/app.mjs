@@ -9,7 +9,8 @@ import { ControlClient } from "./control.mjs";
 
 /**
  * Starts `executable` with every folder it writes under `workDir`; resolves
- * with { control, stop, logFile } once its control socket answers.
+ * with { control, stop, logFile, pid } once its control socket answers (pid also
+ * names its process group).
  */
 export async function launchApp(executable, workDir, extraEnv = {}) {
   const home = path.join(workDir, "home");
@@ -51,7 +52,7 @@ export async function launchApp(executable, workDir, extraEnv = {}) {
     await stop();
     throw new Error(`${error.message} (application log: ${logFile})`);
   }
-  return { control, stop, logFile };
+  return { control, stop, logFile, pid: child.pid };
 }
 
 function signalGroup(pid, signal) {

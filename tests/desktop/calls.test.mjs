@@ -1,11 +1,13 @@
-// A direct call between two instances of the real desktop application: two
-// people, each with folders of their own, signed in to one local backend,
-// with the call engine's test sources standing in for camera and microphone.
-// Anna calls Bruno from the search, Bruno accepts, each receives the other's
-// sound and picture, Anna shares her screen through the page's own picker,
-// Bruno hangs up and both see the call end.
+// Calls between instances of the real desktop application: three people,
+// each with folders of their own, signed in to one local backend, with the
+// call engine's test sources standing in for camera and microphone. Anna
+// calls Bruno from the search, Bruno accepts, each receives the other's sound
+// and picture, Anna shares her screen through the page's own picker, Bruno
+// hangs up and both see the call end. Then Anna calls Bruno again and adds
+// Carla: the call grows into a group through the SFU where each of the three
+// hears and sees the other two, and it ends as each hangs up.
 //
-// Environment (set by scripts/desktop-calls-e2e):
+// Environment (set by scripts/suites/47-desktop-calls.sh):
 //   PLINTHWICK_DESKTOP_APP       the built plinthwick-office-test executable
 //   PLINTHWICK_DESKTOP_WORK      a private folder for both applications' folders and logs
 //   PLINTHWICK_BACKEND_URL, PLINTHWICK_PUBLISHABLE_KEY, PLINTHWICK_SERVICE_KEY
@@ -53,6 +55,7 @@ async function startSignedIn(person, folder) {
   await submitLogin(control, person.email, person.password);
   await control.waitFor(`return ${byTestId("current-account")}?.innerText.trim() === ${JSON.stringify(ACCOUNT_NAME)}`,
     `${folder}'s workspace`, { timeoutMs: 30_000 });
+  await control.eval(RECORD_LOGS);
   return app;
 }
 
@@ -284,6 +287,55 @@ describe("a direct call between two desktop applications", () => {
   });
 });
 
+/** Starts keeping what the main window logs as a warning or an error. */
+const RECORD_LOGS = `
+  if (!window.__seenLogs) {
+    window.__seenLogs = [];
+    for (const level of ['warn', 'error']) {
+      const original = console[level].bind(console);
+      console[level] = (...parts) => {
+        window.__seenLogs.push(level + ': ' + parts.map((part) => part instanceof Error ? part.message : typeof part === 'string' ? part : JSON.stringify(part)).join(' ').slice(0, 300));
+        original(...parts);
+      };
+    }
+  }
+  return true;`;
+
+/** The backend's rows of calls and rooms, read with the operator's key. */
+async function callRows() {
+  const { url } = backendSettings();
+  const serviceKey = required("PLINTHWICK_SERVICE_KEY");
+  const read = async (query) => {
+    const response = await fetch(`${url}/rest/v1/${query}`, {
+      headers: { apikey: serviceKey, Authorization: `Bearer ${serviceKey}` },
+    });
+    return response.ok ? response.json() : `${response.status} ${await response.text()}`;
+  };
+  return {
+    people: await read("profiles?select=id,email"),
+    calls: await read("calls?select=caller_id,callee_id,status"),
+    rooms: await read("call_rooms?select=id,zone_key,from_call_id,status"),
+    participants: await read("call_room_participants?select=room_id,user_id,status,auto_join,sfu_session_id"),
+    sessions: await read("office_room_sessions?select=user_id,zone_id,seat_id,in_call,call_zone"),
+  };
+}
+
+/** Runs `step`; a failure names what the three windows showed and logged and the backend's call rows. */
+async function explained(step) {
+  try {
+    await step();
+  } catch (error) {
+    const seen = {};
+    for (const [app, who] of [[annaApp, "anna"], [brunoApp, "bruno"], [carlaApp, "carla"]]) {
+      seen[who] = await app.control
+        .eval(`return { toasts: window.__seenToasts ?? [], logs: window.__seenLogs ?? [] }`)
+        .catch((failure) => failure.message);
+    }
+    error.message += `\n  windows: ${JSON.stringify(seen)}\n  backend: ${JSON.stringify(await callRows().catch((failure) => failure.message))}`;
+    throw error;
+  }
+}
+
 describe("a group call of three through the SFU", () => {
   const everyone = () => [
     [annaApp.control, "Anna"],
@@ -291,16 +343,11 @@ describe("a group call of three through the SFU", () => {
     [carlaApp.control, "Carla"],
   ];
 
-  it("grows Anna's call with Bruno into a group when she adds Carla, who accepts", async () => {
+  it("grows Anna's call with Bruno into a group when she adds Carla, who accepts", () => explained(async () => {
     const caller = annaApp.control;
-    for (const label of ["main", PERSONA_WINDOW]) await caller.eval(RECORD_TOASTS, label).catch(() => undefined);
+    for (const [control] of everyone()) await control.eval(RECORD_TOASTS).catch(() => undefined);
     await callFromSearch(caller, bruno.email, "Bruno");
-    await acceptIncoming(brunoApp.control, "Bruno").catch(async (error) => {
-      const seen = [];
-      for (const label of ["main", PERSONA_WINDOW])
-        seen.push(...((await caller.eval(`return window.__seenToasts ?? []`, label).catch(() => [])) ?? []));
-      throw new Error(`${error.message} (Anna's toasts: ${JSON.stringify(seen)})`);
-    });
+    await acceptIncoming(brunoApp.control, "Bruno");
     await peerTile(caller, (tile) => tile.status === null, "Anna's call with Bruno connected");
     // The toolbar's menu of colleagues who may be added opens on a press, as a person's pointer gives it.
     await caller.waitFor(
@@ -313,9 +360,9 @@ describe("a group call of three through the SFU", () => {
       { label: CALL_WINDOW, timeoutMs: 60_000 },
     );
     assert.match(await acceptIncoming(carlaApp.control, "Carla"), new RegExp(anna.email.replace(/[.]/g, "\\.")));
-  });
+  }));
 
-  it("lets each of the three hear and see the other two", async () => {
+  it("lets each of the three hear and see the other two", () => explained(async () => {
     for (const [control, who] of everyone()) {
       const tiles = await peerTiles(
         control,
@@ -335,7 +382,7 @@ describe("a group call of three through the SFU", () => {
         `${who} seeing both others' cameras`,
       );
     }
-  });
+  }));
 
   it("ends for everyone as each hangs up", async () => {
     for (const [control, who] of everyone()) {

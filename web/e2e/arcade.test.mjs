@@ -6,6 +6,7 @@
 // each, where the drawer alone sees the word and a long stroke reaches the
 // other page whole. The games follow one another at the same table.
 import assert from "node:assert/strict";
+import { readFile } from "node:fs/promises";
 import { after, before, describe, it } from "node:test";
 import { signInOnce, startBrowser, startWebServer } from "./harness.mjs";
 import { joinAccount, newPerson } from "./backend.mjs";
@@ -100,6 +101,16 @@ async function nextMover(movable, timeoutMs = 30_000) {
   throw new Error("neither player could move, and the match did not end");
 }
 
+/** The word bomb's vocabulary, as the backend's content holds it. */
+async function gameWords() {
+  const content = await readFile(
+    new URL("../../backend/schema/0701_office_arcade_content.sql", import.meta.url),
+    "utf8",
+  );
+  const list = content.split("insert into private.office_arcade_words")[1].split(";")[0];
+  return [...list.matchAll(/\('([a-z]+)'\)/g)].map((match) => match[1]);
+}
+
 describe("the arcade", () => {
   it("opens for two people at one table, who play a quiz to its results", async () => {
     await sitAtTable(ownerPage, 0);
@@ -173,6 +184,39 @@ describe("the arcade", () => {
     assert.equal(matched.size, 16, "every pair was found");
     const scores = await bothResults();
     assert.equal(scores[0] + scores[1], 80, "ten points for each of the eight pairs");
+  });
+
+  it("plays the word bomb for its two minutes, each word passing the bomb", async () => {
+    const vocabulary = await gameWords();
+    await startMatch("Bomba di parole");
+    const used = new Set();
+    const yourWord = (page) => dialog(page).getByPlaceholder("La tua parola…");
+    for (;;) {
+      const page = await nextMover(yourWord, 20_000);
+      if (!page) break;
+      const board = dialog(page).getByTestId("arcade-words");
+      const syllable = (await board.locator("strong").innerText()).toLowerCase();
+      const word = vocabulary.find((entry) => entry.includes(syllable) && !used.has(entry));
+      if (word) {
+        used.add(word);
+        // The bomb may go off, or the match end, between seeing the turn and writing the word.
+        await yourWord(page)
+          .fill(word, { timeout: 2_000 })
+          .then(() => yourWord(page).press("Enter", { timeout: 2_000 }))
+          .catch(() => {});
+      }
+      // Whether the word passed the bomb or the bomb went off, the turn leaves this page within
+      // its ten seconds. A notice of an earlier timeout may still be shown, so it says nothing of
+      // this turn: looking for it let the next round start on this page while the word was in
+      // flight, and that second word, typed while the first was sent, was never sent.
+      await yourWord(page).waitFor({ state: "detached", timeout: 15_000 });
+    }
+    const scores = await bothResults(20_000);
+    assert.ok(
+      scores.every((score) => score > 0 && score % 10 === 0),
+      `ten points a word: ${scores}`,
+    );
+    assert.ok(scores[0] + scores[1] <= used.size * 10, "no more points than words given");
   });
 
   it("plays a drawing turn each: the drawer alone sees the word, and a long stroke arrives whole", async () => {

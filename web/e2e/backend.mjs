@@ -144,6 +144,46 @@ export async function joinProject(owner, member, projectId) {
   await owner.rest.rpc("add_project_member", { p_project_id: projectId, p_user_id: member.id });
 }
 
+/**
+ * A scripted agent in a new team whose new work room it sits in, run by the
+ * person's own computer (a desktop runner offering its provider), so that it
+ * shows on the floor. Answers the agent and the room.
+ */
+export async function roomWithTeamAgent(person, { agentName, teamName, roomName, deviceId }) {
+  const accountId = person.account.id;
+  const structure = await person.rest.rpc("office_get_structure", { p_account_id: accountId });
+  const agent = await person.rest.rpc("create_account_agent", {
+    p_account_id: accountId,
+    p_draft: { name: agentName, provider: "scripted", model: "scripted" },
+  });
+  const team = await person.rest.rpc("office_save_team", {
+    p_account_id: accountId,
+    p_team_id: null,
+    p_name: teamName,
+    p_description: null,
+  });
+  await person.rest.rpc("office_set_team_agent", { p_team_id: team, p_agent_id: agent.id, p_enabled: true });
+  const room = await person.rest.rpc("office_create_room", {
+    p_space_id: structure.spaces[0].id,
+    p_name: roomName,
+    p_kind: "work",
+    p_access_mode: "inherit",
+    p_team_ids: [],
+    p_associated_team_ids: [team],
+  });
+  await person.rest.rpc("touch_desktop_runner", {
+    p_device_id: deviceId,
+    p_label: "Banco",
+    p_platform: "linux",
+    p_project_ids: [],
+    p_providers: ["scripted"],
+    p_remote_providers: [],
+    p_shared_account_ids: [],
+    p_isolation: "none",
+  });
+  return { agent, room: { ...room, id: room.id ?? room } };
+}
+
 /** Rows written with the operator's key: what no user may write directly, such as a plan's state. */
 export function operatorRest() {
   const { url } = backendSettings();

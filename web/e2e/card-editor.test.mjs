@@ -131,6 +131,22 @@ describe("task editor from the cards", () => {
     assert.equal(await page.getByTestId("drag-copy").count(), 0, "no drag starts");
     const [row] = await alice.rest.select("tasks", `select=status&project_id=eq.${projectId}&name=eq.Telaio`);
     assert.equal(row.status, "backlog");
+
+    // The project's Gantt chart reads alike: no write control, and a bar dragged keeps its dates.
+    await page.goto(`${server.url}/projects/${projectId}/gantt`);
+    const [telaioRow] = await alice.rest.select("tasks", `select=id&project_id=eq.${projectId}&name=eq.Telaio`);
+    const bar = page.locator(`[data-testid="gantt-bar"][data-task-id="${telaioRow.id}"]`);
+    await bar.scrollIntoViewIfNeeded();
+    assert.doesNotMatch(await bar.getAttribute("class"), /cursor-grab/);
+    const box = await bar.boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width / 2 + 150, box.y + box.height / 2, { steps: 10 });
+    await page.mouse.up();
+    assert.deepEqual(await page.evaluate(() => window.writeControlsSeen), [], "no write control on the chart");
+    assert.equal(await page.getByText("Salvataggio...").count(), 0, "nothing is saved");
+    const [dates] = await alice.rest.select("tasks", `select=start_date,end_date&id=eq.${telaioRow.id}`);
+    assert.deepEqual([dates.start_date, dates.end_date], ["2026-03-02", "2026-03-05"]);
     await page.close();
   });
 

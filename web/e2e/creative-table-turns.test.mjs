@@ -1,15 +1,18 @@
 // Two members of one account at a creative table, on real parts: the real
 // backend, and the owner's computer running the shared agent's turns on the
-// agent host's scripted agent through the browser road. The member asks the
-// agent, which puts a proposal on the table, and for a prototype, which the
-// member tries and comments on; the proposal is liked and the
-// member's own idea disliked; the owner's summary becomes a task of the
-// project's board linked to the liked proposal only.
+// agent host's scripted agent through the browser road. The owner shares the
+// agent from the agents panel. The member asks the agent, which puts a
+// proposal on the table, asks it to deepen the proposal in the card's thread,
+// and, through the prototype request, for a prototype, which the member tries and comments on; the member
+// puts a photo on the table and draws on it, and the owner sees the drawing;
+// the proposal is liked and the member's own idea disliked; the owner's
+// summary becomes a task of the project's board linked to the liked proposal only.
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
 import { backendSettings, joinProject, newPerson } from "./backend.mjs";
+import { solidPng } from "./avatarPhotos.mjs";
 import { eventually, startBrowser } from "./harness.mjs";
 import { serveWithAgentHost } from "./hostRoad.mjs";
 
@@ -42,10 +45,25 @@ const SCRIPT = {
           },
         ],
       },
+      {
+        match: ['senza creare nuove card.","purpose"'],
+        steps: [
+          {
+            final: {
+              json: {
+                decision: "contribute",
+                body: "Tre tappe: il faro, la grotta, il molo",
+                votes: [],
+                materials: [],
+              },
+            },
+          },
+        ],
+      },
       // A comment on its prototype is a reply the agent lets pass.
       { match: ['"body":"Feedback sul prototipo'], steps: [{ final: { json: { decision: "pass" } } }] },
       {
-        match: ['"body":"Musa, un prototipo della mappa","purpose"'],
+        match: ['dati simulati: la mappa del faro","purpose"'],
         steps: [
           {
             final: {
@@ -112,13 +130,13 @@ before(async () => {
   });
   await joinProject(owner, member, projectId);
   await member.rest.rpc("switch_account", { p_account_id: accountId });
-  const agent = await owner.rest.rpc("create_account_agent", {
+  await owner.rest.rpc("create_account_agent", {
     p_account_id: accountId,
     p_draft: { name: "Musa", provider: "scripted", model: "scripted" },
   });
   ({ id: sessionId } = await owner.rest.rpc("office_start_brainstorming", {
     p_title: "Serata al faro",
-    p_agent_ids: [agent.id],
+    p_agent_ids: [],
     p_project_id: projectId,
   }));
   served = await serveWithAgentHost({
@@ -157,6 +175,22 @@ describe("a creative table with a shared agent", () => {
   it("lets the agent contribute, and turns the voted summary into a board task", async () => {
     const ownerPage = await openTable(ownerBrowser, owner);
     const memberPage = await openTable(memberBrowser, member);
+
+    // The owner shares Musa, run on the owner's computer; the member's panel no longer offers it.
+    await ownerPage.getByRole("button", { name: "Agenti" }).click();
+    const agentsPanel = ownerPage.getByTestId("table-agents-panel");
+    await agentsPanel.getByRole("checkbox", { name: /Musa/ }).check();
+    await agentsPanel.getByRole("button", { name: "Condividi agenti" }).click();
+    await agentsPanel.waitFor({ state: "detached" });
+    await eventually(
+      async () => (await owner.rest.rpc("office_get_brainstorming_session", { p_session_id: sessionId })).agents,
+      (seats) => seats.length === 1 && seats[0].name === "Musa" && seats[0].runner_user_id === owner.id,
+      "Musa is seated on the owner's computer",
+    );
+    await memberPage.getByRole("button", { name: "Agenti" }).click();
+    const memberAgents = memberPage.getByTestId("table-agents-panel");
+    await memberAgents.getByText("Nessun agente da condividere in questo account.").waitFor();
+    await memberAgents.getByRole("button", { name: "Torna al tavolo" }).click();
     await eventually(
       async () => (await owner.rest.rpc("office_get_brainstorming_session", { p_session_id: sessionId })).viewers,
       (viewers) => viewers.includes(member.id),
@@ -178,9 +212,53 @@ describe("a creative table with a shared agent", () => {
       await sheet(page, "Percorso guidato").waitFor();
     }
 
+    // Deepening the proposal asks Musa in the card's thread; asking again finds the answer instead of a new request.
+    await sheet(memberPage, "Percorso guidato").getByRole("button", { name: "Approfondisci" }).click();
+    const conversation = memberPage.getByTestId("table-conversation");
+    await conversation.getByTestId("thread-title").getByText("Risposte a «Percorso guidato»").waitFor();
+    await conversation.getByText("Tre tappe: il faro, la grotta, il molo").waitFor({ timeout: 60_000 });
+    await sheet(memberPage, "Percorso guidato").getByRole("button", { name: "Approfondisci" }).click();
+    await sheet(memberPage, "Percorso guidato")
+      .getByRole("button", { name: "Rispondi alla card" })
+      .getByText("2")
+      .waitFor();
+    await conversation.getByRole("button", { name: "Torna alla chat del tavolo" }).click();
+    assert.equal(await conversation.getByText("Tre tappe: il faro, la grotta, il molo").count(), 0);
+
+    // A photo goes on the table; a line drawn on it is shared with the owner.
+    await memberPage.getByLabel("Aggiungi foto").setInputFiles({
+      name: "scogliera.png",
+      mimeType: "image/png",
+      buffer: solidPng(200, 100, [40, 90, 160]),
+    });
+    await sheet(memberPage, "scogliera.png").locator("img").waitFor({ timeout: 30_000 });
+    await sheet(memberPage, "scogliera.png").getByRole("button", { name: "Disegna sull’immagine" }).click();
+    const editor = memberPage.getByTestId("annotation-editor");
+    await editor.locator("img").evaluate((image) => image.decode());
+    await editor.getByTestId("annotation-surface").scrollIntoViewIfNeeded();
+    const surface = await editor.getByTestId("annotation-surface").boundingBox();
+    await memberPage.mouse.move(surface.x + surface.width * 0.2, surface.y + surface.height * 0.5);
+    await memberPage.mouse.down();
+    await memberPage.mouse.move(surface.x + surface.width * 0.6, surface.y + surface.height * 0.6, { steps: 8 });
+    await memberPage.mouse.up();
+    await editor.getByRole("button", { name: "Condividi annotazioni" }).click();
+    await editor.getByRole("button", { name: "Condividi annotazioni", disabled: true }).waitFor();
+    await editor.getByRole("button", { name: "Torna al tavolo" }).click();
+    await sheet(ownerPage, "scogliera.png").getByRole("button", { name: "Disegna sull’immagine" }).click();
+    const ownerEditor = ownerPage.getByTestId("annotation-editor");
+    await ownerEditor.getByTestId("annotation-stroke").waitFor();
+    assert.equal(await ownerEditor.getByTestId("annotation-stroke").count(), 1);
+    await ownerEditor.getByRole("button", { name: "Torna al tavolo" }).click();
+
     // A prototype it publishes opens in the viewer at its one version.
-    await memberPage.getByLabel("Messaggio al tavolo").fill("Musa, un prototipo della mappa");
-    await memberPage.getByRole("button", { name: "Invia" }).click();
+    await conversation.getByRole("button", { name: "Prototipo", exact: true }).click();
+    const request = conversation.getByTestId("prototype-request");
+    assert.equal(await request.getByRole("checkbox", { name: "Musa" }).isChecked(), true);
+    await conversation.getByLabel("Cosa deve mostrare il prototipo").fill("la mappa del faro");
+    await conversation.getByRole("button", { name: "Invia" }).click();
+    await conversation
+      .getByText("@Musa Crea un prototipo navigabile autonomo con dati simulati: la mappa del faro")
+      .waitFor();
     await sheet(memberPage, "Mappa del faro")
       .getByRole("button", { name: "Apri prototipo" })
       .click({ timeout: 60_000 });

@@ -68,6 +68,14 @@ function agentsScript(analysisId) {
     response: null,
   };
   const review = [{ sourceId: "source_text", outcome: "analyzed", rationale: "Unica fonte del progetto." }];
+  const delivered = (kind) => ({
+    final: JSON.stringify({
+      complete: true,
+      path: `.plinthwick/documents/${kind}/${kind}.md`,
+      reason: null,
+      analysisGaps: [],
+    }),
+  });
   const edit = (old, replacement, file = "analysis.md") => ({
     tool: "edit_file",
     args: { path: file, old, new: replacement },
@@ -88,14 +96,15 @@ function agentsScript(analysisId) {
             edit(`Il menu mostra i prezzi\n\n${CLOSING}`, `Il menu mostra i prezzi in euro\n\n${CLOSING}`),
             edit('"sourceReview": []', `"sourceReview": ${JSON.stringify(review)}`),
             { tool: "checkpoint_document" },
-            {
-              final: JSON.stringify({
-                complete: true,
-                path: ".plinthwick/documents/analysis/analysis.md",
-                reason: null,
-                analysisGaps: [],
-              }),
-            },
+            delivered("analysis"),
+          ],
+        },
+        {
+          match: ['"document":"plan.md"', '"intent":"revise"'],
+          steps: [
+            edit(`Stile del sito\n\n${CLOSING}`, `Stile e colori del sito\n\n${CLOSING}`, "plan.md"),
+            { tool: "checkpoint_document" },
+            delivered("plan"),
           ],
         },
         {
@@ -105,13 +114,40 @@ function agentsScript(analysisId) {
             edit('"phases": []', `"phases": ${JSON.stringify(PHASES)}`, "plan.md"),
             edit('"traceability": []', `"traceability": ${JSON.stringify(traceability(analysisId))}`, "plan.md"),
             { tool: "checkpoint_document" },
+            delivered("plan"),
+          ],
+        },
+        {
+          match: ['"intent":"edit"', '"question":"Aggiungi gli allergeni"'],
+          steps: [
             {
-              final: JSON.stringify({
-                complete: true,
-                path: ".plinthwick/documents/plan/plan.md",
-                reason: null,
-                analysisGaps: [],
-              }),
+              final: {
+                json: {
+                  answer: "Propongo di citare gli allergeni.",
+                  references: ["{{input.editablePassageIds.0}}"],
+                  edits: [
+                    {
+                      passageId: "{{input.editablePassageIds.0}}",
+                      replacement: "Il menu mostra i piatti con i prezzi e gli allergeni.",
+                    },
+                  ],
+                },
+              },
+            },
+          ],
+        },
+        {
+          match: '"currentSetup"',
+          steps: [
+            {
+              final: {
+                json: {
+                  summary: "Un sito di poche pagine.",
+                  constraints: [{ field: "Valuta", value: "Euro", evidence: "i piatti con i prezzi" }],
+                  suggestions: [{ field: "Hosting", value: "Statico", reason: "Poche pagine.", alternatives: "" }],
+                  questions: ["Serve un dominio proprio?"],
+                },
+              },
             },
           ],
         },
@@ -200,6 +236,15 @@ let projectId;
 
 const view = () => page.getByTestId("project-analysis-view");
 const planView = () => page.getByTestId("project-plan-view");
+
+/** Waits for a text inside a part of the page; on a time-out, says what that part showed instead. */
+const shows = (part, text, timeout) =>
+  part
+    .getByText(text)
+    .waitFor({ timeout })
+    .catch(async (failure) => {
+      throw new Error(`${failure.message}\n${await part.innerText()}`);
+    });
 const documentFile = () => readFile(path.join(folder, ".plinthwick/documents/analysis/analysis.md"), "utf8");
 const planFile = () => readFile(path.join(folder, ".plinthwick/documents/plan/plan.md"), "utf8");
 const planRevisions = () =>
@@ -298,12 +343,7 @@ describe("from the analysis to a started plan", () => {
     const decision = page.getByTestId("decision-D1");
     await decision.getByRole("button", { name: "Consigliata: Euro" }).click();
     await view().getByRole("button", { name: "Applica e salva decisioni" }).click();
-    await view()
-      .getByText("analysis.md · Revisione 2")
-      .waitFor({ timeout: 60_000 })
-      .catch(async (failure) => {
-        throw new Error(`${failure.message}\n${await view().innerText()}`);
-      });
+    await shows(view(), "analysis.md · Revisione 2", 60_000);
     assert.equal(await view().getByTestId("analysis-status").innerText(), "Pronta per il piano");
 
     const after = await revisions();
@@ -322,17 +362,38 @@ describe("from the analysis to a started plan", () => {
     assert.deepEqual(after[0], before[0], "the earlier revision never changes");
   });
 
-  it("writes the plan from the published analysis", async () => {
-    const generation = planView().getByTestId("plan-generation");
-    await generation.getByLabel("Agente che prepara il piano").selectOption({ label: "Analista" });
-    await generation.getByLabel("Data di partenza").fill(START);
-    await generation.getByRole("button", { name: "Genera piano" }).click();
-    await planView()
-      .getByText("Versione corrente · v1")
-      .waitFor({ timeout: 60_000 })
-      .catch(async (failure) => {
-        throw new Error(`${failure.message}\n${await planView().innerText()}`);
-      });
+  it("sets the plan up in four steps and writes it from the published analysis", async () => {
+    const setup = planView().getByTestId("plan-setup");
+    await setup.getByText("Passaggio 1 / 4").waitFor();
+    await setup.getByLabel("Agente che prepara il piano").selectOption({ label: "Analista" });
+    await setup.getByRole("button", { name: "Analizza i requisiti" }).click();
+    await setup.getByText("Passaggio 2 / 4").waitFor({ timeout: 30_000 });
+    const [year, month, day] = START.split("-").map(Number);
+    await setup.getByLabel("Data di partenza · Anno").selectOption(String(year));
+    await setup.getByLabel("Data di partenza · Mese").selectOption(String(month));
+    await setup.getByLabel("Data di partenza · Giorno").selectOption(String(day));
+    await setup.getByRole("radio", { name: /Traguardi/ }).waitFor();
+    await setup.getByRole("button", { name: "Continua" }).click();
+
+    await setup.getByText("Passaggio 3 / 4").waitFor();
+    const found = setup.getByTestId("setup-choice-0");
+    assert.equal(await found.getByLabel("Nome della scelta").inputValue(), "Valuta");
+    await found.getByText("Dall’analisi “i piatti con i prezzi”").waitFor();
+    await setup.getByText("Serve un dominio proprio?").waitFor();
+    // A value found in the analysis needs a reason once it is changed.
+    await found.getByLabel("Valore").fill("Franchi");
+    await setup.getByRole("button", { name: "Continua" }).click();
+    await setup.getByText("Spiega perché cambi una scelta trovata nell’analisi.").waitFor();
+    await found.getByLabel("Valore").fill("Euro");
+    await setup.getByRole("button", { name: "Applica proposta" }).click();
+    await setup.getByRole("button", { name: "Continua" }).click();
+
+    await setup.getByText("Passaggio 4 / 4").waitFor();
+    const generate = setup.getByRole("button", { name: "Genera piano" });
+    assert.equal(await generate.isDisabled(), true, "nothing is generated before the choices are confirmed");
+    await setup.getByRole("checkbox", { name: "Confermo le scelte del piano." }).click();
+    await generate.click();
+    await shows(planView(), "Versione corrente · v1", 60_000);
 
     const [plan] = await planRevisions();
     const written = await planFile();
@@ -341,6 +402,20 @@ describe("from the analysis to a started plan", () => {
     assert.equal(plan.projection.analysis.revision, analysisRevision.projection.revision);
     assert.match(written, new RegExp(`"hash": "${analysisRevision.content_hash}"`), "it names the analysis it used");
     assert.equal(plan.projection.traceability[0].work_plan_id, plan.projection.id);
+    assert.deepEqual(plan.projection.technicalSetup, {
+      confirmed: true,
+      decisions: [
+        {
+          field: "Valuta",
+          value: "Euro",
+          origin: "analysis",
+          evidence: "i piatti con i prezzi",
+          originalValue: "Euro",
+          overrideReason: "",
+        },
+        { field: "Hosting", value: "Statico", origin: "ai", evidence: "", originalValue: "", overrideReason: "" },
+      ],
+    });
   });
 
   it("edits the plan into version 2, published from the plan file beside version 1", async () => {
@@ -353,12 +428,7 @@ describe("from the analysis to a started plan", () => {
     await dialog.getByTestId("plan-change-task:style:title").waitFor();
     await dialog.getByLabel("Motivo della revisione").fill("Titolo più chiaro");
     await dialog.getByRole("button", { name: "Pubblica la nuova versione" }).click();
-    await planView()
-      .getByText("Versione corrente · v2")
-      .waitFor({ timeout: 30_000 })
-      .catch(async (failure) => {
-        throw new Error(`${failure.message}\n${await planView().innerText()}`);
-      });
+    await shows(planView(), "Versione corrente · v2", 30_000);
 
     const after = await planRevisions();
     assert.deepEqual(
@@ -379,6 +449,46 @@ describe("from the analysis to a started plan", () => {
         [2, "draft", "Titolo più chiaro"],
       ],
     );
+  });
+
+  it("shows the published plan file, and a requirement of the plan in the analysis", async () => {
+    const published = planView().getByTestId("plan-published-markdown");
+    await published.getByText("Piano pubblicato · Revisione 2").click();
+    await published.getByText("Stile del sito").first().waitFor();
+    assert.equal(await published.getByText("document:text").count(), 0, "the block delimiters are not shown");
+
+    const requirements = planView().getByTestId("plan-requirements");
+    await requirements.getByText("Requisiti · 1").click();
+    const row = requirements.getByTestId("plan-requirement-R1");
+    await row.getByText("Completa").waitFor();
+    await row.getByRole("link", { name: "Apri requisito nell’analisi" }).click();
+    await eventually(
+      () => page.evaluate(() => document.activeElement?.getAttribute("data-requirement") ?? ""),
+      (focused) => focused === "R1",
+      "the requirement's passage in the analysis has the focus",
+    );
+    assert.match(await page.evaluate(() => document.activeElement?.textContent ?? ""), /Il menu mostra/);
+  });
+
+  it("asks the planner for a revision, which opens as an edit and is published once confirmed", async () => {
+    const proposal = planView().getByTestId("plan-revision-proposal");
+    await proposal.getByText("Aggiorna dalla revisione dell’analisi").waitFor();
+    await proposal.getByRole("button", { name: "Proponi revisione del Work Plan" }).click();
+    await shows(planView(), "Nuova versione in preparazione · v3", 60_000);
+    assert.equal(
+      await planView().getByTestId("plan-edit-task-style").getByLabel("Titolo").inputValue(),
+      "Stile e colori del sito",
+    );
+    assert.equal((await planRevisions()).length, 2, "nothing is published before the person confirms");
+    await planView().getByRole("button", { name: "Rivedi modifiche" }).click();
+    const dialog = page.getByTestId("plan-revision-dialog");
+    await dialog.getByTestId("plan-change-task:style:title").waitFor();
+    await dialog.getByLabel("Motivo della revisione").fill("Proposta del planner");
+    await dialog.getByRole("button", { name: "Pubblica la nuova versione" }).click();
+    await shows(planView(), "Versione corrente · v3", 30_000);
+    const [, , third] = await planRevisions();
+    assert.equal(third.projection.phases[0].tasks[1].title, "Stile e colori del sito");
+    assert.equal(third.content_hash, sha256(await planFile()), "the new revision is the plan file as written");
   });
 
   it("approves and starts the plan, whose actions the plan worker carries out", async () => {
@@ -404,5 +514,28 @@ describe("from the analysis to a started plan", () => {
       60_000,
     );
     assert.match(repo.git("branch", "--list", root.git_branch), new RegExp(root.git_branch));
+  });
+  it("applies the analysis assistant's proposal for a picked passage as a new analysis revision", async () => {
+    const before = await revisions();
+    const assistant = view().getByTestId("analysis-assistant");
+    await assistant.getByText("Intero documento · requisiti, criteri e decisioni").waitFor();
+    const passage = view().getByTestId("analysis-document").locator(".group").filter({ hasText: "Il menu mostra" });
+    await passage.getByRole("button", { name: "Chiedi all’AI su questo passaggio" }).click();
+    await assistant
+      .getByText(/Il menu mostra/)
+      .first()
+      .waitFor();
+    await assistant.getByLabel("Proposta di modifica").check();
+    await assistant.getByLabel("Assistente analisi").fill("Aggiungi gli allergeni");
+    await assistant.getByLabel("Assistente analisi").press("Enter");
+    const proposal = assistant.getByTestId("assistant-proposal-1");
+    await shows(assistant, "Proposta 1 · Da verificare", 30_000);
+    assert.equal((await revisions()).length, before.length, "a proposal changes nothing before it is applied");
+    await proposal.getByRole("button", { name: "Applica proposta 1" }).click();
+    await proposal.getByText("Proposta 1 · Applicata").waitFor({ timeout: 30_000 });
+    const after = await revisions();
+    assert.equal(after.length, before.length + 1);
+    assert.match(JSON.stringify(after.at(-1).projection.functionalDocuments), /i prezzi e gli allergeni/);
+    assert.deepEqual(after.slice(0, -1), before, "earlier revisions never change");
   });
 });

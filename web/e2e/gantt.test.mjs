@@ -1,8 +1,9 @@
 // The project page's Gantt view against the real local backend: a bar
 // dragged to new dates is saved, and the page header's undo writes the old
-// dates back; a task opened from the chart is edited in the editor dialog;
-// on a narrow window the task list opens over the timeline; the header's
-// new activity button opens the view's own dialog, and undo takes the new
+// dates back; a task opened from the chart is edited in the editor dialog,
+// and one deleted from there comes back from the undo toast; on a narrow
+// window the task list opens over the timeline; the header's new activity
+// button opens the view's own dialog, and undo takes the new
 // activity back; the rows follow the
 // page's URL filters, set from the header's filter bar; in multi-selection
 // a click picks a row for the batch actions instead of opening it.
@@ -21,6 +22,7 @@ let page;
 let rest;
 let projectId;
 let taskId;
+let accountId;
 
 function localDay(offset = 0) {
   const date = new Date();
@@ -42,7 +44,7 @@ before(async () => {
   browser = await startBrowser();
   await createWorkingUser(owner.email, owner.password, "Studio Gantt");
   rest = await signedInRest(owner.email, owner.password);
-  const [{ id: accountId }] = await rest.select("accounts", "select=id");
+  [{ id: accountId }] = await rest.select("accounts", "select=id");
   projectId = await rest.rpc("create_project", {
     project_name: "Cantiere Est",
     project_description: null,
@@ -121,6 +123,40 @@ describe("the Gantt view", () => {
     await dialog.getByRole("button", { name: "Chiudi" }).last().click();
     await dialog.waitFor({ state: "detached" });
     assert.equal(new URL(page.url()).searchParams.get("task"), null);
+  });
+
+  it("deletes from the chart's editor as the chart does, and the undo toast brings the task back", async () => {
+    const own = await browser.context.newPage();
+    // A project of its own, so the other cases' rows stay as they are.
+    const ownProject = await rest.rpc("create_project", {
+      project_name: "Cantiere Ovest",
+      project_description: null,
+      p_expected_account_id: accountId,
+    });
+    await createPlainTask(rest, {
+      accountId,
+      projectId: ownProject,
+      name: "Recinzione",
+      startDate: start,
+      endDate: end,
+    });
+    const stored = () => rest.select("tasks", `select=id&project_id=eq.${ownProject}`);
+    const [{ id }] = await eventually(stored, (rows) => rows.length === 1, "the new task");
+    await own.goto(`${server.url}/projects/${ownProject}/gantt?task=${id}`);
+    const dialog = own.getByTestId("task-editor-dialog");
+    await dialog.getByTestId("task-detail-heading").filter({ hasText: "Recinzione" }).waitFor();
+    await dialog.getByRole("button", { name: "Elimina", exact: true }).click();
+    await own.locator("[data-slot=confirm-dialog]").getByRole("button", { name: "Elimina" }).click();
+    await dialog.waitFor({ state: "detached" });
+    await eventually(stored, (rows) => rows.length === 0, "the deleted task in the backend");
+
+    await own
+      .getByRole("region", { name: /Notifications/ })
+      .getByRole("button", { name: "Annulla" })
+      .click();
+    await own.getByTestId("gantt-view").getByTestId("gantt-row").filter({ hasText: "Recinzione" }).waitFor();
+    await eventually(stored, (rows) => rows.length === 1, "the task brought back");
+    await own.close();
   });
 
   it("opens the task list over the timeline on a narrow window", async () => {

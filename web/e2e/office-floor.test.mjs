@@ -8,7 +8,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { eventually, signInOnce, startBrowser, startWebServer } from "./harness.mjs";
-import { createPlainTask, joinAccount, newPerson, operatorRest } from "./backend.mjs";
+import { createPlainTask, joinAccount, newPerson, operatorRest, roomWithTeamAgent } from "./backend.mjs";
 
 // Software WebGL: SwiftShader through ANGLE, as on machines without a GPU.
 const SOFTWARE_WEBGL = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist"];
@@ -205,35 +205,12 @@ describe("the live office floor", () => {
     await ownerPage.getByRole("button", { name: "3D", exact: true }).click();
   });
   it("seats the team's agent in its room, with a ring while it works on a running task", async () => {
-    const agent = await owner.rest.rpc("create_account_agent", {
-      p_account_id: owner.account.id,
-      p_draft: { name: "Robo", provider: "scripted", model: "scripted" },
-    });
-    const team = await owner.rest.rpc("office_save_team", {
-      p_account_id: owner.account.id,
-      p_team_id: null,
-      p_name: "Cantiere",
-      p_description: null,
-    });
-    await owner.rest.rpc("office_set_team_agent", { p_team_id: team, p_agent_id: agent.id, p_enabled: true });
-    const room = await owner.rest.rpc("office_create_room", {
-      p_space_id: structure.spaces[0].id,
-      p_name: "Laboratorio",
-      p_kind: "work",
-      p_access_mode: "inherit",
-      p_team_ids: [],
-      p_associated_team_ids: [team],
-    });
     // The owner's own computer offers the agent's provider, so the agent can run.
-    await owner.rest.rpc("touch_desktop_runner", {
-      p_device_id: "office-floor-e2e",
-      p_label: "Banco",
-      p_platform: "linux",
-      p_project_ids: [],
-      p_providers: ["scripted"],
-      p_remote_providers: [],
-      p_shared_account_ids: [],
-      p_isolation: "none",
+    const { agent, room } = await roomWithTeamAgent(owner, {
+      agentName: "Robo",
+      teamName: "Cantiere",
+      roomName: "Laboratorio",
+      deviceId: "office-floor-e2e",
     });
     const projectId = await owner.rest.rpc("create_project", {
       project_name: "Muri",

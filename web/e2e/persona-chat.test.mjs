@@ -199,6 +199,15 @@ describe("the persona's chat", () => {
 
     const card = answer.getByRole("region", { name: "Proposta di Tobbin" });
     await card.getByText("Esportazione XML").waitFor();
+    // The persona's default assignee is chosen first; the choice is kept for the office.
+    await card.getByText("Scegli il responsabile prima di creare l’attività.").waitFor({ timeout: 20_000 });
+    assert.equal(await card.getByRole("button", { name: "Crea attività" }).isDisabled(), true);
+    await card.getByRole("combobox", { name: "Responsabile predefinito di Tobbin" }).selectOption(ada.id);
+    await eventually(
+      () => ada.rest.select("office_brain_task_defaults", `select=assignee_id&account_id=eq.${ada.account.id}`),
+      (rows) => rows[0]?.assignee_id === ada.id,
+      "the saved default assignee",
+    );
     await card.getByRole("button", { name: "Crea attività" }).click();
     await card.getByRole("link", { name: "Apri l’attività" }).waitFor({ timeout: 20_000 });
     const [task] = await eventually(
@@ -216,6 +225,12 @@ describe("the persona's chat", () => {
     );
     const [onBoard] = await ada.rest.select("task_board_states", `select=column_id&task_id=eq.${task.id}`);
     assert.ok(onBoard?.column_id, "the new task stands in a column of the board");
+    const assignees = await ada.rest.select("task_assignees", `select=user_id&task_id=eq.${task.id}`);
+    assert.deepEqual(
+      assignees.map((row) => row.user_id),
+      [ada.id],
+      "the default assignee is on the new task",
+    );
 
     await card.getByRole("link", { name: "Apri l’attività" }).click();
     assert.equal(await page.getByTestId("location").innerText(), `/projects/${projectId}?task=${task.id}`);
@@ -382,6 +397,57 @@ describe("the persona's chat", () => {
     const dialog = page.getByRole("dialog", { name: "Proposta di Autopilot" });
     await dialog.getByText("Approvata, in coda").waitFor({ timeout: 20_000 });
     assert.match(await dialog.innerText(), /Firma le fatture\./);
+    await page.close();
+  });
+
+  it("shows the project's tasks in the tasks tab, and keeps the update preferences in the backend", async () => {
+    const page = await browser.context.newPage();
+    const pageErrors = [];
+    page.on("pageerror", (error) => pageErrors.push(error.stack ?? error.message));
+    page.on("console", (message) => message.type() === "error" && pageErrors.push(message.text()));
+    const params = new URLSearchParams({ email: ada.email, password: ada.password, project: projectId });
+    await page.goto(`${served.pageUrl}?${params}`);
+    await page.getByRole("tab", { name: "Task" }).click({ timeout: 30_000 });
+    await page
+      .getByText("Fattura elettronica")
+      .first()
+      .waitFor({ timeout: 30_000 })
+      .catch(async (failure) => {
+        const shown = await page.locator("body").innerText();
+        throw new Error(`${failure.message}\nthe page shows:\n${shown}\npage errors:\n${pageErrors.join("\n")}`);
+      });
+
+    await page.getByRole("tab", { name: /^Aggiornamenti/ }).click();
+    await page.getByRole("button", { name: "Preferenze aggiornamenti" }).click();
+    const dialog = page.getByRole("dialog", { name: "Preferenze di Tobbin" });
+    const comments = dialog.getByRole("switch", { name: "Email per Commenti" });
+    await eventually(
+      () => comments.isChecked(),
+      (checked) => checked === true,
+      "mail for comments on, as every member starts",
+    );
+    await comments.click();
+    await dialog.getByRole("switch", { name: "Avvisi di Tobbin" }).click();
+    const stored = () =>
+      ada.rest.select(
+        "notification_preferences",
+        `select=type,channel,enabled&enabled=is.false&account_id=eq.${ada.account.id}&order=type`,
+      );
+    await eventually(stored, (rows) => rows.length === 2, "both switches stored off");
+    assert.deepEqual(await stored(), [
+      { type: "agent", channel: "in_app", enabled: false },
+      { type: "comment", channel: "email", enabled: false },
+    ]);
+
+    // Opened again, the dialog reads them back.
+    await page.reload();
+    await page.getByRole("tab", { name: /^Aggiornamenti/ }).click({ timeout: 30_000 });
+    await page.getByRole("button", { name: "Preferenze aggiornamenti" }).click();
+    await eventually(
+      () => page.getByRole("switch", { name: "Email per Commenti" }).isChecked(),
+      (checked) => checked === false,
+      "the stored switch read back",
+    );
     await page.close();
   });
 });

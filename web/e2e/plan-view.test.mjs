@@ -183,6 +183,46 @@ describe("the plan page", () => {
     assert.deepEqual([plan.status, plan.action.kind, plan.action_status], ["approved", "prepare_branch", "pending"]);
   });
 
+  it("opens a linked task inside a collapsed phase, and lists the requirements with their coverage", async () => {
+    const phase = page.getByTestId("plan-phase-base");
+    await phase.locator("summary").first().click();
+    await view().getByRole("button", { name: "Espandi tutto" }).waitFor();
+    assert.equal(await phase.evaluate((element) => element.open), false);
+    await page.evaluate(() => {
+      window.history.pushState({}, "", `${window.location.pathname}?task=foto`);
+      window.dispatchEvent(new PopStateEvent("popstate"));
+    });
+    const task = page.getByTestId("plan-task-foto");
+    await eventually(
+      () => page.evaluate(() => document.activeElement?.closest("li")?.dataset.testid ?? ""),
+      (focused) => focused === "plan-task-foto",
+      "the linked task's summary has the focus",
+    );
+    assert.equal(await phase.evaluate((element) => element.open), true);
+    assert.equal(await task.locator("details").evaluate((element) => element.open), true);
+    await task.getByText("Foto verificata").waitFor();
+    assert.equal(
+      await page
+        .getByTestId("plan-task-menu")
+        .locator("details")
+        .evaluate((element) => element.open),
+      false,
+    );
+
+    const requirements = page.getByTestId("plan-requirements");
+    await requirements.getByText("Requisiti · 1").click();
+    const row = requirements.getByTestId("plan-requirement-R1");
+    await row.getByText("Completa").waitFor();
+    assert.equal(
+      await row.getByRole("link", { name: "Apri requisito nell’analisi" }).getAttribute("href"),
+      `/projects/${projectId}/analysis?requirement=R1`,
+    );
+    await requirements.getByLabel("Cerca requisiti").fill("prezzi");
+    await row.waitFor();
+    await requirements.getByLabel("Cerca requisiti").fill("consegna");
+    await row.waitFor({ state: "detached" });
+  });
+
   it("compares each version with the previous one, and lets the owner delete the plan", async () => {
     const entry = page.getByTestId("plan-version-2");
     await entry.getByText("v1 → v2").click();

@@ -78,6 +78,16 @@ describe("task approval", () => {
     await board.goto(`${server.url}/projects/${place.projectId}`);
     const badge = board.getByTestId("task-card-approval");
     await badge.getByText("In attesa di approvazione · v1").waitFor();
+    // The approval column's card opens the task's editor, on its review.
+    await board
+      .getByTestId("board-column-awaiting_approval")
+      .getByRole("button", { name: /Pagina contatti/ })
+      .click();
+    const editor = board.getByTestId("task-editor-dialog");
+    await editor.getByRole("heading", { name: "Revisione e decisione umana" }).waitFor();
+    await editor.getByTestId("approval-panel").waitFor();
+    await editor.getByRole("button", { name: "Chiudi", exact: true }).click();
+    await editor.waitFor({ state: "detached" });
     const page = await browser.context.newPage();
     await page.goto(`${server.url}/projects/${place.projectId}/tasks/${place.taskId}`);
     const panel = page.getByTestId("approval-panel");

@@ -49,7 +49,11 @@ AppProcess::~AppProcess() {
     std::filesystem::remove_all(dir_, ignored);
 }
 
-pid_t AppProcess::spawn(bool with_control) {
+pid_t AppProcess::spawn(bool with_control, const std::vector<std::string>& args) {
+    // Built before the fork: the child only sets its environment and executes.
+    std::vector<char*> argv{const_cast<char*>(program_.c_str())};
+    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
     pid_t pid = ::fork();
     if (pid != 0) return pid;
     ::setenv("PLINTHWICK_DATA_DIR", (dir_ / "data").c_str(), 1);
@@ -67,7 +71,7 @@ pid_t AppProcess::spawn(bool with_control) {
         ::setenv("PLINTHWICK_TEST_CONTROL", (dir_ / "control.sock").c_str(), 1);
     else
         ::unsetenv("PLINTHWICK_TEST_CONTROL");
-    ::execl(program_.c_str(), program_.c_str(), static_cast<char*>(nullptr));
+    ::execv(program_.c_str(), argv.data());
     ::_exit(127);
 }
 
@@ -76,7 +80,7 @@ void AppProcess::send_signal(int signal) {
 }
 
 bool AppProcess::start() {
-    pid_ = spawn(true);
+    pid_ = spawn(true, args_);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strcpy(address.sun_path, (dir_ / "control.sock").c_str());
@@ -141,8 +145,8 @@ bool AppProcess::wait_for_visible(const std::string& label, bool visible) {
     return false;
 }
 
-std::optional<int> AppProcess::launch_again(std::chrono::milliseconds timeout) {
-    pid_t second = spawn(false);
+std::optional<int> AppProcess::launch_again(std::chrono::milliseconds timeout, const std::vector<std::string>& args) {
+    pid_t second = spawn(false, args);
     auto code = wait_pid(second, timeout);
     if (!code) {
         ::kill(second, SIGKILL);

@@ -27,6 +27,8 @@ public:
     void set_env(std::string name, std::string value) { env_.emplace_back(std::move(name), std::move(value)); }
     // Another copy of the fixture program to start (an installed bundle's); before start().
     void set_program(std::filesystem::path program) { program_ = std::move(program); }
+    // The arguments the application is launched with (a link of its scheme, say); before start().
+    void set_args(std::vector<std::string> args) { args_ = std::move(args); }
 
     // Starts the application and connects to its control socket.
     bool start();
@@ -40,8 +42,8 @@ public:
                     std::chrono::milliseconds timeout = std::chrono::seconds(20));
     bool wait_for_visible(const std::string& label, bool visible);
 
-    // Another launch with the same folders; its exit code, or none if it did not end.
-    std::optional<int> launch_again(std::chrono::milliseconds timeout);
+    // Another launch with the same folders and these arguments; its exit code, or none if it did not end.
+    std::optional<int> launch_again(std::chrono::milliseconds timeout, const std::vector<std::string>& args = {});
     // A signal to the application's process, as the system would send it.
     void send_signal(int signal);
     // Waits for the application to end; its exit code.
@@ -52,11 +54,12 @@ public:
     std::filesystem::path product_dir() const { return dir_ / "product"; }
 
 private:
-    pid_t spawn(bool with_control);
+    pid_t spawn(bool with_control, const std::vector<std::string>& args);
 
     std::filesystem::path dir_;
     std::filesystem::path program_ = PLINTHWICK_FIXTURE_APP;
     std::vector<std::pair<std::string, std::string>> env_;
+    std::vector<std::string> args_;
     pid_t pid_ = -1;
     int control_ = -1;
     std::optional<int> exit_code_;

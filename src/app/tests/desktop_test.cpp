@@ -395,6 +395,31 @@ TEST(DesktopStartUpTest, StoreThatCannotBeOpenedEndsStartUpBeforeAnyWindow) {
     EXPECT_EQ(app.wait_exit(20s), 1);
 }
 
+// A link of the application's own scheme, as the desktop entry hands it over
+// (an invitation from its mail): the launch it starts opens that page, and a
+// later launch gives its link to the running window and ends.
+TEST(AppLinkTest, ALinkOfTheOwnSchemeOpensItsPage) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (scripts/test runs ctest under xvfb-run)";
+    AppProcess app;
+    app.set_args({"plinthwick://app/accept-invite?token=abc"});
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(app.wait_for_visible("main", true));
+    EXPECT_EQ(*app.eval("return location.href"), "plinthwick://app/accept-invite?token=abc");
+
+    ASSERT_TRUE(
+        app.eval("window.__links = []; await __PLINTHWICK_SHELL__.listen('app-link', (e) => "
+                 "__links.push(e.payload.path)); return true"));
+    EXPECT_EQ(app.launch_again(20s, {"plinthwick://app/accept-invite?token=def"}), 0);
+    ASSERT_TRUE(app.wait_until("return __links.length === 1"));
+    EXPECT_EQ(*app.eval("return __links"), Json::array({"/accept-invite?token=def"}));
+    // Another scheme's address is no link of the application: the window is
+    // only brought forward, and the next link is the next one the page hears.
+    EXPECT_EQ(app.launch_again(20s, {"https://example.test/accept-invite?token=x"}), 0);
+    EXPECT_EQ(app.launch_again(20s, {"plinthwick://app/reset-password"}), 0);
+    ASSERT_TRUE(app.wait_until("return __links.length === 2"));
+    EXPECT_EQ(*app.eval("return __links"), (Json{"/accept-invite?token=def", "/reset-password"}));
+}
+
 // A link that asks for a new tab and leads out of the application opens in
 // the system's browser, never a dead click. The "browser" is a handler of the
 // test's own that writes down the address it was given.

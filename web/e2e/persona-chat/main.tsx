@@ -12,6 +12,7 @@ import { TobbinAssistantProvider } from "@/features/assistant";
 import { AuthProvider, useAuth } from "@/features/auth";
 import { PersonaChatPanel, type PanelView } from "@/features/persona/chat/PersonaChatPanel";
 import { useConversation } from "@/features/persona/chat/useConversation";
+import { usePreferences } from "@/features/persona/updates/usePreferences";
 import { ProjectAssistantPanel, useNotificationCentre, usePersonaUnreadCount } from "@/features/persona";
 import { backendClient } from "@/platform/backend";
 import { postAgentHost } from "@/platform/shell/agentHost";
@@ -40,6 +41,7 @@ function Chat() {
     currentAccount && user ? { accountId: currentAccount.id, userId: user.id, projectId, taskId: null } : null,
   );
   const updates = useNotificationCentre();
+  const preferences = usePreferences(currentAccount && user ? { accountId: currentAccount.id, userId: user.id } : null);
   const headerUnread = usePersonaUnreadCount();
   if (!currentAccount) return null;
   return (
@@ -54,6 +56,7 @@ function Chat() {
         conversation={conversation}
         onNavigate={(path) => void navigate(path)}
         updates={updates}
+        preferences={preferences}
         onClose={() => undefined}
         context={{ projectId, onChoose: () => undefined }}
       />

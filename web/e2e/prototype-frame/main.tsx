@@ -1,9 +1,11 @@
-// A page that runs the prototype load check on a few documents and shows one
-// prototype whose script tries to reach the page, for the end-to-end test.
+// A page that runs the prototype load check on a few documents, shows one
+// prototype whose script tries to reach the page, and one toured over an
+// analysis document, for the end-to-end test.
 import { loadPageTexts } from "@/platform/i18n/dictionaries";
 import { useEffect, useState } from "react";
 import { createRoot } from "react-dom/client";
 import { checkPrototypeRuntime, PrototypeFrame } from "@/features/prototypes";
+import { PrototypeDocWizard } from "@/features/creative-table/prototype/PrototypeDocWizard";
 
 const page = (script: string) =>
   `<!doctype html><html><head></head><body><main>Prototipo</main><script>${script}</script></body></html>`;
@@ -25,12 +27,28 @@ fetch("/__pi", { method: "POST", body: "{}" })
   .then(function () { parent.postMessage({ probe: reached }, "*"); });
 `);
 
+// Two sections: the second sits in a closed tab that its tab button reveals.
+const ANALYSIS = "# Faro\n\n## Mappa\n\nLe tappe.\n\n## Prenotazioni\n\nI posti.\n\n### Pagamento\n\nCon carta.\n";
+const TOURED = `<!doctype html><html><head></head><body>
+<nav><button data-doc-nav="doc-1">Mappa</button><button data-doc-nav="doc-2">Prenota</button></nav>
+<section id="map" data-doc="doc-1" data-doc-why="La mappa mostra tutte le tappe insieme.">Mappa</section>
+<section id="book" hidden><form data-doc="doc-2 doc-2.1" data-doc-why="Un solo modulo per posto e pagamento.">Prenota</form></section>
+<script>
+document.querySelector("[data-doc-nav='doc-2']").addEventListener("click", function () {
+  document.getElementById("map").hidden = true;
+  document.getElementById("book").hidden = false;
+});
+</script>
+</body></html>`;
+
 function PrototypePage() {
+  const [texts, setTexts] = useState(false);
   const [checks, setChecks] = useState<Record<string, string>>({});
   const [probe, setProbe] = useState<string[] | null>(null);
   useEffect(() => {
     // The app loads the texts beyond its first view with the code that shows them: the checks' failures need them.
     void loadPageTexts("it").then(() => {
+      setTexts(true);
       for (const [name, html] of Object.entries(DOCUMENTS)) {
         checkPrototypeRuntime(html)
           .then(() => "ok")
@@ -51,6 +69,11 @@ function PrototypePage() {
       <pre data-testid="checks">{JSON.stringify(checks)}</pre>
       <pre data-testid="probe">{probe ? JSON.stringify(probe) : ""}</pre>
       <PrototypeFrame html={PROBE} title="Prototipo ostile" />
+      {texts ? (
+        <div style={{ height: 500, display: "flex" }}>
+          <PrototypeDocWizard html={TOURED} title="Prototipo guidato" documentSource={ANALYSIS} chat={null} />
+        </div>
+      ) : null}
     </main>
   );
 }

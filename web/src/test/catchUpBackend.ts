@@ -16,7 +16,7 @@ const server = {
 function answer(table: string) {
   const rows = server.rows[table] ?? [];
   const query: Record<string, unknown> = {};
-  for (const step of ["select", "eq", "is", "in", "gte", "order", "limit"]) query[step] = () => query;
+  for (const step of ["select", "eq", "is", "in", "or", "gte", "order", "limit"]) query[step] = () => query;
   query.maybeSingle = async () => ({ data: rows[0] ?? null, error: null });
   query.then = (resolve: (value: unknown) => void) => resolve({ data: rows, error: null });
   return query;

@@ -17,7 +17,11 @@ const ArcadeFloorLayer = lazy(() =>
   import("@/features/arcade").then((module) => ({ default: module.ArcadeFloorLayer })),
 );
 
-/** Puts the people cards, the room chat, the front office, the zone call and the arcade over the live office floor while the application runs; the floor knows none of them. */
+const WorkFlowFloorLayer = lazy(() =>
+  import("@/features/work-flow").then((module) => ({ default: module.WorkFlowFloorLayer })),
+);
+
+/** Puts the people cards, the room chat, the front office, the zone call, the arcade and the work flow over the live office floor while the application runs; the floor knows none of them. */
 export function useOfficeFloorLayers() {
   useEffect(() => {
     const takeBack = [
@@ -26,6 +30,7 @@ export function useOfficeFloorLayers() {
       registerOfficeFloorLayer("front-office", FrontOfficeLayer),
       registerOfficeFloorLayer("room-call", RoomCallFloorLayer),
       registerOfficeFloorLayer("arcade", ArcadeFloorLayer),
+      registerOfficeFloorLayer("work-flow", WorkFlowFloorLayer),
     ];
     return () => takeBack.forEach((undo) => undo());
   }, []);

@@ -25,6 +25,7 @@ export * from "./api/taskExecution";
 export * from "./model/workPhases";
 export * from "./model/operationInput";
 export * from "./model/officeAnswer";
+export * from "./model/jsonAnswer";
 export * from "./api/trackedTurn";
 export * from "./model/lessonDraft";
 export * from "./api/lessons";

@@ -51,3 +51,5 @@ export {
   type PersonProfile,
 } from "./api";
 export { useEditStep } from "./hooks/useEditStep";
+export { HostedTaskEditor } from "./components/HostedTaskEditor";
+export { ProjectTaskEditor } from "./components/ProjectTaskEditor";

@@ -6,6 +6,7 @@ export * from "./model/delivery";
 export * from "./model/runProgress";
 export { PROJECT_DOCUMENT_FORMAT_TEXT, ANALYSIS_SKILLS } from "./model/runTexts";
 export { resolveDocumentAgent, type ResolvedAgent } from "./api/documentAgent";
+export { askDocumentAgent, type StructuredAsk } from "./api/structuredAsk";
 export {
   documentWorkspace,
   runDocumentWorkspaceAgent,

@@ -6,4 +6,5 @@ export { PersonaChatRequests } from "./components/PersonaChatRequests";
 export { DesktopTobbinApp } from "./components/DesktopTobbinApp";
 export { useNotificationCentre, usePersonaUnreadCount } from "./updates/useNotificationCentre";
 export { PersonaDesktopNotices } from "./updates/PersonaDesktopNotices";
+export { TobbinGuide } from "./guide/TobbinGuide";
 export { ProjectAssistantPanel, type ProjectAssistantPanelProps } from "./project/ProjectAssistantPanel";

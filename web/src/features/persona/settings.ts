@@ -1,4 +1,5 @@
 // The desktop persona: whether it is shown, the size of its chat and its desk plant.
+import { parseRecord } from "./games/symphony";
 import { type PersistedSetting, isRecord, parseJsonObject } from "@/platform/store/persistedSetting";
 
 // The toaster reads whether the persona is shown, so the setting lives with it.
@@ -34,4 +35,20 @@ export const deskPlant: PersistedSetting<Record<string, unknown> | null> = {
     if (!isRecord(value)) throw new Error("Desk plant record is not an object");
     return value;
   },
+};
+
+/** The best score of the symphony game, as decimal text. */
+export const symphonyRecord: PersistedSetting<number> = {
+  key: "plinthwick:tobbin-symphony-record",
+  event: "plinthwick:tobbin-symphony-record-changed",
+  parse: parseRecord,
+  serialize: (record) => String(record),
+};
+
+/** The best score of the star game, as decimal text. */
+export const starRecord: PersistedSetting<number> = {
+  key: "plinthwick:tobbin-star-record",
+  event: "plinthwick:tobbin-star-record-changed",
+  parse: parseRecord,
+  serialize: (record) => String(record),
 };

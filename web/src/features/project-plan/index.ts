@@ -21,5 +21,6 @@ export {
 export * from "./model/planFile";
 export * from "./model/planEditing";
 export * from "./model/planBoardTasks";
+export * from "./model/planRequirements";
 export { loadPlanTaskDetails, type PlanDetails } from "./api/planDetails";
 export { usePlanSummary } from "./hooks/usePlanSummary";

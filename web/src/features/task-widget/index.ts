@@ -6,6 +6,10 @@ import { preloadableLazy } from "@/ui/lazy/preloadableLazy";
 export const CompactTaskWidget = preloadableLazy(() =>
   import("./components/CompactTaskWidget").then((module) => module.CompactTaskWidget),
 );
+// The same view inside another surface (the persona's tasks tab).
+export const CompactTaskView = preloadableLazy(() =>
+  import("./components/CompactTaskWidget").then((module) => module.CompactTaskView),
+);
 export { TaskRequestServer } from "./components/TaskRequestServer";
 export { TaskStatusBoard, type TaskStatusBoardProps } from "./components/TaskStatusBoard";
 export { TaskStatusCard, type TaskStatusCardProps } from "./components/TaskStatusCard";

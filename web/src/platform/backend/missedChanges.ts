@@ -40,3 +40,27 @@ export function subscribeCatchingUp<Channel extends CatchingUpChannel<Channel>>(
   });
   return channel;
 }
+
+const JOIN_FAILURES = new Set(["CHANNEL_ERROR", "TIMED_OUT", "CLOSED"]);
+
+/**
+ * Subscribes as `subscribeCatchingUp` does, for a channel kept for as long as
+ * its owner lives: a join that fails or a cut is the realtime client's to
+ * mend (it joins again by itself), so the channel must not be removed then.
+ * `reload` also hears the first join when a failed attempt came before it.
+ */
+export function followCatchingUp<Channel extends CatchingUpChannel<Channel>>(
+  channel: Channel,
+  reload: () => void,
+): Channel {
+  let joined = false;
+  let failed = false;
+  return subscribeCatchingUp(channel, reload, (status) => {
+    if (status === "SUBSCRIBED") {
+      if (!joined && failed) reload();
+      joined = true;
+    } else if (JOIN_FAILURES.has(status)) {
+      failed = true;
+    }
+  });
+}

@@ -116,8 +116,12 @@ function WordsBoard({ match, userId, game }: BoardProps) {
         className="flex gap-2"
         onSubmit={(event) => {
           event.preventDefault();
-          if (!word.trim()) return;
-          void game.command("word", { word: word.trim() }).then((done) => done && setWord(""));
+          const sent = word.trim();
+          if (!sent) return;
+          // A word typed while this one was on its way stays in the field.
+          void game
+            .command("word", { word: sent })
+            .then((done) => done && setWord((current) => (current.trim() === sent ? "" : current)));
         }}
       >
         <Input

@@ -38,7 +38,7 @@ const card = (id: string, fields: Partial<KanbanTask>): KanbanTask =>
 
 const FOLDER_GIT = { cwd: "/repo", conventionsEnabled: false, gitUser: undefined, diffStat: null };
 
-function board(tasks: KanbanTask[], folder: boolean): BoardViewProps {
+function board(tasks: KanbanTask[], folder: boolean, extra: Partial<BoardViewProps> = {}): BoardViewProps {
   const none = new Set<string>();
   return {
     tasks,
@@ -69,18 +69,19 @@ function board(tasks: KanbanTask[], folder: boolean): BoardViewProps {
     runs: NO_RUNS,
     git: { stats: {}, projects: {}, merging: none, merged: none, missing: none },
     gitActionsOf: () => (folder ? FOLDER_GIT : null),
+    ...extra,
   };
 }
 
 type Item = { id?: string; text: string };
 
 /** The texts of the native menu a card's right click opens, and a way to choose one of them. */
-async function cardMenu(task: KanbanTask, folder: boolean) {
+async function cardMenu(task: KanbanTask, folder: boolean, extra: Partial<BoardViewProps> = {}) {
   const shell = installMenuShellDouble();
   await loadPersistentStore();
   render(
     <LocaleProvider initialLocale="it">
-      <BoardView {...board([task], folder)} />
+      <BoardView {...board([task], folder, extra)} />
     </LocaleProvider>,
   );
   fireEvent.contextMenu(await screen.findByTestId("task-card"), { clientX: 5, clientY: 6 });
@@ -118,5 +119,23 @@ describe("a board card's run entry", () => {
     expect(texts).not.toContain("Run");
     choose("Ripristina esecuzione");
     expect(runAppStore.getState()).toMatchObject({ overlayCwd: "/repo", picking: true, pending: null });
+  });
+});
+
+describe("a board card's menu", () => {
+  it("opens the task's editor from Modifica", async () => {
+    const edited: string[] = [];
+    const { choose } = await cardMenu(card("t1", {}), false, {
+      canWrite: true,
+      onEditTask: (id) => void edited.push(id),
+    });
+    choose("Modifica");
+    expect(edited).toEqual(["t1"]);
+  });
+
+  it("offers no Modifica to a member who may not change tasks", async () => {
+    const { texts } = await cardMenu(card("t1", {}), false);
+    expect(texts).toContain("Apri");
+    expect(texts).not.toContain("Modifica");
   });
 });

@@ -160,7 +160,10 @@ function CallStrip({ roomWindow = false }: { roomWindow?: boolean }) {
   const sharingInCall = call.screenSharing && direct.length > 0;
   const extra = (call.connectionActivity ? ACTIVITY_ROW : 0) + (sharingInCall ? QUALITY_BAR : 0);
   const wanted = { width: compact.width, height: compact.height + extra };
-  const useWindow = isDesktopApp() && (direct.length > 0 || roomWindow);
+  // A call moving into a group keeps its window through the switch: a window opened again
+  // outside the user's gesture may be refused.
+  const switching = call.connectionActivity === "switching";
+  const useWindow = isDesktopApp() && (direct.length > 0 || roomWindow || switching);
   const frame = useCallWindow(useWindow, wanted);
   const expanded = frame.size
     ? frame.size.width > wanted.width + 32 || frame.size.height > wanted.height + 32
@@ -376,7 +379,7 @@ function ScreenPickerDialog() {
 
 export function CallViews() {
   const call = useCallState();
-  const busy = call.calls.some((entry) => isCallPhaseActive(entry.phase));
+  const busy = call.calls.some((entry) => isCallPhaseActive(entry.phase)) || call.connectionActivity === "switching";
   // A room's zone call or presentation reaches the views only while no direct or group call is on.
   const roomCall = call.proximity || call.presentationRole !== null;
   // The room's tiles move into the call cameras window while the main window is out of sight,

@@ -2,9 +2,9 @@ import { useEffect, useRef, useState } from "react";
 import {
   buildCallWindowHost,
   callWindowReady,
-  closeCallWindow,
   openCallWindow,
   preopenCallWindow,
+  releaseCallWindow,
   resizeCallWindow,
   takePreopenedWindow,
   type Size,
@@ -33,10 +33,8 @@ export function useCallWindow(wanted: boolean, size: Size): CallWindowHost {
   const [inner, setInner] = useState<Size | null>(null);
   const wantedSize = useRef(size);
   wantedSize.current = size;
-  const stillWanted = useRef(false);
 
   useEffect(() => {
-    stillWanted.current = wanted;
     if (!wanted) return;
     const win = takePreopenedWindow() ?? openCallWindow(wantedSize.current);
     if (!win || win.closed) {
@@ -66,10 +64,7 @@ export function useCallWindow(wanted: boolean, size: Size): CallWindowHost {
     return () => {
       clearInterval(watch);
       setHost(null);
-      stillWanted.current = false;
-      queueMicrotask(() => {
-        if (!stillWanted.current) closeCallWindow(win);
-      });
+      releaseCallWindow(win);
     };
   }, [wanted, attempt]);
 

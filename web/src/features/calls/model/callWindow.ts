@@ -51,6 +51,8 @@ export function tileSizeFor(width: number, height: number, people: number): numb
 
 let generation = 0;
 let preopened: Window | null = null;
+// The window opened last: ahead of a call, or hosting one.
+let latest: Window | null = null;
 
 function shell(operation: string, args: Record<string, unknown>): Promise<unknown> {
   return shellGlobal()?.shell(operation, { label: CALL_WINDOW_LABEL, ...args }) ?? Promise.resolve();
@@ -61,12 +63,18 @@ export function openCallWindow(size: Size): Window | null {
   if (!isDesktopApp()) return null;
   generation += 1;
   const address = new URL("/call-window.html", window.location.href).toString();
-  return window.open(address, CALL_WINDOW_NAME, `popup,width=${size.width},height=${size.height}`);
+  latest = window.open(address, CALL_WINDOW_NAME, `popup,width=${size.width},height=${size.height}`);
+  return latest;
 }
 
-/** Opens the window within the user's gesture, for the strip to take when it needs one. */
+/**
+ * Opens the window within the user's gesture, for the strip to take when it
+ * needs one. A window still open (ahead, or hosting the strip of a call that
+ * grows into a group) is kept: opening it again by name would reload it and
+ * wipe the strip out of it.
+ */
 export function preopenCallWindow(size: Size = PREOPENED): void {
-  if (preopened && !preopened.closed) return;
+  if (latest && !latest.closed) return;
   preopened = openCallWindow(size);
 }
 
@@ -75,6 +83,19 @@ export function takePreopenedWindow(): Window | null {
   const taken = preopened && !preopened.closed ? preopened : null;
   preopened = null;
   return taken;
+}
+
+/**
+ * Gives a hosting window back: a strip that takes over within this turn (one
+ * unmounted and another mounted in the same render) keeps it as it is, and
+ * it closes otherwise. Opening it again by name would reload it instead.
+ */
+export function releaseCallWindow(win: Window): void {
+  if (win.closed) return;
+  preopened = win;
+  queueMicrotask(() => {
+    if (preopened === win) closeCallWindow();
+  });
 }
 
 /** Closes the window: the page's handle and the shell's window, unless a newer one was opened since. */

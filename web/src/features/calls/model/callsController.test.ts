@@ -17,6 +17,7 @@ function harness() {
   let rowChange: (change: RowChange) => void = () => undefined;
   const transport: SignallingTransport = {
     subscribeCalls: async (onChange) => ((rowChange = onChange), () => undefined),
+    readCalls: async () => [],
     joinCall: async (callId, onMessage): Promise<CallChannel> => {
       deliver.set(callId, onMessage);
       return {

@@ -1,7 +1,7 @@
 // Group call rooms in the backend: their procedures, their rows and the
 // realtime subscription that brings every change to the controller.
 import type { SupabaseClient } from "@supabase/supabase-js";
-import { subscribeCatchingUp } from "@/platform/backend/missedChanges";
+import { followCatchingUp } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 
 export interface GroupRoomRecord {
@@ -42,6 +42,8 @@ export interface GroupCallsBackend {
   setMic(roomId: string, enabled: boolean): Promise<void>;
   roster(roomId: string): Promise<ParticipantRow[]>;
   room(roomId: string): Promise<GroupRoomRecord | null>;
+  /** The user's own rows that are invitations still open. */
+  invitations(): Promise<ParticipantRow[]>;
   /** `missed` hears whenever participant or room changes may have come with no event. */
   subscribe(
     onParticipant: (row: ParticipantRow) => void,
@@ -149,6 +151,15 @@ export function backendGroupCalls(client: SupabaseClient, userId: string, accoun
         .maybeSingle();
       return parseRoom(data);
     },
+    async invitations() {
+      const { data, error } = await client
+        .from("call_room_participants")
+        .select(ROSTER_COLUMNS)
+        .eq("user_id", userId)
+        .eq("status", "invited");
+      if (error) throw error;
+      return (data ?? []).flatMap((row) => parseParticipant(row) ?? []);
+    },
     subscribe(onParticipant, onRoom, missed) {
       const channel = createUniqueChannel(`group-calls:${userId}`, client)
         .on("postgres_changes", { event: "*", schema: "public", table: "call_room_participants" }, (change) => {
@@ -159,15 +170,9 @@ export function backendGroupCalls(client: SupabaseClient, userId: string, accoun
           const room = parseRoom(change.new);
           if (room) onRoom(room);
         });
-      return new Promise((resolve, reject) => {
-        subscribeCatchingUp(channel, missed, (status) => {
-          if (status === "SUBSCRIBED") resolve(() => void client.removeChannel(channel));
-          else if (status === "CHANNEL_ERROR" || status === "TIMED_OUT") {
-            void client.removeChannel(channel);
-            reject(new Error("group-calls-subscribe-failed"));
-          }
-        });
-      });
+      // Kept until disposed: the realtime client joins again after a failed join or a cut.
+      followCatchingUp(channel, missed);
+      return Promise.resolve(() => void client.removeChannel(channel));
     },
   };
 }

@@ -36,7 +36,8 @@ function groupBackend() {
   let announce: (row: ParticipantRow) => void = () => undefined;
   let missed: () => void = () => undefined;
   let count = 0;
-  const write = (roomId: string, userId: string, change: Partial<ParticipantRow>) => {
+  // A row written unannounced is one changed while the page's socket was away.
+  const write = (roomId: string, userId: string, change: Partial<ParticipantRow>, announced = true) => {
     const room = rows.get(roomId) ?? new Map<string, ParticipantRow>();
     rows.set(roomId, room);
     const row: ParticipantRow = {
@@ -53,7 +54,7 @@ function groupBackend() {
       ...change,
     };
     room.set(userId, row);
-    announce(row);
+    if (announced) announce(row);
   };
   const seats = (roomId: string) =>
     [...(rows.get(roomId)?.values() ?? [])].filter((row) => row.status === "invited" || row.status === "joined");
@@ -81,6 +82,10 @@ function groupBackend() {
     setMic: vi.fn(async () => undefined),
     roster: vi.fn(async (roomId: string) => [...(rows.get(roomId)?.values() ?? [])]),
     room: vi.fn(async (roomId: string) => rooms.get(roomId) ?? null),
+    invitations: async () =>
+      [...rows.values()]
+        .flatMap((room) => [...room.values()])
+        .filter((row) => row.userId === ME && row.status === "invited"),
     subscribe: async (onParticipant: (row: ParticipantRow) => void, _onRoom: unknown, onMissed: () => void) => {
       announce = onParticipant;
       missed = onMissed;
@@ -95,6 +100,7 @@ function harness() {
   let rowChange: (change: RowChange) => void = () => undefined;
   const transport: SignallingTransport = {
     subscribeCalls: async (onChange) => ((rowChange = onChange), () => undefined),
+    readCalls: async () => [],
     joinCall: async (callId, onMessage): Promise<CallChannel> => {
       deliver.set(callId, onMessage);
       return { send: async () => undefined, leave: async () => void deliver.delete(callId) };
@@ -160,7 +166,15 @@ function harness() {
     sessions[0].connection("connected");
   };
   const records = () => controller.getCalls().map((call) => [call.callId, call.phase] as const);
-  return { controller, backend, groups, notices, connectDirectCall, records };
+  return {
+    controller,
+    backend,
+    groups,
+    notices,
+    connectDirectCall,
+    records,
+    rowChange: (change: RowChange) => rowChange(change),
+  };
 }
 
 const settle = () => vi.advanceTimersByTimeAsync(0);
@@ -206,6 +220,72 @@ describe("group calls", () => {
     await settle();
     expect(h.records()).toEqual([]);
     expect(h.controller.getSnapshot().groupId).toBeNull();
+  });
+
+  it("keeps the moved call listed until the room's people can be shown, so the call never looks over", async () => {
+    const h = harness();
+    await settle();
+    await h.connectDirectCall();
+    const answers: Array<() => void> = [];
+    h.backend.profile.mockImplementation(
+      (id: string) => new Promise((resolve) => answers.push(() => resolve({ id, name: id, avatar: null, email: "" }))),
+    );
+    h.controller.addPeople(["carol"]);
+    await settle();
+    expect(h.records()).toEqual([["c1", "connected"]]);
+    expect(h.backend.end).not.toHaveBeenCalled();
+    for (const answer of answers) answer();
+    await settle();
+    expect(h.records().map(([id]) => id)).toEqual(["group:r1:bob", "group:r1:carol"]);
+    expect(h.backend.end).toHaveBeenCalledWith("c1", "ended");
+  });
+
+  it("follows the call into the room the peer grew it into, even when its end arrives before the room is read", async () => {
+    const h = harness();
+    await settle();
+    await h.connectDirectCall();
+    let readRoom: () => void = () => undefined;
+    h.groups.backend.room.mockImplementationOnce(
+      (roomId: string) => new Promise((resolve) => (readRoom = () => resolve(h.groups.rooms.get(roomId) ?? null))),
+    );
+    h.groups.rooms.set("r7", { id: "r7", zoneKey: null, fromCallId: "c1", status: "active" });
+    h.groups.write("r7", "bob", { status: "joined" });
+    h.groups.write("r7", ME, { status: "invited", invitedBy: "bob", autoJoin: true });
+    await settle();
+    expect(h.controller.getSnapshot().connectionActivity).toBe("switching");
+    h.rowChange({
+      eventType: "UPDATE",
+      row: { id: "c1", caller_id: ME, callee_id: "bob", status: "ended" },
+      previousStatus: "active",
+    });
+    await settle();
+    expect(h.controller.getSnapshot().connectionActivity).toBe("switching");
+    readRoom();
+    await settle();
+    expect(h.groups.backend.respond).toHaveBeenCalledWith("r7", "join");
+    expect(h.records()).toEqual([["group:r7:bob", "connecting"]]);
+    expect(h.notices).toEqual([]);
+  });
+
+  it("finishes accepting an invitation only once the room's people can be shown", async () => {
+    const h = harness();
+    await settle();
+    h.groups.rooms.set("r4", { id: "r4", zoneKey: null, fromCallId: null, status: "active" });
+    h.groups.write("r4", "bob", { status: "joined" });
+    h.groups.write("r4", ME, { status: "invited", invitedBy: "bob" });
+    await settle();
+    const answers: Array<() => void> = [];
+    h.backend.profile.mockImplementation(
+      (id: string) => new Promise((resolve) => answers.push(() => resolve({ id, name: id, avatar: null, email: "" }))),
+    );
+    let accepted = false;
+    void h.controller.accept().then(() => (accepted = true));
+    await settle();
+    expect(accepted).toBe(false);
+    for (const answer of answers) answer();
+    await settle();
+    expect(accepted).toBe(true);
+    expect(h.records()).toEqual([["group:r4:bob", "connecting"]]);
   });
 
   it("leaves a room that ended while changes were missed once told to catch up", async () => {
@@ -268,5 +348,21 @@ describe("group calls", () => {
     await settle();
     expect(h.groups.backend.respond).toHaveBeenLastCalledWith("r10", "join");
     expect(h.controller.getSnapshot()).toMatchObject({ callId: "group:r10:bob", groupId: "r10" });
+  });
+
+  it("catches up on invitations missed while away: one that came rings, one withdrawn stops ringing", async () => {
+    const h = harness();
+    await settle();
+    for (const id of ["r1", "r2"]) h.groups.rooms.set(id, { id, zoneKey: null, fromCallId: null, status: "active" });
+    h.groups.write("r1", ME, { status: "invited", invitedBy: "bob" });
+    await settle();
+    h.groups.write("r1", ME, { status: "left" }, false);
+    h.groups.write("r2", ME, { status: "invited", invitedBy: "carol" }, false);
+    await settle();
+    expect(h.records()).toEqual([["invite:r1", "ringing"]]);
+    h.groups.missed();
+    await settle();
+    expect(h.records()).toEqual([["invite:r2", "ringing"]]);
+    expect(h.controller.getSnapshot().peer?.id).toBe("carol");
   });
 });

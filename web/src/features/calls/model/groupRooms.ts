@@ -46,6 +46,8 @@ export interface GroupRoomsOptions {
 
 interface Member {
   peer: CallPeer | null;
+  /** The profile being read while `peer` is not known yet. */
+  loadingPeer: Promise<void> | null;
   status: "invited" | "joined";
   sessionId: string | null;
   trackNames: string[];
@@ -298,6 +300,9 @@ export class GroupRooms {
     if (this.room !== room) return;
     if (own && own.status !== "joined") return this.leave({ remote: true, notice: "users.videoCallEnded" });
     if (this.host.screenTrack()) this.setPresenting(true);
+    // The room's people are shown only once their profiles are read: until then the room would look
+    // empty, a moved call would seem over and the call window would close in between.
+    await Promise.all([...room.members.values()].map((member) => member.loadingPeer));
     if (record.fromCallId && this.host.isOpenDirectCall(record.fromCallId)) {
       await this.host.hangUpMoved(record.fromCallId);
     }
@@ -378,6 +383,7 @@ export class GroupRooms {
     }
     const member: Member = known ?? {
       peer: null,
+      loadingPeer: null,
       status: row.status,
       sessionId: null,
       trackNames: [],
@@ -396,13 +402,14 @@ export class GroupRooms {
     member.presenting = row.presenting;
     member.micEnabled = row.micEnabled;
     room.members.set(row.userId, member);
-    if (!member.peer) {
-      void this.host.profile(row.userId).then(
+    if (!member.peer && !member.loadingPeer) {
+      member.loadingPeer = this.host.profile(row.userId).then(
         (peer) => {
           member.peer = peer;
+          member.loadingPeer = null;
           this.host.publish();
         },
-        () => undefined,
+        () => void (member.loadingPeer = null),
       );
     }
   }
@@ -429,8 +436,22 @@ export class GroupRooms {
     }
   }
 
-  /** Changes that may have come with no event: the open room and its people are read again. */
+  /** Changes that may have come with no event: the invitations, the open room and its people are read again. */
   private async catchUp(): Promise<void> {
+    await Promise.all([this.catchUpInvitations(), this.catchUpRoom()]);
+  }
+
+  // Invitations that came meanwhile ring; those withdrawn meanwhile stop ringing.
+  private async catchUpInvitations(): Promise<void> {
+    const known = [...this.invitations.keys()];
+    const rows = await this.options.backend.invitations().catch(() => null);
+    if (!rows || this.disposed) return;
+    const open = new Set(rows.map((row) => row.roomId));
+    for (const roomId of known) if (!open.has(roomId)) this.dropInvitation(roomId);
+    await Promise.all(rows.filter((row) => row.roomId !== this.room?.roomId).map((row) => this.onInvited(row)));
+  }
+
+  private async catchUpRoom(): Promise<void> {
     const room = this.room;
     if (!room || this.disposed) return;
     const record = await this.options.backend.room(room.roomId).catch(() => null);
@@ -453,25 +474,19 @@ export class GroupRooms {
   private async onInvited(row: ParticipantRow): Promise<void> {
     if (this.invitations.has(row.roomId)) return;
     const generation = this.host.generation();
-    const record = await this.options.backend.room(row.roomId).catch(() => null);
-    if (!record || record.status !== "active" || generation !== this.host.generation() || this.disposed) return;
-    if (row.autoJoin && record.fromCallId && this.host.isOpenDirectCall(record.fromCallId)) {
-      this.host.markMoved(record.fromCallId);
-      this.pendingOperations += 1;
-      this.switching = true;
-      this.host.publish();
-      try {
-        const joined = await this.options.backend.respond(record.id, "join");
-        if (!joined.ok) return this.host.notify(noticeOf(joined.code));
-        await this.join(joined.room);
-      } catch {
-        this.host.notify("users.videoCallFailed");
-      } finally {
-        this.pendingOperations -= 1;
-        this.switching = false;
-        this.host.publish();
-      }
-      return;
+    // The direct call with the inviter is taken as moving as soon as the row is seen: its end may come
+    // before the room is read, and must then neither show a notice nor let the office floor take the user.
+    const open = row.autoJoin ? this.host.openDirectCall() : null;
+    const moving = open && open.peer.id === row.invitedBy ? open.callId : null;
+    if (moving) this.beginSwitch(moving);
+    try {
+      const record = await this.options.backend.room(row.roomId).catch(() => null);
+      if (!record || record.status !== "active" || generation !== this.host.generation() || this.disposed) return;
+      const fromOpenCall =
+        record.fromCallId !== null && (record.fromCallId === moving || this.host.isOpenDirectCall(record.fromCallId));
+      if (row.autoJoin && fromOpenCall) return await this.followMovedCall(record, moving === null);
+    } finally {
+      if (moving) this.endSwitch();
     }
     if (!row.invitedBy) return;
     const inviter = await this.host.profile(row.invitedBy).catch(() => null);
@@ -479,6 +494,33 @@ export class GroupRooms {
     const timer = setTimeout(() => void this.decline(row.roomId), this.options.ringMs ?? 45_000);
     this.invitations.set(row.roomId, { roomId: row.roomId, inviter, timer });
     this.host.publish();
+  }
+
+  private beginSwitch(callId: string): void {
+    this.host.markMoved(callId);
+    this.pendingOperations += 1;
+    this.switching = true;
+    this.host.publish();
+  }
+
+  private endSwitch(): void {
+    this.pendingOperations -= 1;
+    this.switching = false;
+    this.host.publish();
+  }
+
+  // The user's direct call grew into this room: the user follows it there at once.
+  private async followMovedCall(record: GroupRoomRecord, switchHere: boolean): Promise<void> {
+    if (switchHere && record.fromCallId) this.beginSwitch(record.fromCallId);
+    try {
+      const joined = await this.options.backend.respond(record.id, "join");
+      if (!joined.ok) return this.host.notify(noticeOf(joined.code));
+      await this.join(joined.room);
+    } catch {
+      this.host.notify("users.videoCallFailed");
+    } finally {
+      if (switchHere) this.endSwitch();
+    }
   }
 
   private dropInvitation(roomId: string): boolean {

@@ -81,6 +81,7 @@ describe("call channels", () => {
     const opening = deferred<CallChannel>();
     const transport: SignallingTransport = {
       subscribeCalls: async () => () => undefined,
+      readCalls: async () => [],
       joinCall: vi.fn(() => opening.promise),
     };
     const signalling = new CallSignalling(ME, transport);
@@ -101,6 +102,7 @@ describe("call channels", () => {
     const opened = channel();
     const transport: SignallingTransport = {
       subscribeCalls: async () => () => undefined,
+      readCalls: async () => [],
       joinCall: async (_id, onMessage) => {
         deliver = onMessage;
         return opened;

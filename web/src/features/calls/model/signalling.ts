@@ -2,6 +2,7 @@
 // ends; the private channel "call:<id>" carries offers, answers, candidates
 // and small state messages between the two parties.
 import type { SupabaseClient } from "@supabase/supabase-js";
+import { followCatchingUp } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 import type { Candidate, Sdp } from "./nativePeer";
 
@@ -61,7 +62,10 @@ export interface CallChannel {
 }
 
 export interface SignallingTransport {
-  subscribeCalls(onChange: (change: RowChange) => void): Promise<() => void>;
+  /** `missed` hears whenever call rows may have changed with no event (the socket was away). */
+  subscribeCalls(onChange: (change: RowChange) => void, missed: () => void): Promise<() => void>;
+  /** The rows of the user's ringing and active calls and of the calls named. */
+  readCalls(ids: readonly string[]): Promise<unknown[]>;
   joinCall(callId: string, onMessage: (message: { event: string; payload: unknown }) => void): Promise<CallChannel>;
 }
 
@@ -100,6 +104,12 @@ export function rowChangeToEvent(change: RowChange, userId: string): SignalEvent
   if (call.status === "ended" || call.status === "missed" || call.status === "failed")
     return { type: "call_end", call };
   return null;
+}
+
+/** What a call's current row stands for, for a page that missed how it got there. */
+export function currentCallEvent(row: unknown, userId: string): SignalEvent | null {
+  const ringing = isObject(row) && row.status === "ringing";
+  return rowChangeToEvent({ eventType: ringing ? "INSERT" : "UPDATE", row, previousStatus: null }, userId);
 }
 
 function parseSdp(value: unknown): Sdp | null {
@@ -173,6 +183,8 @@ export class CallSignalling {
   private unsubscribe: (() => void) | null = null;
   private starting: Promise<void> | null = null;
   private readonly entries = new Map<string, ChannelEntry>();
+  // The calls this page was told of or joined, read again when events may have been missed.
+  private readonly followed = new Set<string>();
 
   constructor(
     private readonly userId: string,
@@ -186,6 +198,7 @@ export class CallSignalling {
 
   private emit(event: SignalEvent | null): void {
     if (!event) return;
+    if ("call" in event && event.type !== "call_end" && event.type !== "call_reject") this.followed.add(event.call.id);
     for (const listener of [...this.listeners]) listener(event);
   }
 
@@ -193,7 +206,10 @@ export class CallSignalling {
     if (this.starting) return this.starting;
     if (this.stopped || this.unsubscribe) return Promise.resolve();
     const starting = this.transport
-      .subscribeCalls((change) => this.emit(rowChangeToEvent(change, this.userId)))
+      .subscribeCalls(
+        (change) => this.emit(rowChangeToEvent(change, this.userId)),
+        () => void this.catchUp(),
+      )
       .then((unsubscribe) => {
         if (this.stopped) unsubscribe();
         else this.unsubscribe = unsubscribe;
@@ -205,8 +221,17 @@ export class CallSignalling {
     return starting;
   }
 
+  // Each call is told as its row stands now; the listeners ignore what they already know.
+  private async catchUp(): Promise<void> {
+    if (this.stopped) return;
+    const rows = await this.transport.readCalls([...this.followed]).catch((): unknown[] => []);
+    if (this.stopped) return;
+    for (const row of rows) this.emit(currentCallEvent(row, this.userId));
+  }
+
   join(callId: string): Promise<CallChannel | null> {
     if (this.stopped) return Promise.resolve(null);
+    this.followed.add(callId);
     const known = this.entries.get(callId);
     if (known) return known.opening;
     const entry: ChannelEntry = { channel: null, opening: Promise.resolve(null) };
@@ -237,6 +262,7 @@ export class CallSignalling {
     const leaving = ids.map((id) => {
       const entry = this.entries.get(id);
       this.entries.delete(id);
+      this.followed.delete(id);
       if (!entry) return Promise.resolve();
       // One still opening sees it is no longer current and leaves by itself.
       return entry.channel ? entry.channel.leave().catch(() => undefined) : entry.opening.catch(() => undefined);
@@ -259,15 +285,23 @@ export class CallSignalling {
   }
 }
 
+/**
+ * Resolves once the call's channel first joins, and fails (removing it) when
+ * that join fails. Later cuts are the realtime client's to mend: it rejoins
+ * by itself.
+ */
 function waitForSubscription(
   client: SupabaseClient,
   channel: ReturnType<SupabaseClient["channel"]>,
   failure: string,
 ): Promise<void> {
   return new Promise((resolve, reject) => {
+    let joined = false;
     channel.subscribe((status) => {
-      if (status === "SUBSCRIBED") resolve();
-      else if (status === "CHANNEL_ERROR" || status === "TIMED_OUT" || status === "CLOSED") {
+      if (status === "SUBSCRIBED") {
+        joined = true;
+        resolve();
+      } else if (!joined && (status === "CHANNEL_ERROR" || status === "TIMED_OUT" || status === "CLOSED")) {
         void client.removeChannel(channel);
         reject(new Error(failure));
       }
@@ -275,10 +309,13 @@ function waitForSubscription(
   });
 }
 
+const CALL_COLUMNS = "id, account_id, caller_id, callee_id, status, proximity, created_at, started_at, ended_at";
+const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
+
 /** The signalling transport over the backend's realtime service. */
 export function backendSignallingTransport(client: SupabaseClient, userId: string): SignallingTransport {
   return {
-    async subscribeCalls(onChange) {
+    async subscribeCalls(onChange, missed) {
       const channel = createUniqueChannel(`direct-calls:${userId}`, client).on(
         "postgres_changes",
         { event: "*", schema: "public", table: "calls" },
@@ -293,8 +330,20 @@ export function backendSignallingTransport(client: SupabaseClient, userId: strin
           });
         },
       );
-      await waitForSubscription(client, channel, "calls-subscribe-failed");
+      // Kept until stopped: the realtime client joins again after a failed join or a cut.
+      followCatchingUp(channel, missed);
       return () => void client.removeChannel(channel);
+    },
+    async readCalls(ids) {
+      // The rows' own policy shows only the user's calls.
+      const named = ids.filter((id) => UUID.test(id));
+      const open = "status.in.(ringing,active)";
+      const { data, error } = await client
+        .from("calls")
+        .select(CALL_COLUMNS)
+        .or(named.length > 0 ? `${open},id.in.(${named.join(",")})` : open);
+      if (error) throw error;
+      return data ?? [];
     },
     async joinCall(callId, onMessage) {
       const topic = `call:${callId}`;

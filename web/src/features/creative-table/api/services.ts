@@ -1,6 +1,8 @@
 import { backendClient, callOfficeRpc } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
 import { ATTACHMENT_BUCKET, attachmentRefusal } from "@/features/tasks";
+import { loadAccountAgents, loadAgentUserModels } from "@/features/agents";
+import type { ShareableAgent } from "../agents/sharedAgents";
 
 // The backend calls of the creative table, each sending exactly the
 // arguments its procedure takes. Titles and bodies go out trimmed.
@@ -59,6 +61,30 @@ export const setBrainstormingAgents = (sessionId: string, agentIds: string[]) =>
   rpc("office_set_brainstorming_agents", { p_session_id: sessionId, p_agent_ids: agentIds });
 export const setBrainstormingTobbin = (sessionId: string, enabled: boolean) =>
   rpc("office_set_brainstorming_tobbin", { p_session_id: sessionId, p_enabled: enabled });
+/**
+ * The account's agents a user may share at a table (the persona apart), by
+ * name, each with the model the user runs it with: the user's own choice,
+ * else the agent's own.
+ */
+export async function loadBrainstormingAgents(accountId: string, userId: string): Promise<ShareableAgent[]> {
+  const agents = (await loadAccountAgents(accountId)).filter((agent) => !agent.is_tobbin);
+  const bindings = await loadAgentUserModels(agents, userId);
+  return agents.map((agent) => {
+    const own = bindings[agent.id];
+    const choice = own?.provider && own.model ? own : { provider: agent.provider ?? "", model: agent.model ?? "" };
+    return {
+      id: agent.id,
+      name: agent.name,
+      avatar: agent.avatar,
+      description: agent.description ?? "",
+      provider: choice.provider,
+      model: choice.model,
+      skills: agent.skills
+        .map((skill) => ({ id: skill.id, name: skill.name, description: skill.description ?? "" }))
+        .sort((a, b) => a.name.localeCompare(b.name)),
+    };
+  });
+}
 export const endBrainstorming = (sessionId: string) => rpc("office_end_brainstorming", { p_session_id: sessionId });
 export const reopenBrainstorming = (sessionId: string) =>
   rpc("office_reopen_brainstorming", { p_session_id: sessionId });

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import {
   EMPTY_SNAPSHOT,
   ideaFromText,
+  keyboardMove,
   nextVote,
   prototypeCandidate,
   voteTally,
@@ -51,5 +52,23 @@ describe("ideas", () => {
     ["x".repeat(200), { title: `${"x".repeat(159)}…`, body: "x".repeat(200) }],
   ])("split %j", (text, idea) => {
     expect(ideaFromText(text)).toEqual(idea);
+  });
+});
+
+describe("moving a sheet with the keyboard", () => {
+  const sheet = { width: 260, height: 120 };
+  const board = { width: 1000, height: 600 };
+  it.each([
+    ["ArrowRight", { x: 100, y: 100 }, { x: 115, y: 100 }],
+    ["ArrowUp", { x: 100, y: 100 }, { x: 100, y: 85 }],
+    ["ArrowLeft at the left edge stays 10 px inside", { x: 12, y: 100 }, { x: 10, y: 100 }],
+    ["ArrowRight at the right edge stays 10 px inside", { x: 725, y: 100 }, { x: 730, y: 100 }],
+    ["ArrowDown at the bottom stays 10 px inside", { x: 100, y: 468 }, { x: 100, y: 470 }],
+  ])("%s", (key, at, to) => {
+    expect(keyboardMove(key.split(" ")[0], at, sheet, board)).toEqual(to);
+  });
+
+  it("leaves other keys alone", () => {
+    expect(keyboardMove("Enter", { x: 100, y: 100 }, sheet, board)).toBeNull();
   });
 });

@@ -1,3 +1,6 @@
+/** A drawn line over an image: width and points as fractions of the image's width and height. */
+export type Stroke = { color: string; width: number; points: Array<{ x: number; y: number }> };
+
 /** A creative table as one read of the backend answers it. */
 export type TableMaterial = {
   id: string;
@@ -7,6 +10,7 @@ export type TableMaterial = {
   agent_id: string | null;
   author_user_id: string | null;
   image_storage_path: string | null;
+  annotations?: Stroke[];
   sticky_color: string | null;
   revision: number;
   position_x: number;
@@ -27,6 +31,7 @@ export type TableMessage = {
   body: string;
   material_ids: string[];
   material_scope?: string | null;
+  reply_message_id?: string | null;
   reply_material_id?: string | null;
   trigger_message_id?: string | null;
   summary_agent_id?: string | null;
@@ -59,6 +64,8 @@ export type TableSession = {
   project_id: string | null;
   project_name: string | null;
   host_user_id: string | null;
+  analysis_id?: string | null;
+  plan_version?: number | null;
   title: string;
   status: "active" | "ended";
   round_number?: number;
@@ -127,4 +134,30 @@ export function ideaFromText(text: string): { title: string; body: string } {
   const first = breakAt < 0 ? trimmed : trimmed.slice(0, breakAt);
   if (first.length > 160) return { title: `${first.slice(0, 159)}…`, body: trimmed };
   return { title: first, body: breakAt < 0 ? "" : trimmed.slice(breakAt + 1).trim() };
+}
+
+const KEY_STEP = 15;
+const KEY_MARGIN = 10;
+const KEY_MOVES: Record<string, [number, number]> = {
+  ArrowLeft: [-KEY_STEP, 0],
+  ArrowRight: [KEY_STEP, 0],
+  ArrowUp: [0, -KEY_STEP],
+  ArrowDown: [0, KEY_STEP],
+};
+
+/**
+ * Where an arrow key moves a sheet: 15 px its way, kept 10 px inside the
+ * board on every side; null for another key.
+ */
+export function keyboardMove(
+  key: string,
+  at: { x: number; y: number },
+  sheet: { width: number; height: number },
+  board: { width: number; height: number },
+): { x: number; y: number } | null {
+  const step = KEY_MOVES[key];
+  if (!step) return null;
+  const clamp = (value: number, size: number, room: number) =>
+    Math.max(KEY_MARGIN, Math.min(value, Math.max(KEY_MARGIN, room - size - KEY_MARGIN)));
+  return { x: clamp(at.x + step[0], sheet.width, board.width), y: clamp(at.y + step[1], sheet.height, board.height) };
 }

@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { isAccessDeniedError } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
 import * as calls from "../api/services";
-import { EMPTY_SNAPSHOT, type SessionSnapshot } from "./sessionSnapshot";
+import { EMPTY_SNAPSHOT, type SessionSnapshot, type Stroke, type TableMaterial } from "./sessionSnapshot";
 
 const POLL_MS = 2000;
 
@@ -123,6 +123,35 @@ export function useCreativeTableSession(accountId: string | null, sessionId: str
         calls.sendBrainstormingMessage(id, body, materialIds, "text", messageId),
       );
     },
+    sendPrototype: (body: string, materialIds: string[]) => {
+      const id = requireActive();
+      return idempotent(["prototype", id, body.trim(), materialIds], (messageId) =>
+        calls.sendBrainstormingPrototypeRequest(id, messageId, body, materialIds),
+      );
+    },
+    reply: (materialId: string, body: string, attachmentIds: string[] = []) => {
+      const id = requireActive();
+      return idempotent(["reply", id, materialId, body.trim(), attachmentIds], (messageId) =>
+        calls.replyBrainstormingMaterial(id, materialId, messageId, body, attachmentIds),
+      );
+    },
+    replyMessage: (parentMessageId: string, body: string, attachmentIds: string[] = []) => {
+      const id = requireActive();
+      return idempotent(["replyMessage", id, parentMessageId, body.trim(), attachmentIds], (messageId) =>
+        calls.replyBrainstormingMessage(id, parentMessageId, messageId, body, attachmentIds),
+      );
+    },
+    upload: (file: File) => {
+      const id = requireActive();
+      return mutate(() => calls.uploadBrainstormingImage<TableMaterial>(accountId ?? "", id, file));
+    },
+    saveAnnotations: (materialId: string, strokes: Stroke[], expectedRevision: number) =>
+      mutate(() => {
+        requireActive();
+        return calls.saveBrainstormingAnnotations(materialId, strokes, expectedRevision);
+      }),
+    setAgents: (agentIds: string[]) => mutate(() => calls.setBrainstormingAgents(requireActive(), agentIds)),
+    setTobbin: (enabled: boolean) => mutate(() => calls.setBrainstormingTobbin(requireActive(), enabled)),
     vote: (materialId: string, value: 1 | -1 | 0) =>
       mutate(() => calls.voteBrainstormingMaterial(requireActive(), materialId, value)),
     saveIdea: (material: calls.BrainstormingMaterialInput) =>

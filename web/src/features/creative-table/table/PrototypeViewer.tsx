@@ -2,8 +2,14 @@ import { useEffect, useState } from "react";
 import { RotateCcw, X } from "lucide-react";
 import { downloadPrototype, loadPrototypeVersions, PrototypeFrame } from "@/features/prototypes";
 import { useLocale } from "@/platform/i18n/locale";
+import { translate } from "@/platform/i18n/translator";
 import { Button } from "@/ui/kit/Button";
+import { loadProjectAnalysisOfProject } from "@/features/project-analysis";
 import { replyBrainstormingMaterial } from "../api/services";
+import type { CreativeTableStore } from "../model/useCreativeTableSession";
+import { threadMessages } from "../model/threads";
+import { PrototypeChat } from "../prototype/PrototypeChat";
+import { PrototypeDocWizard } from "../prototype/PrototypeDocWizard";
 import { listedVersions, type PrototypeVersion } from "../model/prototypeVersions";
 import type { TableMaterial } from "../model/sessionSnapshot";
 
@@ -56,20 +62,56 @@ function useMaterialPrototype(materialId: string, pinnedVersionId: string | null
   };
 }
 
+/** The analysis document of a table that belongs to a project analysis, or null for another table. */
+function useTableAnalysis(store: CreativeTableStore | null) {
+  const session = store?.snapshot.session ?? null;
+  const projectId = session && (session.analysis_id || session.plan_version) ? session.project_id : null;
+  const [state, setState] = useState<{ content: string | null; error: string | null }>({ content: null, error: null });
+  useEffect(() => {
+    if (!projectId) return setState({ content: null, error: null });
+    let live = true;
+    loadProjectAnalysisOfProject(projectId).then(
+      (record) =>
+        live &&
+        setState(
+          record
+            ? { content: record.content, error: null }
+            : { content: null, error: translate("creativeTable.wizard.analysisUnavailable") },
+        ),
+      (failure: unknown) =>
+        live &&
+        setState({
+          content: null,
+          error:
+            failure instanceof Error && failure.message
+              ? failure.message
+              : translate("creativeTable.wizard.analysisUnavailable"),
+        }),
+    );
+    return () => {
+      live = false;
+    };
+  }, [projectId]);
+  return { wanted: !!projectId, ...state };
+}
+
 /** A prototype card opened to try: its versions, the frame on a desktop or mobile width, and a comment on a version. */
 export function PrototypeViewer({
   material,
   sessionId,
   active,
   pinnedVersionId = null,
+  table = null,
   onClose,
 }: {
   material: TableMaterial;
   sessionId: string;
   active: boolean;
   pinnedVersionId?: string | null;
+  table?: { store: CreativeTableStore; userId: string | null } | null;
   onClose: () => void;
 }) {
+  const analysis = useTableAnalysis(table?.store ?? null);
   const { t } = useLocale();
   const viewer = useMaterialPrototype(material.id, pinnedVersionId, t("creativeTable.viewer.notAccessible"));
   const [device, setDevice] = useState<keyof typeof DEVICE_WIDTH>("desktop");
@@ -123,19 +165,21 @@ export function PrototypeViewer({
             </option>
           ))}
         </select>
-        <div role="group" aria-label={t("creativeTable.viewer.device")} className="flex gap-1">
-          {(["desktop", "mobile"] as const).map((choice) => (
-            <Button
-              key={choice}
-              size="sm"
-              variant={device === choice ? "default" : "outline"}
-              aria-pressed={device === choice}
-              onClick={() => setDevice(choice)}
-            >
-              {t(`creativeTable.viewer.${choice}`)}
-            </Button>
-          ))}
-        </div>
+        {analysis.wanted ? null : (
+          <div role="group" aria-label={t("creativeTable.viewer.device")} className="flex gap-1">
+            {(["desktop", "mobile"] as const).map((choice) => (
+              <Button
+                key={choice}
+                size="sm"
+                variant={device === choice ? "default" : "outline"}
+                aria-pressed={device === choice}
+                onClick={() => setDevice(choice)}
+              >
+                {t(`creativeTable.viewer.${choice}`)}
+              </Button>
+            ))}
+          </div>
+        )}
         <Button
           size="sm"
           variant="ghost"
@@ -148,55 +192,90 @@ export function PrototypeViewer({
           <X aria-hidden className="size-4" />
         </Button>
       </header>
-      <div className="flex min-h-0 flex-1 justify-center bg-muted/40 p-3">
-        {viewer.error ? (
-          <div role="alert" className="flex flex-col items-center gap-2 text-destructive">
-            {viewer.error}
-            <Button size="sm" variant="outline" onClick={viewer.retry}>
-              {t("creativeTable.turn.retry")}
-            </Button>
-          </div>
-        ) : viewer.html ? (
-          <div className="h-full max-w-full" style={{ width: DEVICE_WIDTH[device] }}>
-            <PrototypeFrame
-              key={`${version?.id}:${restart}`}
-              html={viewer.html}
-              title={material.title}
-              className="h-full w-full border bg-white"
-            />
-          </div>
-        ) : null}
-      </div>
-      <footer className="flex flex-col gap-2 border-t p-3 text-sm">
-        <p className="text-muted-foreground">{t("creativeTable.viewer.independent")}</p>
-        {active && version && !pinnedVersionId ? (
-          <form
-            className="flex items-end gap-2"
-            onSubmit={(event) => {
-              event.preventDefault();
-              void send();
-            }}
-          >
-            <label className="flex flex-1 flex-col gap-1">
-              {t("creativeTable.viewer.comment", { version: version.version })}
-              <textarea
-                className="min-h-12 rounded-md border bg-background p-2"
-                maxLength={COMMENT_MAX}
-                value={comment}
-                onChange={(event) => setComment(event.target.value)}
-              />
-            </label>
-            <Button type="submit" size="sm" disabled={!comment.trim()}>
-              {t("creativeTable.text.send")}
-            </Button>
-          </form>
-        ) : null}
-        {notice ? (
-          <p role={notice.failed ? "alert" : "status"} className={notice.failed ? "text-destructive" : ""}>
-            {notice.text}
+      {analysis.wanted ? (
+        analysis.error || viewer.error ? (
+          <p role="alert" className="p-4 text-destructive">
+            {analysis.error ?? viewer.error}
           </p>
-        ) : null}
-      </footer>
+        ) : analysis.content !== null && viewer.html && version ? (
+          <PrototypeDocWizard
+            key={`${version.id}:${restart}`}
+            html={viewer.html}
+            title={material.title}
+            documentSource={analysis.content}
+            chat={
+              table
+                ? (context, onClearContext) => (
+                    <PrototypeChat
+                      messages={threadMessages(table.store.snapshot.messages, {
+                        kind: "card",
+                        materialId: material.id,
+                      })}
+                      currentUserId={table.userId}
+                      version={version.version}
+                      active={active && !pinnedVersionId}
+                      onReply={(body) => table.store.reply(material.id, body)}
+                      context={context}
+                      onClearContext={onClearContext}
+                    />
+                  )
+                : null
+            }
+          />
+        ) : null
+      ) : (
+        <div className="flex min-h-0 flex-1 justify-center bg-muted/40 p-3">
+          {viewer.error ? (
+            <div role="alert" className="flex flex-col items-center gap-2 text-destructive">
+              {viewer.error}
+              <Button size="sm" variant="outline" onClick={viewer.retry}>
+                {t("creativeTable.turn.retry")}
+              </Button>
+            </div>
+          ) : viewer.html ? (
+            <div className="h-full max-w-full" style={{ width: DEVICE_WIDTH[device] }}>
+              <PrototypeFrame
+                key={`${version?.id}:${restart}`}
+                html={viewer.html}
+                title={material.title}
+                className="h-full w-full border bg-white"
+              />
+            </div>
+          ) : null}
+        </div>
+      )}
+      {analysis.wanted ? null : (
+        <footer className="flex flex-col gap-2 border-t p-3 text-sm">
+          <p className="text-muted-foreground">{t("creativeTable.viewer.independent")}</p>
+          {active && version && !pinnedVersionId ? (
+            <form
+              className="flex items-end gap-2"
+              onSubmit={(event) => {
+                event.preventDefault();
+                void send();
+              }}
+            >
+              <label className="flex flex-1 flex-col gap-1">
+                {t("creativeTable.viewer.comment", { version: version.version })}
+                <textarea
+                  className="min-h-12 rounded-md border bg-background p-2"
+                  maxLength={COMMENT_MAX}
+                  value={comment}
+                  onChange={(event) => setComment(event.target.value)}
+                />
+              </label>
+              <Button type="submit" size="sm" disabled={!comment.trim()}>
+                {t("creativeTable.text.send")}
+              </Button>
+            </form>
+          ) : null}
+          {notice ? (
+            <p role={notice.failed ? "alert" : "status"} className={notice.failed ? "text-destructive" : ""}>
+              {notice.text}
+            </p>
+          ) : null}
+        </footer>
+      )}
     </div>
   );
 }

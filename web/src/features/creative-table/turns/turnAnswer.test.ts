@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { extractContributionDraft } from "./contributionDraft";
+import { replyIntentOf } from "./replyIntent";
 import { parseContribution, parseCreativeSummary, turnFailureText } from "./turnAnswer";
 
 const M1 = "11111111-1111-4111-8111-111111111111";
@@ -161,5 +162,31 @@ describe("the draft shown while the agent writes", () => {
     ['{"decision" "contribute","body":"x"', ""],
   ])("of %s is %j", (raw, draft) => {
     expect(extractContributionDraft(raw)).toBe(draft);
+  });
+});
+
+describe("a question or a change request on a prototype", () => {
+  it.each([
+    ["an Italian question", "Domanda sul prototipo · versione 2: perché?", PROTO, "ask"],
+    ["a German change request", "Änderung am Prototyp angefragt · Version 2: größer", PROTO, "edit"],
+    ["the same words outside a card reply", "Domanda sul prototipo · versione 2: perché?", null, null],
+    ["another reply to the card", "Mi piace la mappa", PROTO, null],
+  ])("recognises %s", (_, body, replyMaterialId, intent) => {
+    expect(replyIntentOf({ body, reply_material_id: replyMaterialId })).toBe(intent);
+  });
+
+  const full = contribution({
+    votes: [{ material_id: OFF, value: 1 }],
+    materials: [idea()],
+    prototypes: [prototype({ materialId: PROTO, baseVersion: 2 }), prototype()],
+  });
+  it.each([
+    ["a question publishes the body alone", "ask", PROTO, []],
+    ["a change of the agent's own prototype keeps its new version only", "edit", PROTO, [PROTO]],
+    ["a change of another's prototype publishes no version", "edit", M1, []],
+  ] as const)("%s", (_, intent, materialId, kept) => {
+    const answer = parseContribution(full, { ...onTable, reply: { intent, materialId } });
+    expect(answer).toMatchObject({ decision: "contribute", body: "Propongo", votes: [], materials: [] });
+    expect(answer.decision === "contribute" && answer.prototypes?.map((item) => item.materialId)).toEqual(kept);
   });
 });

@@ -112,18 +112,39 @@ export type ContributionRules = {
   /** The agent answering, and the prototype cards on the table with their author and current version. */
   agentId: string;
   prototypes: ReadonlyMap<string, { agentId: string | null; version: number }>;
+  /** A question or a change request on a prototype card, when the request is one. */
+  reply?: { intent: ReplyIntent; materialId: string } | null;
 };
+
+export type ReplyIntent = "ask" | "edit";
+
+/**
+ * A question or a change request keeps only the answer's body, and for a
+ * change of the agent's own prototype its first new version of that card.
+ */
+function narrowedToReply(
+  answer: Extract<Contribution, { decision: "contribute" }>,
+  rules: ContributionRules,
+): Extract<Contribution, { decision: "contribute" }> {
+  const reply = rules.reply;
+  if (!reply) return answer;
+  const own = rules.prototypes.get(reply.materialId)?.agentId === rules.agentId;
+  const change = answer.prototypes?.find((prototype) => prototype.materialId === reply.materialId);
+  const prototypes = reply.intent === "edit" && own && change ? [change] : [];
+  return { ...answer, votes: [], materials: [], prototypes };
+}
 
 /** The agent's contribution, validated against the table it was given. */
 export function parseContribution(text: string, rules: ContributionRules): Contribution {
   const parsed = contributionSchema.safeParse(parseJson(text));
   if (!parsed.success) return refuse("creativeTable.turn.invalidAnswer");
-  const answer = parsed.data;
-  if (answer.decision === "pass") {
+  if (parsed.data.decision === "pass") {
     if (rules.images > 0) refuse("creativeTable.turn.imagesWithoutContribution");
-    return answer;
+    return parsed.data;
   }
-  if (answer.materials.some((material) => material.imageIndex !== null && material.imageIndex >= rules.images))
+  const answer = narrowedToReply(parsed.data, rules);
+  const images = rules.reply ? 0 : rules.images;
+  if (answer.materials.some((material) => material.imageIndex !== null && material.imageIndex >= images))
     refuse("creativeTable.turn.missingImage");
   const voted = answer.votes.map((vote) => vote.material_id);
   if (new Set(voted).size !== voted.length || voted.some((id) => !rules.materialIds.has(id)))
@@ -136,7 +157,7 @@ export function parseContribution(text: string, rules: ContributionRules): Contr
   }
   const usedImages = new Set(answer.materials.flatMap((material) => material.imageIndex ?? [])).size;
   const prototypes = answer.prototypes?.length ?? 0;
-  if (answer.materials.length + rules.images - usedImages + prototypes > MAX_SHARED_MATERIALS)
+  if (answer.materials.length + images - usedImages + prototypes > MAX_SHARED_MATERIALS)
     refuse("creativeTable.turn.tooManyMaterials");
   return answer;
 }

@@ -284,6 +284,7 @@ async function runInExecution(options: DocumentRunOptions, taskId: string, execu
           documentId: options.documentId,
           ...(analysisPath ? { analysis: `resources/${analysisPath}` } : {}),
           request: `resources/${requestPath}`,
+          ...(typeof options.request.intent === "string" ? { intent: options.request.intent } : {}),
           resume,
           ...(kind === "analysis" ? { projectRoot: options.folder } : {}),
         }),

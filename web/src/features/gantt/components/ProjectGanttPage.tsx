@@ -4,8 +4,7 @@ import {
   BatchToolbar,
   boardTaskOfSaved,
   projectHistoryKey,
-  useEditStep,
-  type BoardTask,
+  HostedTaskEditor,
   createWithColumnAgent,
   failureText,
   filterableOf,
@@ -20,6 +19,7 @@ import {
   useTaskParam,
   useTaskRemoval,
   useToday,
+  useBoardWriteAccess,
   type ReportPageControls,
 } from "@/features/board";
 import { resolveProjectGitIdentity } from "@/features/git";
@@ -67,7 +67,8 @@ export function ProjectGanttPage({
   const { data, update } = store;
   const today = useToday();
   const columns = useAccountColumns();
-  const readOnly = accountId === null;
+  // A member who may not change tasks gets the chart to read: no drags, no new or removed tasks, no batch tools.
+  const readOnly = !useBoardWriteAccess() || accountId === null;
   const tasks = useMemo(() => data.tasks.filter((task) => !task.archived_at), [data.tasks]);
   // The rows follow the page's URL filters, as the board's cards do; writes and the editor still see every task.
   const [filters] = useTaskFiltersParam();
@@ -247,11 +248,12 @@ export function ProjectGanttPage({
       />
       {newTask.dialog}
       {editing ? (
-        <GanttTaskEditor
+        <HostedTaskEditor
           key={editing.id}
-          projectId={projectId}
           task={editing}
           record={actions.recordEdit}
+          onArchive={readOnly ? undefined : () => void removal.archive(editing)}
+          onDelete={readOnly ? undefined : () => void removal.remove(editing)}
           onClose={() => setSelectedId(null)}
         />
       ) : newTask.handover ? (
@@ -266,18 +268,5 @@ export function ProjectGanttPage({
         />
       ) : null}
     </>
-  );
-}
-
-/** The editor of a task of the chart; its saves are steps of the project's undo history. */
-function GanttTaskEditor(props: {
-  projectId: string;
-  task: BoardTask;
-  record(before: BoardTask): Promise<BoardTask | null>;
-  onClose(): void;
-}) {
-  const saved = useEditStep(props.task, props.record);
-  return (
-    <TaskEditorDialog projectId={props.projectId} taskId={props.task.id} host={{ saved }} onClose={props.onClose} />
   );
 }

@@ -4,6 +4,11 @@ import type { it } from "./it";
 // Texts of the memory graph page: filters, inspector, node kinds and relations, and the reader's failures.
 export const de: TextsOf<typeof it> = {
   memoryGraph: {
+    working: "Tobbin arbeitet mit dem Gedächtnis",
+    inUse: "{{count}} Quellen in Gebrauch",
+    openActive: "Quellen in Gebrauch zeigen",
+    pauseImpulses: "Impulse anhalten",
+    resumeImpulses: "Impulse fortsetzen",
     subtitle: "Das gemeinsame Gedächtnis, auf das Tobbin zugreifen kann, als Karte.",
     search: "Im Gedächtnis suchen",
     refresh: "Aktualisieren",

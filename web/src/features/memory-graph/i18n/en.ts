@@ -4,6 +4,11 @@ import type { it } from "./it";
 // Texts of the memory graph page: filters, inspector, node kinds and relations, and the reader's failures.
 export const en: TextsOf<typeof it> = {
   memoryGraph: {
+    working: "Tobbin is working with the memory",
+    inUse: "{{count}} sources in use",
+    openActive: "Show the sources in use",
+    pauseImpulses: "Pause the impulses",
+    resumeImpulses: "Resume the impulses",
     subtitle: "The shared memory Tobbin can draw on, as a map.",
     search: "Search the memory",
     refresh: "Refresh",

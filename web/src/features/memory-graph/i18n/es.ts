@@ -4,6 +4,11 @@ import type { it } from "./it";
 // Texts of the memory graph page: filters, inspector, node kinds and relations, and the reader's failures.
 export const es: TextsOf<typeof it> = {
   memoryGraph: {
+    working: "Tobbin está trabajando con la memoria",
+    inUse: "{{count}} fuentes en uso",
+    openActive: "Mostrar las fuentes en uso",
+    pauseImpulses: "Pausar los impulsos",
+    resumeImpulses: "Reanudar los impulsos",
     subtitle: "La memoria compartida que Tobbin puede consultar, como un mapa.",
     search: "Buscar en la memoria",
     refresh: "Actualizar",

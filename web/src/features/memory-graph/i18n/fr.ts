@@ -4,6 +4,11 @@ import type { it } from "./it";
 // Texts of the memory graph page: filters, inspector, node kinds and relations, and the reader's failures.
 export const fr: TextsOf<typeof it> = {
   memoryGraph: {
+    working: "Tobbin travaille avec la mémoire",
+    inUse: "{{count}} sources utilisées",
+    openActive: "Afficher les sources utilisées",
+    pauseImpulses: "Mettre les impulsions en pause",
+    resumeImpulses: "Reprendre les impulsions",
     subtitle: "La mémoire partagée que Tobbin peut consulter, sous forme de carte.",
     search: "Rechercher dans la mémoire",
     refresh: "Actualiser",

@@ -1,6 +1,11 @@
 // Texts of the memory graph page: filters, inspector, node kinds and relations, and the reader's failures.
 export const it = {
   memoryGraph: {
+    working: "Tobbin sta lavorando con la memoria",
+    inUse: "{{count}} fonti in uso",
+    openActive: "Mostra le fonti in uso",
+    pauseImpulses: "Metti in pausa gli impulsi",
+    resumeImpulses: "Riprendi gli impulsi",
     subtitle: "La memoria condivisa che Tobbin può consultare, come una mappa.",
     search: "Cerca nella memoria",
     refresh: "Aggiorna",

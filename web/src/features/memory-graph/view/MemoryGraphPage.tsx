@@ -1,12 +1,14 @@
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { Link } from "react-router";
-import { Maximize2, Minus, Plus, RefreshCw, X } from "lucide-react";
+import { Maximize2, Minus, Pause, Play, Plus, RefreshCw, X } from "lucide-react";
 import { useLocale } from "@/platform/i18n/locale";
 import { Button } from "@/ui/kit/Button";
 import { Input } from "@/ui/kit/fields";
 import { mergeClassNames } from "@/ui/mergeClassNames";
 import { memoryNeighbours, useLayoutJob } from "../layout/layoutJobs";
 import { MEMORY_GROUPS, MEMORY_KINDS, memoryGroupOf, type MemoryGraph, type MemoryGroup } from "../model/memoryKinds";
+import { activityOverlay } from "../model/memoryActivity";
+import { useMemoryActivity } from "../model/useMemoryActivity";
 import { useMemoryDetail } from "../model/useMemoryDetail";
 import { useMemoryGraphData } from "../model/useMemoryGraphData";
 import { useGraphCanvas } from "./useGraphCanvas";
@@ -80,31 +82,50 @@ export function MemoryGraphPage() {
   const effectiveQuery = useEffectiveQuery(query);
   const [groups, setGroups] = useState<ReadonlySet<MemoryGroup>>(new Set(MEMORY_GROUPS));
   const [lens, setLens] = useState<string | null>(null);
+  const [activeIds, setActiveIds] = useState<string[] | null>(null);
+  const [motionPaused, setMotionPaused] = useState(false);
   const [selectedId, setSelectedId] = useState<string | null>(null);
   const [reloadCounter, setReloadCounter] = useState(0);
   const kinds = useMemo(() => MEMORY_KINDS.filter((kind) => groups.has(memoryGroupOf(kind))), [groups]);
   const filter = useMemo(
-    () => ({ query: effectiveQuery, kinds, focus: lens, ids: null }),
-    [effectiveQuery, kinds, lens],
+    () => ({ query: effectiveQuery, kinds, focus: lens, ids: activeIds }),
+    [effectiveQuery, kinds, lens, activeIds],
   );
   const data = useMemoryGraphData(filter);
   const scope = `${data.accountId}:${data.userId}`;
-  const viewKey = JSON.stringify([scope, effectiveQuery, kinds, lens, null, reloadCounter]);
+  const viewKey = JSON.stringify([scope, effectiveQuery, kinds, lens, activeIds, reloadCounter]);
   const job = useLayoutJob(data.scene, scope);
   const select = useCallback((id: string | null) => setSelectedId(id), []);
-  const canvas = useGraphCanvas(data.graph, job, selectedId, select, viewKey);
+  const activity = useMemoryActivity(data.accountId, data.userId, data.revision);
+  const overlay = useMemo(
+    () => activityOverlay(data.graph, activity.working ? activity.data : null, groups),
+    [data.graph, activity.working, activity.data, groups],
+  );
+  const canvas = useGraphCanvas(data.graph, job, selectedId, select, viewKey, {
+    overlay,
+    impulses: activity.working && !motionPaused,
+  });
   const detail = useMemoryDetail(data.accountId, data.userId, selectedId, data.revision);
   const selected = selectedId !== null && data.graph.index.has(selectedId) && detail.node ? detail.node : null;
 
   const overview = () => {
+    setActiveIds(null);
     setLens(null);
     setQuery("");
     setSelectedId(null);
     setReloadCounter((value) => value + 1);
   };
   const explore = (id: string) => {
+    setActiveIds(null);
     setQuery("");
     setLens(id);
+    setReloadCounter((value) => value + 1);
+  };
+  const openActive = () => {
+    setActiveIds(activity.data?.sourceIds.slice(-200) ?? null);
+    setLens(null);
+    setQuery("");
+    setSelectedId(null);
     setReloadCounter((value) => value + 1);
   };
   const toggleGroup = (group: MemoryGroup) => {
@@ -132,6 +153,7 @@ export function MemoryGraphPage() {
           className="w-64"
           onChange={(event) => {
             setQuery(event.target.value);
+            setActiveIds(null);
             setSelectedId(null);
           }}
         />
@@ -140,12 +162,14 @@ export function MemoryGraphPage() {
           {t("memoryGraph.refresh")}
         </Button>
       </header>
-      {lens ? (
+      {lens || activeIds ? (
         <nav className="flex items-center gap-2 text-sm">
           <Button variant="ghost" size="sm" onClick={overview}>
             {t("memoryGraph.allMemory")}
           </Button>
-          <span className="text-muted-foreground">{t("memoryGraph.connectedMemory")}</span>
+          <span className="text-muted-foreground">
+            {activeIds ? t("memoryGraph.activeSources") : t("memoryGraph.connectedMemory")}
+          </span>
         </nav>
       ) : null}
       <div className="flex min-h-0 flex-1 gap-2">
@@ -182,6 +206,28 @@ export function MemoryGraphPage() {
               aria-hidden
               className="pointer-events-none absolute inset-0 size-full text-foreground"
             />
+            {activity.working ? (
+              <div
+                className="absolute left-2 top-2 flex items-center gap-2 rounded-lg border bg-background/90 p-2 text-xs"
+                data-testid="memory-live-panel"
+              >
+                <span className="size-2 animate-pulse rounded-full" style={{ background: "var(--memory-impulse)" }} />
+                <span>{t("memoryGraph.working")}</span>
+                <span className="text-muted-foreground">{t("memoryGraph.inUse", { count: overlay.inUse })}</span>
+                <Button size="sm" variant="outline" disabled={!activity.data?.sourceIds.length} onClick={openActive}>
+                  {t("memoryGraph.openActive")}
+                </Button>
+                <Button
+                  size="sm"
+                  variant="ghost"
+                  aria-label={motionPaused ? t("memoryGraph.resumeImpulses") : t("memoryGraph.pauseImpulses")}
+                  onClick={() => setMotionPaused((value) => !value)}
+                >
+                  {motionPaused ? <Play aria-hidden className="size-4" /> : <Pause aria-hidden className="size-4" />}
+                </Button>
+                {activity.error ? <span role="alert">{activity.error}</span> : null}
+              </div>
+            ) : null}
             {!data.loading && !data.error && data.scene && !data.scene.nodes.length ? (
               <p className="absolute inset-0 flex items-center justify-center text-sm text-muted-foreground">
                 {t("memoryGraph.empty")}

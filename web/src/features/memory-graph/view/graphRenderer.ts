@@ -43,6 +43,9 @@ void main() {
   colour = vec4(coloured ? palette[group] : ink.rgb, alpha);
 }`;
 
+/** Three points on each of at most 160 edges. */
+export const MAX_IMPULSE_POINTS = 480;
+
 /** The radius of a dot from its node's degree. */
 export function radiusOf(degree: number): number {
   return Math.min(13, 3 + Math.log2(degree + 1));
@@ -82,14 +85,15 @@ export function createGraphRenderer(canvas: HTMLCanvasElement, graph: MemoryGrap
 
   function layer(
     kind: "lines" | "points",
-    index: Uint32Array,
+    index: Uint32Array | null,
     paint: { ink: Rgb | null; alpha: number; scale: number },
+    attributes = { position: positions, category: categories, radius: radii },
   ) {
     const geometry = new THREE.BufferGeometry();
-    geometry.setAttribute("position", positions);
-    geometry.setAttribute("category", categories);
-    geometry.setAttribute("radius", radii);
-    geometry.setIndex(new THREE.BufferAttribute(index, 1));
+    geometry.setAttribute("position", attributes.position);
+    geometry.setAttribute("category", attributes.category);
+    geometry.setAttribute("radius", attributes.radius);
+    if (index) geometry.setIndex(new THREE.BufferAttribute(index, 1));
     const material = new THREE.RawShaderMaterial({
       glslVersion: THREE.GLSL3,
       vertexShader: VERTEX,
@@ -126,7 +130,22 @@ export function createGraphRenderer(canvas: HTMLCanvasElement, graph: MemoryGrap
   );
   const focusNodes = layer("points", new Uint32Array(0), { ink: null, alpha: 1, scale: 1.2 });
   const activityNodes = layer("points", new Uint32Array(0), { ink: [0, 0, 0], alpha: 0.8, scale: 1.65 });
-  const layers = { edges, focusEdges, activityEdges, nodes, focusNodes, activityNodes };
+  // The impulses travel along the activity edges: points of their own, group 0 and radius 6.
+  const impulsePositions = new THREE.BufferAttribute(new Float32Array(2 * MAX_IMPULSE_POINTS), 2).setUsage(
+    THREE.DynamicDrawUsage,
+  );
+  const impulses = layer(
+    "points",
+    null,
+    { ink: [0, 0, 0], alpha: 1, scale: 1 },
+    {
+      position: impulsePositions,
+      category: new THREE.BufferAttribute(new Float32Array(MAX_IMPULSE_POINTS), 1),
+      radius: new THREE.BufferAttribute(new Float32Array(MAX_IMPULSE_POINTS).fill(6), 1),
+    },
+  );
+  impulses.geometry.setDrawRange(0, 0);
+  const layers = { edges, focusEdges, activityEdges, nodes, focusNodes, activityNodes, impulses };
   const setIndex = (target: ReturnType<typeof layer>, index: Uint32Array) =>
     target.geometry.setIndex(new THREE.BufferAttribute(index, 1));
 
@@ -148,6 +167,12 @@ export function createGraphRenderer(canvas: HTMLCanvasElement, graph: MemoryGrap
       setIndex(activityEdges, edgeEnds);
       setIndex(activityNodes, nodeIndexes);
     },
+    impulses(points: Float32Array) {
+      const count = Math.min(points.length / 2, MAX_IMPULSE_POINTS);
+      (impulsePositions.array as Float32Array).set(points.subarray(0, 2 * count));
+      impulsePositions.needsUpdate = true;
+      impulses.geometry.setDrawRange(0, count);
+    },
     draw(width: number, height: number, pixelRatio: number, camera: Camera, colours: GraphColours) {
       renderer.setPixelRatio(pixelRatio);
       renderer.setSize(width, height, false);
@@ -161,6 +186,7 @@ export function createGraphRenderer(canvas: HTMLCanvasElement, graph: MemoryGrap
         nodes: colours.edge,
         focusNodes: colours.edge,
         activityNodes: colours.impulse,
+        impulses: colours.impulse,
       };
       for (const [name, target] of Object.entries(layers) as Array<[keyof typeof layers, ReturnType<typeof layer>]>) {
         const u = target.material.uniforms;

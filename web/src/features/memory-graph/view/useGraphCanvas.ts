@@ -5,6 +5,7 @@ import type { LayoutJob } from "../layout/layoutJobs";
 import type { MemoryGraph } from "../model/memoryKinds";
 import { fitCamera, hitNode, zoomAbout, zoomPercent } from "./graphCamera";
 import { readGraphColours } from "./graphColours";
+import { impulsePoints, NO_ACTIVITY, type ActivityOverlay } from "../model/memoryActivity";
 import { createGraphRenderer, type Camera, type GraphRenderer } from "./graphRenderer";
 
 const ZOOM_STEP = 1.4;
@@ -75,6 +76,7 @@ export function useGraphCanvas(
   selectedId: string | null,
   onSelect: (id: string | null) => void,
   viewKey: string,
+  activity: { overlay: ActivityOverlay; impulses: boolean } = { overlay: NO_ACTIVITY, impulses: false },
 ) {
   const canvasRef = useRef<HTMLCanvasElement | null>(null);
   const labelRef = useRef<HTMLCanvasElement | null>(null);
@@ -108,13 +110,19 @@ export function useGraphCanvas(
     }
     const highlight = highlightOf(hovered.current ?? selected, topology, graph.links);
     renderer.focus(highlight.edges, highlight.nodes);
+    renderer.activity(activity.overlay.edgeEnds, activity.overlay.nodes);
+    renderer.impulses(
+      impulsesRunning.current
+        ? impulsePoints(activity.overlay.edgeEnds, frame.positions, performance.now())
+        : new Float32Array(0),
+    );
     renderer.draw(width, height, ratio, view.current.camera, readGraphColours(canvas));
     labels.width = Math.round(width * ratio);
     labels.height = Math.round(height * ratio);
     drawLabels(labels, graph, frame, topology, view.current.camera, ratio, [hovered.current, selected]);
     setZoom(zoomPercent(view.current.camera.scale, view.current.base));
     savedCameras.set(viewKey, { ...view.current });
-  }, [frame, topology, graph, selected, size, viewKey]);
+  }, [frame, topology, graph, selected, size, viewKey, activity.overlay]);
 
   useEffect(() => {
     const canvas = canvasRef.current;
@@ -160,6 +168,23 @@ export function useGraphCanvas(
     observer.observe(canvas);
     return () => observer.disconnect();
   }, [draw]);
+
+  // Impulses run while the persona works, unless paused or the user asks for reduced motion.
+  const impulsesRunning = useRef(false);
+  const reducedMotion = window.matchMedia?.("(prefers-reduced-motion: reduce)").matches ?? false;
+  const running = activity.impulses && !reducedMotion && activity.overlay.edgeEnds.length > 0;
+  useEffect(() => {
+    impulsesRunning.current = running;
+    if (!running) return void draw();
+    let handle = requestAnimationFrame(function step() {
+      draw();
+      handle = requestAnimationFrame(step);
+    });
+    return () => {
+      cancelAnimationFrame(handle);
+      impulsesRunning.current = false;
+    };
+  }, [running, draw]);
 
   const setCamera = useCallback(
     (camera: Camera, animate: boolean) => {

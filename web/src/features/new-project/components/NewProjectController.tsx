@@ -88,6 +88,7 @@ function ChoiceStep({ desktop, onChoose }: { desktop: boolean; onChoose(mode: Wi
               key={card.mode}
               type="button"
               className="flex flex-col gap-2 rounded-xl border bg-card p-4 text-left hover:bg-accent"
+              data-tobbin-guide={card.mode === "blank" ? "blank-project" : undefined}
               onClick={() => onChoose(card.mode)}
             >
               <span className="font-medium">{t(card.titleKey)}</span>

@@ -35,7 +35,7 @@ export function WizardForm(props: WizardFormProps) {
         <DialogTitle>{props.title}</DialogTitle>
         <DialogDescription>{props.help}</DialogDescription>
       </DialogHeader>
-      <DialogBody className="flex flex-col gap-4">
+      <DialogBody className="flex flex-col gap-4" data-tobbin-guide="project-form">
         {props.children}
         <GitEnabledSwitch
           id="new-project-git"
@@ -48,7 +48,7 @@ export function WizardForm(props: WizardFormProps) {
         <Button type="button" variant="outline" disabled={props.busy} onClick={props.onCancel}>
           {t("common.cancel")}
         </Button>
-        <Button type="submit" disabled={!props.ready || props.busy}>
+        <Button type="submit" disabled={!props.ready || props.busy} data-tobbin-guide="save-project">
           {props.submitLabel}
         </Button>
       </DialogFooter>

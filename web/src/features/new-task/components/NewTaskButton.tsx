@@ -21,7 +21,7 @@ export function useNewTaskAuthor(): NewTaskDialogProps["me"] | null {
 export function NewTaskTrigger({ onClick, disabled }: { onClick(): void; disabled?: boolean }) {
   const t = useTranslate();
   return (
-    <Button size="sm" disabled={disabled} onClick={onClick}>
+    <Button size="sm" disabled={disabled} onClick={onClick} data-tobbin-guide="new-task">
       <Plus aria-hidden /> {t("tasks.newActivity")}
     </Button>
   );

@@ -250,6 +250,7 @@ function NewTaskForm({
     >
       <form
         className="flex min-h-0 flex-col"
+        data-tobbin-guide="task-form"
         noValidate
         {...files.formHandlers}
         onSubmit={(event) => {
@@ -360,7 +361,7 @@ function NewTaskForm({
               {t("tasks.advanced")}
             </Button>
           ) : null}
-          <Button type="submit" disabled={submitting || gate.reviewing}>
+          <Button type="submit" disabled={submitting || gate.reviewing} data-tobbin-guide="save-task">
             {gate.reviewing ? t("taskApproval.reviewing") : gate.ready ? t("common.create") : t("taskApproval.review")}
           </Button>
         </DialogFooter>

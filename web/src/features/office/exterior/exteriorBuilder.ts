@@ -8,7 +8,16 @@ import { mergeGeometries } from "three/examples/jsm/utils/BufferGeometryUtils.js
 import type { FloorRoom } from "../model/roomGeometry";
 import { forestTrees, gardenLayout, pondOf, type ForestTree, type GardenProp, type PropKind } from "./gardenLayout";
 import { landscapeLayout } from "./landscape";
-import { buildingMeshes, lakeMesh, landmarkMeshes, mountainMesh, roadMeshes } from "./landscapeMeshes";
+import {
+  buildingMeshes,
+  lakeMesh,
+  landmarkMeshes,
+  meadowMeshes,
+  mountainMesh,
+  reedMesh,
+  roadMeshes,
+} from "./landscapeMeshes";
+import { meadowPlants } from "./meadow";
 
 export const GROUND_Y = -8.2;
 const BUDGET_MS = 8;
@@ -165,6 +174,7 @@ export function exteriorSteps(rooms: readonly FloorRoom[], lowEnd: boolean): Ste
         mesh.position.set(pond.x, GROUND_Y + 0.6 + layer * 0.2, pond.y);
         root.add(mesh);
       });
+      if (!lowEnd) root.add(reedMesh(pond, GROUND_Y));
     },
   ];
   if (!lowEnd) {
@@ -179,6 +189,9 @@ export function exteriorSteps(rooms: readonly FloorRoom[], lowEnd: boolean): Ste
   steps.push(
     (root) => root.add(...roadMeshes(landscape, GROUND_Y)),
     (root) => root.add(...buildingMeshes(landscape.buildings, GROUND_Y)),
+    ...(lowEnd
+      ? []
+      : [(root: THREE.Group) => root.add(...meadowMeshes(meadowPlants(rooms, layout, landscape), GROUND_Y))]),
     (root) => root.add(lakeMesh(landscape, GROUND_Y)),
     ...landscape.mountains.map((mountain) => (root: THREE.Group) => {
       root.add(mountainMesh(mountain, landscape.mountains, GROUND_Y));

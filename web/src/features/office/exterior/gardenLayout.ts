@@ -55,7 +55,7 @@ function wallPoint(room: Rect, side: Side, along: number): [number, number] {
 
 const inside = (rect: Rect, x: number, y: number, margin = 0) =>
   x >= rect.x - margin && x <= rect.x + rect.w + margin && y >= rect.y - margin && y <= rect.y + rect.h + margin;
-const distanceToRect = (rect: Rect, x: number, y: number) =>
+export const distanceToRect = (rect: Rect, x: number, y: number) =>
   Math.hypot(Math.max(rect.x - x, 0, x - rect.x - rect.w), Math.max(rect.y - y, 0, y - rect.y - rect.h));
 const overlaps = (a: Rect, b: Rect) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 
@@ -76,7 +76,7 @@ export function pondOf(rooms: readonly FloorRoom[]): Pond | null {
   return { x: bounds.x + bounds.w + 455, y: bounds.y + Math.min(390, 0.4 * bounds.h), rx: 180, ry: 235 };
 }
 
-const inPond = (pond: Pond | null, x: number, y: number, margin: number) =>
+export const inPond = (pond: Pond | null, x: number, y: number, margin: number) =>
   !!pond && ((x - pond.x) / (pond.rx + margin)) ** 2 + ((y - pond.y) / (pond.ry + margin)) ** 2 <= 1;
 
 export function gardenLayout(input: readonly FloorRoom[]): GardenLayout {

@@ -37,6 +37,7 @@ describe("the landscape around the rooms", () => {
       for (const landmark of landscape.landmarks)
         expect(distanceToLandmark(landmark, building)).toBeGreaterThanOrEqual(220);
       expect(landscapeHeight(landscape.mountains, building)).toBeLessThanOrEqual(2);
+      expect(distanceToRoads(landscape.accessRoads, building)).toBeGreaterThanOrEqual(272);
     }
   });
 
@@ -59,5 +60,23 @@ describe("the landscape around the rooms", () => {
     expect(inLake(anchor, { x: anchor.x, y: shore - 1 })).toBe(true);
     expect(inLake(anchor, { x: anchor.x, y: shore + 1 })).toBe(false);
     expect(inLake(anchor, { x: anchor.x, y: shore + 100 }, 100)).toBe(true);
+  });
+});
+
+describe("access roads", () => {
+  it("lead from 280 in front of each landmark to 280 short of the nearest road", () => {
+    const landscape = landscapeLayout(rooms)!;
+    expect(landscape.accessRoads.length).toBeGreaterThan(0);
+    const roadPoints = landscape.roads.flat();
+    for (const road of landscape.accessRoads) {
+      const start = road[0];
+      const end = road[road.length - 1];
+      const front = landscape.landmarks.map((landmark) => distanceToLandmark(landmark, start));
+      expect(Math.min(...front)).toBeCloseTo(280, 0);
+      const nearest = Math.min(...roadPoints.map((point) => Math.hypot(point.x - end.x, point.y - end.y)));
+      expect(nearest).toBeCloseTo(280, 0);
+      for (let k = 1; k < road.length; k += 1)
+        expect(Math.hypot(road[k].x - road[k - 1].x, road[k].y - road[k - 1].y)).toBeLessThanOrEqual(55.001);
+    }
   });
 });

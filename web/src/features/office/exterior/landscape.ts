@@ -16,6 +16,8 @@ export type Landscape = {
   mountains: Mountain[];
   landmarks: Landmark[];
   roads: Point[][];
+  /** From each landmark's front towards the nearest road. */
+  accessRoads: Point[][];
   buildings: Building[];
   frame: Rect;
 };
@@ -180,6 +182,36 @@ export function roadsOf(neighbourhood: Rect, frame: Rect): Point[][] {
   return lines.map((line) => smoothCurve(line).filter((point) => within(inner, point)));
 }
 
+/**
+ * Straight roads from 280 in front of each landmark towards the nearest point
+ * of the roads, stopping 280 short of that road's centre line; sampled every 55.
+ */
+export function accessRoadsOf(landmarks: readonly Landmark[], roads: readonly Point[][]): Point[][] {
+  const points = roads.flat();
+  if (!points.length) return [];
+  return landmarks.flatMap((landmark) => {
+    const reach = LANDMARK.h / 2 + 280;
+    const start = {
+      x: landmark.x - reach * Math.sin(landmark.rotation),
+      y: landmark.y + reach * Math.cos(landmark.rotation),
+    };
+    const nearest = points.reduce((best, point) =>
+      Math.hypot(point.x - start.x, point.y - start.y) < Math.hypot(best.x - start.x, best.y - start.y) ? point : best,
+    );
+    const length = Math.hypot(nearest.x - start.x, nearest.y - start.y) - 280;
+    if (length <= 0) return [];
+    const ux = (nearest.x - start.x) / (length + 280);
+    const uy = (nearest.y - start.y) / (length + 280);
+    const count = Math.max(1, Math.ceil(length / 55));
+    return [
+      Array.from({ length: count + 1 }, (_, k) => ({
+        x: start.x + ux * ((length * k) / count),
+        y: start.y + uy * ((length * k) / count),
+      })),
+    ];
+  });
+}
+
 function distanceToPolyline(line: readonly Point[], point: Point): number {
   let best = Infinity;
   for (let i = 0; i < line.length - 1; i += 1) {
@@ -215,6 +247,7 @@ export function landscapeLayout(rooms: readonly Rect[], perspectiveDistance = 0)
   const mountains = mountainsOf(bounds);
   const landmarks = landmarksOf(bounds);
   const roads = roadsOf(neighbourhood, frame);
+  const accessRoads = accessRoadsOf(landmarks, roads);
   const kept = grow(neighbourhood, 220);
   const buildings: Building[] = [{ x: neighbourhood.x + 370, y: neighbourhood.y + 370, style: 0, quarterTurns: 0 }];
   for (let i = Math.floor(frame.x / CELL); i <= Math.floor((frame.x + frame.w) / CELL); i += 1)
@@ -229,6 +262,7 @@ export function landscapeLayout(rooms: readonly Rect[], perspectiveDistance = 0)
         landmarks.some((landmark) => distanceToLandmark(landmark, point) < 220) ||
         onSlope(mountains, point) ||
         within(kept, point) ||
+        distanceToRoads(accessRoads, point) < 272 ||
         distanceToRoads(roads, point) < 480
       )
         continue;
@@ -238,5 +272,5 @@ export function landscapeLayout(rooms: readonly Rect[], perspectiveDistance = 0)
         quarterTurns: Math.floor(4 * hashNoise(i, j, 25)),
       });
     }
-  return { lakeAnchor, mountains, landmarks, roads, buildings, frame };
+  return { lakeAnchor, mountains, landmarks, roads, accessRoads, buildings, frame };
 }

@@ -1,6 +1,7 @@
 // The far landscape as scene pieces: the roads as ribbons, the neighbourhood
 // and the landmarks as instanced blocks, the lake, and each mountain as a
-// vertex-coloured radial mesh with snow above a wavy line.
+// vertex-coloured radial mesh with snow above a wavy line; the meadow and
+// the pond's reeds as instanced plants.
 import * as THREE from "three";
 import {
   landscapeHeight,
@@ -11,6 +12,8 @@ import {
   type Mountain,
   type Point,
 } from "./landscape";
+import { hashNoise } from "./gardenLayout";
+import type { MeadowPlant } from "./meadow";
 
 const BUILDING_STYLES = [
   { w: 520, h: 380, d: 420, colour: "#d6cfc2" },
@@ -48,12 +51,70 @@ export function ribbon(line: readonly Point[], width: number, y: number): THREE.
 const lambert = (colour: string) => new THREE.MeshLambertMaterial({ color: colour, side: THREE.DoubleSide });
 
 export function roadMeshes(landscape: Landscape, ground: number): THREE.Mesh[] {
-  return landscape.roads
+  const roads = landscape.roads
     .filter((road) => road.length > 1)
     .flatMap((road) => [
       new THREE.Mesh(ribbon(road, 560, ground + 0.2), lambert("#b8b2a6")),
       new THREE.Mesh(ribbon(road, 440, ground + 0.4), lambert("#343a3f")),
     ]);
+  // Access roads: a 104-wide carriageway between kerbs.
+  const access = landscape.accessRoads
+    .filter((road) => road.length > 1)
+    .flatMap((road) => [
+      new THREE.Mesh(ribbon(road, 120, ground + 0.3), lambert("#d9d4c9")),
+      new THREE.Mesh(ribbon(road, 104, ground + 0.5), lambert("#3d4348")),
+    ]);
+  return [...roads, ...access];
+}
+
+const MEADOW_SHAPES: Array<{ geometry: () => THREE.BufferGeometry; colour: string }> = [
+  { geometry: () => new THREE.ConeGeometry(16, 30, 5).translate(0, 15, 0), colour: "#6b8f3a" },
+  { geometry: () => new THREE.SphereGeometry(11, 6, 4).translate(0, 16, 0), colour: "#e0c341" },
+  { geometry: () => new THREE.ConeGeometry(26, 44, 6).translate(0, 22, 0), colour: "#4f7a3a" },
+  { geometry: () => new THREE.SphereGeometry(34, 7, 5).scale(1, 0.7, 1).translate(0, 20, 0), colour: "#3f6b2f" },
+];
+
+/** The meadow as one instanced mesh per kind of plant. */
+export function meadowMeshes(plants: readonly MeadowPlant[], ground: number): THREE.InstancedMesh[] {
+  const up = new THREE.Vector3(0, 1, 0);
+  const matrix = new THREE.Matrix4();
+  return MEADOW_SHAPES.flatMap((shape, type) => {
+    const ofType = plants.filter((plant) => plant.type === type);
+    if (!ofType.length) return [];
+    const mesh = new THREE.InstancedMesh(shape.geometry(), lambert(shape.colour), ofType.length);
+    ofType.forEach((plant, index) => {
+      matrix.compose(
+        new THREE.Vector3(plant.x, ground, plant.y),
+        new THREE.Quaternion().setFromAxisAngle(up, plant.rotation),
+        new THREE.Vector3(plant.scale, plant.scale, plant.scale),
+      );
+      mesh.setMatrixAt(index, matrix);
+    });
+    return [mesh];
+  });
+}
+
+/** Reeds in tufts along the pond's rim, from the same hash as the rest. */
+export function reedMesh(pond: { x: number; y: number; rx: number; ry: number }, ground: number): THREE.InstancedMesh {
+  const count = 36;
+  const mesh = new THREE.InstancedMesh(
+    new THREE.CylinderGeometry(1.6, 2.4, 1, 4).translate(0, 0.5, 0),
+    lambert("#7b8a45"),
+    count,
+  );
+  const matrix = new THREE.Matrix4();
+  for (let k = 0; k < count; k += 1) {
+    const angle = 2 * Math.PI * hashNoise(k, 0, 60);
+    const rim = 0.96 + 0.08 * hashNoise(k, 1, 60);
+    const height = 40 + 34 * hashNoise(k, 2, 60);
+    matrix.compose(
+      new THREE.Vector3(pond.x + Math.cos(angle) * pond.rx * rim, ground, pond.y + Math.sin(angle) * pond.ry * rim),
+      new THREE.Quaternion(),
+      new THREE.Vector3(1, height, 1),
+    );
+    mesh.setMatrixAt(k, matrix);
+  }
+  return mesh;
 }
 
 function blocks(

@@ -9,7 +9,10 @@ import { STATUS_DOT, isPersonStatus } from "@/features/presence";
 import { useTranslate } from "@/platform/i18n/locale";
 import type { Rect } from "@/ui/layout/placePopover";
 import { AgentChatCard } from "./AgentChatCard";
+import { useMentions } from "../model/useMentions";
 import { DirectoryPanel } from "./DirectoryPanel";
+import { MentionsBubble, MentionsPanel } from "./MentionsPanel";
+import { SelfCard } from "./SelfCard";
 import { OverflowPanel } from "./OverflowPanel";
 import { PersonCard, type CardPerson } from "./PersonCard";
 
@@ -36,21 +39,39 @@ export function PeopleFloorLayer({ runtime, people, overflow, avatarScale }: Flo
   const [hovered, setHovered] = useState<string | null>(null);
   const roomId = runtime.room?.id ?? null;
   const inCall = isCallPhaseActive(useCallState().phase);
+  const mentions = useMentions(runtime.data.account_id, runtime.userId);
+  const [mentionsOpen, setMentionsOpen] = useState(false);
+  const [selfOpen, setSelfOpen] = useState(false);
+  const shownMentions = useRef(new Set<string>());
+  if (mentionsOpen) for (const mention of mentions.mentions) shownMentions.current.add(mention.id);
+  const { markRead } = mentions;
+  // Closing the mentions panel, however it closes, marks what it showed read.
+  useEffect(() => {
+    if (mentionsOpen || !shownMentions.current.size) return;
+    markRead([...shownMentions.current]);
+    shownMentions.current = new Set();
+  }, [mentionsOpen, markRead]);
+  // Any other card or panel takes the mentions panel's place.
+  useEffect(() => {
+    if (card || directory || agentCard || selfOpen) setMentionsOpen(false);
+  }, [card, directory, agentCard, selfOpen]);
   const close = () => {
     setCard(null);
     setDirectory(null);
     setAgentCard(null);
+    setMentionsOpen(false);
+    setSelfOpen(false);
   };
   // Cards and the directory close when the room changes, a call starts, Escape is pressed or the floor is clicked.
   useEffect(close, [roomId, inCall]);
   useEffect(() => {
-    if (!card && !directory && !agentCard) return;
+    if (!card && !directory && !agentCard && !mentionsOpen && !selfOpen) return;
     const onKey = (event: KeyboardEvent) => event.key === "Escape" && close();
     const onPointer = (event: PointerEvent) => {
       const target = event.target as Element | null;
       if (
         !target?.closest(
-          "[data-testid='office-agent-card'], [data-testid='office-agent-hit'], [data-testid='office-person-card'], [data-testid='office-directory'], [data-testid='office-overflow'], [data-testid='office-person-hit'], [data-testid='office-more-present']",
+          "[data-testid='office-agent-card'], [data-testid='office-agent-hit'], [data-testid='office-person-card'], [data-testid='office-directory'], [data-testid='office-overflow'], [data-testid='office-person-hit'], [data-testid='office-more-present'], [data-testid='office-mentions'], [data-testid='office-mentions-bubble'], [data-testid='office-self-card'], [data-testid='office-self-hit'], [role='dialog']",
         )
       )
         close();
@@ -61,7 +82,7 @@ export function PeopleFloorLayer({ runtime, people, overflow, avatarScale }: Flo
       window.removeEventListener("keydown", onKey);
       window.removeEventListener("pointerdown", onPointer);
     };
-  }, [card, directory, agentCard]);
+  }, [card, directory, agentCard, mentionsOpen, selfOpen]);
 
   const width = AVATAR.width * avatarScale;
   const height = AVATAR.height * avatarScale;
@@ -119,6 +140,64 @@ export function PeopleFloorLayer({ runtime, people, overflow, avatarScale }: Flo
             />
           );
         })}
+      {people
+        .filter((person) => person.self && !person.grouped)
+        .map((person) => (
+          <button
+            key={person.id}
+            type="button"
+            className="pointer-events-auto absolute rounded-full focus:outline-2 focus:outline-sky-500"
+            style={{ left: person.x - width / 2, top: person.y - height, width, height }}
+            aria-label={t("users.officeSelfCard")}
+            aria-expanded={selfOpen}
+            data-testid="office-self-hit"
+            onClick={() => {
+              const opening = !selfOpen;
+              close();
+              setSelfOpen(opening);
+            }}
+          />
+        ))}
+      {selfOpen
+        ? people
+            .filter((person) => person.self)
+            .map((person) => (
+              <SelfCard
+                key={person.id}
+                accountId={runtime.data.account_id}
+                anchor={{ x: person.x - width / 2, y: person.y - height, width, height }}
+                container={container}
+                onClose={() => setSelfOpen(false)}
+              />
+            ))
+        : null}
+      {people
+        .filter((person) => person.self && !person.grouped && mentions.count > 0)
+        .map((person) => (
+          <MentionsBubble
+            key={person.id}
+            mentions={mentions.mentions}
+            left={person.x}
+            top={person.y - height - 8}
+            onOpen={() => {
+              close();
+              setMentionsOpen(true);
+            }}
+          />
+        ))}
+      {mentionsOpen
+        ? people
+            .filter((person) => person.self)
+            .map((person) => (
+              <MentionsPanel
+                key={person.id}
+                mentions={mentions.mentions}
+                anchor={{ x: person.x - width / 2, y: person.y - height, width, height }}
+                container={container}
+                onClose={() => setMentionsOpen(false)}
+              />
+            ))
+        : null}
       {agentCard ? <AgentChatCard runtime={runtime} agent={agentCard} onClose={() => setAgentCard(null)} /> : null}
       {people
         .filter((person) => person.id === hovered && card?.person.id !== person.id)

@@ -1,6 +1,6 @@
 // A colleague's card on the floor: calls, a message into a shared project,
 // an invitation to the user's table and what the person works on with the user.
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useEffect, useState } from "react";
 import { Link } from "react-router";
 import { useCallState } from "@/features/calls";
 import { MESSAGE_MAX_LENGTH } from "@/features/project-chat";
@@ -8,7 +8,7 @@ import { STATUS_DOT, isPersonStatus } from "@/features/presence";
 import { toast } from "@/features/toasts";
 import { useTranslate } from "@/platform/i18n/locale";
 import { isDesktopApp } from "@/platform/shell/desktop";
-import { placePopover, type Rect } from "@/ui/layout/placePopover";
+import type { Rect } from "@/ui/layout/placePopover";
 import {
   inviteToTable,
   loadOpenTasks,
@@ -17,6 +17,7 @@ import {
   type OpenTask,
   type SharedProject,
 } from "../model/peopleApi";
+import { usePlacedPopover } from "./usePlacedPopover";
 
 const ESTIMATED_CARD = { width: 328, height: 620 };
 
@@ -68,14 +69,8 @@ function useSharedWork(accountId: string, selfId: string, personId: string) {
 export function PersonCard(props: PersonCardProps) {
   const { accountId, selfId, person, anchor, container, canInvite, onClose } = props;
   const t = useTranslate();
+  const { ref, place } = usePlacedPopover(anchor, ESTIMATED_CARD, container, person.id);
   const calls = useCallState();
-  const ref = useRef<HTMLElement>(null);
-  const [size, setSize] = useState(ESTIMATED_CARD);
-  useLayoutEffect(() => {
-    const element = ref.current;
-    if (element) setSize({ width: element.offsetWidth, height: element.offsetHeight });
-  }, [person.id]);
-  const place = placePopover(anchor, size, container);
   const work = useSharedWork(accountId, selfId, person.id);
   const [messaging, setMessaging] = useState(false);
   const [inviting, setInviting] = useState(false);

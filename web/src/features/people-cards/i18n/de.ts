@@ -3,6 +3,14 @@ import type { it } from "./it";
 
 export const de: TextsOf<typeof it> = {
   users: {
+    officeSelfCard: "Projekte und Aufgaben",
+    officeAgentNewTask: "Neue Aufgabe",
+    officeAgentTaskCreated: "Aufgabe erstellt",
+    officeAgentTaskFailed: "Die Aufgabe konnte nicht erstellt werden",
+    officeUnreadMentions: "{{count}} ungelesene Erwähnungen",
+    officeMentions: "Erwähnungen",
+    officeMentionUnavailable: "Die Nachricht dieser Erwähnung ist nicht mehr verfügbar",
+    officeOpenMentionProject: "Projekt öffnen",
     audioCall: "Anrufen",
     videoCall: "Videoanruf",
     officeMessage: "Nachricht",

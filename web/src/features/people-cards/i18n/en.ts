@@ -3,6 +3,14 @@ import type { it } from "./it";
 
 export const en: TextsOf<typeof it> = {
   users: {
+    officeSelfCard: "Projects and tasks",
+    officeAgentNewTask: "New task",
+    officeAgentTaskCreated: "Task created",
+    officeAgentTaskFailed: "Could not create the task",
+    officeUnreadMentions: "{{count}} unread mentions",
+    officeMentions: "Mentions",
+    officeMentionUnavailable: "The message of this mention is no longer available",
+    officeOpenMentionProject: "Open project",
     audioCall: "Call",
     videoCall: "Video call",
     officeMessage: "Message",

@@ -3,6 +3,14 @@ import type { it } from "./it";
 
 export const es: TextsOf<typeof it> = {
   users: {
+    officeSelfCard: "Proyectos y tareas",
+    officeAgentNewTask: "Nueva tarea",
+    officeAgentTaskCreated: "Tarea creada",
+    officeAgentTaskFailed: "No se pudo crear la tarea",
+    officeUnreadMentions: "{{count}} menciones sin leer",
+    officeMentions: "Menciones",
+    officeMentionUnavailable: "El mensaje de esta mención ya no está disponible",
+    officeOpenMentionProject: "Abrir proyecto",
     audioCall: "Llamar",
     videoCall: "Videollamada",
     officeMessage: "Mensaje",

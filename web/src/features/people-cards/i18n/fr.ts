@@ -3,6 +3,14 @@ import type { it } from "./it";
 
 export const fr: TextsOf<typeof it> = {
   users: {
+    officeSelfCard: "Projets et tâches",
+    officeAgentNewTask: "Nouvelle tâche",
+    officeAgentTaskCreated: "Tâche créée",
+    officeAgentTaskFailed: "Impossible de créer la tâche",
+    officeUnreadMentions: "{{count}} mentions non lues",
+    officeMentions: "Mentions",
+    officeMentionUnavailable: "Le message de cette mention n’est plus disponible",
+    officeOpenMentionProject: "Ouvrir le projet",
     audioCall: "Appeler",
     videoCall: "Appel vidéo",
     officeMessage: "Message",

@@ -1,6 +1,14 @@
 // Texts of the people cards on the floor, the office directory and table invitations.
 export const it = {
   users: {
+    officeSelfCard: "Progetti e task",
+    officeAgentNewTask: "Nuovo task",
+    officeAgentTaskCreated: "Task creato",
+    officeAgentTaskFailed: "Impossibile creare il task",
+    officeUnreadMentions: "{{count}} menzioni non lette",
+    officeMentions: "Menzioni",
+    officeMentionUnavailable: "Il messaggio di questa menzione non è più disponibile",
+    officeOpenMentionProject: "Apri progetto",
     audioCall: "Chiama",
     videoCall: "Videochiama",
     officeMessage: "Messaggio",

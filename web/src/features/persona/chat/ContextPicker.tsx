@@ -13,7 +13,8 @@ export type ContextPickerProps = {
   onChoose(projectId: string | null): void;
 };
 
-function useAccountProjects(accountId: string): ProjectName[] {
+/** The account's projects by name. */
+export function useAccountProjects(accountId: string): ProjectName[] {
   const [projects, setProjects] = useState<ProjectName[]>([]);
   useEffect(() => {
     let live = true;

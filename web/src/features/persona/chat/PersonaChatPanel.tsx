@@ -7,16 +7,20 @@ import { usePersistedSetting } from "@/platform/store/persistedSetting";
 import { setTobbinSounds, tobbinSounds } from "../mascot/sounds";
 import { unreadCountText, updateRoute, type UpdateGroup } from "../updates/updates";
 import type { NotificationCentre } from "../updates/useNotificationCentre";
+import { PreferencesDialog } from "../updates/PreferencesDialog";
+import type { Preferences } from "../updates/usePreferences";
 import { ActivityLog } from "./ActivityLog";
 import { NewTaskCard, SuggestionList, WelcomeStarters } from "./ChatStarters";
 import { Composer } from "./Composer";
 import { ContextPicker } from "./ContextPicker";
-import { MissionError } from "./MissionError";
+import { GuidePicker } from "../guide/GuidePicker";
+import { Notes, type NotesObservation } from "./Notes";
+import { TasksView } from "./TasksView";
 import { Transcript } from "./Transcript";
 import { chatSuggestions, outgoingQuestion, type SuggestionId } from "./suggestions";
 import type { Conversation as ConversationState } from "./useConversation";
 
-export type PanelView = "chat" | "updates";
+export type PanelView = "chat" | "updates" | "tasks";
 
 export type PersonaChatPanelProps = {
   view: PanelView;
@@ -28,6 +32,8 @@ export type PersonaChatPanelProps = {
   /** Opens an in-app page the conversation links to. */
   onNavigate(path: string): void;
   updates: NotificationCentre;
+  /** The user's notification preferences, which the updates let them change. */
+  preferences?: Preferences;
   onClose(): void;
   /** The header's pointer press (the persona window drags itself from it). */
   onHeaderPointerDown?(event: React.PointerEvent<HTMLElement>): void;
@@ -35,6 +41,8 @@ export type PersonaChatPanelProps = {
   corner?: ReactNode;
   /** Told when the briefing suggestion is sent: the briefing counts as seen. */
   onBriefingAsked?(): void;
+  /** What the persona observes of the office, for the notes over the conversation. */
+  observation?: NotesObservation;
   /** The chat's project, chosen in the header; without it the panel keeps the scope it was given. */
   context?: { projectId: string | null; onChoose(projectId: string | null): void };
 };
@@ -94,6 +102,8 @@ export function ClearMessagesButton({ conversation }: { conversation: Conversati
   );
 }
 
+const NO_OBSERVATION: NotesObservation = { snapshot: null, error: null, refresh: async () => undefined };
+
 /** The project a scope names, by name, for the texts that mention it. */
 function useProjectName(projectId: string | null): string | null {
   const [name, setName] = useState<string | null>(null);
@@ -121,23 +131,30 @@ function Conversation({
   projectId,
   userId,
   onBriefingAsked,
-}: Pick<PersonaChatPanelProps, "accountId" | "userId" | "conversation" | "onNavigate" | "onBriefingAsked"> & {
+  onClose,
+  observation,
+  onChooseProject,
+}: Pick<
+  PersonaChatPanelProps,
+  "accountId" | "userId" | "conversation" | "onNavigate" | "onBriefingAsked" | "onClose" | "observation"
+> & {
   projectId: string | null;
+  onChooseProject?(projectId: string | null): void;
 }) {
   const t = useTranslate();
   const [draft, setDraft] = useState("");
   const [creatingTask, setCreatingTask] = useState(false);
   const [suggesting, setSuggesting] = useState(false);
-  const [notice, setNotice] = useState<string | null>(null);
+  const [pickingGuide, setPickingGuide] = useState(false);
+  const [notesOpen, setNotesOpen] = useState(false);
   const textarea = useRef<HTMLTextAreaElement>(null);
   const projectName = useProjectName(projectId);
   const locked = conversation.busy || conversation.clearing;
   const choose = (id: SuggestionId) => {
     const suggestion = chatSuggestions(projectName).find((candidate) => candidate.id === id)!;
-    setNotice(null);
     textarea.current?.focus({ preventScroll: true });
     setSuggesting(false);
-    if (suggestion.intent === "guide") setNotice(t("tobbin.guideUnavailable"));
+    if (suggestion.intent === "guide") setPickingGuide(true);
     else if (suggestion.intent === "createTask") setCreatingTask(true);
     else {
       if (id === "briefing") onBriefingAsked?.();
@@ -154,11 +171,22 @@ function Conversation({
         if (!event.currentTarget.contains(event.relatedTarget as Node | null)) setSuggesting(false);
       }}
     >
+      <Notes
+        observation={observation ?? NO_OBSERVATION}
+        projectId={projectId}
+        open={notesOpen}
+        onOpen={setNotesOpen}
+        onOpenProject={(chosen) => {
+          setNotesOpen(false);
+          onChooseProject?.(chosen);
+        }}
+        onNavigate={onNavigate}
+      />
       <div className="flex justify-end px-3 pt-2">
         <ClearMessagesButton conversation={conversation} />
       </div>
       {userId && <ActivityLog scope={{ accountId, userId, projectId }} onNavigate={onNavigate} />}
-      <div className="relative flex min-h-0 flex-1 flex-col">
+      <div className="relative flex min-h-0 flex-1 flex-col" hidden={notesOpen}>
         <Transcript
           accountId={accountId}
           messages={conversation.messages}
@@ -181,10 +209,16 @@ function Conversation({
           />
         )}
       </div>
-      {notice && (
-        <p role="status" className="px-3 py-1 text-xs text-muted-foreground">
-          {notice}
-        </p>
+      {pickingGuide && (
+        <GuidePicker
+          accountId={accountId}
+          projectId={projectId}
+          onClose={() => setPickingGuide(false)}
+          onStarted={() => {
+            setPickingGuide(false);
+            onClose();
+          }}
+        />
       )}
       <Composer
         conversation={conversation}
@@ -211,14 +245,18 @@ function Conversation({
 
 function Updates({
   updates,
+  preferences,
   onNavigate,
   onClose,
 }: {
   updates: NotificationCentre;
+  preferences?: Preferences;
   onNavigate(path: string): void;
   onClose(): void;
 }) {
+  const t = useTranslate();
   const [actionOnly, setActionOnly] = useState(false);
+  const [choosing, setChoosing] = useState(false);
   // Opening an update reads it, shows its page and puts the panel away.
   const open = (group: UpdateGroup, route: string) => {
     if (group.unread) void updates.read(group).catch(() => undefined);
@@ -238,6 +276,11 @@ function Updates({
         >
           Segna tutti gli aggiornamenti come letti
         </button>
+        {preferences && (
+          <button type="button" className="rounded border px-2 py-1 text-xs" onClick={() => setChoosing(true)}>
+            {t("tobbin.updatePreferences")}
+          </button>
+        )}
         <button
           type="button"
           aria-pressed={!actionOnly}
@@ -255,6 +298,7 @@ function Updates({
           Da gestire
         </button>
       </div>
+      {choosing && preferences && <PreferencesDialog preferences={preferences} onClose={() => setChoosing(false)} />}
       {updates.error && (
         <p role="alert" className="text-destructive">
           {updates.error}{" "}
@@ -316,9 +360,11 @@ function Updates({
 
 export function PersonaChatPanel(props: PersonaChatPanelProps) {
   const { view, onView, updates } = props;
+  const t = useTranslate();
   const tabs: [PanelView, string][] = [
     ["chat", "Chat"],
     ["updates", updates.unread > 0 ? `Aggiornamenti (${updates.unread})` : "Aggiornamenti"],
+    ["tasks", t("tobbin.tasksTab")],
   ];
   return (
     <section
@@ -357,7 +403,6 @@ export function PersonaChatPanel(props: PersonaChatPanelProps) {
       </div>
       {view === "chat" ? (
         <>
-          <MissionError />
           <Conversation
             accountId={props.accountId}
             conversation={props.conversation}
@@ -365,10 +410,20 @@ export function PersonaChatPanel(props: PersonaChatPanelProps) {
             projectId={props.context?.projectId ?? null}
             userId={props.userId}
             onBriefingAsked={props.onBriefingAsked}
+            onClose={props.onClose}
+            observation={props.observation}
+            onChooseProject={props.context?.onChoose}
           />
         </>
+      ) : view === "updates" ? (
+        <Updates
+          updates={updates}
+          preferences={props.preferences}
+          onNavigate={props.onNavigate}
+          onClose={props.onClose}
+        />
       ) : (
-        <Updates updates={updates} onNavigate={props.onNavigate} onClose={props.onClose} />
+        <TasksView accountId={props.accountId} projectId={props.context?.projectId ?? null} />
       )}
       {props.corner}
     </section>

@@ -3,13 +3,16 @@
 // once. A result stored earlier, in any window, shows in place of the button.
 import { format } from "date-fns";
 import { useEffect, useState, type ReactNode } from "react";
+import { useAuth } from "@/features/auth";
 import { emitTasksChanged } from "@/features/tasks";
 import { useTranslate } from "@/platform/i18n/locale";
 import type { ChatMessage } from "./conversation";
 import { PersonaMarkdown } from "./PersonaMarkdown";
 import { proposalView } from "./proposalView";
 import { applyTaskProposal, storedProposalResult, type ProposalResult, type TaskProposal } from "./proposals";
+import { defaultAssigneeStatus, type ProjectPerson } from "./defaultAssignee";
 import { useProposalNames } from "./useProposalNames";
+import { useProjectPeople, useTaskDefault } from "./useTaskDefault";
 
 type Navigate = (path: string) => void;
 
@@ -66,6 +69,50 @@ function useApply(message: ChatMessage, index: number) {
   return { checking, applying, result, error, apply };
 }
 
+/** The default assignee a new task asks for before it is created from the card. */
+function useDefaultAssignee(projectId: string | null) {
+  const { user, currentAccount } = useAuth();
+  const row = useTaskDefault(
+    projectId && user && currentAccount ? { accountId: currentAccount.id, userId: user.id } : null,
+  );
+  const members = useProjectPeople(projectId);
+  return { row, members, status: defaultAssigneeStatus(members, row) };
+}
+
+function DefaultAssigneeField({ assignee }: { assignee: ReturnType<typeof useDefaultAssignee> }) {
+  const t = useTranslate();
+  const { row, members, status } = assignee;
+  const people: ProjectPerson[] = members ?? [];
+  return (
+    <div className="space-y-0.5">
+      <label className="flex flex-col gap-0.5">
+        <span className="font-medium">{t("tobbin.defaultAssignee")}</span>
+        <select
+          className="rounded border bg-background px-1 py-0.5"
+          value={row.assigneeId && people.some((person) => person.id === row.assigneeId) ? row.assigneeId : ""}
+          disabled={members === null || row.loading || row.saving || people.length === 0}
+          onChange={(event) => event.target.value && row.save(event.target.value)}
+        >
+          <option value="">
+            {members === null || row.loading ? t("tobbin.loadingPeople") : t("tobbin.choosePerson")}
+          </option>
+          {people.map((person) => (
+            <option key={person.id} value={person.id}>
+              {person.name}
+            </option>
+          ))}
+        </select>
+      </label>
+      <p className="text-muted-foreground">{t("tobbin.defaultAssigneeNote")}</p>
+      {status.text && (
+        <p role={row.error ? "alert" : "status"} className={row.error ? "text-destructive" : undefined}>
+          {status.text}
+        </p>
+      )}
+    </div>
+  );
+}
+
 export function ProposalCard({
   message,
   index,
@@ -84,8 +131,16 @@ export function ProposalCard({
   const names = useProposalNames(proposal);
   const state = useApply(message, index);
   const inAutopilot = statusBlock !== undefined;
-  const view = names ? proposalView(proposal, message.actions, names, inAutopilot) : null;
   const create = proposal.type === "create_task" ? proposal : null;
+  // A new task applied from this card asks for the default assignee first.
+  const asksDefault = create !== null && !inAutopilot && !state.checking && !state.result;
+  const assignee = useDefaultAssignee(asksDefault ? proposal.projectId : null);
+  const view = names
+    ? proposalView(proposal, message.actions, names, {
+        inAutopilot,
+        defaultAssignee: asksDefault ? assignee.status.chosen : undefined,
+      })
+    : null;
   const content = (
     <>
       <div className="text-sm font-semibold">{view?.heading ?? "…"}</div>
@@ -129,6 +184,7 @@ export function ProposalCard({
           ))}
         </ul>
       )}
+      {asksDefault && <DefaultAssigneeField assignee={assignee} />}
       {view?.notes.map((note) => (
         <p key={note} className="text-muted-foreground">
           {note}

@@ -1,5 +1,6 @@
 import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
+import { TOBBIN_GUIDE_EVENT } from "../guide/guides";
 import type { NotificationCentre } from "../updates/useNotificationCentre";
 import { askTobbin, questionText, type ConversationServices, type MessageRow } from "./conversation";
 import { PersonaChatPanel } from "./PersonaChatPanel";
@@ -150,10 +151,12 @@ function ChatHarness({
   given,
   store,
   onBriefingAsked,
+  onClose = () => undefined,
 }: {
   given: ConversationServices;
   store: MessageStore;
   onBriefingAsked?(): void;
+  onClose?(): void;
 }) {
   const conversation = useConversation(
     { accountId: "acc", userId: "user", projectId: null, taskId: null },
@@ -168,7 +171,7 @@ function ChatHarness({
       conversation={conversation}
       onNavigate={() => undefined}
       updates={noUpdates}
-      onClose={() => undefined}
+      onClose={onClose}
       onBriefingAsked={onBriefingAsked}
     />
   );
@@ -220,7 +223,9 @@ describe("the persona's chat panel", () => {
 
     fireEvent.click(box);
     fireEvent.click(screen.getByRole("option", { name: "Mostrami la guida" }));
-    expect(screen.getByText("La guida di Tobbin non è ancora disponibile.")).toBeTruthy();
+    const picker = screen.getByRole("dialog", { name: "Guide di Tobbin" });
+    fireEvent.keyDown(picker, { key: "Escape" });
+    expect(screen.queryByRole("dialog", { name: "Guide di Tobbin" })).toBeNull();
 
     fireEvent.click(box);
     fireEvent.click(screen.getByRole("option", { name: "Crea attività" }));
@@ -234,6 +239,22 @@ describe("the persona's chat panel", () => {
       expect(calls.enqueued.at(-1)?.question).toBe("Crea un nuovo task e proponimelo: Ordina le tegole per Fatture"),
     );
     expect(screen.queryByText("Cosa deve fare il nuovo task?")).toBeNull();
+  });
+
+  it("starts the chosen guide from the suggestions and puts the panel away", async () => {
+    const closed = vi.fn();
+    const raised = vi.fn();
+    window.addEventListener(TOBBIN_GUIDE_EVENT, raised);
+    render(<ChatHarness given={services().given} store={memoryStore()} onClose={closed} />);
+    fireEvent.click(await screen.findByRole("button", { name: /^Mostrami la guida/ }));
+    // without a project only the project guide can start
+    expect(screen.getByRole("button", { name: /^Creare un’attività/ })).toHaveProperty("disabled", true);
+    expect(screen.getByRole("button", { name: /^Assegnare un’attività/ })).toHaveProperty("disabled", true);
+    fireEvent.click(screen.getByRole("button", { name: /^Creare un progetto.*4 passi/ }));
+    await waitFor(() => expect(closed).toHaveBeenCalledTimes(1));
+    window.removeEventListener(TOBBIN_GUIDE_EVENT, raised);
+    expect((raised.mock.calls[0][0] as CustomEvent).detail).toEqual({ kind: "project", accountId: "acc" });
+    expect(screen.queryByRole("dialog", { name: "Guide di Tobbin" })).toBeNull();
   });
 
   it("counts the briefing as seen when its starter asks for it", async () => {

@@ -36,7 +36,7 @@ function panel(view: PanelView) {
 }
 
 describe("the chat panel's mission error", () => {
-  it("shows what stops the background work above the conversation, and nothing once it clears", () => {
+  it("shows what stops the background work in the chat's notes, and nothing once it clears", () => {
     assistant.missionError = "Azioni autonome non disponibili.";
     const { rerender } = render(panel("chat"));
     expect(screen.getByRole("alert").textContent).toBe("Azioni autonome non disponibili.");

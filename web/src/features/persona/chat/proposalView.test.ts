@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { defaultAssigneeStatus, type TaskDefault } from "./defaultAssignee";
 import { proposalView, type ProposalNames } from "./proposalView";
 import type { TaskProposal } from "./proposals";
 
@@ -95,6 +96,56 @@ describe("a task proposal card's content", () => {
 
   it("inside an Autopilot card leaves the notes to the card", () => {
     const proposal: TaskProposal = { type: "assign_task", projectId: "p1", taskId: "t1", assigneeIds: ["u1"] };
-    expect(proposalView(proposal, [], names, true).notes).toEqual([]);
+    expect(proposalView(proposal, [], names, { inAutopilot: true }).notes).toEqual([]);
+  });
+
+  it.each([
+    [
+      "joins the participants after the proposed people",
+      { id: "u2", name: "Carla" },
+      ["Bruno person", "Carla person", "Costruttore agent"],
+      true,
+    ],
+    ["is not named twice", { id: "u1", name: "Bruno" }, ["Bruno person", "Costruttore agent"], true],
+    ["none chosen keeps the task from being created", null, ["Bruno person", "Costruttore agent"], false],
+  ])("the default assignee of a new task %s", (_, defaultAssignee, participants, available) => {
+    const view = proposalView(create({ assigneeIds: ["u1"], agentIds: ["a1"] }), [], names, { defaultAssignee });
+    expect(view.participants.map((person) => `${person.name} ${person.kind}`)).toEqual(participants);
+    expect(view.available).toBe(available);
+  });
+});
+
+describe("the default assignee's status", () => {
+  const row = (patch: Partial<TaskDefault>): TaskDefault => ({
+    assigneeId: "u1",
+    loading: false,
+    saving: false,
+    error: null,
+    ...patch,
+  });
+  const members = [{ id: "u1", name: "Bruno" }];
+  it.each([
+    ["a saved member is chosen", members, row({}), "Bruno", null],
+    ["while loading nothing is said", null, row({}), null, null],
+    ["a project without persons", [], row({}), null, "Aggiungi una persona al progetto per scegliere il responsabile."],
+    [
+      "nobody saved yet",
+      members,
+      row({ assigneeId: null }),
+      null,
+      "Scegli il responsabile prima di creare l’attività.",
+    ],
+    [
+      "a saved person outside the project",
+      members,
+      row({ assigneeId: "u9" }),
+      null,
+      "Il responsabile salvato non è assegnabile a questo progetto. Scegli un’altra persona.",
+    ],
+    ["while saving", members, row({ saving: true }), null, "Salvo il responsabile…"],
+    ["a refused save", members, row({ error: "permesso negato" }), null, "permesso negato"],
+  ])("%s", (_, people, state, chosen, text) => {
+    const status = defaultAssigneeStatus(people, state);
+    expect([status.chosen?.name ?? null, status.text]).toEqual([chosen, text]);
   });
 });

@@ -3,6 +3,7 @@
 // the dependencies, the tester, the participants, the notes, and whether it
 // can be applied at all.
 import { translate } from "@/platform/i18n/translator";
+import type { ProjectPerson } from "./defaultAssignee";
 import type { CreateTaskProposal, TaskProposal } from "./proposals";
 
 /** Names the card read from the backend, by id; an id missing here is not (or no longer) readable. */
@@ -57,28 +58,46 @@ function dependencies(proposal: CreateTaskProposal, siblings: unknown[], names: 
   return [...fromKeys, ...fromTasks].filter((title): title is string => !!title);
 }
 
-function participants(proposal: TaskProposal, names: ProposalNames): Participant[] {
+function participants(proposal: TaskProposal, names: ProposalNames, extra: ProjectPerson | null): Participant[] {
   if (proposal.type === "comment_task") return [];
   const unique = (ids: string[] | undefined) => [...new Set(ids ?? [])];
+  const people = unique(proposal.assigneeIds).map((id) => ({
+    id,
+    kind: "person" as const,
+    name: names.people.get(id) ?? null,
+  }));
+  if (extra && !people.some((person) => person.id === extra.id))
+    people.push({ id: extra.id, kind: "person", name: extra.name });
   return [
-    ...unique(proposal.assigneeIds).map((id) => ({ id, kind: "person" as const, name: names.people.get(id) ?? null })),
+    ...people,
     ...unique(proposal.agentIds).map((id) => ({ id, kind: "agent" as const, name: names.agents.get(id) ?? null })),
   ];
 }
 
+export type ProposalViewOptions = {
+  /** Drops the notes an Autopilot card says in its own status block. */
+  inAutopilot?: boolean;
+  /**
+   * For a new task applied from the card: the user's default assignee when it
+   * is a person of the project (it joins the participants), or null while none
+   * valid is chosen (the task cannot be created yet). Left out, it is not asked.
+   */
+  defaultAssignee?: ProjectPerson | null;
+};
+
 /**
- * The card's content. `inAutopilot` drops the notes an Autopilot card says
- * in its own status block. `siblings` are the answer's actions, where a new
+ * The card's content. `siblings` are the answer's actions, where a new
  * task finds the proposals it depends on by key.
  */
 export function proposalView(
   proposal: TaskProposal,
   siblings: unknown[],
   names: ProposalNames,
-  inAutopilot = false,
+  { inAutopilot = false, defaultAssignee }: ProposalViewOptions = {},
 ): ProposalView {
   const taskName = proposal.type === "create_task" ? null : (names.tasks.get(proposal.taskId) ?? null);
-  const people = participants(proposal, names);
+  const asksDefault = proposal.type === "create_task" && defaultAssignee !== undefined;
+  const people = participants(proposal, names, asksDefault ? (defaultAssignee ?? null) : null);
   const notes: string[] = [];
   if (!inAutopilot && proposal.type !== "comment_task") {
     if (proposal.type === "assign_task")
@@ -102,6 +121,7 @@ export function proposalView(
     participants: people,
     notes,
     buttonLabel: translate(BUTTON[proposal.type]),
-    available: targetKnown && people.every((person) => person.name !== null),
+    available:
+      targetKnown && people.every((person) => person.name !== null) && (!asksDefault || defaultAssignee !== null),
   };
 }

@@ -17,7 +17,8 @@ async function namesOf(table: "projects" | "tasks" | "agents", ids: string[]): P
   return new Map(((data ?? []) as Named[]).filter((row) => row.name).map((row) => [row.id, row.name!]));
 }
 
-async function peopleOf(ids: string[]): Promise<Map<string, string>> {
+/** People's names by id (full name, else e-mail); people the user cannot read are left out. */
+export async function peopleOf(ids: string[]): Promise<Map<string, string>> {
   if (!ids.length) return new Map();
   const { data, error } = await backendClient.from("profiles").select("id, full_name, email").in("id", ids);
   if (error) throw new Error(error.message);

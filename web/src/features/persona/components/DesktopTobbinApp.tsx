@@ -19,6 +19,8 @@ import {
 } from "../model/avatarStatus";
 import { TobbinWindowController, shellWindowOps } from "../window/tobbinWindow";
 import { MascotBody } from "./MascotBody";
+import { TobbinGame } from "../games/TobbinGame";
+import type { GameKind } from "../games/useGameGesture";
 import { DesktopTobbinChat } from "../chat/DesktopTobbinChat";
 import type { PanelView } from "../chat/PersonaChatPanel";
 import { LIVE_MESSAGES, useConversation } from "../chat/useConversation";
@@ -26,7 +28,8 @@ import { openPersonaLink } from "../chat/openInMain";
 import { playUiSound } from "../mascot/sounds";
 import { useNotificationCentre } from "../updates/useNotificationCentre";
 import { useOfficeObservation } from "../observation/useOfficeObservation";
-import { useAgentNoticesEnabled } from "../updates/PersonaDesktopNotices";
+import { agentNoticesEnabled } from "../updates/PersonaDesktopNotices";
+import { usePreferences } from "../updates/usePreferences";
 import { useUpdateToasts } from "../updates/useUpdateToasts";
 import { useMoments } from "../updates/useMoments";
 import { petted } from "../updates/moments";
@@ -74,18 +77,20 @@ export function DesktopTobbinApp() {
   const [open, setOpen] = useState(false);
   const [view, setView] = useState<PanelView>("chat");
   const [scope, setScope] = useState<ChatScope>({});
+  const [game, setGame] = useState<GameKind | null>(null);
   const shown = ready && visible;
 
   useEffect(() => {
     if (!controller) return;
     controller
-      .request({ open: shown && open, visible: shown })
+      .request({ open: shown && open, visible: shown, game: shown && game !== null })
       .catch((failure) => console.error("Finestra di Tobbin:", failure));
-  }, [controller, shown, open]);
+  }, [controller, shown, open, game]);
 
   const openChat = useCallback((requested: ChatScope) => {
     writePersistedSetting(desktopTobbinVisible, true);
-    setView(requested.view === "updates" ? "updates" : "chat");
+    setGame(null);
+    setView(requested.view === "updates" || requested.view === "tasks" ? requested.view : "chat");
     // a bare request keeps the conversation the chat shows
     if (requested.projectId || requested.taskId || requested.messageId || requested.question) setScope(requested);
     setOpen((already) => {
@@ -106,6 +111,8 @@ export function DesktopTobbinApp() {
       onView={setView}
       onOpenChat={openChat}
       onCloseChat={() => setOpen(false)}
+      game={game}
+      onGame={setGame}
     />
   );
 }
@@ -120,10 +127,12 @@ type DesktopProps = {
   onView(view: PanelView): void;
   onOpenChat(scope: ChatScope): void;
   onCloseChat(): void;
+  game: GameKind | null;
+  onGame(game: GameKind | null): void;
 };
 
 function PersonaOnDesktop(props: DesktopProps) {
-  const { controller, shown, open, scope, onScope, view, onView, onOpenChat, onCloseChat } = props;
+  const { controller, shown, open, scope, onScope, view, onView, onOpenChat, onCloseChat, game, onGame } = props;
   const t = useTranslate();
   const { user, currentAccount } = useAuth();
   const status = useAvatarStatus();
@@ -141,7 +150,8 @@ function PersonaOnDesktop(props: DesktopProps) {
     observation,
   );
   useChatRequests(onOpenChat);
-  const noticesEnabled = useAgentNoticesEnabled(currentAccount?.id ?? null, user?.id ?? null);
+  const preferences = usePreferences(currentAccount && user ? { accountId: currentAccount.id, userId: user.id } : null);
+  const noticesEnabled = agentNoticesEnabled(preferences);
   const openUpdates = useCallback(() => onOpenChat({ view: "updates" }), [onOpenChat]);
   useUpdateToasts({
     groups: updates.groups,
@@ -161,6 +171,7 @@ function PersonaOnDesktop(props: DesktopProps) {
   const openFromMascot = useCallback(() => onOpenChat({}), [onOpenChat]);
 
   if (!shown) return null;
+  if (game && !open) return <TobbinGame kind={game} onExit={() => onGame(null)} />;
   if (open) {
     return (
       <DesktopTobbinChat
@@ -173,6 +184,8 @@ function PersonaOnDesktop(props: DesktopProps) {
         conversation={conversation}
         onNavigate={openLink}
         updates={updates}
+        preferences={preferences}
+        observation={observation}
         onClose={onCloseChat}
         context={{ projectId, onChoose: (chosen) => onScope(chosen ? { projectId: chosen } : {}) }}
       />
@@ -188,6 +201,7 @@ function PersonaOnDesktop(props: DesktopProps) {
       onPetted={() => moments.show(petted)}
       onOpenChat={openFromMascot}
       onSquashed={hide}
+      onGame={onGame}
     />
   );
 }

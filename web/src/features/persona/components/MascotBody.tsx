@@ -12,6 +12,7 @@ import { playUiSound } from "../mascot/sounds";
 import { useHeadLook } from "../mascot/useHeadLook";
 import { useIdleBehaviour, usePageVisible } from "../mascot/useIdleBehaviour";
 import { useMascotPhysics } from "../mascot/useMascotPhysics";
+import { useGameGesture, type GameKind } from "../games/useGameGesture";
 import type { TobbinWindowController } from "../window/tobbinWindow";
 
 const SQUASH_MS = 420;
@@ -27,6 +28,8 @@ type Props = {
   onSquashed(): void;
   /** Petting shows the persona's thank-you moment; without it a plain bubble says thanks. */
   onPetted?(): void;
+  /** A game gesture was drawn over the mascot. */
+  onGame?(kind: GameKind): void;
 };
 
 /** True until 30 s after the last interaction. */
@@ -43,7 +46,17 @@ function useWalkPause() {
   return { paused: pausedUntil > Date.now(), pause };
 }
 
-export function MascotBody({ controller, busy, unread, tooltip, moment, onOpenChat, onSquashed, onPetted }: Props) {
+export function MascotBody({
+  controller,
+  busy,
+  unread,
+  tooltip,
+  moment,
+  onOpenChat,
+  onSquashed,
+  onPetted,
+  onGame,
+}: Props) {
   const t = useTranslate();
   const button = useRef<HTMLButtonElement>(null);
   const visible = usePageVisible();
@@ -85,8 +98,14 @@ export function MascotBody({ controller, busy, unread, tooltip, moment, onOpenCh
     return () => clearTimeout(timer);
   }, [dismissing, onSquashed]);
 
+  const gesture = useGameGesture(!busy && onGame !== undefined, (kind) => {
+    playUiSound("open");
+    onGame?.(kind);
+  });
+
   const onHoverMove = (event: React.PointerEvent<HTMLButtonElement>) => {
     physics.onPointerMove(event);
+    gesture.move(event);
     if (event.buttons !== 0 || event.pointerType === "touch" || busy) return;
     const result = followStroke(stroke.current, event.screenX, Date.now(), pettedAt.current);
     stroke.current = result.stroke;
@@ -112,10 +131,19 @@ export function MascotBody({ controller, busy, unread, tooltip, moment, onOpenCh
       data-notification-visible="false"
       data-dragging={physics.isDragging() ? "true" : "false"}
       data-dismissing={dismissing ? "true" : undefined}
-      onPointerDown={physics.onPointerDown}
+      onPointerDown={(event) => {
+        gesture.press(event);
+        physics.onPointerDown(event);
+      }}
       onPointerMove={onHoverMove}
-      onPointerUp={physics.onPointerUp}
-      onPointerCancel={physics.onPointerCancel}
+      onPointerUp={(event) => {
+        physics.onPointerUp(event);
+        gesture.release(false);
+      }}
+      onPointerCancel={(event) => {
+        physics.onPointerCancel(event);
+        gesture.release(true);
+      }}
       onPointerEnter={() => setHovered(true)}
       onPointerLeave={() => {
         setHovered(false);

@@ -2,16 +2,22 @@
 // bent arms, legs, a face, a backpack and a sprout, all built from
 // primitives here (no model files). Loaded lazily, with the persona page.
 import { Canvas, useFrame, useThree } from "@react-three/fiber";
-import { useEffect, useMemo, useRef } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import * as THREE from "three";
-import { REACTION_SECONDS, rendererAction, type MascotState, type Reaction, type RendererAction } from "./reactions";
+import {
+  REACTION_SECONDS,
+  mascotFramesPerSecond,
+  rendererAction,
+  type MascotState,
+  type Reaction,
+  type RendererAction,
+} from "./reactions";
 
 const BODY_COLOUR = "#fff2df";
 const CHEEK_COLOUR = "#ff9e60";
 const INK = "#3b302a";
 const BACKPACK_COLOUR = "#d9825b";
 const SPROUT_COLOUR = "#7fb069";
-const FRAME_MS = 1000 / 30;
 const MAX_STEP = 0.05;
 
 export type MascotCanvasProps = {
@@ -202,22 +208,37 @@ function Character({ state, reaction, calm }: Omit<MascotCanvasProps, "playing" 
   );
 }
 
-/** Renders at most 30 frames a second, and none while not playing. */
-function FrameLimiter({ playing }: { playing: boolean }) {
+/** Renders at most `fps` frames a second, and none while not playing. */
+function FrameLimiter({ playing, fps }: { playing: boolean; fps: number }) {
   const invalidate = useThree((three) => three.invalidate);
   useEffect(() => {
     if (!playing) return;
+    const frameMs = 1000 / fps;
     let last = performance.now();
     let frame = requestAnimationFrame(function tick(now) {
-      if (now - last >= FRAME_MS) {
-        last = now - ((now - last) % FRAME_MS);
+      if (now - last >= frameMs) {
+        last = now - ((now - last) % frameMs);
         invalidate();
       }
       frame = requestAnimationFrame(tick);
     });
     return () => cancelAnimationFrame(frame);
-  }, [playing, invalidate]);
+  }, [playing, fps, invalidate]);
   return null;
+}
+
+/** True while the newest reaction is still playing. */
+function useReacting(reaction: Reaction | null): boolean {
+  const [reacting, setReacting] = useState(false);
+  const kind = reaction?.kind ?? null;
+  const id = reaction?.id ?? null;
+  useEffect(() => {
+    if (kind === null) return;
+    setReacting(true);
+    const timer = setTimeout(() => setReacting(false), REACTION_SECONDS[kind] * 1000);
+    return () => clearTimeout(timer);
+  }, [kind, id]);
+  return reacting;
 }
 
 /** Writes where the head's top is on the canvas, as fractions, for speech bubbles to point at. */
@@ -234,6 +255,7 @@ function HeadAnchor() {
 }
 
 export default function MascotCanvas({ state, reaction, playing, calm, fill }: MascotCanvasProps) {
+  const fps = mascotFramesPerSecond(state, useReacting(reaction));
   return (
     <Canvas
       data-testid="desktop-mascot-canvas"
@@ -251,7 +273,7 @@ export default function MascotCanvas({ state, reaction, playing, calm, fill }: M
         <Character state={state} reaction={reaction} calm={calm} />
       </group>
       <HeadAnchor />
-      <FrameLimiter playing={playing} />
+      <FrameLimiter playing={playing} fps={fps} />
     </Canvas>
   );
 }

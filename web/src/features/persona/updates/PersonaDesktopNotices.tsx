@@ -1,33 +1,24 @@
 // In the main window of the desktop application: the user's new updates as
 // desktop notifications, while the persona's notices are switched on.
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useRef } from "react";
 import { shellGlobal } from "@/platform/shell/pageApi";
 import { useAuth } from "@/features/auth";
 import { notifyDesktop } from "@/features/notifications";
-import { backendClient } from "@/platform/backend";
+import { AGENT_PREFERENCE, isPreferenceEnabled } from "./preferences";
+import { usePreferences, type Preferences } from "./usePreferences";
 import { takeDesktopNotices, type NoticeState } from "./desktopNotices";
 import { useNotificationCentre } from "./useNotificationCentre";
 
-/** Whether the user lets the persona notify them (type "agent", channel "in_app"; no row: yes). */
+/** Whether the user lets the persona notify them (type "agent", channel "in_app"; no row: yes); null while loading. */
 export function useAgentNoticesEnabled(accountId: string | null, userId: string | null): boolean | null {
-  const [enabled, setEnabled] = useState<boolean | null>(null);
-  useEffect(() => {
-    if (!accountId || !userId) return;
-    let live = true;
-    void backendClient
-      .from("notification_preferences")
-      .select("enabled")
-      .eq("account_id", accountId)
-      .eq("user_id", userId)
-      .eq("type", "agent")
-      .eq("channel", "in_app")
-      .maybeSingle<{ enabled: boolean }>()
-      .then(({ data, error }) => live && setEnabled(error ? true : (data?.enabled ?? true)));
-    return () => {
-      live = false;
-    };
-  }, [accountId, userId]);
-  return enabled;
+  const preferences = usePreferences(accountId && userId ? { accountId, userId } : null);
+  return agentNoticesEnabled(preferences);
+}
+
+/** The persona's own notices switch, once the preferences are read (a failed read leaves it on). */
+export function agentNoticesEnabled(preferences: Pick<Preferences, "rows" | "loading" | "error">): boolean | null {
+  if (preferences.loading && preferences.rows.length === 0 && !preferences.error) return null;
+  return isPreferenceEnabled(preferences.rows, AGENT_PREFERENCE.type, AGENT_PREFERENCE.channel);
 }
 
 export function useUpdateDesktopNotices(): void {

@@ -51,6 +51,20 @@ describe("the persona window's modes", () => {
     expect(window.state.visible).toBe(false);
   });
 
+  it("a game covers the work area, lends nothing to the physics, and puts the mascot back where it stood", async () => {
+    const window = fakeWindow({ x: 700, y: 800 }, { x: 0, y: 32, width: 1600, height: 968 });
+    const controller = new TobbinWindowController(window.ops, chatSize, () => undefined);
+    await controller.request({ open: false, visible: true });
+    const standing = window.state.position;
+    await controller.request({ open: false, visible: true, game: true });
+    expect(window.state).toMatchObject({ position: { x: 0, y: 32 }, size: { width: 1600, height: 968 } });
+    expect(window.log.slice(-2)).toEqual(["show", "focus"]);
+    expect(await controller.acquireMover()).toBeNull();
+    await controller.request({ open: false, visible: true });
+    expect(window.state).toMatchObject({ position: standing, size: { width: 128, height: 148 } });
+    expect(await controller.acquireMover()).not.toBeNull();
+  });
+
   it("carries out only the newest of two quick requests", async () => {
     const window = fakeWindow();
     const controller = new TobbinWindowController(window.ops, chatSize, () => undefined);

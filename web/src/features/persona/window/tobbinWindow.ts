@@ -1,4 +1,5 @@
-// The persona window's modes (the mascot alone, or its chat), carried out
+// The persona window's modes (the mascot alone, its chat, or a game over the
+// whole work area), carried out
 // one at a time: only the newest waiting request runs, and the mascot's
 // physics moves the window only while it stands settled in avatar mode.
 import { requireShell } from "@/platform/shell/pageApi";
@@ -28,7 +29,8 @@ export type WindowOps = {
   focus(): Promise<void>;
 };
 
-export type ModeRequest = { open: boolean; visible: boolean };
+export type ModeRequest = { open: boolean; visible: boolean; game?: boolean };
+type Mode = "avatar" | "chat" | "game";
 export type Frame = Point & Size & { scaleFactor: number; workArea: Area };
 export type Mover = {
   frame: Frame;
@@ -64,7 +66,9 @@ export class TobbinWindowController {
   private generation = 0;
   private settled = false;
   private shown = false;
-  private mode: "avatar" | "chat" | null = null;
+  private mode: Mode | null = null;
+  /** Where the mascot stood before a game, to stand there again after it. */
+  private beforeGame: Point | null = null;
   private latest: ModeRequest | null = null;
   private worker: Promise<void> | null = null;
   /** Chat resizes and physics moves, one after another. */
@@ -107,8 +111,8 @@ export class TobbinWindowController {
       this.shown = false;
       return;
     }
-    const mode = request.open ? "chat" : "avatar";
-    if (this.shown && this.mode === "chat" && mode === "chat") return;
+    const mode: Mode = request.game ? "game" : request.open ? "chat" : "avatar";
+    if (this.shown && this.mode === mode && mode !== "avatar") return;
     const [position, size, area] = await Promise.all([
       this.ops.outerPosition(),
       this.ops.innerSize(),
@@ -116,8 +120,14 @@ export class TobbinWindowController {
     ]);
     if (!area) throw new Error(MONITOR_UNAVAILABLE);
     let target: { position: Point; size: Size };
-    if (mode === "chat") {
+    const leavingGame = this.mode === "game" && mode !== "game" && this.beforeGame !== null;
+    if (mode === "game") {
+      if (this.mode !== "game") this.beforeGame ??= position;
+      target = { position: { x: area.x, y: area.y }, size: { width: area.width, height: area.height } };
+    } else if (mode === "chat") {
       target = tobbinWindowPlacement(position, size, this.chatSize(), area);
+    } else if (leavingGame) {
+      target = tobbinWindowPlacement(this.beforeGame!, AVATAR_SIZE, AVATAR_SIZE, area);
     } else if (this.mode === "chat" && this.shown) {
       target = { position: avatarAboveChat(position, size, area), size: AVATAR_SIZE };
     } else {
@@ -131,7 +141,8 @@ export class TobbinWindowController {
     this.lastMoveSize = target.size;
     if (this.latest) return;
     await this.ops.show();
-    if (mode === "chat") await this.ops.focus();
+    if (mode !== "avatar") await this.ops.focus();
+    if (leavingGame) this.beforeGame = null;
     this.shown = true;
     this.mode = mode;
     this.settled = mode === "avatar";

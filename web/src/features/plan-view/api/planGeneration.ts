@@ -8,11 +8,17 @@ import {
   loadProjectAnalysisOfProject,
   prepareDocumentSources,
 } from "@/features/project-analysis";
-import { loadDocumentDraft, loadDocumentRevisions, serializeProjectDocument } from "@/features/project-documents";
+import {
+  loadDocumentDraft,
+  loadDocumentRevisions,
+  sameCanonical,
+  serializeProjectDocument,
+} from "@/features/project-documents";
 import { emitProjectPlanChanged, parsePublishedPlan, planAgentJsonSchema } from "@/features/project-plan";
 import { translate } from "@/platform/i18n/translator";
+import { calendarProblems, confirmedSetup, type PlanMode, type TechnicalChoice } from "../model/planSetup";
 
-export type PlanMode = "sprints" | "milestones";
+export type { PlanMode };
 
 export interface PlanGenerationInput {
   accountId: string;
@@ -22,6 +28,10 @@ export interface PlanGenerationInput {
   folder: string;
   startDate: string;
   mode: PlanMode;
+  sprintDays: number;
+  deadline: string | null;
+  /** The confirmed technical choices; null when the plan uses the analysis alone. */
+  choices: TechnicalChoice[] | null;
 }
 
 const READY = new Set(["ready_for_planning", "completed"]);
@@ -37,29 +47,40 @@ const fail = (key: string): never => {
   throw new Error(translate(key));
 };
 
+/** The project's analysis when a plan may be made from it: settled, ready, and published as it stands. */
+export async function readyPublishedAnalysis(projectId: string, notPublishedKey: string) {
+  const record = (await loadProjectAnalysisOfProject(projectId)) ?? fail("projectAnalysis.planSourceMissing");
+  if (hasPendingArchitecture(record.document)) fail("planView.architecturePending");
+  if (!READY.has(record.document.status)) fail("projectAnalysis.planNotReady");
+  const published = await loadDocumentRevisions(projectId, "analysis");
+  if (!published || published.document_id !== record.id || published.revision !== record.publishedRevision) {
+    return fail(notPublishedKey);
+  }
+  return { record, published, analysis: { ...published.projection, id: record.id } };
+}
+
 export async function generateProjectPlan(
   input: PlanGenerationInput,
   progress: JobProgressReport,
   signal: AbortSignal,
 ): Promise<{ planId: string }> {
   if (!input.plannerId) fail("planView.choosePlanner");
-  const record = (await loadProjectAnalysisOfProject(input.projectId)) ?? fail("projectAnalysis.planSourceMissing");
-  if (hasPendingArchitecture(record.document)) fail("planView.architecturePending");
-  if (!READY.has(record.document.status)) fail("projectAnalysis.planNotReady");
-  const published = await loadDocumentRevisions(input.projectId, "analysis");
-  if (!published || published.document_id !== record.id || published.revision !== record.publishedRevision) {
-    return fail("planView.analysisNotPublished");
-  }
-  const analysis = { ...published.projection, id: record.id };
+  const calendar = calendarProblems({ ...input, confirmed: true });
+  if (calendar.length) fail(`planView.setup_${calendar[0]}`);
+  const technicalSetup = confirmedSetup(input.choices);
+  const { record, published, analysis } = await readyPublishedAnalysis(
+    input.projectId,
+    "planView.analysisNotPublished",
+  );
   const draft = await loadDocumentDraft(input.projectId, "plan").catch(() => null);
   const documentId = draft?.document_id ?? crypto.randomUUID();
   const sources = await prepareDocumentSources(input.projectId, record.document.sources, "plan", signal);
   const request = {
     startDate: input.startDate,
     mode: input.mode,
-    sprintDays: null,
-    deadline: null,
-    technicalSetup: null,
+    sprintDays: input.mode === "sprints" ? input.sprintDays : null,
+    deadline: input.deadline,
+    technicalSetup,
     existingTasks: [],
     project: { name: input.projectName, description: null },
   };
@@ -81,10 +102,17 @@ export async function generateProjectPlan(
         assumptions: [],
         phases: [],
         traceability: [],
+        ...(input.deadline ? { deadline: input.deadline } : {}),
+        ...(technicalSetup ? { technicalSetup } : {}),
       }),
     importDocument: (markdown, header) => {
       const plan = parsePublishedPlan(markdown, analysis, header);
-      if (plan.mode !== input.mode || plan.phases[0]?.startDate !== input.startDate) fail("planView.choicesChanged");
+      const kept =
+        plan.mode === input.mode &&
+        plan.phases[0]?.startDate === input.startDate &&
+        (plan.deadline ?? null) === input.deadline &&
+        sameCanonical(plan.technicalSetup ?? null, technicalSetup);
+      if (!kept) fail("planView.choicesChanged");
       return plan;
     },
     request,

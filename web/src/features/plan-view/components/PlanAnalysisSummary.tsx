@@ -5,7 +5,7 @@ import {
   type AnalysisRecord,
 } from "@/features/project-analysis";
 import { useTranslate } from "@/platform/i18n/locale";
-import { PlanGenerationPanel } from "./PlanGenerationPanel";
+import { PlanSetupWizard } from "./PlanSetupWizard";
 
 const SUMMARY_LENGTH = 600;
 
@@ -50,8 +50,8 @@ export function PlanAnalysisSummary({ projectId, projectName }: { projectId: str
   const status = record.document.status;
   const ready = status === "ready_for_planning" || status === "completed";
   const text = readableText(record);
-  return (
-    <section className="space-y-2 rounded-md border p-4" data-testid="plan-analysis-summary">
+  const summary = (
+    <div className="space-y-2" data-testid="plan-analysis-summary">
       <p className="text-sm font-medium">
         {record.filename} · {t(`projectAnalysis.status_${status}`)}
         {record.publishedRevision === null
@@ -61,14 +61,11 @@ export function PlanAnalysisSummary({ projectId, projectName }: { projectId: str
       <p className="whitespace-pre-line text-sm text-muted-foreground">
         {text.length > SUMMARY_LENGTH ? `${text.slice(0, SUMMARY_LENGTH)}…` : text}
       </p>
-      {ready ? (
-        <PlanGenerationPanel projectId={projectId} projectName={projectName} />
-      ) : (
-        <p className="text-sm">{t("projectAnalysis.planNotReady")}</p>
-      )}
+      {ready ? null : <p className="text-sm">{t("projectAnalysis.planNotReady")}</p>}
       <a className="text-sm text-primary underline-offset-4 hover:underline" href={analysisPath}>
         {t("projectAnalysis.openAnalysis")}
       </a>
-    </section>
+    </div>
   );
+  return <PlanSetupWizard record={record} analysisText={text} summary={summary} projectName={projectName} />;
 }

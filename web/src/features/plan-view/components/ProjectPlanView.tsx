@@ -14,7 +14,6 @@ import {
   resumeProjectPlanWork,
   strictPlanSchema,
   type EditablePlan,
-  type PlanDocumentPhase,
   type PlanPhaseRow,
   type PlanTaskLink,
   type ProjectPlan,
@@ -28,14 +27,20 @@ import { emitTasksChanged } from "@/features/tasks";
 import { useDocumentReadiness } from "@/features/project-analysis";
 import { resolveProjectGitIdentity } from "@/features/git";
 import { toast } from "@/features/toasts";
+import { isDesktopApp } from "@/platform/shell/desktop";
 import { integratePrimaryIntoPlan } from "../api/planBaseMerge";
 import { publishEditedPlanVersion } from "../api/planEdit";
 import { usePlanBoardTasks } from "../model/usePlanBoardTasks";
+import { usePlanSections } from "../model/usePlanSections";
 import { usePlanView, type PlanEdit } from "../model/usePlanView";
 import { PlanAnalysisSummary } from "./PlanAnalysisSummary";
 import { PlanEditor } from "./PlanEditor";
 import { PlanChangeList, PlanHistory } from "./PlanHistory";
+import { PlanPhaseSection, type StartTarget, type StoredPhase, type TraceLink } from "./PlanPhaseSection";
 import { PlanProgressPanel } from "./PlanProgressPanel";
+import { PlanRequirementsPanel } from "./PlanRequirementsPanel";
+import { PlanRevisionProposal } from "./PlanRevisionProposal";
+import { PublishedPlanMarkdown } from "./PublishedPlanMarkdown";
 import { PlanRevisionDialog } from "./PlanRevisionDialog";
 
 const STATUS_KEYS: Record<string, string> = {
@@ -51,89 +56,6 @@ const STATUS_KEYS: Record<string, string> = {
 const STALE_VERSION = new Set(["PJ009", "55000"]);
 
 const announceAutopilot = () => window.dispatchEvent(new CustomEvent(AUTOPILOT_CHANGED_EVENT));
-
-type StartTarget = { phase: PlanDocumentPhase; taskKey: string | null; taskTitle?: string };
-
-function PhaseSection({
-  phase,
-  row,
-  links,
-  requested,
-  canStart,
-  onStart,
-}: {
-  phase: PlanDocumentPhase & { startDate?: string; goal?: string };
-  row: PlanPhaseRow | undefined;
-  links: PlanTaskLink[];
-  requested: Set<string>;
-  canStart: boolean;
-  onStart: (target: StartTarget) => void;
-}) {
-  const t = useTranslate();
-  const linked = new Map(links.map((link) => [link.task_key, link]));
-  const phaseRequested = requested.has(phase.key) || phase.tasks.every((task) => requested.has(task.key));
-  const startLabel = t("projectPlan.startDateAction", { date: phase.startDate ?? "" });
-  return (
-    <section
-      className="space-y-2 rounded-md border p-4"
-      data-testid={`plan-phase-${phase.key}`}
-      id={`plan-phase-${phase.key}`}
-    >
-      <header className="flex flex-wrap items-baseline justify-between gap-2">
-        <h3 className="text-base font-semibold">{phase.title}</h3>
-        <span className="text-xs text-muted-foreground">
-          {phase.startDate} → {phase.endDate}
-          {row ? ` · ${t(`projectPlan.phase_${row.status}`)}` : ""}
-        </span>
-      </header>
-      {phase.goal ? <p className="text-sm">{phase.goal}</p> : null}
-      {row?.error ? (
-        <p role="alert" className="text-sm text-destructive">
-          {row.error}
-        </p>
-      ) : null}
-      {phaseRequested ? (
-        <p className="text-xs font-medium">{t("projectPlan.startRequested")}</p>
-      ) : canStart ? (
-        <Button size="sm" variant="outline" onClick={() => onStart({ phase, taskKey: null })}>
-          {startLabel}
-        </Button>
-      ) : (
-        <p className="text-xs text-muted-foreground">{startLabel}</p>
-      )}
-      <h4 className="pt-2 text-sm font-medium">{t("projectPlan.tasksCount", { count: phase.tasks.length })}</h4>
-      <ul className="space-y-1">
-        {phase.tasks.map((task) => {
-          const link = linked.get(task.key);
-          return (
-            <li key={task.key} className="text-sm" data-testid={`plan-task-${task.key}`}>
-              <span className="font-medium">{task.title}</span>
-              {link?.task_id ? null : (
-                <span className="ml-2 text-xs text-muted-foreground">{t("projectPlan.createdOnStart")}</span>
-              )}
-              {link?.assignment_error ? (
-                <span role="alert" className="ml-2 text-xs text-destructive">
-                  {link.assignment_error}
-                </span>
-              ) : null}
-              {!phaseRequested && !requested.has(task.key) && canStart && !link?.task_id ? (
-                <Button
-                  size="sm"
-                  variant="link"
-                  onClick={() => onStart({ phase, taskKey: task.key, taskTitle: task.title })}
-                >
-                  {t("projectPlan.startTaskAction")}
-                </Button>
-              ) : requested.has(task.key) ? (
-                <span className="ml-2 text-xs font-medium">{t("projectPlan.startRequested")}</span>
-              ) : null}
-            </li>
-          );
-        })}
-      </ul>
-    </section>
-  );
-}
 
 interface EditControls {
   edit: PlanEdit | null;
@@ -199,7 +121,19 @@ function PlanBody({
   );
   const locked = useMemo(() => lockedTaskKeys(plan.document, links), [plan.document, links]);
   const changes = useMemo(() => (edit ? diffPlanVersions(edit.base.stored, edit.document) : []), [edit]);
-  const stored = (plan.stored ?? {}) as { objective?: string; phases?: Array<Record<string, unknown>> };
+  const stored = (plan.stored ?? {}) as { objective?: string; phases?: StoredPhase[]; traceability?: TraceLink[] };
+  const sections = usePlanSections(plan.document.phases);
+  const taskTitles = useMemo(
+    () => new Map(plan.document.phases.flatMap((phase) => phase.tasks.map((task) => [task.key, task.title]))),
+    [plan.document.phases],
+  );
+  const titleOf = (key: string) => taskTitles.get(key) ?? key;
+  const taskLink = (taskId: string) =>
+    taskHref ? (
+      <a className="underline" href={taskHref(taskId)}>
+        {t("projectPlan.openTask")}
+      </a>
+    ) : null;
 
   const approve = () => {
     if (checks.length) return setError(checks.join("\n"));
@@ -328,6 +262,19 @@ function PlanBody({
           ) : null}
         </section>
       ) : null}
+      {canEdit && folder && structured.success && !edit && isDesktopApp() ? (
+        <PlanRevisionProposal
+          plan={plan}
+          folder={folder}
+          lockedKeys={locked}
+          phases={phases}
+          disabled={busy}
+          onProposal={(proposal) => {
+            editing.startEdit(plan, structured.data);
+            editing.changeEdit(proposal);
+          }}
+        />
+      ) : null}
       {edit ? (
         <section className="space-y-3 rounded-md border-2 border-dashed p-4" data-testid="plan-edit">
           <header className="flex flex-wrap items-center gap-2">
@@ -371,21 +318,31 @@ function PlanBody({
           taskHref={taskHref}
         />
       )}
+      {edit ? null : <PlanRequirementsPanel projectId={plan.project_id} stored={plan.stored} />}
+      {plan.document.phases.length ? (
+        <Button size="sm" variant="outline" onClick={() => sections.setAll(!sections.allOpen)}>
+          {t(sections.allOpen ? "planView.collapseAll" : "planView.expandAll")}
+        </Button>
+      ) : null}
       {plan.document.phases.map((phase, index) => (
-        <PhaseSection
+        <PlanPhaseSection
           key={phase.key}
-          phase={{
-            ...phase,
-            startDate: String(stored.phases?.[index]?.startDate ?? ""),
-            goal: String(stored.phases?.[index]?.goal ?? ""),
-          }}
+          phase={phase}
+          stored={stored.phases?.[index]}
           row={phases.find((row) => row.phase_key === phase.key)}
           links={links.filter((link) => link.phase_key === phase.key)}
+          traceability={Array.isArray(stored.traceability) ? stored.traceability : []}
+          titleOf={titleOf}
           requested={requested}
           canStart={canStart}
           onStart={(target) => void start(target)}
+          sections={sections}
+          taskLink={taskLink}
         />
       ))}
+      {!edit && typeof plan.publishedRevision === "number" ? (
+        <PublishedPlanMarkdown projectId={plan.project_id} revision={plan.publishedRevision} />
+      ) : null}
       <PlanHistory projectId={plan.project_id} currentVersion={plan.version} />
     </div>
   );

@@ -1,4 +1,4 @@
-import { useMemo, useState, type KeyboardEvent } from "react";
+import { useEffect, useMemo, useState, type KeyboardEvent } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { translate } from "@/platform/i18n/translator";
 import { MarkdownText } from "@/ui/markdown/MarkdownText";
@@ -6,6 +6,7 @@ import { Button, Textarea } from "@/ui/kit";
 import type { AnalysisDocument } from "../model/analysisDocument";
 import { displayedText } from "../model/analysisWorkflow";
 import { markdownBlocks, replaceBlock, type MarkdownBlock } from "../model/markdownBlocks";
+import { requirementPlace } from "../model/requirementPlace";
 
 export interface AnalysisDocumentViewProps {
   analysis: AnalysisDocument;
@@ -14,6 +15,10 @@ export interface AnalysisDocumentViewProps {
   canEdit: boolean;
   busy: boolean;
   planPath: string;
+  /** Adds a block to what the assistant's next question is about. */
+  onAskAbout?(sourceId: string, blockStart: number): void;
+  /** A requirement to show: its source is chosen and its block takes the focus. */
+  focusRequirement?: string | null;
   /** Saves the source's whole text with one block replaced; true once saved. */
   onSaveSource(sourceId: string, markdown: string): Promise<boolean>;
 }
@@ -80,6 +85,20 @@ export function AnalysisDocumentView(props: AnalysisDocumentViewProps) {
   const chosen = analysis.sources.some((source) => source.id === sourceId) ? sourceId : analysis.sources[0].id;
   const text = displayedText(analysis, chosen);
   const blocks = useMemo(() => markdownBlocks(text), [text]);
+  const place = useMemo(
+    () => (props.focusRequirement ? requirementPlace(analysis, props.focusRequirement) : null),
+    [analysis, props.focusRequirement],
+  );
+  useEffect(() => {
+    if (place) setSourceId(place.sourceId);
+  }, [place]);
+  const focusedBlock = place?.sourceId === chosen ? place.blockStart : null;
+  useEffect(() => {
+    if (focusedBlock === null) return;
+    const element = document.querySelector<HTMLElement>(`[data-requirement-block="${focusedBlock}"]`);
+    element?.scrollIntoView({ block: "center" });
+    element?.focus();
+  }, [focusedBlock, chosen]);
 
   const save = async (block: MarkdownBlock, replacement: string) => {
     const next = replaceBlock(text, block, replacement);
@@ -125,7 +144,13 @@ export function AnalysisDocumentView(props: AnalysisDocumentViewProps) {
         </p>
       ) : null}
       {blocks.map((block) => (
-        <div key={`${chosen}-${block.id}-${block.start}`} className="group rounded-md p-2 hover:bg-muted/40">
+        <div
+          key={`${chosen}-${block.id}-${block.start}`}
+          className="group rounded-md p-2 hover:bg-muted/40 focus:outline focus:outline-2 focus:outline-primary"
+          {...(focusedBlock === block.start
+            ? { "data-requirement-block": block.start, "data-requirement": props.focusRequirement, tabIndex: -1 }
+            : {})}
+        >
           {editing?.start === block.start && editing.text === block.text ? (
             <BlockEditor
               block={block}
@@ -144,6 +169,11 @@ export function AnalysisDocumentView(props: AnalysisDocumentViewProps) {
                   onClick={() => setEditing(block)}
                 >
                   {t("projectAnalysis.editBlock")}
+                </Button>
+              ) : null}
+              {props.onAskAbout ? (
+                <Button size="sm" variant="ghost" onClick={() => props.onAskAbout?.(chosen, block.start)}>
+                  {t("projectAnalysis.askAboutBlock")}
                 </Button>
               ) : null}
             </>

@@ -1,4 +1,5 @@
 import { useState } from "react";
+import { useSearchParams } from "react-router";
 import { useAuth } from "@/features/auth";
 import { JobProgress } from "@/features/document-runs";
 import { useProjectMembers } from "@/features/project-members";
@@ -28,9 +29,11 @@ import {
   replyReadiness,
   type DecisionReply,
 } from "../model/analysisWorkflow";
+import { analysisPassages, applyPassageEdits, type PassageEdit } from "../model/assistantPassages";
 import { useAnalysisJob } from "../model/useAnalysisJob";
 import { useDocumentReadiness, useProjectAnalysis } from "../model/useProjectAnalysis";
 import { AnalysisAgentPicker } from "./AnalysisAgentPicker";
+import { AnalysisAssistantPanel } from "./AnalysisAssistantPanel";
 import { AnalysisDecisionCard } from "./AnalysisDecisionCard";
 import { AnalysisDocumentView } from "./AnalysisDocumentView";
 import { AnalysisResetButton } from "./AnalysisResetButton";
@@ -305,6 +308,8 @@ export function ProjectAnalysisView({ projectId, routeActive = true }: ProjectAn
   const { currentAccount, user } = useAuth();
   const { canWriteTasks } = useMemberPermissions();
   const { isOwner } = useProjectMembers(projectId, user?.id ?? null);
+  const [searchParams] = useSearchParams();
+  const [picked, setPicked] = useState<{ revision: number; ids: string[] }>({ revision: 0, ids: [] });
   const workflow = useProjectAnalysis(projectId, routeActive);
   const readiness = useDocumentReadiness(projectId);
   const agentJob = useAnalysisJob(currentAccount?.id ?? null, projectId);
@@ -405,6 +410,18 @@ export function ProjectAnalysisView({ projectId, routeActive = true }: ProjectAn
         replaceSourceDocument(record.document, "functionalDocuments", sourceId, markdown),
       ),
     );
+  const analysis = record.document;
+  const context = picked.revision === analysis.revision ? picked.ids : [];
+  const askAbout = (sourceId: string, blockStart: number) => {
+    const passage = analysisPassages(analysis).find(
+      (entry) => entry.sourceId === sourceId && entry.block.start === blockStart,
+    );
+    if (passage && !context.includes(passage.passageId)) {
+      setPicked({ revision: analysis.revision, ids: [...context, passage.passageId] });
+    }
+  };
+  const applyEdits = (edits: PassageEdit[]) =>
+    workflow.run(() => saveEditedAnalysis(readiness.folder, record, applyPassageEdits(analysis, edits)));
   return frame(
     <>
       {readiness.reason ? <p className="text-sm text-muted-foreground">{readiness.reason}</p> : null}
@@ -428,10 +445,25 @@ export function ProjectAnalysisView({ projectId, routeActive = true }: ProjectAn
             canEdit={canEdit}
             busy={workflow.busy}
             planPath={`/projects/${projectId}/plan`}
+            focusRequirement={searchParams.get("decision") ? null : searchParams.get("requirement")}
             onSaveSource={saveSource}
+            onAskAbout={askAbout}
           />
         </div>
-        <WorkflowPanel record={record} workflow={workflow} readiness={readiness} agentJob={agentJob} />
+        <div className="space-y-4">
+          <WorkflowPanel record={record} workflow={workflow} readiness={readiness} agentJob={agentJob} />
+          {analysis.decisions.some(isOpenFunctionalDecision) ? null : (
+            <AnalysisAssistantPanel
+              record={record}
+              agentId={agentJob.agentId}
+              folder={readiness.folder}
+              canWrite={canEdit}
+              context={context}
+              onClearContext={() => setPicked({ revision: analysis.revision, ids: [] })}
+              onApply={applyEdits}
+            />
+          )}
+        </div>
       </div>
     </>,
   );

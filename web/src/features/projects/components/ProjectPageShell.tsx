@@ -15,6 +15,7 @@ import {
   tagOptionsOf,
   TearOffBoardFrame,
   useBoardData,
+  ProjectTaskEditor,
   useBoardWriteAccess,
   useTaskFiltersParam,
   type ReportPageControls,
@@ -383,7 +384,7 @@ export function ProjectPageShell({
       </MountOnceOpened>
       {view === "project" && overviewTaskId ? (
         <Suspense fallback={null}>
-          <TaskEditorDialog projectId={projectId} taskId={overviewTaskId} onClose={() => setOverviewTaskId(null)} />
+          <ProjectTaskEditor projectId={projectId} taskId={overviewTaskId} onClose={() => setOverviewTaskId(null)} />
         </Suspense>
       ) : null}
       {view === "project" && creatingTask && currentAccount ? (

@@ -1,9 +1,16 @@
-import { useMemo, useState } from "react";
+import { useMemo, useState, type Ref } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { PROTOTYPE_PERMISSIONS, PROTOTYPE_PREVIEW_STYLE, PROTOTYPE_SANDBOX } from "../model/limits";
 import { sanitizePrototypeHtml } from "../model/sanitize";
 
-type Props = { html: string; title: string; className?: string; preview?: boolean };
+type Props = {
+  html: string;
+  title: string;
+  className?: string;
+  preview?: boolean;
+  frameRef?: Ref<HTMLIFrameElement>;
+  onLoaded?: () => void;
+};
 
 /** The document with the thumbnail style at the end of its head (or at its start when it has none). */
 export function withPreviewStyle(html: string): string {
@@ -17,7 +24,7 @@ export function withPreviewStyle(html: string): string {
  * the fixed policy, hidden until it has loaded. A preview (a card's
  * thumbnail) does not scroll and is neither focusable nor announced.
  */
-export function PrototypeFrame({ html, title, className, preview = false }: Props) {
+export function PrototypeFrame({ html, title, className, preview = false, frameRef, onLoaded }: Props) {
   const t = useTranslate();
   const [loaded, setLoaded] = useState(false);
   const document_ = useMemo(() => {
@@ -31,6 +38,7 @@ export function PrototypeFrame({ html, title, className, preview = false }: Prop
   if (document_ === null) return <p role="alert">{t("creativeTable.prototype.invalidDocument")}</p>;
   return (
     <iframe
+      ref={frameRef}
       title={title}
       className={className}
       style={{ visibility: loaded ? "visible" : "hidden" }}
@@ -38,7 +46,10 @@ export function PrototypeFrame({ html, title, className, preview = false }: Prop
       allow={PROTOTYPE_PERMISSIONS}
       referrerPolicy="no-referrer"
       srcDoc={document_}
-      onLoad={() => setLoaded(true)}
+      onLoad={() => {
+        setLoaded(true);
+        onLoaded?.();
+      }}
       {...(preview ? { scrolling: "no", tabIndex: -1, "aria-hidden": true } : {})}
     />
   );

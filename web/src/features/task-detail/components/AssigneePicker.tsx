@@ -41,6 +41,7 @@ export function AssigneePicker({ people, agents, personIds, agentIds, onChange, 
   return (
     <MultiPicker
       testId="assignee-picker"
+      guide={{ picker: "task-assignees", list: "people-picker" }}
       label={t("tasks.assignees")}
       options={options}
       selected={toAssigneeIds(personIds, agentIds)}

@@ -20,6 +20,8 @@ interface MultiPickerProps {
   /** The options shown for a search; default: label or description holds it. */
   search?: (query: string) => readonly PickerOption[];
   testId?: string;
+  /** Marks for the persona's guide: the whole picker and its open list. */
+  guide?: { picker: string; list: string };
 }
 
 function holds(option: PickerOption, query: string): boolean {
@@ -38,6 +40,7 @@ export function MultiPicker({
   disabled = false,
   search,
   testId,
+  guide,
 }: MultiPickerProps) {
   const listId = useId();
   const [query, setQuery] = useState("");
@@ -52,7 +55,7 @@ export function MultiPicker({
   const labelOf = (value: string) => options.find((option) => option.value === value)?.label ?? value;
 
   return (
-    <div ref={root} className="relative flex flex-col gap-1.5" data-testid={testId}>
+    <div ref={root} className="relative flex flex-col gap-1.5" data-testid={testId} data-tobbin-guide={guide?.picker}>
       <ChoiceChips
         label={label}
         disabled={disabled}
@@ -84,6 +87,7 @@ export function MultiPicker({
           id={listId}
           role="listbox"
           aria-multiselectable
+          data-tobbin-guide={guide?.list}
           aria-label={label}
           className="absolute top-full z-20 mt-1 max-h-48 w-full overflow-y-auto rounded-md border bg-card text-sm shadow-md"
         >

@@ -248,7 +248,7 @@ export function TaskEditor(props: TaskEditorProps) {
         >
           {t("common.cancel")}
         </Button>
-        <Button type="submit" disabled={busy || context.disabled}>
+        <Button type="submit" disabled={busy || context.disabled} data-tobbin-guide="save-task">
           {busy ? t("tasks.savingDots") : (props.submitLabel ?? t("common.save"))}
         </Button>
       </footer>

@@ -14,23 +14,35 @@ function gitBranchOf(task: Record<string, unknown>): string | null {
 
 /**
  * The compact task widget as a page of its own ("/task-widget", optionally
- * "?project=<id>"), sized for small windows: the recent tasks, and the quick
- * editor of the one chosen.
+ * "?project=<id>"), sized for small windows.
  */
 export function CompactTaskWidget() {
-  const t = useTranslate();
   const [params] = useSearchParams();
-  const projectId = params.get("project");
+  return <CompactTaskView projectId={params.get("project")} className="h-dvh" />;
+}
+
+export type CompactTaskViewProps = {
+  /** One project's tasks, or the user's recent tasks of every project. */
+  projectId: string | null;
+  className?: string;
+  /** Where the queue button goes when there is no project to run. */
+  noProjectQueueTitle?: string;
+};
+
+/** The recent tasks, and the quick editor of the one chosen. */
+export function CompactTaskView({ projectId, className = "", noProjectQueueTitle }: CompactTaskViewProps) {
+  const t = useTranslate();
   const { currentAccount, user, profile } = useAuth();
   const widget = useCompactTaskWidget(projectId);
   const agentMap = useMemo(() => new Map(widget.agents.map((agent) => [agent.id, agent])), [widget.agents]);
   const task = widget.editingTask;
   if (!currentAccount || !user) return null;
+  const frame = `flex min-h-0 flex-col bg-background ${className}`;
 
   if (task) {
     const project = widget.data.projects.find((entry) => entry.id === task.project_id);
     return (
-      <div className="flex h-dvh flex-col bg-background">
+      <div className={frame}>
         <TaskStatusCard
           key={task.id}
           task={task}
@@ -73,11 +85,23 @@ export function CompactTaskWidget() {
           remote={null}
           localDisabled={!relaysToMainWindow() && !widget.canRunHere}
         />
+      ) : noProjectQueueTitle ? (
+        <QueueControls
+          compact
+          running={false}
+          busy={false}
+          queuedCount={0}
+          onRun={() => undefined}
+          onStop={() => undefined}
+          remote={null}
+          localDisabled
+          localTitle={noProjectQueueTitle}
+        />
       ) : null}
     </>
   );
   return (
-    <div className="flex h-dvh flex-col bg-background">
+    <div className={frame}>
       <TaskStatusBoard
         tasks={widget.visibleTasks}
         projects={widget.data.projects}

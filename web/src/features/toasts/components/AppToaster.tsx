@@ -8,7 +8,7 @@ import { useResolvedTheme } from "@/features/theme";
 import { mergeClassNames } from "@/ui/mergeClassNames";
 import {
   FORWARDED_ID_PREFIX,
-  GUIDE_TOAST_ID,
+  isGuideToastId,
   MAIN_WINDOW_LABEL,
   PERSONA_WINDOW_LABEL,
   TOAST_ANCHORED_BOTTOM_PX,
@@ -34,10 +34,6 @@ export type AppToasterProps = ToasterProps & {
   desktopTobbin?: boolean;
 };
 
-function isGuideToast(id: string | number): boolean {
-  return id === GUIDE_TOAST_ID || id === FORWARDED_ID_PREFIX + GUIDE_TOAST_ID;
-}
-
 function activeToasts(toasts: ToastT[]): ToastT[] {
   return toasts.filter((item) => !item.delete);
 }
@@ -46,7 +42,7 @@ function activeToasts(toasts: ToastT[]): ToastT[] {
 function useOneToastAtATime(toasts: ToastT[]): void {
   useEffect(() => {
     const [, ...older] = activeToasts(toasts);
-    for (const item of older) if (!isGuideToast(item.id)) toast.dismiss(item.id);
+    for (const item of older) if (!isGuideToastId(item.id)) toast.dismiss(item.id);
   }, [toasts]);
 }
 
@@ -61,7 +57,7 @@ function useBodyClickDismiss(toasts: ToastT[], onDismissed?: (id: string | numbe
       const target = event.target as Element | null;
       if (!target?.closest?.("[data-sonner-toast]") || target.closest("button")) return;
       const clicked = newest.current;
-      if (!clicked || isGuideToast(clicked.id)) return;
+      if (!clicked || isGuideToastId(clicked.id)) return;
       setTimeout(() => {
         toast.dismiss(clicked.id);
         onDismissedRef.current?.(clicked.id);
@@ -191,7 +187,7 @@ function showForwarded(record: ForwardedToast, reply: (kind: ToastReplyMessage["
   show(record.title, {
     id: FORWARDED_ID_PREFIX + record.id,
     description: record.description || undefined,
-    duration: record.id === GUIDE_TOAST_ID ? Infinity : record.duration,
+    duration: isGuideToastId(record.id) ? Infinity : record.duration,
     testId: record.testId,
     action: record.action ? { label: record.action, onClick: () => reply("action") } : undefined,
     cancel: record.cancel ? { label: record.cancel, onClick: () => reply("cancel") } : undefined,

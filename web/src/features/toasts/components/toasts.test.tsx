@@ -3,7 +3,7 @@ import { toast } from "sonner";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell } from "@/test/fakeShell";
 import { AppToaster } from "./AppToaster";
-import { GUIDE_TOAST_ID } from "../model/constants";
+import { GUIDE_TOAST_PREFIX } from "../model/constants";
 import { computeBubblePlacement, stackHeight } from "../model/placement";
 
 afterEach(async () => {
@@ -60,7 +60,7 @@ describe("toasts in a browser", () => {
 
   it("dismisses a toast whose body is clicked, but not the guide toast", async () => {
     await renderToaster();
-    act(() => void toast("Guida", { id: GUIDE_TOAST_ID, duration: Infinity }));
+    act(() => void toast("Guida", { id: `${GUIDE_TOAST_PREFIX}account:1:0`, duration: Infinity }));
     fireEvent.click(await screen.findByText("Guida"));
     await new Promise((resolve) => setTimeout(resolve, 20));
     expect(screen.queryByText("Guida")).toBeTruthy();

@@ -7,7 +7,7 @@ import { TobbinAssistantProvider } from "@/features/assistant";
 import { BoardDropOverlay } from "@/features/board";
 import { FeedbackButton } from "@/features/feedback";
 import { OfficeStructureView } from "@/features/office";
-import { PersonaChatRequests, PersonaDesktopNotices } from "@/features/persona";
+import { PersonaChatRequests, PersonaDesktopNotices, TobbinGuide } from "@/features/persona";
 import { MyTasksPage } from "@/features/planning";
 import { afterFirstView } from "@/ui/lazy/firstView";
 import { useMediaQuery } from "@/ui/useMediaQuery";
@@ -65,6 +65,7 @@ export function WorkspaceLayout() {
         <BoardDropOverlay />
         <PersonaChatRequests />
         <PersonaDesktopNotices />
+        <TobbinGuide />
         <WorkspaceHeader wide={wide} workPath={workPath} />
         {pathname === "/dashboard" ? <CreativeTableOverlay /> : null}
         {wide ? (

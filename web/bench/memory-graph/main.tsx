@@ -1,0 +1,115 @@
+// The memory map's two costs over a generated graph (?nodes=&edges=): the
+// layout in its web worker from the start to the settled frame, and the
+// frames while the camera pans across the whole graph, drawn by the map's
+// WebGL renderer. The figures land in window.memoryBench.
+import { startMemoryLayout } from "@/features/memory-graph/layout/layoutJobs";
+import { MEMORY_KINDS, type MemoryGraph } from "@/features/memory-graph/model/memoryKinds";
+import { createGraphRenderer } from "@/features/memory-graph/view/graphRenderer";
+import { fitCamera } from "@/features/memory-graph/view/graphCamera";
+
+const query = new URLSearchParams(location.search);
+const NODES = Number(query.get("nodes") ?? 10_000);
+const EDGES = Number(query.get("edges") ?? 30_000);
+const PAN_FRAMES = 120;
+
+// A fixed pseudo-random sequence, so that every run lays out the same graph.
+function random(seed: number) {
+  let state = seed >>> 0;
+  return () => {
+    state = (state + 0x6d2b79f5) >>> 0;
+    let t = state;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+function generatedGraph(): MemoryGraph {
+  const next = random(42);
+  const nodes = Array.from({ length: NODES }, (_, index) => ({
+    id: `n${index}`,
+    kind: MEMORY_KINDS[index % MEMORY_KINDS.length],
+    title: `Nodo ${index}`,
+    content: null,
+    projectId: null,
+    href: null,
+    updatedAt: "2026-12-17T00:00:00Z",
+    status: null,
+  }));
+  // Edges mostly among near neighbours, a few across, as a team's memory clusters.
+  const links = new Uint32Array(2 * EDGES);
+  const edges = [];
+  for (let edge = 0; edge < EDGES; edge++) {
+    const source = Math.floor(next() * NODES);
+    const far = next() < 0.1;
+    let target = far ? Math.floor(next() * NODES) : (source + 1 + Math.floor(next() * 40)) % NODES;
+    if (target === source) target = (source + 1) % NODES;
+    links[2 * edge] = source;
+    links[2 * edge + 1] = target;
+    edges.push({ source: `n${source}`, target: `n${target}`, relation: "mentions" });
+  }
+  return {
+    ready: true,
+    nodes,
+    edges,
+    slots: Float64Array.from(nodes, (_, index) => index + 1),
+    links,
+    index: new Map(nodes.map((node, index) => [node.id, index])),
+    total: NODES,
+    represented: NODES,
+    revision: "bench",
+    accessRevision: "bench",
+  };
+}
+
+const frame = () => new Promise<number>((done) => requestAnimationFrame(done));
+
+async function run() {
+  const graph = generatedGraph();
+  const started = performance.now();
+  const job = startMemoryLayout(graph, "bench", true);
+  const settled = await new Promise<NonNullable<typeof job.frame>>((done, fail) => {
+    const check = () => {
+      if (job.error) fail(new Error(job.error));
+      else if (job.frame?.settled) done(job.frame);
+    };
+    job.subscribe(check);
+    check();
+  });
+  const layoutMs = performance.now() - started;
+
+  const canvas = document.createElement("canvas");
+  canvas.style.cssText = "width: 1280px; height: 720px; display: block";
+  document.body.append(canvas);
+  const renderer = createGraphRenderer(canvas, graph);
+  renderer.positions(settled.positions);
+  if (job.topology) renderer.sizes(job.topology.degrees);
+  const colours = {
+    groups: Array.from({ length: 7 }, () => [0.3, 0.4, 0.8] as [number, number, number]),
+    edge: [0.5, 0.5, 0.5] as [number, number, number],
+    accent: [0.1, 0.3, 0.9] as [number, number, number],
+    impulse: [0.9, 0.5, 0.1] as [number, number, number],
+  };
+  const camera = fitCamera(settled.bounds, 1280, 720);
+  const frames: number[] = [];
+  let last = await frame();
+  for (let index = 0; index < PAN_FRAMES; index++) {
+    const x = camera.x + Math.sin((index / PAN_FRAMES) * Math.PI * 2) * 400;
+    renderer.draw(1280, 720, 1, { ...camera, x, scale: camera.scale * 2 }, colours);
+    const now = await frame();
+    frames.push(now - last);
+    last = now;
+  }
+  frames.sort((a, b) => a - b);
+  Object.assign(window, {
+    memoryBench: {
+      layoutMs,
+      frameMedianMs: frames[Math.floor(frames.length / 2)],
+      frameP95Ms: frames[Math.floor(frames.length * 0.95)],
+      nodes: NODES,
+      edges: EDGES,
+    },
+  });
+}
+
+run().catch((failure: unknown) => Object.assign(window, { memoryBench: { error: String(failure) } }));

@@ -1,0 +1,133 @@
+// "Da sapere": what the persona is following in the chat's scope (its
+// missions) and what keeps it from observing the office.
+import { format } from "date-fns";
+import { useState } from "react";
+import { useTobbinAssistant } from "@/features/assistant";
+import { toast } from "@/features/toasts";
+import { useTranslate } from "@/platform/i18n/locale";
+import { MissionError } from "./MissionError";
+import { openMissions, setMissionStatus, type Mission, type MissionStatus } from "./missions";
+import { PersonaMarkdown } from "./PersonaMarkdown";
+
+export type NotesObservation = {
+  snapshot: Record<string, unknown> | null;
+  error: string | null;
+  refresh(): Promise<void>;
+};
+
+function MissionCard({
+  mission,
+  observation,
+  onOpenProject,
+  onNavigate,
+}: {
+  mission: Mission;
+  observation: NotesObservation;
+  onOpenProject(projectId: string | null): void;
+  onNavigate(path: string): void;
+}) {
+  const t = useTranslate();
+  const [saving, setSaving] = useState(false);
+  const change = (status: MissionStatus) => {
+    setSaving(true);
+    setMissionStatus(mission.id, status)
+      .then(() => observation.refresh())
+      .catch((failure: Error) => toast.error(failure.message || t("tobbin.missionNotUpdated")))
+      .finally(() => setSaving(false));
+  };
+  const paused = mission.status === "paused";
+  return (
+    <li className="space-y-1 rounded-md border p-2" data-mission={mission.id}>
+      <p className="font-medium">{mission.goal}</p>
+      {mission.summary ? (
+        <>
+          <PersonaMarkdown text={mission.summary} citations={[]} onNavigate={onNavigate} />
+          <button type="button" className="underline" onClick={() => onOpenProject(mission.projectId)}>
+            {t("tobbin.openMissionChat")}
+          </button>
+        </>
+      ) : (
+        <p className="text-muted-foreground">{paused ? t("tobbin.missionPaused") : t("tobbin.missionWaiting")}</p>
+      )}
+      {mission.lastCheckedAt && (
+        <p className="text-muted-foreground">
+          {t("tobbin.lastCheck", { time: format(new Date(mission.lastCheckedAt), "dd/MM/yyyy HH:mm") })}
+        </p>
+      )}
+      <div className="flex gap-2">
+        <button
+          type="button"
+          className="rounded border px-2 py-0.5 disabled:opacity-50"
+          disabled={saving}
+          onClick={() => change(paused ? "active" : "paused")}
+        >
+          {paused ? t("tobbin.resumeMission") : t("tobbin.pauseMission")}
+        </button>
+        <button
+          type="button"
+          className="rounded border px-2 py-0.5 disabled:opacity-50"
+          disabled={saving}
+          onClick={() => change("completed")}
+        >
+          {t("tobbin.completeMission")}
+        </button>
+      </div>
+    </li>
+  );
+}
+
+/** Present only when there is something to know; open, it takes the transcript's place. */
+export function Notes({
+  observation,
+  projectId,
+  open,
+  onOpen,
+  onOpenProject,
+  onNavigate,
+}: {
+  observation: NotesObservation;
+  projectId: string | null;
+  open: boolean;
+  onOpen(open: boolean): void;
+  onOpenProject(projectId: string | null): void;
+  onNavigate(path: string): void;
+}) {
+  const t = useTranslate();
+  const { missionError } = useTobbinAssistant();
+  const missions = openMissions(observation.snapshot, projectId);
+  if (!missions.length && !observation.error && !missionError) return null;
+  return (
+    <details
+      className="mx-3 mt-2 rounded-md border px-2 py-1 text-xs"
+      open={open}
+      onToggle={(event) => onOpen(event.currentTarget.open)}
+    >
+      <summary className="cursor-pointer font-medium">{t("tobbin.notesTitle")}</summary>
+      <div className="mt-1 space-y-2">
+        {observation.error && (
+          <p role="alert" className="text-destructive">
+            {t("tobbin.observationUnavailable", { error: observation.error })}
+          </p>
+        )}
+        <MissionError />
+        {missions.length > 0 && (
+          <section aria-label={t("tobbin.missionsTitle")} className="space-y-1">
+            <h4 className="font-medium">{t("tobbin.missionsTitle")}</h4>
+            <p className="text-muted-foreground">{t("tobbin.following")}</p>
+            <ul className="space-y-1">
+              {missions.map((mission) => (
+                <MissionCard
+                  key={mission.id}
+                  mission={mission}
+                  observation={observation}
+                  onOpenProject={onOpenProject}
+                  onNavigate={onNavigate}
+                />
+              ))}
+            </ul>
+          </section>
+        )}
+      </div>
+    </details>
+  );
+}

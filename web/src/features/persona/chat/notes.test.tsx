@@ -1,0 +1,88 @@
+import { fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
+import { fakeBackendClient, fakeTables, stepArgs } from "@/test/fakeBackend";
+
+let refuse = false;
+const tables = fakeTables(() => (refuse ? { data: null, error: { message: "" } } : { data: null, error: null }));
+vi.mock("@/platform/backend/client", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("@/platform/backend/client")>()),
+  backendClient: fakeBackendClient(tables),
+}));
+const toasts = vi.hoisted(() => ({ error: vi.fn() }));
+vi.mock("@/features/toasts", () => ({ toast: toasts }));
+vi.mock("@/features/assistant", () => ({ useTobbinAssistant: () => ({ missionError: null }) }));
+
+const { Notes } = await import("./Notes");
+const { openMissions } = await import("./missions");
+
+const mission = (patch: Record<string, unknown>) => ({
+  id: "m1",
+  project_id: "p1",
+  goal: "Seguire il tetto",
+  status: "active",
+  summary: null,
+  last_checked_at: null,
+  ...patch,
+});
+
+describe("the missions the notes show", () => {
+  it.each([
+    ["an active one", [mission({})], null, ["m1"]],
+    ["not a completed one", [mission({ status: "completed" })], null, []],
+    ["only the chosen project's", [mission({}), mission({ id: "m2", project_id: "p2" })], "p2", ["m2"]],
+    ["an unknown status reads as active", [mission({ status: "strano" })], null, ["m1"]],
+    ["no missions in the snapshot", undefined, null, []],
+  ])("%s", (_, missions, projectId, ids) => {
+    expect(openMissions({ missions }, projectId).map((found) => found.id)).toEqual(ids);
+  });
+});
+
+function notes(missions: unknown[], refresh = vi.fn(async () => undefined), error: string | null = null) {
+  render(
+    <Notes
+      observation={{ snapshot: { missions }, error, refresh }}
+      projectId={null}
+      open
+      onOpen={() => undefined}
+      onOpenProject={() => undefined}
+      onNavigate={() => undefined}
+    />,
+  );
+  return refresh;
+}
+
+describe("the chat's notes", () => {
+  it("are absent with nothing to know, and name an observation that failed", () => {
+    const { container } = render(
+      <Notes
+        observation={{ snapshot: { missions: [] }, error: null, refresh: async () => undefined }}
+        projectId={null}
+        open={false}
+        onOpen={() => undefined}
+        onOpenProject={() => undefined}
+        onNavigate={() => undefined}
+      />,
+    );
+    expect(container.textContent).toBe("");
+    notes([], undefined, "rete assente");
+    expect(screen.getByRole("alert").textContent).toBe("Osservazione non disponibile: rete assente");
+  });
+
+  it("pause a mission and look again; a refused change says so", async () => {
+    const refresh = notes([mission({})]);
+    expect(screen.getByText("In attesa della prima osservazione.")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Pausa missione" }));
+    await waitFor(() => expect(refresh).toHaveBeenCalledTimes(1));
+    const update = tables.queries.at(-1)!;
+    expect([update.table, stepArgs(update, "update"), stepArgs(update, "eq")]).toEqual([
+      "office_brain_missions",
+      [{ status: "paused" }],
+      ["id", "m1"],
+    ]);
+
+    refuse = true;
+    fireEvent.click(screen.getByRole("button", { name: "Completa missione" }));
+    await waitFor(() => expect(toasts.error).toHaveBeenCalledWith("Missione non aggiornata."));
+    expect(refresh).toHaveBeenCalledTimes(1);
+  });
+});
