@@ -19,7 +19,6 @@ import type {
   SeatPreference,
 } from "./officeTypes";
 import { useRoomCalls, type RoomCalls } from "../media/useRoomCalls";
-import { officeFirstReads } from "./firstReads";
 import { withNetworkRetries } from "./retryingLoader";
 import { createRoomSession, roomMessages, type RoomSessionState } from "./roomSession";
 import { usePersonStatusFollower } from "./usePersonStatusFollower";
@@ -175,7 +174,7 @@ function usePresentation(data: OfficeStructure, accountId: string) {
     const mine = ++latest.current;
     try {
       const documents = await withNetworkRetries(() =>
-        officeFirstReads.read<PresentationDocument[]>("office_get_presentation", accountId),
+        callOfficeRpc<PresentationDocument[]>("office_get_presentation", { p_account_id: accountId }),
       );
       if (mine === latest.current) setState({ documents: documents ?? [], structure: data, error: null });
     } catch (failure) {
@@ -247,7 +246,7 @@ function useEntryRequests(accountId: string) {
   const polled = usePolled<EntryRequest[]>(
     accountId,
     async () => {
-      const rows = await officeFirstReads.read<EntryRequest[]>("office_get_room_entry_requests", accountId);
+      const rows = await callOfficeRpc<EntryRequest[]>("office_get_room_entry_requests", { p_account_id: accountId });
       setError(null);
       return rows ?? [];
     },
@@ -301,8 +300,8 @@ function useRoomRoster(accountId: string) {
     accountId,
     async () => {
       const [roster, preferences] = await Promise.all([
-        officeFirstReads.read<RosterEntry[]>("office_get_room_roster", accountId),
-        officeFirstReads.read<SeatPreference[]>("office_get_seat_preferences", accountId),
+        callOfficeRpc<RosterEntry[]>("office_get_room_roster", { p_account_id: accountId }),
+        callOfficeRpc<SeatPreference[]>("office_get_seat_preferences", { p_account_id: accountId }),
       ]);
       return { roster: roster ?? [], preferences: preferences ?? [] };
     },

@@ -1,10 +1,9 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useAuth } from "@/features/auth";
-import { backendClient, isAccessDeniedError, isNetworkError } from "@/platform/backend";
+import { backendClient, callOfficeRpc, isAccessDeniedError, isNetworkError } from "@/platform/backend";
 import { isReloadNotice, type SystemNotice } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 import { translate } from "@/platform/i18n/translator";
-import { officeFirstReads } from "./firstReads";
 import type { OfficeStructure } from "./officeTypes";
 import { createCoalescingLoad, withNetworkRetries } from "./retryingLoader";
 
@@ -24,10 +23,6 @@ export type StructureState = {
 export function officeLoadErrorText(failure: unknown): string {
   if (isNetworkError(failure)) return translate("office.unreachable");
   return failure instanceof Error ? failure.message : String(failure);
-}
-
-function sameStructure(a: OfficeStructure | null, b: OfficeStructure | null): boolean {
-  return a !== null && b !== null && JSON.stringify(a) === JSON.stringify(b);
 }
 
 /** The account's office structure, kept current by polling, focus and the structure's realtime revisions. */
@@ -54,15 +49,9 @@ export function useOfficeStructure(): StructureState {
     const loader = createCoalescingLoad(async (isCurrent) => {
       try {
         const data = await withNetworkRetries(() =>
-          officeFirstReads.read<OfficeStructure>("office_get_structure", accountId),
+          callOfficeRpc<OfficeStructure>("office_get_structure", { p_account_id: accountId }),
         );
-        // an answer like the last keeps its object, so that nothing built from it is built again
-        if (isCurrent())
-          setState((previous) =>
-            previous.scope === scope && previous.error === null && sameStructure(previous.data, data)
-              ? previous
-              : { scope, data, error: null, received: true },
-          );
+        if (isCurrent()) setState({ scope, data, error: null, received: true });
       } catch (failure) {
         if (!isCurrent()) return;
         const denied = isAccessDeniedError(failure);
