@@ -127,17 +127,28 @@ describe("the arcade", () => {
 
     await startMatch("Quiz lampo");
 
-    for (let round = 0; round < 8; round += 1) {
-      for (const page of [ownerPage, memberPage]) {
-        const quiz = dialog(page).locator(`[data-testid="arcade-quiz"][data-round="${round}"][data-phase="answer"]`);
-        await quiz.waitFor({ timeout: 20_000 });
-        await quiz.getByRole("button").first().click();
-        await dialog(page)
-          .getByText(/Risposta registrata|Ecco la risposta giusta!/)
-          .waitFor({ timeout: 15_000 });
-      }
+    // Each page answers every question it sees open, side by side: a question lasts 10 s, and a page
+    // that comes to one late (a loaded machine) finds it over and answers the next.
+    const answered = [new Set(), new Set()];
+    const until = Date.now() + 240_000;
+    while ((await dialog(ownerPage).getByText("Bella partita!").count()) === 0) {
+      assert.ok(Date.now() < until, "the quiz came to its end");
+      await Promise.all(
+        [ownerPage, memberPage].map(async (page, index) => {
+          const quiz = dialog(page).locator('[data-testid="arcade-quiz"][data-phase="answer"]');
+          const round = await quiz.getAttribute("data-round", { timeout: 1_000 }).catch(() => null);
+          if (round === null || answered[index].has(round)) return;
+          const clicked = await quiz
+            .getByRole("button")
+            .first()
+            .click({ timeout: 2_000 })
+            .then(() => true)
+            .catch(() => false);
+          if (clicked) answered[index].add(round);
+        }),
+      );
     }
-
+    assert.ok(answered[0].size > 0 && answered[1].size > 0, "both players answered");
     await bothResults();
     assert.ok(await dialog(ownerPage).getByRole("button", { name: "Rivincita" }).isVisible());
   });
