@@ -65,13 +65,18 @@ export function PrototypeDocWizard({
     return () => window.removeEventListener("message", onMessage);
   }, []);
 
+  // The section shown, told to the frame again whenever it (re)loads: a
+  // focus posted before its script listens is lost.
+  const shownRef = useRef<string | null>(null);
   const onLoaded = () => {
     setRefs(null);
     post({ type: "ping" });
+    if (shownRef.current) post({ type: "focus", ref: shownRef.current });
     window.setTimeout(() => setRefs((known) => known ?? []), REFS_WAIT_MS);
   };
   const focusRef = current?.ref ?? null;
   useEffect(() => {
+    shownRef.current = focusRef;
     post({ type: "focus", ref: focusRef });
   }, [focusRef, post]);
 
