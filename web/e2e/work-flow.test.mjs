@@ -8,7 +8,7 @@
 // the queue column of a recent project.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { signInOnce, startBrowser, startWebServer } from "./harness.mjs";
+import { eventually, signInOnce, startBrowser, startWebServer } from "./harness.mjs";
 import { joinProject, newPerson } from "./backend.mjs";
 
 let server;
@@ -93,8 +93,12 @@ describe("the work flow", () => {
     await panel.getByRole("link", { name: "Apri progetto" }).waitFor();
     await memberPage.keyboard.press("Escape");
     await bubble.waitFor({ state: "detached", timeout: 10_000 });
-    const unread = await member.rest.select("notifications", "select=id&read_at=is.null&type=eq.project_mention");
-    assert.deepEqual(unread, [], "closing the panel marked the mention read");
+    // The bubble goes at once; the backend's write follows.
+    await eventually(
+      () => member.rest.select("notifications", "select=id&read_at=is.null&type=eq.project_mention"),
+      (unread) => unread.length === 0,
+      "closing the panel marked the mention read",
+    );
   });
 
   it("opens the user's own card, which creates a task assigned to them in the queue column", async () => {
