@@ -232,10 +232,11 @@ describe("the persona's chat", () => {
       "the default assignee is on the new task",
     );
 
+    const location = () => page.getByTestId("location").innerText();
     await card.getByRole("link", { name: "Apri l’attività" }).click();
-    assert.equal(await page.getByTestId("location").innerText(), `/projects/${projectId}?task=${task.id}`);
+    await eventually(location, (text) => text === `/projects/${projectId}?task=${task.id}`, "the new task's page");
     await citation.click();
-    assert.equal(await page.getByTestId("location").innerText(), `/projects/${projectId}?task=${invoiceId}`);
+    await eventually(location, (text) => text === `/projects/${projectId}?task=${invoiceId}`, "the cited task's page");
 
     // Reopened (at its own address: the links moved the page's), the chat shows the stored
     // conversation and the applied proposal's result.
