@@ -2,7 +2,8 @@
 -- per due mission, run under a lease like every office job; its answer is the
 -- mission's summary, and a message of the project's conversation when it
 -- proposes actions. The memories an answer keeps come back in the snapshot
--- and the knowledge of later jobs, only about sources the owner can read.
+-- and the knowledge of later jobs and in the owner's memory graph, only about
+-- sources the owner can read.
 begin;
 select * from no_plan();
 
@@ -134,6 +135,13 @@ select is(tests.read_as('bruno', format('select office_brain_snapshot(%L)', test
   'a colleague''s snapshot has none of them');
 select is(tests.read_as('bruno', 'select count(*) from office_brain_memories'), '0', 'nor reads them');
 select is(tests.read_as('mallory', 'select count(*) from office_brain_memories'), '0', 'nor does an outsider');
+create function pg_temp.graph_of(p_who text, p_part text, p_kind text) returns text language sql as $$
+  select tests.read_as(p_who, format($q$select count(*)::text from jsonb_array_elements(office_memory_global_read(%L) -> %L) x
+                                       where x ->> 2 = %L$q$, tests.account('Alfa'), p_part, p_kind)) $$;
+select is(pg_temp.graph_of('alice', 'nodes', 'memory'), '1', 'the memory is a node of its owner''s memory graph');
+select is(pg_temp.graph_of('alice', 'edges', 'remembered_from'), '1', 'remembered from its source');
+select is(pg_temp.graph_of('bruno', 'nodes', 'memory'), '0', 'and not in a colleague''s');
+
 select tests.refused('alice', $$insert into office_brain_memories (account_id, user_id, source_id, content)
   values ((select account_id from office_brain_missions limit 1), auth.uid(), 'task:' || (select task from ids), 'Falso')$$,
   '42501', null, 'memories are the persona''s to write');
