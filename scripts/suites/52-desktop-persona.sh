@@ -4,8 +4,10 @@
 # the test application built embedding that web UI (in a build folder of its
 # own, reused between runs), launched under Xvfb with private folders and
 # driven through its test control socket: the persona window beside the main
-# window and a guide started from its chat that walks the main window's
-# controls. Everything started here is stopped at the end.
+# window, a guide started from its chat that walks the main window's
+# controls, and a mission observed by this computer's office job on the
+# built-in agent, shown in the chat's notes. Everything started here is
+# stopped at the end.
 #
 # Needs the backend server built (scripts/build; PLINTHWICK_BUILD_DIR selects
 # the build folder).

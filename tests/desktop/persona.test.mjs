@@ -2,7 +2,9 @@
 // stands beside the main window, a guide is started from its chat's guide
 // picker, and each step marks its control in the main window while the
 // step's bubble, forwarded to the persona, waits for the control to show and
-// moves on when the user says so.
+// moves on when the user says so. A mission the user follows is observed by
+// this computer's office job on the built-in agent, and its summary and what
+// the persona kept show in the persona's chat notes.
 //
 // Environment (set by scripts/suites/52-desktop-persona.sh):
 //   PLINTHWICK_DESKTOP_APP       the built plinthwick-office-test executable (the test build)
@@ -11,7 +13,9 @@
 import assert from "node:assert/strict";
 import { setTimeout as sleep } from "node:timers/promises";
 import { after, before, describe, it } from "node:test";
-import { createWorkingUser } from "../../web/e2e/backend.mjs";
+import { mkdir, writeFile } from "node:fs/promises";
+import path from "node:path";
+import { createPlainTask, createWorkingUser, operatorRest, signedInRest } from "../../web/e2e/backend.mjs";
 import { launchApp } from "./app.mjs";
 import { passEnvironmentScreen, required, submitLogin } from "./setup.mjs";
 
@@ -43,8 +47,35 @@ const GUIDE_STEPS = [
   { target: "save-project", text: "Premi il pulsante di creazione: il progetto è pronto.", action: "Fatto" },
 ];
 
+// The built-in agent observes a mission in the shape of an office answer, keeping one fact about its first task.
+const AGENT_SCRIPT = {
+  defaultProvider: "scripted",
+  scripted: {
+    turns: [
+      {
+        match: '"kind":"mission"',
+        steps: [
+          {
+            final: {
+              json: {
+                answer: "Osservato: {{input.request.goal}}, resta {{input.knowledge.tasks.0.name}}.",
+                sourceIds: ["{{input.knowledge.tasks.0.sourceId}}"],
+                memories: [{ sourceId: "{{input.knowledge.tasks.0.sourceId}}", content: "Le tegole arrivano martedì." }],
+                actions: [],
+              },
+            },
+          },
+        ],
+      },
+    ],
+  },
+};
+
 before(async () => {
   await createWorkingUser(user.email, user.password, "Studio Guida");
+  const hostFolder = path.join(required("PLINTHWICK_DESKTOP_WORK"), "home", ".plinthwick", "pi");
+  await mkdir(hostFolder, { recursive: true, mode: 0o700 });
+  await writeFile(path.join(hostFolder, "agent-host.json"), JSON.stringify(AGENT_SCRIPT));
   // Italian is the page's fallback language too; asking for it keeps the texts fixed.
   app = await launchApp(required("PLINTHWICK_DESKTOP_APP"), required("PLINTHWICK_DESKTOP_WORK"), { LANGUAGE: "it" });
 });
@@ -112,7 +143,7 @@ async function pressInBubble(control, text, action) {
 const marked = (target) =>
   `return document.querySelector('[data-tobbin-guided="true"]')?.getAttribute('data-tobbin-guide') === ${JSON.stringify(target)}`;
 
-describe("the persona's guide in the desktop application", () => {
+describe("the persona in the desktop application", () => {
   it("signs in and shows the persona window beside the main window", async () => {
     const { control } = app;
     await passEnvironmentScreen(control);
@@ -186,5 +217,57 @@ describe("the persona's guide in the desktop application", () => {
 
     // The guide leaves the form as the user filled it.
     assert.equal(await control.eval(`return document.getElementById('new-project-name')?.value`), "Cantiere Guidato");
+  });
+
+  it("observes a mission on this computer and shows its summary and what it keeps in the persona's notes", async () => {
+    const { control } = app;
+    const rest = await signedInRest(user.email, user.password);
+    const [{ id: accountId }] = await rest.select("accounts", "select=id");
+    const [{ id: userId }] = await rest.select("profiles", `select=id&email=eq.${encodeURIComponent(user.email)}`);
+    const projectId = await rest.rpc("create_project", {
+      project_name: "Tetto",
+      project_description: null,
+      p_expected_account_id: accountId,
+    });
+    const { id: taskId } = await createPlainTask(rest, {
+      accountId,
+      projectId,
+      name: "Posare le tegole",
+      startDate: "2026-12-01",
+      endDate: "2026-12-04",
+    });
+    // As the chat's "Segui questo progetto" sets it.
+    await operatorRest().insert("office_brain_missions", [
+      { account_id: accountId, user_id: userId, project_id: projectId, goal: "Chiudere il tetto" },
+    ]);
+
+    await control.eval("window.dispatchEvent(new CustomEvent('plinthwick:ask-office', { detail: {} }))");
+    const summary = "Osservato: Chiudere il tetto, resta Posare le tegole.";
+    // The ticker of either window runs the observation within its 15 s; the notes follow the mission's row.
+    await control.waitFor(
+      `const notes = document.querySelector('.desktop-tobbin-chat details');
+       if (!notes) return false;
+       notes.open = true;
+       return notes.innerText.includes(${JSON.stringify(summary)});`,
+      "the mission's summary in the notes",
+      { label: PERSONA, timeoutMs: 90_000 },
+    );
+    const [job] = await rest.select("office_brain_jobs", "select=kind,status&kind=eq.mission");
+    assert.deepEqual(job, { kind: "mission", status: "completed" });
+
+    await control.waitFor(
+      `const memory = document.querySelector('.desktop-tobbin-chat section[aria-label="Memoria"]');
+       const source = [...(memory?.querySelectorAll('button') ?? [])].find((button) => button.textContent.trim() === 'Posare le tegole');
+       if (!source || !memory.innerText.includes('Le tegole arrivano martedì.')) return false;
+       source.click();
+       return true;`,
+      "the memory with its source in the notes",
+      { label: PERSONA, timeoutMs: 30_000 },
+    );
+    await control.waitFor(
+      `return location.pathname + location.search === ${JSON.stringify(`/projects/${projectId}?task=${taskId}`)}`,
+      "the memory's source opened in the main window",
+      { timeoutMs: 20_000 },
+    );
   });
 });
