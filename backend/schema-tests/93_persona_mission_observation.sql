@@ -79,8 +79,10 @@ select is(pg_temp.complete(jsonb_build_object('answer', 'Il tetto è a metà.', 
     'actions', '[]'::jsonb)) ->> 'messageId', null, 'an observation without proposals writes no message');
 select is((select summary from office_brain_missions where id = (select mission from ids)), 'Il tetto è a metà.',
   'its answer is the mission''s summary');
+select is((select summary_citations -> 0 ->> 'title' from office_brain_missions where id = (select mission from ids)), 'Tetto',
+  'with the sources it cites');
 select isnt((select last_checked_at from office_brain_missions where id = (select mission from ids)), null,
-  'with the time of the look');
+  'and the time of the look');
 select is((select status from office_brain_jobs where id = (select job from ids)), 'completed', 'the job is completed');
 select is((select count(*) from office_brain_messages), 0::bigint, 'and the conversation is untouched');
 

@@ -8,6 +8,10 @@
 -- and time of the last look, and when it proposes actions it is also written
 -- into the project's conversation, where the proposals are taken up.
 
+-- The sources the summary cites, as an answer's citations {id, title, href}.
+alter table public.office_brain_missions
+  add column summary_citations jsonb not null default '[]' check (jsonb_typeof(summary_citations) = 'array');
+
 create function private.office_mission_recheck_interval() returns interval
 language sql immutable
 as $$ select interval '10 minutes' $$;
@@ -99,7 +103,7 @@ begin
     returning id into answer_message;
   end if;
   if p_job.kind = 'mission' then
-    update public.office_brain_missions set summary = p_content, last_checked_at = now()
+    update public.office_brain_missions set summary = p_content, summary_citations = p_citations, last_checked_at = now()
     where id::text = p_job.payload ->> 'missionId' and account_id = p_job.account_id and user_id = p_job.user_id;
   end if;
   update public.office_brain_jobs set status = 'completed', error = null, message_id = answer_message,

@@ -43,7 +43,7 @@ function MissionCard({
       <p className="font-medium">{mission.goal}</p>
       {mission.summary ? (
         <>
-          <PersonaMarkdown text={mission.summary} citations={[]} onNavigate={onNavigate} />
+          <PersonaMarkdown text={mission.summary} citations={mission.citations} onNavigate={onNavigate} />
           <button type="button" className="underline" onClick={() => onOpenProject(mission.projectId)}>
             {t("tobbin.openMissionChat")}
           </button>

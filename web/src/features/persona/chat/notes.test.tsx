@@ -69,6 +69,35 @@ describe("the chat's notes", () => {
     expect(screen.getByRole("alert").textContent).toBe("Osservazione non disponibile: rete assente");
   });
 
+  it("show a mission's summary with links to the sources it cites", () => {
+    const navigate = vi.fn();
+    render(
+      <Notes
+        observation={{
+          snapshot: {
+            missions: [
+              mission({
+                summary: "Manca la grondaia [fonte: task:t1].",
+                summary_citations: [{ id: "task:t1", title: "Grondaia", href: "/projects/p1?task=t1" }, { id: "x" }],
+                last_checked_at: "2026-12-01T10:00:00Z",
+              }),
+            ],
+          },
+          error: null,
+          refresh: async () => undefined,
+        }}
+        projectId={null}
+        open
+        onOpen={() => undefined}
+        onOpenProject={() => undefined}
+        onNavigate={navigate}
+      />,
+    );
+    fireEvent.click(screen.getByText("Grondaia"));
+    expect(navigate).toHaveBeenCalledWith("/projects/p1?task=t1");
+    expect(screen.getByRole("button", { name: "Apri la conversazione e le proposte" })).toBeTruthy();
+  });
+
   it("pause a mission and look again; a refused change says so", async () => {
     const refresh = notes([mission({})]);
     expect(screen.getByText("In attesa della prima osservazione.")).toBeTruthy();
