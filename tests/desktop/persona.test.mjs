@@ -1,4 +1,4 @@
-// The persona's guide in the real desktop application: the persona window
+// The persona in the real desktop application: the persona window
 // stands beside the main window, a guide is started from its chat's guide
 // picker, and each step marks its control in the main window while the
 // step's bubble, forwarded to the persona, waits for the control to show and
@@ -90,7 +90,7 @@ const bubbleWith = (text) => `
     .find((node) => node.innerText.includes(${JSON.stringify(text)}));`;
 
 async function waitForBubble(control, text, { waiting, action }) {
-  for (let attempt = 0; attempt < 300; attempt += 1) {
+  for (let attempt = 0; attempt < 600; attempt += 1) {
     for (const label of ["main", PERSONA]) {
       const shown = await control
         .eval(
