@@ -16,6 +16,7 @@ import { after, before, describe, it } from "node:test";
 import { mkdir, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { createPlainTask, createWorkingUser, operatorRest, signedInRest } from "../../web/e2e/backend.mjs";
+import { missionObservingTurn } from "../../web/e2e/scriptedTurns.mjs";
 import { launchApp } from "./app.mjs";
 import { passEnvironmentScreen, required, submitLogin } from "./setup.mjs";
 
@@ -51,23 +52,7 @@ const GUIDE_STEPS = [
 const AGENT_SCRIPT = {
   defaultProvider: "scripted",
   scripted: {
-    turns: [
-      {
-        match: '"kind":"mission"',
-        steps: [
-          {
-            final: {
-              json: {
-                answer: "Osservato: {{input.request.goal}}, resta {{input.knowledge.tasks.0.name}}.",
-                sourceIds: ["{{input.knowledge.tasks.0.sourceId}}"],
-                memories: [{ sourceId: "{{input.knowledge.tasks.0.sourceId}}", content: "Le tegole arrivano martedì." }],
-                actions: [],
-              },
-            },
-          },
-        ],
-      },
-    ],
+    turns: [missionObservingTurn("Le tegole arrivano martedì.")],
   },
 };
 

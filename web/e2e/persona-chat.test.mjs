@@ -15,6 +15,7 @@ import { fileURLToPath } from "node:url";
 import { backendSettings, createPlainTask, newPerson, operatorRest } from "./backend.mjs";
 import { startBrowser } from "./harness.mjs";
 import { serveWithAgentHost } from "./hostRoad.mjs";
+import { missionObservingTurn } from "./scriptedTurns.mjs";
 import { eventually } from "./waitFor.mjs";
 
 const E2E_DIR = path.dirname(fileURLToPath(import.meta.url));
@@ -42,23 +43,7 @@ const SCRIPT = {
   defaultProvider: "scripted",
   scripted: {
     turns: [
-      {
-        match: '"kind":"mission"',
-        steps: [
-          {
-            final: {
-              json: {
-                answer: "Osservato: {{input.request.goal}}, resta {{input.knowledge.tasks.0.name}}.",
-                sourceIds: ["{{input.knowledge.tasks.0.sourceId}}"],
-                memories: [
-                  { sourceId: "{{input.knowledge.tasks.0.sourceId}}", content: "Il cliente paga a 60 giorni." },
-                ],
-                actions: [],
-              },
-            },
-          },
-        ],
-      },
+      missionObservingTurn("Il cliente paga a 60 giorni."),
       {
         match: '"kind":"briefing"',
         steps: [
