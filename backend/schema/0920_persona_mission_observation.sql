@@ -3,10 +3,12 @@
 -- owner's own computer under its lease: the owner's tick queues one for each
 -- active mission that was never looked at, or whose project changed since
 -- the last look, at most once per recheck interval (a look cancelled because
--- the mission was paused does not count) and never beside an open one. The job reads the project's knowledge and the mission (goal, last
--- summary, time of the last look); its answer becomes the mission's summary
--- and time of the last look, and when it proposes actions it is also written
--- into the project's conversation, where the proposals are taken up.
+-- the mission was paused does not count) and never beside an open one. The
+-- job reads the project's knowledge and the mission (goal, last summary, time
+-- of the last look); its answer becomes the mission's summary (with the
+-- sources it cites) and time of the last look, and when it proposes actions
+-- it is also written into the project's conversation, where the proposals
+-- are taken up.
 
 -- The sources the summary cites, as an answer's citations {id, title, href}.
 alter table public.office_brain_missions
