@@ -6,6 +6,8 @@
 // on, an answer's delegation shows as the action Autopilot prepared, which
 // the user approves from the transcript and finds again in Autopilot's log.
 // An answer's solution, published from its card, is a comment in the task.
+// A mission is observed by its own office job: its summary and the fact the
+// persona kept show in the chat's notes, the fact with a link to its source.
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -13,6 +15,7 @@ import { fileURLToPath } from "node:url";
 import { backendSettings, createPlainTask, newPerson, operatorRest } from "./backend.mjs";
 import { startBrowser } from "./harness.mjs";
 import { serveWithAgentHost } from "./hostRoad.mjs";
+import { missionObservingTurn } from "./scriptedTurns.mjs";
 import { eventually } from "./waitFor.mjs";
 
 const E2E_DIR = path.dirname(fileURLToPath(import.meta.url));
@@ -40,6 +43,7 @@ const SCRIPT = {
   defaultProvider: "scripted",
   scripted: {
     turns: [
+      missionObservingTurn("Il cliente paga a 60 giorni."),
       {
         match: '"kind":"briefing"',
         steps: [
@@ -449,6 +453,47 @@ describe("the persona's chat", () => {
       (checked) => checked === false,
       "the stored switch read back",
     );
+    await page.close();
+  });
+
+  it("observes a mission on this computer and shows its summary and what it remembers in the notes", async () => {
+    const owner = await newPerson("mission");
+    const project = await owner.rest.rpc("create_project", {
+      project_name: "Incassi",
+      project_description: null,
+      p_expected_account_id: owner.account.id,
+    });
+    const { id: taskId } = await createPlainTask(owner.rest, {
+      accountId: owner.account.id,
+      projectId: project,
+      name: "Sollecito clienti",
+      startDate: "2026-11-20",
+      endDate: "2026-11-30",
+    });
+    // As the chat's "Segui questo progetto" sets it.
+    await operatorRest().insert("office_brain_missions", [
+      { account_id: owner.account.id, user_id: owner.id, project_id: project, goal: "Incassare le fatture" },
+    ]);
+    const page = await browser.context.newPage();
+    const params = new URLSearchParams({ email: owner.email, password: owner.password, project, view: "notes" });
+    await page.goto(`${served.pageUrl}?${params}`);
+    await page.getByText("Da sapere").click({ timeout: 30_000 });
+    const missions = page.getByRole("region", { name: "Missioni" });
+    await missions
+      .getByText("Osservato: Incassare le fatture, resta Sollecito clienti.")
+      .waitFor({ timeout: 60_000 })
+      .catch(async (failure) => {
+        const shown = await page.locator("body").innerText();
+        throw new Error(`${failure.message}\nthe page shows:\n${shown}`);
+      });
+    assert.equal(await missions.getByText(/^Ultimo controllo: /).count(), 1);
+    const [job] = await owner.rest.select("office_brain_jobs", "select=kind,status,message_id");
+    assert.deepEqual(job, { kind: "mission", status: "completed", message_id: null });
+
+    const memory = page.getByRole("region", { name: "Memoria" });
+    await memory.getByText("Il cliente paga a 60 giorni.").waitFor({ timeout: 30_000 });
+    await memory.getByRole("button", { name: "Sollecito clienti" }).click();
+    await page.getByTestId("location").getByText(`/projects/${project}?task=${taskId}`).waitFor({ timeout: 10_000 });
     await page.close();
   });
 });

@@ -29,3 +29,22 @@ export function executeTurn(instruction, reason) {
     steps: [{ final: { json: { decision: "execute", agentId: "{{input.developers.0.id}}", instruction, reason } } }],
   };
 }
+
+/** The persona observes a mission: its goal and the first task of the knowledge, keeping `fact` about that task. */
+export function missionObservingTurn(fact) {
+  return {
+    match: '"kind":"mission"',
+    steps: [
+      {
+        final: {
+          json: {
+            answer: "Osservato: {{input.request.goal}}, resta {{input.knowledge.tasks.0.name}}.",
+            sourceIds: ["{{input.knowledge.tasks.0.sourceId}}"],
+            memories: [{ sourceId: "{{input.knowledge.tasks.0.sourceId}}", content: fact }],
+            actions: [],
+          },
+        },
+      },
+    ],
+  };
+}

@@ -17,7 +17,8 @@ insert into sweep.column_values (rel, column_name, value) values
   ('office_games', 'player_ids', 'array[sweep.victim_id(''auth.users'')]'),
   ('office_games', 'scores', 'array[0]'),
   ('office_game_results', 'kind', '''quiz'''),
-  ('office_game_results', 'rank', '1');
+  ('office_game_results', 'rank', '1'),
+  ('office_brain_memories', 'source_id', '''task:'' || gen_random_uuid()');
 
 -- Arguments a procedure checks before it reads anything of the account, so
 -- that the owner's call gets past them and the outsider's call tests access.

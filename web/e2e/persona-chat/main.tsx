@@ -3,7 +3,8 @@
 // &view=assistant: questions become office jobs that this page
 // claims and runs through the stand-in shell on the agent host's scripted
 // agent; the page writes out where a link of the chat took it, and the
-// unread count the workspace header shows.
+// unread count the workspace header shows. With &view=notes the chat also
+// shows the persona's notes, beside the background loop that runs its jobs.
 import { loadPageTexts } from "@/platform/i18n/dictionaries";
 import { createRoot } from "react-dom/client";
 import { useEffect, useState } from "react";
@@ -12,6 +13,7 @@ import { TobbinAssistantProvider } from "@/features/assistant";
 import { AuthProvider, useAuth } from "@/features/auth";
 import { PersonaChatPanel, type PanelView } from "@/features/persona/chat/PersonaChatPanel";
 import { useConversation } from "@/features/persona/chat/useConversation";
+import { useOfficeObservation } from "@/features/persona/observation/useOfficeObservation";
 import { usePreferences } from "@/features/persona/updates/usePreferences";
 import { ProjectAssistantPanel, useNotificationCentre, usePersonaUnreadCount } from "@/features/persona";
 import { backendClient } from "@/platform/backend";
@@ -32,7 +34,7 @@ installStandInShell({
 });
 standInPromptStream();
 
-function Chat() {
+function Chat({ observed = false }: { observed?: boolean }) {
   const { currentAccount, user } = useAuth();
   const navigate = useNavigate();
   const location = useLocation();
@@ -43,6 +45,9 @@ function Chat() {
   const updates = useNotificationCentre();
   const preferences = usePreferences(currentAccount && user ? { accountId: currentAccount.id, userId: user.id } : null);
   const headerUnread = usePersonaUnreadCount();
+  const observation = useOfficeObservation(
+    observed && currentAccount && user ? { accountId: currentAccount.id, userId: user.id, projectId } : null,
+  );
   if (!currentAccount) return null;
   return (
     <div style={{ height: "90vh", width: 420 }}>
@@ -59,6 +64,7 @@ function Chat() {
         preferences={preferences}
         onClose={() => undefined}
         context={{ projectId, onChoose: () => undefined }}
+        observation={observed ? observation : undefined}
       />
     </div>
   );
@@ -87,7 +93,17 @@ function ChatPage() {
   if (!signedIn) return null;
   return (
     <BrowserRouter>
-      <AuthProvider>{query.get("view") === "assistant" ? <Assistant /> : <Chat />}</AuthProvider>
+      <AuthProvider>
+        {query.get("view") === "assistant" ? (
+          <Assistant />
+        ) : query.get("view") === "notes" ? (
+          <TobbinAssistantProvider>
+            <Chat observed />
+          </TobbinAssistantProvider>
+        ) : (
+          <Chat />
+        )}
+      </AuthProvider>
     </BrowserRouter>
   );
 }

@@ -1,10 +1,12 @@
 // "Da sapere": what the persona is following in the chat's scope (its
-// missions) and what keeps it from observing the office.
+// missions), what it remembers there, and what keeps it from observing the
+// office.
 import { format } from "date-fns";
 import { useState } from "react";
 import { useTobbinAssistant } from "@/features/assistant";
 import { toast } from "@/features/toasts";
 import { useTranslate } from "@/platform/i18n/locale";
+import { scopeMemories, type Memory } from "./memories";
 import { MissionError } from "./MissionError";
 import { openMissions, setMissionStatus, type Mission, type MissionStatus } from "./missions";
 import { PersonaMarkdown } from "./PersonaMarkdown";
@@ -41,7 +43,7 @@ function MissionCard({
       <p className="font-medium">{mission.goal}</p>
       {mission.summary ? (
         <>
-          <PersonaMarkdown text={mission.summary} citations={[]} onNavigate={onNavigate} />
+          <PersonaMarkdown text={mission.summary} citations={mission.citations} onNavigate={onNavigate} />
           <button type="button" className="underline" onClick={() => onOpenProject(mission.projectId)}>
             {t("tobbin.openMissionChat")}
           </button>
@@ -76,6 +78,33 @@ function MissionCard({
   );
 }
 
+function Memories({ memories, onNavigate }: { memories: Memory[]; onNavigate(path: string): void }) {
+  const t = useTranslate();
+  return (
+    <section aria-label={t("tobbin.memoryTitle")} className="space-y-1">
+      <h4 className="font-medium">{t("tobbin.memoryTitle")}</h4>
+      <ul className="space-y-1">
+        {memories.map((memory) => (
+          <li key={memory.id} className="rounded-md border p-2" data-memory={memory.id}>
+            <p>{memory.content}</p>
+            {memory.source?.href ? (
+              <button
+                type="button"
+                className="text-muted-foreground underline"
+                onClick={() => onNavigate(memory.source!.href!)}
+              >
+                {memory.source.title}
+              </button>
+            ) : (
+              memory.source && <p className="text-muted-foreground">{memory.source.title}</p>
+            )}
+          </li>
+        ))}
+      </ul>
+    </section>
+  );
+}
+
 /** Present only when there is something to know; open, it takes the transcript's place. */
 export function Notes({
   observation,
@@ -95,7 +124,8 @@ export function Notes({
   const t = useTranslate();
   const { missionError } = useTobbinAssistant();
   const missions = openMissions(observation.snapshot, projectId);
-  if (!missions.length && !observation.error && !missionError) return null;
+  const memories = scopeMemories(observation.snapshot, projectId);
+  if (!missions.length && !memories.length && !observation.error && !missionError) return null;
   return (
     <details
       className="mx-3 mt-2 rounded-md border px-2 py-1 text-xs"
@@ -127,6 +157,7 @@ export function Notes({
             </ul>
           </section>
         )}
+        {memories.length > 0 && <Memories memories={memories} onNavigate={onNavigate} />}
       </div>
     </details>
   );

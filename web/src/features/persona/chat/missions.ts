@@ -1,6 +1,7 @@
 // The missions the persona follows for the user, as the office snapshot
 // carries them, and the changes the user can make to one.
 import { backendClient } from "@/platform/backend";
+import type { Citation } from "./answerMarkup";
 
 export type MissionStatus = "active" | "paused" | "completed";
 
@@ -10,11 +11,21 @@ export type Mission = {
   goal: string;
   status: MissionStatus;
   summary: string | null;
+  /** The sources the summary cites. */
+  citations: Citation[];
   lastCheckedAt: string | null;
 };
 
 const STATUSES: readonly string[] = ["active", "paused", "completed"];
 const text = (value: unknown) => (typeof value === "string" && value.trim() ? value : null);
+
+function citationsOf(value: unknown): Citation[] {
+  if (!Array.isArray(value)) return [];
+  return value.flatMap((entry: Record<string, unknown> | null) => {
+    const [id, title, href] = [text(entry?.id), text(entry?.title), text(entry?.href)];
+    return id && title && href ? [{ id, title, href }] : [];
+  });
+}
 
 /** The snapshot's missions that are still followed, of the chosen project when there is one. */
 export function openMissions(snapshot: Record<string, unknown> | null, projectId: string | null): Mission[] {
@@ -26,6 +37,7 @@ export function openMissions(snapshot: Record<string, unknown> | null, projectId
       goal: text(row?.goal) ?? "",
       status: (STATUSES.includes(String(row?.status)) ? row.status : "active") as MissionStatus,
       summary: text(row?.summary),
+      citations: citationsOf(row?.summary_citations),
       lastCheckedAt: text(row?.last_checked_at),
     }))
     .filter((mission) => mission.id && mission.goal && mission.status !== "completed")

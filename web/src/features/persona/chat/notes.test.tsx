@@ -14,6 +14,7 @@ vi.mock("@/features/assistant", () => ({ useTobbinAssistant: () => ({ missionErr
 
 const { Notes } = await import("./Notes");
 const { openMissions } = await import("./missions");
+const { scopeMemories } = await import("./memories");
 
 const mission = (patch: Record<string, unknown>) => ({
   id: "m1",
@@ -68,6 +69,35 @@ describe("the chat's notes", () => {
     expect(screen.getByRole("alert").textContent).toBe("Osservazione non disponibile: rete assente");
   });
 
+  it("show a mission's summary with links to the sources it cites", () => {
+    const navigate = vi.fn();
+    render(
+      <Notes
+        observation={{
+          snapshot: {
+            missions: [
+              mission({
+                summary: "Manca la grondaia [fonte: task:t1].",
+                summary_citations: [{ id: "task:t1", title: "Grondaia", href: "/projects/p1?task=t1" }, { id: "x" }],
+                last_checked_at: "2026-12-01T10:00:00Z",
+              }),
+            ],
+          },
+          error: null,
+          refresh: async () => undefined,
+        }}
+        projectId={null}
+        open
+        onOpen={() => undefined}
+        onOpenProject={() => undefined}
+        onNavigate={navigate}
+      />,
+    );
+    fireEvent.click(screen.getByText("Grondaia"));
+    expect(navigate).toHaveBeenCalledWith("/projects/p1?task=t1");
+    expect(screen.getByRole("button", { name: "Apri la conversazione e le proposte" })).toBeTruthy();
+  });
+
   it("pause a mission and look again; a refused change says so", async () => {
     const refresh = notes([mission({})]);
     expect(screen.getByText("In attesa della prima osservazione.")).toBeTruthy();
@@ -84,5 +114,47 @@ describe("the chat's notes", () => {
     fireEvent.click(screen.getByRole("button", { name: "Completa missione" }));
     await waitFor(() => expect(toasts.error).toHaveBeenCalledWith("Missione non aggiornata."));
     expect(refresh).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("what the persona remembers", () => {
+  const snapshot = {
+    missions: [],
+    memories: [
+      { id: "r1", sourceId: "task:t1", content: "Il tetto si fa in coppi.", projectId: "p1" },
+      { id: "r2", sourceId: "person:u1", content: "Bruno preferisce le mail.", projectId: null },
+      { id: "r3", sourceId: "task:gone", content: "Di una fonte sparita.", projectId: "p2" },
+      { id: "", sourceId: "task:t1", content: "Senza id." },
+    ],
+    sources: [
+      { id: "task:t1", kind: "task", title: "Tetto", href: "/projects/p1?task=t1" },
+      { id: "person:u1", kind: "person", title: "Bruno", href: null },
+    ],
+  };
+
+  it.each([
+    ["all of them without a project", null, ["r1", "r2", "r3"]],
+    ["the chosen project's only", "p1", ["r1"]],
+  ])("%s", (_, projectId, ids) => {
+    expect(scopeMemories(snapshot, projectId).map((memory) => memory.id)).toEqual(ids);
+  });
+
+  it("show in the notes with a link to each one's source", () => {
+    const navigate = vi.fn();
+    render(
+      <Notes
+        observation={{ snapshot, error: null, refresh: async () => undefined }}
+        projectId={null}
+        open
+        onOpen={() => undefined}
+        onOpenProject={() => undefined}
+        onNavigate={navigate}
+      />,
+    );
+    const block = screen.getByRole("region", { name: "Memoria" });
+    expect(block.querySelectorAll("[data-memory]")).toHaveLength(3);
+    expect(screen.getByText("Bruno").tagName).toBe("P");
+    fireEvent.click(screen.getByRole("button", { name: "Tetto" }));
+    expect(navigate).toHaveBeenCalledWith("/projects/p1?task=t1");
   });
 });

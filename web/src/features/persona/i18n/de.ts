@@ -75,6 +75,7 @@ export const de: TextsOf<typeof it> = {
     missionPaused: "Mission pausiert.",
     missionWaiting: "Warte auf die erste Beobachtung.",
     openMissionChat: "Unterhaltung und Vorschläge öffnen",
+    memoryTitle: "Gedächtnis",
     lastCheck: "Letzte Prüfung: {{time}}",
     closeSuggestions: "Vorschläge schließen",
     newTaskTitle: "Was soll die neue Aufgabe tun?",

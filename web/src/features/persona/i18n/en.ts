@@ -72,6 +72,7 @@ export const en: TextsOf<typeof it> = {
     missionPaused: "Mission paused.",
     missionWaiting: "Waiting for the first observation.",
     openMissionChat: "Open the conversation and the proposals",
+    memoryTitle: "Memory",
     lastCheck: "Last check: {{time}}",
     closeSuggestions: "Close suggestions",
     newTaskTitle: "What should the new task do?",

@@ -72,6 +72,7 @@ export const es: TextsOf<typeof it> = {
     missionPaused: "Misión en pausa.",
     missionWaiting: "Esperando la primera observación.",
     openMissionChat: "Abrir la conversación y las propuestas",
+    memoryTitle: "Memoria",
     lastCheck: "Último control: {{time}}",
     closeSuggestions: "Cerrar sugerencias",
     newTaskTitle: "¿Qué debe hacer la nueva tarea?",

@@ -75,6 +75,7 @@ export const fr: TextsOf<typeof it> = {
     missionPaused: "Mission en pause.",
     missionWaiting: "En attente de la première observation.",
     openMissionChat: "Ouvrir la conversation et les propositions",
+    memoryTitle: "Mémoire",
     lastCheck: "Dernier contrôle : {{time}}",
     closeSuggestions: "Fermer les suggestions",
     newTaskTitle: "Que doit faire la nouvelle tâche ?",

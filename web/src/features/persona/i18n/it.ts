@@ -71,6 +71,7 @@ export const it = {
     missionPaused: "Missione in pausa.",
     missionWaiting: "In attesa della prima osservazione.",
     openMissionChat: "Apri la conversazione e le proposte",
+    memoryTitle: "Memoria",
     lastCheck: "Ultimo controllo: {{time}}",
     closeSuggestions: "Chiudi suggerimenti",
     newTaskTitle: "Cosa deve fare il nuovo task?",
