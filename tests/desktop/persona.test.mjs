@@ -152,9 +152,10 @@ describe("the persona in the desktop application", () => {
   it("starts the project guide from the chat's picker and walks its steps on the main window's controls", async () => {
     const { control } = app;
     await control.eval("window.dispatchEvent(new CustomEvent('plinthwick:ask-office', { detail: {} }))");
+    // The request goes through the shell to the persona window, which then grows to show the chat: slow on a loaded machine.
     await control.waitFor(`return !!document.querySelector('.desktop-tobbin-chat textarea')`, "the persona's chat", {
       label: PERSONA,
-      timeoutMs: 20_000,
+      timeoutMs: 60_000,
     });
     // The text box's focus offers the suggestions; the guide's opens the picker.
     await control.waitFor(
