@@ -589,6 +589,7 @@ export function ProjectAnalysisView({ projectId, projectName, routeActive = true
       {grilling && !decisionsOpen && agentJob.job ? (
         <JobProgress job={agentJob.job} progressLabel={t("projectAnalysis.archProgress")} />
       ) : null}
+      {grilling ? null : documentView}
     </>
   ) : (
     <>
