@@ -227,8 +227,8 @@ describe("the architecture track of an analysis", () => {
 
     await decision.getByRole("button", { name: "Consigliata: Pagine del repository" }).click();
     await view().getByRole("button", { name: "Applica e salva decisioni" }).click();
-    await view().getByTestId("architecture-document-source_text").waitFor({ timeout: 60_000 });
     await shows("Il sito è pubblicato dalle pagine del repository.");
+    await view().getByTestId("architecture-document-source_text").waitFor();
     assert.equal(await view().getByTestId("architecture-grill").count(), 0);
 
     const after = await published();

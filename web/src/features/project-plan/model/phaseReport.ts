@@ -2,7 +2,7 @@
 // leniently from the stored row (an unreadable report shows as none), and
 // the correction tasks made for its failed checks, by round, then batch.
 import { z } from "zod";
-import type { PlanPhaseRow, PlanTaskLink } from "./planTypes";
+import type { PlanTaskLink } from "./planTypes";
 
 const checkSchema = z.object({
   criterion: z.string(),
@@ -30,7 +30,7 @@ export interface PhaseReport {
 }
 
 /** The phase's report with each check marked when a person approved its checklist by hand; null without one. */
-export function phaseReport(row: Pick<PlanPhaseRow, "report"> | null | undefined): PhaseReport | null {
+export function phaseReport(row: { report: unknown } | null | undefined): PhaseReport | null {
   const parsed = reportSchema.safeParse(row?.report);
   if (!parsed.success) return null;
   const overridden = new Set(parsed.data.humanOverrides.flatMap((override) => override.criteria));
