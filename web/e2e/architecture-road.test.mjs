@@ -5,9 +5,11 @@
 // it, the passage waiting for the architecture grill. The grill is started
 // into a separate document, its one decision answered and incorporated, and
 // the grill completes; every step is a published revision, and earlier ones
-// stay as they were.
+// stay as they were. Last, the prototype confirmed at a creative table on an
+// earlier revision shows beside the analysis as outdated, and reworking it
+// starts a table on the current revision.
 import assert from "node:assert/strict";
-import { createHash } from "node:crypto";
+import { createHash, randomUUID } from "node:crypto";
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -128,6 +130,56 @@ const published = () =>
   );
 const statuses = async () =>
   (await published()).map((row) => [row.projection.status, row.projection.architectureStatus]);
+/** Writes rows as the creative table's turns would, with the backend's service key. */
+async function serviceInsert(table, row) {
+  const key = process.env.PLINTHWICK_SERVICE_KEY;
+  const response = await fetch(`${backendSettings().url}/rest/v1/${table}`, {
+    method: "POST",
+    headers: { apikey: key, Authorization: `Bearer ${key}`, "Content-Type": "application/json" },
+    body: JSON.stringify(row),
+  });
+  assert.ok(response.ok, `${table}: ${await response.text()}`);
+}
+
+/** A prototype made and confirmed at a creative table started on the analysis revision. */
+async function confirmPrototype(analysisId, revision) {
+  const session = await ada.rest.rpc("office_start_analysis_brainstorming", {
+    p_title: "Vetrina",
+    p_agent_ids: [],
+    p_project_id: projectId,
+    p_analysis_id: analysisId,
+    p_analysis_revision: revision,
+  });
+  const [materialId, versionId] = [randomUUID(), randomUUID()];
+  const html = "<!doctype html><html><head><title>Vetrina</title></head><body><h1>Menu del giorno</h1></body></html>";
+  const storagePath = `${ada.account.id}/${session.id}/${materialId}/${versionId}.html`;
+  const upload = await fetch(`${backendSettings().url}/storage/v1/object/brainstorming-prototypes/${storagePath}`, {
+    method: "POST",
+    headers: { ...ada.rest.headers, "Content-Type": "text/html" },
+    body: html,
+  });
+  assert.ok(upload.ok, await upload.text());
+  const owner = { session_id: session.id, account_id: ada.account.id };
+  await serviceInsert("brainstorming_materials", {
+    id: materialId,
+    ...owner,
+    kind: "proposal",
+    title: "Vetrina",
+    prototype_version: 1,
+  });
+  await serviceInsert("brainstorming_prototype_versions", {
+    id: versionId,
+    material_id: materialId,
+    ...owner,
+    version: 1,
+    title: "Vetrina",
+    storage_path: storagePath,
+    byte_size: html.length,
+  });
+  await ada.rest.rpc("office_confirm_brainstorming_prototype", { p_session_id: session.id });
+  return session.id;
+}
+
 /** Waits for a text inside the page; on a time-out, says what the page showed instead. */
 const shows = (text, timeout = 60_000) =>
   view()
@@ -167,7 +219,7 @@ before(async () => {
   });
   browser = await startBrowser();
   page = await browser.context.newPage();
-  const place = { email: ada.email, password: ada.password, project: projectId, folder };
+  const place = { email: ada.email, password: ada.password, project: projectId, folder, name: "Sito" };
   await page.goto(`${served.pageUrl}?${new URLSearchParams(place)}`);
 });
 
@@ -246,5 +298,38 @@ describe("the architecture track of an analysis", () => {
       "the grill was published while it ran",
     );
     assert.deepEqual(after.slice(0, before.length), before, "earlier revisions never change");
+  });
+
+  it("shows the prototype confirmed on an earlier revision as outdated, and reworks it on the current one", async () => {
+    const [{ id: analysisId }] = await ada.rest.select("project_analyses", `select=id&project_id=eq.${projectId}`);
+    const current = (await published()).at(-1).projection.revision;
+    const confirmed = await confirmPrototype(analysisId, current - 1);
+    await view().getByRole("tab", { name: "Prototipo" }).click();
+    const tab = view().getByTestId("analysis-prototype");
+    await tab
+      .getByTestId("analysis-prototype-confirmed")
+      .getByText(/Vetrina · v1/)
+      .waitFor({ timeout: 30_000 });
+    await tab
+      .getByText(
+        `L’analisi è cambiata dopo la conferma del prototipo (revisione ${current - 1}): rielaboralo sul tavolo.`,
+      )
+      .waitFor();
+    await tab.frameLocator("iframe").getByText("Menu del giorno").waitFor();
+
+    await tab.getByRole("button", { name: "Rielabora sul tavolo" }).click();
+    await page.waitForURL(/\/dashboard\?creativeSession=/);
+    const opened = new URL(page.url()).searchParams;
+    assert.equal(opened.get("creativePrototype"), "1");
+    assert.match(opened.get("creativeReturn") ?? "", /\?view=prototype$/);
+    const [table] = await ada.rest.select(
+      "brainstorming_sessions",
+      `select=id,title,analysis_id,analysis_revision,status&id=eq.${opened.get("creativeSession")}`,
+    );
+    assert.notEqual(table.id, confirmed, "the table of the older revision is not reused");
+    assert.deepEqual(
+      [table.title, table.analysis_id, table.analysis_revision, table.status],
+      ["Prototipo di Sito", analysisId, current, "active"],
+    );
   });
 });

@@ -9,6 +9,7 @@ import {
   technicalSetupFromArchitecture,
   waiveArchitecture,
 } from "./analysisArchitecture";
+import { analysisIntentOf } from "../api/analysisAgentRun";
 import { analysisFixture } from "./analysisFixture";
 import { applyDecisionReplies, decisionsToAnswer } from "./analysisWorkflow";
 
@@ -166,5 +167,31 @@ describe("the architecture grill", () => {
     expect(technicalSetupFromArchitecture(grilling)).toBeNull();
     const waived = waiveArchitecture(grilling);
     expect([waived.architectureStatus, waived.architecturePassages?.[0].status]).toEqual(["waived", "waived"]);
+  });
+});
+
+describe("the intent of the agent's next run", () => {
+  const record = (document: AnalysisDocument) => ({ document }) as Parameters<typeof analysisIntentOf>[0];
+  const fresh = { ...analysisFixture(), requirements: [], decisions: [], status: "draft" as const };
+  it.each([
+    ["a draft nothing has classified yet", fresh, "classify"],
+    ["a draft whose passages wait for the grill", { ...fresh, architectureStatus: "pending" as const }, "generate"],
+    [
+      "a draft with a waived architecture",
+      { ...fresh, architectureStatus: "waived" as const, architecturePassages: [passage("P1", "waived")] },
+      "generate",
+    ],
+    ["a running grill", withArchitecture({ architectureStatus: "grilling" }), "architecture"],
+    [
+      "saved answers, also during the grill",
+      withArchitecture({
+        architectureStatus: "grilling",
+        decisions: [architectureDecision("answered", "Statico")],
+      }),
+      "incorporate",
+    ],
+    ["a structured analysis", withArchitecture({}), "generate"],
+  ] as const)("%s", (_, document, intent) => {
+    expect(analysisIntentOf(record(document as AnalysisDocument))).toBe(intent);
   });
 });
