@@ -1,6 +1,7 @@
 // Texts of the plan page.
 export const de = {
   planView: {
+    integrationCheck: "Integrierte Abnahme abzuschließen · {{phase}}",
     evidence: "Nachweise",
     verifiedPlan: "Plan geprüft · v{{version}}",
     verifiedCommit: "Geprüfter Commit",

@@ -1,6 +1,7 @@
 // Texts of the plan page.
 export const en = {
   planView: {
+    integrationCheck: "Integrated check to complete · {{phase}}",
     evidence: "Evidence",
     verifiedPlan: "Plan verified · v{{version}}",
     verifiedCommit: "Verified commit",

@@ -1,6 +1,7 @@
 // Texts of the plan page.
 export const es = {
   planView: {
+    integrationCheck: "Prueba integrada por completar · {{phase}}",
     evidence: "Evidencias",
     verifiedPlan: "Plan verificado · v{{version}}",
     verifiedCommit: "Commit verificado",

@@ -1,6 +1,7 @@
 // Texts of the plan page.
 export const fr = {
   planView: {
+    integrationCheck: "Recette intégrée à terminer · {{phase}}",
     evidence: "Preuves",
     verifiedPlan: "Plan vérifié · v{{version}}",
     verifiedCommit: "Commit vérifié",

@@ -1,6 +1,7 @@
 // Texts of the plan page.
 export const it = {
   planView: {
+    integrationCheck: "Collaudo integrato da completare · {{phase}}",
     evidence: "Evidenze",
     verifiedPlan: "Piano verificato · v{{version}}",
     verifiedCommit: "Commit verificato",
