@@ -4,10 +4,11 @@
 // stops for the person to choose it; the analysis is then generated without
 // it, the passage waiting for the architecture grill. The grill is started
 // into a separate document, its one decision answered and incorporated, and
-// the grill completes; every step is a published revision, and earlier ones
-// stay as they were. Last, the prototype confirmed at a creative table on an
-// earlier revision shows beside the analysis as outdated, and reworking it
-// starts a table on the current revision.
+// the grill completes; its document is then edited block by block. Every
+// step is a published revision, and earlier ones stay as they were. Last,
+// the prototype confirmed at a creative table on an earlier revision shows
+// beside the analysis as outdated, and reworking it starts a table on the
+// current revision.
 import assert from "node:assert/strict";
 import { createHash, randomUUID } from "node:crypto";
 import { mkdtemp, rm } from "node:fs/promises";
@@ -298,6 +299,25 @@ describe("the architecture track of an analysis", () => {
       "the grill was published while it ran",
     );
     assert.deepEqual(after.slice(0, before.length), before, "earlier revisions never change");
+
+    // The separate architecture document is edited block by block, like the analysis.
+    const section = view().getByTestId("architecture-document-source_text");
+    await section.getByRole("button", { name: "Modifica questo passaggio" }).nth(1).click();
+    const editor = section.getByRole("form", { name: "Modifica blocco Markdown" });
+    await editor.getByRole("textbox").fill("Il sito è pubblicato dalle pagine del repository, con un dominio proprio.");
+    await editor.getByRole("button", { name: "Salva" }).click();
+    await editor.waitFor({ state: "detached", timeout: 30_000 });
+    await section.getByText("con un dominio proprio.", { exact: false }).waitFor();
+    const [edited] = await eventually(
+      async () => (await published()).slice(-1).map((row) => row.projection),
+      ([last]) => last.architectureDocuments[0].text.endsWith("con un dominio proprio."),
+      "the edited architecture document is published",
+    );
+    assert.equal(
+      edited.architectureDocuments[0].text,
+      "# Architettura\n\nIl sito è pubblicato dalle pagine del repository, con un dominio proprio.",
+    );
+    assert.equal(edited.architectureStatus, "complete");
   });
 
   it("shows the prototype confirmed on an earlier revision as outdated, and reworks it on the current one", async () => {

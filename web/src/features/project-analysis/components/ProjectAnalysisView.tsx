@@ -8,7 +8,6 @@ import { useTranslate } from "@/platform/i18n/locale";
 import { translate } from "@/platform/i18n/translator";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { Button } from "@/ui/kit";
-import { MarkdownText } from "@/ui/markdown/MarkdownText";
 import { analysisIntentOf } from "../api/analysisAgentRun";
 import {
   loadProjectAnalysisOfProject,
@@ -43,6 +42,7 @@ import {
 } from "../model/analysisArchitecture";
 import { ArchitectureNotice, ArchitecturePassageChooser } from "./AnalysisArchitecture";
 import { AnalysisPrototypeTab } from "./AnalysisPrototypeTab";
+import { ArchitectureDocumentSection } from "./ArchitectureDocumentSection";
 import { analysisPassages, applyPassageEdits, type PassageEdit } from "../model/assistantPassages";
 import { useAnalysisJob } from "../model/useAnalysisJob";
 import { useDocumentReadiness, useProjectAnalysis } from "../model/useProjectAnalysis";
@@ -510,6 +510,14 @@ export function ProjectAnalysisView({ projectId, projectName, routeActive = true
         replaceSourceDocument(record.document, "functionalDocuments", sourceId, markdown),
       ),
     );
+  const saveArchitecture = (sourceId: string, markdown: string) =>
+    workflow.run(() =>
+      saveEditedAnalysis(
+        readiness.folder,
+        record,
+        replaceSourceDocument(record.document, "architectureDocuments", sourceId, markdown),
+      ),
+    );
   const analysis = record.document;
   const context = picked.revision === analysis.revision ? picked.ids : [];
   const askAbout = (sourceId: string, blockStart: number) => {
@@ -558,10 +566,14 @@ export function ProjectAnalysisView({ projectId, projectName, routeActive = true
       {analysis.sources.map((source) => {
         const text = architectureDocumentText(analysis, source.id);
         return text ? (
-          <section key={source.id} className="space-y-2" data-testid={`architecture-document-${source.id}`}>
-            <h3 className="font-semibold">{t("projectAnalysis.archSection")}</h3>
-            <MarkdownText text={text} />
-          </section>
+          <ArchitectureDocumentSection
+            key={source.id}
+            sourceId={source.id}
+            text={text}
+            canEdit={canEdit}
+            busy={workflow.busy}
+            onSave={(markdown) => saveArchitecture(source.id, markdown)}
+          />
         ) : null;
       })}
     </>
