@@ -78,12 +78,15 @@ export function ArchitecturePassageChooser({
 /** The architecture still to decide before the plan: where it goes, and the grill to start or to give up. */
 export function ArchitectureNotice({
   analysis,
+  canEdit,
   busy,
   agentReady,
   onStart,
   onWaive,
 }: {
   analysis: AnalysisDocument;
+  /** Readers see what is left to decide; only writers on this computer choose and start. */
+  canEdit: boolean;
   busy: boolean;
   agentReady: boolean;
   onStart(placement: ArchitecturePlacement | null): void;
@@ -95,7 +98,7 @@ export function ArchitectureNotice({
   return (
     <section className="space-y-3 rounded-md border border-amber-500/60 p-4" data-testid="architecture-notice">
       <p className="text-sm font-medium">{t("projectAnalysis.archPending")}</p>
-      {choose ? (
+      {canEdit && choose ? (
         <fieldset className="space-y-1 text-sm">
           {(["inline", "separate"] as const).map((option) => (
             <label key={option} className="flex items-center gap-2">
@@ -110,14 +113,16 @@ export function ArchitectureNotice({
           ))}
         </fieldset>
       ) : null}
-      <div className="flex flex-wrap gap-2">
-        <Button disabled={busy || !agentReady || (choose && !placement)} onClick={() => onStart(placement)}>
-          {t("projectAnalysis.archStartGrill")}
-        </Button>
-        <Button variant="outline" disabled={busy} onClick={onWaive}>
-          {t("projectAnalysis.archWaive")}
-        </Button>
-      </div>
+      {canEdit ? (
+        <div className="flex flex-wrap gap-2">
+          <Button disabled={busy || !agentReady || (choose && !placement)} onClick={() => onStart(placement)}>
+            {t("projectAnalysis.archStartGrill")}
+          </Button>
+          <Button variant="outline" disabled={busy} onClick={onWaive}>
+            {t("projectAnalysis.archWaive")}
+          </Button>
+        </div>
+      ) : null}
     </section>
   );
 }

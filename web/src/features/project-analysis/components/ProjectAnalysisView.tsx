@@ -538,7 +538,6 @@ export function ProjectAnalysisView({ projectId, projectName, routeActive = true
   const choosingPassages =
     analysis.architectureStatus === "proposed" && (analysis.architecturePassages ?? []).length > 0;
   const prototypeChosen = searchParams.get("view") === "prototype" && !decisionsOpen;
-  const architectureToDecide = analysis.architectureStatus === "pending" || choosingPassages;
   const leaveGrill = () =>
     void moves
       .leave()
@@ -579,7 +578,12 @@ export function ProjectAnalysisView({ projectId, projectName, routeActive = true
     </>
   );
   const main = choosingPassages ? (
-    <ArchitecturePassageChooser analysis={analysis} busy={busy} agentReady={agentReady} onConfirm={moves.confirm} />
+    <ArchitecturePassageChooser
+      analysis={analysis}
+      busy={busy || !canEdit}
+      agentReady={agentReady}
+      onConfirm={moves.confirm}
+    />
   ) : prototypeChosen ? (
     <AnalysisPrototypeTab
       projectId={projectId}
@@ -605,9 +609,10 @@ export function ProjectAnalysisView({ projectId, projectName, routeActive = true
     </>
   ) : (
     <>
-      {architectureToDecide && canEdit ? (
+      {analysis.architectureStatus === "pending" ? (
         <ArchitectureNotice
           analysis={analysis}
+          canEdit={canEdit}
           busy={busy}
           agentReady={agentReady}
           onStart={(placement) => void moves.start(placement, searchParams.get("continuePlan") === "1")}
