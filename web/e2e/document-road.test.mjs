@@ -85,6 +85,15 @@ function agentsScript(analysisId) {
     scripted: {
       turns: [
         {
+          match: ['"document":"analysis.md"', '"intent":"classify"'],
+          steps: [
+            { activity: "Ricerca dei passaggi architetturali" },
+            edit('"sourceReview": []', `"sourceReview": ${JSON.stringify(review)}`),
+            { tool: "checkpoint_document" },
+            delivered("analysis"),
+          ],
+        },
+        {
           match: '"document":"analysis.md"',
           steps: [
             { activity: "Lettura delle fonti" },
@@ -317,15 +326,17 @@ describe("from the analysis to a started plan", () => {
 
     const decision = page.getByTestId("decision-D1");
     await decision.getByText("In quale valuta sono i prezzi?").waitFor({ timeout: 60_000 });
-    await view().getByText("analysis.md · Revisione 1").waitFor();
+    await view().getByText("analysis.md · Revisione 2").waitFor();
     assert.equal(await view().getByTestId("analysis-status").innerText(), "In attesa di decisioni");
     // The run's progress names the checkpoints it kept and how it ended.
     const progress = view().getByTestId("job-progress");
     await progress.getByText("Bozza del documento salvata").first().waitFor();
     await progress.getByText("Analisi pronta: ci sono decisioni da completare.").waitFor();
 
-    const [first] = await revisions();
-    assert.equal(first.revision, 1);
+    // The classification found no architectural passage, so the same start went on to the analysis.
+    const [classified, first] = await revisions();
+    assert.deepEqual([classified.revision, classified.projection.status], [1, "draft"]);
+    assert.equal(first.revision, 2);
     assert.equal(first.content_hash, sha256(await documentFile()), "the published file is the one the agent wrote");
     assert.equal(first.projection.requirements[0].id, "R1");
     assert.ok(first.execution_id, "the publication names the run's execution");
@@ -343,23 +354,24 @@ describe("from the analysis to a started plan", () => {
     const decision = page.getByTestId("decision-D1");
     await decision.getByRole("button", { name: "Consigliata: Euro" }).click();
     await view().getByRole("button", { name: "Applica e salva decisioni" }).click();
-    await shows(view(), "analysis.md · Revisione 2", 60_000);
+    await shows(view(), "analysis.md · Revisione 3", 60_000);
     assert.equal(await view().getByTestId("analysis-status").innerText(), "Pronta per il piano");
 
     const after = await revisions();
     assert.deepEqual(
       after.map((row) => [row.revision, row.projection.status]),
       [
-        [1, "awaiting_decisions"],
-        [2, "ready_for_planning"],
+        [1, "draft"],
+        [2, "awaiting_decisions"],
+        [3, "ready_for_planning"],
       ],
     );
     assert.deepEqual(
-      [after[1].projection.decisions[0].status, after[1].projection.decisions[0].response],
+      [after[2].projection.decisions[0].status, after[2].projection.decisions[0].response],
       ["resolved", "Euro"],
     );
-    assert.equal(after[1].projection.requirements[0].text, "Il menu mostra i prezzi in euro");
-    assert.deepEqual(after[0], before[0], "the earlier revision never changes");
+    assert.equal(after[2].projection.requirements[0].text, "Il menu mostra i prezzi in euro");
+    assert.deepEqual(after.slice(0, 2), before, "the earlier revisions never change");
   });
 
   it("sets the plan up in four steps and writes it from the published analysis", async () => {

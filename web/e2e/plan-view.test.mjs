@@ -7,7 +7,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { signInOnce, startBrowser, startWebServer } from "./harness.mjs";
-import { createWorkingUser, signedInRest } from "./backend.mjs";
+import { backendSettings, createWorkingUser, signedInRest } from "./backend.mjs";
 import { eventually } from "./waitFor.mjs";
 
 const run = Date.now().toString(36);
@@ -58,7 +58,7 @@ const planDocument = (traceability) => ({
       startDate: "2027-01-04",
       endDate: "2027-01-15",
       acceptanceCriteria: ["Il menu si apre"],
-      release: null,
+      release: { version: "1.0.0", title: "Sito in linea", acceptanceCriteria: ["Il sito risponde"] },
       tasks: [
         task("menu", "Pagina del menu", "2027-01-04", "2027-01-08"),
         task("foto", "Foto", "2027-01-08", "2027-01-15"),
@@ -96,6 +96,21 @@ after(async () => {
 });
 
 const view = () => page.getByTestId("project-plan-view");
+
+/** Writes what the plan worker would have written, with the backend's service key. */
+function workerWrite(table, rows) {
+  const key = process.env.PLINTHWICK_SERVICE_KEY;
+  return fetch(`${backendSettings().url}/rest/v1/${table}`, {
+    method: "POST",
+    headers: {
+      apikey: key,
+      Authorization: `Bearer ${key}`,
+      "Content-Type": "application/json",
+      Prefer: "resolution=merge-duplicates",
+    },
+    body: JSON.stringify(rows),
+  }).then(async (response) => assert.ok(response.ok, `${table}: ${await response.text()}`));
+}
 
 describe("the plan page", () => {
   it("lists the checks a version fails and does not approve it", async () => {
@@ -221,6 +236,75 @@ describe("the plan page", () => {
     await row.waitFor();
     await requirements.getByLabel("Cerca requisiti").fill("consegna");
     await row.waitFor({ state: "detached" });
+  });
+
+  it("shows the phase's release, the evidence of its check and its corrective tasks in order", async () => {
+    const [plan] = await rest.select("project_plans", `select=id&project_id=eq.${projectId}&version=eq.3`);
+    const [menu] = await rest.select("project_plan_tasks", `select=task_id&plan_id=eq.${plan.id}&task_key=eq.menu`);
+    const check = (criterion, status, evidence) => ({
+      criterion,
+      status,
+      coverage: "complete",
+      limitations: [],
+      evidence,
+    });
+    await workerWrite("project_plan_phases", {
+      plan_id: plan.id,
+      phase_key: "base",
+      status: "active",
+      repair_round: 2,
+      report: {
+        summary: "Il menu si apre, la foto manca.",
+        checks: [
+          check("Il menu si apre", "passed", "ls menu.html"),
+          check("Foto verificata", "failed", "ls foto.jpg"),
+          check("Il sito risponde", "not_tested", ""),
+        ],
+        verifiedHead: "0123456789abcdef0123",
+        planVersion: 3,
+        humanOverrides: [{ criteria: ["Il menu si apre"] }],
+      },
+    });
+    const repair = (round, batch, criterion) => ({
+      plan_id: plan.id,
+      task_key: `base:check:${round}:${batch}`,
+      task_id: null,
+      phase_key: "base",
+      repair_evidence: [{ criterion, command: `ls ${criterion}` }],
+    });
+    await workerWrite("project_plan_tasks", [
+      repair(2, 1, "foto.jpg"),
+      repair(1, 2, "menu.html"),
+      repair(1, 1, "foto.png"),
+    ]);
+    await page.evaluate(() => window.dispatchEvent(new CustomEvent("plinthwick-project-plan-changed", { detail: {} })));
+
+    const phase = page.getByTestId("plan-phase-base");
+    await phase.getByText("Verifiche aperte", { exact: false }).first().waitFor();
+    const release = phase.getByTestId("plan-phase-release");
+    await release.getByText("Release 1.0.0 · Sito in linea").waitFor();
+    await release.getByText("Consegna finale").waitFor();
+    await release.getByText("Il sito risponde").waitFor();
+    const evidence = phase.getByTestId("plan-phase-evidence");
+    await evidence.getByText("Piano verificato · v3").waitFor();
+    await evidence.getByText("0123456789ab").waitFor();
+    assert.deepEqual(
+      await evidence.getByTestId("plan-phase-check").evaluateAll((rows) => rows.map((row) => row.textContent)),
+      [
+        "Superato · Il menu si apre · Copertura completaRicontrollo della checklist approvata manualmentels menu.html",
+        "Non superato · Foto verificata · Copertura completals foto.jpg",
+        "Non verificato · Il sito risponde · Copertura completa",
+      ],
+    );
+    const repairs = phase.getByTestId("plan-phase-repairs");
+    await repairs.getByText("Attività correttive").waitFor();
+    assert.deepEqual(
+      await repairs.locator("[data-testid^=plan-repair-]").evaluateAll((rows) => rows.map((row) => row.dataset.testid)),
+      ["plan-repair-base:check:1:1", "plan-repair-base:check:1:2", "plan-repair-base:check:2:1"],
+    );
+    await repairs.getByText("Correzione · giro 2 · lotto 1").waitFor();
+    await repairs.getByText("ls foto.jpg").waitFor();
+    assert.ok(menu.task_id, "the plan's own task stays linked");
   });
 
   it("compares each version with the previous one, and lets the owner delete the plan", async () => {

@@ -1,5 +1,5 @@
 // One computer of a signed-in user with the project's folder
-// (?email=&password=&project=&folder=): the analysis page and the plan page
+// (?email=&password=&project=&folder=&name=): the analysis page and the plan page
 // side by side, and this computer's assistant with its autonomy scheduler,
 // which carries out the plan worker's actions. Documents and agent runs go
 // to the agent host through the stand-in shell.
@@ -23,6 +23,8 @@ await loadPageTexts("it");
 
 const query = new URLSearchParams(window.location.search);
 const place = Object.fromEntries(["email", "password", "project", "folder"].map((key) => [key, query.get(key) ?? ""]));
+// The project's name, as the project page passes it (&name=, optional).
+const projectName = query.get("name") ?? undefined;
 
 installStandInShell({
   ...inMemoryStore(),
@@ -52,7 +54,7 @@ function DocumentRoad() {
             <ConfirmDialogHost>
               <TobbinAssistantProvider>
                 <AccountColumns>
-                  <ProjectAnalysisView projectId={place.project} />
+                  <ProjectAnalysisView projectId={place.project} projectName={projectName} />
                   <ProjectPlanView projectId={place.project} />
                 </AccountColumns>
               </TobbinAssistantProvider>

@@ -5,6 +5,7 @@ import { preloadableLazy } from "@/ui/lazy/preloadableLazy";
 export * from "./model/analysisDocument";
 export * from "./model/analysisFile";
 export * from "./model/analysisWorkflow";
+export { technicalSetupFromArchitecture } from "./model/analysisArchitecture";
 export {
   emitProjectAnalysisChanged,
   loadProjectAnalysisOfProject,

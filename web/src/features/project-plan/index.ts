@@ -24,3 +24,4 @@ export * from "./model/planBoardTasks";
 export * from "./model/planRequirements";
 export { loadPlanTaskDetails, type PlanDetails } from "./api/planDetails";
 export { usePlanSummary } from "./hooks/usePlanSummary";
+export * from "./model/phaseReport";

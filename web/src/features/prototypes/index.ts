@@ -7,3 +7,4 @@ export * from "./model/shrink";
 export * from "./model/runtimeCheck";
 export * from "./api";
 export { PrototypeFrame, withPreviewStyle } from "./components/PrototypeFrame";
+export * from "./projectPrototype";

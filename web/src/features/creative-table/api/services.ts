@@ -33,28 +33,12 @@ export const loadBrainstormingSession = <T>(sessionId: string) =>
   rpc<T>("office_get_brainstorming_session", { p_session_id: sessionId });
 export const startBrainstorming = <T>(title: string, agentIds: string[], projectId: string | null) =>
   rpc<T>("office_start_brainstorming", { p_title: trimmed(title), p_agent_ids: agentIds, p_project_id: projectId });
-export const startAnalysisBrainstorming = <T>(
-  title: string,
-  agentIds: string[],
-  projectId: string,
-  analysisId: string,
-  analysisRevision: number,
-) =>
-  rpc<T>("office_start_analysis_brainstorming", {
-    p_title: trimmed(title),
-    p_agent_ids: agentIds,
-    p_project_id: projectId,
-    p_analysis_id: analysisId,
-    p_analysis_revision: analysisRevision,
-  });
 export const listBrainstormingSessions = <T>(beforeActivity: string | null, beforeId: string | null) =>
   rpc<T>("office_list_brainstorming_sessions", { p_before_activity: beforeActivity, p_before_id: beforeId });
 export const listIdeaTables = <T>(before: string | null, beforeId: string | null) =>
   rpc<T>("office_list_idea_tables", { p_before: before, p_before_id: beforeId });
 export const confirmBrainstormingPrototype = (sessionId: string) =>
   rpc("office_confirm_brainstorming_prototype", { p_session_id: sessionId });
-export const loadProjectPrototype = <T>(projectId: string) =>
-  rpc<T | null>("office_get_project_prototype", { p_project_id: projectId });
 export const setBrainstormingProject = (sessionId: string, projectId: string) =>
   rpc("office_set_brainstorming_project", { p_session_id: sessionId, p_project_id: projectId });
 export const setBrainstormingAgents = (sessionId: string, agentIds: string[]) =>

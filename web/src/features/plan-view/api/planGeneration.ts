@@ -7,6 +7,7 @@ import {
   hasPendingArchitecture,
   loadProjectAnalysisOfProject,
   prepareDocumentSources,
+  technicalSetupFromArchitecture,
 } from "@/features/project-analysis";
 import {
   loadDocumentDraft,
@@ -67,11 +68,12 @@ export async function generateProjectPlan(
   if (!input.plannerId) fail("planView.choosePlanner");
   const calendar = calendarProblems({ ...input, confirmed: true });
   if (calendar.length) fail(`planView.setup_${calendar[0]}`);
-  const technicalSetup = confirmedSetup(input.choices);
   const { record, published, analysis } = await readyPublishedAnalysis(
     input.projectId,
     "planView.analysisNotPublished",
   );
+  // Without choices of its own the plan keeps those the architecture grill settled.
+  const technicalSetup = confirmedSetup(input.choices) ?? technicalSetupFromArchitecture(record.document);
   const draft = await loadDocumentDraft(input.projectId, "plan").catch(() => null);
   const documentId = draft?.document_id ?? crypto.randomUUID();
   const sources = await prepareDocumentSources(input.projectId, record.document.sources, "plan", signal);

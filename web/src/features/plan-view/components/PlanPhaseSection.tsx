@@ -1,9 +1,16 @@
 import type { ReactNode } from "react";
-import type { PlanDocumentPhase, PlanPhaseRow, PlanTaskLink } from "@/features/project-plan";
+import {
+  phaseRepairTasks,
+  phaseReport,
+  type PlanDocumentPhase,
+  type PlanPhaseRow,
+  type PlanTaskLink,
+} from "@/features/project-plan";
 import { useTranslate } from "@/platform/i18n/locale";
 import { Button } from "@/ui/kit";
 import { phaseElementId, taskElementId } from "../model/planDeepLink";
 import { phaseSection, taskSection } from "../model/usePlanSections";
+import { PhaseEvidence, PhaseRelease, PhaseRepairs } from "./PlanPhaseReport";
 
 export type StartTarget = { phase: PlanDocumentPhase; taskKey: string | null; taskTitle?: string };
 
@@ -12,6 +19,7 @@ export interface StoredPhase {
   startDate?: unknown;
   goal?: unknown;
   acceptanceCriteria?: unknown;
+  release?: { version?: unknown; title?: unknown; acceptanceCriteria?: unknown } | null;
   tasks?: Array<Record<string, unknown>>;
 }
 
@@ -98,7 +106,10 @@ export function PlanPhaseSection({
   onStart,
   sections,
   taskLink,
+  last = false,
 }: {
+  /** The plan's last phase: its release is the final delivery. */
+  last?: boolean;
   phase: PlanDocumentPhase;
   stored: StoredPhase | undefined;
   row: PlanPhaseRow | undefined;
@@ -119,6 +130,8 @@ export function PlanPhaseSection({
   const goal = typeof stored?.goal === "string" ? stored.goal : "";
   const startLabel = t("projectPlan.startDateAction", { date: startDate });
   const section = phaseSection(phase.key);
+  const report = phaseReport(row);
+  const openChecks = report?.checks.some((check) => check.status === "not_tested") ?? false;
   return (
     <details
       className="space-y-2 rounded-md border p-4"
@@ -132,10 +145,12 @@ export function PlanPhaseSection({
         <span className="text-xs text-muted-foreground">
           {startDate} → {phase.endDate}
           {row ? ` · ${t(`projectPlan.phase_${row.status}`)}` : ""}
+          {openChecks ? ` · ${t("planView.openChecks")}` : ""}
         </span>
       </summary>
       {goal ? <p className="text-sm">{goal}</p> : null}
       <TextList label={t("projectPlan.field_acceptanceCriteria")} items={texts(stored?.acceptanceCriteria)} />
+      <PhaseRelease release={stored?.release} last={last} />
       {row?.error ? (
         <p role="alert" className="text-sm text-destructive">
           {row.error}
@@ -150,6 +165,8 @@ export function PlanPhaseSection({
       ) : (
         <p className="text-xs text-muted-foreground">{startLabel}</p>
       )}
+      {report ? <PhaseEvidence report={report} /> : null}
+      <PhaseRepairs repairs={phaseRepairTasks(phase.key, links)} taskLink={taskLink} />
       <h4 className="pt-2 text-sm font-medium">{t("projectPlan.tasksCount", { count: phase.tasks.length })}</h4>
       <ul className="space-y-1">
         {phase.tasks.map((task, index) => {

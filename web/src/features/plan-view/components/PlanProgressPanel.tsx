@@ -49,6 +49,11 @@ export function PlanProgressPanel({
           </li>
         ))}
       </ul>
+      {figures.integrationChecks.map((title) => (
+        <p key={title} className="text-sm font-medium" data-testid="plan-integration-check">
+          {t("planView.integrationCheck", { phase: title })}
+        </p>
+      ))}
       {waiting ? (
         <div className="space-y-2">
           <h4 className="text-sm font-medium">{t("projectPlan.waitingDecisions")}</h4>

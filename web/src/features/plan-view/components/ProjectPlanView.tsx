@@ -338,6 +338,7 @@ function PlanBody({
           onStart={(target) => void start(target)}
           sections={sections}
           taskLink={taskLink}
+          last={index === plan.document.phases.length - 1}
         />
       ))}
       {!edit && typeof plan.publishedRevision === "number" ? (

@@ -1,6 +1,22 @@
 // Texts of the plan page.
 export const de = {
   planView: {
+    integrationCheck: "Integrierte Abnahme abzuschließen · {{phase}}",
+    evidence: "Nachweise",
+    verifiedPlan: "Plan geprüft · v{{version}}",
+    verifiedCommit: "Geprüfter Commit",
+    check_passed: "Bestanden",
+    check_failed: "Nicht bestanden",
+    check_not_tested: "Nicht geprüft",
+    checkCoverage_complete: "Vollständige Abdeckung",
+    checkCoverage_partial: "Teilweise Abdeckung",
+    checkCoverage_none: "Keine Abdeckung",
+    humanOverride: "Erneute Prüfung der von Hand freigegebenen Checkliste",
+    repairsTitle: "Korrekturaufgaben",
+    repairLabel: "Korrektur · Runde {{round}} · Stapel {{batch}}",
+    release: "Release {{version}} · {{title}}",
+    finalDelivery: "Endgültige Lieferung",
+    openChecks: "Offene Prüfungen",
     choosePlanner: "Wähle den Planning Agent.",
     architecturePending: "Die Architektur muss vor dem Plan entschieden werden.",
     analysisNotPublished: "Veröffentliche und vervollständige die aktuelle Analyse, bevor du den Plan erzeugst.",

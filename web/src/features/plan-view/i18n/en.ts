@@ -1,6 +1,22 @@
 // Texts of the plan page.
 export const en = {
   planView: {
+    integrationCheck: "Integrated check to complete · {{phase}}",
+    evidence: "Evidence",
+    verifiedPlan: "Plan verified · v{{version}}",
+    verifiedCommit: "Verified commit",
+    check_passed: "Passed",
+    check_failed: "Failed",
+    check_not_tested: "Not tested",
+    checkCoverage_complete: "Complete coverage",
+    checkCoverage_partial: "Partial coverage",
+    checkCoverage_none: "No coverage",
+    humanOverride: "Recheck of the checklist approved by hand",
+    repairsTitle: "Corrective tasks",
+    repairLabel: "Correction · round {{round}} · batch {{batch}}",
+    release: "Release {{version}} · {{title}}",
+    finalDelivery: "Final delivery",
+    openChecks: "Open checks",
     choosePlanner: "Choose the Planning Agent.",
     architecturePending: "The architecture must be decided before the plan.",
     analysisNotPublished: "Publish and complete the current analysis before generating the plan.",

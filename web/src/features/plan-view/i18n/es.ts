@@ -1,6 +1,22 @@
 // Texts of the plan page.
 export const es = {
   planView: {
+    integrationCheck: "Prueba integrada por completar · {{phase}}",
+    evidence: "Evidencias",
+    verifiedPlan: "Plan verificado · v{{version}}",
+    verifiedCommit: "Commit verificado",
+    check_passed: "Superado",
+    check_failed: "No superado",
+    check_not_tested: "No verificado",
+    checkCoverage_complete: "Cobertura completa",
+    checkCoverage_partial: "Cobertura parcial",
+    checkCoverage_none: "Sin cobertura",
+    humanOverride: "Nueva revisión de la checklist aprobada a mano",
+    repairsTitle: "Tareas correctivas",
+    repairLabel: "Corrección · ronda {{round}} · lote {{batch}}",
+    release: "Release {{version}} · {{title}}",
+    finalDelivery: "Entrega final",
+    openChecks: "Verificaciones abiertas",
     choosePlanner: "Elige el Planning Agent.",
     architecturePending: "La arquitectura debe decidirse antes del plan.",
     analysisNotPublished: "Publica y completa el análisis actual antes de generar el plan.",

@@ -1,6 +1,22 @@
 // Texts of the plan page.
 export const fr = {
   planView: {
+    integrationCheck: "Recette intégrée à terminer · {{phase}}",
+    evidence: "Preuves",
+    verifiedPlan: "Plan vérifié · v{{version}}",
+    verifiedCommit: "Commit vérifié",
+    check_passed: "Réussi",
+    check_failed: "Échoué",
+    check_not_tested: "Non vérifié",
+    checkCoverage_complete: "Couverture complète",
+    checkCoverage_partial: "Couverture partielle",
+    checkCoverage_none: "Aucune couverture",
+    humanOverride: "Nouveau contrôle de la checklist approuvée à la main",
+    repairsTitle: "Tâches correctives",
+    repairLabel: "Correction · tour {{round}} · lot {{batch}}",
+    release: "Release {{version}} · {{title}}",
+    finalDelivery: "Livraison finale",
+    openChecks: "Vérifications ouvertes",
     choosePlanner: "Choisis le Planning Agent.",
     architecturePending: "L’architecture doit être décidée avant le plan.",
     analysisNotPublished: "Publie et complète l’analyse actuelle avant de générer le plan.",

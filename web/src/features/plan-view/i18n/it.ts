@@ -1,6 +1,22 @@
 // Texts of the plan page.
 export const it = {
   planView: {
+    integrationCheck: "Collaudo integrato da completare · {{phase}}",
+    evidence: "Evidenze",
+    verifiedPlan: "Piano verificato · v{{version}}",
+    verifiedCommit: "Commit verificato",
+    check_passed: "Superato",
+    check_failed: "Non superato",
+    check_not_tested: "Non verificato",
+    checkCoverage_complete: "Copertura completa",
+    checkCoverage_partial: "Copertura parziale",
+    checkCoverage_none: "Nessuna copertura",
+    humanOverride: "Ricontrollo della checklist approvata manualmente",
+    repairsTitle: "Attività correttive",
+    repairLabel: "Correzione · giro {{round}} · lotto {{batch}}",
+    release: "Release {{version}} · {{title}}",
+    finalDelivery: "Consegna finale",
+    openChecks: "Verifiche aperte",
     choosePlanner: "Scegli il Planning Agent.",
     architecturePending: "Architettura da decidere prima del piano.",
     analysisNotPublished: "Pubblica e completa l’analisi corrente prima di generare il piano.",

@@ -58,4 +58,16 @@ describe("plan progress figures", () => {
       2,
     ]);
   });
+
+  it("names the phase whose tasks are all completed while its integrated check is left", () => {
+    const active = { ...blocked, status: "active", error: null };
+    const tasks = new Map([
+      ["t1", done],
+      ["t2", { ...done, id: "t2" }],
+    ]);
+    const both = [link("a", "t1"), link("b", "t2")];
+    expect(planProgressFigures(plan(), [active], both, tasks).integrationChecks).toEqual(["Uno"]);
+    expect(planProgressFigures(plan(), [active], [link("a", "t1")], tasks).integrationChecks).toEqual([]);
+    expect(planProgressFigures(plan(), [{ ...active, status: "verified" }], both, tasks).integrationChecks).toEqual([]);
+  });
 });

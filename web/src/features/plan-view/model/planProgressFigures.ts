@@ -1,5 +1,6 @@
 // The figures of the plan page's progress panel.
 import {
+  phaseProgressSummary,
   phaseTaskRows,
   type PhaseTaskRow,
   type PlanBoardTask,
@@ -15,6 +16,8 @@ export interface PlanProgressFigures {
   attention: number;
   pending: number;
   blockedPhases: PlanPhaseRow[];
+  /** The titles of the phases in review whose tasks are all completed: their integrated check is left. */
+  integrationChecks: string[];
 }
 
 /** The figures of the progress panel: tasks by kind, blocked phases, a ready plan and an unshown worker error count as attention. */
@@ -35,5 +38,12 @@ export function planProgressFigures(
     attention: count("attention") + blockedPhases.length + (plan.status === "ready" ? 1 : 0) + (errorUnshown ? 1 : 0),
     pending: count("pending"),
     blockedPhases,
+    integrationChecks: plan.document.phases
+      .filter((phase) => {
+        const row = phases.find((candidate) => candidate.phase_key === phase.key);
+        const summary = phaseProgressSummary(phase, row, links, tasks);
+        return summary.kind === "review" && summary.total > 0 && summary.completed === summary.total;
+      })
+      .map((phase) => phase.title),
   };
 }

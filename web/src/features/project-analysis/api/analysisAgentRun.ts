@@ -10,14 +10,16 @@ import {
   type AnalysisDocument,
 } from "../model/analysisDocument";
 import { analysisAgentJsonSchema, parsePublishedAnalysis, serializeAnalysisDocument } from "../model/analysisFile";
+import { completedArchitectureGrill } from "../model/analysisArchitecture";
 import {
   emitProjectAnalysisChanged,
   loadProjectAnalysisOfProject,
   prepareDocumentSources,
+  saveEditedAnalysis,
   type AnalysisRecord,
 } from "./analysisStore";
 
-export type AnalysisIntent = "generate" | "incorporate" | "review";
+export type AnalysisIntent = "classify" | "generate" | "architecture" | "incorporate" | "review";
 
 const ANALYSIS_AGENT_INSTRUCTIONS = [
   "Sei l’Analysis Agent. Costruisci la specifica di analisi con le skill grill-with-docs, grilling e domain-modeling.",
@@ -27,6 +29,10 @@ const ANALYSIS_AGENT_INSTRUCTIONS = [
   "Ogni decisione della frontiera ha una domanda concreta, suggested_options e una recommended_option tra queste, una priorità, ed è bloccante solo quando blocca davvero.",
   "Gli elementi ricavati dalle fonti hanno sectionId, sourceQuote ed evidence (sourceId, sourceHash dal manifest, righe 1-based incluse, citazione esatta); l’evidenza primaria coincide con sourceQuote e con la fonte della sezione. Le sezioni delle fonti sono fissate dall’applicazione.",
   "sourceReview registra per ogni fonte analyzed, context o excluded con una motivazione. pendingResponses sono istruzioni dell’utente da incorporare: con l’intento incorporate applica ogni risposta, non eliminare decisioni, non cambiare id né parafrasare le risposte, e imposta resolved dopo aver aggiornato i requisiti.",
+  "Ogni decisione ha scope functional o architecture. Conserva i campi dell’architettura (architecturePassages, architectureStatus, architecturePlacement, architectureContinuePlan) salvo quando l’intento li riguarda.",
+  "Intento classify: nessun requisito e nessuna decisione, soltanto architecturePassages con status proposed e citazioni esatte con righe 1-based; un passaggio è architetturale quando riguarda come costruire (stack, piattaforma, persistenza, integrazioni, runtime, rilascio); le frasi miste vanno divise; architectureStatus proposed quando esistono passaggi, altrimenti none.",
+  "Intento generate: i passaggi parked o waived restano intatti e non diventano requisiti, i passaggi included restano nel testo, l’architettura in sospeso resta in sospeso, nessuna decisione di architettura.",
+  "Intento architecture: soltanto la frontiera delle decisioni di architettura sui passaggi included o parked, con scope architecture; con architecturePlacement separate scrivi architectureDocuments per fonte, altrimenti aggiorna i documenti funzionali a frontiera vuota; narrativeQuote nel documento scritto; le scelte tecniche derivano dalle decisioni risolte.",
   "La specifica funzionale è pronta quando la frontiera funzionale è vuota e ogni requisito funzionale ha un criterio; l’architettura si decide in un grill successivo.",
 ].join("\n");
 
@@ -41,9 +47,41 @@ function seedAnalysis(record: AnalysisRecord): AnalysisDocument {
   });
 }
 
-/** The intent of the next run: incorporate saved answers when there are any, else generate. */
+/**
+ * The intent of the next run: incorporate saved answers when there are any;
+ * the architecture frontier while the grill runs; a first classification of
+ * the architectural passages while nothing is structured yet; else generate.
+ */
 export function analysisIntentOf(record: AnalysisRecord): AnalysisIntent {
-  return record.document.decisions.some((decision) => decision.status === "answered") ? "incorporate" : "generate";
+  const analysis = record.document;
+  if (analysis.decisions.some((decision) => decision.status === "answered")) return "incorporate";
+  if (analysis.architectureStatus === "grilling") return "architecture";
+  const unclassified =
+    !analysis.requirements.length &&
+    (analysis.architectureStatus ?? "none") === "none" &&
+    !(analysis.architecturePassages ?? []).length;
+  return unclassified ? "classify" : "generate";
+}
+
+/** The grill marked complete once its run left no architecture decision open; the record as it then is. */
+async function settleArchitectureGrill(record: AnalysisRecord, folder: string): Promise<AnalysisRecord> {
+  const completed = completedArchitectureGrill(record.document);
+  if (!completed) return record;
+  await saveEditedAnalysis(folder, record, completed);
+  return (await loadProjectAnalysisOfProject(record.project_id)) ?? record;
+}
+
+/**
+ * The runs one start of the agent makes: a classification that found no
+ * architectural passage goes straight on to generate the analysis; one that
+ * found some stops for the user to choose them.
+ */
+async function runAnalysisSequence(input: Parameters<typeof runAnalysisAgent>[0]): Promise<AnalysisRecord | null> {
+  let record = await runAnalysisAgent(input);
+  if (record && input.intent === "classify" && (record.document.architectureStatus ?? "none") === "none") {
+    record = await runAnalysisAgent({ ...input, record, intent: "generate" });
+  }
+  return record ? settleArchitectureGrill(record, input.folder) : null;
 }
 
 export async function runAnalysisAgent(input: {
@@ -95,6 +133,6 @@ export function startAnalysisJob(input: Omit<Parameters<typeof runAnalysisAgent>
           ? "projectAnalysis.jobAwaitsDecisions"
           : "projectAnalysis.jobUpdated",
       ),
-    run: (progress, signal) => runAnalysisAgent({ ...input, progress, signal }),
+    run: (progress, signal) => runAnalysisSequence({ ...input, progress, signal }),
   });
 }

@@ -25,7 +25,7 @@ import { backendClient, callOfficeRpc, rowsOrThrow } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
 import { invokeDesktop } from "@/platform/shell/desktop";
 import {
-  isOpenFunctionalDecision,
+  isDecisionOpen,
   parseAnalysisDocument,
   type AnalysisDocument,
   type AnalysisSource,
@@ -94,7 +94,7 @@ function withReplies(document: AnalysisDocument, replies: readonly ReplyRow[]): 
     const reply = replies.find((row) => row.decision_id === decision.decision_id);
     const response = typeof reply?.response === "string" ? reply.response.trim() : "";
     const answerable = decision.status === "pending" || decision.status === "requires_clarification";
-    if (!reply || !response || !answerable || !isOpenFunctionalDecision(decision)) return decision;
+    if (!reply || !response || !answerable || !isDecisionOpen(decision)) return decision;
     applied += 1;
     return { ...decision, response, status: reply.rejected ? "rejected" : "answered" } as const;
   });

@@ -23,7 +23,7 @@ export interface AnalysisDocumentViewProps {
   onSaveSource(sourceId: string, markdown: string): Promise<boolean>;
 }
 
-function BlockEditor({
+export function BlockEditor({
   block,
   busy,
   onCancel,

@@ -1,5 +1,5 @@
-import { useState } from "react";
-import { useSearchParams } from "react-router";
+import { useEffect, useRef, useState } from "react";
+import { useNavigate, useSearchParams } from "react-router";
 import { useAuth } from "@/features/auth";
 import { JobProgress } from "@/features/document-runs";
 import { useProjectMembers } from "@/features/project-members";
@@ -25,10 +25,24 @@ import {
 import {
   applyDecisionReplies,
   completeAnalysis,
+  decisionsToAnswer,
   replaceSourceDocument,
   replyReadiness,
   type DecisionReply,
 } from "../model/analysisWorkflow";
+import {
+  architectureDocumentText,
+  completedArchitectureGrill,
+  confirmArchitecture,
+  leftArchitectureGrill,
+  startArchitectureGrill,
+  waiveArchitecture,
+  type ArchitectureMode,
+  type ArchitecturePlacement,
+} from "../model/analysisArchitecture";
+import { ArchitectureNotice, ArchitecturePassageChooser } from "./AnalysisArchitecture";
+import { AnalysisPrototypeTab } from "./AnalysisPrototypeTab";
+import { ArchitectureDocumentSection } from "./ArchitectureDocumentSection";
 import { analysisPassages, applyPassageEdits, type PassageEdit } from "../model/assistantPassages";
 import { useAnalysisJob } from "../model/useAnalysisJob";
 import { useDocumentReadiness, useProjectAnalysis } from "../model/useProjectAnalysis";
@@ -41,6 +55,8 @@ import { AnalysisSourceForm } from "./AnalysisSourceForm";
 
 export interface ProjectAnalysisViewProps {
   projectId: string;
+  /** The project's name, the theme of the creative table its prototype is made at. */
+  projectName?: string;
   routeActive?: boolean;
 }
 
@@ -125,9 +141,10 @@ function PendingPanel({
   );
 }
 
-/** Publishes the analysis with its saved rejections and the status they lead to. */
+/** Publishes the analysis with its saved rejections and the status they lead to; a grill left with nothing open is complete. */
 async function incorporateRejections(folder: string | null, record: AnalysisRecord, analysis: AnalysisDocument) {
-  await saveEditedAnalysis(folder, record, parseAnalysisDocument({ ...analysis, status: analysisStatusOf(analysis) }));
+  const settled = parseAnalysisDocument({ ...analysis, status: analysisStatusOf(analysis) });
+  await saveEditedAnalysis(folder, record, completedArchitectureGrill(settled) ?? settled);
 }
 
 /**
@@ -165,7 +182,7 @@ function DecisionsArea({
   const t = useTranslate();
   const analysis = record.document;
   const [replies, setReplies] = useState<Record<string, DecisionReply>>({});
-  const open = analysis.decisions.filter(isOpenFunctionalDecision);
+  const open = decisionsToAnswer(analysis);
   if (!open.length) return null;
   const list = Object.values(replies).filter((reply) => open.some((d) => d.decision_id === reply.decisionId));
   const counts = replyReadiness(analysis, list);
@@ -290,7 +307,7 @@ function WorkflowPanel({
           {t("projectAnalysis.incorporateSaved")}
         </Button>
       ) : null}
-      {!analysis.requirements.length && readiness.localReady ? (
+      {!analysis.requirements.length && readiness.localReady && analysis.architectureStatus !== "proposed" ? (
         <Button disabled={busy || !agentJob.agentId} onClick={() => startAgent(agentJob, workflow, readiness, record)}>
           {t(agentJob.running ? "projectAnalysis.running" : "projectAnalysis.generate")}
         </Button>
@@ -302,19 +319,102 @@ function WorkflowPanel({
   );
 }
 
+/** Saves the analysis as moved, then starts the agent on the record it became. */
+async function saveThenRun(
+  agentJob: AgentJob,
+  workflow: Workflow,
+  readiness: Readiness,
+  record: AnalysisRecord,
+  moved: AnalysisDocument,
+) {
+  await saveEditedAnalysis(readiness.folder, record, moved);
+  const reloaded = await loadProjectAnalysisOfProject(record.project_id);
+  if (reloaded) startAgent(agentJob, workflow, readiness, reloaded);
+}
+
+/** The moves of the architecture track, each saved at the record's revision. */
+function architectureMoves(agentJob: AgentJob, workflow: Workflow, readiness: Readiness, record: AnalysisRecord) {
+  const analysis = record.document;
+  return {
+    confirm: (ids: string[], mode: ArchitectureMode) =>
+      workflow.run(() => saveThenRun(agentJob, workflow, readiness, record, confirmArchitecture(analysis, ids, mode))),
+    start: (placement: ArchitecturePlacement | null, continuePlan: boolean) =>
+      workflow.run(() =>
+        saveThenRun(
+          agentJob,
+          workflow,
+          readiness,
+          record,
+          startArchitectureGrill(analysis, { placement, continuePlan }),
+        ),
+      ),
+    waive: () => workflow.run(() => saveEditedAnalysis(readiness.folder, record, waiveArchitecture(analysis))),
+    leave: () =>
+      workflow.run(async () => {
+        await agentJob.stop();
+        const reloaded = (await loadProjectAnalysisOfProject(record.project_id)) ?? record;
+        const left = leftArchitectureGrill(reloaded.document);
+        if (left) await saveEditedAnalysis(readiness.folder, reloaded, left);
+      }),
+  };
+}
+
+function ArchitectureGrillHeader({ busy, running, onLeave }: { busy: boolean; running: boolean; onLeave(): void }) {
+  const t = useTranslate();
+  return (
+    <header className="flex flex-wrap items-center justify-between gap-2" data-testid="architecture-grill">
+      <h3 className="font-semibold">{t("projectAnalysis.archGrillTitle")}</h3>
+      {running ? <p className="text-sm text-muted-foreground">{t("projectAnalysis.archProgress")}</p> : null}
+      <Button variant="outline" size="sm" disabled={busy} onClick={onLeave}>
+        {t("projectAnalysis.archLeaveGrill")}
+      </Button>
+    </header>
+  );
+}
+
+/** The document and prototype tabs of the full view; the choice lives in the address ("view=prototype"). */
+function ViewTabs({ prototype, onChoose }: { prototype: boolean; onChoose(prototype: boolean): void }) {
+  const t = useTranslate();
+  return (
+    <div role="tablist" className="flex gap-2">
+      {[false, true].map((isPrototype) => (
+        <Button
+          key={String(isPrototype)}
+          role="tab"
+          size="sm"
+          aria-selected={prototype === isPrototype}
+          variant={prototype === isPrototype ? "default" : "outline"}
+          onClick={() => onChoose(isPrototype)}
+        >
+          {t(isPrototype ? "projectAnalysis.prototypeTab" : "projectAnalysis.documentTab")}
+        </Button>
+      ))}
+    </div>
+  );
+}
+
 /** The project's analysis page: its sources, the document, the decisions to answer and the workflow. */
-export function ProjectAnalysisView({ projectId, routeActive = true }: ProjectAnalysisViewProps) {
+export function ProjectAnalysisView({ projectId, projectName, routeActive = true }: ProjectAnalysisViewProps) {
   const t = useTranslate();
   const { currentAccount, user } = useAuth();
   const { canWriteTasks } = useMemberPermissions();
   const { isOwner } = useProjectMembers(projectId, user?.id ?? null);
-  const [searchParams] = useSearchParams();
+  const [searchParams, setSearchParams] = useSearchParams();
+  const navigate = useNavigate();
   const [picked, setPicked] = useState<{ revision: number; ids: string[] }>({ revision: 0, ids: [] });
   const workflow = useProjectAnalysis(projectId, routeActive);
   const readiness = useDocumentReadiness(projectId);
   const agentJob = useAnalysisJob(currentAccount?.id ?? null, projectId);
   const { analysis: record } = workflow;
   const canEdit = canWriteTasks && readiness.localReady;
+  const continuedToPlan = useRef(false);
+  const architectureDone =
+    record?.document.architectureStatus === "complete" && record.document.architectureContinuePlan === true;
+  useEffect(() => {
+    if (!architectureDone || continuedToPlan.current || !routeActive) return;
+    continuedToPlan.current = true;
+    navigate(`/projects/${projectId}/plan?continue=1`);
+  }, [architectureDone, navigate, projectId, routeActive]);
 
   const frame = (body: React.ReactNode) => (
     <div className="mx-auto max-w-5xl space-y-4 p-6" data-testid="project-analysis-view">
@@ -410,6 +510,14 @@ export function ProjectAnalysisView({ projectId, routeActive = true }: ProjectAn
         replaceSourceDocument(record.document, "functionalDocuments", sourceId, markdown),
       ),
     );
+  const saveArchitecture = (sourceId: string, markdown: string) =>
+    workflow.run(() =>
+      saveEditedAnalysis(
+        readiness.folder,
+        record,
+        replaceSourceDocument(record.document, "architectureDocuments", sourceId, markdown),
+      ),
+    );
   const analysis = record.document;
   const context = picked.revision === analysis.revision ? picked.ids : [];
   const askAbout = (sourceId: string, blockStart: number) => {
@@ -422,37 +530,113 @@ export function ProjectAnalysisView({ projectId, routeActive = true }: ProjectAn
   };
   const applyEdits = (edits: PassageEdit[]) =>
     workflow.run(() => saveEditedAnalysis(readiness.folder, record, applyPassageEdits(analysis, edits)));
+  const moves = architectureMoves(agentJob, workflow, readiness, record);
+  const busy = workflow.busy || agentJob.running;
+  const agentReady = readiness.localReady && Boolean(agentJob.agentId);
+  const decisionsOpen = decisionsToAnswer(analysis).length > 0;
+  const grilling = analysis.architectureStatus === "grilling";
+  const choosingPassages =
+    analysis.architectureStatus === "proposed" && (analysis.architecturePassages ?? []).length > 0;
+  const prototypeChosen = searchParams.get("view") === "prototype" && !decisionsOpen;
+  const leaveGrill = () =>
+    void moves
+      .leave()
+      .then(() => navigate(`/projects/${projectId}/${searchParams.get("continuePlan") === "1" ? "plan" : "analysis"}`));
+  const chooseView = (prototype: boolean) =>
+    setSearchParams((current) => {
+      const next = new URLSearchParams(current);
+      if (prototype) next.set("view", "prototype");
+      else next.delete("view");
+      return next;
+    });
+  const documentView = (
+    <>
+      <AnalysisDocumentView
+        analysis={record.document}
+        filename={record.filename}
+        revision={record.publishedRevision}
+        canEdit={canEdit}
+        busy={workflow.busy}
+        planPath={`/projects/${projectId}/plan`}
+        focusRequirement={searchParams.get("decision") ? null : searchParams.get("requirement")}
+        onSaveSource={saveSource}
+        onAskAbout={askAbout}
+      />
+      {analysis.sources.map((source) => {
+        const text = architectureDocumentText(analysis, source.id);
+        return text ? (
+          <ArchitectureDocumentSection
+            key={source.id}
+            sourceId={source.id}
+            text={text}
+            canEdit={canEdit}
+            busy={workflow.busy}
+            onSave={(markdown) => saveArchitecture(source.id, markdown)}
+          />
+        ) : null;
+      })}
+    </>
+  );
+  const main = choosingPassages ? (
+    <ArchitecturePassageChooser
+      analysis={analysis}
+      busy={busy || !canEdit}
+      agentReady={agentReady}
+      onConfirm={moves.confirm}
+    />
+  ) : prototypeChosen ? (
+    <AnalysisPrototypeTab
+      projectId={projectId}
+      projectTitle={projectName ?? record.filename}
+      analysis={{ id: record.id, revision: analysis.revision }}
+    />
+  ) : decisionsOpen || grilling ? (
+    <>
+      {grilling ? (
+        <ArchitectureGrillHeader busy={workflow.busy} running={agentJob.running} onLeave={leaveGrill} />
+      ) : null}
+      <DecisionsArea
+        record={record}
+        workflow={workflow}
+        readiness={readiness}
+        agentJob={agentJob}
+        canWrite={canWriteTasks}
+      />
+      {grilling && !decisionsOpen && agentJob.job ? (
+        <JobProgress job={agentJob.job} progressLabel={t("projectAnalysis.archProgress")} />
+      ) : null}
+      {grilling ? null : documentView}
+    </>
+  ) : (
+    <>
+      {analysis.architectureStatus === "pending" ? (
+        <ArchitectureNotice
+          analysis={analysis}
+          canEdit={canEdit}
+          busy={busy}
+          agentReady={agentReady}
+          onStart={(placement) => void moves.start(placement, searchParams.get("continuePlan") === "1")}
+          onWaive={() => void moves.waive()}
+        />
+      ) : null}
+      {documentView}
+    </>
+  );
   return frame(
     <>
       {readiness.reason ? <p className="text-sm text-muted-foreground">{readiness.reason}</p> : null}
       <ErrorLine text={workflow.error} />
-      {record.document.decisions.some(isOpenFunctionalDecision)
+      {analysis.decisions.some(isOpenFunctionalDecision)
         ? resetButton({ id: record.id, revision: record.revision })
         : null}
       <div className="grid gap-4 lg:grid-cols-[1fr_18rem]">
         <div className="space-y-4">
-          <DecisionsArea
-            record={record}
-            workflow={workflow}
-            readiness={readiness}
-            agentJob={agentJob}
-            canWrite={canWriteTasks}
-          />
-          <AnalysisDocumentView
-            analysis={record.document}
-            filename={record.filename}
-            revision={record.publishedRevision}
-            canEdit={canEdit}
-            busy={workflow.busy}
-            planPath={`/projects/${projectId}/plan`}
-            focusRequirement={searchParams.get("decision") ? null : searchParams.get("requirement")}
-            onSaveSource={saveSource}
-            onAskAbout={askAbout}
-          />
+          {decisionsOpen || choosingPassages ? null : <ViewTabs prototype={prototypeChosen} onChoose={chooseView} />}
+          {main}
         </div>
         <div className="space-y-4">
           <WorkflowPanel record={record} workflow={workflow} readiness={readiness} agentJob={agentJob} />
-          {analysis.decisions.some(isOpenFunctionalDecision) ? null : (
+          {decisionsOpen ? null : (
             <AnalysisAssistantPanel
               record={record}
               agentId={agentJob.agentId}

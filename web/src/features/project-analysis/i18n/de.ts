@@ -3,6 +3,7 @@ import type { it } from "./it";
 
 export const de: TextsOf<typeof it> = {
   analysisModel: {
+    placementNeeded: "Wähle, ob die Architektur angehängt oder ein eigenes Dokument erstellt wird.",
     fieldInvalid: "Ungültiges Feld der Analyse: {{path}}.",
     closedNeedsContent: "Die Analyse muss Abschnitte, Anforderungen und prüfbare Kriterien enthalten.",
     requirementCriteria: "Jede funktionale Anforderung braucht mindestens ein Akzeptanzkriterium.",
@@ -204,5 +205,34 @@ export const de: TextsOf<typeof it> = {
     assistantAskPlaceholder: "Frage etwas zur Analyse…",
     assistantSend: "Senden",
     askAboutBlock: "Die KI zu diesem Abschnitt fragen",
+    documentTab: "Dokument",
+    prototypeTab: "Prototyp",
+    prototypeLoading: "Prototyp wird geladen…",
+    prototypeConfirmed: "Bestätigter Prototyp: {{title}} · v{{version}} · {{confirmer}} · {{date}}",
+    prototypeConfirmerUnknown: "Autor nicht verfügbar",
+    prototypeAnalysisNewer:
+      "Die Analyse hat sich nach der Bestätigung des Prototyps geändert (Revision {{revision}}): überarbeite ihn am Tisch.",
+    prototypePlanNewer:
+      "Der Plan hat sich nach der Bestätigung des Prototyps geändert (Version {{version}}): überarbeite ihn am Tisch.",
+    prototypeNone: "Kein bestätigter Prototyp für dieses Projekt.",
+    prototypeOpenTable: "Kreativtisch öffnen",
+    prototypeRework: "Am Tisch überarbeiten",
+    prototypeTheme: "Prototyp von {{title}}",
+    prototypeFailed: "Der Kreativtisch für den Prototyp konnte nicht geöffnet werden.",
+    archPassagesTitle: "Architekturbezüge",
+    archPassagesHint:
+      "Wähle die Einträge zu Architekturentscheidungen; nicht ausgewählte bleiben in der funktionalen Analyse.",
+    archSelectAll: "Alle auswählen",
+    archAnalyzeNow: "Jetzt analysieren",
+    archSkipStack: "Den Stack nicht analysieren",
+    archGrillTitle: "Architektur-Grill",
+    archLeaveGrill: "Architektur-Grill verlassen",
+    archProgress: "Architektur wird erarbeitet",
+    archPending: "Architektur vor dem Plan zu entscheiden.",
+    archPlacementInline: "An das Analysedokument anhängen",
+    archPlacementSeparate: "Eigenes Dokument (Abschnitt am Ende)",
+    archStartGrill: "Architektur-Grill starten",
+    archWaive: "Auf den Stack verzichten",
+    archSection: "Architektur",
   },
 };

@@ -3,6 +3,7 @@ import type { it } from "./it";
 
 export const en: TextsOf<typeof it> = {
   analysisModel: {
+    placementNeeded: "Choose whether to append the architecture or to create a separate document.",
     fieldInvalid: "Invalid analysis field: {{path}}.",
     closedNeedsContent: "The analysis must contain sections, requirements and verifiable criteria.",
     requirementCriteria: "Every functional requirement needs at least one acceptance criterion.",
@@ -199,5 +200,34 @@ export const en: TextsOf<typeof it> = {
     assistantAskPlaceholder: "Ask about the analysis…",
     assistantSend: "Send",
     askAboutBlock: "Ask the AI about this passage",
+    documentTab: "Document",
+    prototypeTab: "Prototype",
+    prototypeLoading: "Loading the prototype…",
+    prototypeConfirmed: "Confirmed prototype: {{title}} · v{{version}} · {{confirmer}} · {{date}}",
+    prototypeConfirmerUnknown: "author unavailable",
+    prototypeAnalysisNewer:
+      "The analysis changed after the prototype was confirmed (revision {{revision}}): rework it at the table.",
+    prototypePlanNewer:
+      "The plan changed after the prototype was confirmed (version {{version}}): rework it at the table.",
+    prototypeNone: "No confirmed prototype for this project.",
+    prototypeOpenTable: "Open the Creative table",
+    prototypeRework: "Rework at the table",
+    prototypeTheme: "Prototype of {{title}}",
+    prototypeFailed: "Could not open the Creative table for the prototype.",
+    archPassagesTitle: "Architectural references",
+    archPassagesHint:
+      "Select the items about architectural choices; the ones left unselected stay in the functional analysis.",
+    archSelectAll: "Select all",
+    archAnalyzeNow: "Analyse now",
+    archSkipStack: "Do not analyse the stack",
+    archGrillTitle: "Architecture grill",
+    archLeaveGrill: "Leave the architecture grill",
+    archProgress: "Working on the architecture",
+    archPending: "Architecture to decide before the plan.",
+    archPlacementInline: "Append to the analysis document",
+    archPlacementSeparate: "Separate document (section at the end)",
+    archStartGrill: "Start the architecture grill",
+    archWaive: "Give up the stack",
+    archSection: "Architecture",
   },
 };

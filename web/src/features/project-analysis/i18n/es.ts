@@ -3,6 +3,7 @@ import type { it } from "./it";
 
 export const es: TextsOf<typeof it> = {
   analysisModel: {
+    placementNeeded: "Elige si añadir la arquitectura al final o crear un documento aparte.",
     fieldInvalid: "Campo del análisis no válido: {{path}}.",
     closedNeedsContent: "El análisis debe contener secciones, requisitos y criterios verificables.",
     requirementCriteria: "Cada requisito funcional necesita al menos un criterio de aceptación.",
@@ -202,5 +203,34 @@ export const es: TextsOf<typeof it> = {
     assistantAskPlaceholder: "Pregunta sobre el análisis…",
     assistantSend: "Enviar",
     askAboutBlock: "Preguntar a la IA sobre este pasaje",
+    documentTab: "Documento",
+    prototypeTab: "Prototipo",
+    prototypeLoading: "Cargando el prototipo…",
+    prototypeConfirmed: "Prototipo confirmado: {{title}} · v{{version}} · {{confirmer}} · {{date}}",
+    prototypeConfirmerUnknown: "autor no disponible",
+    prototypeAnalysisNewer:
+      "El análisis cambió después de confirmar el prototipo (revisión {{revision}}): reelabóralo en la mesa.",
+    prototypePlanNewer:
+      "El plan cambió después de confirmar el prototipo (versión {{version}}): reelabóralo en la mesa.",
+    prototypeNone: "Ningún prototipo confirmado para este proyecto.",
+    prototypeOpenTable: "Abrir la Mesa creativa",
+    prototypeRework: "Reelaborar en la mesa",
+    prototypeTheme: "Prototipo de {{title}}",
+    prototypeFailed: "No se pudo abrir la Mesa creativa para el prototipo.",
+    archPassagesTitle: "Referencias de arquitectura",
+    archPassagesHint:
+      "Selecciona los elementos que tratan decisiones de arquitectura; los no seleccionados quedan en el análisis funcional.",
+    archSelectAll: "Seleccionar todos",
+    archAnalyzeNow: "Analizar ahora",
+    archSkipStack: "No analizar el stack",
+    archGrillTitle: "Grill de arquitectura",
+    archLeaveGrill: "Salir del grill de arquitectura",
+    archProgress: "Elaboración de la arquitectura",
+    archPending: "Arquitectura por decidir antes del plan.",
+    archPlacementInline: "Añadir al documento de análisis",
+    archPlacementSeparate: "Documento aparte (sección al final)",
+    archStartGrill: "Iniciar el grill de arquitectura",
+    archWaive: "Renunciar al stack",
+    archSection: "Arquitectura",
   },
 };

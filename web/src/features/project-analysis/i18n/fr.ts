@@ -3,6 +3,7 @@ import type { it } from "./it";
 
 export const fr: TextsOf<typeof it> = {
   analysisModel: {
+    placementNeeded: "Choisis d’ajouter l’architecture à la suite ou de créer un document séparé.",
     fieldInvalid: "Champ de l’analyse non valide : {{path}}.",
     closedNeedsContent: "L’analyse doit contenir des sections, des exigences et des critères vérifiables.",
     requirementCriteria: "Chaque exigence fonctionnelle nécessite au moins un critère d’acceptation.",
@@ -202,5 +203,34 @@ export const fr: TextsOf<typeof it> = {
     assistantAskPlaceholder: "Demande des informations sur l’analyse…",
     assistantSend: "Envoyer",
     askAboutBlock: "Demander à l’IA sur ce passage",
+    documentTab: "Document",
+    prototypeTab: "Prototype",
+    prototypeLoading: "Chargement du prototype…",
+    prototypeConfirmed: "Prototype confirmé : {{title}} · v{{version}} · {{confirmer}} · {{date}}",
+    prototypeConfirmerUnknown: "auteur indisponible",
+    prototypeAnalysisNewer:
+      "L’analyse a changé après la confirmation du prototype (révision {{revision}}) : retravaille-le à la table.",
+    prototypePlanNewer:
+      "Le plan a changé après la confirmation du prototype (version {{version}}) : retravaille-le à la table.",
+    prototypeNone: "Aucun prototype confirmé pour ce projet.",
+    prototypeOpenTable: "Ouvrir la Table créative",
+    prototypeRework: "Retravailler à la table",
+    prototypeTheme: "Prototype de {{title}}",
+    prototypeFailed: "Impossible d’ouvrir la Table créative pour le prototype.",
+    archPassagesTitle: "Références architecturales",
+    archPassagesHint:
+      "Sélectionne les éléments qui concernent des choix d’architecture ; ceux non sélectionnés restent dans l’analyse fonctionnelle.",
+    archSelectAll: "Tout sélectionner",
+    archAnalyzeNow: "Analyser maintenant",
+    archSkipStack: "Ne pas analyser la pile",
+    archGrillTitle: "Grill d’architecture",
+    archLeaveGrill: "Quitter le grill d’architecture",
+    archProgress: "Élaboration de l’architecture",
+    archPending: "Architecture à décider avant le plan.",
+    archPlacementInline: "Ajouter au document d’analyse",
+    archPlacementSeparate: "Document séparé (section à la fin)",
+    archStartGrill: "Lancer le grill d’architecture",
+    archWaive: "Renoncer à la pile",
+    archSection: "Architecture",
   },
 };

@@ -1,6 +1,7 @@
 // Texts of project analyses: the model's refusals and the analysis page.
 export const it = {
   analysisModel: {
+    placementNeeded: "Scegli se accodare l’architettura o creare un documento separato.",
     fieldInvalid: "Campo dell’analisi non valido: {{path}}.",
     closedNeedsContent: "L’analisi deve contenere sezioni, requisiti e criteri verificabili.",
     requirementCriteria: "Ogni requisito funzionale richiede almeno un criterio di accettazione.",
@@ -199,5 +200,34 @@ export const it = {
     assistantAskPlaceholder: "Chiedi informazioni sull’analisi…",
     assistantSend: "Invia",
     askAboutBlock: "Chiedi all’AI su questo passaggio",
+    documentTab: "Documento",
+    prototypeTab: "Prototipo",
+    prototypeLoading: "Caricamento del prototipo…",
+    prototypeConfirmed: "Prototipo confermato: {{title}} · v{{version}} · {{confirmer}} · {{date}}",
+    prototypeConfirmerUnknown: "autore non disponibile",
+    prototypeAnalysisNewer:
+      "L’analisi è cambiata dopo la conferma del prototipo (revisione {{revision}}): rielaboralo sul tavolo.",
+    prototypePlanNewer:
+      "Il piano è cambiato dopo la conferma del prototipo (versione {{version}}): rielaboralo sul tavolo.",
+    prototypeNone: "Nessun prototipo confermato per questo progetto.",
+    prototypeOpenTable: "Apri il Tavolo creativo",
+    prototypeRework: "Rielabora sul tavolo",
+    prototypeTheme: "Prototipo di {{title}}",
+    prototypeFailed: "Impossibile aprire il Tavolo creativo per il prototipo.",
+    archPassagesTitle: "Riferimenti architetturali",
+    archPassagesHint:
+      "Seleziona le voci che riguardano scelte architetturali, quelle deselezionate rimarranno nell’analisi funzionale.",
+    archSelectAll: "Seleziona tutti",
+    archAnalyzeNow: "Analizza ora",
+    archSkipStack: "Non analizzare lo stack",
+    archGrillTitle: "Grill di architettura",
+    archLeaveGrill: "Esci dal grill di architettura",
+    archProgress: "Elaborazione dell’architettura",
+    archPending: "Architettura da decidere prima del piano.",
+    archPlacementInline: "Accoda al documento di analisi",
+    archPlacementSeparate: "Documento separato (sezione in coda)",
+    archStartGrill: "Avvia grill di architettura",
+    archWaive: "Rinuncia allo stack",
+    archSection: "Architettura",
   },
 };

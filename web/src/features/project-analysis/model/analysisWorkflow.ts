@@ -5,7 +5,8 @@
 import { translate } from "@/platform/i18n/translator";
 import {
   analysisStatusOf,
-  isOpenFunctionalDecision,
+  decisionScope,
+  isDecisionOpen,
   parseAnalysisDocument,
   type AnalysisDocument,
   type AnalysisRequirement,
@@ -28,8 +29,13 @@ const fail = (name: string): never => {
 const withStatus = (analysis: AnalysisDocument, completed = false): AnalysisDocument =>
   parseAnalysisDocument({ ...analysis, status: analysisStatusOf(analysis, completed) });
 
-/** The replies applied: each decision answered or rejected, the status recomputed. */
+/**
+ * The replies applied: each decision answered or rejected, the status
+ * recomputed. Outside the architecture grill only functional decisions are
+ * answered; during it, the architecture decisions it asked.
+ */
 export function applyDecisionReplies(analysis: AnalysisDocument, replies: readonly DecisionReply[]): AnalysisDocument {
+  const scope = analysis.architectureStatus === "grilling" ? "architecture" : "functional";
   if (analysis.status === "analyzing") fail("stillAnalyzing");
   const ids = replies.map((reply) => reply.decisionId);
   if (new Set(ids).size !== ids.length) fail("replyTwice");
@@ -38,7 +44,8 @@ export function applyDecisionReplies(analysis: AnalysisDocument, replies: readon
     const decision = analysis.decisions.find((item) => item.decision_id === reply.decisionId);
     const answerable =
       decision &&
-      isOpenFunctionalDecision(decision) &&
+      isDecisionOpen(decision) &&
+      decisionScope(decision) === scope &&
       (decision.status === "pending" || decision.status === "requires_clarification");
     if (!answerable) fail("decisionChanged");
     if (decision!.question !== reply.question) fail("questionChanged");
@@ -107,9 +114,15 @@ export interface ReplyReadiness {
   missing: number;
 }
 
-/** How far the replies to the open functional decisions have got. */
+/** The decisions put to the user now: the architecture ones during the grill, else the functional ones. */
+export function decisionsToAnswer(analysis: AnalysisDocument) {
+  const scope = analysis.architectureStatus === "grilling" ? "architecture" : "functional";
+  return analysis.decisions.filter((decision) => isDecisionOpen(decision) && decisionScope(decision) === scope);
+}
+
+/** How far the replies to the decisions put to the user have got. */
 export function replyReadiness(analysis: AnalysisDocument, replies: readonly DecisionReply[]): ReplyReadiness {
-  const open = analysis.decisions.filter(isOpenFunctionalDecision);
+  const open = decisionsToAnswer(analysis);
   const openIds = new Set(open.map((decision) => decision.decision_id));
   const filled = replies.filter((reply) => openIds.has(reply.decisionId) && reply.response.trim());
   const saved = open.filter((decision) => decision.status === "answered");

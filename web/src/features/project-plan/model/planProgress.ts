@@ -1,6 +1,7 @@
 // The progress of a plan's tasks and phases, read from the board tasks they
 // are linked to and those tasks' review, approval and drift records.
 import { translate } from "@/platform/i18n/translator";
+import { phaseRepairTasks } from "./phaseReport";
 import type { PlanDocumentPhase, PlanDocumentTask, PlanPhaseRow, PlanTaskLink } from "./planTypes";
 
 export type PlanProgressKind = "completed" | "active" | "review" | "attention" | "pending";
@@ -83,32 +84,22 @@ export function planTaskProgress(
   return progress(task.columnRole === "review" ? "review" : "pending", taskId);
 }
 
-/** A correction task's key: phase, check, round and batch separated by ":". */
-function roundAndBatch(taskKey: string): [number, number] {
-  const parts = taskKey.split(":");
-  return [Number(parts[2]) || 0, Number(parts[3]) || 0];
-}
-
 /** The phase's correction tasks (links with repair evidence), by round, then batch. */
 export function planRepairRows(
   phase: PlanDocumentPhase,
   links: readonly PlanTaskLink[],
   tasks: ReadonlyMap<string, PlanBoardTask>,
 ): PhaseTaskRow[] {
-  return links
-    .filter((link) => link.phase_key === phase.key && link.repair_evidence)
-    .map((link) => ({ link, order: roundAndBatch(link.task_key) }))
-    .sort((a, b) => a.order[0] - b.order[0] || a.order[1] - b.order[1])
-    .map(({ link }) => {
-      const board = link.task_id ? tasks.get(link.task_id) : undefined;
-      const task: PlanDocumentTask = {
-        key: link.task_key,
-        title: board?.name || translate("projectPlan.repairTask"),
-        endDate: board?.end_date || phase.endDate,
-        existingTaskId: null,
-      };
-      return { phase, task, progress: planTaskProgress(task, links, tasks) };
-    });
+  return phaseRepairTasks(phase.key, links).map(({ link }) => {
+    const board = link.task_id ? tasks.get(link.task_id) : undefined;
+    const task: PlanDocumentTask = {
+      key: link.task_key,
+      title: board?.name || translate("projectPlan.repairTask"),
+      endDate: board?.end_date || phase.endDate,
+      existingTaskId: null,
+    };
+    return { phase, task, progress: planTaskProgress(task, links, tasks) };
+  });
 }
 
 /** The phase's tasks, then its correction tasks. */

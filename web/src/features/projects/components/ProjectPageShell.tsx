@@ -479,5 +479,5 @@ function ViewBody({
         taskHref={(taskId) => taskLinkPath(projectId, taskId, isDesktopApp())}
       />
     );
-  return <ProjectAnalysisView projectId={projectId} />;
+  return <ProjectAnalysisView projectId={projectId} projectName={projectName} />;
 }
