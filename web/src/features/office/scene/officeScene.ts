@@ -5,6 +5,7 @@ import { isWidgetType, itemPivot, itemSize, type OfficeItem, type SeatPoint } fr
 import { cameraPose, fieldOfView, WALL_HEIGHT, type Perspective } from "../model/projection";
 import { roomDoors, roomWalls, wallFinish, type Door, type FloorRoom, type WallSegment } from "../model/roomGeometry";
 import { createExteriorHost } from "../exterior/exteriorBuilder";
+import { brightnessOfRooms, lightKey, relightFurniture } from "./furnitureDimming";
 import { buildFurniture, shapeKey } from "./furnitureModels";
 import { disposeMerged, mergeByMaterial, moveToPickLayer, PICK_LAYER } from "./mergedFurniture";
 import { buildRoomSign, signWall, type FreeWall } from "./roomSign";
@@ -229,6 +230,8 @@ type SpaceScene = {
   roomNodes: Map<string, { key: string; node: THREE.Group }>;
   itemNodes: Map<string, HeldItem>;
   meshes: number;
+  /** The rooms' light the drawn furniture was last written with. */
+  light: string;
 };
 const MAX_KEPT_SPACES = 2;
 
@@ -407,9 +410,10 @@ export function createOfficeScene(
         space.furniture.add(node);
         changed = true;
       }
-      const placed = JSON.stringify([item.x, item.y, item.rotation ?? 0]);
+      const placed = JSON.stringify([item.x, item.y, item.rotation ?? 0, item.teamId ?? null]);
       if (held.placed !== placed) {
         placeItem(held.node, item);
+        held.node.traverse((child) => (child.userData.roomId = item.teamId ?? null));
         held.placed = placed;
         changed = true;
       }
@@ -434,11 +438,12 @@ export function createOfficeScene(
     node.rotation.y = -((item.rotation ?? 0) * Math.PI) / 180;
   }
 
-  // The drawn furniture: one mesh per material for every item's coloured meshes.
-  function mergeFurniture(): void {
+  // The drawn furniture: one mesh per material for every item's coloured meshes, dimmed in unlit rooms.
+  function mergeFurniture(input: SceneInput): void {
     space.root.remove(space.drawn);
     disposeMerged(space.drawn);
-    space.drawn = mergeByMaterial(space.furniture);
+    space.drawn = mergeByMaterial(space.furniture, brightnessOfRooms(input.rooms, input.dark));
+    space.light = lightKey(input.rooms, input.dark);
     space.root.add(space.drawn);
     space.meshes = 0;
     for (const root of [space.rooms, space.furniture])
@@ -451,7 +456,7 @@ export function createOfficeScene(
     const drawn = new THREE.Group();
     const root = new THREE.Group();
     root.add(rooms, furniture, drawn);
-    return { root, rooms, furniture, drawn, roomNodes: new Map(), itemNodes: new Map(), meshes: 0 };
+    return { root, rooms, furniture, drawn, roomNodes: new Map(), itemNodes: new Map(), meshes: 0, light: "" };
   }
 
   function disposeSpace(held: SpaceScene): void {
@@ -484,7 +489,11 @@ export function createOfficeScene(
     const switched = showSpace(input.spaceId);
     const roomsChanged = syncRooms(input) || switched;
     const itemsChanged = syncItems(input);
-    if (itemsChanged || force) mergeFurniture();
+    if (itemsChanged || force) mergeFurniture(input);
+    else if (space.light !== lightKey(input.rooms, input.dark)) {
+      relightFurniture(space.drawn, brightnessOfRooms(input.rooms, input.dark));
+      space.light = lightKey(input.rooms, input.dark);
+    }
     const rebuilt = itemsChanged || roomsChanged || force;
     renderer.setSize(input.width, input.height, false);
     const pose = cameraPose(input.angle, input.perspective);
