@@ -61,5 +61,6 @@ export function writeBrightness(mesh: THREE.Mesh, brightness: Brightness): void 
 
 /** Rewrites the brightness of every merged mesh under `merged`. */
 export function relightFurniture(merged: THREE.Object3D, brightness: Brightness): void {
-  for (const child of merged.children) if ((child as THREE.Mesh).isMesh) writeBrightness(child as THREE.Mesh, brightness);
+  for (const child of merged.children)
+    if ((child as THREE.Mesh).isMesh) writeBrightness(child as THREE.Mesh, brightness);
 }

@@ -99,16 +99,42 @@ describe("furniture dimmed in unlit rooms", () => {
 
   it("relights the merged meshes in place when a room's light changes, with the same draw calls", () => {
     const { root } = roomsFloor();
-    const merged = mergeByMaterial(root, brightnessOfRooms([{ id: "r1", lit: true }, { id: "r2", lit: true }], false));
+    const merged = mergeByMaterial(
+      root,
+      brightnessOfRooms(
+        [
+          { id: "r1", lit: true },
+          { id: "r2", lit: true },
+        ],
+        false,
+      ),
+    );
     const meshes = meshesOf(merged);
-    const before = lightKey([{ id: "r1", lit: true }, { id: "r2", lit: true }], false);
-    const unlit = [{ id: "r1", lit: true }, { id: "r2", lit: false }];
+    const before = lightKey(
+      [
+        { id: "r1", lit: true },
+        { id: "r2", lit: true },
+      ],
+      false,
+    );
+    const unlit = [
+      { id: "r1", lit: true },
+      { id: "r2", lit: false },
+    ];
     expect(lightKey(unlit, false)).not.toBe(before);
     relightFurniture(merged, brightnessOfRooms(unlit, false));
     expect(meshesOf(merged)).toEqual(meshes);
     expect(brightnessSeen(merged)).toEqual({ r1: [1], r2: [0.38] });
     // People moving inside lit rooms change nothing the furniture shows.
-    expect(lightKey([{ id: "r2", lit: true }, { id: "r1", lit: true }], false)).toBe(before);
+    expect(
+      lightKey(
+        [
+          { id: "r2", lit: true },
+          { id: "r1", lit: true },
+        ],
+        false,
+      ),
+    ).toBe(before);
   });
 
   it("joins neighbouring parts of one room into one stretch", () => {

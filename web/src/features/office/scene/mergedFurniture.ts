@@ -55,7 +55,10 @@ export function mergeByMaterial(root: THREE.Object3D, brightness: Brightness = (
     );
     const group = groups.get(name) ?? { key, geometries: [], rooms: [] };
     group.geometries.push(geometry);
-    group.rooms.push({ roomId: (mesh.userData.roomId as string | undefined) ?? null, count: geometry.attributes.position.count });
+    group.rooms.push({
+      roomId: (mesh.userData.roomId as string | undefined) ?? null,
+      count: geometry.attributes.position.count,
+    });
     groups.set(name, group);
   });
   const merged = new THREE.Group();

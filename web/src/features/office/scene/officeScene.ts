@@ -10,6 +10,7 @@ import { buildFurniture, shapeKey } from "./furnitureModels";
 import { disposeMerged, mergeByMaterial, moveToPickLayer, PICK_LAYER } from "./mergedFurniture";
 import { buildRoomSign, signWall, type FreeWall } from "./roomSign";
 import { createSpaceCache } from "./spaceCache";
+import { buildWallMurals } from "./wallMurals";
 import { artWall, buildWallPictures, spaceBesidePictures } from "./wallPictures";
 
 export type SceneRoom = FloorRoom & { name: string; wallColor: string; floorColor: string; lit: boolean };
@@ -85,7 +86,7 @@ function wallPieces(
   return pieces;
 }
 
-function buildRoom(room: SceneRoom, rooms: SceneRoom[], doors: Door[], dark: boolean): THREE.Group {
+function buildRoom(room: SceneRoom, rooms: SceneRoom[], doors: Door[], dark: boolean, lowEnd: boolean): THREE.Group {
   const group = new THREE.Group();
   const floor = new THREE.Mesh(
     new THREE.BoxGeometry(room.w, 8, room.h),
@@ -127,6 +128,8 @@ function buildRoom(room: SceneRoom, rooms: SceneRoom[], doors: Door[], dark: boo
       group.add(mesh);
     }
   }
+  const murals = buildWallMurals(room, doors, WALL_THICKNESS, !lowEnd);
+  if (murals) group.add(murals);
   const art = artWall(freeWalls);
   if (art) group.add(buildWallPictures(room, art, WALL_THICKNESS));
   const wall = signWall(freeWalls.map((free) => (free === art ? spaceBesidePictures(free) : free)));
@@ -359,7 +362,7 @@ export function createOfficeScene(
         space.rooms.remove(held.node);
         disposeTree(held.node);
       }
-      const node = buildRoom(room, input.rooms, doors.get(room.id) ?? [], input.dark);
+      const node = buildRoom(room, input.rooms, doors.get(room.id) ?? [], input.dark, status.lowEnd);
       space.rooms.add(node);
       space.roomNodes.set(room.id, { key, node });
       changed = true;
