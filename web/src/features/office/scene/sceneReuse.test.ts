@@ -61,6 +61,17 @@ describe("frames drawn only for changed inputs", () => {
     offsetY: 0,
     dark: false,
     presentationLabel: "Tra poco",
+    dashboards: new Map(),
+    screenLabels: {
+      title: "Progetti della stanza",
+      unassigned: "Nessun progetto abbinato",
+      loading: "Caricamento attività…",
+      error: "Dati non disponibili",
+      done: "Completati",
+      active: "In corso",
+      overdue: "Scaduti",
+    },
+    stages: new Map(),
   };
   it.each<[string, Partial<SceneInput>, boolean]>([
     ["equal rooms in new objects", { rooms: rooms.map((room) => ({ ...room })) }, true],
@@ -68,6 +79,8 @@ describe("frames drawn only for changed inputs", () => {
     ["another space", { spaceId: "t" }, false],
     ["a room no longer lit", { rooms: [{ ...rooms[0], lit: false }] }, false],
     ["another furniture list", { items: [...items] }, false],
+    ["new wall screen figures", { dashboards: new Map() }, false],
+    ["a zone's new stage", { stages: new Map() }, false],
     ["a turned view", { angle: 0.1 }, false],
     ["a panned view", { offsetX: 4 }, false],
     ["the dark theme", { dark: true }, false],
