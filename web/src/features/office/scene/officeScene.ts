@@ -432,7 +432,7 @@ export function createOfficeScene(
         const body = prototypes.instance(item, shape);
         moveToPickLayer(body);
         node.add(body);
-        const stage = item.type === "presentation" ? buildPresentationScreen() : null;
+        const stage = item.type === "presentation" ? buildPresentationScreen(status.lowEnd ? 0.5 : 1) : null;
         if (stage) {
           stage.mesh.position.y = 52;
           Object.assign(stage.mesh.userData, { dx: 160, dz: 12.5 });

@@ -133,12 +133,16 @@ export type PresentationScreen = {
   show(stage: StageScreen | null, waiting: string): boolean;
 };
 
-/** The zone's screen face (124 × 68 in plan units), painted with the empty stage until told otherwise. */
-export function buildPresentationScreen(): PresentationScreen {
+/**
+ * The zone's screen face (124 × 68 in plan units), blank until told what to
+ * show. `resolution` scales the 1280 × 720 picture (software renderers get half).
+ */
+export function buildPresentationScreen(resolution = 1): PresentationScreen {
   const canvas = document.createElement("canvas");
-  canvas.width = WIDTH;
-  canvas.height = HEIGHT;
+  canvas.width = Math.round(WIDTH * resolution);
+  canvas.height = Math.round(HEIGHT * resolution);
   const context = canvas.getContext("2d");
+  context?.scale(resolution, resolution);
   const texture = new THREE.CanvasTexture(canvas);
   texture.colorSpace = THREE.SRGBColorSpace;
   const mesh = new THREE.Mesh(new THREE.PlaneGeometry(124, 68), new THREE.MeshBasicMaterial({ map: texture }));

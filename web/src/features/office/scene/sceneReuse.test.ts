@@ -1,5 +1,6 @@
 import * as THREE from "three";
 import { describe, expect, it } from "vitest";
+import { it as texts } from "../i18n/it";
 import type { OfficeItem } from "../model/officeItems";
 import { perspectiveOf } from "../model/projection";
 import { shapeKey } from "./furnitureModels";
@@ -62,15 +63,7 @@ describe("frames drawn only for changed inputs", () => {
     dark: false,
     presentationLabel: "Tra poco",
     dashboards: new Map(),
-    screenLabels: {
-      title: "Progetti della stanza",
-      unassigned: "Nessun progetto abbinato",
-      loading: "Caricamento attività…",
-      error: "Dati non disponibili",
-      done: "Completati",
-      active: "In corso",
-      overdue: "Scaduti",
-    },
+    screenLabels: texts.officeDisplays,
     stages: new Map(),
   };
   it.each<[string, Partial<SceneInput>, boolean]>([

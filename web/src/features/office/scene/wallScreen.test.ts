@@ -1,16 +1,9 @@
 import { describe, expect, it } from "vitest";
+import { it as texts } from "../i18n/it";
 import { dashboardInState, type RoomDashboard } from "../model/roomDashboard";
 import { besideScreen, screenSlot, screenText, type ScreenLabels } from "./wallScreen";
 
-const labels: ScreenLabels = {
-  title: "Progetti della stanza",
-  unassigned: "Nessun progetto abbinato",
-  loading: "Caricamento attività…",
-  error: "Dati non disponibili",
-  done: "Completati",
-  active: "In corso",
-  overdue: "Scaduti",
-};
+const labels: ScreenLabels = texts.officeDisplays;
 const ready = (projects: RoomDashboard["projects"]): RoomDashboard => ({
   state: "ready",
   total: 8,
