@@ -11,7 +11,7 @@ import type { StageScreen } from "../scene/presentationScreen";
 const failed = () => void toast.error(translate("users.presentationActionFailed"));
 
 /** The image paths the screens need: those of zones that wait with an image. */
-export function wantedImages(stages: ReadonlyMap<string, PresentationStage>): Set<string> {
+function wantedImages(stages: ReadonlyMap<string, PresentationStage>): Set<string> {
   return new Set([...stages.values()].flatMap((stage) => (!stage.started && stage.imagePath ? [stage.imagePath] : [])));
 }
 
