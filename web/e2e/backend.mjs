@@ -202,5 +202,16 @@ export function operatorRest() {
       if (!response.ok) throw new Error(`inserting into ${table} failed: ${response.status} ${text}`);
       return JSON.parse(text);
     },
+    /** Changes the rows the PostgREST filter (for example "id=eq.1") selects. */
+    update: async (table, filter, values) => {
+      const response = await fetch(`${url}/rest/v1/${table}?${filter}`, {
+        method: "PATCH",
+        headers,
+        body: JSON.stringify(values),
+      });
+      const text = await response.text();
+      if (!response.ok) throw new Error(`updating ${table} failed: ${response.status} ${text}`);
+      return JSON.parse(text);
+    },
   };
 }

@@ -245,6 +245,95 @@ describe("the live office floor", () => {
     );
   });
 
+  it("draws the room's project progress on its wall screen, its murals and a zone's waiting stage", async () => {
+    const accountId = owner.account.id;
+    const team = await owner.rest.rpc("office_save_team", {
+      p_account_id: accountId,
+      p_team_id: null,
+      p_name: "Officina",
+      p_description: null,
+    });
+    const room = await owner.rest.rpc("office_create_room", {
+      p_space_id: structure.spaces[0].id,
+      p_name: "Sala progetti",
+      p_kind: "work",
+      p_access_mode: "inherit",
+      p_team_ids: [],
+      p_associated_team_ids: [team],
+    });
+    const roomId = room.id ?? room;
+    const projectId = await owner.rest.rpc("create_project", {
+      project_name: "Facciata",
+      project_description: null,
+      p_expected_account_id: accountId,
+    });
+    await owner.rest.rpc("add_office_team_project", { p_team_id: team, p_project_id: projectId });
+    const today = new Date().toISOString().slice(0, 10);
+    for (const [name, status] of [
+      ["Ponteggio", "completato"],
+      ["Intonaco", "backlog"],
+    ])
+      await createPlainTask(owner.rest, { accountId, projectId, name, startDate: today, endDate: today, status });
+    await owner.rest.rpc("office_save_presentation", {
+      p_room_id: roomId,
+      p_space_id: null,
+      p_kind: "appearance",
+      p_value: { image: "studio", isometric: { wallColor: "#e6e2d9", wallArtwork: "waves", floorColor: "#eee4d5" } },
+      p_expected_revision: 0,
+    });
+    const zoneId = "presentation-e2estage1";
+    const [furniture] = await owner.rest.select(
+      "office_presentation_documents",
+      `select=revision&kind=eq.furniture&room_id=eq.${roomId}`,
+    );
+    await owner.rest.rpc("office_save_presentation", {
+      p_room_id: roomId,
+      p_space_id: null,
+      p_kind: "furniture",
+      p_value: [{ id: zoneId, type: "presentation", x: 140, y: 120 }],
+      p_expected_revision: furniture?.revision ?? 0,
+    });
+    // The stage as a presenter seated in the zone leaves it before starting.
+    const stages = operatorRest();
+    await stages.insert("office_presentation_stage", [
+      {
+        account_id: accountId,
+        zone_key: `zone:${zoneId}`,
+        started: false,
+        message: "Si parte alle 15",
+        presenter_id: owner.id,
+      },
+    ]);
+
+    await ownerPage.goto(`${server.url}/dashboard`);
+    const canvas = ownerPage.getByTestId("office-scene-canvas");
+    const shown = (name) => canvas.evaluate((node, key) => JSON.parse(node.dataset[key] ?? "{}"), name);
+    await eventually(
+      () => shown("wallScreens"),
+      (screens) => screens[roomId] === "ready:1/2",
+      "the wall screen with one of the project's two tasks done",
+    );
+    assert.equal((await shown("murals"))[roomId], "waves");
+    await eventually(
+      () => shown("stages"),
+      (zones) => zones[zoneId] === "message",
+      "the zone's screen with the waiting message",
+    );
+    // Other rooms of the floor have no linked project and show no screen.
+    const rooms = await owner.rest.rpc("office_get_structure", { p_account_id: accountId });
+    const other = rooms.rooms.find((candidate) => candidate.name === "Open space");
+    assert.equal((await shown("wallScreens"))[other.id], undefined);
+
+    await stages.update("office_presentation_stage", `account_id=eq.${accountId}&zone_key=eq.zone:${zoneId}`, {
+      started: true,
+    });
+    await eventually(
+      () => shown("stages"),
+      (zones) => zones[zoneId] === "running",
+      "the zone's screen cleared once the presentation runs",
+    );
+  });
+
   it("joins the zone call of a table two people share and draws them as one group", async () => {
     const meetingRoom = structure.rooms.find((room) => room.name === "Sala riunioni");
     const tableSeats = (page) =>

@@ -1,9 +1,14 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
+import { useAuth } from "@/features/auth";
 import { useTranslate } from "@/platform/i18n/locale";
 import { firstViewGate } from "@/ui/lazy/firstView";
 import type { OfficeItem, SeatPoint } from "../model/officeItems";
 import type { Perspective } from "../model/projection";
-import type { OfficeScene, SceneRoom } from "../scene/officeScene";
+import { useOfficeRuntime } from "../runtime/OfficeRuntime";
+import type { OfficeScene, SceneRoom, SceneShown } from "../scene/officeScene";
+import type { ScreenLabels } from "../scene/wallScreen";
+import { usePresentationScreens } from "./usePresentationScreens";
+import { useRoomDashboards } from "./useRoomDashboards";
 
 export type Scene3DProps = {
   spaceId: string;
@@ -22,9 +27,33 @@ export type Scene3DProps = {
   onPickerReady: (pick: ((x: number, y: number) => string | null) | null) => void;
 };
 
+// What the walls and screens show, told on the canvas for the browser tests and the benchmark.
+function tellShown(canvas: HTMLCanvasElement, shown: SceneShown): void {
+  canvas.dataset.wallScreens = JSON.stringify(shown.wallScreens);
+  canvas.dataset.murals = JSON.stringify(shown.murals);
+  canvas.dataset.stages = JSON.stringify(shown.stages);
+}
+
 /** The WebGL canvas of the 3D floor; its code arrives only when this style is shown. */
 export function Scene3D(props: Scene3DProps) {
   const t = useTranslate();
+  const runtime = useOfficeRuntime();
+  const accountId = useAuth().currentAccount?.id ?? null;
+  const dashboards = useRoomDashboards(accountId, runtime.rooms);
+  const zoneIds = props.items.filter((item) => item.type === "presentation").map((item) => item.id);
+  const stages = usePresentationScreens(accountId, zoneIds);
+  const screenLabels = useMemo(
+    (): ScreenLabels => ({
+      title: t("officeDisplays.title"),
+      unassigned: t("officeDisplays.unassigned"),
+      loading: t("officeDisplays.loading"),
+      error: t("officeDisplays.error"),
+      done: t("officeDisplays.done"),
+      active: t("officeDisplays.active"),
+      overdue: t("officeDisplays.overdue"),
+    }),
+    [t],
+  );
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const sceneRef = useRef<OfficeScene | null>(null);
   const [error, setError] = useState<string | null>(null);
@@ -45,12 +74,13 @@ export function Scene3D(props: Scene3DProps) {
                 setError(message);
                 if (message) firstViewGate.release();
               },
-              onDrawn: (drawCalls, meshes) => {
+              onDrawn: (drawCalls, meshes, shown) => {
                 firstViewGate.release();
                 setDrawn((count) => count + 1);
                 if (!canvasRef.current) return;
                 canvasRef.current.dataset.drawCalls = String(drawCalls);
                 canvasRef.current.dataset.meshes = String(meshes);
+                tellShown(canvasRef.current, shown);
               },
             },
             { lost: t("office.sceneLost"), noWebgl: t("office.noWebgl") },
@@ -94,6 +124,9 @@ export function Scene3D(props: Scene3DProps) {
       offsetY,
       dark,
       presentationLabel: t("office.presentationWaiting"),
+      dashboards,
+      screenLabels,
+      stages,
     });
   }, [
     spaceId,
@@ -107,6 +140,9 @@ export function Scene3D(props: Scene3DProps) {
     offsetX,
     offsetY,
     dark,
+    dashboards,
+    screenLabels,
+    stages,
     paused,
     loading,
     error,

@@ -430,4 +430,13 @@ export const de: TextsOf<typeof it> = {
   dashboard: {
     peopleCount: "{{count}} Personen",
   },
+  officeDisplays: {
+    title: "Projekte des Raums",
+    unassigned: "Kein verknüpftes Projekt",
+    loading: "Aufgaben werden geladen…",
+    error: "Daten nicht verfügbar",
+    done: "Erledigt",
+    active: "In Arbeit",
+    overdue: "Überfällig",
+  },
 };

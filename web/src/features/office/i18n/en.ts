@@ -427,4 +427,13 @@ export const en: TextsOf<typeof it> = {
   dashboard: {
     peopleCount: "{{count}} people",
   },
+  officeDisplays: {
+    title: "Room projects",
+    unassigned: "No linked project",
+    loading: "Loading tasks…",
+    error: "Data unavailable",
+    done: "Done",
+    active: "In progress",
+    overdue: "Overdue",
+  },
 };

@@ -430,4 +430,13 @@ export const es: TextsOf<typeof it> = {
   dashboard: {
     peopleCount: "{{count}} personas",
   },
+  officeDisplays: {
+    title: "Proyectos de la sala",
+    unassigned: "Ningún proyecto vinculado",
+    loading: "Cargando tareas…",
+    error: "Datos no disponibles",
+    done: "Completados",
+    active: "En curso",
+    overdue: "Vencidos",
+  },
 };

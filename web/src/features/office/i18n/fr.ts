@@ -430,4 +430,13 @@ export const fr: TextsOf<typeof it> = {
   dashboard: {
     peopleCount: "{{count}} personnes",
   },
+  officeDisplays: {
+    title: "Projets de la salle",
+    unassigned: "Aucun projet associé",
+    loading: "Chargement des tâches…",
+    error: "Données indisponibles",
+    done: "Terminés",
+    active: "En cours",
+    overdue: "En retard",
+  },
 };

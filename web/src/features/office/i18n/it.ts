@@ -426,4 +426,13 @@ export const it = {
   dashboard: {
     peopleCount: "{{count}} persone",
   },
+  officeDisplays: {
+    title: "Progetti della stanza",
+    unassigned: "Nessun progetto abbinato",
+    loading: "Caricamento attività…",
+    error: "Dati non disponibili",
+    done: "Completati",
+    active: "In corso",
+    overdue: "Scaduti",
+  },
 };

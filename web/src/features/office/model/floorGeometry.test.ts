@@ -84,6 +84,12 @@ describe("wall finishes", () => {
       south: "glass",
     });
   });
+
+  it('builds solid walls for a wall decoration, but not for the editor\'s decoration "none"', () => {
+    const decorated = (wallArtwork: string) => ({ ...room("c", 0, 0, 300, 300, "coffee"), wallArtwork });
+    expect(new Set(Object.values(finishes(decorated("waves"), [])))).toEqual(new Set(["solid"]));
+    expect(finishes(decorated("none"), [])).toEqual(finishes(room("c", 0, 0, 300, 300, "coffee"), []));
+  });
 });
 
 describe("room rectangles", () => {

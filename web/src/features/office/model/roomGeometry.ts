@@ -125,8 +125,10 @@ const WOOD_WEST_ICONS = new Set(["coffee", "armchair", "leaf", "book", "gamepad"
 /** The finish of one wall segment of a room. */
 export function wallFinish(room: FloorRoom, segment: WallSegment, rooms: readonly FloorRoom[]): WallFinish {
   const neighbour = segment.neighbor ? rooms.find((other) => other.id === segment.neighbor) : undefined;
+  // The decoration "none" is what the appearance editor stores for a room without one.
   const solidRoom = (candidate: FloorRoom | undefined) =>
-    !!candidate && (!!candidate.wallArtwork || SOLID_ICONS.has(candidate.icon ?? ""));
+    !!candidate &&
+    ((!!candidate.wallArtwork && candidate.wallArtwork !== "none") || SOLID_ICONS.has(candidate.icon ?? ""));
   if (solidRoom(room) || solidRoom(neighbour)) return "solid";
   if (segment.side === "north" || (segment.side === "south" && neighbour)) return "solid";
   if (neighbour) return GLASS_ICONS.has(room.icon ?? "") || GLASS_ICONS.has(neighbour.icon ?? "") ? "glass" : "wood";

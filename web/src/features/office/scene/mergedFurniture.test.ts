@@ -1,6 +1,7 @@
 import * as THREE from "three";
 import { describe, expect, it } from "vitest";
 import type { OfficeItem } from "../model/officeItems";
+import { brightnessOfRooms, lightKey, rangesOf, relightFurniture, type RoomRange } from "./furnitureDimming";
 import { buildFurniture } from "./furnitureModels";
 import { disposeMerged, mergeByMaterial, moveToPickLayer, PICK_LAYER } from "./mergedFurniture";
 
@@ -59,5 +60,95 @@ describe("furniture merged per material", () => {
     expect(ray.intersectObject(root, true)).toHaveLength(0);
     ray.layers.enable(PICK_LAYER);
     expect(ray.intersectObject(root, true)[0]?.object.userData.itemId).toBe("b");
+  });
+});
+
+describe("furniture dimmed in unlit rooms", () => {
+  // Desk "a" stands in room "r1", desk "b" in room "r2".
+  function roomsFloor() {
+    const { root, items } = floor();
+    items.forEach((node, index) => node.traverse((child) => (child.userData.roomId = `r${index + 1}`)));
+    return { root, items };
+  }
+  // The brightness each room's vertices carry in every merged mesh.
+  const brightnessSeen = (merged: THREE.Group) => {
+    const seen: Record<string, Set<number>> = {};
+    for (const mesh of meshesOf(merged)) {
+      const colours = mesh.geometry.getAttribute("color");
+      for (const range of mesh.userData.roomRanges as RoomRange[])
+        for (let vertex = range.start; vertex < range.start + range.count; vertex += 1)
+          (seen[range.roomId ?? "none"] ??= new Set()).add(Math.round(colours.getX(vertex) * 100) / 100);
+    }
+    return Object.fromEntries(Object.entries(seen).map(([room, values]) => [room, [...values]]));
+  };
+
+  it.each([
+    ["both lit by day", [true, true], false, { r1: [1], r2: [1] }],
+    ["the second unlit by day", [true, false], false, { r1: [1], r2: [0.38] }],
+    ["the second unlit at night", [true, false], true, { r1: [1], r2: [0.7] }],
+    ["both unlit by day", [false, false], false, { r1: [0.38], r2: [0.38] }],
+  ])("%s", (_name, lit, dark, expected) => {
+    const { root } = roomsFloor();
+    const rooms = [
+      { id: "r1", lit: lit[0] },
+      { id: "r2", lit: lit[1] },
+    ];
+    const merged = mergeByMaterial(root, brightnessOfRooms(rooms, dark));
+    expect(brightnessSeen(merged)).toEqual(expected);
+  });
+
+  it("relights the merged meshes in place when a room's light changes, with the same draw calls", () => {
+    const { root } = roomsFloor();
+    const merged = mergeByMaterial(
+      root,
+      brightnessOfRooms(
+        [
+          { id: "r1", lit: true },
+          { id: "r2", lit: true },
+        ],
+        false,
+      ),
+    );
+    const meshes = meshesOf(merged);
+    const before = lightKey(
+      [
+        { id: "r1", lit: true },
+        { id: "r2", lit: true },
+      ],
+      false,
+    );
+    const unlit = [
+      { id: "r1", lit: true },
+      { id: "r2", lit: false },
+    ];
+    expect(lightKey(unlit, false)).not.toBe(before);
+    relightFurniture(merged, brightnessOfRooms(unlit, false));
+    expect(meshesOf(merged)).toEqual(meshes);
+    expect(brightnessSeen(merged)).toEqual({ r1: [1], r2: [0.38] });
+    // People moving inside lit rooms change nothing the furniture shows.
+    expect(
+      lightKey(
+        [
+          { id: "r2", lit: true },
+          { id: "r1", lit: true },
+        ],
+        false,
+      ),
+    ).toBe(before);
+  });
+
+  it("joins neighbouring parts of one room into one stretch", () => {
+    expect(
+      rangesOf([
+        { roomId: "a", count: 6 },
+        { roomId: "a", count: 3 },
+        { roomId: "b", count: 4 },
+        { roomId: null, count: 2 },
+      ]),
+    ).toEqual([
+      { roomId: "a", start: 0, count: 9 },
+      { roomId: "b", start: 9, count: 4 },
+      { roomId: null, start: 13, count: 2 },
+    ]);
   });
 });

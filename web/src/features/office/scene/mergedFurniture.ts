@@ -4,6 +4,7 @@
 // shadow pass leave out.
 import * as THREE from "three";
 import { mergeGeometries } from "three/examples/jsm/utils/BufferGeometryUtils.js";
+import { rangesOf, writeBrightness, type Brightness } from "./furnitureDimming";
 
 /** The layer of the items' own meshes: picked, never drawn. */
 export const PICK_LAYER = 1;
@@ -29,13 +30,17 @@ export function moveToPickLayer(node: THREE.Object3D): void {
 
 /**
  * One mesh per material for the picking-layer meshes under `root`, placed
- * where they stand relative to it. The caller owns the result (dispose with
- * `disposeMerged`).
+ * where they stand relative to it, each room's part drawn at the brightness
+ * given for it (a mesh's room is its `userData.roomId`). The caller owns the
+ * result (dispose with `disposeMerged`).
  */
-export function mergeByMaterial(root: THREE.Object3D): THREE.Group {
+export function mergeByMaterial(root: THREE.Object3D, brightness: Brightness = () => 1): THREE.Group {
   root.updateMatrixWorld(true);
   const toRoot = root.matrixWorld.clone().invert();
-  const groups = new Map<string, { key: MergeKey; geometries: THREE.BufferGeometry[] }>();
+  const groups = new Map<
+    string,
+    { key: MergeKey; geometries: THREE.BufferGeometry[]; rooms: Array<{ roomId: string | null; count: number }> }
+  >();
   root.traverse((child) => {
     const mesh = child as THREE.Mesh;
     if (!mesh.isMesh || !mergeable(mesh) || !mesh.layers.isEnabled(PICK_LAYER)) return;
@@ -48,18 +53,27 @@ export function mergeByMaterial(root: THREE.Object3D): THREE.Group {
     const geometry = (mesh.geometry.index ? mesh.geometry.toNonIndexed() : mesh.geometry.clone()).applyMatrix4(
       new THREE.Matrix4().multiplyMatrices(toRoot, mesh.matrixWorld),
     );
-    const group = groups.get(name) ?? { key, geometries: [] };
+    const group = groups.get(name) ?? { key, geometries: [], rooms: [] };
     group.geometries.push(geometry);
+    group.rooms.push({
+      roomId: (mesh.userData.roomId as string | undefined) ?? null,
+      count: geometry.attributes.position.count,
+    });
     groups.set(name, group);
   });
   const merged = new THREE.Group();
-  for (const { key, geometries } of groups.values()) {
+  for (const { key, geometries, rooms } of groups.values()) {
     const geometry = mergeGeometries(geometries);
     geometries.forEach((part) => part.dispose());
     if (!geometry) throw new Error("Incompatible furniture geometry");
-    const mesh = new THREE.Mesh(geometry, new THREE.MeshLambertMaterial({ color: `#${key.color}` }));
+    const mesh = new THREE.Mesh(
+      geometry,
+      new THREE.MeshLambertMaterial({ color: `#${key.color}`, vertexColors: true }),
+    );
     mesh.castShadow = key.castShadow;
     mesh.receiveShadow = key.receiveShadow;
+    mesh.userData.roomRanges = rangesOf(rooms);
+    writeBrightness(mesh, brightness);
     merged.add(mesh);
   }
   return merged;

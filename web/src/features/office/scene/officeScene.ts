@@ -5,11 +5,16 @@ import { isWidgetType, itemPivot, itemSize, type OfficeItem, type SeatPoint } fr
 import { cameraPose, fieldOfView, WALL_HEIGHT, type Perspective } from "../model/projection";
 import { roomDoors, roomWalls, wallFinish, type Door, type FloorRoom, type WallSegment } from "../model/roomGeometry";
 import { createExteriorHost } from "../exterior/exteriorBuilder";
+import { brightnessOfRooms, lightKey, relightFurniture } from "./furnitureDimming";
 import { buildFurniture, shapeKey } from "./furnitureModels";
+import type { RoomDashboard } from "../model/roomDashboard";
 import { disposeMerged, mergeByMaterial, moveToPickLayer, PICK_LAYER } from "./mergedFurniture";
+import { buildPresentationScreen, type PresentationScreen, type StageScreen } from "./presentationScreen";
 import { buildRoomSign, signWall, type FreeWall } from "./roomSign";
 import { createSpaceCache } from "./spaceCache";
+import { buildWallMurals } from "./wallMurals";
 import { artWall, buildWallPictures, spaceBesidePictures } from "./wallPictures";
+import { besideScreen, buildWallScreen, screenSlot, type ScreenLabels, type WallScreen } from "./wallScreen";
 
 export type SceneRoom = FloorRoom & { name: string; wallColor: string; floorColor: string; lit: boolean };
 export type SceneInput = {
@@ -26,6 +31,20 @@ export type SceneInput = {
   offsetY: number;
   dark: boolean;
   presentationLabel: string;
+  /** Each room's wall screen; a room without one, or without linked projects, shows none. */
+  dashboards: ReadonlyMap<string, RoomDashboard>;
+  screenLabels: ScreenLabels;
+  /** The stage of each presentation zone, by the zone's item id. */
+  stages: ReadonlyMap<string, StageScreen>;
+};
+/** What the last frame shows on the walls and screens, for the page to tell. */
+export type SceneShown = {
+  /** Room id → the wall screen's state and its done / total. */
+  wallScreens: Record<string, string>;
+  /** Room id → the decoration its murals show. */
+  murals: Record<string, string>;
+  /** Zone id → "running", "image", "message" or "waiting". */
+  stages: Record<string, string>;
 };
 export type SceneStatus = {
   lowEnd: boolean;
@@ -84,7 +103,15 @@ function wallPieces(
   return pieces;
 }
 
-function buildRoom(room: SceneRoom, rooms: SceneRoom[], doors: Door[], dark: boolean): THREE.Group {
+type BuiltRoom = { node: THREE.Group; screen: WallScreen | null };
+
+function buildRoom(
+  room: SceneRoom,
+  rooms: SceneRoom[],
+  doors: Door[],
+  look: { dark: boolean; lowEnd: boolean; withScreen: boolean },
+): BuiltRoom {
+  const { dark, lowEnd } = look;
   const group = new THREE.Group();
   const floor = new THREE.Mesh(
     new THREE.BoxGeometry(room.w, 8, room.h),
@@ -126,9 +153,19 @@ function buildRoom(room: SceneRoom, rooms: SceneRoom[], doors: Door[], dark: boo
       group.add(mesh);
     }
   }
+  const murals = buildWallMurals(room, doors, WALL_THICKNESS, !lowEnd);
+  if (murals) group.add(murals);
   const art = artWall(freeWalls);
   if (art) group.add(buildWallPictures(room, art, WALL_THICKNESS));
-  const wall = signWall(freeWalls.map((free) => (free === art ? spaceBesidePictures(free) : free)));
+  const slot = art && look.withScreen ? screenSlot(art) : null;
+  const screen = art && slot ? buildWallScreen(room, art, slot, WALL_THICKNESS) : null;
+  if (screen) group.add(screen.node);
+  const wall = signWall(
+    freeWalls.flatMap((free) => {
+      if (free !== art) return [free];
+      return screen && slot ? besideScreen(free, slot) : [spaceBesidePictures(free)];
+    }),
+  );
   const sign = wall ? buildRoomSign(room, wall, WALL_THICKNESS) : null;
   if (sign) group.add(sign);
   if (!room.lit)
@@ -136,25 +173,12 @@ function buildRoom(room: SceneRoom, rooms: SceneRoom[], doors: Door[], dark: boo
       const mesh = node as THREE.Mesh;
       if (mesh.isMesh) (mesh.material as THREE.MeshLambertMaterial).color.multiplyScalar(dark ? 0.7 : 0.38);
     });
-  return group;
+  return { node: group, screen };
 }
 
-function presentationScreen(label: string): THREE.Mesh {
-  const canvas = document.createElement("canvas");
-  canvas.width = 1280;
-  canvas.height = 720;
-  const context = canvas.getContext("2d");
-  if (context) {
-    context.fillStyle = "#10252e";
-    context.fillRect(0, 0, 1280, 720);
-    context.fillStyle = "#eff5ed";
-    context.font = "84px system-ui";
-    context.textAlign = "center";
-    context.fillText(label, 640, 380, 1200);
-  }
-  const texture = new THREE.CanvasTexture(canvas);
-  texture.colorSpace = THREE.SRGBColorSpace;
-  return new THREE.Mesh(new THREE.PlaneGeometry(124, 68), new THREE.MeshBasicMaterial({ map: texture }));
+/** Whether a room's wall has a screen: once it is known to have linked projects. */
+function hasWallScreen(dashboard: RoomDashboard | undefined): boolean {
+  return !!dashboard && dashboard.state !== "unassigned";
 }
 
 /** Whether a new input draws the frame already drawn: the same rooms, furniture list, view and theme. */
@@ -170,6 +194,9 @@ export function sameFrame(a: SceneInput, b: SceneInput): boolean {
     a.offsetY === b.offsetY &&
     a.dark === b.dark &&
     a.presentationLabel === b.presentationLabel &&
+    a.dashboards === b.dashboards &&
+    a.screenLabels === b.screenLabels &&
+    a.stages === b.stages &&
     JSON.stringify([a.rooms, a.perspective]) === JSON.stringify([b.rooms, b.perspective])
   );
 }
@@ -219,16 +246,24 @@ export function createFurniturePrototypes(build: (item: OfficeItem) => THREE.Gro
   };
 }
 
-type HeldItem = { shape: string; node: THREE.Group; body: THREE.Group; placed: string };
+type HeldItem = {
+  shape: string;
+  node: THREE.Group;
+  body: THREE.Group;
+  placed: string;
+  stage: PresentationScreen | null;
+};
 /** One space's part of the scene: its rooms, its items (picked) and its furniture as drawn. */
 type SpaceScene = {
   root: THREE.Group;
   rooms: THREE.Group;
   furniture: THREE.Group;
   drawn: THREE.Group;
-  roomNodes: Map<string, { key: string; node: THREE.Group }>;
+  roomNodes: Map<string, { key: string } & BuiltRoom>;
   itemNodes: Map<string, HeldItem>;
   meshes: number;
+  /** The rooms' light the drawn furniture was last written with. */
+  light: string;
 };
 const MAX_KEPT_SPACES = 2;
 
@@ -243,7 +278,7 @@ export type OfficeScene = {
 export type SceneCallbacks = {
   onError: (message: string | null) => void;
   /** After each drawn frame, with the frame's draw calls and the meshes they draw (merged ones counted apart). */
-  onDrawn?: (drawCalls: number, meshes: number) => void;
+  onDrawn?: (drawCalls: number, meshes: number, shown: SceneShown) => void;
 };
 
 /** Starts the renderer on the canvas; throws with the user's text when WebGL 2 is missing. */
@@ -349,16 +384,18 @@ export function createOfficeScene(
       const neighbours = input.rooms
         .filter((other) => other.id !== room.id)
         .map((other) => [other.x, other.y, other.w, other.h, other.wallColor]);
-      const key = JSON.stringify([room, neighbours, doors.get(room.id), input.dark]);
+      const withScreen = hasWallScreen(input.dashboards.get(room.id));
+      const key = JSON.stringify([room, neighbours, doors.get(room.id), input.dark, withScreen]);
       const held = space.roomNodes.get(room.id);
       if (held?.key === key) continue;
       if (held) {
         space.rooms.remove(held.node);
         disposeTree(held.node);
       }
-      const node = buildRoom(room, input.rooms, doors.get(room.id) ?? [], input.dark);
-      space.rooms.add(node);
-      space.roomNodes.set(room.id, { key, node });
+      const look = { dark: input.dark, lowEnd: status.lowEnd, withScreen };
+      const built = buildRoom(room, input.rooms, doors.get(room.id) ?? [], look);
+      space.rooms.add(built.node);
+      space.roomNodes.set(room.id, { key, ...built });
       changed = true;
     }
     for (const [id, held] of space.roomNodes)
@@ -395,21 +432,22 @@ export function createOfficeScene(
         const body = prototypes.instance(item, shape);
         moveToPickLayer(body);
         node.add(body);
-        if (item.type === "presentation") {
-          const screen = presentationScreen(input.presentationLabel);
-          screen.position.y = 52;
-          Object.assign(screen.userData, { dx: 160, dz: 12.5 });
-          node.add(screen);
+        const stage = item.type === "presentation" ? buildPresentationScreen(status.lowEnd ? 0.5 : 1) : null;
+        if (stage) {
+          stage.mesh.position.y = 52;
+          Object.assign(stage.mesh.userData, { dx: 160, dz: 12.5 });
+          node.add(stage.mesh);
         }
         node.traverse((child) => (child.userData.itemId = item.id));
-        held = { shape, node, body, placed: "" };
+        held = { shape, node, body, placed: "", stage };
         space.itemNodes.set(item.id, held);
         space.furniture.add(node);
         changed = true;
       }
-      const placed = JSON.stringify([item.x, item.y, item.rotation ?? 0]);
+      const placed = JSON.stringify([item.x, item.y, item.rotation ?? 0, item.teamId ?? null]);
       if (held.placed !== placed) {
         placeItem(held.node, item);
+        held.node.traverse((child) => (child.userData.roomId = item.teamId ?? null));
         held.placed = placed;
         changed = true;
       }
@@ -424,6 +462,32 @@ export function createOfficeScene(
     return changed;
   }
 
+  // The wall screens and the zones' stages, painted again only where what they show changed.
+  function paintScreens(input: SceneInput): SceneShown {
+    const shown: SceneShown = { wallScreens: {}, murals: {}, stages: {} };
+    for (const [roomId, held] of space.roomNodes) {
+      const artwork = held.node.children.find((child) => typeof child.userData.artwork === "string");
+      if (artwork) shown.murals[roomId] = artwork.userData.artwork;
+      const dashboard = input.dashboards.get(roomId);
+      if (!held.screen || !dashboard) continue;
+      held.screen.show(dashboard, input.screenLabels);
+      shown.wallScreens[roomId] = `${dashboard.state}:${dashboard.done}/${dashboard.total}`;
+    }
+    for (const [itemId, held] of space.itemNodes) {
+      if (!held.stage) continue;
+      const stage = input.stages.get(itemId) ?? null;
+      held.stage.show(stage, input.presentationLabel);
+      shown.stages[itemId] = stage?.started
+        ? "running"
+        : stage?.message.trim()
+          ? "message"
+          : stage?.image
+            ? "image"
+            : "waiting";
+    }
+    return shown;
+  }
+
   function placeItem(node: THREE.Group, item: OfficeItem): void {
     const { w, h } = itemSize(item);
     const pivot = itemPivot(item);
@@ -434,11 +498,12 @@ export function createOfficeScene(
     node.rotation.y = -((item.rotation ?? 0) * Math.PI) / 180;
   }
 
-  // The drawn furniture: one mesh per material for every item's coloured meshes.
-  function mergeFurniture(): void {
+  // The drawn furniture: one mesh per material for every item's coloured meshes, dimmed in unlit rooms.
+  function mergeFurniture(input: SceneInput): void {
     space.root.remove(space.drawn);
     disposeMerged(space.drawn);
-    space.drawn = mergeByMaterial(space.furniture);
+    space.drawn = mergeByMaterial(space.furniture, brightnessOfRooms(input.rooms, input.dark));
+    space.light = lightKey(input.rooms, input.dark);
     space.root.add(space.drawn);
     space.meshes = 0;
     for (const root of [space.rooms, space.furniture])
@@ -451,7 +516,7 @@ export function createOfficeScene(
     const drawn = new THREE.Group();
     const root = new THREE.Group();
     root.add(rooms, furniture, drawn);
-    return { root, rooms, furniture, drawn, roomNodes: new Map(), itemNodes: new Map(), meshes: 0 };
+    return { root, rooms, furniture, drawn, roomNodes: new Map(), itemNodes: new Map(), meshes: 0, light: "" };
   }
 
   function disposeSpace(held: SpaceScene): void {
@@ -484,7 +549,11 @@ export function createOfficeScene(
     const switched = showSpace(input.spaceId);
     const roomsChanged = syncRooms(input) || switched;
     const itemsChanged = syncItems(input);
-    if (itemsChanged || force) mergeFurniture();
+    if (itemsChanged || force) mergeFurniture(input);
+    else if (space.light !== lightKey(input.rooms, input.dark)) {
+      relightFurniture(space.drawn, brightnessOfRooms(input.rooms, input.dark));
+      space.light = lightKey(input.rooms, input.dark);
+    }
     const rebuilt = itemsChanged || roomsChanged || force;
     renderer.setSize(input.width, input.height, false);
     const pose = cameraPose(input.angle, input.perspective);
@@ -513,8 +582,9 @@ export function createOfficeScene(
       sun.shadow.camera.updateProjectionMatrix();
       renderer.shadowMap.needsUpdate = true;
     }
+    const shown = paintScreens(input);
     renderer.render(scene, camera);
-    callbacks.onDrawn?.(renderer.info.render.calls, space.meshes);
+    callbacks.onDrawn?.(renderer.info.render.calls, space.meshes, shown);
     // Software renderers draw the rooms alone: the exterior's fill and meshes would cost them every frame.
     if (!status.lowEnd && (exterior.update(input.rooms, false) || exterior.pending)) scheduleExterior();
   }

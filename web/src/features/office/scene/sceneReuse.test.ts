@@ -1,5 +1,6 @@
 import * as THREE from "three";
 import { describe, expect, it } from "vitest";
+import { it as texts } from "../i18n/it";
 import type { OfficeItem } from "../model/officeItems";
 import { perspectiveOf } from "../model/projection";
 import { shapeKey } from "./furnitureModels";
@@ -61,6 +62,9 @@ describe("frames drawn only for changed inputs", () => {
     offsetY: 0,
     dark: false,
     presentationLabel: "Tra poco",
+    dashboards: new Map(),
+    screenLabels: texts.officeDisplays,
+    stages: new Map(),
   };
   it.each<[string, Partial<SceneInput>, boolean]>([
     ["equal rooms in new objects", { rooms: rooms.map((room) => ({ ...room })) }, true],
@@ -68,6 +72,8 @@ describe("frames drawn only for changed inputs", () => {
     ["another space", { spaceId: "t" }, false],
     ["a room no longer lit", { rooms: [{ ...rooms[0], lit: false }] }, false],
     ["another furniture list", { items: [...items] }, false],
+    ["new wall screen figures", { dashboards: new Map() }, false],
+    ["a zone's new stage", { stages: new Map() }, false],
     ["a turned view", { angle: 0.1 }, false],
     ["a panned view", { offsetX: 4 }, false],
     ["the dark theme", { dark: true }, false],
