@@ -196,7 +196,7 @@ const loadContext = async (turn: TurnIdentity) => {
   }
 };
 
-/** Follows the agent's events: the stage and the draft of its contribution; the persona shows its notice while generating. */
+/** Follows the agent's events: the stage and the draft of its contribution; the persona shows only its notice while generating. */
 function progressFollower(summary: boolean, persona: boolean, onProgress: (state: TurnProgress) => void) {
   let raw = "";
   let draft = "";
@@ -213,7 +213,8 @@ function progressFollower(summary: boolean, persona: boolean, onProgress: (state
       });
     else if (event.type === "text_delta" && typeof event.text === "string" && !summary) {
       raw += event.text;
-      const next = extractContributionDraft(raw);
+      // The persona's words are shown only once its sources are checked.
+      const next = persona ? "" : extractContributionDraft(raw);
       if (next && next !== draft) {
         draft = next;
         onProgress({ stage: "answering", draftText: draft });
