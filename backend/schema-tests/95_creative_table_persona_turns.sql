@@ -1,4 +1,5 @@
--- The persona's turn at a creative table carries the knowledge every reader
+-- Inviting the persona seats it even when the account's persona member was
+-- never read. The persona's turn at a creative table carries the knowledge every reader
 -- of the table shares: the project, its shared tasks (not a personal one),
 -- the readers and a content hash per source; another agent gets none. An
 -- agent's image material must name its file like the table names it.
@@ -13,9 +14,6 @@ select tests.act_as_operator();
 insert into project_members (project_id, user_id) select id, tests.uid('bob') from projects where account_id = tests.account('Alfa');
 insert into agents (account_id, name, description, provider, model, created_by)
 values (tests.account('Alfa'), 'Musa', 'ispira il gruppo', 'scripted', 'scripted', tests.uid('alice'));
-insert into agents (account_id, name, provider, model, created_by, is_tobbin)
-select tests.account('Alfa'), 'Tobbin', 'scripted', 'scripted', tests.uid('alice'), true
-where not exists (select 1 from agents where account_id = tests.account('Alfa') and is_tobbin);
 insert into tasks (account_id, project_id, task_number, name, description)
 select tests.account('Alfa'), id, 901, 'Sentiero del faro', 'tre tappe' from projects where name = 'Atlante';
 insert into tasks (account_id, project_id, user_id, task_number, name, work_context)
@@ -46,7 +44,11 @@ $$;
 
 select pg_temp.run('alice', format($$select office_start_brainstorming('Mappa', array[%L]::uuid[], %L)::text$$,
   pg_temp.musa(), pg_temp.project()));
+select is((select count(*)::int from agents where account_id = tests.account('Alfa') and is_tobbin), 0,
+  'the account''s persona was never read');
 select pg_temp.run('alice', format($$select office_set_brainstorming_tobbin(%L, true)::text$$, pg_temp.session()));
+select is((select count(*)::int from brainstorming_seats s join agents a on a.id = s.agent_id
+           where s.session_id = pg_temp.session() and a.is_tobbin), 1, 'inviting it seats it all the same');
 select pg_temp.run('bob', format($$select office_touch_brainstorming_view(%L, '00000000-0000-0000-0000-0000000000b0')::text$$,
   pg_temp.session()));
 select pg_temp.run('bob', format($$select office_send_brainstorming_message(%L, '00000000-0000-0000-0000-00000000a001',

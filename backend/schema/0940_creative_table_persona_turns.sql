@@ -138,3 +138,28 @@ alter table public.brainstorming_materials add constraint brainstorming_agent_im
 
 revoke execute on function private.ct_project_readers(uuid), private.ct_persona_knowledge(public.brainstorming_sessions),
   private.ct_persona_rules() from public, anon;
+
+-- Inviting the persona seats it even in an account whose persona member was
+-- never read before: it is created with its defaults, as everywhere else.
+create or replace function public.office_set_brainstorming_tobbin(p_session_id uuid, p_enabled boolean) returns void
+language plpgsql volatile security definer set search_path = ''
+as $$
+declare
+  session public.brainstorming_sessions := private.ct_working_session(p_session_id,
+    'Entra al tavolo per inviare messaggi.', true);
+  persona uuid;
+begin
+  perform private.ct_require_host(session, 'Solo chi ospita il tavolo può aggiungere o togliere Tobbin.');
+  if p_enabled is null then
+    perform private.ct_refuse('Scegli se aggiungere Tobbin al tavolo.', 'CT001');
+  end if;
+  persona := (private.tobbin_member(session.account_id)).id;
+  if p_enabled then
+    insert into public.brainstorming_seats (session_id, account_id, agent_id, runner_user_id)
+    values (session.id, session.account_id, persona, auth.uid()) on conflict do nothing;
+  else
+    delete from public.brainstorming_seats where session_id = session.id and agent_id = persona;
+  end if;
+  update public.brainstorming_sessions set tobbin_enabled = p_enabled, updated_at = now() where id = session.id;
+end
+$$;

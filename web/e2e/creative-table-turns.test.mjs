@@ -25,6 +25,41 @@ const SCRIPT = {
   defaultProvider: "scripted",
   scripted: {
     turns: [
+      // The persona (the one given knowledge) reads its sources and cites the project by its link.
+      {
+        match: ['"knowledge":{"readerIds"'],
+        steps: [
+          { readSources: "input.knowledge.sources" },
+          {
+            final: {
+              json: {
+                decision: "contribute",
+                body: "Dal progetto: [il faro]({{input.knowledge.sources.0.href}})",
+                votes: [],
+                materials: [],
+              },
+            },
+          },
+        ],
+      },
+      // Two images: one for the proposal it names, one left for a proposal of its own.
+      {
+        match: ['"body":"Musa, disegna il faro","purpose"'],
+        steps: [
+          { image: { prompt: "il faro di notte", width: 40, height: 30, rgb: [20, 40, 120] } },
+          { image: { prompt: "la scogliera", width: 30, height: 20, rgb: [120, 90, 40] } },
+          {
+            final: {
+              json: {
+                decision: "contribute",
+                body: "Due schizzi del faro",
+                votes: [],
+                materials: [{ kind: "proposal", title: "Faro di notte", body: "Luce blu", imageIndex: 0 }],
+              },
+            },
+          },
+        ],
+      },
       {
         match: ['"purpose":"task_summary"'],
         steps: [
@@ -109,6 +144,8 @@ const SCRIPT = {
 };
 
 let served;
+let accountId;
+let musaId;
 let ownerBrowser;
 let memberBrowser;
 let owner;
@@ -122,7 +159,7 @@ before(async () => {
   process.env.VITE_PLINTHWICK_PUBLISHABLE_KEY = backend.publishableKey;
   owner = await newPerson("table-host");
   member = await newPerson("table-guest");
-  const accountId = owner.account.id;
+  accountId = owner.account.id;
   projectId = await owner.rest.rpc("create_project", {
     project_name: "Faro",
     project_description: "Il faro che racconta",
@@ -130,10 +167,10 @@ before(async () => {
   });
   await joinProject(owner, member, projectId);
   await member.rest.rpc("switch_account", { p_account_id: accountId });
-  await owner.rest.rpc("create_account_agent", {
+  ({ id: musaId } = await owner.rest.rpc("create_account_agent", {
     p_account_id: accountId,
     p_draft: { name: "Musa", provider: "scripted", model: "scripted" },
-  });
+  }));
   ({ id: sessionId } = await owner.rest.rpc("office_start_brainstorming", {
     p_title: "Serata al faro",
     p_agent_ids: [],
@@ -152,14 +189,11 @@ after(async () => {
   await served?.stop();
 });
 
-async function openTable(browser, person) {
+async function openTable(browser, person, table = sessionId, title = "Serata al faro") {
   const page = await browser.context.newPage();
-  const params = new URLSearchParams({ email: person.email, password: person.password, session: sessionId });
+  const params = new URLSearchParams({ email: person.email, password: person.password, session: table });
   await page.goto(`${served.pageUrl}?${params}`);
-  await page
-    .getByTestId("creative-table")
-    .getByRole("heading", { name: "Serata al faro" })
-    .waitFor({ timeout: 30_000 });
+  await page.getByTestId("creative-table").getByRole("heading", { name: title }).waitFor({ timeout: 30_000 });
   return page;
 }
 
@@ -315,6 +349,65 @@ describe("a creative table with a shared agent", () => {
       () => memberPage.getByTestId("creative-table").getAttribute("data-session-status"),
       (status) => status === "ended",
       "creating the task ends the table for the member too",
+    );
+    await Promise.all([ownerPage.close(), memberPage.close()]);
+  });
+
+  it("puts the images an agent generates on the table, and the persona answers from the shared knowledge", async () => {
+    const { id: table } = await owner.rest.rpc("office_start_brainstorming", {
+      p_title: "Faro di notte",
+      p_agent_ids: [musaId],
+      p_project_id: projectId,
+    });
+    await owner.rest.rpc("office_set_brainstorming_tobbin", { p_session_id: table, p_enabled: true });
+    const ownerPage = await openTable(ownerBrowser, owner, table, "Faro di notte");
+    const memberPage = await openTable(memberBrowser, member, table, "Faro di notte");
+    // What the persona reads is announced to the windows of the computer running it.
+    await ownerPage.evaluate((name) => {
+      window.memoryActivity = [];
+      new BroadcastChannel(name).onmessage = (event) => window.memoryActivity.push(event.data);
+    }, `tobbin-memory:${accountId}:${owner.id}`);
+
+    await memberPage.getByLabel("Messaggio al tavolo").fill("Musa, disegna il faro");
+    await memberPage.getByRole("button", { name: "Invia" }).click();
+
+    const conversation = memberPage.getByTestId("table-conversation");
+    await conversation.getByText("Due schizzi del faro").waitFor({ timeout: 60_000 });
+    for (const title of ["Faro di notte", "Proposta di Musa"]) {
+      await sheet(memberPage, title).locator("img").waitFor({ timeout: 30_000 });
+    }
+    const snapshot = await member.rest.rpc("office_get_brainstorming_session", { p_session_id: table });
+    const drawn = snapshot.materials.filter((material) => material.image_storage_path);
+    assert.deepEqual(
+      drawn.map((material) => [material.title, material.content_type, material.image_storage_path]).sort(),
+      drawn
+        .map((material) => [
+          material.title,
+          "image/png",
+          `${accountId}/${table}/${material.id}/brainstorming/proposal.png`,
+        ])
+        .sort(),
+    );
+    assert.equal(drawn.length, 2);
+
+    // The persona cites the project it shares with everyone at the table.
+    await conversation
+      .getByText("Dal progetto:")
+      .waitFor({ timeout: 60_000 })
+      .catch(async (failure) => {
+        throw new Error(
+          `${failure.message}\nthe table shows:\n${await memberPage.getByTestId("creative-table").innerText()}`,
+        );
+      });
+    const activity = await ownerPage.evaluate(() => window.memoryActivity);
+    assert.ok(
+      activity.some((message) => message.type === "working" && message.sourceIds.includes(`project:${projectId}`)),
+      `the persona announced the project it read: ${JSON.stringify(activity)}`,
+    );
+    await eventually(
+      () => ownerPage.evaluate(() => window.memoryActivity.map((message) => message.type)),
+      (types) => types.includes("finished"),
+      "the persona's reading ends with its turn",
     );
     await Promise.all([ownerPage.close(), memberPage.close()]);
   });
