@@ -27,7 +27,7 @@ const SCRIPT = {
     turns: [
       // The persona (the one given knowledge) reads its sources and cites the project by its link.
       {
-        match: ['"knowledge":{"readerIds"'],
+        match: ['"readerIds":'],
         steps: [
           { readSources: "input.knowledge.sources" },
           {
