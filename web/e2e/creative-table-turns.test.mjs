@@ -7,6 +7,10 @@
 // puts a photo on the table and draws on it, and the owner sees the drawing;
 // the proposal is liked and the member's own idea disliked; the owner's
 // summary becomes a task of the project's board linked to the liked proposal only.
+// At a second table the agent generates images that become proposals, the
+// persona cites the project from the knowledge it shares with the table (and
+// announces what it reads to the memory map), and a prototype turn is given
+// the project's analysis with its sections.
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -37,6 +41,31 @@ const SCRIPT = {
                 body: "Dal progetto: [il faro]({{input.knowledge.sources.0.href}})",
                 votes: [],
                 materials: [],
+              },
+            },
+          },
+        ],
+      },
+      // A prototype from the project's analysis, anchored to its first section.
+      {
+        match: ['"body":"Musa, un prototipo delle tappe","purpose"'],
+        steps: [
+          {
+            final: {
+              json: {
+                decision: "contribute",
+                body: "Il prototipo segue l’analisi",
+                votes: [],
+                materials: [],
+                prototypes: [
+                  {
+                    materialId: null,
+                    baseVersion: null,
+                    title: "Prototipo delle tappe",
+                    body: "{{input.analysisDocument.sections.0.ref}} · {{input.analysisDocument.sections.0.title}} · {{input.analysisDocument.path}}",
+                    html: '<!doctype html><html><head><title>Tappe</title></head><body><main data-doc="{{input.analysisDocument.sections.0.ref}}"><h1>Tappe</h1></main></body></html>',
+                  },
+                ],
               },
             },
           },
@@ -353,7 +382,7 @@ describe("a creative table with a shared agent", () => {
     await Promise.all([ownerPage.close(), memberPage.close()]);
   });
 
-  it("puts the images an agent generates on the table, and the persona answers from the shared knowledge", async () => {
+  it("puts the images an agent generates on the table, lets the persona answer from the shared knowledge, and gives a prototype turn the analysis", async () => {
     const { id: table } = await owner.rest.rpc("office_start_brainstorming", {
       p_title: "Faro di notte",
       p_agent_ids: [musaId],
@@ -409,6 +438,31 @@ describe("a creative table with a shared agent", () => {
       (types) => types.includes("finished"),
       "the persona's reading ends with its turn",
     );
+
+    // A prototype turn is given the project's analysis, with the sections it may anchor.
+    await owner.rest.rpc("save_project_analysis", {
+      p_account_id: accountId,
+      p_project_id: projectId,
+      p_document: {
+        revision: 1,
+        status: "draft",
+        sources: [{ id: "source_text", filename: "analisi.md", text: "# Il faro\n\n## Tappe\n\nTre tappe.\n" }],
+        sections: [],
+        requirements: [],
+        decisions: [],
+      },
+      p_expected_revision: 0,
+    });
+    await memberPage.getByLabel("Messaggio al tavolo").fill("Musa, un prototipo delle tappe");
+    await memberPage.getByRole("button", { name: "Invia" }).click();
+    await sheet(memberPage, "Prototipo delle tappe")
+      .getByText("doc-1 · Tappe · analysis.md")
+      .waitFor({ timeout: 60_000 })
+      .catch(async (failure) => {
+        throw new Error(
+          `${failure.message}\nthe table shows:\n${await memberPage.getByTestId("creative-table").innerText()}`,
+        );
+      });
     await Promise.all([ownerPage.close(), memberPage.close()]);
   });
 });
