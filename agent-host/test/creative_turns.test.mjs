@@ -21,7 +21,10 @@ describe('creative-table turns on the host', () => {
       },
       {
         match: 'analisi',
-        steps: [{ tool: 'read_file', args: { path: 'analysis.md' } }, { tool: 'ls', args: { path: '.' } }],
+        steps: [
+          { tool: 'read_file', args: { path: 'analysis.md' } },
+          { tool: 'ls', args: { path: '.' } },
+        ],
       },
     ];
     host = new HostClient({ env: scratchSettings({ scripted: { turns } }).env });
@@ -46,12 +49,15 @@ describe('creative-table turns on the host', () => {
     );
     const [made, failed] = events.filter((event) => event.type === 'generated_image');
     assert.equal(made.toolCallId, 'tool-1');
-    assert.deepEqual({ ...made.result, data: undefined }, {
-      mimeType: 'image/png',
-      data: undefined,
-      fileName: 'tool-1.png',
-      prompt: 'un faro',
-    });
+    assert.deepEqual(
+      { ...made.result, data: undefined },
+      {
+        mimeType: 'image/png',
+        data: undefined,
+        fileName: 'tool-1.png',
+        prompt: 'un faro',
+      },
+    );
     const png = Buffer.from(made.result.data, 'base64');
     assert.equal(png.subarray(1, 4).toString('ascii'), 'PNG');
     assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [3, 2]);
