@@ -25,33 +25,25 @@ create function pg_temp.persona() returns uuid language sql as $$
 create function pg_temp.musa() returns uuid language sql as $$ select id from agents where name = 'Musa' $$;
 create function pg_temp.session() returns uuid language sql as $$
   select id from brainstorming_sessions where account_id = tests.account('Alfa') $$;
-create function pg_temp.run(p_who text, p_sql text) returns text language plpgsql as $$
-declare answer text;
-begin
-  perform tests.act_as(p_who);
-  execute p_sql into answer;
-  perform tests.act_as_operator();
-  return answer;
-end $$;
 create function pg_temp.claim(p_agent uuid, p_execution text) returns text language sql as $$
-  select pg_temp.run('alice', format($q$select office_claim_brainstorming_agent_turn(%L,
+  select tests.read_as('alice', format($q$select office_claim_brainstorming_agent_turn(%L,
     '00000000-0000-0000-0000-00000000a001', %L, %L)::text$q$, pg_temp.session(), p_agent, p_execution))
 $$;
 create function pg_temp.knowledge(p_agent uuid, p_execution text) returns jsonb language sql as $$
-  select pg_temp.run('alice', format($q$select (office_get_brainstorming_turn_context(%L,
+  select tests.read_as('alice', format($q$select (office_get_brainstorming_turn_context(%L,
     '00000000-0000-0000-0000-00000000a001', %L, %L) -> 'knowledge')::text$q$, pg_temp.session(), p_agent, p_execution))::jsonb
 $$;
 
-select pg_temp.run('alice', format($$select office_start_brainstorming('Mappa', array[%L]::uuid[], %L)::text$$,
+select tests.read_as('alice', format($$select office_start_brainstorming('Mappa', array[%L]::uuid[], %L)::text$$,
   pg_temp.musa(), pg_temp.project()));
 select is((select count(*)::int from agents where account_id = tests.account('Alfa') and is_tobbin), 0,
   'the account''s persona was never read');
-select pg_temp.run('alice', format($$select office_set_brainstorming_tobbin(%L, true)::text$$, pg_temp.session()));
+select tests.read_as('alice', format($$select office_set_brainstorming_tobbin(%L, true)::text$$, pg_temp.session()));
 select is((select count(*)::int from brainstorming_seats s join agents a on a.id = s.agent_id
            where s.session_id = pg_temp.session() and a.is_tobbin), 1, 'inviting it seats it all the same');
-select pg_temp.run('bob', format($$select office_touch_brainstorming_view(%L, '00000000-0000-0000-0000-0000000000b0')::text$$,
+select tests.read_as('bob', format($$select office_touch_brainstorming_view(%L, '00000000-0000-0000-0000-0000000000b0')::text$$,
   pg_temp.session()));
-select pg_temp.run('bob', format($$select office_send_brainstorming_message(%L, '00000000-0000-0000-0000-00000000a001',
+select tests.read_as('bob', format($$select office_send_brainstorming_message(%L, '00000000-0000-0000-0000-00000000a001',
   'Tobbin, che cosa sappiamo?', '{}', 'text')::text$$, pg_temp.session()));
 select is(pg_temp.claim(pg_temp.persona(), '00000000-0000-0000-0000-0000000e0001'), 'true', 'alice runs the persona');
 select is(pg_temp.claim(pg_temp.musa(), '00000000-0000-0000-0000-0000000e0002'), 'true', 'and Musa');
@@ -86,7 +78,7 @@ select is(jsonb_array_length(pg_temp.knowledge(pg_temp.persona(), '00000000-0000
 
 -- Musa's images: named as the table names them, of a listed type and size.
 create function pg_temp.finish(p_material jsonb) returns text language sql as $$
-  select pg_temp.run('alice', format($q$select office_finish_brainstorming_agent_turn(%L,
+  select tests.read_as('alice', format($q$select office_finish_brainstorming_agent_turn(%L,
     '00000000-0000-0000-0000-00000000a001', %L, '00000000-0000-0000-0000-0000000e0002', 'Ecco', %L::jsonb, '[]', null)::text$q$,
     pg_temp.session(), pg_temp.musa(), jsonb_build_array(p_material)))
 $$;

@@ -64,68 +64,28 @@ as $$
     || ' «href», per esempio [titolo](href); non inserire altri link.'
 $$;
 
--- The context as before, with the plan version, and the knowledge for the persona.
-create or replace function public.office_get_brainstorming_turn_context(p_session_id uuid, p_message_id uuid,
+-- The context as before, with the plan version, and the persona's
+-- knowledge and rules: the earlier reader answers, and this one adds them.
+alter function public.office_get_brainstorming_turn_context(uuid, uuid, uuid, uuid) rename to ct_turn_context_base;
+alter function public.ct_turn_context_base(uuid, uuid, uuid, uuid) set schema private;
+revoke execute on function private.ct_turn_context_base(uuid, uuid, uuid, uuid) from public, anon, authenticated;
+
+create function public.office_get_brainstorming_turn_context(p_session_id uuid, p_message_id uuid,
   p_agent_id uuid, p_execution_id uuid) returns jsonb
 language plpgsql volatile security definer set search_path = ''
 as $$
 declare
-  turn public.brainstorming_turns := private.ct_running_turn(p_session_id, p_message_id, p_agent_id, p_execution_id);
-  session public.brainstorming_sessions;
-  agent public.agents;
-  request public.brainstorming_messages;
+  context jsonb := private.ct_turn_context_base(p_session_id, p_message_id, p_agent_id, p_execution_id);
+  session public.brainstorming_sessions := private.ct_session(p_session_id);
+  persona boolean := (context -> 'agent' ->> 'is_tobbin')::boolean;
 begin
-  if turn.execution_id is null then
-    perform private.ct_refuse('Il turno dell’agente non è più assegnato a questo computer.', 'CT003');
-  end if;
-  session := private.ct_session(p_session_id);
-  select * into agent from public.agents where id = turn.agent_id;
-  select * into request from public.brainstorming_messages where id = turn.message_id;
-  return jsonb_build_object(
-    'agent', jsonb_build_object('id', agent.id, 'name', agent.name, 'description', agent.description,
-      'provider', agent.provider, 'model', agent.model, 'capability_profile', agent.capability_profile,
-      'quality_review_max_corrections', agent.quality_review_max_corrections, 'is_tobbin', agent.is_tobbin),
-    'session', jsonb_build_object('id', session.id, 'title', session.title, 'status', session.status,
-      'host_user_id', session.host_user_id, 'round_number', session.round_number,
-      'analysis_id', session.analysis_id, 'analysis_revision', session.analysis_revision,
-      'plan_version', session.plan_version),
-    'request', jsonb_build_object('id', request.id, 'body', request.body, 'purpose', request.purpose,
-      'material_ids', to_jsonb(request.material_ids), 'material_scope', request.material_scope,
-      'reply_material_id', request.reply_material_id, 'sender_user_id', request.sender_user_id,
-      'created_at', request.created_at),
-    'project', (select jsonb_build_object('id', p.id, 'name', p.name, 'description', p.description)
-                from public.projects p where p.id = session.project_id),
-    'runtimeUserId', turn.runner_user_id,
-    'instructions', private.ct_turn_instructions(agent, session)
-                    || case when agent.is_tobbin then private.ct_persona_rules() else '' end,
-    'knowledge', case when agent.is_tobbin then private.ct_persona_knowledge(session) end,
-    'materials', (select coalesce(jsonb_agg(jsonb_build_object('id', m.id, 'kind', m.kind, 'title', m.title,
-                    'body', m.body, 'agent_id', m.agent_id, 'prototype_version', m.prototype_version,
-                    'revision', m.revision, 'has_image', m.image_storage_path is not null)
-                    order by m.created_at, m.id), '[]')
-                  from public.brainstorming_materials m where m.session_id = session.id and m.removed_at is null),
-    'votes', (select coalesce(jsonb_agg(jsonb_build_object('material_id', v.material_id, 'user_id', v.user_id,
-                'agent_id', v.agent_id, 'value', v.value) order by v.created_at), '[]')
-              from public.brainstorming_votes v where v.session_id = session.id),
-    'conversation', (select coalesce(jsonb_agg(c.item order by c.created_at, c.id), '[]') from (
-                       select m.id, m.created_at, jsonb_build_object('id', m.id, 'sender_user_id', m.sender_user_id,
-                         'sender_name', coalesce(nullif(btrim(p.full_name), ''), p.email, g.name),
-                         'agent_id', m.agent_id, 'body', m.body, 'material_ids', to_jsonb(m.material_ids),
-                         'reply_message_id', m.reply_message_id, 'reply_material_id', m.reply_material_id) item
-                       from public.brainstorming_messages m
-                       left join public.profiles p on p.id = m.sender_user_id
-                       left join public.agents g on g.id = m.agent_id
-                       where m.session_id = session.id and m.purpose <> 'task_summary'
-                       order by m.created_at desc, m.id desc limit 60) c),
-    'taskAgents', (select coalesce(jsonb_agg(jsonb_build_object('id', g.id, 'name', g.name) order by g.name, g.id), '[]')
-                   from public.agents g where g.account_id = session.account_id and not g.is_tobbin),
-    'participants', (select coalesce(jsonb_agg(jsonb_build_object('id', x.user_id,
-                       'name', coalesce(nullif(btrim(p.full_name), ''), p.email)) order by x.user_id), '[]')
-                     from (select session.host_user_id user_id
-                           union select v.user_id from public.brainstorming_views v where v.session_id = session.id) x
-                     join public.profiles p on p.id = x.user_id));
+  return context || jsonb_build_object(
+    'session', (context -> 'session') || jsonb_build_object('plan_version', session.plan_version),
+    'instructions', (context ->> 'instructions') || case when persona then private.ct_persona_rules() else '' end,
+    'knowledge', case when persona then private.ct_persona_knowledge(session) end);
 end
 $$;
+select private.open_to_members('office_get_brainstorming_turn_context(uuid, uuid, uuid, uuid)');
 
 -- Agents' images are checked like people's photos: one of four types,
 -- 1 byte to 10 MiB, under the name the table gave it.
@@ -140,26 +100,19 @@ revoke execute on function private.ct_project_readers(uuid), private.ct_persona_
   private.ct_persona_rules() from public, anon;
 
 -- Inviting the persona seats it even in an account whose persona member was
--- never read before: it is created with its defaults, as everywhere else.
-create or replace function public.office_set_brainstorming_tobbin(p_session_id uuid, p_enabled boolean) returns void
+-- never read before: it is created with its defaults first, as everywhere else.
+alter function public.office_set_brainstorming_tobbin(uuid, boolean) rename to ct_set_tobbin_seat;
+alter function public.ct_set_tobbin_seat(uuid, boolean) set schema private;
+revoke execute on function private.ct_set_tobbin_seat(uuid, boolean) from public, anon, authenticated;
+
+create function public.office_set_brainstorming_tobbin(p_session_id uuid, p_enabled boolean) returns void
 language plpgsql volatile security definer set search_path = ''
 as $$
-declare
-  session public.brainstorming_sessions := private.ct_working_session(p_session_id,
-    'Entra al tavolo per inviare messaggi.', true);
-  persona uuid;
 begin
-  perform private.ct_require_host(session, 'Solo chi ospita il tavolo può aggiungere o togliere Tobbin.');
-  if p_enabled is null then
-    perform private.ct_refuse('Scegli se aggiungere Tobbin al tavolo.', 'CT001');
+  if p_enabled and private.ct_can_read(p_session_id) then
+    perform private.tobbin_member((select account_id from public.brainstorming_sessions where id = p_session_id));
   end if;
-  persona := (private.tobbin_member(session.account_id)).id;
-  if p_enabled then
-    insert into public.brainstorming_seats (session_id, account_id, agent_id, runner_user_id)
-    values (session.id, session.account_id, persona, auth.uid()) on conflict do nothing;
-  else
-    delete from public.brainstorming_seats where session_id = session.id and agent_id = persona;
-  end if;
-  update public.brainstorming_sessions set tobbin_enabled = p_enabled, updated_at = now() where id = session.id;
+  perform private.ct_set_tobbin_seat(p_session_id, p_enabled);
 end
 $$;
+select private.open_to_members('office_set_brainstorming_tobbin(uuid, boolean)');
