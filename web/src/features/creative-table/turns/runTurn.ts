@@ -238,7 +238,7 @@ async function analysisOf(context: TurnContext): Promise<TurnAnalysis | null> {
     if (!named) return null;
     throw failure instanceof Error && failure.message ? failure : unavailable();
   });
-  if (!record) {
+  if (!record?.content.trim()) {
     if (named) throw unavailable();
     return null;
   }
