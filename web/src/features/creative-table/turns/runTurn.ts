@@ -2,7 +2,7 @@
 // turn's context read from the backend, the prompt and the message composed
 // from it, the agent's events followed for the table's progress, and its
 // answer validated before the round may publish it.
-import { qualityReviewSetting, type AgentEvent } from "@/features/agents";
+import { loadAgentCatalog, qualityReviewSetting, type AgentCatalog, type AgentEvent } from "@/features/agents";
 import { runTrackedAgentTurn } from "@/features/agent-runs";
 import { openMemoryActivityWriter, resolveAgentRuntime } from "@/features/autonomy";
 import { loadProjectAnalysisOfProject } from "@/features/project-analysis";
@@ -294,9 +294,18 @@ type AgentSettings = {
   qualityReview: ReturnType<typeof qualityReviewSetting>;
 };
 
+/** Whether this computer's catalogue offers the model of a signed-in provider. */
+export function offersModel(catalog: AgentCatalog, providerId: string, modelId: string): boolean {
+  const provider = catalog.providers.find((entry) => entry.id === providerId);
+  return (
+    !!provider?.authenticated && provider.models.some((model) => model.id === modelId && model.available !== false)
+  );
+}
+
 async function agentSettings(accountId: string, context: TurnContext): Promise<AgentSettings> {
   if (context.agent.is_tobbin) return personaRuntime(accountId, context);
-  if (!context.agent.provider || !context.agent.model)
+  const { provider, model } = context.agent;
+  if (!provider || !model || !offersModel(await loadAgentCatalog(), provider, model))
     throw new Error(translate("creativeTable.turn.modelUnavailable", { value1: context.agent.name }));
   return {
     provider: context.agent.provider,

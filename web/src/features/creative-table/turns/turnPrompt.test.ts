@@ -6,6 +6,7 @@ import {
   PROTOTYPE_NO_FOLDER_MODE,
   RETRY_MODE,
   isPrototypeTurn,
+  offersModel,
   systemPromptOf,
   turnMessageOf,
   type TurnContext,
@@ -77,5 +78,29 @@ describe("the prompt of a creative-table turn", () => {
       ],
     });
     expect(turnMessageOf(context(), false, null)).not.toHaveProperty("analysisDocument");
+  });
+});
+
+describe("the model of a shared agent", () => {
+  const catalog = (authenticated: boolean, available?: boolean) => ({
+    available: true,
+    providers: [
+      {
+        id: "cli",
+        name: "CLI",
+        authenticated,
+        auth: {},
+        models: [{ id: "m1", name: "M1", providerId: "cli", ...(available === undefined ? {} : { available }) }],
+      },
+    ],
+  });
+  it.each([
+    ["a signed-in provider offering the model", catalog(true), "cli", "m1", true],
+    ["a provider not signed in", catalog(false), "cli", "m1", false],
+    ["a model marked unavailable", catalog(true, false), "cli", "m1", false],
+    ["another model", catalog(true), "cli", "m2", false],
+    ["a provider this computer lacks", catalog(true), "other", "m1", false],
+  ])("%s", (_, given, provider, model, offered) => {
+    expect(offersModel(given, provider, model)).toBe(offered);
   });
 });
