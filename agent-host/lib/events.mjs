@@ -15,6 +15,8 @@ export const EVENT = Object.freeze({
   activity: 'activity',
   activityEnd: 'activity_end',
   documentCheckpoint: 'document_checkpoint',
+  generatedImage: 'generated_image',
+  memorySources: 'memory_sources',
   request: 'request',
   requestResolved: 'request_resolved',
   final: 'final',
@@ -38,6 +40,10 @@ export const EVENT = Object.freeze({
  *   | { type: 'activity', label: string }
  *   | ({ type: 'activity_end' } & ToolEnd)
  *   | { type: 'document_checkpoint', toolCallId: string, result: { path: string, markdown: string, hash: string } }
+ *   | { type: 'generated_image', toolCallId: string, isError: false,
+ *       result: { mimeType: string, data: string, fileName: string, prompt: string } }
+ *   | { type: 'generated_image', toolCallId: string, isError: true, text: string }
+ *   | { type: 'memory_sources', result: { sourceIds: string[] } }
  *   | { type: 'request', requestId: string, request: unknown }
  *   | { type: 'request_resolved', requestId: string }
  *   | { type: 'final', text: string }

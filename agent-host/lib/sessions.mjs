@@ -1,4 +1,5 @@
 import { AbortedError } from './abort.mjs';
+import { withAnalysisFolder } from './analysis_folder.mjs';
 import { errorEvent, EVENT } from './events.mjs';
 import { RunMcpServers } from './mcp/run_servers.mjs';
 import { INVALID_ANSWER, structuredAnswer } from './structured_answer.mjs';
@@ -224,8 +225,11 @@ class Run {
       }),
       checkpointDocument: (toolCallId) => this.#checkpointDocument(input, toolCallId),
     };
+    let cleanup = async () => {};
     try {
-      const { text: said = '', usage } = (await provider.run(input, turn)) ?? {};
+      const prepared = await withAnalysisFolder(input);
+      cleanup = prepared.cleanup;
+      const { text: said = '', usage } = (await provider.run(prepared.input, turn)) ?? {};
       if (this.#controller.signal.aborted) throw new AbortedError(this.#controller.signal.reason);
       // Callers that hold the answer to the schema themselves, with their own texts, do not ask for the check.
       const checked = input.checkOutputSchema === true && isSchema(input.outputSchema);
@@ -243,6 +247,7 @@ class Run {
       const code = aborted ? 'aborted' : error?.code === INVALID_ANSWER ? INVALID_ANSWER : null;
       return { ok: false, ...(code ? { code } : {}), error: message };
     } finally {
+      await cleanup().catch(() => {});
       turn.mcp.closeAll();
       clearTimeout(this.#timer);
       for (const waiting of [...this.requests.values()]) waiting.settle(null);

@@ -22,6 +22,14 @@ const SCRIPT = {
       { match: 'fails', steps: [{ say: 'Provo.' }, { fail: 'Il modello non risponde.' }] },
       { match: 'documento', steps: [{ tool: 'checkpoint_document' }] },
       {
+        match: 'immagine',
+        steps: [
+          { image: { prompt: 'un punto', width: 1, height: 1, rgb: [0, 0, 0] } },
+          { readSources: 'input.sources' },
+          { final: '' },
+        ],
+      },
+      {
         steps: [
           { think: 'Guardo la cartella.' },
           { activity: 'Preparo' },
@@ -53,7 +61,7 @@ describe('event vocabulary', () => {
     assert.deepEqual(new Set(fixture.map((event) => event.type)), new Set(Object.values(EVENT)));
   });
 
-  it('is what a real host emits for a turn, a failed turn, a document checkpoint and a login', async () => {
+  it('is what a real host emits for a turn, a failed turn, a document checkpoint, an image and a login', async () => {
     const cwd = mkdtempSync(path.join(tmpdir(), 'pi-events-'));
     writeFileSync(path.join(cwd, 'notes.md'), 'x');
     const host = new HostClient(scratchSettings(SCRIPT));
@@ -69,6 +77,8 @@ describe('event vocabulary', () => {
         input: { action: 'prepare', cwd, documentPath, seed: 'piano\n', publishedHash: null },
       });
       await host.call('prompt', { sessionKey: 'turn-3', cwd, message: 'documento', documentWorkspace: { token } });
+      const sources = [{ id: 'task:1' }];
+      await host.call('prompt', { sessionKey: 'turn-4', message: JSON.stringify({ ask: 'immagine', sources }) });
       const login = host.call('login', { providerId: 'scripted', remote: false });
       await host.waitForEvent((event) => event.type === EVENT.loginOutput);
       await host.call('loginInput', { value: '4711' });

@@ -7,6 +7,10 @@
 // puts a photo on the table and draws on it, and the owner sees the drawing;
 // the proposal is liked and the member's own idea disliked; the owner's
 // summary becomes a task of the project's board linked to the liked proposal only.
+// At a second table the agent generates images that become proposals, the
+// persona cites the project from the knowledge it shares with the table (and
+// announces what it reads to the memory map), and a prototype turn is given
+// the project's analysis with its sections.
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -25,6 +29,66 @@ const SCRIPT = {
   defaultProvider: "scripted",
   scripted: {
     turns: [
+      // The persona (the one given knowledge) reads its sources and cites the project by its link.
+      {
+        match: ['"readerIds":'],
+        steps: [
+          { readSources: "input.knowledge.sources" },
+          {
+            final: {
+              json: {
+                decision: "contribute",
+                body: "Dal progetto: [il faro]({{input.knowledge.sources.0.href}})",
+                votes: [],
+                materials: [],
+              },
+            },
+          },
+        ],
+      },
+      // A prototype from the project's analysis, anchored to its first section.
+      {
+        match: ['"body":"Musa, un prototipo delle tappe","purpose"'],
+        steps: [
+          {
+            final: {
+              json: {
+                decision: "contribute",
+                body: "Il prototipo segue l’analisi",
+                votes: [],
+                materials: [],
+                prototypes: [
+                  {
+                    materialId: null,
+                    baseVersion: null,
+                    title: "Prototipo delle tappe",
+                    body: "{{input.analysisDocument.sections.0.ref}} · {{input.analysisDocument.sections.0.title}} · {{input.analysisDocument.path}}",
+                    html: '<!doctype html><html><head><title>Tappe</title></head><body><main data-doc="{{input.analysisDocument.sections.0.ref}}"><h1>Tappe</h1></main></body></html>',
+                  },
+                ],
+              },
+            },
+          },
+        ],
+      },
+      // Two images: one for the proposal it names, one left for a proposal of its own.
+      {
+        match: ['"body":"Musa, disegna il faro","purpose"'],
+        steps: [
+          { image: { prompt: "il faro di notte", width: 40, height: 30, rgb: [20, 40, 120] } },
+          { image: { prompt: "la scogliera", width: 30, height: 20, rgb: [120, 90, 40] } },
+          {
+            final: {
+              json: {
+                decision: "contribute",
+                body: "Due schizzi del faro",
+                votes: [],
+                materials: [{ kind: "proposal", title: "Faro di notte", body: "Luce blu", imageIndex: 0 }],
+              },
+            },
+          },
+        ],
+      },
       {
         match: ['"purpose":"task_summary"'],
         steps: [
@@ -109,6 +173,8 @@ const SCRIPT = {
 };
 
 let served;
+let accountId;
+let musaId;
 let ownerBrowser;
 let memberBrowser;
 let owner;
@@ -122,7 +188,7 @@ before(async () => {
   process.env.VITE_PLINTHWICK_PUBLISHABLE_KEY = backend.publishableKey;
   owner = await newPerson("table-host");
   member = await newPerson("table-guest");
-  const accountId = owner.account.id;
+  accountId = owner.account.id;
   projectId = await owner.rest.rpc("create_project", {
     project_name: "Faro",
     project_description: "Il faro che racconta",
@@ -130,10 +196,10 @@ before(async () => {
   });
   await joinProject(owner, member, projectId);
   await member.rest.rpc("switch_account", { p_account_id: accountId });
-  await owner.rest.rpc("create_account_agent", {
+  ({ id: musaId } = await owner.rest.rpc("create_account_agent", {
     p_account_id: accountId,
     p_draft: { name: "Musa", provider: "scripted", model: "scripted" },
-  });
+  }));
   ({ id: sessionId } = await owner.rest.rpc("office_start_brainstorming", {
     p_title: "Serata al faro",
     p_agent_ids: [],
@@ -152,14 +218,11 @@ after(async () => {
   await served?.stop();
 });
 
-async function openTable(browser, person) {
+async function openTable(browser, person, table = sessionId, title = "Serata al faro") {
   const page = await browser.context.newPage();
-  const params = new URLSearchParams({ email: person.email, password: person.password, session: sessionId });
+  const params = new URLSearchParams({ email: person.email, password: person.password, session: table });
   await page.goto(`${served.pageUrl}?${params}`);
-  await page
-    .getByTestId("creative-table")
-    .getByRole("heading", { name: "Serata al faro" })
-    .waitFor({ timeout: 30_000 });
+  await page.getByTestId("creative-table").getByRole("heading", { name: title }).waitFor({ timeout: 30_000 });
   return page;
 }
 
@@ -316,6 +379,90 @@ describe("a creative table with a shared agent", () => {
       (status) => status === "ended",
       "creating the task ends the table for the member too",
     );
+    await Promise.all([ownerPage.close(), memberPage.close()]);
+  });
+
+  it("puts the images an agent generates on the table, lets the persona answer from the shared knowledge, and gives a prototype turn the analysis", async () => {
+    const { id: table } = await owner.rest.rpc("office_start_brainstorming", {
+      p_title: "Faro di notte",
+      p_agent_ids: [musaId],
+      p_project_id: projectId,
+    });
+    await owner.rest.rpc("office_set_brainstorming_tobbin", { p_session_id: table, p_enabled: true });
+    const ownerPage = await openTable(ownerBrowser, owner, table, "Faro di notte");
+    const memberPage = await openTable(memberBrowser, member, table, "Faro di notte");
+    // What the persona reads is announced to the windows of the computer running it.
+    await ownerPage.evaluate((name) => {
+      window.memoryActivity = [];
+      new BroadcastChannel(name).onmessage = (event) => window.memoryActivity.push(event.data);
+    }, `tobbin-memory:${accountId}:${owner.id}`);
+
+    await memberPage.getByLabel("Messaggio al tavolo").fill("Musa, disegna il faro");
+    await memberPage.getByRole("button", { name: "Invia" }).click();
+
+    const conversation = memberPage.getByTestId("table-conversation");
+    await conversation.getByText("Due schizzi del faro").waitFor({ timeout: 60_000 });
+    for (const title of ["Faro di notte", "Proposta di Musa"]) {
+      await sheet(memberPage, title).locator("img").waitFor({ timeout: 30_000 });
+    }
+    const snapshot = await member.rest.rpc("office_get_brainstorming_session", { p_session_id: table });
+    const drawn = snapshot.materials.filter((material) => material.image_storage_path);
+    assert.deepEqual(
+      drawn.map((material) => [material.title, material.content_type, material.image_storage_path]).sort(),
+      drawn
+        .map((material) => [
+          material.title,
+          "image/png",
+          `${accountId}/${table}/${material.id}/brainstorming/proposal.png`,
+        ])
+        .sort(),
+    );
+    assert.equal(drawn.length, 2);
+
+    // The persona cites the project it shares with everyone at the table.
+    await conversation
+      .getByText("Dal progetto:")
+      .waitFor({ timeout: 60_000 })
+      .catch(async (failure) => {
+        throw new Error(
+          `${failure.message}\nthe table shows:\n${await memberPage.getByTestId("creative-table").innerText()}`,
+        );
+      });
+    const activity = await ownerPage.evaluate(() => window.memoryActivity);
+    assert.ok(
+      activity.some((message) => message.type === "working" && message.sourceIds.includes(`project:${projectId}`)),
+      `the persona announced the project it read: ${JSON.stringify(activity)}`,
+    );
+    await eventually(
+      () => ownerPage.evaluate(() => window.memoryActivity.map((message) => message.type)),
+      (types) => types.includes("finished"),
+      "the persona's reading ends with its turn",
+    );
+
+    // A prototype turn is given the project's analysis, with the sections it may anchor.
+    await owner.rest.rpc("save_project_analysis", {
+      p_account_id: accountId,
+      p_project_id: projectId,
+      p_document: {
+        revision: 1,
+        status: "draft",
+        sources: [{ id: "source_text", filename: "analisi.md", text: "# Il faro\n\n## Tappe\n\nTre tappe.\n" }],
+        sections: [],
+        requirements: [],
+        decisions: [],
+      },
+      p_expected_revision: 0,
+    });
+    await memberPage.getByLabel("Messaggio al tavolo").fill("Musa, un prototipo delle tappe");
+    await memberPage.getByRole("button", { name: "Invia" }).click();
+    await sheet(memberPage, "Prototipo delle tappe")
+      .getByText("doc-1 · Tappe · analysis.md")
+      .waitFor({ timeout: 60_000 })
+      .catch(async (failure) => {
+        throw new Error(
+          `${failure.message}\nthe table shows:\n${await memberPage.getByTestId("creative-table").innerText()}`,
+        );
+      });
     await Promise.all([ownerPage.close(), memberPage.close()]);
   });
 });

@@ -3,6 +3,7 @@ import path from 'node:path';
 
 import { sleep, throwIfAborted } from '../abort.mjs';
 import { EVENT } from '../events.mjs';
+import { solidPng } from './solid_png.mjs';
 
 // The built-in deterministic provider. It plays a script from the host
 // settings ("scripted": {"turns": [...], "login": {...}}) and emits the same
@@ -20,6 +21,11 @@ import { EVENT } from '../events.mjs';
 //        when the message is JSON: "{{input.a.b}}" stands for that value,
 //        {"$each": "input.list", "$as": template} makes one entry per item,
 //        read in it as "{{item.x}}")
+//        {"image": {"prompt", "width", "height", "rgb": [r, g, b]}} (an image
+//        generation tool call and the PNG it made; {"image": {"fail": text}}
+//        a generation that failed)
+//        {"readSources": "input.a.b"} (the memory sources the agent reads:
+//        the ids of the entries of that list of a JSON message)
 //        {"mcp": {"server": id or slug, "tool": name, "args": {...}}} (a tool
 //        of one of the run's MCP servers; its text result is available as
 //        {{mcp.text}})
@@ -162,6 +168,15 @@ async function runScript(script, input, turn) {
       toolCount += 1;
       const args = fillInputs(step.args ?? {}, parsedMessage(message));
       await runTool({ ...step, args }, `tool-${toolCount}`, input, turn);
+    } else if ('image' in step) {
+      toolCount += 1;
+      generateImage(step.image ?? {}, `tool-${toolCount}`, turn);
+    } else if ('readSources' in step) {
+      const list = valueAt({ input: parsedMessage(message) }, step.readSources);
+      const sourceIds = (Array.isArray(list) ? list : [])
+        .map((entry) => (typeof entry === 'string' ? entry : entry?.id))
+        .filter((id) => typeof id === 'string');
+      turn.emit({ type: EVENT.memorySources, result: { sourceIds } });
     } else if ('mcp' in step) {
       toolCount += 1;
       lastAnswer = { ...(lastAnswer ?? {}), mcp: await runMcpTool(step.mcp, `tool-${toolCount}`, turn) };
@@ -180,6 +195,24 @@ async function runScript(script, input, turn) {
   }
   const text = final ?? said;
   return { text, usage: { inputTokens: message.length, outputTokens: text.length } };
+}
+
+// An image generation as a coding agent's image tool reports it: the tool's
+// start, the image (or the failure), the tool's end.
+function generateImage(image, toolCallId, turn) {
+  const prompt = String(image.prompt ?? '');
+  const args = { prompt };
+  turn.emit({ type: EVENT.toolExecutionStart, toolCallId, toolName: 'image_generation', args });
+  if (image.fail !== undefined) {
+    turn.emit({ type: EVENT.generatedImage, toolCallId, isError: true, text: String(image.fail) });
+  } else {
+    const rgb = Array.isArray(image.rgb) ? image.rgb.map((value) => Number(value) & 0xff) : [200, 120, 60];
+    const png = solidPng(Number(image.width) || 64, Number(image.height) || 48, rgb);
+    const result = { mimeType: 'image/png', data: png.toString('base64'), fileName: `${toolCallId}.png`, prompt };
+    turn.emit({ type: EVENT.generatedImage, toolCallId, isError: false, result });
+  }
+  const end = { isError: image.fail !== undefined, result: null, label: 'image_generation', detail: null };
+  turn.emit({ type: EVENT.toolExecutionEnd, toolCallId, toolName: 'image_generation', args, ...end });
 }
 
 // "ls" and "read" are the names coding agents give the same two reads.

@@ -34,6 +34,8 @@ const HANDLED_BY = {
   activity: "transcript",
   activity_end: "transcript",
   document_checkpoint: "document runs",
+  generated_image: "creative table",
+  memory_sources: "memory activity",
   request: "requests",
   request_resolved: "requests",
   final: "transcript",

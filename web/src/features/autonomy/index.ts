@@ -21,9 +21,11 @@ export {
 export {
   subscribeTobbinAnswer,
   createMemoryActivityChannel,
+  openMemoryActivityWriter,
   memoryActivityMessageSchema,
   MEMORY_ACTIVITY_STALE_MS,
   type MemoryActivityState,
+  type MemoryActivityWriter,
 } from "./officeJobs/channels";
 export { resolveAgentRuntime, type AgentRuntime } from "./model/personaRuntime";
 export { useOfficeJobTicker } from "./useOfficeJobTicker";

@@ -331,3 +331,36 @@ export async function signedImageUrls(paths: readonly string[]): Promise<Map<str
   }
   return urls;
 }
+
+export type StoredAgentImage = {
+  image_storage_path: string;
+  file_name: string;
+  content_type: string;
+  byte_size: number;
+};
+
+/** Stores an image an agent generated as the file of a new material of the table, never over another. */
+export async function uploadAgentImage(
+  accountId: string,
+  sessionId: string,
+  materialId: string,
+  file: { bytes: Uint8Array<ArrayBuffer>; contentType: string; fileName: string },
+): Promise<StoredAgentImage> {
+  const path = `${accountId}/${sessionId}/${materialId}/brainstorming/${file.fileName}`;
+  const { error } = await backendClient.storage
+    .from(TASK_ATTACHMENTS_BUCKET)
+    .upload(path, new Blob([file.bytes], { type: file.contentType }), { contentType: file.contentType, upsert: false });
+  if (error) throw new Error(translate("creativeTable.turn.imageNotShared"), { cause: error });
+  return {
+    image_storage_path: path,
+    file_name: file.fileName,
+    content_type: file.contentType,
+    byte_size: file.bytes.length,
+  };
+}
+
+export async function removeAgentImages(paths: readonly string[]): Promise<void> {
+  if (!paths.length) return;
+  const { error } = await backendClient.storage.from(TASK_ATTACHMENTS_BUCKET).remove([...paths]);
+  if (error) throw new Error(error.message);
+}

@@ -124,7 +124,24 @@ export const de: TextsOf<typeof it> = {
       contextUnavailable: "Der Kontext des Kreativtischs ist nicht verfügbar.",
       modelUnavailable:
         "Das Modell von {{value1}} ist auf dem Computer der Person, die die Sitzung gestartet hat, nicht verfügbar.",
-      personaUnavailable: "Tobbin nimmt am Kreativtisch noch nicht teil.",
+      imageUnavailable: "Das KI-Bild ist nicht verfügbar.",
+      imageIdentityMissing: "Dem erzeugten Bild fehlt die Kennung.",
+      tooManyImages: "Der Beitrag hat zu viele Bilder erzeugt.",
+      invalidGeneratedImage: "Das vom Agenten gelieferte Bild ist ungültig.",
+      invalidImageFormat: "Format oder Größe des KI-Bildes ungültig.",
+      imageTooLarge: "Das KI-Bild darf höchstens 10 MB groß sein.",
+      imageNotShared: "Das erzeugte Bild konnte nicht geteilt werden.",
+      proposalOf: "Vorschlag von {{value1}}",
+      summaryImages: "Die Zusammenfassung muss die Bilder verwenden, die noch auf dem Tisch liegen.",
+      backgroundNotice:
+        "Ich bereite die Materialien vor: Das kann einige Minuten dauern. Du kannst den Tisch schließen und die App weiter nutzen; wir benachrichtigen die Teilnehmenden, wenn es fertig ist.",
+      personaSettings: "Tobbins Einstellungen sind für diese Sitzung ungültig.",
+      personaKnowledge: "Tobbins geteiltes Wissen ist nicht verfügbar.",
+      sourcesUnverified: "Tobbins Quellen konnten vor der Veröffentlichung nicht geprüft werden.",
+      sourcesChanged:
+        "Die Quellen oder die Rechte der Lesenden haben sich geändert. Tobbins Beitrag wurde nicht veröffentlicht: Wiederhole die Anfrage.",
+      sourceNotShared:
+        "Tobbin hat eine Quelle zitiert, die nicht zum geteilten Wissen gehört. Der Beitrag wurde nicht veröffentlicht.",
       notCompleted: "Der Agent hat seinen Beitrag nicht abgeschlossen.",
       rateLimited:
         "Der Dienst des Agenten hat die Anfrage wegen zu vieler Anfragen abgelehnt (429). Warte, bevor du es erneut versuchst.",

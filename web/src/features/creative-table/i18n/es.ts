@@ -123,7 +123,24 @@ export const es: TextsOf<typeof it> = {
       desktopOnly: "Los agentes compartidos necesitan Plinthwick en el ordenador del participante que los comparte.",
       contextUnavailable: "El contexto de la Mesa creativa no está disponible.",
       modelUnavailable: "El modelo de {{value1}} no está disponible en el ordenador de quien inició la sesión.",
-      personaUnavailable: "Tobbin todavía no toma turnos en la Mesa creativa.",
+      imageUnavailable: "La imagen de IA no está disponible.",
+      imageIdentityMissing: "Falta la identidad de la imagen generada.",
+      tooManyImages: "El turno produjo demasiadas imágenes.",
+      invalidGeneratedImage: "La imagen devuelta por el agente no es válida.",
+      invalidImageFormat: "Formato o tamaño de la imagen de IA no válidos.",
+      imageTooLarge: "La imagen de IA debe ocupar como máximo 10 MB.",
+      imageNotShared: "No se pudo compartir la imagen generada.",
+      proposalOf: "Propuesta de {{value1}}",
+      summaryImages: "El resumen debe usar las imágenes que siguen en la mesa.",
+      backgroundNotice:
+        "Estoy preparando los materiales: puede tardar unos minutos. Puedes cerrar la mesa y seguir usando la app; avisaremos a los participantes al terminar.",
+      personaSettings: "La configuración de Tobbin no es válida para esta sesión.",
+      personaKnowledge: "El conocimiento compartido de Tobbin no está disponible.",
+      sourcesUnverified: "No se pudieron verificar las fuentes de Tobbin antes de publicar.",
+      sourcesChanged:
+        "Las fuentes o los permisos de los lectores han cambiado. La contribución de Tobbin no se publicó: repite la solicitud.",
+      sourceNotShared:
+        "Tobbin citó una fuente que no está en el conocimiento compartido. La contribución no se publicó.",
       notCompleted: "El agente no completó su contribución.",
       rateLimited:
         "El servicio del agente rechazó la solicitud por demasiadas peticiones (429). Espera antes de reintentar.",

@@ -124,7 +124,24 @@ export const fr: TextsOf<typeof it> = {
       contextUnavailable: "Le contexte de la Table créative n’est pas disponible.",
       modelUnavailable:
         "Le modèle de {{value1}} n’est pas disponible sur l’ordinateur de la personne qui a lancé la session.",
-      personaUnavailable: "Tobbin ne prend pas encore de tour à la Table créative.",
+      imageUnavailable: "L’image IA n’est pas disponible.",
+      imageIdentityMissing: "L’image générée n’a pas d’identifiant.",
+      tooManyImages: "Le tour a produit trop d’images.",
+      invalidGeneratedImage: "L’image renvoyée par l’agent n’est pas valide.",
+      invalidImageFormat: "Format ou taille de l’image IA non valides.",
+      imageTooLarge: "L’image IA doit faire au plus 10 Mo.",
+      imageNotShared: "L’image générée n’a pas pu être partagée.",
+      proposalOf: "Proposition de {{value1}}",
+      summaryImages: "Le résumé doit utiliser les images restées sur la table.",
+      backgroundNotice:
+        "Je prépare les matériaux : cela peut prendre quelques minutes. Vous pouvez fermer la table et continuer à utiliser l’application ; nous préviendrons les participants à la fin.",
+      personaSettings: "La configuration de Tobbin n’est pas valide pour cette session.",
+      personaKnowledge: "Les connaissances partagées de Tobbin ne sont pas disponibles.",
+      sourcesUnverified: "Les sources de Tobbin n’ont pas pu être vérifiées avant la publication.",
+      sourcesChanged:
+        "Les sources ou les droits des lecteurs ont changé. La contribution de Tobbin n’a pas été publiée : répétez la demande.",
+      sourceNotShared:
+        "Tobbin a cité une source absente des connaissances partagées. La contribution n’a pas été publiée.",
       notCompleted: "L’agent n’a pas terminé sa contribution.",
       rateLimited:
         "Le service de l’agent a refusé la demande pour trop de requêtes (429). Patientez avant de réessayer.",

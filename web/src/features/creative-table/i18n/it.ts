@@ -119,7 +119,24 @@ export const it = {
       desktopOnly: "Gli agenti condivisi richiedono Plinthwick sul computer del partecipante che li condivide.",
       contextUnavailable: "Il contesto del Tavolo creativo non è disponibile.",
       modelUnavailable: "Il modello di {{value1}} non è disponibile sul computer di chi ha avviato la sessione.",
-      personaUnavailable: "Tobbin non prende ancora turni al Tavolo creativo.",
+      imageUnavailable: "L’immagine AI non è disponibile.",
+      imageIdentityMissing: "Identità dell’immagine generata mancante.",
+      tooManyImages: "Il turno ha prodotto troppe immagini.",
+      invalidGeneratedImage: "L’immagine restituita dall’agente non è valida.",
+      invalidImageFormat: "Formato o dimensione dell’immagine AI non validi.",
+      imageTooLarge: "L’immagine AI deve essere entro 10 MB.",
+      imageNotShared: "Non è stato possibile condividere l’immagine generata.",
+      proposalOf: "Proposta di {{value1}}",
+      summaryImages: "Il riepilogo deve usare le immagini già rimaste sul tavolo.",
+      backgroundNotice:
+        "Sto preparando i materiali: potrebbero volerci alcuni minuti. Puoi chiudere il tavolo e continuare a usare l’app; avviseremo i partecipanti al termine.",
+      personaSettings: "Configurazione di Tobbin non valida per questa sessione.",
+      personaKnowledge: "La conoscenza condivisa di Tobbin non è disponibile.",
+      sourcesUnverified: "Non è stato possibile verificare le fonti di Tobbin prima della pubblicazione.",
+      sourcesChanged:
+        "Le fonti o i permessi dei lettori sono cambiati. Il contributo di Tobbin non è stato pubblicato: ripeti la richiesta.",
+      sourceNotShared:
+        "Tobbin ha citato una fonte non presente nella conoscenza condivisa. Il contributo non è stato pubblicato.",
       notCompleted: "L’agente non ha completato il contributo.",
       rateLimited:
         "Il servizio dell’agente ha rifiutato la richiesta per troppe richieste (429). Attendi prima di riprovare.",

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { EMPTY_SNAPSHOT, type SessionSnapshot, type TableMessage } from "../model/sessionSnapshot";
 import { createTurnProgressReporter } from "./progressReporter";
 import { nextMessage, messageKey, seatsToRun } from "./roundPlan";
-import { runCreativeTableRound, type RoundDependencies } from "./runRound";
+import { runCreativeTableRound, type RoundDependencies, type TurnResult } from "./runRound";
 
 const message = (id: string, extra: Partial<TableMessage> = {}): TableMessage => ({
   id,
@@ -116,6 +116,15 @@ describe("which message this computer answers", () => {
   });
 });
 
+const result = (parts: Partial<TurnResult>): TurnResult => ({
+  answer: null,
+  summary: null,
+  images: [],
+  agentName: "Musa",
+  verifyBeforePublish: null,
+  ...parts,
+});
+
 function deps(overrides: Partial<RoundDependencies> = {}) {
   const calls: string[] = [];
   let ids = 0;
@@ -139,13 +148,23 @@ function deps(overrides: Partial<RoundDependencies> = {}) {
       };
     },
     removePrototypes: async (uploads) => void calls.push(`remove ${uploads.map((u) => u.storage_path).join(",")}`),
+    uploadImage: async (_, materialId, image) => {
+      calls.push(`image ${image.fileName} as ${materialId}`);
+      return {
+        image_storage_path: `${materialId}/proposal.png`,
+        file_name: "proposal.png",
+        content_type: image.mimeType,
+        byte_size: 3,
+      };
+    },
+    removeImages: async (paths) => void calls.push(`remove images ${paths.join(",")}`),
     finishPrototypeTurn: async (t, body, _m, _v, prototypes) => (
       calls.push(
         `prototypes ${t.agentId} ${body} ${prototypes.map((p) => `${p.material_id}@${p.base_version}:${p.title}`).join(",")}`,
       ),
       true
     ),
-    runTurn: async () => ({ answer: { decision: "pass" }, summary: null }),
+    runTurn: async () => result({ answer: { decision: "pass" } }),
     newId: () => `id${++ids}`,
     outcome: (agentId, outcome, error) => calls.push(`outcome ${agentId} ${outcome}${error ? ` ${error}` : ""}`),
     ...overrides,
@@ -172,18 +191,18 @@ describe("a round on this computer", () => {
 
   it("publishes a contribution with new material ids and without votes of 0", async () => {
     const { calls, deps: d } = deps({
-      runTurn: async () => ({
-        answer: {
-          decision: "contribute",
-          body: "Ecco",
-          votes: [
-            { material_id: "x", value: 1 },
-            { material_id: "y", value: 0 },
-          ],
-          materials: [{ kind: "idea", title: "Faro", body: "", imageIndex: null }],
-        },
-        summary: null,
-      }),
+      runTurn: async () =>
+        result({
+          answer: {
+            decision: "contribute",
+            body: "Ecco",
+            votes: [
+              { material_id: "x", value: 1 },
+              { material_id: "y", value: 0 },
+            ],
+            materials: [{ kind: "idea", title: "Faro", body: "", imageIndex: null }],
+          },
+        }),
     });
     await run(d);
     expect(calls).toContain(
@@ -193,16 +212,16 @@ describe("a round on this computer", () => {
   });
 
   const withPrototypes =
-    (prototypes: Array<{ materialId: string | null; baseVersion: number | null; title: string }>) => async () => ({
-      answer: {
-        decision: "contribute" as const,
-        body: "Ecco il prototipo",
-        votes: [],
-        materials: [],
-        prototypes: prototypes.map((p) => ({ ...p, body: "", html: "<!doctype html><p>x</p>" })),
-      },
-      summary: null,
-    });
+    (prototypes: Array<{ materialId: string | null; baseVersion: number | null; title: string }>) => async () =>
+      result({
+        answer: {
+          decision: "contribute" as const,
+          body: "Ecco il prototipo",
+          votes: [],
+          materials: [],
+          prototypes: prototypes.map((p) => ({ ...p, body: "", html: "<!doctype html><p>x</p>" })),
+        },
+      });
 
   it("publishes prototypes as new cards or as the next version of the agent's own", async () => {
     const { calls, deps: d } = deps({
@@ -237,6 +256,54 @@ describe("a round on this computer", () => {
     await run(d);
     expect(calls.filter((call) => call.startsWith("remove "))).toEqual(removals);
     expect(calls.at(-1)).toMatch(/^outcome musa error/);
+  });
+
+  const image = (fileName: string) => ({ mimeType: "image/png" as const, data: "iVBO", fileName, prompt: "" });
+  const withImages = (prototypeHtml: string | null) => async () =>
+    result({
+      answer: {
+        decision: "contribute" as const,
+        body: "Ecco le immagini",
+        votes: [],
+        materials: [{ kind: "proposal" as const, title: "Faro", body: "", imageIndex: 0 }],
+        ...(prototypeHtml
+          ? { prototypes: [{ materialId: null, baseVersion: null, title: "Mappa", body: "", html: prototypeHtml }] }
+          : {}),
+      },
+      images: [image("a.png"), image("b.png"), image("c.png")],
+    });
+
+  it("stores each generated image with its material, and one no material or prototype uses as a proposal of its own", async () => {
+    const stored: unknown[] = [];
+    const uploaded: string[] = [];
+    const { calls, deps: d } = deps({
+      runTurn: withImages('<!doctype html><img src="prototype-image:1">'),
+      uploadPrototype: async (_, prototype, materialId) => {
+        uploaded.push(prototype.html);
+        return { id: "v", material_id: materialId, base_version: 0, storage_path: "p.html", byte_size: 1 };
+      },
+      finishPrototypeTurn: async (_t, _b, materials) => (stored.push(...materials), true),
+    });
+    await run(d);
+    expect(uploaded).toEqual(['<!doctype html><img src="data:image/png;base64,iVBO">']);
+    expect(calls.filter((call) => call.startsWith("image "))).toEqual(["image a.png as id3", "image c.png as id4"]);
+    expect(stored).toEqual([
+      expect.objectContaining({ id: "id3", title: "Faro", image_storage_path: "id3/proposal.png" }),
+      expect.objectContaining({ id: "id4", kind: "proposal", title: "Proposta di Musa", body: "" }),
+    ]);
+  });
+
+  it("removes the images already stored when the turn fails before anything is published", async () => {
+    let images = 0;
+    const base = deps().deps;
+    const { calls, deps: d } = deps({
+      runTurn: withImages(null),
+      uploadImage: (turn, materialId, generated) =>
+        ++images > 1 ? Promise.reject(new Error("rete")) : base.uploadImage(turn, materialId, generated),
+    });
+    await run(d);
+    expect(calls.filter((call) => call.startsWith("remove images"))).toEqual(["remove images id2/proposal.png"]);
+    expect(calls.at(-1)).toBe("outcome musa error rete");
   });
 
   it("leaves a turn another computer claimed alone", async () => {
@@ -274,10 +341,7 @@ describe("a round on this computer", () => {
     const previous: Array<string | null> = [];
     const retried = { ...snapshot, turns: [turn("m", "musa", { retry_requested: true })] };
     const { calls, deps: d } = deps({
-      runTurn: async (_, options) => (
-        previous.push(options.previousError),
-        { answer: { decision: "pass" }, summary: null }
-      ),
+      runTurn: async (_, options) => (previous.push(options.previousError), result({ answer: { decision: "pass" } })),
     });
     await run(d, retried);
     expect(calls[0]).toBe("retry musa after m-musa");
@@ -290,7 +354,7 @@ describe("a round on this computer", () => {
       agents: [seat("musa")],
     });
     const { calls, deps: d } = deps({
-      runTurn: async () => ({ answer: null, summary: { body: "Sintesi", tasks: [] } }),
+      runTurn: async () => result({ summary: { body: "Sintesi", tasks: [] } }),
     });
     await run(d, summaryTable);
     expect(calls).toContain("summary musa Sintesi");

@@ -2,11 +2,14 @@
 // owes the message a turn claims it, runs it with a time limit, and publishes
 // the pass, the contribution or the summary; a failure is stored as the
 // turn's error. The backend's claim decides which computer runs each turn.
+import { resolvePrototypeImages } from "@/features/prototypes";
 import { translate } from "@/platform/i18n/translator";
+import type { StoredAgentImage } from "../api/services";
 import type { SessionSnapshot, TableMessage, TableSeat } from "../model/sessionSnapshot";
 import { isSummaryRequest, seatsToRun } from "./roundPlan";
 import { turnFailureText, type AnswerPrototype, type Contribution, type CreativeSummary } from "./turnAnswer";
 import { createTurnProgressReporter, type TurnProgress } from "./progressReporter";
+import { prototypeImageIndexes, type TurnImage } from "./agentImages";
 
 export const TURN_LIMIT_MS = 900_000;
 
@@ -20,7 +23,17 @@ export type PrototypeUpload = {
   byte_size: number;
 };
 
-export type TurnResult = { answer: Contribution | null; summary: CreativeSummary | null };
+export type TurnResult = {
+  answer: Contribution | null;
+  summary: CreativeSummary | null;
+  /** The images the agent generated, in order; a material names one by its index. */
+  images: TurnImage[];
+  agentName: string;
+  /** The persona's check of its sources, run again right before anything is stored. */
+  verifyBeforePublish: (() => Promise<void>) | null;
+};
+
+type PublishedMaterial = { id: string; kind: string; title: string; body: string } & Partial<StoredAgentImage>;
 
 export type RoundDependencies = {
   claim: (turn: TurnIdentity) => Promise<boolean>;
@@ -30,7 +43,7 @@ export type RoundDependencies = {
   finishTurn: (
     turn: TurnIdentity,
     body: string | null,
-    materials: Array<{ id: string; kind: string; title: string; body: string }>,
+    materials: PublishedMaterial[],
     votes: Array<{ material_id: string; value: number }>,
     error: string | null,
   ) => Promise<boolean>;
@@ -38,10 +51,13 @@ export type RoundDependencies = {
   /** Stores one prototype of the answer as a new version file; resolves with its version record. */
   uploadPrototype: (turn: TurnIdentity, prototype: AnswerPrototype, materialId: string) => Promise<PrototypeUpload>;
   removePrototypes: (uploads: PrototypeUpload[]) => Promise<void>;
+  /** Stores a generated image as the file of the new material `materialId`. */
+  uploadImage: (turn: TurnIdentity, materialId: string, image: TurnImage) => Promise<StoredAgentImage>;
+  removeImages: (paths: string[]) => Promise<void>;
   finishPrototypeTurn: (
     turn: TurnIdentity,
     body: string,
-    materials: Array<{ id: string; kind: string; title: string; body: string }>,
+    materials: PublishedMaterial[],
     votes: Array<{ material_id: string; value: number }>,
     prototypes: Array<PrototypeUpload & { title: string; body: string }>,
   ) => Promise<boolean>;
@@ -67,10 +83,20 @@ function limitTurn<T>(work: Promise<T>, controller: AbortController, ms: number)
 }
 
 /** What a round keeps of its turn's uploads: removed again when the turn fails before anything was stored. */
-type Uploads = { files: PrototypeUpload[]; stored: boolean };
+type Uploads = { files: PrototypeUpload[]; images: string[]; stored: boolean };
+
+/** Uploads generated image `index` for a new material, keeping its path for a later removal. */
+function imageStore(deps: RoundDependencies, turn: TurnIdentity, result: TurnResult, uploads: Uploads) {
+  return async (index: number, materialId: string) => {
+    const stored = await deps.uploadImage(turn, materialId, result.images[index]);
+    uploads.images.push(stored.image_storage_path);
+    return stored;
+  };
+}
 
 async function publish(deps: RoundDependencies, turn: TurnIdentity, result: TurnResult, uploads: Uploads) {
   if (result.summary) {
+    await result.verifyBeforePublish?.();
     if (!(await deps.finishSummary(turn, result.summary)))
       throw new Error(translate("creativeTable.turn.summaryNotSaved"));
     return "contributed" as const;
@@ -80,22 +106,33 @@ async function publish(deps: RoundDependencies, turn: TurnIdentity, result: Turn
     await deps.finishTurn(turn, null, [], [], null);
     return "passed" as const;
   }
-  const materials = answer.materials.map((material) => ({
-    id: deps.newId(),
-    kind: material.kind,
-    title: material.title,
-    body: material.body,
-  }));
+  const store = imageStore(deps, turn, result, uploads);
+  const used = new Set<number>();
   // A vote of 0 asks for no vote: nothing to store.
   const votes = answer.votes.filter((vote) => vote.value !== 0);
-  const prototypes = answer.prototypes ?? [];
-  if (prototypes.length) {
-    const published = [];
-    for (const prototype of prototypes) {
-      const upload = await deps.uploadPrototype(turn, prototype, prototype.materialId ?? deps.newId());
-      uploads.files.push(upload);
-      published.push({ ...upload, title: prototype.title, body: prototype.body });
-    }
+  const published = [];
+  for (const prototype of answer.prototypes ?? []) {
+    prototypeImageIndexes(prototype.html).forEach((index) => used.add(index));
+    const html = resolvePrototypeImages(prototype.html, result.images);
+    const upload = await deps.uploadPrototype(turn, { ...prototype, html }, prototype.materialId ?? deps.newId());
+    uploads.files.push(upload);
+    published.push({ ...upload, title: prototype.title, body: prototype.body });
+  }
+  const materials: PublishedMaterial[] = [];
+  for (const material of answer.materials) {
+    const id = deps.newId();
+    const image = material.imageIndex === null ? {} : await store(material.imageIndex, id);
+    if (material.imageIndex !== null) used.add(material.imageIndex);
+    materials.push({ id, kind: material.kind, title: material.title, body: material.body, ...image });
+  }
+  for (const index of result.images.keys()) {
+    if (used.has(index)) continue;
+    const id = deps.newId();
+    const title = translate("creativeTable.turn.proposalOf", { value1: result.agentName });
+    materials.push({ id, kind: "proposal", title, body: "", ...(await store(index, id)) });
+  }
+  await result.verifyBeforePublish?.();
+  if (published.length) {
     uploads.stored = true;
     if (!(await deps.finishPrototypeTurn(turn, answer.body, materials, votes, published)))
       throw new Error(translate("creativeTable.turn.prototypeNotPublished"));
@@ -134,7 +171,7 @@ async function runSeat(
   const abort = () => controller.abort();
   signal.addEventListener("abort", abort);
   const reporter = createTurnProgressReporter((state) => deps.progress(turn, state));
-  const uploads: Uploads = { files: [], stored: false };
+  const uploads: Uploads = { files: [], images: [], stored: false };
   try {
     reporter.update({ stage: "queued", draftText: "" });
     const result = await limitTurn(
@@ -149,7 +186,10 @@ async function runSeat(
     deps.outcome(seat.agent_id, await publish(deps, turn, result, uploads));
   } catch (failure) {
     const text = turnFailureText(failure);
-    if (!uploads.stored) await deps.removePrototypes(uploads.files).catch(() => undefined);
+    if (!uploads.stored) {
+      await deps.removePrototypes(uploads.files).catch(() => undefined);
+      if (uploads.images.length) await deps.removeImages(uploads.images).catch(() => undefined);
+    }
     await deps.finishTurn(turn, null, [], [], text).catch(() => undefined);
     deps.outcome(seat.agent_id, "error", text);
     if (signal.aborted) throw failure;

@@ -2,15 +2,20 @@
 // turn's context read from the backend, the prompt and the message composed
 // from it, the agent's events followed for the table's progress, and its
 // answer validated before the round may publish it.
-import { qualityReviewSetting, type AgentEvent } from "@/features/agents";
+import { loadAgentCatalog, qualityReviewSetting, type AgentCatalog, type AgentEvent } from "@/features/agents";
 import { runTrackedAgentTurn } from "@/features/agent-runs";
+import { openMemoryActivityWriter, resolveAgentRuntime } from "@/features/autonomy";
+import { loadProjectAnalysisOfProject } from "@/features/project-analysis";
 import { restorePrototypeAssets } from "@/features/prototypes";
 import { callOfficeRpc } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
 import { isAgentRuntimeAvailable } from "@/platform/shell/desktop";
 import { voteTally, type SessionSnapshot, type TableVote } from "../model/sessionSnapshot";
 import { loadBrainstormingSession } from "../api/services";
+import { documentOutline, splitMarkdownBlocks } from "../prototype/docWizard";
+import { createImageRecorder } from "./agentImages";
 import { extractContributionDraft } from "./contributionDraft";
+import { checkPersonaSources, type PersonaKnowledge } from "./personaSources";
 import { attachTableImages, turnImageMaterials } from "./tableImages";
 import { replyIntentOf } from "./replyIntent";
 import type { TurnProgress } from "./progressReporter";
@@ -27,7 +32,14 @@ export type TurnContext = {
     quality_review_max_corrections: number | null;
     is_tobbin: boolean;
   };
-  session: { id: string; title: string; host_user_id: string | null };
+  session: {
+    id: string;
+    title: string;
+    host_user_id: string | null;
+    analysis_id: string | null;
+    analysis_revision: number | null;
+    plan_version: number | null;
+  };
   request: {
     id: string;
     body: string;
@@ -35,6 +47,7 @@ export type TurnContext = {
     material_ids: string[];
     sender_user_id: string | null;
     reply_material_id?: string | null;
+    material_scope?: string | null;
   };
   project: { id: string; name: string; description: string | null } | null;
   runtimeUserId: string;
@@ -52,13 +65,29 @@ export type TurnContext = {
   conversation: unknown[];
   taskAgents: Array<{ id: string; name: string }>;
   participants: Array<{ id: string; name: string }>;
+  /** The persona's shared knowledge: who may read it, and its sources; null for other agents. */
+  knowledge: (PersonaKnowledge & { sources: Array<{ title?: string; excerpt?: string }> }) | null;
 };
+
+/** The project's analysis as a prototype turn is given it: the text and the sections it may anchor. */
+export type TurnAnalysis = { filename: string; revision: number; content: string };
 
 // The agent's working rules, in the words the agents are given them.
 export const SUMMARY_MODE =
   "Prepara subito il riepilogo usando esclusivamente i materiali, i voti e la conversazione forniti. Non esplorare il repository, non usare strumenti o ricerche esterne. Escludi dai task e dai loro material_ids tutte le card con più voti negativi che positivi (media voti negativa); non usarle nemmeno come supporto. Restituisci solo il JSON richiesto, conciso e completo. Limita il body a circa 1200 caratteri e la description a un massimo di circa 500 caratteri, con una sintesi concreta dell’obiettivo, del lavoro da svolgere e del risultato atteso, non un semplice rimando agli allegati, rispettando i limiti massimi del formato. Non ripetere i testi dei materiali: collegali tramite material_ids. Non aggiungere preamboli o blocchi Markdown.";
 export const NO_FOLDER_MODE =
   "La cartella locale di questo progetto non è configurata su questo computer: il codice non è disponibile. Non dedurre lo stato implementato dai task o dai mockup. Quando serve verificarlo, chiedi al partecipante che condivide questo agente di associare la cartella nelle impostazioni del progetto.";
+export const PROTOTYPE_NO_FOLDER_MODE =
+  "La cartella locale di questo progetto non è configurata su questo computer: il codice non è disponibile. I requisiti sono in analysis.md nella cartella di lavoro di questo turno, non nel repository. Non chiedere di allegare analysis.md. Non dedurre lo stato implementato dai task o dai mockup. La risposta finale è il JSON del prototipo.";
+export const ANALYSIS_MODE =
+  'L’analisi del progetto è il file analysis.md nella cartella di lavoro di questo turno (analysisDocument.path), non nel repository. analysisDocument.sections elenca le sezioni con il loro ref ed è la fonte dei requisiti e delle schermate; non è una card del tavolo: non votarla, non citarla nei material_ids e non ricavarne idee. Nell’HTML del prototipo metti data-doc="<ref>" (più ref separati da spazi) sui contenitori delle schermate e sui componenti che realizzano ogni sezione, data-doc-nav="<ref>" sui controlli che la rivelano (tab, voci di menu, pulsanti che aprono dialoghi o pannelli), usando solo i ref elencati, e data-doc-why="<motivazione>" sullo stesso elemento di data-doc con una o due frasi sul perché di questa soluzione, da tenere aggiornate. A una domanda sul prototipo rispondi nel body senza una nuova versione. La risposta finale deve essere soltanto il JSON richiesto: il prototipo sta in prototypes.html, non in un file da scrivere sul disco.';
+export const ANALYSIS_FILE = "analysis.md";
+const PROTOTYPE_WORDS = /prototip|prototype|prototyp|maquette/i;
+
+/** A turn that asks for a prototype: the people chose its materials, or the message names one. */
+export const isPrototypeTurn = (request: TurnContext["request"]) =>
+  request.purpose !== "task_summary" && (request.material_scope === "selected" || PROTOTYPE_WORDS.test(request.body));
+
 export const ASK_MODE =
   "Questa richiesta è una DOMANDA sul prototipo indicato da reply_material_id: rispondi solo nel body, spiegando la soluzione attuale e le alternative. Non pubblicare prototipi, non creare materiali e non votare: prototypes, materials e votes devono essere vuoti. Se una modifica sarebbe utile, descrivila a parole e suggerisci alla persona di usare la modalità «Proponi modifica».";
 export const EDIT_MODE =
@@ -83,11 +112,18 @@ const feedbackOf = (votes: readonly TableVote[], materialId: string) => {
 const summaryMaterials = (context: TurnContext) =>
   context.materials.filter((material) => voteTally(context.votes, material.id, null).net >= 0);
 
-export function systemPromptOf(context: TurnContext, summary: boolean, previousError: string | null): string {
+export function systemPromptOf(
+  context: TurnContext,
+  summary: boolean,
+  previousError: string | null,
+  analysis: TurnAnalysis | null = null,
+): string {
   const format = summary ? SUMMARY_FORMAT : CONTRIBUTION_FORMAT;
   const answer = `Restituisci solo JSON nel formato ${JSON.stringify(format)}, senza blocchi di codice.`;
   const intent = summary ? null : replyIntentOf(context.request);
+  const mode = summary ? SUMMARY_MODE : isPrototypeTurn(context.request) ? PROTOTYPE_NO_FOLDER_MODE : NO_FOLDER_MODE;
   const extra = [
+    analysis ? ANALYSIS_MODE : null,
     intent === "ask" ? ASK_MODE : null,
     intent === "edit" ? EDIT_MODE : null,
     previousError ? RETRY_MODE : null,
@@ -96,17 +132,34 @@ export function systemPromptOf(context: TurnContext, summary: boolean, previousE
     .filter(Boolean)
     .map((text) => `\n${text}`)
     .join("");
-  return `${context.instructions}\n${summary ? SUMMARY_MODE : NO_FOLDER_MODE}${modes}\n${answer}`;
+  return `${context.instructions}\n${mode}${modes}\n${answer}`;
 }
 
-export function turnMessageOf(context: TurnContext, summary: boolean, previousError: string | null) {
+export function turnMessageOf(
+  context: TurnContext,
+  summary: boolean,
+  previousError: string | null,
+  analysis: TurnAnalysis | null = null,
+) {
   const materials = summary ? summaryMaterials(context) : context.materials;
+  const sections = analysis ? documentOutline(splitMarkdownBlocks(analysis.content)) : [];
   return {
     session: { title: context.session.title, hostUserId: context.session.host_user_id },
     project: context.project,
     code: { available: false, access: "read-only" },
     agent: { id: context.agent.id, name: context.agent.name },
     ...(previousError ? { previousAttemptError: previousError } : {}),
+    ...(analysis
+      ? {
+          analysisDocument: {
+            filename: analysis.filename,
+            revision: analysis.revision,
+            onDisk: true,
+            path: ANALYSIS_FILE,
+            sections: sections.map((section) => ({ ref: section.ref, title: section.title })),
+          },
+        }
+      : {}),
     taskAgents: context.taskAgents,
     requestingUserId: context.request.sender_user_id,
     team: context.participants,
@@ -118,6 +171,7 @@ export function turnMessageOf(context: TurnContext, summary: boolean, previousEr
           purpose: context.request.purpose,
         }
       : context.request,
+    ...(context.knowledge ? { knowledge: context.knowledge } : {}),
     conversation: context.conversation,
     votes: context.votes,
     materials: materials.map((material) => ({ ...material, feedback: feedbackOf(context.votes, material.id) })),
@@ -142,8 +196,8 @@ const loadContext = async (turn: TurnIdentity) => {
   }
 };
 
-/** Follows the agent's events: the stage and the draft of its contribution. */
-function progressFollower(summary: boolean, onProgress: (state: TurnProgress) => void) {
+/** Follows the agent's events: the stage and the draft of its contribution; the persona shows only its notice while generating. */
+function progressFollower(summary: boolean, persona: boolean, onProgress: (state: TurnProgress) => void) {
   let raw = "";
   let draft = "";
   return (event: AgentEvent) => {
@@ -153,15 +207,73 @@ function progressFollower(summary: boolean, onProgress: (state: TurnProgress) =>
       if (draft) onProgress({ stage: "thinking", draftText: "" });
       draft = "";
     } else if (event.type === "tool_execution_start" && event.toolName === "image_generation")
-      onProgress({ stage: "generating", draftText: draft });
+      onProgress({
+        stage: "generating",
+        draftText: persona ? translate("creativeTable.turn.backgroundNotice") : draft,
+      });
     else if (event.type === "text_delta" && typeof event.text === "string" && !summary) {
       raw += event.text;
-      const next = extractContributionDraft(raw);
+      // The persona's words are shown only once its sources are checked.
+      const next = persona ? "" : extractContributionDraft(raw);
       if (next && next !== draft) {
         draft = next;
         onProgress({ stage: "answering", draftText: draft });
       }
     }
+  };
+}
+
+/**
+ * The project's analysis for a prototype turn: a table of an analysis or a
+ * plan must have one; another table goes without when the project has none.
+ */
+async function analysisOf(context: TurnContext): Promise<TurnAnalysis | null> {
+  const named = !!(context.session.analysis_id || context.session.plan_version);
+  const unavailable = () => new Error(translate("creativeTable.wizard.analysisUnavailable"));
+  if (!context.project) {
+    if (named) throw unavailable();
+    return null;
+  }
+  const record = await loadProjectAnalysisOfProject(context.project.id).catch((failure: unknown) => {
+    if (!named) return null;
+    throw failure instanceof Error && failure.message ? failure : unavailable();
+  });
+  if (!record?.content.trim()) {
+    if (named) throw unavailable();
+    return null;
+  }
+  return { filename: record.filename, revision: record.publishedRevision ?? record.revision, content: record.content };
+}
+
+/** The persona's run settings: its account's, for this very seat, with its shared knowledge. */
+async function personaRuntime(accountId: string, context: TurnContext) {
+  const runtime = await resolveAgentRuntime(accountId);
+  if (runtime.agentId !== context.agent.id) throw new Error(translate("creativeTable.turn.personaSettings"));
+  if (!context.knowledge || !Array.isArray(context.knowledge.sources))
+    throw new Error(translate("creativeTable.turn.personaKnowledge"));
+  return runtime;
+}
+
+/** What the persona reads while it works, for the memory map: only sources its knowledge holds. */
+function personaMemoryActivity(accountId: string, context: TurnContext) {
+  const writer = openMemoryActivityWriter(accountId, context.runtimeUserId);
+  const known = new Set((context.knowledge?.sources ?? []).map((source) => source.id));
+  writer.read([...known]);
+  return {
+    event(event: AgentEvent) {
+      const ids = (event.result as { sourceIds?: unknown } | null)?.sourceIds;
+      if (event.type === "memory_sources" && Array.isArray(ids))
+        writer.read(ids.filter((id): id is string => typeof id === "string" && known.has(id)));
+    },
+    close: () => writer.close(),
+  };
+}
+
+/** The persona's contribution is checked against its knowledge read again with the same turn. */
+function personaCheck(turn: TurnIdentity, context: TurnContext, texts: string[]) {
+  return async () => {
+    const again = await loadContext(turn).catch(() => null);
+    checkPersonaSources(context.knowledge!, again?.agent.is_tobbin ? again.knowledge : null, texts.join("\n"));
   };
 }
 
@@ -174,53 +286,108 @@ async function imagesOf(sessionId: string, context: TurnContext, summary: boolea
   return attachTableImages(turnImageMaterials(materials, context.request.material_ids, context.votes, summary));
 }
 
+type AgentSettings = {
+  provider: string;
+  model: string;
+  agentId: string;
+  capabilityProfile: unknown;
+  qualityReview: ReturnType<typeof qualityReviewSetting>;
+};
+
+/** Whether this computer's catalogue offers the model of a signed-in provider. */
+export function offersModel(catalog: AgentCatalog, providerId: string, modelId: string): boolean {
+  const provider = catalog.providers.find((entry) => entry.id === providerId);
+  return (
+    !!provider?.authenticated && provider.models.some((model) => model.id === modelId && model.available !== false)
+  );
+}
+
+async function agentSettings(accountId: string, context: TurnContext): Promise<AgentSettings> {
+  if (context.agent.is_tobbin) return personaRuntime(accountId, context);
+  const { provider, model } = context.agent;
+  if (!provider || !model || !offersModel(await loadAgentCatalog(), provider, model))
+    throw new Error(translate("creativeTable.turn.modelUnavailable", { value1: context.agent.name }));
+  return {
+    provider: context.agent.provider,
+    model: context.agent.model,
+    agentId: context.agent.id,
+    capabilityProfile: context.agent.capability_profile,
+    qualityReview: qualityReviewSetting(context.agent.quality_review_max_corrections),
+  };
+}
+
 export async function runCreativeTableTurn(
   turn: TurnIdentity & { accountId: string },
   options: { signal: AbortSignal; previousError: string | null; onProgress: (state: TurnProgress) => void },
 ): Promise<TurnResult> {
   if (!isAgentRuntimeAvailable()) throw new Error(translate("creativeTable.turn.desktopOnly"));
   const context = await loadContext(turn);
-  if (context.agent.is_tobbin) throw new Error(translate("creativeTable.turn.personaUnavailable"));
-  if (!context.agent.provider || !context.agent.model)
-    throw new Error(translate("creativeTable.turn.modelUnavailable", { value1: context.agent.name }));
+  const persona = context.agent.is_tobbin;
+  const settings = await agentSettings(turn.accountId, context);
   const summary = context.request.purpose === "task_summary";
+  const intent = summary ? null : replyIntentOf(context.request);
+  const prototypeTurn = isPrototypeTurn(context.request);
+  if (prototypeTurn && intent !== "ask")
+    options.onProgress({ stage: "generating", draftText: translate("creativeTable.turn.backgroundNotice") });
+  const analysis = prototypeTurn && !persona ? await analysisOf(context) : null;
   const images = await imagesOf(turn.sessionId, context, summary);
-  const text = await runTrackedAgentTurn(
-    "brainstorming",
-    {
-      sessionKey: `brainstorming:${turn.sessionId}:${turn.messageId}:${turn.agentId}:${turn.executionId}`,
-      provider: context.agent.provider,
-      model: context.agent.model,
-      agentId: context.agent.id,
-      capabilityProfile: context.agent.capability_profile,
-      qualityReview: qualityReviewSetting(context.agent.quality_review_max_corrections),
-      ...(summary ? { priority: "interactive" } : {}),
-      mode: "ask",
-      officeChat: true,
-      brainstorming: true,
-      isolation: "light",
-      gitEnabled: false,
-      remote: context.request.sender_user_id !== null && context.request.sender_user_id !== context.runtimeUserId,
-      accountId: turn.accountId,
-      projectId: context.project?.id ?? null,
-      systemPrompt: systemPromptOf(context, summary, options.previousError),
-      ...(images.length ? { images } : {}),
-      message: JSON.stringify({
-        ...turnMessageOf(context, summary, options.previousError),
-        attachedImageMaterialIds: images.map((image) => image.attachmentId),
-      }),
-    },
-    progressFollower(summary, options.onProgress),
-    { signal: options.signal },
-  ).catch((failure: unknown) => {
+  const recorder = createImageRecorder();
+  const follow = progressFollower(summary, persona, options.onProgress);
+  const memory = persona ? personaMemoryActivity(turn.accountId, context) : null;
+  let text: string;
+  try {
+    text = await runTrackedAgentTurn(
+      "brainstorming",
+      {
+        sessionKey: `brainstorming:${turn.sessionId}:${turn.messageId}:${turn.agentId}:${turn.executionId}`,
+        ...settings,
+        ...(summary ? { priority: "interactive" } : {}),
+        mode: "ask",
+        officeChat: true,
+        brainstorming: true,
+        isolation: "light",
+        gitEnabled: false,
+        remote: context.request.sender_user_id !== null && context.request.sender_user_id !== context.runtimeUserId,
+        accountId: turn.accountId,
+        projectId: context.project?.id ?? null,
+        ...(analysis ? { analysisDocument: { filename: analysis.filename, content: analysis.content } } : {}),
+        systemPrompt: systemPromptOf(context, summary, options.previousError, analysis),
+        ...(images.length ? { images } : {}),
+        message: JSON.stringify({
+          ...turnMessageOf(context, summary, options.previousError, analysis),
+          attachedImageMaterialIds: images.map((image) => image.attachmentId),
+        }),
+      },
+      (event) => {
+        follow(event);
+        recorder.event(event);
+        memory?.event(event);
+      },
+      { signal: options.signal },
+    );
+  } catch (failure) {
     throw failure instanceof Error && failure.message
       ? failure
       : new Error(translate("creativeTable.turn.notCompleted"));
-  });
+  } finally {
+    memory?.close();
+  }
+  const failed = recorder.failure();
+  if (failed) throw new Error(failed);
+  const generated = recorder.images();
+  const base = { agentName: context.agent.name, verifyBeforePublish: null };
   if (summary) {
+    if (generated.length) throw new Error(translate("creativeTable.turn.summaryImages"));
     const allowed = new Set(summaryMaterials(context).map((material) => material.id));
     const agents = new Set(context.taskAgents.map((agent) => agent.id));
-    return { answer: null, summary: parseCreativeSummary(text, allowed, agents) };
+    const parsed = parseCreativeSummary(text, allowed, agents);
+    return {
+      ...base,
+      answer: null,
+      summary: parsed,
+      images: [],
+      verifyBeforePublish: persona ? personaCheck(turn, context, [parsed.body]) : null,
+    };
   }
   const onTable = new Set(context.materials.map((material) => material.id));
   const prototypes = new Map(
@@ -230,21 +397,33 @@ export async function runCreativeTableTurn(
         : [[material.id, { agentId: material.agent_id, version: material.prototype_version }] as const],
     ),
   );
-  const intent = replyIntentOf(context.request);
   const reply =
     intent && context.request.reply_material_id ? { intent, materialId: context.request.reply_material_id } : null;
   const answer = parseContribution(text, {
     materialIds: onTable,
-    images: 0,
+    images: generated.length,
     agentId: context.agent.id,
     prototypes,
     reply,
   });
-  if (answer.decision === "contribute" && answer.prototypes)
-    // No image is attached to the turn, so a prototype may name none.
+  if (answer.decision === "pass") return { ...base, answer, summary: null, images: [] };
+  if (answer.prototypes)
+    // No table image is handed on as a prototype asset, so a prototype may name none.
     answer.prototypes = answer.prototypes.map((prototype) => ({
       ...prototype,
       html: restorePrototypeAssets(prototype.html, []),
     }));
-  return { answer, summary: null };
+  const texts = [
+    answer.body,
+    ...answer.materials.map((material) => material.body),
+    ...(answer.prototypes ?? []).flatMap((prototype) => [prototype.title, prototype.body, prototype.html]),
+  ];
+  return {
+    ...base,
+    answer,
+    summary: null,
+    // A question or a change request on a prototype publishes no image.
+    images: reply ? [] : generated,
+    verifyBeforePublish: persona ? personaCheck(turn, context, texts) : null,
+  };
 }

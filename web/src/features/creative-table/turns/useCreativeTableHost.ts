@@ -11,6 +11,7 @@ import type { SessionSnapshot } from "../model/sessionSnapshot";
 import { messageKey, nextMessage } from "./roundPlan";
 import { runCreativeTableRound, type RoundDependencies } from "./runRound";
 import { runCreativeTableTurn } from "./runTurn";
+import { agentImageFile } from "./agentImages";
 
 export type SeatOutcome = { outcome: "passed" | "contributed" | "error"; error?: string };
 
@@ -33,6 +34,9 @@ function dependencies(
         baseVersion: prototype.baseVersion ?? 0,
       }),
     removePrototypes: removePrototypeVersions,
+    uploadImage: (turn, materialId, image) =>
+      calls.uploadAgentImage(accountId, turn.sessionId, materialId, agentImageFile(image)),
+    removeImages: calls.removeAgentImages,
     finishPrototypeTurn: calls.finishBrainstormingPrototypeTurn,
     runTurn: (turn, options) => runCreativeTableTurn({ ...turn, accountId }, options),
     newId: () => crypto.randomUUID(),
