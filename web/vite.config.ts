@@ -19,6 +19,7 @@ export default defineConfig({
     include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
     environment: "happy-dom",
     environmentOptions: { happyDOM: { url: "http://127.0.0.1:5173/" } },
+    globalSetup: ["./src/test/globalSetup.ts"],
     setupFiles: ["./src/test/setup.ts"],
     // The page's backend client is made when its module loads; tests never reach this address.
     env: {

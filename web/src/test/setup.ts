@@ -1,11 +1,13 @@
-import { afterAll, afterEach, vi } from "vitest";
+import { afterAll, afterEach, inject, vi } from "vitest";
 import { cleanup, configure } from "@testing-library/react";
 import { toast } from "sonner";
-import { loadLanguage } from "@/platform/i18n/dictionaries";
+import { addLanguageDictionary } from "@/platform/i18n/dictionaries";
 import { SUPPORTED_LOCALES } from "@/platform/i18n/locales";
 
-// A page loads a language's texts when it is chosen; tests speak any language at once.
-await Promise.all(SUPPORTED_LOCALES.map(loadLanguage));
+// A page loads a language's texts when it is chosen; tests speak any language
+// at once, from the texts the run's global setup read (globalSetup.ts).
+const dictionaries = inject("dictionaries");
+for (const language of SUPPORTED_LOCALES) addLanguageDictionary(language, dictionaries[language]);
 
 // Suites run in parallel on a shared machine: give rendering some slack.
 configure({ asyncUtilTimeout: 5000 });

@@ -112,6 +112,13 @@ export function loadLanguage(language: LocaleCode): Promise<boolean> {
   return loading;
 }
 
+/** Adds a language's whole dictionary, read elsewhere, and counts the language as loaded. */
+export function addLanguageDictionary(language: LocaleCode, dictionary: Dictionary): void {
+  DICTIONARIES[language] = withNamespaceTexts(DICTIONARIES[language], dictionary);
+  ready.add(language);
+  loaded.set(language, Promise.resolve(true));
+}
+
 /** What a window's first view needs of a language: Italian's are in the first script, another language loads whole. */
 export function loadFirstViewTexts(language: LocaleCode): Promise<boolean> {
   return language === DEFAULT_LOCALE ? Promise.resolve(true) : loadLanguage(language);
