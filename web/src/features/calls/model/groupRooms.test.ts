@@ -350,6 +350,24 @@ describe("group calls", () => {
     expect(h.controller.getSnapshot()).toMatchObject({ callId: "group:r10:bob", groupId: "r10" });
   });
 
+  it("rings an invitation that came while the floor's zone call ended the calls to start its own", async () => {
+    const h = harness();
+    await settle();
+    let readRoom: () => void = () => undefined;
+    h.groups.backend.room.mockImplementationOnce(
+      (roomId: string) => new Promise((resolve) => (readRoom = () => resolve(h.groups.rooms.get(roomId) ?? null))),
+    );
+    h.groups.rooms.set("r3", { id: "r3", zoneKey: null, fromCallId: null, status: "active" });
+    h.groups.write("r3", ME, { status: "invited", invitedBy: "bob" });
+    await settle();
+    // The automatic zone join ends the direct and group calls first, through the call coordination.
+    await h.controller.end();
+    readRoom();
+    await settle();
+    expect(h.records()).toEqual([["invite:r3", "ringing"]]);
+    expect(h.controller.getSnapshot().peer?.id).toBe("bob");
+  });
+
   it("catches up on invitations missed while away: one that came rings, one withdrawn stops ringing", async () => {
     const h = harness();
     await settle();

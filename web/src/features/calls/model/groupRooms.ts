@@ -473,18 +473,18 @@ export class GroupRooms {
 
   private async onInvited(row: ParticipantRow): Promise<void> {
     if (this.invitations.has(row.roomId)) return;
-    const generation = this.host.generation();
     // The direct call with the inviter is taken as moving as soon as the row is seen: its end may come
     // before the room is read, and must then neither show a notice nor let the office floor take the user.
     const open = row.autoJoin ? this.host.openDirectCall() : null;
     const moving = open && open.peer.id === row.invitedBy ? open.callId : null;
     if (moving) this.beginSwitch(moving);
     try {
-      const record = await this.options.backend.room(row.roomId).catch(() => null);
-      if (!record || record.status !== "active" || generation !== this.host.generation() || this.disposed) return;
+      const { record, stale } = await this.readRoomUnderOneGeneration(row.roomId);
+      if (!record || record.status !== "active" || this.disposed) return;
       const fromOpenCall =
         record.fromCallId !== null && (record.fromCallId === moving || this.host.isOpenDirectCall(record.fromCallId));
-      if (row.autoJoin && fromOpenCall) return await this.followMovedCall(record, moving === null);
+      // The user acted meanwhile: the room is not followed on the user's behalf, its invitation rings instead.
+      if (row.autoJoin && fromOpenCall && !stale) return await this.followMovedCall(record, moving === null);
     } finally {
       if (moving) this.endSwitch();
     }
@@ -494,6 +494,20 @@ export class GroupRooms {
     const timer = setTimeout(() => void this.decline(row.roomId), this.options.ringMs ?? 45_000);
     this.invitations.set(row.roomId, { roomId: row.roomId, inviter, timer });
     this.host.publish();
+  }
+
+  /**
+   * Reads an invited room, again whenever an action of the user (a call started or ended, a zone call
+   * joined from the floor) came during the read: the invitation still counts, read under the newest action.
+   */
+  private async readRoomUnderOneGeneration(
+    roomId: string,
+  ): Promise<{ record: GroupRoomRecord | null; stale: boolean }> {
+    for (let stale = false; ; stale = true) {
+      const generation = this.host.generation();
+      const record = await this.options.backend.room(roomId).catch(() => null);
+      if (generation === this.host.generation() || this.disposed) return { record, stale };
+    }
   }
 
   private beginSwitch(callId: string): void {
