@@ -45,8 +45,7 @@ inline double milliseconds_since(Clock::time_point started) {
 // One SDP step of a peer; a failure ends the benchmark.
 inline Json sdp(NativeCalls& calls, const std::string& id, const std::string& operation, Json remote = nullptr,
                 bool gather = true) {
-    auto result =
-        testing::peer_sdp(calls, {{"id", id}, {"operation", operation}, {"sdp", remote}, {"gather", gather}});
+    auto result = testing::peer_sdp(calls, {{"id", id}, {"operation", operation}, {"sdp", remote}, {"gather", gather}});
     if (!result) {
         std::fprintf(stderr, "%s %s: %s\n", id.c_str(), operation.c_str(), result.error().message.c_str());
         std::exit(1);

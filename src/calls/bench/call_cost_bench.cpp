@@ -167,10 +167,9 @@ Publisher publish(NativeCalls& calls, JanusClient& janus, int person) {
                                     {"bitrate", 2'500'000}}),
              "create room");
     need(janus.message(handle, {{"request", "join"}, {"ptype", "publisher"}, {"room", kRoom}}), "join");
-    auto joined = need(janus.wait_event([&](const Json& e) {
-        return from_handle(e, handle) && videoroom_event(e) == "joined";
-    }),
-                       "joined");
+    auto joined =
+        need(janus.wait_event([&](const Json& e) { return from_handle(e, handle) && videoroom_event(e) == "joined"; }),
+             "joined");
     published.feed = joined["plugindata"]["data"]["id"].get<std::uint64_t>();
 
     auto id = "pub" + std::to_string(person);
@@ -181,9 +180,8 @@ Publisher publish(NativeCalls& calls, JanusClient& janus, int person) {
     need(janus.message(handle, {{"request", "publish"}, {"audio", true}, {"video", true}},
                        {{"type", "offer"}, {"sdp", offer["sdp"]}, {"trickle", false}}),
          "publish");
-    auto answered =
-        need(janus.wait_event([&](const Json& e) { return from_handle(e, handle) && e.contains("jsep"); }),
-             "publish answer");
+    auto answered = need(janus.wait_event([&](const Json& e) { return from_handle(e, handle) && e.contains("jsep"); }),
+                         "publish answer");
     sdp(calls, id, "remote", answered["jsep"], false);
     if (!events->wait_for_type("connection", "connected", std::chrono::seconds(30))) fail(id + " did not connect");
     need(janus.wait_event(
@@ -278,7 +276,6 @@ int main(int argc, char** argv) {
     if (geteuid() != 0) fail("needs root, for a private network namespace with a Janus of its own");
     char self[PATH_MAX] = {};
     if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) fail("cannot find this program");
-    auto command =
-        std::string(kInsideNamespace) + "=1 unshare --net -- '" + self + "' " + std::to_string(seconds);
+    auto command = std::string(kInsideNamespace) + "=1 unshare --net -- '" + self + "' " + std::to_string(seconds);
     return std::system(command.c_str()) == 0 ? 0 : 1;
 }
