@@ -69,6 +69,40 @@ bool FramePacer::admit(std::chrono::steady_clock::time_point now, std::uint32_t 
     return true;
 }
 
+namespace {
+
+// `in` converted (and scaled) into a new I420 buffer of `out`'s size; null when either cannot be mapped.
+GstBuffer* converted(GstVideoInfo& in_info, GstBuffer* in, GstVideoInfo& out_info) {
+    auto out = gst_buffer_new_allocate(nullptr, out_info.size, nullptr);
+    GstVideoFrame in_frame, out_frame;
+    bool mapped_in = gst_video_frame_map(&in_frame, &in_info, in, GST_MAP_READ);
+    bool mapped_out = mapped_in && gst_video_frame_map(&out_frame, &out_info, out, GST_MAP_WRITE);
+    if (mapped_out) {
+        auto converter = gst_video_converter_new(&in_info, &out_info, nullptr);
+        gst_video_converter_frame(converter, &in_frame, &out_frame);
+        gst_video_converter_free(converter);
+        gst_video_frame_unmap(&out_frame);
+    }
+    if (mapped_in) gst_video_frame_unmap(&in_frame);
+    if (mapped_out) return out;
+    gst_buffer_unref(out);
+    return nullptr;
+}
+
+// A sample of `buffer` (taken over) stamped with the time since `started`.
+GstSample* stamped_sample(GstBuffer* buffer, const GstVideoInfo& info, std::chrono::steady_clock::time_point started) {
+    auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    GST_BUFFER_PTS(buffer) = static_cast<GstClockTime>(elapsed.count()) * GST_USECOND;
+    GST_BUFFER_DTS(buffer) = GST_CLOCK_TIME_NONE;
+    auto caps = gst_video_info_to_caps(&info);
+    auto sample = gst_sample_new(buffer, caps, nullptr, nullptr);
+    gst_caps_unref(caps);
+    gst_buffer_unref(buffer);
+    return sample;
+}
+
+}  // namespace
+
 std::expected<GstSample*, std::string> i420_frame(const RgbaPixels& pixels, const CaptureLimits& limits,
                                                   std::chrono::steady_clock::time_point started) {
     // Checked in 64 bits before anything reads the pixels: a source that
@@ -87,29 +121,28 @@ std::expected<GstSample*, std::string> i420_frame(const RgbaPixels& pixels, cons
     auto in_buffer =
         gst_buffer_new_wrapped_full(GST_MEMORY_FLAG_READONLY, const_cast<std::uint8_t*>(pixels.data),
                                     static_cast<gsize>(rows), 0, static_cast<gsize>(rows), nullptr, nullptr);
-    auto out_buffer = gst_buffer_new_allocate(nullptr, out_info.size, nullptr);
-    GstVideoFrame in_frame, out_frame;
-    bool mapped_in = gst_video_frame_map(&in_frame, &in_info, in_buffer, GST_MAP_READ);
-    bool mapped_out = mapped_in && gst_video_frame_map(&out_frame, &out_info, out_buffer, GST_MAP_WRITE);
-    if (mapped_out) {
-        auto converter = gst_video_converter_new(&in_info, &out_info, nullptr);
-        gst_video_converter_frame(converter, &in_frame, &out_frame);
-        gst_video_converter_free(converter);
-        gst_video_frame_unmap(&out_frame);
-    }
-    if (mapped_in) gst_video_frame_unmap(&in_frame);
+    auto out_buffer = converted(in_info, in_buffer, out_info);
     gst_buffer_unref(in_buffer);
-    if (!mapped_out) {
-        gst_buffer_unref(out_buffer);
+    if (!out_buffer) return std::unexpected("invalid-frame-layout");
+    return stamped_sample(out_buffer, out_info, started);
+}
+
+std::expected<GstSample*, std::string> fitted_i420(GstSample* frame, const CaptureLimits& limits,
+                                                   std::chrono::steady_clock::time_point started) {
+    GstVideoInfo in_info;
+    auto in_buffer = gst_sample_get_buffer(frame);
+    if (!in_buffer || !gst_video_info_from_caps(&in_info, gst_sample_get_caps(frame)) ||
+        GST_VIDEO_INFO_FORMAT(&in_info) != GST_VIDEO_FORMAT_I420)
         return std::unexpected("invalid-frame-layout");
-    }
-    auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
-    GST_BUFFER_PTS(out_buffer) = static_cast<GstClockTime>(elapsed.count()) * GST_USECOND;
-    auto caps = gst_video_info_to_caps(&out_info);
-    auto sample = gst_sample_new(out_buffer, caps, nullptr, nullptr);
-    gst_caps_unref(caps);
-    gst_buffer_unref(out_buffer);
-    return sample;
+    auto size = fitted_size(GST_VIDEO_INFO_WIDTH(&in_info), GST_VIDEO_INFO_HEIGHT(&in_info), limits);
+    if (size.width == static_cast<std::uint32_t>(GST_VIDEO_INFO_WIDTH(&in_info)) &&
+        size.height == static_cast<std::uint32_t>(GST_VIDEO_INFO_HEIGHT(&in_info)))
+        return stamped_sample(gst_buffer_copy(in_buffer), in_info, started);  // the same memory
+    GstVideoInfo out_info;
+    gst_video_info_set_format(&out_info, GST_VIDEO_FORMAT_I420, size.width, size.height);
+    auto out_buffer = converted(in_info, in_buffer, out_info);
+    if (!out_buffer) return std::unexpected("invalid-frame-layout");
+    return stamped_sample(out_buffer, out_info, started);
 }
 
 }  // namespace plinthwick::calls

@@ -80,4 +80,10 @@ struct RgbaPixels {
 std::expected<GstSample*, std::string> i420_frame(const RgbaPixels& pixels, const CaptureLimits& limits,
                                                   std::chrono::steady_clock::time_point started);
 
+// An I420 frame of a capture fitted to the limits: kept as it is when it
+// already has its fitted size, otherwise scaled to it; stamped with the time
+// since `started`. Refuses ("invalid-frame-layout") a sample that is not I420.
+std::expected<GstSample*, std::string> fitted_i420(GstSample* frame, const CaptureLimits& limits,
+                                                   std::chrono::steady_clock::time_point started);
+
 }  // namespace plinthwick::calls

@@ -27,7 +27,8 @@ std::string source_description(const SourceSpec& spec) {
     auto test_caps = " ! video/x-raw,width=" + std::to_string(spec.width) + ",height=" + std::to_string(spec.height) +
                      ",framerate=" + std::to_string(spec.frame_rate) + "/1";
     const std::string audio_caps = "audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=1";
-    const std::string to_video = " ! videoconvert ! video/x-raw,format=BGRA";
+    // Straight to I420, the encoder's form: a frame already at its fitted size goes on as it is.
+    const std::string to_video = " ! videoconvert ! video/x-raw,format=I420";
     const std::string to_audio = " ! audioconvert ! audioresample ! " + audio_caps;
     switch (spec.kind) {
         case SourceKind::TestAudio:
@@ -49,22 +50,11 @@ std::string source_description(const SourceSpec& spec) {
     return {};
 }
 
-// A BGRA frame at the source's size, paced and fitted to the limits, then
-// published as I420.
+// An I420 frame at the source's size, paced and fitted to the limits.
 void publish_video(LocalCapture::Context& context, GstSample* sample) {
     auto limits = context.limits->get();
     if (!context.pacer.admit(std::chrono::steady_clock::now(), limits.frame_rate)) return;
-    GstVideoInfo info;
-    auto buffer = gst_sample_get_buffer(sample);
-    if (!buffer || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample))) return;
-    std::size_t stride = GST_VIDEO_INFO_PLANE_STRIDE(&info, 0);
-    if (auto meta = gst_buffer_get_video_meta(buffer)) stride = meta->stride[0];
-    GstMapInfo map;
-    if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return;
-    RgbaPixels pixels{map.data, map.size, stride, static_cast<std::uint32_t>(GST_VIDEO_INFO_WIDTH(&info)),
-                      static_cast<std::uint32_t>(GST_VIDEO_INFO_HEIGHT(&info))};
-    auto frame = i420_frame(pixels, limits, context.started);
-    gst_buffer_unmap(buffer, &map);
+    auto frame = fitted_i420(sample, limits, context.started);
     if (!frame) return;
     context.feed->publish(*frame);
     gst_sample_unref(*frame);

@@ -103,6 +103,47 @@ TEST(CaptureLimitsTest, APaddedBgraFrameBecomesScaledI420) {
     gst_sample_unref(*frame);
 }
 
+// A capture's I420 frame: kept as it is (the same memory) at its fitted size, scaled when larger than the
+// limits, refused in any other format.
+TEST(CaptureLimitsTest, AnI420FrameIsKeptAtItsFittedSizeAndScaledOtherwise) {
+    ASSERT_TRUE(init_media_library(false));
+    auto frame_of = [](GstVideoFormat format, int width, int height) {
+        GstVideoInfo info;
+        gst_video_info_set_format(&info, format, width, height);
+        auto buffer = gst_buffer_new_allocate(nullptr, info.size, nullptr);
+        gst_buffer_memset(buffer, 0, 0x80, info.size);
+        auto caps = gst_video_info_to_caps(&info);
+        auto sample = gst_sample_new(buffer, caps, nullptr, nullptr);
+        gst_caps_unref(caps);
+        gst_buffer_unref(buffer);
+        return sample;
+    };
+    auto size_of = [](GstSample* sample) {
+        GstVideoInfo info;
+        gst_video_info_from_caps(&info, gst_sample_get_caps(sample));
+        return std::pair{GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info)};
+    };
+    auto started = std::chrono::steady_clock::now();
+
+    auto fitting = frame_of(GST_VIDEO_FORMAT_I420, 640, 360);
+    auto kept = fitted_i420(fitting, {1280, 720, 30}, started);
+    ASSERT_TRUE(kept) << kept.error();
+    EXPECT_EQ(size_of(*kept), (std::pair{640, 360}));
+    EXPECT_EQ(gst_buffer_peek_memory(gst_sample_get_buffer(*kept), 0),
+              gst_buffer_peek_memory(gst_sample_get_buffer(fitting), 0));
+    gst_sample_unref(*kept);
+
+    auto scaled = fitted_i420(fitting, {320, 320, 30}, started);
+    ASSERT_TRUE(scaled) << scaled.error();
+    EXPECT_EQ(size_of(*scaled), (std::pair{320, 180}));
+    gst_sample_unref(*scaled);
+    gst_sample_unref(fitting);
+
+    auto bgra = frame_of(GST_VIDEO_FORMAT_BGRA, 64, 36);
+    EXPECT_EQ(fitted_i420(bgra, {1280, 720, 30}, started).error(), "invalid-frame-layout");
+    gst_sample_unref(bgra);
+}
+
 TEST(CaptureLimitsTest, TheRateDropsFramesThatComeTooSoon) {
     struct Case {
         int source_rate;

@@ -144,6 +144,8 @@ interface CallEntry {
   closing: boolean;
   announcedMic: boolean | null;
   quiet: boolean;
+  /** Carried into a group room: hidden from the calls, it carries the voices until the peer is in the room. */
+  moved: boolean;
 }
 
 type ScreenCapture = (constraints: object, signal: AbortSignal) => Promise<NativeMediaStream>;
@@ -207,10 +209,13 @@ export class CallsController {
       openDirectCall: () => {
         for (const [callId, entry] of this.entries) {
           const { phase, peer } = entry.snapshot;
-          if (peer && (phase === "connecting" || phase === "connected") && !entry.closing) return { callId, peer };
+          if (peer && (phase === "connecting" || phase === "connected") && !entry.closing && !entry.moved) {
+            return { callId, peer };
+          }
         }
         return null;
       },
+      directCallPeer: (callId) => this.entries.get(callId)?.snapshot.peer?.id ?? null,
       isOpenDirectCall: (callId) => {
         const entry = this.entries.get(callId);
         return entry !== undefined && !entry.closing && isCallPhaseActive(entry.snapshot.phase);
@@ -224,6 +229,12 @@ export class CallsController {
       markMoved: (callId) => {
         const entry = this.entries.get(callId);
         if (entry) entry.quiet = true;
+      },
+      hideMoved: (callId) => {
+        const entry = this.entries.get(callId);
+        if (!entry) return;
+        entry.quiet = entry.moved = true;
+        this.publish();
       },
       endDirectCalls: () => this.endEverything(),
       profile: (userId) => this.options.backend.profile(userId),
@@ -256,7 +267,7 @@ export class CallsController {
     if (this.disposed) return null;
     const group = this.rooms?.activity() ?? null;
     if (group === "switching") return group;
-    const entries = [...this.entries.values()].map((entry) => entry.snapshot);
+    const entries = this.shownEntries().map((entry) => entry.snapshot);
     if (entries.some((call) => call.phase === "connected" && call.connection === "connected")) return null;
     const busy =
       this.dialling.size > 0 ||
@@ -270,16 +281,21 @@ export class CallsController {
     return this.rooms?.records({ ...IDLE_CALL, ...this.windowFields() }) ?? [];
   }
 
+  /** The direct calls the views show: all but those carried into a group room. */
+  private shownEntries(): CallEntry[] {
+    return [...this.entries.values()].filter((entry) => !entry.moved);
+  }
+
   getCalls(): CallState[] {
     const fields = this.windowFields();
-    const direct = [...this.entries.values()]
+    const direct = this.shownEntries()
       .filter((entry) => isCallPhaseActive(entry.snapshot.phase))
       .map((entry) => ({ ...entry.snapshot, ...fields }));
     return [...direct, ...this.groupRecords()];
   }
 
   getSnapshot(): CallState {
-    const all = [...[...this.entries.values()].map((entry) => entry.snapshot), ...this.groupRecords()];
+    const all = [...this.shownEntries().map((entry) => entry.snapshot), ...this.groupRecords()];
     const primary = all.find((call) => call.phase === "ringing" && call.role === "callee") ?? all[0] ?? IDLE_CALL;
     return { ...primary, ...this.windowFields() };
   }
@@ -417,6 +433,7 @@ export class CallsController {
       closing: false,
       announcedMic: null,
       quiet: false,
+      moved: false,
     };
   }
 

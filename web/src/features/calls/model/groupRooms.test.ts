@@ -170,6 +170,7 @@ function harness() {
     controller,
     backend,
     groups,
+    sessions,
     notices,
     connectDirectCall,
     records,
@@ -183,7 +184,7 @@ describe("group calls", () => {
   beforeEach(() => void vi.useFakeTimers());
   afterEach(() => void vi.useRealTimers());
 
-  it("grows a direct call into a room: created from the call, joined, the call ended quietly", async () => {
+  it("grows a direct call into a room: created from the call, joined, the call ended quietly once the peer is there", async () => {
     const h = harness();
     await settle();
     await h.connectDirectCall();
@@ -193,7 +194,9 @@ describe("group calls", () => {
     expect(h.controller.getSnapshot().connectionActivity).toBe("switching");
     await settle();
     expect(h.groups.backend.create).toHaveBeenCalledWith(["carol"], "c1");
-    expect(h.backend.end).toHaveBeenCalledWith("c1", "ended");
+    // The direct call is hidden but still carries Bob's voice until he is in the room.
+    expect(h.backend.end).not.toHaveBeenCalled();
+    expect(h.sessions[0].log).not.toContain("close");
     expect(h.notices).toEqual([]);
     expect(h.records()).toEqual([
       ["group:r1:bob", "calling"],
@@ -207,6 +210,8 @@ describe("group calls", () => {
       tracks: [{ trackName: "bob-audio", kind: "audio", mid: "0" }],
     });
     await settle();
+    expect(h.backend.end).toHaveBeenCalledWith("c1", "ended");
+    expect(h.sessions[0].log).toContain("close");
     expect(h.records()[0]).toEqual(["group:r1:bob", "connecting"]);
     expect(h.notices).toEqual([]);
 
@@ -237,7 +242,43 @@ describe("group calls", () => {
     for (const answer of answers) answer();
     await settle();
     expect(h.records().map(([id]) => id)).toEqual(["group:r1:bob", "group:r1:carol"]);
+    expect(h.backend.end).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ["joined the room before the user", "joined", "ended"],
+    ["will not come", "left", "ended"],
+  ] as const)("ends the moved call at once when its peer %s", async (_case, bobStatus, recorded) => {
+    const h = harness();
+    await settle();
+    await h.connectDirectCall();
+    h.groups.backend.create.mockImplementationOnce(async (userIds: string[], fromCallId: string | null) => {
+      const room: GroupRoomRecord = { id: "r5", zoneKey: null, fromCallId, status: "active" };
+      h.groups.rooms.set(room.id, room);
+      h.groups.write(room.id, ME, { status: "joined" }, false);
+      h.groups.write(room.id, "bob", { status: bobStatus, autoJoin: true }, false);
+      for (const id of userIds) h.groups.write(room.id, id, {}, false);
+      return { ok: true, room };
+    });
+    h.controller.addPeople(["carol"]);
+    await settle();
+    expect(h.backend.end).toHaveBeenCalledWith("c1", recorded);
+    expect(h.notices).toEqual([]);
+  });
+
+  it("ends the moved call, without a notice of its own, when the room ends before the peer came", async () => {
+    const h = harness();
+    await settle();
+    await h.connectDirectCall();
+    h.controller.addPeople(["carol"]);
+    await settle();
+    expect(h.backend.end).not.toHaveBeenCalled();
+    h.groups.rooms.set("r1", { ...h.groups.rooms.get("r1")!, status: "ended" });
+    h.groups.missed();
+    await settle();
     expect(h.backend.end).toHaveBeenCalledWith("c1", "ended");
+    expect(h.controller.getCalls()).toEqual([]);
+    expect(h.notices).toEqual(["users.videoCallEnded"]);
   });
 
   it("follows the call into the room the peer grew it into, even when its end arrives before the room is read", async () => {
@@ -348,6 +389,24 @@ describe("group calls", () => {
     await settle();
     expect(h.groups.backend.respond).toHaveBeenLastCalledWith("r10", "join");
     expect(h.controller.getSnapshot()).toMatchObject({ callId: "group:r10:bob", groupId: "r10" });
+  });
+
+  it("rings an invitation that came while the floor's zone call ended the calls to start its own", async () => {
+    const h = harness();
+    await settle();
+    let readRoom: () => void = () => undefined;
+    h.groups.backend.room.mockImplementationOnce(
+      (roomId: string) => new Promise((resolve) => (readRoom = () => resolve(h.groups.rooms.get(roomId) ?? null))),
+    );
+    h.groups.rooms.set("r3", { id: "r3", zoneKey: null, fromCallId: null, status: "active" });
+    h.groups.write("r3", ME, { status: "invited", invitedBy: "bob" });
+    await settle();
+    // The automatic zone join ends the direct and group calls first, through the call coordination.
+    await h.controller.end();
+    readRoom();
+    await settle();
+    expect(h.records()).toEqual([["invite:r3", "ringing"]]);
+    expect(h.controller.getSnapshot().peer?.id).toBe("bob");
   });
 
   it("catches up on invitations missed while away: one that came rings, one withdrawn stops ringing", async () => {

@@ -27,10 +27,14 @@ export interface GroupHost {
   /** The connecting or connected direct call, if any. */
   openDirectCall(): { callId: string; peer: CallPeer } | null;
   isOpenDirectCall(callId: string): boolean;
+  /** The other person of a direct call still known. */
+  directCallPeer(callId: string): string | null;
   /** Ends a direct call that moved into a room: recorded as ended, no notice. */
   hangUpMoved(callId: string): Promise<void>;
   /** Marks a direct call as moving into a room, so its end shows no notice. */
   markMoved(callId: string): void;
+  /** Hides a direct call carried into the open room; it stays up until its other person is there too. */
+  hideMoved(callId: string): void;
   endDirectCalls(): Promise<void>;
   profile(userId: string): Promise<CallPeer>;
 }
@@ -61,6 +65,8 @@ interface Member {
 interface Room {
   roomId: string;
   zoneKey: string | null;
+  /** The direct call this room grew from, kept up until its other person joined the room. */
+  movedCallId: string | null;
   sfu: SfuSession;
   published: boolean;
   connection: ConnectionState;
@@ -249,6 +255,7 @@ export class GroupRooms {
     const room: Room = {
       roomId: record.id,
       zoneKey: record.zoneKey,
+      movedCallId: null,
       sfu: this.options.createSfuSession(record.id),
       published: false,
       connection: "new",
@@ -303,10 +310,26 @@ export class GroupRooms {
     // The room's people are shown only once their profiles are read: until then the room would look
     // empty, a moved call would seem over and the call window would close in between.
     await Promise.all([...room.members.values()].map((member) => member.loadingPeer));
+    if (this.room !== room) return;
     if (record.fromCallId && this.host.isOpenDirectCall(record.fromCallId)) {
-      await this.host.hangUpMoved(record.fromCallId);
+      room.movedCallId = record.fromCallId;
+      this.host.hideMoved(record.fromCallId);
+      await this.endMovedCallOnceFollowed(room);
     }
     this.host.publish();
+  }
+
+  /**
+   * The direct call the room grew from ends, without a notice, once its other person is in the room
+   * (or will not come): until then it carries the two people's voices while the room connects.
+   */
+  private async endMovedCallOnceFollowed(room: Room, leaving = false): Promise<void> {
+    const callId = room.movedCallId;
+    if (!callId) return;
+    const peer = this.host.directCallPeer(callId);
+    if (!leaving && peer && room.members.get(peer)?.status === "invited") return;
+    room.movedCallId = null;
+    await this.host.hangUpMoved(callId);
   }
 
   async leave({ remote = false, notice = null }: { remote?: boolean; notice?: string | null }): Promise<void> {
@@ -314,6 +337,7 @@ export class GroupRooms {
     if (!room || room.closing) return;
     room.closing = true;
     this.room = null;
+    void this.endMovedCallOnceFollowed(room, true);
     for (const member of room.members.values()) member.subscription?.dispose();
     room.sfu.close();
     if (!remote) {
@@ -343,6 +367,7 @@ export class GroupRooms {
       if (row.userId === this.host.userId) own = row;
       else this.applyMember(room, row);
     }
+    void this.endMovedCallOnceFollowed(room);
     this.syncSubscriptions(room);
     this.host.publish();
     return own;
@@ -367,6 +392,7 @@ export class GroupRooms {
     this.applyMember(room, row);
     this.syncSubscriptions(room);
     this.host.publish();
+    await this.endMovedCallOnceFollowed(room);
   }
 
   private applyMember(room: Room, row: ParticipantRow): void {
@@ -473,18 +499,18 @@ export class GroupRooms {
 
   private async onInvited(row: ParticipantRow): Promise<void> {
     if (this.invitations.has(row.roomId)) return;
-    const generation = this.host.generation();
     // The direct call with the inviter is taken as moving as soon as the row is seen: its end may come
     // before the room is read, and must then neither show a notice nor let the office floor take the user.
     const open = row.autoJoin ? this.host.openDirectCall() : null;
     const moving = open && open.peer.id === row.invitedBy ? open.callId : null;
     if (moving) this.beginSwitch(moving);
     try {
-      const record = await this.options.backend.room(row.roomId).catch(() => null);
-      if (!record || record.status !== "active" || generation !== this.host.generation() || this.disposed) return;
+      const { record, stale } = await this.readRoomUnderOneGeneration(row.roomId);
+      if (!record || record.status !== "active" || this.disposed) return;
       const fromOpenCall =
         record.fromCallId !== null && (record.fromCallId === moving || this.host.isOpenDirectCall(record.fromCallId));
-      if (row.autoJoin && fromOpenCall) return await this.followMovedCall(record, moving === null);
+      // The user acted meanwhile: the room is not followed on the user's behalf, its invitation rings instead.
+      if (row.autoJoin && fromOpenCall && !stale) return await this.followMovedCall(record, moving === null);
     } finally {
       if (moving) this.endSwitch();
     }
@@ -494,6 +520,20 @@ export class GroupRooms {
     const timer = setTimeout(() => void this.decline(row.roomId), this.options.ringMs ?? 45_000);
     this.invitations.set(row.roomId, { roomId: row.roomId, inviter, timer });
     this.host.publish();
+  }
+
+  /**
+   * Reads an invited room, again whenever an action of the user (a call started or ended, a zone call
+   * joined from the floor) came during the read: the invitation still counts, read under the newest action.
+   */
+  private async readRoomUnderOneGeneration(
+    roomId: string,
+  ): Promise<{ record: GroupRoomRecord | null; stale: boolean }> {
+    for (let stale = false; ; stale = true) {
+      const generation = this.host.generation();
+      const record = await this.options.backend.room(roomId).catch(() => null);
+      if (generation === this.host.generation() || this.disposed) return { record, stale };
+    }
   }
 
   private beginSwitch(callId: string): void {

@@ -18,6 +18,7 @@ import {
   type Participation,
 } from "../presentation/usePresentation";
 import { PresentationActions } from "../presentation/presentationActions";
+import { clearedForJoin } from "./joinGate";
 import { useRoomMedia, type RoomMediaView } from "./useRoomMedia";
 import { useJoinNotifications, useTableCallInvitation } from "./tableCalls";
 
@@ -73,9 +74,6 @@ export function zoneCallRecords(
     }));
 }
 
-/** Joins nobody asked for: sitting at a zone with its automatic call, or at an arcade. */
-const AUTOMATIC_JOINS = new Set(["zone", "arcade"]);
-
 export function useRoomCalls({ accountId, userId, sessionId, participants, furniture }: RoomCallsInput): RoomCalls {
   const coordination = useCallCoordination();
   const items = useMemo<OfficeItem[] | null>(() => parseOfficeItems(furniture), [furniture]);
@@ -96,12 +94,7 @@ export function useRoomCalls({ accountId, userId, sessionId, participants, furni
     role: zone.role,
     maySpeak,
     presentation,
-    beforeJoin: async (origin) => {
-      // The user's own join ends a direct call; an automatic one gives way to it.
-      if (AUTOMATIC_JOINS.has(origin) && coordination.directActive) return false;
-      await coordination.endDirect();
-      return true;
-    },
+    beforeJoin: (origin) => clearedForJoin(origin, coordination),
   });
 
   // ---- presentation actions, reading the newest state of the room at every step ----
