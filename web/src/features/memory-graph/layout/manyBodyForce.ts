@@ -1,0 +1,298 @@
+import type { Force, SimulationNodeDatum } from "d3-force";
+
+// d3-force's many-body force (Barnes–Hut over a quadtree) with the tree kept
+// in typed arrays that live from tick to tick. It builds the same tree as
+// d3-quadtree, sums every cell and visits the cells in the same order, and
+// draws from the simulation's random source at the same moments, so the
+// velocities it adds are bit for bit those of `forceManyBody` with a
+// constant strength; it only spares the tree of objects d3 makes each tick.
+
+const NONE = -1;
+/** Per cell in `links`: the head point (a leaf) or NONE (an inner cell), then the four children. */
+const LINKS = 5;
+/** Per cell in `sums`: centre x, centre y, summed strength, and the squared distance beyond which it acts as one. */
+const SUMS = 4;
+
+export type ManyBodyForce<N extends SimulationNodeDatum> = Force<N, never> & {
+  strength(value: number): ManyBodyForce<N>;
+  theta(value: number): ManyBodyForce<N>;
+  distanceMax(value: number): ManyBodyForce<N>;
+};
+
+export function manyBodyForce<N extends SimulationNodeDatum>(): ManyBodyForce<N> {
+  let nodes: N[] = [];
+  let random: () => number = Math.random;
+  let strength = -30;
+  let theta2 = 0.81;
+  let distanceMax2 = Infinity;
+  const distanceMin2 = 1;
+  // Per point: position, and the next point on the same spot.
+  let xs = new Float64Array(0);
+  let ys = new Float64Array(0);
+  let nextPoint = new Int32Array(0);
+  // Per cell, and the cell count of this tick's tree.
+  let links = new Int32Array(0);
+  let sums = new Float64Array(0);
+  let cellCount = 0;
+  let root = NONE;
+  let [rootX0, rootY0, rootX1, rootY1] = [0, 0, 0, 0];
+  // Scratch of the walks: cells in visiting order, cells still to visit, their x extents.
+  let order = new Int32Array(0);
+  let pending = new Int32Array(0);
+  let pendingX0 = new Float64Array(0);
+  let pendingX1 = new Float64Array(0);
+
+  const jiggle = () => (random() - 0.5) * 1e-6;
+
+  function newCell(head: number): number {
+    if (cellCount === links.length / LINKS) {
+      const capacity = Math.max(64, 2 * cellCount);
+      const grownLinks = new Int32Array(LINKS * capacity);
+      grownLinks.set(links);
+      links = grownLinks;
+      sums = new Float64Array(SUMS * capacity);
+    }
+    const at = LINKS * cellCount;
+    links[at] = head;
+    links.fill(NONE, at + 1, at + LINKS);
+    return cellCount++;
+  }
+
+  /** d3-quadtree's `cover` of the points' extent, from an empty tree. */
+  function cover(x0: number, y0: number, x1: number, y1: number) {
+    rootX0 = Math.floor(x0);
+    rootX1 = rootX0 + 1;
+    rootY0 = Math.floor(y0);
+    rootY1 = rootY0 + 1;
+    let z = rootX1 - rootX0 || 1;
+    while (rootX0 > x1 || x1 >= rootX1 || rootY0 > y1 || y1 >= rootY1) {
+      const quadrant = (Number(y1 < rootY0) << 1) | Number(x1 < rootX0);
+      z *= 2;
+      if (quadrant === 0) [rootX1, rootY1] = [rootX0 + z, rootY0 + z];
+      else if (quadrant === 1) [rootX0, rootY1] = [rootX1 - z, rootY0 + z];
+      else if (quadrant === 2) [rootX1, rootY0] = [rootX0 + z, rootY1 - z];
+      else [rootX0, rootY0] = [rootX1 - z, rootY1 - z];
+    }
+  }
+
+  /** d3-quadtree's `add` of one point. */
+  function add(point: number) {
+    const x = xs[point];
+    const y = ys[point];
+    nextPoint[point] = NONE;
+    if (Number.isNaN(x) || Number.isNaN(y)) return;
+    if (root === NONE) {
+      root = newCell(point);
+      return;
+    }
+    let [x0, y0, x1, y1] = [rootX0, rootY0, rootX1, rootY1];
+    let parent = NONE;
+    let quadrant = 0;
+    let node = root;
+    let xm = 0;
+    let ym = 0;
+    while (links[LINKS * node] === NONE) {
+      const right = x >= (xm = (x0 + x1) / 2);
+      if (right) x0 = xm;
+      else x1 = xm;
+      const bottom = y >= (ym = (y0 + y1) / 2);
+      if (bottom) y0 = ym;
+      else y1 = ym;
+      parent = node;
+      quadrant = (Number(bottom) << 1) | Number(right);
+      node = links[LINKS * parent + 1 + quadrant];
+      if (node === NONE) {
+        const leaf = newCell(point);
+        links[LINKS * parent + 1 + quadrant] = leaf;
+        return;
+      }
+    }
+    const held = links[LINKS * node];
+    const xp = xs[held];
+    const yp = ys[held];
+    if (x === xp && y === yp) {
+      nextPoint[point] = held;
+      links[LINKS * node] = point;
+      return;
+    }
+    let other: number;
+    do {
+      const inner = newCell(NONE);
+      if (parent === NONE) root = inner;
+      else links[LINKS * parent + 1 + quadrant] = inner;
+      parent = inner;
+      const right = x >= (xm = (x0 + x1) / 2);
+      if (right) x0 = xm;
+      else x1 = xm;
+      const bottom = y >= (ym = (y0 + y1) / 2);
+      if (bottom) y0 = ym;
+      else y1 = ym;
+      quadrant = (Number(bottom) << 1) | Number(right);
+      other = (Number(yp >= ym) << 1) | Number(xp >= xm);
+    } while (quadrant === other);
+    const leaf = newCell(point);
+    links[LINKS * parent + 1 + other] = node;
+    links[LINKS * parent + 1 + quadrant] = leaf;
+  }
+
+  function buildTree() {
+    const n = nodes.length;
+    cellCount = 0;
+    root = NONE;
+    let [x0, y0, x1, y1] = [Infinity, Infinity, -Infinity, -Infinity];
+    for (let i = 0; i < n; i++) {
+      const x = +nodes[i].x!;
+      const y = +nodes[i].y!;
+      xs[i] = x;
+      ys[i] = y;
+      if (Number.isNaN(x) || Number.isNaN(y)) continue;
+      if (x < x0) x0 = x;
+      if (x > x1) x1 = x;
+      if (y < y0) y0 = y;
+      if (y > y1) y1 = y;
+    }
+    if (x0 > x1 || y0 > y1) return;
+    cover(x0, y0, x1, y1);
+    for (let i = 0; i < n; i++) add(i);
+  }
+
+  /** Each cell's width test, then its summed strength and centre of strength, children before parents. */
+  function accumulate() {
+    let size = 0;
+    let top = 0;
+    pending[top] = root;
+    pendingX0[top] = rootX0;
+    pendingX1[top++] = rootX1;
+    while (top > 0) {
+      top -= 1;
+      const cell = pending[top];
+      const x0 = pendingX0[top];
+      const x1 = pendingX1[top];
+      const w = x1 - x0;
+      sums[SUMS * cell + 3] = (w * w) / theta2;
+      order[size++] = cell;
+      if (links[LINKS * cell] !== NONE) continue;
+      const xm = (x0 + x1) / 2;
+      for (let q = 0; q < 4; q++) {
+        const child = links[LINKS * cell + 1 + q];
+        if (child === NONE) continue;
+        pending[top] = child;
+        pendingX0[top] = q & 1 ? xm : x0;
+        pendingX1[top++] = q & 1 ? x1 : xm;
+      }
+    }
+    while (size > 0) {
+      const cell = order[--size];
+      const at = SUMS * cell;
+      let sum = 0;
+      let point = links[LINKS * cell];
+      if (point === NONE) {
+        let weight = 0;
+        let x = 0;
+        let y = 0;
+        for (let q = 1; q <= 4; q++) {
+          const child = links[LINKS * cell + q];
+          if (child === NONE) continue;
+          const value = sums[SUMS * child + 2];
+          const c = Math.abs(value);
+          if (!c) continue;
+          sum += value;
+          weight += c;
+          x += c * sums[SUMS * child];
+          y += c * sums[SUMS * child + 1];
+        }
+        sums[at] = x / weight;
+        sums[at + 1] = y / weight;
+      } else {
+        sums[at] = xs[point];
+        sums[at + 1] = ys[point];
+        do sum += strength;
+        while ((point = nextPoint[point]) !== NONE);
+      }
+      sums[at + 2] = sum;
+    }
+  }
+
+  /** The pull of every cell on node `i`, visiting cells as d3-quadtree's `visit` does. */
+  function applyTo(i: number, alpha: number) {
+    const node = nodes[i];
+    const nodeX = xs[i];
+    const nodeY = ys[i];
+    let vx = node.vx!;
+    let vy = node.vy!;
+    let top = 0;
+    pending[top++] = root;
+    while (top > 0) {
+      const cell = pending[--top];
+      const at = SUMS * cell;
+      const value = sums[at + 2];
+      if (!value) continue;
+      let x = sums[at] - nodeX;
+      let y = sums[at + 1] - nodeY;
+      let l = x * x + y * y;
+      if (sums[at + 3] < l) {
+        if (l < distanceMax2) {
+          if (x === 0) (x = jiggle()), (l += x * x);
+          if (y === 0) (y = jiggle()), (l += y * y);
+          if (l < distanceMin2) l = Math.sqrt(distanceMin2 * l);
+          vx += (x * value * alpha) / l;
+          vy += (y * value * alpha) / l;
+        }
+        continue;
+      }
+      const head = links[LINKS * cell];
+      if (head === NONE) {
+        for (let q = 4; q >= 1; q--) {
+          const child = links[LINKS * cell + q];
+          if (child !== NONE) pending[top++] = child;
+        }
+        continue;
+      }
+      if (l >= distanceMax2) continue;
+      if (head !== i || nextPoint[head] !== NONE) {
+        if (x === 0) (x = jiggle()), (l += x * x);
+        if (y === 0) (y = jiggle()), (l += y * y);
+        if (l < distanceMin2) l = Math.sqrt(distanceMin2 * l);
+      }
+      let point = head;
+      do
+        if (point !== i) {
+          const pull = (strength * alpha) / l;
+          vx += x * pull;
+          vy += y * pull;
+        }
+      while ((point = nextPoint[point]) !== NONE);
+    }
+    node.vx = vx;
+    node.vy = vy;
+  }
+
+  const force = ((alpha: number) => {
+    buildTree();
+    if (root === NONE) return;
+    // A walk holds at most three waiting siblings per level besides the cell it is in.
+    const room = 3 * cellCount + 4;
+    if (order.length < room) {
+      order = new Int32Array(room);
+      pending = new Int32Array(room);
+      pendingX0 = new Float64Array(room);
+      pendingX1 = new Float64Array(room);
+    }
+    accumulate();
+    for (let i = 0; i < nodes.length; i++) applyTo(i, alpha);
+  }) as ManyBodyForce<N>;
+
+  force.initialize = (initial: N[], source: () => number) => {
+    nodes = initial;
+    random = source;
+    if (xs.length < nodes.length) {
+      xs = new Float64Array(nodes.length);
+      ys = new Float64Array(nodes.length);
+      nextPoint = new Int32Array(nodes.length);
+    }
+  };
+  force.strength = (value: number) => ((strength = value), force);
+  force.theta = (value: number) => ((theta2 = value * value), force);
+  force.distanceMax = (value: number) => ((distanceMax2 = value * value), force);
+  return force;
+}
