@@ -213,58 +213,59 @@ export function manyBodyForce<N extends SimulationNodeDatum>(): ManyBodyForce<N>
     }
   }
 
-  /** The pull of every cell on node `i`, visiting cells as d3-quadtree's `visit` does. */
-  function applyTo(i: number, alpha: number) {
-    const node = nodes[i];
-    const nodeX = xs[i];
-    const nodeY = ys[i];
-    let vx = node.vx!;
-    let vy = node.vy!;
-    let top = 0;
-    pending[top++] = root;
-    while (top > 0) {
-      const cell = pending[--top];
-      const at = SUMS * cell;
-      const value = sums[at + 2];
-      if (!value) continue;
-      let x = sums[at] - nodeX;
-      let y = sums[at + 1] - nodeY;
-      let l = x * x + y * y;
-      if (sums[at + 3] < l) {
-        if (l < distanceMax2) {
+  /** The pull of every cell on every node, visiting cells as d3-quadtree's `visit` does. */
+  function applyToAll(alpha: number) {
+    const [cellLinks, cellSums, stack, next] = [links, sums, pending, nextPoint];
+    const [maxDistance2, pointStrength] = [distanceMax2, strength];
+    for (let i = 0; i < nodes.length; i++) {
+      const node = nodes[i];
+      const nodeX = xs[i];
+      const nodeY = ys[i];
+      let vx = node.vx!;
+      let vy = node.vy!;
+      let top = 0;
+      stack[top++] = root;
+      while (top > 0) {
+        const cell = stack[--top];
+        const at = SUMS * cell;
+        const value = cellSums[at + 2];
+        if (!value) continue;
+        let x = cellSums[at] - nodeX;
+        let y = cellSums[at + 1] - nodeY;
+        let l = x * x + y * y;
+        if (cellSums[at + 3] < l) {
+          if (l < maxDistance2) {
+            if (x === 0) (x = jiggle()), (l += x * x);
+            if (y === 0) (y = jiggle()), (l += y * y);
+            if (l < distanceMin2) l = Math.sqrt(distanceMin2 * l);
+            vx += (x * value * alpha) / l;
+            vy += (y * value * alpha) / l;
+          }
+          continue;
+        }
+        const head = cellLinks[LINKS * cell];
+        if (head === NONE) {
+          for (let q = LINKS * cell + 4; q > LINKS * cell; q--) if (cellLinks[q] !== NONE) stack[top++] = cellLinks[q];
+          continue;
+        }
+        if (l >= maxDistance2) continue;
+        if (head !== i || next[head] !== NONE) {
           if (x === 0) (x = jiggle()), (l += x * x);
           if (y === 0) (y = jiggle()), (l += y * y);
           if (l < distanceMin2) l = Math.sqrt(distanceMin2 * l);
-          vx += (x * value * alpha) / l;
-          vy += (y * value * alpha) / l;
         }
-        continue;
+        let point = head;
+        do
+          if (point !== i) {
+            const pull = (pointStrength * alpha) / l;
+            vx += x * pull;
+            vy += y * pull;
+          }
+        while ((point = next[point]) !== NONE);
       }
-      const head = links[LINKS * cell];
-      if (head === NONE) {
-        for (let q = 4; q >= 1; q--) {
-          const child = links[LINKS * cell + q];
-          if (child !== NONE) pending[top++] = child;
-        }
-        continue;
-      }
-      if (l >= distanceMax2) continue;
-      if (head !== i || nextPoint[head] !== NONE) {
-        if (x === 0) (x = jiggle()), (l += x * x);
-        if (y === 0) (y = jiggle()), (l += y * y);
-        if (l < distanceMin2) l = Math.sqrt(distanceMin2 * l);
-      }
-      let point = head;
-      do
-        if (point !== i) {
-          const pull = (strength * alpha) / l;
-          vx += x * pull;
-          vy += y * pull;
-        }
-      while ((point = nextPoint[point]) !== NONE);
+      node.vx = vx;
+      node.vy = vy;
     }
-    node.vx = vx;
-    node.vy = vy;
   }
 
   const force = ((alpha: number) => {
@@ -279,7 +280,7 @@ export function manyBodyForce<N extends SimulationNodeDatum>(): ManyBodyForce<N>
       pendingX1 = new Float64Array(room);
     }
     accumulate();
-    for (let i = 0; i < nodes.length; i++) applyTo(i, alpha);
+    applyToAll(alpha);
   }) as ManyBodyForce<N>;
 
   force.initialize = (initial: N[], source: () => number) => {
