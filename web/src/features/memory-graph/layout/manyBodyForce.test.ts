@@ -14,7 +14,10 @@ function run(start: Array<[number, number]>, links: Array<[number, number]>, cha
   const simulation = forceSimulation(nodes)
     .stop()
     .force("charge", force)
-    .force("link", forceLink<Node, { source: number; target: number }>(links.map(([source, target]) => ({ source, target }))));
+    .force(
+      "link",
+      forceLink<Node, { source: number; target: number }>(links.map(([source, target]) => ({ source, target }))),
+    );
   for (let tick = 0; tick < ticks; tick++) simulation.tick();
   return nodes.flatMap((node) => [node.x, node.y, node.vx, node.vy]);
 }
@@ -27,12 +30,24 @@ const spiral = (n: number) =>
 
 describe("the typed many-body force", () => {
   it.each([
-    ["a spiral of 3,000 with a chain", spiral(3000), Array.from({ length: 2999 }, (_, i): [number, number] => [i, i + 1])],
-    ["a spread-out spiral, beyond the maximum distance", spiral(400).map(([x, y]): [number, number] => [x * 40, y * 40]), []],
-    ["points on one spot and on grid lines", [
-      ...Array.from({ length: 12 }, (): [number, number] => [5, 5]),
-      ...Array.from({ length: 100 }, (_, i): [number, number] => [i % 10, Math.floor(i / 10)]),
-    ], [[0, 20] as [number, number]]],
+    [
+      "a spiral of 3,000 with a chain",
+      spiral(3000),
+      Array.from({ length: 2999 }, (_, i): [number, number] => [i, i + 1]),
+    ],
+    [
+      "a spread-out spiral, beyond the maximum distance",
+      spiral(400).map(([x, y]): [number, number] => [x * 40, y * 40]),
+      [],
+    ],
+    [
+      "points on one spot and on grid lines",
+      [
+        ...Array.from({ length: 12 }, (): [number, number] => [5, 5]),
+        ...Array.from({ length: 100 }, (_, i): [number, number] => [i % 10, Math.floor(i / 10)]),
+      ],
+      [[0, 20] as [number, number]],
+    ],
     ["one point", [[0.5, -3]] as Array<[number, number]>, []],
     ["no points", [] as Array<[number, number]>, []],
   ])("moves %s exactly as d3's force does", (_, start, links) => {

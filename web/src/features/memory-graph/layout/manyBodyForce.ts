@@ -89,8 +89,8 @@ export function manyBodyForce<N extends SimulationNodeDatum>(): ManyBodyForce<N>
     let parent = NONE;
     let quadrant = 0;
     let node = root;
-    let xm = 0;
-    let ym = 0;
+    let xm: number;
+    let ym: number;
     while (links[LINKS * node] === NONE) {
       const right = x >= (xm = (x0 + x1) / 2);
       if (right) x0 = xm;
@@ -235,8 +235,14 @@ export function manyBodyForce<N extends SimulationNodeDatum>(): ManyBodyForce<N>
         let l = x * x + y * y;
         if (cellSums[at + 3] < l) {
           if (l < maxDistance2) {
-            if (x === 0) (x = jiggle()), (l += x * x);
-            if (y === 0) (y = jiggle()), (l += y * y);
+            if (x === 0) {
+              x = jiggle();
+              l += x * x;
+            }
+            if (y === 0) {
+              y = jiggle();
+              l += y * y;
+            }
             if (l < distanceMin2) l = Math.sqrt(distanceMin2 * l);
             vx += (x * value * alpha) / l;
             vy += (y * value * alpha) / l;
@@ -250,8 +256,14 @@ export function manyBodyForce<N extends SimulationNodeDatum>(): ManyBodyForce<N>
         }
         if (l >= maxDistance2) continue;
         if (head !== i || next[head] !== NONE) {
-          if (x === 0) (x = jiggle()), (l += x * x);
-          if (y === 0) (y = jiggle()), (l += y * y);
+          if (x === 0) {
+            x = jiggle();
+            l += x * x;
+          }
+          if (y === 0) {
+            y = jiggle();
+            l += y * y;
+          }
           if (l < distanceMin2) l = Math.sqrt(distanceMin2 * l);
         }
         let point = head;

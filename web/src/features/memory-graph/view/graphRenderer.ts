@@ -181,7 +181,12 @@ export function createGraphRenderer(canvas: HTMLCanvasElement, graph: MemoryGrap
 
   function drawEdges(viewportWidth: number, viewportHeight: number, x: number, y: number) {
     const camera = uniforms.camera.value;
-    const [width, height, cameraX, cameraY] = [uniforms.viewport.value.x, uniforms.viewport.value.y, camera.x, camera.y];
+    const [width, height, cameraX, cameraY] = [
+      uniforms.viewport.value.x,
+      uniforms.viewport.value.y,
+      camera.x,
+      camera.y,
+    ];
     uniforms.viewport.value.set(viewportWidth, viewportHeight);
     camera.x = x;
     camera.y = y;

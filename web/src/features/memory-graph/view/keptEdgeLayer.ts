@@ -3,7 +3,9 @@ import * as THREE from "three";
 // The edge layer of one camera scale kept in a texture larger than the view,
 // so that a pan, or an animation frame that moves only the impulses, copies
 // it with a shift instead of drawing every edge again. With software WebGL
-// the edges are nearly all of a frame's cost.
+// the edges are nearly all of a frame's cost. The shift is rounded to whole
+// device pixels: a pan by pointer or keys moves by whole pixels, and any other
+// offset puts the edges at most half a device pixel from where a fresh draw would.
 
 const COPY_VERTEX = /* glsl */ `
 in vec2 position;
@@ -37,6 +39,26 @@ export type EdgeLayerKey = {
 /** How to draw the edge layer into the bound target: viewport in CSS pixels and the camera's offset. */
 export type DrawEdges = (viewportWidth: number, viewportHeight: number, x: number, y: number) => void;
 
+/** Where the kept layer is: the camera offset it was drawn at and its margins, in device pixels. */
+export type KeptPlace = { x: number; y: number; marginX: number; marginY: number };
+
+/**
+ * The texel shift that copies the kept layer onto the view of camera offset
+ * (x, y) (CSS pixels; texel rows count upwards), to the nearest device
+ * pixel, or null when the view reaches beyond the kept margins.
+ */
+export function keptShift(
+  place: KeptPlace,
+  x: number,
+  y: number,
+  cssPerDevice: [number, number],
+): [number, number] | null {
+  const right = Math.round((x - place.x) / cssPerDevice[0]);
+  const down = Math.round((y - place.y) / cssPerDevice[1]);
+  if (Math.abs(right) > place.marginX || Math.abs(down) > place.marginY) return null;
+  return [place.marginX - right, place.marginY + down];
+}
+
 const sameKey = (a: EdgeLayerKey | null, b: EdgeLayerKey) =>
   a !== null &&
   a.deviceWidth === b.deviceWidth &&
@@ -62,10 +84,11 @@ export function createKeptEdgeLayer(renderer: THREE.WebGLRenderer, maxTextureSiz
   const copyScene = new THREE.Scene().add(quad);
   const view = new THREE.Camera();
   let target: THREE.WebGLRenderTarget | null = null;
-  let kept: { key: EdgeLayerKey; x: number; y: number; marginX: number; marginY: number } | null = null;
+  let kept: (KeptPlace & { key: EdgeLayerKey }) | null = null;
   let lastKey: EdgeLayerKey | null = null;
 
-  const marginFor = (side: number) => Math.max(0, Math.min(MARGIN, Math.floor(side / 2), Math.floor((maxTextureSize - side) / 2)));
+  const marginFor = (side: number) =>
+    Math.max(0, Math.min(MARGIN, Math.floor(side / 2), Math.floor((maxTextureSize - side) / 2)));
 
   function keep(key: EdgeLayerKey, x: number, y: number, cssPerDevice: [number, number], drawEdges: DrawEdges) {
     const marginX = marginFor(key.deviceWidth);
@@ -84,7 +107,12 @@ export function createKeptEdgeLayer(renderer: THREE.WebGLRenderer, maxTextureSiz
     }
     renderer.setRenderTarget(target);
     renderer.clear();
-    drawEdges(width * cssPerDevice[0], height * cssPerDevice[1], x + marginX * cssPerDevice[0], y + marginY * cssPerDevice[1]);
+    drawEdges(
+      width * cssPerDevice[0],
+      height * cssPerDevice[1],
+      x + marginX * cssPerDevice[0],
+      y + marginY * cssPerDevice[1],
+    );
     renderer.setRenderTarget(null);
     kept = { key, x, y, marginX, marginY };
   }
@@ -98,29 +126,19 @@ export function createKeptEdgeLayer(renderer: THREE.WebGLRenderer, maxTextureSiz
     draw(key: EdgeLayerKey, x: number, y: number, cssPerDevice: [number, number], drawEdges: DrawEdges) {
       const repeated = sameKey(lastKey, key);
       lastKey = key;
-      const fits = (state: NonNullable<typeof kept>) =>
-        Math.abs(Math.round((x - state.x) / cssPerDevice[0])) <= state.marginX &&
-        Math.abs(Math.round((y - state.y) / cssPerDevice[1])) <= state.marginY;
-      if (!kept || !sameKey(kept.key, key) || !fits(kept)) {
+      let shift = kept && sameKey(kept.key, key) ? keptShift(kept, x, y, cssPerDevice) : null;
+      if (!shift) {
         kept = null;
         if (!repeated || marginFor(key.deviceWidth) + marginFor(key.deviceHeight) === 0) {
           drawEdges(key.deviceWidth * cssPerDevice[0], key.deviceHeight * cssPerDevice[1], x, y);
           return;
         }
         keep(key, x, y, cssPerDevice, drawEdges);
+        shift = keptShift(kept!, x, y, cssPerDevice)!;
       }
-      const state = kept!;
       copy.uniforms.layer.value = target!.texture;
-      (copy.uniforms.shift.value as THREE.Vector2).set(
-        state.marginX - Math.round((x - state.x) / cssPerDevice[0]),
-        state.marginY + Math.round((y - state.y) / cssPerDevice[1]),
-      );
+      (copy.uniforms.shift.value as THREE.Vector2).set(...shift);
       renderer.render(copyScene, view);
-    },
-    /** Forgets the kept pixels (the context's content is gone or no longer matches). */
-    forget() {
-      kept = null;
-      lastKey = null;
     },
     dispose() {
       target?.dispose();
