@@ -217,6 +217,7 @@ export function createGraphRenderer(canvas: HTMLCanvasElement, graph: MemoryGrap
     },
     impulses(points: Float32Array) {
       const count = Math.min(points.length / 2, MAX_IMPULSE_POINTS);
+      if (count === 0 && impulses.geometry.drawRange.count === 0) return;
       (impulsePositions.array as Float32Array).set(points.subarray(0, 2 * count));
       impulsePositions.needsUpdate = true;
       impulses.geometry.setDrawRange(0, count);

@@ -13,6 +13,7 @@ const DRAG_THRESHOLD = 4;
 const ZOOM_MS = 300;
 const MAX_LABELS = 60;
 const GRID_LABELS = 256;
+const NO_IMPULSES = new Float32Array(0);
 const savedCameras = new Map<string, { camera: Camera; base: number; touched: boolean }>();
 
 type Highlight = { edges: Uint32Array; nodes: Uint32Array };
@@ -167,7 +168,7 @@ export function useGraphCanvas(
     renderer.impulses(
       impulsesRunning.current
         ? impulsePoints(activity.overlay.edgeEnds, frame.positions, performance.now())
-        : new Float32Array(0),
+        : NO_IMPULSES,
     );
     colours.current ??= readColours(canvas, labels);
     renderer.draw(width, height, ratio, view.current.camera, colours.current.graph);
