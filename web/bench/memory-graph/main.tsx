@@ -107,6 +107,26 @@ async function scenePan(graph: MemoryGraph, job: LayoutJob) {
   return medianAndP95(frames);
 }
 
+/** Frame times of a bare WebGL 2 canvas of the same size cleared each frame: the floor of any frame here. */
+async function bareFrames() {
+  const canvas = document.createElement("canvas");
+  canvas.style.cssText = "width: 1280px; height: 720px; display: block";
+  [canvas.width, canvas.height] = [1280, 720];
+  document.body.append(canvas);
+  const gl = canvas.getContext("webgl2")!;
+  const frames: number[] = [];
+  let last = await frame();
+  for (let index = 0; index < PAN_FRAMES; index++) {
+    gl.clearColor(0, 0, 0, (index % 2) / 2);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+    const now = await frame();
+    frames.push(now - last);
+    last = now;
+  }
+  canvas.remove();
+  return medianAndP95(frames);
+}
+
 async function run() {
   const graph = generatedGraph();
   const started = performance.now();
@@ -147,6 +167,7 @@ async function run() {
   renderer.dispose();
   canvas.remove();
   const [sceneMedianMs, sceneP95Ms] = await scenePan(graph, job as LayoutJob);
+  const [bareMedianMs, bareP95Ms] = await bareFrames();
   Object.assign(window, {
     memoryBench: {
       layoutMs,
@@ -154,6 +175,8 @@ async function run() {
       frameP95Ms,
       sceneMedianMs,
       sceneP95Ms,
+      bareMedianMs,
+      bareP95Ms,
       nodes: NODES,
       edges: EDGES,
     },

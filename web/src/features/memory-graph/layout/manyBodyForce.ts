@@ -34,6 +34,10 @@ export function manyBodyForce<N extends SimulationNodeDatum>(): ManyBodyForce<N>
   let links = new Int32Array(0);
   let sums = new Float64Array(0);
   let cellCount = 0;
+  // The same cells renumbered in visiting order, and each cell's new number.
+  let sortedLinks = new Int32Array(0);
+  let sortedSums = new Float64Array(0);
+  let rankOf = new Int32Array(0);
   let root = NONE;
   let [rootX0, rootY0, rootX1, rootY1] = [0, 0, 0, 0];
   // Scratch of the walks: cells in visiting order, cells still to visit, their x extents.
@@ -156,8 +160,17 @@ export function manyBodyForce<N extends SimulationNodeDatum>(): ManyBodyForce<N>
     for (let i = 0; i < n; i++) add(i);
   }
 
-  /** Each cell's width test, then its summed strength and centre of strength, children before parents. */
+  /**
+   * Renumbers the cells in the order the walks visit them (so that a walk
+   * reads memory forwards), then gives each its width test, and its summed
+   * strength and centre of strength from its children's.
+   */
   function accumulate() {
+    if (sortedLinks.length < links.length) {
+      sortedLinks = new Int32Array(links.length);
+      sortedSums = new Float64Array(sums.length);
+      rankOf = new Int32Array(links.length / LINKS);
+    }
     let size = 0;
     let top = 0;
     pending[top] = root;
@@ -169,11 +182,12 @@ export function manyBodyForce<N extends SimulationNodeDatum>(): ManyBodyForce<N>
       const x0 = pendingX0[top];
       const x1 = pendingX1[top];
       const w = x1 - x0;
-      sums[SUMS * cell + 3] = (w * w) / theta2;
+      sortedSums[SUMS * size + 3] = (w * w) / theta2;
+      rankOf[cell] = size;
       order[size++] = cell;
       if (links[LINKS * cell] !== NONE) continue;
       const xm = (x0 + x1) / 2;
-      for (let q = 0; q < 4; q++) {
+      for (let q = 3; q >= 0; q--) {
         const child = links[LINKS * cell + 1 + q];
         if (child === NONE) continue;
         pending[top] = child;
@@ -181,8 +195,16 @@ export function manyBodyForce<N extends SimulationNodeDatum>(): ManyBodyForce<N>
         pendingX1[top++] = q & 1 ? x1 : xm;
       }
     }
-    while (size > 0) {
-      const cell = order[--size];
+    for (let rank = 0; rank < size; rank++) {
+      const from = LINKS * order[rank];
+      sortedLinks[LINKS * rank] = links[from];
+      for (let q = 1; q <= 4; q++)
+        sortedLinks[LINKS * rank + q] = links[from + q] === NONE ? NONE : rankOf[links[from + q]];
+    }
+    [links, sortedLinks] = [sortedLinks, links];
+    [sums, sortedSums] = [sortedSums, sums];
+    root = 0;
+    for (let cell = size - 1; cell >= 0; cell--) {
       const at = SUMS * cell;
       let sum = 0;
       let point = links[LINKS * cell];
