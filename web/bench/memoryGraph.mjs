@@ -39,6 +39,7 @@ try {
   console.log(
     `  panning frames, page scene: median ${pick("sceneMedianMs")} ms, p95 ${pick("sceneP95Ms")} ms (aim 33)`,
   );
+  console.log(`  a bare cleared canvas, the floor: median ${pick("bareMedianMs")} ms, p95 ${pick("bareP95Ms")} ms`);
 } finally {
   await browser.close();
   await served.stop();
