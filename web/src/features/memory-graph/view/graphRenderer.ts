@@ -1,7 +1,7 @@
 import * as THREE from "three";
 import { translate } from "@/platform/i18n/translator";
 import { memoryGroupOf, MEMORY_GROUPS, type MemoryGraph } from "../model/memoryKinds";
-import { createKeptEdgeLayer } from "./keptEdgeLayer";
+import { createKeptLayer } from "./keptLayer";
 
 // The WebGL 2 drawing of the graph: every edge a thin line, every node a
 // round dot in its group's colour, and the focus and activity overlays.
@@ -80,8 +80,9 @@ export function createGraphRenderer(canvas: HTMLCanvasElement, graph: MemoryGrap
     camera: { value: new THREE.Vector3(0, 0, 1) },
     pixelRatio: { value: 1 },
   };
-  // The edges are a scene of their own, so that a kept copy of them can stand in for drawing them.
-  const edgeScene = new THREE.Scene();
+  // The lower layers (the edges, and the dots when no highlighted edge lies
+  // between) are a scene of their own, so that a kept copy can stand in for drawing them.
+  const lowerScene = new THREE.Scene();
   const scene = new THREE.Scene();
   const view = new THREE.Camera();
 
@@ -123,7 +124,7 @@ export function createGraphRenderer(canvas: HTMLCanvasElement, graph: MemoryGrap
   }
 
   const edges = layer("lines", graph.links, { ink: [0, 0, 0], alpha: 0.28, scale: 1 });
-  edgeScene.add(edges.object);
+  lowerScene.add(edges.object);
   const focusEdges = layer("lines", new Uint32Array(0), { ink: [0, 0, 0], alpha: 0.45, scale: 1 });
   const activityEdges = layer("lines", new Uint32Array(0), { ink: [0, 0, 0], alpha: 0.85, scale: 1 });
   const nodes = layer(
@@ -157,10 +158,18 @@ export function createGraphRenderer(canvas: HTMLCanvasElement, graph: MemoryGrap
     target.geometry.setIndex(new THREE.BufferAttribute(index, 1));
   };
   renderer.autoClear = false;
-  const keptEdges = createKeptEdgeLayer(renderer, renderer.capabilities.maxTextureSize);
+  const kept = createKeptLayer(renderer);
   const drawn = { width: 0, height: 0, pixelRatio: 0, colours: null as GraphColours | null };
-  let positionsVersion = 0;
-  let colourVersion = 0;
+  /** Grows with every change of what the lower layers show. */
+  let lowerContent = 0;
+
+  /** The dots join the lower layers while no focus or activity edge is drawn over them. */
+  function placeNodes() {
+    const below = !shown.get(focusEdges)?.length && !shown.get(activityEdges)?.length;
+    if ((nodes.object.parent === lowerScene) === below) return;
+    (below ? lowerScene : scene).add(nodes.object);
+    lowerContent += 1;
+  }
 
   function paint(colours: GraphColours) {
     const inks: Record<keyof typeof layers, Rgb> = {
@@ -179,7 +188,7 @@ export function createGraphRenderer(canvas: HTMLCanvasElement, graph: MemoryGrap
     }
   }
 
-  function drawEdges(viewportWidth: number, viewportHeight: number, x: number, y: number) {
+  function drawLower(viewportWidth: number, viewportHeight: number, x: number, y: number) {
     const camera = uniforms.camera.value;
     const [width, height, cameraX, cameraY] = [
       uniforms.viewport.value.x,
@@ -190,7 +199,7 @@ export function createGraphRenderer(canvas: HTMLCanvasElement, graph: MemoryGrap
     uniforms.viewport.value.set(viewportWidth, viewportHeight);
     camera.x = x;
     camera.y = y;
-    renderer.render(edgeScene, view);
+    renderer.render(lowerScene, view);
     uniforms.viewport.value.set(width, height);
     camera.x = cameraX;
     camera.y = cameraY;
@@ -200,12 +209,13 @@ export function createGraphRenderer(canvas: HTMLCanvasElement, graph: MemoryGrap
     positions(values: Float32Array) {
       (positions.array as Float32Array).set(values.subarray(0, 2 * n));
       positions.needsUpdate = true;
-      positionsVersion += 1;
+      lowerContent += 1;
     },
     sizes(degrees: Uint32Array) {
       const array = radii.array as Float32Array;
       for (let i = 0; i < n; i++) array[i] = radiusOf(degrees[i] ?? 0);
       radii.needsUpdate = true;
+      lowerContent += 1;
     },
     focus(edgeEnds: Uint32Array, nodeIndexes: Uint32Array) {
       setIndex(focusEdges, edgeEnds);
@@ -232,25 +242,25 @@ export function createGraphRenderer(canvas: HTMLCanvasElement, graph: MemoryGrap
       if (drawn.colours !== colours) {
         paint(colours);
         drawn.colours = colours;
-        colourVersion += 1;
+        lowerContent += 1;
       }
       uniforms.viewport.value.set(width, height);
       uniforms.camera.value.set(camera.x, camera.y, camera.scale);
       uniforms.pixelRatio.value = pixelRatio;
+      placeNodes();
       const deviceWidth = canvas.width;
       const deviceHeight = canvas.height;
-      renderer.clear();
-      keptEdges.draw(
-        { deviceWidth, deviceHeight, scale: camera.scale, positionsVersion, colourVersion },
+      kept.draw(
+        { deviceWidth, deviceHeight, scale: camera.scale, content: lowerContent },
         camera.x,
         camera.y,
         [width / deviceWidth, height / deviceHeight],
-        drawEdges,
+        drawLower,
       );
       renderer.render(scene, view);
     },
     dispose() {
-      keptEdges.dispose();
+      kept.dispose();
       for (const target of Object.values(layers)) {
         target.geometry.dispose();
         target.material.dispose();

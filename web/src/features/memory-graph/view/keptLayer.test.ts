@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { keptShift } from "./keptEdgeLayer";
+import { keptShift } from "./keptLayer";
 
-describe("the kept edge layer's copy shift", () => {
+describe("the kept layer's copy shift", () => {
   const place = { x: 100.5, y: -20, marginX: 640, marginY: 360 };
   it.each([
     ["the same offset", 100.5, -20, [1, 1], [640, 360]],
