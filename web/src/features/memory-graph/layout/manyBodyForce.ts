@@ -48,6 +48,20 @@ export function manyBodyForce<N extends SimulationNodeDatum>(): ManyBodyForce<N>
 
   const jiggle = () => (random() - 0.5) * 1e-6;
 
+  /** d3's way with a distance of zero on an axis (a tiny random one) and one under the minimum. */
+  function apart(x: number, y: number, l: number): [number, number, number] {
+    if (x === 0) {
+      x = jiggle();
+      l += x * x;
+    }
+    if (y === 0) {
+      y = jiggle();
+      l += y * y;
+    }
+    if (l < distanceMin2) l = Math.sqrt(distanceMin2 * l);
+    return [x, y, l];
+  }
+
   function newCell(head: number): number {
     if (cellCount === links.length / LINKS) {
       const capacity = Math.max(64, 2 * cellCount);
@@ -79,6 +93,22 @@ export function manyBodyForce<N extends SimulationNodeDatum>(): ManyBodyForce<N>
     }
   }
 
+  /** The box an insertion narrows: x0, y0, x1, y1, and the last halving's middle x, y. */
+  const box = new Float64Array(6);
+
+  /** Narrows the box to the quadrant of (x, y), d3-quadtree's way, and gives that quadrant. */
+  function halve(x: number, y: number): number {
+    const xm = (box[0] + box[2]) / 2;
+    const ym = (box[1] + box[3]) / 2;
+    const right = x >= xm;
+    const bottom = y >= ym;
+    box[right ? 0 : 2] = xm;
+    box[bottom ? 1 : 3] = ym;
+    box[4] = xm;
+    box[5] = ym;
+    return (Number(bottom) << 1) | Number(right);
+  }
+
   /** d3-quadtree's `add` of one point. */
   function add(point: number) {
     const x = xs[point];
@@ -89,21 +119,13 @@ export function manyBodyForce<N extends SimulationNodeDatum>(): ManyBodyForce<N>
       root = newCell(point);
       return;
     }
-    let [x0, y0, x1, y1] = [rootX0, rootY0, rootX1, rootY1];
+    box.set([rootX0, rootY0, rootX1, rootY1]);
     let parent = NONE;
     let quadrant = 0;
     let node = root;
-    let xm: number;
-    let ym: number;
     while (links[LINKS * node] === NONE) {
-      const right = x >= (xm = (x0 + x1) / 2);
-      if (right) x0 = xm;
-      else x1 = xm;
-      const bottom = y >= (ym = (y0 + y1) / 2);
-      if (bottom) y0 = ym;
-      else y1 = ym;
       parent = node;
-      quadrant = (Number(bottom) << 1) | Number(right);
+      quadrant = halve(x, y);
       node = links[LINKS * parent + 1 + quadrant];
       if (node === NONE) {
         const leaf = newCell(point);
@@ -125,14 +147,8 @@ export function manyBodyForce<N extends SimulationNodeDatum>(): ManyBodyForce<N>
       if (parent === NONE) root = inner;
       else links[LINKS * parent + 1 + quadrant] = inner;
       parent = inner;
-      const right = x >= (xm = (x0 + x1) / 2);
-      if (right) x0 = xm;
-      else x1 = xm;
-      const bottom = y >= (ym = (y0 + y1) / 2);
-      if (bottom) y0 = ym;
-      else y1 = ym;
-      quadrant = (Number(bottom) << 1) | Number(right);
-      other = (Number(yp >= ym) << 1) | Number(xp >= xm);
+      quadrant = halve(x, y);
+      other = (Number(yp >= box[5]) << 1) | Number(xp >= box[4]);
     } while (quadrant === other);
     const leaf = newCell(point);
     links[LINKS * parent + 1 + other] = node;
@@ -257,15 +273,7 @@ export function manyBodyForce<N extends SimulationNodeDatum>(): ManyBodyForce<N>
         let l = x * x + y * y;
         if (cellSums[at + 3] < l) {
           if (l < maxDistance2) {
-            if (x === 0) {
-              x = jiggle();
-              l += x * x;
-            }
-            if (y === 0) {
-              y = jiggle();
-              l += y * y;
-            }
-            if (l < distanceMin2) l = Math.sqrt(distanceMin2 * l);
+            if (x === 0 || y === 0 || l < distanceMin2) [x, y, l] = apart(x, y, l);
             vx += (x * value * alpha) / l;
             vy += (y * value * alpha) / l;
           }
@@ -277,17 +285,7 @@ export function manyBodyForce<N extends SimulationNodeDatum>(): ManyBodyForce<N>
           continue;
         }
         if (l >= maxDistance2) continue;
-        if (head !== i || next[head] !== NONE) {
-          if (x === 0) {
-            x = jiggle();
-            l += x * x;
-          }
-          if (y === 0) {
-            y = jiggle();
-            l += y * y;
-          }
-          if (l < distanceMin2) l = Math.sqrt(distanceMin2 * l);
-        }
+        if ((head !== i || next[head] !== NONE) && (x === 0 || y === 0 || l < distanceMin2)) [x, y, l] = apart(x, y, l);
         let point = head;
         do
           if (point !== i) {
