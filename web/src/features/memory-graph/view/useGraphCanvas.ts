@@ -137,6 +137,7 @@ export function useGraphCanvas(
   const colours = useRef<{ graph: GraphColours; labels: LabelInk } | null>(null);
   const animation = useRef<number | null>(null);
   const [zoom, setZoom] = useState("100");
+  const zoomShown = useRef("100");
   const [error, setError] = useState<string | null>(null);
   const [contextVersion, setContextVersion] = useState(0);
   const frame = job?.frame ?? null;
@@ -178,7 +179,9 @@ export function useGraphCanvas(
       hovered.current,
       selected,
     ]);
-    setZoom(zoomPercent(view.current.camera.scale, view.current.base));
+    // The indicator changes only with the scale: a pan renders nothing in React.
+    const percent = zoomPercent(view.current.camera.scale, view.current.base);
+    if (percent !== zoomShown.current) setZoom((zoomShown.current = percent));
     savedCameras.set(viewKey, { ...view.current });
   }, [frame, topology, graph, selected, size, viewKey, activity.overlay]);
 
