@@ -3,7 +3,7 @@
 // nodes and BENCH_EDGES edges (10,000 and 30,000 unless told) in headless
 // Chromium with software WebGL: the layout in its web worker until the
 // settled frame, and the frame times while the camera pans across it at
-// twice the fitted zoom.
+// twice the fitted zoom, by the renderer alone and by the page's scene.
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { startBrowser } from "../e2e/harness.mjs";
@@ -26,7 +26,7 @@ try {
   for (let run = 0; run < RUNS; run += 1) {
     const page = await browser.context.newPage();
     await page.goto(`${served.pageUrl}?nodes=${NODES}&edges=${EDGES}`);
-    await page.waitForFunction(() => window.memoryBench !== undefined, null, { timeout: 120_000 });
+    await page.waitForFunction(() => window.memoryBench !== undefined, null, { timeout: 600_000 });
     const figures = await page.evaluate(() => window.memoryBench);
     if (figures.error) throw new Error(figures.error);
     runs.push(figures);
@@ -35,7 +35,11 @@ try {
   const pick = (name) => median(runs.map((figures) => figures[name])).toFixed(0);
   console.log(`memory map, ${NODES} nodes and ${EDGES} edges, median of ${RUNS} runs:`);
   console.log(`  layout in the worker until settled: ${pick("layoutMs")} ms (aim 3,000)`);
-  console.log(`  panning frames: median ${pick("frameMedianMs")} ms, p95 ${pick("frameP95Ms")} ms (aim 33)`);
+  console.log(`  panning frames, renderer: median ${pick("frameMedianMs")} ms, p95 ${pick("frameP95Ms")} ms (aim 33)`);
+  console.log(
+    `  panning frames, page scene: median ${pick("sceneMedianMs")} ms, p95 ${pick("sceneP95Ms")} ms (aim 33)`,
+  );
+  console.log(`  a bare cleared canvas, the floor: median ${pick("bareMedianMs")} ms, p95 ${pick("bareP95Ms")} ms`);
 } finally {
   await browser.close();
   await served.stop();

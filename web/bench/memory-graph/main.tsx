@@ -1,11 +1,14 @@
-// The memory map's two costs over a generated graph (?nodes=&edges=): the
+// The memory map's costs over a generated graph (?nodes=&edges=): the
 // layout in its web worker from the start to the settled frame, and the
 // frames while the camera pans across the whole graph, drawn by the map's
-// WebGL renderer. The figures land in window.memoryBench.
-import { startMemoryLayout } from "@/features/memory-graph/layout/layoutJobs";
+// WebGL renderer alone and then by the page's scene (renderer, highlight and
+// labels) through its pointer handlers. The figures land in window.memoryBench.
+import { createRoot } from "react-dom/client";
+import { startMemoryLayout, type LayoutJob } from "@/features/memory-graph/layout/layoutJobs";
 import { MEMORY_KINDS, type MemoryGraph } from "@/features/memory-graph/model/memoryKinds";
 import { createGraphRenderer } from "@/features/memory-graph/view/graphRenderer";
 import { fitCamera } from "@/features/memory-graph/view/graphCamera";
+import { useGraphCanvas } from "@/features/memory-graph/view/useGraphCanvas";
 
 const query = new URLSearchParams(location.search);
 const NODES = Number(query.get("nodes") ?? 10_000);
@@ -63,6 +66,66 @@ function generatedGraph(): MemoryGraph {
 }
 
 const frame = () => new Promise<number>((done) => requestAnimationFrame(done));
+const medianAndP95 = (frames: number[]) => {
+  const sorted = [...frames].sort((a, b) => a - b);
+  return [sorted[Math.floor(sorted.length / 2)], sorted[Math.floor(sorted.length * 0.95)]];
+};
+
+function Stage({ graph, job }: { graph: MemoryGraph; job: LayoutJob }) {
+  const scene = useGraphCanvas(graph, job, null, () => undefined, "bench");
+  const fill = { position: "absolute", inset: 0, width: "100%", height: "100%" } as const;
+  return (
+    <div style={{ position: "relative", width: 1280, height: 720 }}>
+      <canvas ref={scene.canvasRef} tabIndex={0} style={fill} />
+      <canvas ref={scene.labelRef} style={{ ...fill, pointerEvents: "none" }} />
+    </div>
+  );
+}
+
+/** Frame times of a drag across the page's scene, one pointer move a frame, at twice the fitted zoom. */
+async function scenePan(graph: MemoryGraph, job: LayoutJob) {
+  const host = document.createElement("div");
+  document.body.append(host);
+  createRoot(host).render(<Stage graph={graph} job={job} />);
+  while (!host.querySelector("canvas")) await frame();
+  const canvas = host.querySelector("canvas")!;
+  for (let i = 0; i < 3; i++) await frame();
+  const box = canvas.getBoundingClientRect();
+  const at = (x: number, y: number) => ({ clientX: box.left + x, clientY: box.top + y, pointerId: 1, bubbles: true });
+  canvas.dispatchEvent(new WheelEvent("wheel", { ...at(640, 360), deltaY: -Math.log(2) / 0.002, bubbles: true }));
+  canvas.dispatchEvent(new PointerEvent("pointerdown", { ...at(640, 360), button: 0, buttons: 1 }));
+  const frames: number[] = [];
+  let last = await frame();
+  for (let index = 0; index < PAN_FRAMES; index++) {
+    const x = 640 + Math.round(Math.sin((index / PAN_FRAMES) * Math.PI * 2) * 400);
+    canvas.dispatchEvent(new PointerEvent("pointermove", { ...at(x, 360), buttons: 1 }));
+    const now = await frame();
+    frames.push(now - last);
+    last = now;
+  }
+  canvas.dispatchEvent(new PointerEvent("pointerup", { ...at(640, 360), button: 0 }));
+  return medianAndP95(frames);
+}
+
+/** Frame times of a bare WebGL 2 canvas of the same size cleared each frame: the floor of any frame here. */
+async function bareFrames() {
+  const canvas = document.createElement("canvas");
+  canvas.style.cssText = "width: 1280px; height: 720px; display: block";
+  [canvas.width, canvas.height] = [1280, 720];
+  document.body.append(canvas);
+  const gl = canvas.getContext("webgl2")!;
+  const frames: number[] = [];
+  let last = await frame();
+  for (let index = 0; index < PAN_FRAMES; index++) {
+    gl.clearColor(0, 0, 0, (index % 2) / 2);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+    const now = await frame();
+    frames.push(now - last);
+    last = now;
+  }
+  canvas.remove();
+  return medianAndP95(frames);
+}
 
 async function run() {
   const graph = generatedGraph();
@@ -100,12 +163,20 @@ async function run() {
     frames.push(now - last);
     last = now;
   }
-  frames.sort((a, b) => a - b);
+  const [frameMedianMs, frameP95Ms] = medianAndP95(frames);
+  renderer.dispose();
+  canvas.remove();
+  const [sceneMedianMs, sceneP95Ms] = await scenePan(graph, job as LayoutJob);
+  const [bareMedianMs, bareP95Ms] = await bareFrames();
   Object.assign(window, {
     memoryBench: {
       layoutMs,
-      frameMedianMs: frames[Math.floor(frames.length / 2)],
-      frameP95Ms: frames[Math.floor(frames.length * 0.95)],
+      frameMedianMs,
+      frameP95Ms,
+      sceneMedianMs,
+      sceneP95Ms,
+      bareMedianMs,
+      bareP95Ms,
       nodes: NODES,
       edges: EDGES,
     },

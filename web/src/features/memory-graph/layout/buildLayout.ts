@@ -1,4 +1,5 @@
-import { forceLink, forceManyBody, forceSimulation, forceX, forceY, type SimulationNodeDatum } from "d3-force";
+import { forceLink, forceSimulation, forceX, forceY, type SimulationNodeDatum } from "d3-force";
+import { manyBodyForce } from "./manyBodyForce";
 
 // The layout of the memory graph, computed in a worker: the adjacency
 // ("topology") once, then frames of positions while a force simulation
@@ -190,7 +191,7 @@ export function createLayout(input: LayoutInput) {
     .alphaDecay(0.035)
     .alphaMin(0.008)
     .velocityDecay(0.38)
-    .force("charge", forceManyBody<SimNode>().strength(-55).theta(0.95).distanceMax(1600))
+    .force("charge", manyBodyForce<SimNode>().strength(-55).theta(0.95).distanceMax(1600))
     .force("link", forceLink<SimNode, { source: number; target: number }>(simLinks).distance(42))
     .force("x", forceX<SimNode>(0).strength(0.006))
     .force("y", forceY<SimNode>(0).strength(0.006));

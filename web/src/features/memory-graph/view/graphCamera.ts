@@ -29,10 +29,18 @@ export function zoomAbout(camera: Camera, factor: number, anchorX: number, ancho
   return { scale, x: anchorX - (anchorX - camera.x) * applied, y: anchorY - (anchorY - camera.y) * applied };
 }
 
+const percentFormats = new Map<string, Intl.NumberFormat>();
+
 /** The zoom indicator: per cent of the fit scale, compact, one decimal at most. */
 export function zoomPercent(scale: number, baseScale: number, locale = "it"): string {
   const percent = Math.round((scale / baseScale) * 100);
-  return new Intl.NumberFormat(locale, { notation: "compact", maximumFractionDigits: 1 }).format(percent);
+  let format = percentFormats.get(locale);
+  if (!format)
+    percentFormats.set(
+      locale,
+      (format = new Intl.NumberFormat(locale, { notation: "compact", maximumFractionDigits: 1 })),
+    );
+  return format.format(percent);
 }
 
 /** The nearest node within 13 CSS pixels of the point, or null; of equal ones the later examined. */

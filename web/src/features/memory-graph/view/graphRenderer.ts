@@ -1,6 +1,7 @@
 import * as THREE from "three";
 import { translate } from "@/platform/i18n/translator";
 import { memoryGroupOf, MEMORY_GROUPS, type MemoryGraph } from "../model/memoryKinds";
+import { createKeptLayer } from "./keptLayer";
 
 // The WebGL 2 drawing of the graph: every edge a thin line, every node a
 // round dot in its group's colour, and the focus and activity overlays.
@@ -66,7 +67,6 @@ export function createGraphRenderer(canvas: HTMLCanvasElement, graph: MemoryGrap
   } catch {
     throw new Error(translate("memoryGraph.webglRequired"));
   }
-  renderer.autoClear = true;
   renderer.setClearColor(0x000000, 0);
   const n = graph.nodes.length;
   const positions = new THREE.BufferAttribute(new Float32Array(2 * n), 2).setUsage(THREE.DynamicDrawUsage);
@@ -80,6 +80,9 @@ export function createGraphRenderer(canvas: HTMLCanvasElement, graph: MemoryGrap
     camera: { value: new THREE.Vector3(0, 0, 1) },
     pixelRatio: { value: 1 },
   };
+  // The lower layers (the edges, and the dots when no highlighted edge lies
+  // between) are a scene of their own, so that a kept copy can stand in for drawing them.
+  const lowerScene = new THREE.Scene();
   const scene = new THREE.Scene();
   const view = new THREE.Camera();
 
@@ -121,6 +124,7 @@ export function createGraphRenderer(canvas: HTMLCanvasElement, graph: MemoryGrap
   }
 
   const edges = layer("lines", graph.links, { ink: [0, 0, 0], alpha: 0.28, scale: 1 });
+  lowerScene.add(edges.object);
   const focusEdges = layer("lines", new Uint32Array(0), { ink: [0, 0, 0], alpha: 0.45, scale: 1 });
   const activityEdges = layer("lines", new Uint32Array(0), { ink: [0, 0, 0], alpha: 0.85, scale: 1 });
   const nodes = layer(
@@ -146,18 +150,72 @@ export function createGraphRenderer(canvas: HTMLCanvasElement, graph: MemoryGrap
   );
   impulses.geometry.setDrawRange(0, 0);
   const layers = { edges, focusEdges, activityEdges, nodes, focusNodes, activityNodes, impulses };
-  const setIndex = (target: ReturnType<typeof layer>, index: Uint32Array) =>
+  const layerList = Object.entries(layers) as Array<[keyof typeof layers, ReturnType<typeof layer>]>;
+  const shown = new Map<ReturnType<typeof layer>, Uint32Array>();
+  const setIndex = (target: ReturnType<typeof layer>, index: Uint32Array) => {
+    if (shown.get(target) === index) return;
+    shown.set(target, index);
     target.geometry.setIndex(new THREE.BufferAttribute(index, 1));
+  };
+  renderer.autoClear = false;
+  const kept = createKeptLayer(renderer);
+  const drawn = { width: 0, height: 0, pixelRatio: 0, colours: null as GraphColours | null };
+  /** Grows with every change of what the lower layers show. */
+  let lowerContent = 0;
+
+  /** The dots join the lower layers while no focus or activity edge is drawn over them. */
+  function placeNodes() {
+    const below = !shown.get(focusEdges)?.length && !shown.get(activityEdges)?.length;
+    if ((nodes.object.parent === lowerScene) === below) return;
+    (below ? lowerScene : scene).add(nodes.object);
+    lowerContent += 1;
+  }
+
+  function paint(colours: GraphColours) {
+    const inks: Record<keyof typeof layers, Rgb> = {
+      edges: colours.edge,
+      focusEdges: colours.accent,
+      activityEdges: colours.impulse,
+      nodes: colours.edge,
+      focusNodes: colours.edge,
+      activityNodes: colours.impulse,
+      impulses: colours.impulse,
+    };
+    for (const [name, target] of layerList) {
+      const u = target.material.uniforms;
+      (u.palette.value as THREE.Vector3[]).forEach((slot, i) => slot.set(...colours.groups[i]));
+      (u.ink.value as THREE.Vector4).set(...inks[name], target.paint.alpha);
+    }
+  }
+
+  function drawLower(viewportWidth: number, viewportHeight: number, x: number, y: number) {
+    const camera = uniforms.camera.value;
+    const [width, height, cameraX, cameraY] = [
+      uniforms.viewport.value.x,
+      uniforms.viewport.value.y,
+      camera.x,
+      camera.y,
+    ];
+    uniforms.viewport.value.set(viewportWidth, viewportHeight);
+    camera.x = x;
+    camera.y = y;
+    renderer.render(lowerScene, view);
+    uniforms.viewport.value.set(width, height);
+    camera.x = cameraX;
+    camera.y = cameraY;
+  }
 
   return {
     positions(values: Float32Array) {
       (positions.array as Float32Array).set(values.subarray(0, 2 * n));
       positions.needsUpdate = true;
+      lowerContent += 1;
     },
     sizes(degrees: Uint32Array) {
       const array = radii.array as Float32Array;
       for (let i = 0; i < n; i++) array[i] = radiusOf(degrees[i] ?? 0);
       radii.needsUpdate = true;
+      lowerContent += 1;
     },
     focus(edgeEnds: Uint32Array, nodeIndexes: Uint32Array) {
       setIndex(focusEdges, edgeEnds);
@@ -169,36 +227,40 @@ export function createGraphRenderer(canvas: HTMLCanvasElement, graph: MemoryGrap
     },
     impulses(points: Float32Array) {
       const count = Math.min(points.length / 2, MAX_IMPULSE_POINTS);
+      if (count === 0 && impulses.geometry.drawRange.count === 0) return;
       (impulsePositions.array as Float32Array).set(points.subarray(0, 2 * count));
       impulsePositions.needsUpdate = true;
       impulses.geometry.setDrawRange(0, count);
     },
+    /** Draws the graph; between draws that change only the camera's offset, only uniforms change. */
     draw(width: number, height: number, pixelRatio: number, camera: Camera, colours: GraphColours) {
-      renderer.setPixelRatio(pixelRatio);
-      renderer.setSize(width, height, false);
+      if (drawn.width !== width || drawn.height !== height || drawn.pixelRatio !== pixelRatio) {
+        renderer.setPixelRatio(pixelRatio);
+        renderer.setSize(width, height, false);
+        Object.assign(drawn, { width, height, pixelRatio });
+      }
+      if (drawn.colours !== colours) {
+        paint(colours);
+        drawn.colours = colours;
+        lowerContent += 1;
+      }
       uniforms.viewport.value.set(width, height);
       uniforms.camera.value.set(camera.x, camera.y, camera.scale);
       uniforms.pixelRatio.value = pixelRatio;
-      const inks: Record<keyof typeof layers, Rgb> = {
-        edges: colours.edge,
-        focusEdges: colours.accent,
-        activityEdges: colours.impulse,
-        nodes: colours.edge,
-        focusNodes: colours.edge,
-        activityNodes: colours.impulse,
-        impulses: colours.impulse,
-      };
-      for (const [name, target] of Object.entries(layers) as Array<[keyof typeof layers, ReturnType<typeof layer>]>) {
-        const u = target.material.uniforms;
-        (u.palette.value as THREE.Vector3[]).forEach((slot, i) => slot.set(...colours.groups[i]));
-        (u.ink.value as THREE.Vector4).set(...inks[name], target.paint.alpha);
-        u.viewport = uniforms.viewport;
-        u.camera = uniforms.camera;
-        u.pixelRatio = uniforms.pixelRatio;
-      }
+      placeNodes();
+      const deviceWidth = canvas.width;
+      const deviceHeight = canvas.height;
+      kept.draw(
+        { deviceWidth, deviceHeight, scale: camera.scale, content: lowerContent },
+        camera.x,
+        camera.y,
+        [width / deviceWidth, height / deviceHeight],
+        drawLower,
+      );
       renderer.render(scene, view);
     },
     dispose() {
+      kept.dispose();
       for (const target of Object.values(layers)) {
         target.geometry.dispose();
         target.material.dispose();

@@ -6,15 +6,26 @@ import type { MemoryGraph } from "../model/memoryKinds";
 import { fitCamera, hitNode, zoomAbout, zoomPercent } from "./graphCamera";
 import { readGraphColours } from "./graphColours";
 import { impulsePoints, NO_ACTIVITY, type ActivityOverlay } from "../model/memoryActivity";
-import { createGraphRenderer, type Camera, type GraphRenderer } from "./graphRenderer";
+import { createGraphRenderer, type Camera, type GraphColours, type GraphRenderer } from "./graphRenderer";
 
 const ZOOM_STEP = 1.4;
 const DRAG_THRESHOLD = 4;
 const ZOOM_MS = 300;
 const MAX_LABELS = 60;
+const GRID_LABELS = 256;
+const NO_IMPULSES = new Float32Array(0);
 const savedCameras = new Map<string, { camera: Camera; base: number; touched: boolean }>();
 
 type Highlight = { edges: Uint32Array; nodes: Uint32Array };
+
+/** The canvas colours of the page's theme, and the label inks. */
+function readColours(canvas: HTMLCanvasElement, labels: HTMLCanvasElement) {
+  const style = getComputedStyle(labels);
+  return {
+    graph: readGraphColours(canvas),
+    labels: { text: style.color, box: style.backgroundColor || "rgba(255,255,255,0.85)" },
+  };
+}
 
 /** The hovered (else selected) node, its incident edges and its neighbours. */
 function highlightOf(node: number | null, topology: LayoutTopology | null, links: Uint32Array): Highlight {
@@ -33,38 +44,77 @@ function highlightOf(node: number | null, topology: LayoutTopology | null, links
   return { edges, nodes };
 }
 
+/** Label texts and their widths, measured once per graph (the font never changes). */
+const labelTexts = new WeakMap<MemoryGraph, Map<number, { text: string; width: number }>>();
+function labelOf(context: CanvasRenderingContext2D, graph: MemoryGraph, node: number) {
+  let texts = labelTexts.get(graph);
+  if (!texts) labelTexts.set(graph, (texts = new Map()));
+  let label = texts.get(node);
+  if (!label) {
+    const text = graph.nodes[node].title.replace(/\s+/g, " ").slice(0, 48);
+    label = { text, width: text ? context.measureText(text).width + 10 : 0 };
+    texts.set(node, label);
+  }
+  return label;
+}
+
+/** Up to GRID_LABELS nodes of the grid cells the view shows, row by row. */
+function nodesInView(frame: LayoutFrame, camera: Camera, width: number, height: number): number[] {
+  const [x0, y0, x1, y1] = frame.bounds;
+  const cell = (value: number, low: number, high: number) =>
+    Math.min(frame.grid - 1, Math.max(0, Math.floor(((value - low) / Math.max(1, high - low)) * frame.grid)));
+  const [left, right] = [cell(-camera.x / camera.scale, x0, x1), cell((width - camera.x) / camera.scale, x0, x1)];
+  const [top, bottom] = [cell(-camera.y / camera.scale, y0, y1), cell((height - camera.y) / camera.scale, y0, y1)];
+  const found: number[] = [];
+  for (let row = top; row <= bottom; row++)
+    for (let column = left; column <= right; column++) {
+      const at = row * frame.grid + column;
+      for (let k = frame.binOffsets[at]; k < frame.binOffsets[at + 1]; k++) {
+        if (found.length >= GRID_LABELS) return found;
+        found.push(frame.bins[k]);
+      }
+    }
+  return found;
+}
+
+type LabelInk = { text: string; box: string };
+
 function drawLabels(
   canvas: HTMLCanvasElement,
   graph: MemoryGraph,
   frame: LayoutFrame,
   topology: LayoutTopology | null,
-  camera: Camera,
-  pixelRatio: number,
+  view: { camera: Camera; base: number },
+  size: { width: number; height: number; ratio: number },
+  ink: LabelInk,
   extra: Array<number | null>,
 ) {
   const context = canvas.getContext("2d");
   if (!context) return;
-  context.setTransform(pixelRatio, 0, 0, pixelRatio, 0, 0);
-  context.clearRect(0, 0, canvas.width, canvas.height);
+  const { camera } = view;
+  context.setTransform(size.ratio, 0, 0, size.ratio, 0, 0);
+  context.clearRect(0, 0, size.width, size.height);
   context.font = "12px system-ui, sans-serif";
   context.textAlign = "center";
   context.textBaseline = "middle";
-  const style = getComputedStyle(canvas);
   const placed: Array<{ x: number; y: number; w: number }> = [];
-  const candidates = [...extra.filter((node): node is number => node !== null), ...(topology?.labels ?? [])];
+  const candidates = [
+    ...extra.filter((node): node is number => node !== null),
+    ...(topology?.labels ?? []),
+    ...(camera.scale > 2 * view.base ? nodesInView(frame, camera, size.width, size.height) : []),
+  ];
   for (const node of candidates) {
     if (placed.length >= MAX_LABELS) break;
     const x = frame.positions[2 * node] * camera.scale + camera.x;
     const y = frame.positions[2 * node + 1] * camera.scale + camera.y + 14;
-    if (x < 0 || y < 0 || x > canvas.clientWidth || y > canvas.clientHeight) continue;
-    const text = graph.nodes[node].title.replace(/\s+/g, " ").slice(0, 48);
+    if (x < 0 || y < 0 || x > size.width || y > size.height) continue;
+    const { text, width: w } = labelOf(context, graph, node);
     if (!text) continue;
-    const w = context.measureText(text).width + 10;
     if (placed.some((other) => Math.abs(other.y - y) < 19 && Math.abs(other.x - x) < (other.w + w) / 2)) continue;
     placed.push({ x, y, w });
-    context.fillStyle = style.backgroundColor || "rgba(255,255,255,0.85)";
+    context.fillStyle = ink.box;
     context.fillRect(x - w / 2, y - 9, w, 18);
-    context.fillStyle = style.color;
+    context.fillStyle = ink.text;
     context.fillText(text, x, y);
   }
 }
@@ -83,8 +133,11 @@ export function useGraphCanvas(
   const rendererRef = useRef<GraphRenderer | null>(null);
   const view = useRef({ camera: { x: 0, y: 0, scale: 1 } as Camera, base: 1, touched: false });
   const hovered = useRef<number | null>(null);
+  const highlight = useRef<{ node: number | null; topology: LayoutTopology | null; value: Highlight } | null>(null);
+  const colours = useRef<{ graph: GraphColours; labels: LabelInk } | null>(null);
   const animation = useRef<number | null>(null);
   const [zoom, setZoom] = useState("100");
+  const zoomShown = useRef("100");
   const [error, setError] = useState<string | null>(null);
   const [contextVersion, setContextVersion] = useState(0);
   const frame = job?.frame ?? null;
@@ -108,19 +161,27 @@ export function useGraphCanvas(
       const fit = fitCamera(frame.bounds, width, height);
       view.current = { camera: fit, base: fit.scale, touched: false };
     }
-    const highlight = highlightOf(hovered.current ?? selected, topology, graph.links);
-    renderer.focus(highlight.edges, highlight.nodes);
+    const node = hovered.current ?? selected;
+    if (highlight.current?.node !== node || highlight.current.topology !== topology)
+      highlight.current = { node, topology, value: highlightOf(node, topology, graph.links) };
+    renderer.focus(highlight.current.value.edges, highlight.current.value.nodes);
     renderer.activity(activity.overlay.edgeEnds, activity.overlay.nodes);
     renderer.impulses(
       impulsesRunning.current
         ? impulsePoints(activity.overlay.edgeEnds, frame.positions, performance.now())
-        : new Float32Array(0),
+        : NO_IMPULSES,
     );
-    renderer.draw(width, height, ratio, view.current.camera, readGraphColours(canvas));
-    labels.width = Math.round(width * ratio);
-    labels.height = Math.round(height * ratio);
-    drawLabels(labels, graph, frame, topology, view.current.camera, ratio, [hovered.current, selected]);
-    setZoom(zoomPercent(view.current.camera.scale, view.current.base));
+    colours.current ??= readColours(canvas, labels);
+    renderer.draw(width, height, ratio, view.current.camera, colours.current.graph);
+    if (labels.width !== Math.round(width * ratio)) labels.width = Math.round(width * ratio);
+    if (labels.height !== Math.round(height * ratio)) labels.height = Math.round(height * ratio);
+    drawLabels(labels, graph, frame, topology, view.current, { width, height, ratio }, colours.current.labels, [
+      hovered.current,
+      selected,
+    ]);
+    // The indicator changes only with the scale: a pan renders nothing in React.
+    const percent = zoomPercent(view.current.camera.scale, view.current.base);
+    if (percent !== zoomShown.current) setZoom((zoomShown.current = percent));
     savedCameras.set(viewKey, { ...view.current });
   }, [frame, topology, graph, selected, size, viewKey, activity.overlay]);
 
@@ -166,6 +227,16 @@ export function useGraphCanvas(
     if (!canvas) return;
     const observer = new ResizeObserver(() => draw());
     observer.observe(canvas);
+    return () => observer.disconnect();
+  }, [draw]);
+
+  // The colours are read again when the theme changes.
+  useEffect(() => {
+    const observer = new MutationObserver(() => {
+      colours.current = null;
+      draw();
+    });
+    observer.observe(document.documentElement, { attributes: true, attributeFilter: ["data-theme", "class"] });
     return () => observer.disconnect();
   }, [draw]);
 
