@@ -260,7 +260,10 @@ function HeadAnchor() {
 
 /** The scene under the canvas: the character, its lights and the head anchor, drawn on demand. */
 function MascotScene({ state, reaction, playing, calm, fill }: MascotCanvasProps) {
-  const scheduleFrame = useFrameScheduler(playing, `${JSON.stringify(state)}|${reaction?.kind}:${reaction?.id}|${fill}`);
+  const scheduleFrame = useFrameScheduler(
+    playing,
+    `${JSON.stringify(state)}|${reaction?.kind}:${reaction?.id}|${fill}`,
+  );
   return (
     <>
       <ambientLight intensity={1.5} />

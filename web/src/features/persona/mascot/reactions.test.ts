@@ -1,9 +1,5 @@
 import { describe, expect, it } from "vitest";
-import {
-  pokeReaction,
-  rendererAction,
-  type MascotState,
-} from "./reactions";
+import { pokeReaction, rendererAction, type MascotState } from "./reactions";
 
 const state = (overrides: Partial<MascotState>): MascotState => ({
   action: "idle",
