@@ -137,7 +137,12 @@ export function InPlaceEditor({ runtime, floor, items, overviewAreas, view, onPr
   const carried = drag?.kind === "item" ? drag.move : null;
 
   return (
-    <div ref={frame} className="pointer-events-none absolute inset-0 z-10" data-testid="office-inplace-editor">
+    <div
+      ref={frame}
+      className="pointer-events-none absolute inset-0 z-10"
+      data-testid="office-inplace-editor"
+      data-plan-scale={view.scale}
+    >
       {overview
         ? null
         : items
