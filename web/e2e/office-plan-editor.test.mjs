@@ -23,14 +23,14 @@ const furnitureOf = async (roomId) =>
 const editor = () => page.getByTestId("office-plan-editor");
 const roomRect = (name) => editor().getByRole("button", { name: `Seleziona ${name}` });
 
-/** Drags from the centre of a locator by (dx, dy) screen pixels in small steps. */
-async function dragBy(locator, dx, dy) {
+/** Drags from the centre of a locator by (dx, dy) screen pixels in small steps (on `on`, the first page by default). */
+async function dragBy(locator, dx, dy, on = page) {
   const box = await locator.boundingBox();
   const x = box.x + box.width / 2;
   const y = box.y + box.height / 2;
-  await page.mouse.move(x, y);
-  await page.mouse.down();
-  for (let step = 1; step <= 8; step += 1) await page.mouse.move(x + (dx * step) / 8, y + (dy * step) / 8);
+  await on.mouse.move(x, y);
+  await on.mouse.down();
+  for (let step = 1; step <= 8; step += 1) await on.mouse.move(x + (dx * step) / 8, y + (dy * step) / 8);
 }
 
 /** Screen pixels per plan unit, read from a room's drawn rectangle. */
@@ -157,15 +157,6 @@ describe("editing in place on the flat floor", () => {
     ).value;
   const handles = () => flat.getByTestId("office-inplace-editor");
   const planScale = async () => Number(await handles().getAttribute("data-plan-scale"));
-  async function dragOn(locator, dx, dy) {
-    const box = await locator.boundingBox();
-    const x = box.x + box.width / 2;
-    const y = box.y + box.height / 2;
-    await flat.mouse.move(x, y);
-    await flat.mouse.down();
-    for (let step = 1; step <= 8; step += 1) await flat.mouse.move(x + (dx * step) / 8, y + (dy * step) / 8);
-  }
-
   before(async () => {
     person = await newPerson("plan-inplace");
     await structureOf();
@@ -189,7 +180,7 @@ describe("editing in place on the flat floor", () => {
     const stored = (await furnitureIn(roomId)).find((item) => item.type !== "plant");
     const handle = handles().locator(`[data-item-id="${stored.id}"]`);
     const scale = await planScale();
-    await dragOn(handle, 53 * scale, 27 * scale);
+    await dragBy(handle, 53 * scale, 27 * scale, flat);
     await flat.mouse.up();
     const moved = await eventually(
       async () => (await furnitureIn(roomId)).find((item) => item.id === stored.id),
@@ -213,7 +204,7 @@ describe("editing in place on the flat floor", () => {
       if (box && box.x + box.width < width) break;
     }
     const scale = await planScale();
-    await dragOn(button, -300 * scale, 0);
+    await dragBy(button, -300 * scale, 0, flat);
     await flat
       .getByRole("status")
       .filter({ hasText: "Rilascia la stanza in una zona libera da sovrapposizioni." })
@@ -225,7 +216,7 @@ describe("editing in place on the flat floor", () => {
       .waitFor();
     assert.deepEqual(await layoutOf(), start);
 
-    await dragOn(button, 0, (start.height + 40) * scale);
+    await dragBy(button, 0, (start.height + 40) * scale, flat);
     await flat.mouse.up();
     const moved = await eventually(layoutOf, (layout) => layout.revision > start.revision, "the carried room");
     assert.deepEqual([moved.x, moved.y, moved.width], [start.x, start.y + start.height, start.width]);

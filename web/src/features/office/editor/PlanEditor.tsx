@@ -9,6 +9,7 @@ import {
   type ReactNode,
 } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
+import { EditorChrome } from "./EditorChrome";
 import { fitItemIntoRoom, type EditRoom } from "../model/editOperations";
 import { itemFootprint, itemPivot, type OfficeItem } from "../model/officeItems";
 import { isValidRoomRect, roomDoors, roomWalls, roomsBounds, type Side } from "../model/roomGeometry";
@@ -383,17 +384,7 @@ export function PlanEditor(props: PlanEditorProps) {
           })}
         </g>
       </svg>
-      <div className="pointer-events-none absolute inset-x-0 top-2 flex justify-center">
-        <div className="pointer-events-auto">{toolbar}</div>
-      </div>
-      {message ? (
-        <p
-          role="status"
-          className="absolute left-1/2 top-16 -translate-x-1/2 rounded bg-white/95 px-3 py-1 text-sm shadow"
-        >
-          {t(message)}
-        </p>
-      ) : null}
+      <EditorChrome toolbar={toolbar} message={message} />
       <div className="absolute bottom-3 right-3 flex items-center gap-1 rounded bg-white/90 p-1 text-xs shadow">
         <button
           type="button"

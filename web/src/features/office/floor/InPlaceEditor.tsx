@@ -4,6 +4,7 @@
 // drag shows is where a release saves it (snapped and checked as it goes).
 import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
+import { EditorChrome } from "../editor/EditorChrome";
 import { moveItemHandle, moveRoomHandle, type ItemHandleMove, type RoomHandleMove } from "../editor/handleMoves";
 import type { RoomArea, View } from "../model/floorView";
 import { itemFootprint, type OfficeItem } from "../model/officeItems";
@@ -187,17 +188,7 @@ export function InPlaceEditor({ runtime, floor, items, overviewAreas, view, onPr
             </button>
           );
         })}
-      <div className="pointer-events-none absolute inset-x-0 top-2 flex justify-center">
-        <div className="pointer-events-auto">{session.toolbar(() => (overview ? null : centreOf(plan)))}</div>
-      </div>
-      {message ? (
-        <p
-          role="status"
-          className="absolute left-1/2 top-16 -translate-x-1/2 rounded bg-white/95 px-3 py-1 text-sm shadow"
-        >
-          {t(message)}
-        </p>
-      ) : null}
+      <EditorChrome toolbar={session.toolbar(() => (overview ? null : centreOf(plan)))} message={message} />
     </div>
   );
 }
