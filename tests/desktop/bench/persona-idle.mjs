@@ -10,6 +10,8 @@ import { passEnvironmentScreen, required, submitLogin } from "../setup.mjs";
 
 const SECONDS = Number(process.env.PLINTHWICK_PERSONA_BENCH_SECONDS ?? 60);
 const ROUNDS = Number(process.env.PLINTHWICK_PERSONA_BENCH_ROUNDS ?? 3);
+// "0" switches the mascot's spontaneous actions off, to tell their share of the cost from the resting mascot's.
+const AUTOPLAY = process.env.PLINTHWICK_PERSONA_BENCH_AUTOPLAY ?? "";
 const TICKS_PER_SECOND = 100;
 const workDir = required("PLINTHWICK_DESKTOP_WORK");
 const user = { email: `persona-bench-${Date.now().toString(36)}@example.test`, password: "persona-bench-1" };
@@ -69,6 +71,8 @@ try {
     label: "desktop-avatar",
     timeoutMs: 60_000,
   });
+  if (AUTOPLAY === "0")
+    await control.eval(`localStorage.setItem("plinthwick-desktop-mascot-autoplay", "0"); return true;`);
   // The application leads its own process group, with the web processes it started.
   const group = app.pid;
   console.log("signed in, the mascot stands on the desktop; measuring");

@@ -7,6 +7,7 @@
 # against the same while with the persona window hidden.
 #   PLINTHWICK_PERSONA_BENCH_SECONDS   length of each measurement (default 60)
 #   PLINTHWICK_PERSONA_BENCH_ROUNDS    rounds of both, interleaved (default 3)
+#   PLINTHWICK_PERSONA_BENCH_AUTOPLAY  "0": the mascot's spontaneous actions off
 #   PLINTHWICK_PERSONA_BENCH_BASELINE  a git revision whose web UI is measured
 #                                      first in the same run, in a build folder
 #                                      of its own (<build folder>-baseline)
