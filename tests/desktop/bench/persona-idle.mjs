@@ -44,6 +44,16 @@ async function cpuPercent(group) {
 const setPersonaVisible = (control, visible) =>
   control.eval(`localStorage.setItem("plinthwick:desktop-tobbin-visible", ${JSON.stringify(String(visible))}); return true;`);
 
+// Counts the persona page's animation frames (the mascot's drawn frames and the body's physics frames).
+const COUNT_FRAMES = `
+  if (!window.__benchFrames) {
+    window.__benchFrames = { count: 0 };
+    const request = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (callback) => request((time) => { window.__benchFrames.count += 1; callback(time); });
+  }
+  return window.__benchFrames.count;`;
+const mascotAction = `return document.querySelector('[data-testid="desktop-mascot"]')?.dataset.action ?? null`;
+
 async function personaShown(control) {
   const windows = await control.request({ op: "windows" });
   return windows.some((window) => window.label === "desktop-avatar" && window.visible);
@@ -84,7 +94,14 @@ try {
     await setPersonaVisible(control, true);
     await untilPersona(control, true);
     await sleep(3_000);
+    const framesBefore = await control.eval(COUNT_FRAMES, "desktop-avatar");
+    const actionBefore = await control.eval(mascotAction, "desktop-avatar");
     shown.push(await cpuPercent(group));
+    const frames = (await control.eval(COUNT_FRAMES, "desktop-avatar")) - framesBefore;
+    console.log(
+      `  persona page: ${(frames / SECONDS).toFixed(1)} animation frames a second, mascot ` +
+        `${actionBefore} → ${await control.eval(mascotAction, "desktop-avatar")}`,
+    );
     await setPersonaVisible(control, false);
     await untilPersona(control, false);
     await sleep(3_000);

@@ -3,19 +3,19 @@
 // at the rate its motion needs, and a still pose sleeps until its next blink.
 import type { ReactionKind, RendererAction } from "./reactions";
 
-/** Frames of a moving pose: walking, waving, hopping, a playing reaction. */
+// Each motion at the lowest rate whose steps stay under a pixel or so on the
+// persona's canvas (about 29 px to a scene unit at the camera's distance).
+/** Waving (the hand swings some 12 px at 5.5 rad/s), hopping and reactions: the renderer's most, 30 a second. */
 export const MOVING_FRAME_MS = 1000 / 30;
-/**
- * Frames of a sleeping mascot's breathing: a 2 % swell of the body at 1.6 rad/s
- * moves its outline by at most about 3 px a second on the persona's canvas,
- * so six frames a second keep each step under a pixel.
- */
-export const BREATHING_FRAME_MS = 1000 / 6;
+/** Walking: the bob of 0.095 units (under 3 px) at 5 rad/s moves at most 14 px a second. */
+export const WALKING_FRAME_MS = 1000 / 15;
+/** Sleeping: a 2 % breath lifts the head's top by about a pixel at 1.6 rad/s. */
+export const BREATHING_FRAME_MS = 1000 / 3;
 const BLINK_MS = 200;
 const BLINK_GAP_MS = { min: 2600, max: 5000 };
 
 /** Actions whose pose changes from frame to frame. */
-const MOVING_ACTIONS: ReadonlySet<RendererAction> = new Set(["walk", "wave", "attention"]);
+const MOVING_ACTIONS: ReadonlySet<RendererAction> = new Set(["wave", "attention"]);
 /** Reactions that only change the face or nothing drawn; the others move the body. */
 const STILL_REACTIONS: ReadonlySet<ReactionKind> = new Set(["love", "proud", "wink", "yawn", "annoyed"]);
 
@@ -45,6 +45,7 @@ export type DrawnPose = { action: RendererAction; reaction: ReactionKind | null 
 export function nextFrameDelay(pose: DrawnPose, blink: Blink, now: number): number {
   if (pose.reaction && !STILL_REACTIONS.has(pose.reaction)) return MOVING_FRAME_MS;
   if (MOVING_ACTIONS.has(pose.action)) return MOVING_FRAME_MS;
+  if (pose.action === "walk") return WALKING_FRAME_MS;
   if (pose.action === "sleep") return BREATHING_FRAME_MS;
   const edge = now < blink.at ? blink.at : blink.at + BLINK_MS + 1;
   return Math.max(0, edge - now);
