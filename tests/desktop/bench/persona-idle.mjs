@@ -44,14 +44,19 @@ async function cpuPercent(group) {
 const setPersonaVisible = (control, visible) =>
   control.eval(`localStorage.setItem("plinthwick:desktop-tobbin-visible", ${JSON.stringify(String(visible))}); return true;`);
 
-// Counts the persona page's animation frames (the mascot's drawn frames and the body's physics frames).
+// Counts the persona page's animation frames (the mascot's drawn frames and the body's physics frames), by the
+// script that asked for them.
 const COUNT_FRAMES = `
   if (!window.__benchFrames) {
-    window.__benchFrames = { count: 0 };
+    window.__benchFrames = { count: 0, by: {} };
     const request = window.requestAnimationFrame.bind(window);
-    window.requestAnimationFrame = (callback) => request((time) => { window.__benchFrames.count += 1; callback(time); });
+    window.requestAnimationFrame = (callback) => {
+      const caller = (new Error().stack ?? "").match(/([\\w.-]+\\.js)/)?.[1] ?? "?";
+      window.__benchFrames.by[caller] = (window.__benchFrames.by[caller] ?? 0) + 1;
+      return request((time) => { window.__benchFrames.count += 1; callback(time); });
+    };
   }
-  return window.__benchFrames.count;`;
+  return { ...window.__benchFrames, by: { ...window.__benchFrames.by } };`;
 const mascotAction = `return document.querySelector('[data-testid="desktop-mascot"]')?.dataset.action ?? null`;
 
 async function personaShown(control) {
@@ -94,13 +99,14 @@ try {
     await setPersonaVisible(control, true);
     await untilPersona(control, true);
     await sleep(3_000);
-    const framesBefore = await control.eval(COUNT_FRAMES, "desktop-avatar");
+    const framesBefore = (await control.eval(COUNT_FRAMES, "desktop-avatar")).count;
     const actionBefore = await control.eval(mascotAction, "desktop-avatar");
     shown.push(await cpuPercent(group));
-    const frames = (await control.eval(COUNT_FRAMES, "desktop-avatar")) - framesBefore;
+    const counted = await control.eval(COUNT_FRAMES, "desktop-avatar");
     console.log(
-      `  persona page: ${(frames / SECONDS).toFixed(1)} animation frames a second, mascot ` +
-        `${actionBefore} → ${await control.eval(mascotAction, "desktop-avatar")}`,
+      `  persona page: ${((counted.count - framesBefore) / SECONDS).toFixed(1)} animation frames a second, mascot ` +
+        `${actionBefore} → ${await control.eval(mascotAction, "desktop-avatar")}; asked for since start: ` +
+        JSON.stringify(counted.by),
     );
     await setPersonaVisible(control, false);
     await untilPersona(control, false);
