@@ -11,6 +11,7 @@ import { translate } from "@/platform/i18n/translator";
 import { PageLoadingFallback, useHoldBootScreen } from "@/ui/layout/BootScreen";
 import { OfficeRuntimeProvider, useOfficeRuntime, type RoomRequest } from "../runtime/OfficeRuntime";
 import { useOfficeStructure } from "../runtime/useOfficeStructure";
+import { loadSceneModule } from "../floor/sceneModule";
 import { EntryRequestsPanel } from "./EntryRequestsPanel";
 import { OfficeTools } from "./OfficeTools";
 import { SpaceSwitcher } from "./SpaceSwitcher";
@@ -20,7 +21,7 @@ const OfficeLiveView = preloadableLazy(() => import("../floor/OfficeLiveView").t
 /** The floor's code and its 3D scene's are fetched while the office's data loads, not after it. */
 function preloadFloor(): void {
   void OfficeLiveView.preload();
-  void import("../scene/officeScene").catch(() => undefined);
+  void loadSceneModule().catch(() => undefined);
 }
 const OfficeManagementDialog = lazy(() =>
   import("../management/OfficeManagementDialog").then((module) => ({ default: module.OfficeManagementDialog })),

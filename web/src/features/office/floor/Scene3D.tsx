@@ -4,6 +4,7 @@ import { firstViewGate } from "@/ui/lazy/firstView";
 import type { OfficeItem, SeatPoint } from "../model/officeItems";
 import type { Perspective } from "../model/projection";
 import type { OfficeScene, SceneRoom } from "../scene/officeScene";
+import { loadedSceneModule, loadSceneModule, type SceneModule } from "./sceneModule";
 
 export type Scene3DProps = {
   spaceId: string;
@@ -34,41 +35,47 @@ export function Scene3D(props: Scene3DProps) {
 
   useEffect(() => {
     let disposed = false;
-    import("../scene/officeScene")
-      .then(({ createOfficeScene }) => {
-        if (disposed || !canvasRef.current) return;
-        try {
-          sceneRef.current = createOfficeScene(
-            canvasRef.current,
-            {
-              onError: (message) => {
-                setError(message);
-                if (message) firstViewGate.release();
-              },
-              onDrawn: (drawCalls, meshes) => {
-                firstViewGate.release();
-                setDrawn((count) => count + 1);
-                if (!canvasRef.current) return;
-                canvasRef.current.dataset.drawCalls = String(drawCalls);
-                canvasRef.current.dataset.meshes = String(meshes);
-              },
+    const start = ({ createOfficeScene }: SceneModule) => {
+      if (disposed || !canvasRef.current) return;
+      try {
+        sceneRef.current = createOfficeScene(
+          canvasRef.current,
+          {
+            onError: (message) => {
+              setError(message);
+              if (message) firstViewGate.release();
             },
-            { lost: t("office.sceneLost"), noWebgl: t("office.noWebgl") },
-          );
-          onPickerReady((x, y) => sceneRef.current?.pick(x, y) ?? null);
-          const status = sceneRef.current.status();
-          canvasRef.current.dataset.lowEnd = String(status.lowEnd);
-          canvasRef.current.dataset.renderer = status.renderer;
-        } catch (failure) {
-          firstViewGate.release();
-          setError(failure instanceof Error ? failure.message : t("office.sceneStartFailed"));
-        }
-      })
-      .catch(() => {
+            onDrawn: (drawCalls, meshes) => {
+              firstViewGate.release();
+              setDrawn((count) => count + 1);
+              if (!canvasRef.current) return;
+              canvasRef.current.dataset.drawCalls = String(drawCalls);
+              canvasRef.current.dataset.meshes = String(meshes);
+            },
+          },
+          { lost: t("office.sceneLost"), noWebgl: t("office.noWebgl") },
+        );
+        onPickerReady((x, y) => sceneRef.current?.pick(x, y) ?? null);
+        const status = sceneRef.current.status();
+        canvasRef.current.dataset.lowEnd = String(status.lowEnd);
+        canvasRef.current.dataset.renderer = status.renderer;
+      } catch (failure) {
         firstViewGate.release();
-        setError(t("office.sceneLoadFailed"));
-      })
-      .finally(() => setLoading(false));
+        setError(failure instanceof Error ? failure.message : t("office.sceneStartFailed"));
+      }
+      setLoading(false);
+    };
+    // Code already in starts the scene now, so the update below draws it in this commit.
+    const loaded = loadedSceneModule();
+    if (loaded) start(loaded);
+    else
+      loadSceneModule()
+        .then(start)
+        .catch(() => {
+          firstViewGate.release();
+          setError(t("office.sceneLoadFailed"));
+          setLoading(false);
+        });
     return () => {
       disposed = true;
       onPickerReady(null);
