@@ -7,7 +7,7 @@ import { isWorkspacePath, preloadWorkspace } from "./routes";
  * the workspace's code, and one opened on a project's page starts the page's
  * code and its board's read at once, instead of once the layout has drawn; the
  * page then draws without a suspended first render. A window opened on the
- * office starts the office's first reads beside the workspace's code.
+ * office starts the office's first reads and its code beside the workspace's.
  */
 export async function prepareWorkspacePath(pathname: string): Promise<void> {
   if (!isWorkspacePath(pathname)) return;
@@ -20,10 +20,8 @@ export async function prepareWorkspacePath(pathname: string): Promise<void> {
 const OFFICE_PATH = "/dashboard";
 
 async function startOfficeReads(): Promise<void> {
-  const accountId = lastCurrentAccountId();
-  if (!accountId) return;
-  const { startOfficeFirstReads } = await import("@/features/office");
-  startOfficeFirstReads(accountId);
+  const { prepareOffice } = await import("@/features/office");
+  prepareOffice(lastCurrentAccountId());
 }
 
 async function prepareProjectPage(projectId: string): Promise<void> {

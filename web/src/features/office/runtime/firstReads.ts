@@ -72,8 +72,3 @@ export function createFirstReads(rpc: Rpc, now: () => number = Date.now): FirstR
 
 /** The window's first reads of the office. */
 export const officeFirstReads = createFirstReads((name, args) => callOfficeRpc(name, args));
-
-/** Starts the office's first reads for the account the window last worked in. */
-export function startOfficeFirstReads(accountId: string): void {
-  officeFirstReads.start(accountId);
-}
