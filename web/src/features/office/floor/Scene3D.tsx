@@ -4,7 +4,7 @@ import { firstViewGate } from "@/ui/lazy/firstView";
 import type { OfficeItem, SeatPoint } from "../model/officeItems";
 import type { Perspective } from "../model/projection";
 import type { OfficeScene, SceneRoom } from "../scene/officeScene";
-import { loadedSceneModule, loadSceneModule, type SceneModule } from "./sceneModule";
+import { loadSceneModule, type SceneModule } from "./sceneModule";
 
 export type Scene3DProps = {
   spaceId: string;
@@ -65,17 +65,14 @@ export function Scene3D(props: Scene3DProps) {
       }
       setLoading(false);
     };
-    // Code already in starts the scene now, so the update below draws it in this commit.
-    const loaded = loadedSceneModule();
-    if (loaded) start(loaded);
-    else
-      loadSceneModule()
-        .then(start)
-        .catch(() => {
-          firstViewGate.release();
-          setError(t("office.sceneLoadFailed"));
-          setLoading(false);
-        });
+    // A turn later even when the code is in: the people over the floor are drawn before the scene's first frame.
+    loadSceneModule()
+      .then(start)
+      .catch(() => {
+        firstViewGate.release();
+        setError(t("office.sceneLoadFailed"));
+        setLoading(false);
+      });
     return () => {
       disposed = true;
       onPickerReady(null);
