@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
+import { afterFrameIdle } from "@/ui/lazy/afterFrameIdle";
 import { firstViewGate } from "@/ui/lazy/firstView";
 import type { OfficeItem, SeatPoint } from "../model/officeItems";
 import type { Perspective } from "../model/projection";
@@ -65,9 +66,13 @@ export function Scene3D(props: Scene3DProps) {
       }
       setLoading(false);
     };
-    // A turn later even when the code is in: the people over the floor are drawn before the scene's first frame.
+    // Once the floor's frame is drawn and the page idles: the people over the floor come before the
+    // scene's first frame, which a software renderer takes seconds to draw.
+    let cancelStart = () => {};
     loadSceneModule()
-      .then(start)
+      .then((module) => {
+        if (!disposed) cancelStart = afterFrameIdle(() => start(module));
+      })
       .catch(() => {
         firstViewGate.release();
         setError(t("office.sceneLoadFailed"));
@@ -75,6 +80,7 @@ export function Scene3D(props: Scene3DProps) {
       });
     return () => {
       disposed = true;
+      cancelStart();
       onPickerReady(null);
       sceneRef.current?.dispose();
       sceneRef.current = null;
