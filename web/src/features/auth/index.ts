@@ -4,6 +4,7 @@ import "./recoveryLink";
 export { AuthProvider, useAuth } from "./components/AuthProvider";
 export { WorkspaceGuard } from "./components/Guards";
 export { authRoutes, prepareAuthPath } from "./routes";
+export { lastCurrentAccountId } from "./snapshot";
 export { appLinkBase } from "./appLinks";
 export { useDesktopAppLinks } from "./desktopAppLinks";
 export { offlineProjects, type OfflineProject } from "./settings";

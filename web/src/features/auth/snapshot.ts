@@ -22,6 +22,13 @@ export function readSnapshot(): AuthSnapshot | null {
   }
 }
 
+/** The account the user last worked in, from the last signed-in state; null when unknown. */
+export function lastCurrentAccountId(): string | null {
+  const snapshot = readSnapshot();
+  const accountId = snapshot?.profile.current_account_id ?? null;
+  return snapshot?.accounts.some((account) => account.id === accountId) ? accountId : null;
+}
+
 export function writeSnapshot(snapshot: AuthSnapshot): void {
   writePersistedSetting(offlineSession, snapshot as never);
 }

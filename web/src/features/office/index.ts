@@ -2,6 +2,7 @@
 // Its code loads when the workspace shows the office.
 export { OfficeStructureView } from "./components/OfficeStructureViewLazy";
 export type { OfficeStructureViewProps } from "./components/OfficeStructureView";
+export { prepareOffice } from "./components/prepareOffice";
 export type { OfficeRuntime, RoomRequest } from "./runtime/OfficeRuntime";
 export type { OfficeRoom, OfficeStructure, RoomParticipant, RosterEntry } from "./runtime/officeTypes";
 export type { PresenceSession, ChatSignalListener } from "./runtime/useOfficePresence";

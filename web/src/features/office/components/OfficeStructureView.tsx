@@ -1,7 +1,6 @@
 // The office home: the structure loaded and kept current, the runtime built
 // on it, and the floor with its space switcher and entry requests.
 import { lazy, Suspense, useEffect, useMemo, useState } from "react";
-import { preloadableLazy } from "@/ui/lazy/preloadableLazy";
 import { firstViewGate } from "@/ui/lazy/firstView";
 import { useSearchParams } from "react-router";
 import { useTranslate } from "@/platform/i18n/locale";
@@ -11,17 +10,11 @@ import { translate } from "@/platform/i18n/translator";
 import { PageLoadingFallback, useHoldBootScreen } from "@/ui/layout/BootScreen";
 import { OfficeRuntimeProvider, useOfficeRuntime, type RoomRequest } from "../runtime/OfficeRuntime";
 import { useOfficeStructure } from "../runtime/useOfficeStructure";
+import { OfficeLiveView, preloadFloor } from "../floor/floorCode";
 import { EntryRequestsPanel } from "./EntryRequestsPanel";
 import { OfficeTools } from "./OfficeTools";
 import { SpaceSwitcher } from "./SpaceSwitcher";
 
-const OfficeLiveView = preloadableLazy(() => import("../floor/OfficeLiveView").then((module) => module.OfficeLiveView));
-
-/** The floor's code and its 3D scene's are fetched while the office's data loads, not after it. */
-function preloadFloor(): void {
-  void OfficeLiveView.preload();
-  void import("../scene/officeScene").catch(() => undefined);
-}
 const OfficeManagementDialog = lazy(() =>
   import("../management/OfficeManagementDialog").then((module) => ({ default: module.OfficeManagementDialog })),
 );

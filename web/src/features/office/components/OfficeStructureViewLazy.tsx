@@ -1,9 +1,10 @@
-import { lazy, Suspense } from "react";
+import { Suspense } from "react";
+import { preloadableLazy } from "@/ui/lazy/preloadableLazy";
 import { PageLoadingFallback } from "@/ui/layout/BootScreen";
 import type { OfficeStructureViewProps } from "./OfficeStructureView";
 
-const OfficeStructureViewPage = lazy(() =>
-  import("./OfficeStructureView").then((module) => ({ default: module.OfficeStructureView })),
+const OfficeStructureViewPage = preloadableLazy(() =>
+  import("./OfficeStructureView").then((module) => module.OfficeStructureView),
 );
 
 /** The office home, its code loaded once the workspace shows it, so that the first script stays small. */
@@ -13,4 +14,9 @@ export function OfficeStructureView(props: OfficeStructureViewProps) {
       <OfficeStructureViewPage {...props} />
     </Suspense>
   );
+}
+
+/** Fetches the office home's code ahead of the workspace's first render. */
+export function preloadOfficeHome(): Promise<void> {
+  return OfficeStructureViewPage.preload();
 }

@@ -1,12 +1,14 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useAuth } from "@/features/auth";
 import { useTranslate } from "@/platform/i18n/locale";
+import { afterFrameIdle } from "@/ui/lazy/afterFrameIdle";
 import { firstViewGate } from "@/ui/lazy/firstView";
 import type { OfficeItem, SeatPoint } from "../model/officeItems";
 import type { Perspective } from "../model/projection";
 import { useOfficeRuntime } from "../runtime/OfficeRuntime";
 import type { OfficeScene, SceneRoom, SceneShown } from "../scene/officeScene";
 import type { ScreenLabels } from "../scene/wallScreen";
+import { loadSceneModule, type SceneModule } from "./sceneModule";
 import { usePresentationScreens } from "./usePresentationScreens";
 import { useRoomDashboards } from "./useRoomDashboards";
 
@@ -63,44 +65,52 @@ export function Scene3D(props: Scene3DProps) {
 
   useEffect(() => {
     let disposed = false;
-    import("../scene/officeScene")
-      .then(({ createOfficeScene }) => {
-        if (disposed || !canvasRef.current) return;
-        try {
-          sceneRef.current = createOfficeScene(
-            canvasRef.current,
-            {
-              onError: (message) => {
-                setError(message);
-                if (message) firstViewGate.release();
-              },
-              onDrawn: (drawCalls, meshes, shown) => {
-                firstViewGate.release();
-                setDrawn((count) => count + 1);
-                if (!canvasRef.current) return;
-                canvasRef.current.dataset.drawCalls = String(drawCalls);
-                canvasRef.current.dataset.meshes = String(meshes);
-                tellShown(canvasRef.current, shown);
-              },
+    const start = ({ createOfficeScene }: SceneModule) => {
+      if (disposed || !canvasRef.current) return;
+      try {
+        sceneRef.current = createOfficeScene(
+          canvasRef.current,
+          {
+            onError: (message) => {
+              setError(message);
+              if (message) firstViewGate.release();
             },
-            { lost: t("office.sceneLost"), noWebgl: t("office.noWebgl") },
-          );
-          onPickerReady((x, y) => sceneRef.current?.pick(x, y) ?? null);
-          const status = sceneRef.current.status();
-          canvasRef.current.dataset.lowEnd = String(status.lowEnd);
-          canvasRef.current.dataset.renderer = status.renderer;
-        } catch (failure) {
-          firstViewGate.release();
-          setError(failure instanceof Error ? failure.message : t("office.sceneStartFailed"));
-        }
+            onDrawn: (drawCalls, meshes, shown) => {
+              firstViewGate.release();
+              setDrawn((count) => count + 1);
+              if (!canvasRef.current) return;
+              canvasRef.current.dataset.drawCalls = String(drawCalls);
+              canvasRef.current.dataset.meshes = String(meshes);
+              tellShown(canvasRef.current, shown);
+            },
+          },
+          { lost: t("office.sceneLost"), noWebgl: t("office.noWebgl") },
+        );
+        onPickerReady((x, y) => sceneRef.current?.pick(x, y) ?? null);
+        const status = sceneRef.current.status();
+        canvasRef.current.dataset.lowEnd = String(status.lowEnd);
+        canvasRef.current.dataset.renderer = status.renderer;
+      } catch (failure) {
+        firstViewGate.release();
+        setError(failure instanceof Error ? failure.message : t("office.sceneStartFailed"));
+      }
+      setLoading(false);
+    };
+    // Once the floor's frame is drawn and the page idles: the people over the floor come before the
+    // scene's first frame, which a software renderer takes seconds to draw.
+    let cancelStart = () => {};
+    loadSceneModule()
+      .then((module) => {
+        if (!disposed) cancelStart = afterFrameIdle(() => start(module));
       })
       .catch(() => {
         firstViewGate.release();
         setError(t("office.sceneLoadFailed"));
-      })
-      .finally(() => setLoading(false));
+        setLoading(false);
+      });
     return () => {
       disposed = true;
+      cancelStart();
       onPickerReady(null);
       sceneRef.current?.dispose();
       sceneRef.current = null;

@@ -19,6 +19,7 @@ import type {
   SeatPreference,
 } from "./officeTypes";
 import { useRoomCalls, type RoomCalls } from "../media/useRoomCalls";
+import { officeFirstReads } from "./firstReads";
 import { withNetworkRetries } from "./retryingLoader";
 import { createRoomSession, roomMessages, type RoomSessionState } from "./roomSession";
 import { usePersonStatusFollower } from "./usePersonStatusFollower";
@@ -174,7 +175,7 @@ function usePresentation(data: OfficeStructure, accountId: string) {
     const mine = ++latest.current;
     try {
       const documents = await withNetworkRetries(() =>
-        callOfficeRpc<PresentationDocument[]>("office_get_presentation", { p_account_id: accountId }),
+        officeFirstReads.read<PresentationDocument[]>("office_get_presentation", accountId),
       );
       if (mine === latest.current) setState({ documents: documents ?? [], structure: data, error: null });
     } catch (failure) {
@@ -202,7 +203,11 @@ function useRoomSessionState(scope: string, room: OfficeRoom | null, onEntered: 
   const controller = useMemo(
     () =>
       createRoomSession({
-        rpc: (name, args) => callOfficeRpc(name, args),
+        rpc: (name, args) => {
+          // the session's own reads and writes: early answers would no longer be the newest
+          officeFirstReads.drop();
+          return callOfficeRpc(name, args);
+        },
         storage: sessionStorage,
         scope,
         onChange: setState,
@@ -246,7 +251,7 @@ function useEntryRequests(accountId: string) {
   const polled = usePolled<EntryRequest[]>(
     accountId,
     async () => {
-      const rows = await callOfficeRpc<EntryRequest[]>("office_get_room_entry_requests", { p_account_id: accountId });
+      const rows = await officeFirstReads.read<EntryRequest[]>("office_get_room_entry_requests", accountId);
       setError(null);
       return rows ?? [];
     },
@@ -300,8 +305,8 @@ function useRoomRoster(accountId: string) {
     accountId,
     async () => {
       const [roster, preferences] = await Promise.all([
-        callOfficeRpc<RosterEntry[]>("office_get_room_roster", { p_account_id: accountId }),
-        callOfficeRpc<SeatPreference[]>("office_get_seat_preferences", { p_account_id: accountId }),
+        officeFirstReads.read<RosterEntry[]>("office_get_room_roster", accountId),
+        officeFirstReads.read<SeatPreference[]>("office_get_seat_preferences", accountId),
       ]);
       return { roster: roster ?? [], preferences: preferences ?? [] };
     },
@@ -423,6 +428,7 @@ export function OfficeRuntimeProvider({
       const current = presentation.documents?.find(
         (doc) => doc.kind === kind && (isRoom ? doc.room_id === id : doc.space_id === id),
       );
+      officeFirstReads.drop();
       try {
         await callOfficeRpc("office_save_presentation", {
           p_room_id: isRoom ? id : null,
@@ -437,6 +443,7 @@ export function OfficeRuntimeProvider({
     },
     reload,
     run: async (action) => {
+      officeFirstReads.drop();
       try {
         await action();
         await reload();

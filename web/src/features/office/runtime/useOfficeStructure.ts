@@ -1,10 +1,11 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useAuth } from "@/features/auth";
-import { backendClient, callOfficeRpc, isAccessDeniedError, isNetworkError } from "@/platform/backend";
+import { backendClient, isAccessDeniedError, isNetworkError } from "@/platform/backend";
 import { isReloadNotice, type SystemNotice } from "@/platform/backend/missedChanges";
 import { createUniqueChannel } from "@/platform/backend/uniqueChannel";
 import { translate } from "@/platform/i18n/translator";
 import type { OfficeStructure } from "./officeTypes";
+import { officeFirstReads } from "./firstReads";
 import { createCoalescingLoad, withNetworkRetries } from "./retryingLoader";
 
 const POLL_MS = 10_000;
@@ -49,7 +50,7 @@ export function useOfficeStructure(): StructureState {
     const loader = createCoalescingLoad(async (isCurrent) => {
       try {
         const data = await withNetworkRetries(() =>
-          callOfficeRpc<OfficeStructure>("office_get_structure", { p_account_id: accountId }),
+          officeFirstReads.read<OfficeStructure>("office_get_structure", accountId),
         );
         if (isCurrent()) setState({ scope, data, error: null, received: true });
       } catch (failure) {
@@ -85,13 +86,16 @@ export function useOfficeStructure(): StructureState {
           filter: `account_id=eq.${accountId}`,
         } as never,
         () => {
+          officeFirstReads.drop();
           if (debounce) clearTimeout(debounce);
           debounce = setTimeout(() => void loader.load(), REALTIME_DEBOUNCE_MS);
         },
       )
       // each (re)join reads the structure; so does the server's notice of missed changes
       .on("system", {}, (notice: SystemNotice) => {
-        if (isReloadNotice(notice)) void loader.load();
+        if (!isReloadNotice(notice)) return;
+        officeFirstReads.drop();
+        void loader.load();
       })
       .subscribe((status: string) => {
         if (status === "SUBSCRIBED") void loader.load();

@@ -9,6 +9,7 @@ import { brightnessOfRooms, lightKey, relightFurniture } from "./furnitureDimmin
 import { buildFurniture, shapeKey } from "./furnitureModels";
 import type { RoomDashboard } from "../model/roomDashboard";
 import { disposeMerged, mergeByMaterial, moveToPickLayer, PICK_LAYER } from "./mergedFurniture";
+import { glassMaterial, spanWallHeight } from "./paintedSurfaces";
 import { buildPresentationScreen, type PresentationScreen, type StageScreen } from "./presentationScreen";
 import { buildRoomSign, signWall, type FreeWall } from "./roomSign";
 import { createSpaceCache } from "./spaceCache";
@@ -81,7 +82,7 @@ export function renderSettings(lowEnd: boolean, devicePixelRatio: number, width:
   };
 }
 
-const FINISH_COLOURS = { glass: "#b6d6d2", wood: "#bb9866" };
+const WOOD_COLOUR = "#bb9866";
 
 function wallPieces(
   segment: WallSegment,
@@ -125,13 +126,8 @@ function buildRoom(
     const finish = wallFinish(room, segment, rooms);
     const material =
       finish === "glass"
-        ? new THREE.MeshLambertMaterial({
-            color: FINISH_COLOURS.glass,
-            transparent: true,
-            opacity: 0.2,
-            depthWrite: false,
-          })
-        : new THREE.MeshLambertMaterial({ color: finish === "wood" ? FINISH_COLOURS.wood : room.wallColor });
+        ? glassMaterial()
+        : new THREE.MeshLambertMaterial({ color: finish === "wood" ? WOOD_COLOUR : room.wallColor });
     for (const piece of wallPieces(segment, doors)) {
       if (piece.bottom === 0)
         freeWalls.push({ side: segment.side, from: piece.from, to: piece.to, solid: finish === "solid" });
@@ -143,6 +139,7 @@ function buildRoom(
         height,
         horizontal ? WALL_THICKNESS : length,
       );
+      if (finish === "glass") spanWallHeight(geometry, piece.bottom, height);
       const mesh = new THREE.Mesh(geometry, material);
       const along = (piece.from + piece.to) / 2;
       const line = { north: room.y, south: room.y + room.h, west: room.x, east: room.x + room.w }[segment.side];

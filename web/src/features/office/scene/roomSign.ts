@@ -1,6 +1,7 @@
 // A room's name sign: the name painted on the inside of its longest free wall.
 import * as THREE from "three";
 import type { Side } from "../model/roomGeometry";
+import { paintedMaterial } from "./paintedSurfaces";
 
 /** A full-height stretch of wall with no door, on one side of a room. */
 export type FreeWall = { side: Side; from: number; to: number; solid: boolean };
@@ -83,10 +84,7 @@ export function buildRoomSign(
   const free = wall.to - wall.from - 2 * SIGN_MARGIN;
   const width = Math.min(free, SIGN_HEIGHT * painted.aspect);
   const height = width / painted.aspect;
-  const sign = new THREE.Mesh(
-    new THREE.PlaneGeometry(width, height),
-    new THREE.MeshBasicMaterial({ map: painted.texture, transparent: true, depthWrite: false }),
-  );
+  const sign = new THREE.Mesh(new THREE.PlaneGeometry(width, height), paintedMaterial(painted.texture, false));
   const [x, z, turn] = innerFacePlace(room, wall.side, (wall.from + wall.to) / 2, wallThickness / 2 + 0.5);
   sign.position.set(x, SIGN_CENTRE_Y, z);
   sign.rotation.y = turn;

@@ -1,6 +1,7 @@
 // Framed pictures on a room's longest free solid wall, painted from one of
 // three palettes chosen by the room's id, so each room keeps its own.
 import * as THREE from "three";
+import { paintedMaterial } from "./paintedSurfaces";
 import { innerFacePlace, type FreeWall } from "./roomSign";
 
 const MIN_ART_WALL = 140;
@@ -85,10 +86,7 @@ export function buildWallPictures(
       new THREE.BoxGeometry(width + 4, height + 4, 1.5),
       new THREE.MeshLambertMaterial({ color: FRAME_COLOUR }),
     );
-    const canvas = new THREE.Mesh(
-      new THREE.PlaneGeometry(width, height),
-      new THREE.MeshBasicMaterial({ map: texture }),
-    );
+    const canvas = new THREE.Mesh(new THREE.PlaneGeometry(width, height), paintedMaterial(texture));
     canvas.position.z = 0.8;
     picture.add(frame, canvas);
     const [x, z, turn] = innerFacePlace(room, wall.side, along, wallThickness / 2 + 0.75);
