@@ -24,6 +24,17 @@ import { serveWithAgentHost } from "./hostRoad.mjs";
 const E2E_DIR = path.dirname(fileURLToPath(import.meta.url));
 const SOFTWARE_WEBGL = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist"];
 
+const PERSONA_CITATION = {
+  final: {
+    json: {
+      decision: "contribute",
+      body: "Dal progetto: [il faro]({{input.knowledge.sources.0.href}})",
+      votes: [],
+      materials: [],
+    },
+  },
+};
+
 // Each turn answers the request's own body (a request's "body" is followed by its
 // "purpose", a conversation entry's is not). The summary names the first
 // material it was given: the liked proposal, the disliked idea left out.
@@ -35,37 +46,9 @@ const SCRIPT = {
       // first message of the second table it takes its time, while the memory map beside it is watched.
       {
         match: ['"readerIds":', '"body":"Musa, disegna il faro","purpose"'],
-        steps: [
-          { readSources: "input.knowledge.sources" },
-          { sleep: 15000 },
-          {
-            final: {
-              json: {
-                decision: "contribute",
-                body: "Dal progetto: [il faro]({{input.knowledge.sources.0.href}})",
-                votes: [],
-                materials: [],
-              },
-            },
-          },
-        ],
+        steps: [{ readSources: "input.knowledge.sources" }, { sleep: 15000 }, PERSONA_CITATION],
       },
-      {
-        match: ['"readerIds":'],
-        steps: [
-          { readSources: "input.knowledge.sources" },
-          {
-            final: {
-              json: {
-                decision: "contribute",
-                body: "Dal progetto: [il faro]({{input.knowledge.sources.0.href}})",
-                votes: [],
-                materials: [],
-              },
-            },
-          },
-        ],
-      },
+      { match: ['"readerIds":'], steps: [{ readSources: "input.knowledge.sources" }, PERSONA_CITATION] },
       // A prototype from the project's analysis, anchored to its first section, with an image of its own.
       {
         match: ['"body":"Musa, un prototipo delle tappe","purpose"'],
