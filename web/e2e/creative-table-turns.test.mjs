@@ -523,4 +523,31 @@ describe("a creative table with a shared agent", () => {
     assert.equal(images.length, 3);
     await Promise.all([ownerPage.close(), memberPage.close()]);
   });
+
+  it("refuses a prototype turn at a table whose analysis revision was never published", async () => {
+    // The project's analysis is the draft saved above: a table named on its revision finds no document.
+    const [{ id: analysisId }] = await owner.rest.select("project_analyses", `select=id&project_id=eq.${projectId}`);
+    const { id: table } = await owner.rest.rpc("office_start_analysis_brainstorming", {
+      p_title: "Faro dall’analisi",
+      p_agent_ids: [musaId],
+      p_project_id: projectId,
+      p_analysis_id: analysisId,
+      p_analysis_revision: 1,
+    });
+    const ownerPage = await openTable(ownerBrowser, owner, table, "Faro dall’analisi");
+    await ownerPage.getByLabel("Messaggio al tavolo").fill("Musa, un prototipo delle tappe");
+    await ownerPage.getByRole("button", { name: "Invia" }).click();
+    const turns = await eventually(
+      async () => (await owner.rest.rpc("office_get_brainstorming_session", { p_session_id: table })).turns,
+      (list) => list.some((turn) => turn.error),
+      "Musa's turn ends",
+      // A turn on a loaded machine: the claim, the context and the analysis read, each through the backend.
+      600,
+    );
+    assert.deepEqual(
+      turns.map((turn) => turn.error),
+      ["Analisi del progetto non disponibile."],
+    );
+    await ownerPage.close();
+  });
 });
