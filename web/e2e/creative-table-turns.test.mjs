@@ -9,8 +9,9 @@
 // summary becomes a task of the project's board linked to the liked proposal only.
 // At a second table the agent generates images that become proposals, the
 // persona cites the project from the knowledge it shares with the table (and
-// announces what it reads to the memory map), and a prototype turn is given
-// the project's analysis with its sections.
+// the owner's memory map shows what it reads while it works), a prototype
+// turn is given the project's analysis with its sections, and the next one
+// the agent's prototype with its image handed as an asset.
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -21,6 +22,18 @@ import { eventually, startBrowser } from "./harness.mjs";
 import { serveWithAgentHost } from "./hostRoad.mjs";
 
 const E2E_DIR = path.dirname(fileURLToPath(import.meta.url));
+const SOFTWARE_WEBGL = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist"];
+
+const PERSONA_CITATION = {
+  final: {
+    json: {
+      decision: "contribute",
+      body: "Dal progetto: [il faro]({{input.knowledge.sources.0.href}})",
+      votes: [],
+      materials: [],
+    },
+  },
+};
 
 // Each turn answers the request's own body (a request's "body" is followed by its
 // "purpose", a conversation entry's is not). The summary names the first
@@ -29,27 +42,18 @@ const SCRIPT = {
   defaultProvider: "scripted",
   scripted: {
     turns: [
-      // The persona (the one given knowledge) reads its sources and cites the project by its link.
+      // The persona (the one given knowledge) reads its sources and cites the project by its link; at the
+      // first message of the second table it takes its time, while the memory map beside it is watched.
       {
-        match: ['"readerIds":'],
-        steps: [
-          { readSources: "input.knowledge.sources" },
-          {
-            final: {
-              json: {
-                decision: "contribute",
-                body: "Dal progetto: [il faro]({{input.knowledge.sources.0.href}})",
-                votes: [],
-                materials: [],
-              },
-            },
-          },
-        ],
+        match: ['"readerIds":', '"body":"Musa, disegna il faro","purpose"'],
+        steps: [{ readSources: "input.knowledge.sources" }, { sleep: 15000 }, PERSONA_CITATION],
       },
-      // A prototype from the project's analysis, anchored to its first section.
+      { match: ['"readerIds":'], steps: [{ readSources: "input.knowledge.sources" }, PERSONA_CITATION] },
+      // A prototype from the project's analysis, anchored to its first section, with an image of its own.
       {
         match: ['"body":"Musa, un prototipo delle tappe","purpose"'],
         steps: [
+          { image: { prompt: "la prima tappa", width: 24, height: 16, rgb: [200, 60, 30] } },
           {
             final: {
               json: {
@@ -63,9 +67,25 @@ const SCRIPT = {
                     baseVersion: null,
                     title: "Prototipo delle tappe",
                     body: "{{input.analysisDocument.sections.0.ref}} · {{input.analysisDocument.sections.0.title}} · {{input.analysisDocument.path}}",
-                    html: '<!doctype html><html><head><title>Tappe</title></head><body><main data-doc="{{input.analysisDocument.sections.0.ref}}"><h1>Tappe</h1></main></body></html>',
+                    html: '<!doctype html><html><head><title>Tappe</title></head><body><main data-doc="{{input.analysisDocument.sections.0.ref}}"><h1>Tappe</h1><img alt="tappa" src="prototype-image:0"></main></body></html>',
                   },
                 ],
+              },
+            },
+          },
+        ],
+      },
+      // Reworking its prototype, the agent is handed its latest version, the image moved out as an asset.
+      {
+        match: ['"body":"Musa, rivedi il prototipo delle tappe","purpose"'],
+        steps: [
+          {
+            final: {
+              json: {
+                decision: "contribute",
+                body: "Versione {{input.prototypes.0.version}} di {{input.prototypes.0.materialId}}: {{input.prototypes.0.html}} Immagini: {{input.attachedImages}}",
+                votes: [],
+                materials: [],
               },
             },
           },
@@ -210,7 +230,8 @@ before(async () => {
     hostSettings: SCRIPT,
     prefix: "plinthwick-creative-table-",
   });
-  [ownerBrowser, memberBrowser] = await Promise.all([startBrowser(), startBrowser()]);
+  // The owner's memory map draws with software WebGL.
+  [ownerBrowser, memberBrowser] = await Promise.all([startBrowser(SOFTWARE_WEBGL), startBrowser()]);
 });
 
 after(async () => {
@@ -223,6 +244,15 @@ async function openTable(browser, person, table = sessionId, title = "Serata al 
   const params = new URLSearchParams({ email: person.email, password: person.password, session: table });
   await page.goto(`${served.pageUrl}?${params}`);
   await page.getByTestId("creative-table").getByRole("heading", { name: title }).waitFor({ timeout: 30_000 });
+  return page;
+}
+
+/** The memory map in another window of the person's computer. */
+async function openMemoryMap(browser, person) {
+  const page = await browser.context.newPage();
+  const params = new URLSearchParams({ email: person.email, password: person.password, view: "memory" });
+  await page.goto(`${served.pageUrl}?${params}`);
+  await page.getByTestId("memory-graph-canvas").waitFor({ timeout: 30_000 });
   return page;
 }
 
@@ -382,7 +412,7 @@ describe("a creative table with a shared agent", () => {
     await Promise.all([ownerPage.close(), memberPage.close()]);
   });
 
-  it("puts the images an agent generates on the table, lets the persona answer from the shared knowledge, and gives a prototype turn the analysis", async () => {
+  it("puts the images an agent generates on the table, lets the persona answer from the shared knowledge while the memory map shows it reading, and gives a prototype turn the analysis and the agent's earlier prototype", async () => {
     const { id: table } = await owner.rest.rpc("office_start_brainstorming", {
       p_title: "Faro di notte",
       p_agent_ids: [musaId],
@@ -397,8 +427,17 @@ describe("a creative table with a shared agent", () => {
       new BroadcastChannel(name).onmessage = (event) => window.memoryActivity.push(event.data);
     }, `tobbin-memory:${accountId}:${owner.id}`);
 
+    const memoryPage = await openMemoryMap(ownerBrowser, owner);
+
     await memberPage.getByLabel("Messaggio al tavolo").fill("Musa, disegna il faro");
     await memberPage.getByRole("button", { name: "Invia" }).click();
+
+    // While the persona works on the owner's computer, the owner's memory map shows it reading the project.
+    const live = memoryPage.getByTestId("memory-live-panel");
+    await live.getByText("Tobbin sta lavorando con la memoria").waitFor({ timeout: 60_000 });
+    await live.getByText(/[1-9]\d* fonti in uso/).waitFor();
+    await live.waitFor({ state: "detached", timeout: 60_000 });
+    await memoryPage.close();
 
     const conversation = memberPage.getByTestId("table-conversation");
     await conversation.getByText("Due schizzi del faro").waitFor({ timeout: 60_000 });
@@ -463,6 +502,52 @@ describe("a creative table with a shared agent", () => {
           `${failure.message}\nthe table shows:\n${await memberPage.getByTestId("creative-table").innerText()}`,
         );
       });
+
+    const { materials } = await member.rest.rpc("office_get_brainstorming_session", { p_session_id: table });
+    const tappe = materials.find((material) => material.title === "Prototipo delle tappe");
+    await memberPage.getByLabel("Messaggio al tavolo").fill("Musa, rivedi il prototipo delle tappe");
+    await memberPage.getByRole("button", { name: "Invia" }).click();
+    const handed = conversation.getByText(`Versione 1 di ${tappe.id}:`);
+    await handed.waitFor({ timeout: 60_000 }).catch(async (failure) => {
+      throw new Error(
+        `${failure.message}\nthe table shows:\n${await memberPage.getByTestId("creative-table").innerText()}`,
+      );
+    });
+    const text = await handed.textContent();
+    assert.doesNotMatch(text, /data:image/, "no embedded image is handed in the prototype's text");
+    // The table's two drawings come first among the images; the prototype's own follows them.
+    const [, asset] = /<img alt="tappa" src="(prototype-asset:\d+)">/.exec(text) ?? [];
+    assert.equal(asset, "prototype-asset:2", text);
+    const images = JSON.parse(text.slice(text.indexOf("Immagini: ") + "Immagini: ".length));
+    assert.deepEqual(images[2], { materialId: tappe.id, src: asset });
+    assert.equal(images.length, 3);
     await Promise.all([ownerPage.close(), memberPage.close()]);
+  });
+
+  it("refuses a prototype turn at a table whose analysis revision was never published", async () => {
+    // The project's analysis is the draft saved above: a table named on its revision finds no document.
+    const [{ id: analysisId }] = await owner.rest.select("project_analyses", `select=id&project_id=eq.${projectId}`);
+    const { id: table } = await owner.rest.rpc("office_start_analysis_brainstorming", {
+      p_title: "Faro dall’analisi",
+      p_agent_ids: [musaId],
+      p_project_id: projectId,
+      p_analysis_id: analysisId,
+      p_analysis_revision: 1,
+    });
+    const ownerPage = await openTable(ownerBrowser, owner, table, "Faro dall’analisi");
+    await ownerPage.getByLabel("Messaggio al tavolo").fill("Musa, un prototipo delle tappe");
+    await ownerPage.getByRole("button", { name: "Invia" }).click();
+    const turns = await eventually(
+      async () => (await owner.rest.rpc("office_get_brainstorming_session", { p_session_id: table })).turns,
+      (list) => list.some((turn) => turn.error),
+      "Musa's turn ends",
+      // A turn on a loaded machine: the claim, the context and the analysis read, each through the backend.
+      600,
+    );
+    assert.deepEqual(
+      turns.map((turn) => turn.error),
+      ["Analisi del progetto non disponibile."],
+    );
+    await ownerPage.close();
   });
 });

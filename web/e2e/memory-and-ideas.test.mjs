@@ -127,7 +127,9 @@ describe("the memory graph", () => {
       (count) => Number(count) >= 4,
       "the map is drawn",
     );
-    // Another window of this computer announces the persona reading the project.
+    // Another window of this computer announces the persona reading the project. This built app has no agent
+    // host behind it, so the messages are posted here in the writer's format; a real persona turn drives the
+    // panel on the agent host's road in creative-table-turns.
     const channel = `tobbin-memory:${accountId}:${owner.id}`;
     const announce = (message) =>
       page.evaluate(

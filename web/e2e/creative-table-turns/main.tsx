@@ -1,13 +1,15 @@
 // A creative table as a member sees it, for a signed-in user
 // (?email=&password=&session=): the agents this computer shares take their
 // turns through the stand-in shell on the agent host's scripted agent, on the
-// real backend.
+// real backend. With ?view=memory the page is the memory map instead, which
+// follows what the persona reads in the table's window beside it.
 import { loadPageTexts } from "@/platform/i18n/dictionaries";
 import { createRoot } from "react-dom/client";
 import { useEffect, useState } from "react";
 import { BrowserRouter } from "react-router";
 import { AuthProvider, useAuth } from "@/features/auth";
 import { TableWorkspace } from "@/features/creative-table/table/TableWorkspace";
+import { MemoryGraphPage } from "@/features/memory-graph/view/MemoryGraphPage";
 import { backendClient } from "@/platform/backend";
 import { postAgentHost } from "@/platform/shell/agentHost";
 import { loadPersistentStore } from "@/platform/store/persistentStore";
@@ -28,6 +30,12 @@ standInPromptStream();
 function Table() {
   const { currentAccount } = useAuth();
   if (!currentAccount) return null;
+  if (query.get("view") === "memory")
+    return (
+      <div style={{ height: "95vh" }}>
+        <MemoryGraphPage />
+      </div>
+    );
   return (
     <div style={{ height: "95vh" }}>
       <TableWorkspace sessionId={query.get("session") ?? ""} onClose={() => undefined} />

@@ -14,6 +14,7 @@ export {
   PROJECT_ANALYSIS_CHANGED_EVENT,
   type AnalysisRecord,
 } from "./api/analysisStore";
+export { loadAnalysisForPlan, type AnalysisReference, type AnalysisText } from "./api/analysisForPlan";
 export { AnalysisAgentPicker } from "./components/AnalysisAgentPicker";
 export { rememberedAnalysisAgent } from "./model/useAnalysisJob";
 export { useDocumentReadiness } from "./model/useProjectAnalysis";

@@ -142,6 +142,7 @@ export const de: TextsOf<typeof it> = {
         "Die Quellen oder die Rechte der Lesenden haben sich geändert. Tobbins Beitrag wurde nicht veröffentlicht: Wiederhole die Anfrage.",
       sourceNotShared:
         "Tobbin hat eine Quelle zitiert, die nicht zum geteilten Wissen gehört. Der Beitrag wurde nicht veröffentlicht.",
+      progressRefused: "Der Vorgang ist fehlgeschlagen.",
       notCompleted: "Der Agent hat seinen Beitrag nicht abgeschlossen.",
       rateLimited:
         "Der Dienst des Agenten hat die Anfrage wegen zu vieler Anfragen abgelehnt (429). Warte, bevor du es erneut versuchst.",

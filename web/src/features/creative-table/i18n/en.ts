@@ -139,6 +139,7 @@ export const en: TextsOf<typeof it> = {
       sourcesChanged:
         "The sources or the readers' permissions have changed. Tobbin's contribution was not published: repeat the request.",
       sourceNotShared: "Tobbin cited a source that is not in the shared knowledge. The contribution was not published.",
+      progressRefused: "The operation failed.",
       notCompleted: "The agent did not complete its contribution.",
       rateLimited: "The agent's service refused the request for too many requests (429). Wait before trying again.",
       roundFailed: "The agents did not complete their turn.",

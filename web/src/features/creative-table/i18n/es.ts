@@ -141,6 +141,7 @@ export const es: TextsOf<typeof it> = {
         "Las fuentes o los permisos de los lectores han cambiado. La contribución de Tobbin no se publicó: repite la solicitud.",
       sourceNotShared:
         "Tobbin citó una fuente que no está en el conocimiento compartido. La contribución no se publicó.",
+      progressRefused: "La operación no se ha completado.",
       notCompleted: "El agente no completó su contribución.",
       rateLimited:
         "El servicio del agente rechazó la solicitud por demasiadas peticiones (429). Espera antes de reintentar.",

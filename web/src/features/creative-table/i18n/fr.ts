@@ -142,6 +142,7 @@ export const fr: TextsOf<typeof it> = {
         "Les sources ou les droits des lecteurs ont changé. La contribution de Tobbin n’a pas été publiée : répétez la demande.",
       sourceNotShared:
         "Tobbin a cité une source absente des connaissances partagées. La contribution n’a pas été publiée.",
+      progressRefused: "L’opération a échoué.",
       notCompleted: "L’agent n’a pas terminé sa contribution.",
       rateLimited:
         "Le service de l’agent a refusé la demande pour trop de requêtes (429). Patientez avant de réessayer.",

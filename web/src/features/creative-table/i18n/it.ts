@@ -137,6 +137,7 @@ export const it = {
         "Le fonti o i permessi dei lettori sono cambiati. Il contributo di Tobbin non è stato pubblicato: ripeti la richiesta.",
       sourceNotShared:
         "Tobbin ha citato una fonte non presente nella conoscenza condivisa. Il contributo non è stato pubblicato.",
+      progressRefused: "Operazione non riuscita.",
       notCompleted: "L’agente non ha completato il contributo.",
       rateLimited:
         "Il servizio dell’agente ha rifiutato la richiesta per troppe richieste (429). Attendi prima di riprovare.",

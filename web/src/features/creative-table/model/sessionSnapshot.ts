@@ -65,6 +65,7 @@ export type TableSession = {
   project_name: string | null;
   host_user_id: string | null;
   analysis_id?: string | null;
+  analysis_revision?: number | null;
   plan_version?: number | null;
   title: string;
   status: "active" | "ended";

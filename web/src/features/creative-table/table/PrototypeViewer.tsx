@@ -4,7 +4,7 @@ import { downloadPrototype, loadPrototypeVersions, PrototypeFrame } from "@/feat
 import { useLocale } from "@/platform/i18n/locale";
 import { translate } from "@/platform/i18n/translator";
 import { Button } from "@/ui/kit/Button";
-import { loadProjectAnalysisOfProject } from "@/features/project-analysis";
+import { loadAnalysisForPlan } from "@/features/project-analysis";
 import { replyBrainstormingMaterial } from "../api/services";
 import type { CreativeTableStore } from "../model/useCreativeTableSession";
 import { threadMessages } from "../model/threads";
@@ -62,20 +62,23 @@ function useMaterialPrototype(materialId: string, pinnedVersionId: string | null
   };
 }
 
-/** The analysis document of a table that belongs to a project analysis, or null for another table. */
+/** The analysis document of a table that belongs to a project analysis (the revision it names), or null for another table. */
 function useTableAnalysis(store: CreativeTableStore | null) {
   const session = store?.snapshot.session ?? null;
-  const projectId = session && (session.analysis_id || session.plan_version) ? session.project_id : null;
+  const analysisId = session?.analysis_id ?? null;
+  const analysisRevision = session?.analysis_revision ?? null;
+  const planVersion = session?.plan_version ?? null;
+  const projectId = session && (analysisId || planVersion !== null) ? session.project_id : null;
   const [state, setState] = useState<{ content: string | null; error: string | null }>({ content: null, error: null });
   useEffect(() => {
     if (!projectId) return setState({ content: null, error: null });
     let live = true;
-    loadProjectAnalysisOfProject(projectId).then(
-      (record) =>
+    loadAnalysisForPlan(projectId, { analysisId, analysisRevision, planVersion }).then(
+      (analysis) =>
         live &&
         setState(
-          record
-            ? { content: record.content, error: null }
+          analysis?.content.trim()
+            ? { content: analysis.content, error: null }
             : { content: null, error: translate("creativeTable.wizard.analysisUnavailable") },
         ),
       (failure: unknown) =>
@@ -91,7 +94,7 @@ function useTableAnalysis(store: CreativeTableStore | null) {
     return () => {
       live = false;
     };
-  }, [projectId]);
+  }, [projectId, analysisId, analysisRevision, planVersion]);
   return { wanted: !!projectId, ...state };
 }
 

@@ -1,13 +1,24 @@
 // The progress of one agent turn sent to the table: at most one send every
 // 500 ms and one in flight, the latest state winning; a send that fails or
-// is not stored stops the reports of this turn.
+// is not stored stops the reports of this turn. A report made at once waits
+// only for the send in flight and tells whether it was stored.
 export type TurnStage = "queued" | "thinking" | "generating" | "answering";
 export type TurnProgress = { stage: TurnStage; draftText: string };
 
 export const PROGRESS_INTERVAL_MS = 500;
 const DRAFT_LIMIT = 5000;
 
-export type ProgressReporter = { update: (state: TurnProgress) => void; close: () => void };
+export type ProgressReporter = {
+  update: (state: TurnProgress) => void;
+  /** Sends the state now, after the send in flight; resolves true when it was stored. */
+  reportNow: (state: TurnProgress) => Promise<boolean>;
+  close: () => void;
+};
+
+const cut = (state: TurnProgress): TurnProgress => ({
+  stage: state.stage,
+  draftText: state.draftText.slice(0, DRAFT_LIMIT),
+});
 
 export function createTurnProgressReporter(
   send: (state: TurnProgress) => Promise<boolean>,
@@ -16,9 +27,26 @@ export function createTurnProgressReporter(
   let last: TurnProgress | null = null;
   let pending: TurnProgress | null = null;
   let lastSent = -Infinity;
-  let inFlight = false;
+  let inFlight: Promise<boolean> | null = null;
   let stopped = false;
   let timer: ReturnType<typeof setTimeout> | undefined;
+
+  const transmit = (state: TurnProgress) => {
+    lastSent = now();
+    const sending = send(state)
+      .then(
+        (stored) => stored === true,
+        () => false,
+      )
+      .then((stored) => {
+        inFlight = null;
+        if (!stored) stopped = true;
+        else if (pending && !timer) flush();
+        return stored;
+      });
+    inFlight = sending;
+    return sending;
+  };
 
   const flush = () => {
     timer = undefined;
@@ -30,27 +58,25 @@ export function createTurnProgressReporter(
     }
     const state = pending;
     pending = null;
-    inFlight = true;
-    lastSent = now();
-    void send(state)
-      .then(
-        (stored) => stored === true,
-        () => false,
-      )
-      .then((stored) => {
-        inFlight = false;
-        if (!stored) stopped = true;
-        else if (pending && !timer) flush();
-      });
+    void transmit(state);
   };
 
   return {
     update: (state) => {
-      const next = { stage: state.stage, draftText: state.draftText.slice(0, DRAFT_LIMIT) };
+      const next = cut(state);
       if (stopped || (last && last.stage === next.stage && last.draftText === next.draftText)) return;
       last = next;
       pending = next;
       if (!timer) flush();
+    },
+    reportNow: async (state) => {
+      const next = cut(state);
+      last = next;
+      pending = null;
+      clearTimeout(timer);
+      timer = undefined;
+      while (inFlight && !stopped) await inFlight;
+      return stopped ? false : transmit(next);
     },
     close: () => {
       stopped = true;

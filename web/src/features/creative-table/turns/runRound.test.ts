@@ -391,4 +391,26 @@ describe("progress reports", () => {
     expect(sent).toEqual(["queued:", "answering:Ciao", "answering:Ciao a"]);
     reporter.close();
   });
+
+  it("sends a report made at once after the send in flight and tells whether it was stored", async () => {
+    const answers = [true, false];
+    const sent: string[] = [];
+    let release = () => {};
+    const reporter = createTurnProgressReporter(async (state) => {
+      sent.push(state.stage);
+      if (sent.length === 1) await new Promise<void>((resolve) => (release = resolve));
+      return answers[sent.length - 1] ?? true;
+    });
+    reporter.update({ stage: "queued", draftText: "" });
+    const generating = reporter.reportNow({ stage: "generating", draftText: "Sto preparando" });
+    await Promise.resolve();
+    expect(sent).toEqual(["queued"]);
+    release();
+    expect(await generating).toBe(false);
+    expect(sent).toEqual(["queued", "generating"]);
+    // A refused report stops the turn's reports.
+    expect(await reporter.reportNow({ stage: "answering", draftText: "x" })).toBe(false);
+    reporter.update({ stage: "thinking", draftText: "" });
+    expect(sent).toHaveLength(2);
+  });
 });

@@ -33,6 +33,15 @@ export type TurnResult = {
   verifyBeforePublish: (() => Promise<void>) | null;
 };
 
+export type TurnRunOptions = {
+  signal: AbortSignal;
+  previousError: string | null;
+  /** Reports the turn's progress, at most every 500 ms. */
+  onProgress: (state: TurnProgress) => void;
+  /** Sends a progress state at once; resolves true when the table stored it. */
+  reportNow: (state: TurnProgress) => Promise<boolean>;
+};
+
 type PublishedMaterial = { id: string; kind: string; title: string; body: string } & Partial<StoredAgentImage>;
 
 export type RoundDependencies = {
@@ -61,10 +70,7 @@ export type RoundDependencies = {
     votes: Array<{ material_id: string; value: number }>,
     prototypes: Array<PrototypeUpload & { title: string; body: string }>,
   ) => Promise<boolean>;
-  runTurn: (
-    turn: TurnIdentity,
-    options: { signal: AbortSignal; previousError: string | null; onProgress: (state: TurnProgress) => void },
-  ) => Promise<TurnResult>;
+  runTurn: (turn: TurnIdentity, options: TurnRunOptions) => Promise<TurnResult>;
   newId: () => string;
   /** Shows a seat's outcome on this computer. */
   outcome: (agentId: string, outcome: "passed" | "contributed" | "error", error?: string) => void;
@@ -179,6 +185,7 @@ async function runSeat(
         signal: controller.signal,
         previousError: stored?.retry_requested ? stored.error : null,
         onProgress: reporter.update,
+        reportNow: reporter.reportNow,
       }),
       controller,
       limitMs,

@@ -5,7 +5,7 @@
 import { loadAgentCatalog, qualityReviewSetting, type AgentCatalog, type AgentEvent } from "@/features/agents";
 import { runTrackedAgentTurn } from "@/features/agent-runs";
 import { openMemoryActivityWriter, resolveAgentRuntime } from "@/features/autonomy";
-import { loadProjectAnalysisOfProject } from "@/features/project-analysis";
+import { loadAnalysisForPlan, type AnalysisText } from "@/features/project-analysis";
 import { restorePrototypeAssets } from "@/features/prototypes";
 import { callOfficeRpc } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
@@ -17,9 +17,10 @@ import { createImageRecorder } from "./agentImages";
 import { extractContributionDraft } from "./contributionDraft";
 import { checkPersonaSources, type PersonaKnowledge } from "./personaSources";
 import { attachTableImages, turnImageMaterials } from "./tableImages";
+import { handPrototypes, imageUrl, prototypeAssetImages, turnPrototypeMaterials } from "./tablePrototypes";
 import { replyIntentOf } from "./replyIntent";
 import type { TurnProgress } from "./progressReporter";
-import type { TurnIdentity, TurnResult } from "./runRound";
+import type { TurnIdentity, TurnResult, TurnRunOptions } from "./runRound";
 import { CONTRIBUTION_FORMAT, SUMMARY_FORMAT, parseContribution, parseCreativeSummary } from "./turnAnswer";
 
 export type TurnContext = {
@@ -70,7 +71,7 @@ export type TurnContext = {
 };
 
 /** The project's analysis as a prototype turn is given it: the text and the sections it may anchor. */
-export type TurnAnalysis = { filename: string; revision: number; content: string };
+export type TurnAnalysis = AnalysisText;
 
 // The agent's working rules, in the words the agents are given them.
 export const SUMMARY_MODE =
@@ -224,25 +225,29 @@ function progressFollower(summary: boolean, persona: boolean, onProgress: (state
 }
 
 /**
- * The project's analysis for a prototype turn: a table of an analysis or a
- * plan must have one; another table goes without when the project has none.
+ * The analysis a prototype turn works from: the revision the table names,
+ * else the one of its plan version, else the project's current analysis. A
+ * table that names one must find it; another goes without when there is none.
  */
 async function analysisOf(context: TurnContext): Promise<TurnAnalysis | null> {
-  const named = !!(context.session.analysis_id || context.session.plan_version);
+  const { analysis_id: analysisId, analysis_revision: analysisRevision, plan_version: planVersion } = context.session;
+  const named = !!(analysisId || planVersion !== null);
   const unavailable = () => new Error(translate("creativeTable.wizard.analysisUnavailable"));
   if (!context.project) {
     if (named) throw unavailable();
     return null;
   }
-  const record = await loadProjectAnalysisOfProject(context.project.id).catch((failure: unknown) => {
-    if (!named) return null;
-    throw failure instanceof Error && failure.message ? failure : unavailable();
-  });
-  if (!record?.content.trim()) {
+  const analysis = await loadAnalysisForPlan(context.project.id, { analysisId, analysisRevision, planVersion }).catch(
+    (failure: unknown) => {
+      if (!named) return null;
+      throw failure instanceof Error && failure.message ? failure : unavailable();
+    },
+  );
+  if (!analysis?.content.trim()) {
     if (named) throw unavailable();
     return null;
   }
-  return { filename: record.filename, revision: record.publishedRevision ?? record.revision, content: record.content };
+  return analysis;
 }
 
 /** The persona's run settings: its account's, for this very seat, with its shared knowledge. */
@@ -318,7 +323,7 @@ async function agentSettings(accountId: string, context: TurnContext): Promise<A
 
 export async function runCreativeTableTurn(
   turn: TurnIdentity & { accountId: string },
-  options: { signal: AbortSignal; previousError: string | null; onProgress: (state: TurnProgress) => void },
+  options: TurnRunOptions,
 ): Promise<TurnResult> {
   if (!isAgentRuntimeAvailable()) throw new Error(translate("creativeTable.turn.desktopOnly"));
   const context = await loadContext(turn);
@@ -327,10 +332,21 @@ export async function runCreativeTableTurn(
   const summary = context.request.purpose === "task_summary";
   const intent = summary ? null : replyIntentOf(context.request);
   const prototypeTurn = isPrototypeTurn(context.request);
-  if (prototypeTurn && intent !== "ask")
-    options.onProgress({ stage: "generating", draftText: translate("creativeTable.turn.backgroundNotice") });
+  if (prototypeTurn && intent !== "ask") {
+    const notice = { stage: "generating", draftText: translate("creativeTable.turn.backgroundNotice") } as const;
+    if (!(await options.reportNow(notice))) throw new Error(translate("creativeTable.turn.progressRefused"));
+  }
   const analysis = prototypeTurn && !persona ? await analysisOf(context) : null;
-  const images = await imagesOf(turn.sessionId, context, summary);
+  const tableImages = await imagesOf(turn.sessionId, context, summary);
+  const handed = summary
+    ? null
+    : await handPrototypes(
+        turnPrototypeMaterials(context.materials, context.request, context.agent.id),
+        tableImages.map((image) => ({ materialId: image.attachmentId, url: imageUrl(image) })),
+        options.signal,
+      );
+  const assets = handed?.assets ?? [];
+  const images = [...tableImages, ...prototypeAssetImages(assets, tableImages.length)];
   const recorder = createImageRecorder();
   const follow = progressFollower(summary, persona, options.onProgress);
   const memory = persona ? personaMemoryActivity(turn.accountId, context) : null;
@@ -355,7 +371,16 @@ export async function runCreativeTableTurn(
         ...(images.length ? { images } : {}),
         message: JSON.stringify({
           ...turnMessageOf(context, summary, options.previousError, analysis),
-          attachedImageMaterialIds: images.map((image) => image.attachmentId),
+          ...(handed
+            ? {
+                prototypes: handed.prototypes,
+                attachedImages: assets.map((asset, index) => ({
+                  materialId: asset.materialId,
+                  src: `prototype-asset:${index}`,
+                })),
+              }
+            : {}),
+          attachedImageMaterialIds: tableImages.map((image) => image.attachmentId),
         }),
       },
       (event) => {
@@ -407,12 +432,13 @@ export async function runCreativeTableTurn(
     reply,
   });
   if (answer.decision === "pass") return { ...base, answer, summary: null, images: [] };
-  if (answer.prototypes)
-    // No table image is handed on as a prototype asset, so a prototype may name none.
+  if (answer.prototypes) {
+    const urls = assets.map((asset) => asset.url);
     answer.prototypes = answer.prototypes.map((prototype) => ({
       ...prototype,
-      html: restorePrototypeAssets(prototype.html, []),
+      html: restorePrototypeAssets(prototype.html, urls),
     }));
+  }
   const texts = [
     answer.body,
     ...answer.materials.map((material) => material.body),
