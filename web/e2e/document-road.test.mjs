@@ -527,6 +527,42 @@ describe("from the analysis to a started plan", () => {
     );
     assert.match(repo.git("branch", "--list", root.git_branch), new RegExp(root.git_branch));
   });
+
+  it("offers the final delivery's run once the last phase has a verified commit", async () => {
+    const [plan] = await ada.rest.select(
+      "project_plans",
+      `select=id,version,root_task_id&project_id=eq.${projectId}&order=version.desc&limit=1`,
+    );
+    const [root] = await ada.rest.select("tasks", `select=git_branch&id=eq.${plan.root_task_id}`);
+    const head = repo.git("rev-parse", root.git_branch).trim();
+    const release = page.getByTestId("plan-phase-base").getByTestId("plan-phase-release");
+    await release.getByText("Consegna finale").waitFor();
+    assert.equal(await release.getByRole("button", { name: "Run" }).count(), 0, "nothing verified, nothing to run");
+
+    // What the plan worker writes once the phase's check passed at a commit.
+    const key = process.env.PLINTHWICK_SERVICE_KEY;
+    const written = await fetch(`${backendSettings().url}/rest/v1/project_plan_phases`, {
+      method: "POST",
+      headers: {
+        apikey: key,
+        Authorization: `Bearer ${key}`,
+        "Content-Type": "application/json",
+        Prefer: "resolution=merge-duplicates",
+      },
+      body: JSON.stringify({
+        plan_id: plan.id,
+        phase_key: "base",
+        status: "active",
+        repair_round: 0,
+        report: { summary: "Il menu si apre.", checks: [], verifiedHead: head, planVersion: plan.version },
+      }),
+    });
+    assert.ok(written.ok, await written.text());
+    await page.evaluate(() => window.dispatchEvent(new CustomEvent("plinthwick-project-plan-changed", { detail: {} })));
+    const run = release.getByRole("button", { name: "Run" });
+    await run.waitFor({ timeout: 30_000 });
+    assert.equal(await run.isEnabled(), true, "the folder is known, so the verified commit can be run");
+  });
   it("applies the analysis assistant's proposal for a picked passage as a new analysis revision", async () => {
     const before = await revisions();
     const assistant = view().getByTestId("analysis-assistant");
