@@ -19,6 +19,7 @@ import { fileURLToPath } from "node:url";
 import { backendSettings, newPerson as person } from "./backend.mjs";
 import { startBrowser } from "./harness.mjs";
 import { serveWithAgentHost } from "./hostRoad.mjs";
+import { inspectAndStartOn } from "./planSetup.mjs";
 import { eventually } from "./waitFor.mjs";
 
 const E2E_DIR = path.dirname(fileURLToPath(import.meta.url));
@@ -421,14 +422,7 @@ describe("the architecture track of an analysis", () => {
   it("offers the choices the grill settled in the plan's setup, and the plan keeps them", async () => {
     await page.goto(pageAddress());
     const setup = planView().getByTestId("plan-setup");
-    await setup.getByText("Passaggio 1 / 4").waitFor({ timeout: 30_000 });
-    await setup.getByLabel("Agente che prepara il piano").selectOption({ label: "Analista" });
-    await setup.getByRole("button", { name: "Analizza i requisiti" }).click();
-    await setup.getByText("Passaggio 2 / 4").waitFor({ timeout: 30_000 });
-    const [year, month, day] = PLAN_START.split("-").map(Number);
-    await setup.getByLabel("Data di partenza · Anno").selectOption(String(year));
-    await setup.getByLabel("Data di partenza · Mese").selectOption(String(month));
-    await setup.getByLabel("Data di partenza · Giorno").selectOption(String(day));
+    await inspectAndStartOn(setup, "Analista", PLAN_START);
     await setup.getByRole("button", { name: "Continua" }).click();
 
     await setup.getByText("Passaggio 3 / 4").waitFor();

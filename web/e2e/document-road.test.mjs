@@ -16,9 +16,10 @@ import { readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
-import { backendSettings, newPerson as person } from "./backend.mjs";
+import { backendSettings, newPerson as person, operatorRest } from "./backend.mjs";
 import { startBrowser } from "./harness.mjs";
 import { serveWithAgentHost } from "./hostRoad.mjs";
+import { inspectAndStartOn } from "./planSetup.mjs";
 import { scratchRepository } from "./scratchRepo.mjs";
 import { eventually } from "./waitFor.mjs";
 
@@ -376,14 +377,7 @@ describe("from the analysis to a started plan", () => {
 
   it("sets the plan up in four steps and writes it from the published analysis", async () => {
     const setup = planView().getByTestId("plan-setup");
-    await setup.getByText("Passaggio 1 / 4").waitFor();
-    await setup.getByLabel("Agente che prepara il piano").selectOption({ label: "Analista" });
-    await setup.getByRole("button", { name: "Analizza i requisiti" }).click();
-    await setup.getByText("Passaggio 2 / 4").waitFor({ timeout: 30_000 });
-    const [year, month, day] = START.split("-").map(Number);
-    await setup.getByLabel("Data di partenza · Anno").selectOption(String(year));
-    await setup.getByLabel("Data di partenza · Mese").selectOption(String(month));
-    await setup.getByLabel("Data di partenza · Giorno").selectOption(String(day));
+    await inspectAndStartOn(setup, "Analista", START);
     await setup.getByRole("radio", { name: /Traguardi/ }).waitFor();
     await setup.getByRole("button", { name: "Continua" }).click();
 
@@ -540,24 +534,18 @@ describe("from the analysis to a started plan", () => {
     assert.equal(await release.getByRole("button", { name: "Run" }).count(), 0, "nothing verified, nothing to run");
 
     // What the plan worker writes once the phase's check passed at a commit.
-    const key = process.env.PLINTHWICK_SERVICE_KEY;
-    const written = await fetch(`${backendSettings().url}/rest/v1/project_plan_phases`, {
-      method: "POST",
-      headers: {
-        apikey: key,
-        Authorization: `Bearer ${key}`,
-        "Content-Type": "application/json",
-        Prefer: "resolution=merge-duplicates",
-      },
-      body: JSON.stringify({
+    const report = { summary: "Il menu si apre.", checks: [], verifiedHead: head, planVersion: plan.version };
+    const operator = operatorRest();
+    const updated = await operator.update("project_plan_phases", `plan_id=eq.${plan.id}&phase_key=eq.base`, { report });
+    if (!updated.length) {
+      await operator.insert("project_plan_phases", {
         plan_id: plan.id,
         phase_key: "base",
         status: "active",
         repair_round: 0,
-        report: { summary: "Il menu si apre.", checks: [], verifiedHead: head, planVersion: plan.version },
-      }),
-    });
-    assert.ok(written.ok, await written.text());
+        report,
+      });
+    }
     await page.evaluate(() => window.dispatchEvent(new CustomEvent("plinthwick-project-plan-changed", { detail: {} })));
     const run = release.getByRole("button", { name: "Run" });
     await run.waitFor({ timeout: 30_000 });

@@ -285,9 +285,6 @@ function WorkflowPanel({
   return (
     <aside className="space-y-2 rounded-md border p-4" data-testid="analysis-workflow">
       <h3 className="font-semibold">{t("projectAnalysis.agentTitle")}</h3>
-      <p className="text-sm" data-testid="analysis-status">
-        {t(`projectAnalysis.status_${analysis.status}`)}
-      </p>
       {readiness.localReady && !analysis.decisions.some(isOpenFunctionalDecision) ? (
         <AgentControls accountId={record.account_id} agentJob={agentJob} busy={workflow.busy} />
       ) : null}
@@ -640,6 +637,10 @@ export function ProjectAnalysisView({ projectId, projectName, routeActive = true
           {main}
         </div>
         <div className="space-y-4">
+          {/* The status stays in sight whichever side panel is open. */}
+          <p className="text-sm font-medium" data-testid="analysis-status">
+            {t(`projectAnalysis.status_${analysis.status}`)}
+          </p>
           {decisionsOpen ? (
             workflowPanel
           ) : (
