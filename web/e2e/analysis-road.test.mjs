@@ -11,7 +11,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
-import { backendSettings, newPerson as person } from "./backend.mjs";
+import { backendSettings, newPerson as person, projectWithAnalysisDraft } from "./backend.mjs";
 import { startBrowser } from "./harness.mjs";
 import { serveWithAgentHost } from "./hostRoad.mjs";
 import { eventually } from "./waitFor.mjs";
@@ -90,17 +90,7 @@ before(async () => {
   process.env.VITE_PLINTHWICK_PUBLISHABLE_KEY = backend.publishableKey;
   folder = await mkdtemp(path.join(tmpdir(), "plinthwick-analysis-folder-"));
   ada = await person("ada");
-  projectId = await ada.rest.rpc("create_project", {
-    project_name: "Sito",
-    project_description: null,
-    p_expected_account_id: ada.account.id,
-  });
-  await ada.rest.rpc("save_project_analysis", {
-    p_account_id: ada.account.id,
-    p_project_id: projectId,
-    p_document: draft,
-    p_expected_revision: 0,
-  });
+  ({ projectId } = await projectWithAnalysisDraft(ada, draft));
   served = await serveWithAgentHost({ pageDir: path.join(E2E_DIR, "analysis-road"), prefix: "plinthwick-analysis-" });
   browser = await startBrowser();
   page = await browser.context.newPage();

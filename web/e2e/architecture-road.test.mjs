@@ -16,7 +16,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
-import { backendSettings, newPerson as person } from "./backend.mjs";
+import { backendSettings, newPerson as person, projectWithAnalysisDraft } from "./backend.mjs";
 import { startBrowser } from "./harness.mjs";
 import { serveWithAgentHost } from "./hostRoad.mjs";
 import { inspectAndStartOn } from "./planSetup.mjs";
@@ -264,22 +264,9 @@ before(async () => {
   process.env.VITE_PLINTHWICK_PUBLISHABLE_KEY = backend.publishableKey;
   folder = await mkdtemp(path.join(tmpdir(), "plinthwick-architecture-folder-"));
   ada = await person("ada");
-  projectId = await ada.rest.rpc("create_project", {
-    project_name: "Sito",
-    project_description: null,
-    p_expected_account_id: ada.account.id,
-  });
-  await ada.rest.rpc("create_account_agent", {
-    p_account_id: ada.account.id,
-    p_draft: { name: "Analista", provider: "scripted", model: "scripted" },
-  });
-  await ada.rest.rpc("save_project_analysis", {
-    p_account_id: ada.account.id,
-    p_project_id: projectId,
-    p_document: draft,
-    p_expected_revision: 0,
-  });
-  const [{ id: analysisId }] = await ada.rest.select("project_analyses", `select=id&project_id=eq.${projectId}`);
+  const seeded = await projectWithAnalysisDraft(ada, draft, { scriptedAgent: true });
+  projectId = seeded.projectId;
+  const { analysisId } = seeded;
   served = await serveWithAgentHost({
     pageDir: path.join(E2E_DIR, "architecture-road"),
     hostSettings: agentsScript(analysisId),

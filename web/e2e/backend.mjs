@@ -215,3 +215,25 @@ export function operatorRest() {
     },
   };
 }
+
+/** A new project of `person`'s with `draft` saved as its analysis draft, and with a scripted agent when asked. */
+export async function projectWithAnalysisDraft(person, draft, { name = "Sito", scriptedAgent = false } = {}) {
+  const projectId = await person.rest.rpc("create_project", {
+    project_name: name,
+    project_description: null,
+    p_expected_account_id: person.account.id,
+  });
+  if (scriptedAgent)
+    await person.rest.rpc("create_account_agent", {
+      p_account_id: person.account.id,
+      p_draft: { name: "Analista", provider: "scripted", model: "scripted" },
+    });
+  await person.rest.rpc("save_project_analysis", {
+    p_account_id: person.account.id,
+    p_project_id: projectId,
+    p_document: draft,
+    p_expected_revision: 0,
+  });
+  const [{ id: analysisId }] = await person.rest.select("project_analyses", `select=id&project_id=eq.${projectId}`);
+  return { projectId, analysisId };
+}

@@ -16,7 +16,7 @@ import { readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
-import { backendSettings, newPerson as person, operatorRest } from "./backend.mjs";
+import { backendSettings, newPerson as person, operatorRest, projectWithAnalysisDraft } from "./backend.mjs";
 import { startBrowser } from "./harness.mjs";
 import { serveWithAgentHost } from "./hostRoad.mjs";
 import { inspectAndStartOn } from "./planSetup.mjs";
@@ -280,27 +280,14 @@ before(async () => {
   repo.git("add", ".");
   repo.git("commit", "-q", "-m", "Inizio");
   ada = await person("ada");
-  projectId = await ada.rest.rpc("create_project", {
-    project_name: "Sito",
-    project_description: null,
-    p_expected_account_id: ada.account.id,
-  });
+  const seeded = await projectWithAnalysisDraft(ada, draft, { scriptedAgent: true });
+  projectId = seeded.projectId;
+  const { analysisId } = seeded;
   await fetch(`${backend.url}/rest/v1/projects?id=eq.${projectId}`, {
     method: "PATCH",
     headers: ada.rest.headers,
     body: JSON.stringify({ git_enabled: true, git_primary_branch: "main" }),
   }).then((response) => assert.ok(response.ok, "git is on for the project"));
-  await ada.rest.rpc("create_account_agent", {
-    p_account_id: ada.account.id,
-    p_draft: { name: "Analista", provider: "scripted", model: "scripted" },
-  });
-  await ada.rest.rpc("save_project_analysis", {
-    p_account_id: ada.account.id,
-    p_project_id: projectId,
-    p_document: draft,
-    p_expected_revision: 0,
-  });
-  const [{ id: analysisId }] = await ada.rest.select("project_analyses", `select=id&project_id=eq.${projectId}`);
   served = await serveWithAgentHost({
     pageDir: path.join(E2E_DIR, "document-road"),
     hostSettings: agentsScript(analysisId),
