@@ -300,6 +300,9 @@ describe("the architecture track of an analysis", () => {
     await view().getByRole("button", { name: "Analizza ora" }).click();
     const notice = view().getByTestId("architecture-notice");
     await notice.getByText("Architettura da decidere prima del piano.").waitFor({ timeout: 60_000 });
+    // The way out of the grill goes back to the analysis page, the architecture still to decide.
+    await notice.getByRole("button", { name: "Esci dal grill di architettura" }).click();
+    await page.waitForURL((address) => address.pathname === `/projects/${projectId}/analysis`);
     const [, parked, generated] = await eventually(
       published,
       (rows) => rows.length === 3,
