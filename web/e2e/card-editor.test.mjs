@@ -70,8 +70,11 @@ describe("task editor from the cards", () => {
       await editorShows(page, "Telaio");
       await closeEditor(page);
 
+      // The double click left Telaio in the side panel: its button opens the task the panel shows.
       await card(page, "Ruote").click();
-      await page.getByTestId("task-side-panel").getByRole("button", { name: "Apri dettaglio" }).click();
+      const panel = page.getByTestId("task-side-panel");
+      await panel.getByRole("heading", { name: "Ruote" }).waitFor();
+      await panel.getByRole("button", { name: "Apri dettaglio" }).click();
       await editorShows(page, "Ruote");
       await closeEditor(page);
       await page.close();

@@ -10,6 +10,8 @@ import { passEnvironmentScreen, required, submitLogin } from "../setup.mjs";
 
 const SECONDS = Number(process.env.PLINTHWICK_PERSONA_BENCH_SECONDS ?? 60);
 const ROUNDS = Number(process.env.PLINTHWICK_PERSONA_BENCH_ROUNDS ?? 3);
+// "0" switches the mascot's spontaneous actions off, to tell their share of the cost from the resting mascot's.
+const AUTOPLAY = process.env.PLINTHWICK_PERSONA_BENCH_AUTOPLAY ?? "";
 const TICKS_PER_SECOND = 100;
 const workDir = required("PLINTHWICK_DESKTOP_WORK");
 const user = { email: `persona-bench-${Date.now().toString(36)}@example.test`, password: "persona-bench-1" };
@@ -42,6 +44,21 @@ async function cpuPercent(group) {
 const setPersonaVisible = (control, visible) =>
   control.eval(`localStorage.setItem("plinthwick:desktop-tobbin-visible", ${JSON.stringify(String(visible))}); return true;`);
 
+// Counts the persona page's animation frames (the mascot's drawn frames and the body's physics frames), by the
+// script that asked for them.
+const COUNT_FRAMES = `
+  if (!window.__benchFrames) {
+    window.__benchFrames = { count: 0, by: {} };
+    const request = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (callback) => {
+      const caller = (new Error().stack ?? "").match(/([\\w.-]+\\.js)/)?.[1] ?? "?";
+      window.__benchFrames.by[caller] = (window.__benchFrames.by[caller] ?? 0) + 1;
+      return request((time) => { window.__benchFrames.count += 1; callback(time); });
+    };
+  }
+  return { ...window.__benchFrames, by: { ...window.__benchFrames.by } };`;
+const mascotAction = `return document.querySelector('[data-testid="desktop-mascot"]')?.dataset.action ?? null`;
+
 async function personaShown(control) {
   const windows = await control.request({ op: "windows" });
   return windows.some((window) => window.label === "desktop-avatar" && window.visible);
@@ -69,6 +86,8 @@ try {
     label: "desktop-avatar",
     timeoutMs: 60_000,
   });
+  if (AUTOPLAY === "0")
+    await control.eval(`localStorage.setItem("plinthwick-desktop-mascot-autoplay", "0"); return true;`);
   // The application leads its own process group, with the web processes it started.
   const group = app.pid;
   console.log("signed in, the mascot stands on the desktop; measuring");
@@ -80,7 +99,15 @@ try {
     await setPersonaVisible(control, true);
     await untilPersona(control, true);
     await sleep(3_000);
+    const framesBefore = (await control.eval(COUNT_FRAMES, "desktop-avatar")).count;
+    const actionBefore = await control.eval(mascotAction, "desktop-avatar");
     shown.push(await cpuPercent(group));
+    const counted = await control.eval(COUNT_FRAMES, "desktop-avatar");
+    console.log(
+      `  persona page: ${((counted.count - framesBefore) / SECONDS).toFixed(1)} animation frames a second, mascot ` +
+        `${actionBefore} → ${await control.eval(mascotAction, "desktop-avatar")}; asked for since start: ` +
+        JSON.stringify(counted.by),
+    );
     await setPersonaVisible(control, false);
     await untilPersona(control, false);
     await sleep(3_000);

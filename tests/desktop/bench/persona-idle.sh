@@ -5,11 +5,16 @@
 # default <repo>/build-desktop-e2e), signed in under Xvfb with software
 # rendering; then the application's CPU over a while with the mascot idle
 # against the same while with the persona window hidden.
-#   PLINTHWICK_PERSONA_BENCH_SECONDS  length of each measurement (default 60)
-#   PLINTHWICK_PERSONA_BENCH_ROUNDS   rounds of both, interleaved (default 3)
+#   PLINTHWICK_PERSONA_BENCH_SECONDS   length of each measurement (default 60)
+#   PLINTHWICK_PERSONA_BENCH_ROUNDS    rounds of both, interleaved (default 3)
+#   PLINTHWICK_PERSONA_BENCH_AUTOPLAY  "0": the mascot's spontaneous actions off
+#   PLINTHWICK_PERSONA_BENCH_BASELINE  a git revision whose web UI is measured
+#                                      first in the same run, in a build folder
+#                                      of its own (<build folder>-baseline)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../../.." && pwd)"
 build_dir="${PLINTHWICK_DESKTOP_E2E_BUILD_DIR:-$root/build-desktop-e2e}"
+baseline="${PLINTHWICK_PERSONA_BENCH_BASELINE:-}"
 work="$(mktemp -d /tmp/plinthwick-persona-bench.XXXXXX)"
 source "$root/scripts/lib/private-backend.sh"
 source "$root/scripts/lib/desktop-test-app.sh"
@@ -22,9 +27,24 @@ trap cleanup EXIT
 
 private_backend_up "$work/backend"
 build_desktop_test_app "$build_dir" "$PLINTHWICK_BACKEND_URL" "$PLINTHWICK_PUBLISHABLE_KEY" "$work"
+apps=("$build_dir/app/plinthwick-office-test")
+names=("this checkout")
+if [[ -n $baseline ]]; then
+  # The baseline's web UI, with this checkout's installed packages.
+  mkdir "$work/baseline"
+  git -C "$root" archive "$baseline" web | tar -x -C "$work/baseline"
+  ln -s "$root/web/node_modules" "$work/baseline/web/node_modules"
+  PLINTHWICK_TEST_APP_WEB="$work/baseline/web" build_desktop_test_app "$build_dir-baseline" \
+    "$PLINTHWICK_BACKEND_URL" "$PLINTHWICK_PUBLISHABLE_KEY" "$work"
+  apps=("$build_dir-baseline/app/plinthwick-office-test" "${apps[@]}")
+  names=("$baseline" "${names[@]}")
+fi
 
-export PLINTHWICK_DESKTOP_APP="$build_dir/app/plinthwick-office-test" PLINTHWICK_DESKTOP_WORK="$work/app"
-mkdir -m 700 "$PLINTHWICK_DESKTOP_WORK"
 # Software rendering: no GPU is asked for, as on a machine without one.
 export LIBGL_ALWAYS_SOFTWARE=1
-with_display -screen 0 1600x1000x24 -noreset -- node "$root/tests/desktop/bench/persona-idle.mjs"
+for index in "${!apps[@]}"; do
+  echo "persona idle: ${names[$index]}"
+  export PLINTHWICK_DESKTOP_APP="${apps[$index]}" PLINTHWICK_DESKTOP_WORK="$work/app-$index"
+  mkdir -m 700 "$PLINTHWICK_DESKTOP_WORK"
+  with_display -screen 0 1600x1000x24 -noreset -- node "$root/tests/desktop/bench/persona-idle.mjs"
+done

@@ -9,9 +9,12 @@ import {
   type ReactNode,
 } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
+import { EditorChrome } from "./EditorChrome";
 import { fitItemIntoRoom, type EditRoom } from "../model/editOperations";
-import { itemFootprint, type OfficeItem } from "../model/officeItems";
+import { itemFootprint, itemPivot, type OfficeItem } from "../model/officeItems";
 import { isValidRoomRect, roomDoors, roomWalls, roomsBounds, type Side } from "../model/roomGeometry";
+import { createFurnitureOutlines, type FurnitureOutlines } from "../scene/furnitureOutlines";
+import { resizedItem } from "./handleMoves";
 import { proposeRoom } from "./planSnapping";
 
 export type PlanRoom = EditRoom & { name: string; floorColor: string };
@@ -41,6 +44,7 @@ export type PlanEditorProps = {
   label: (item: OfficeItem) => string;
 };
 
+const OUTLINE_STROKE = { stroke: "#4a4338", strokeOpacity: 0.45, strokeWidth: 0.7 } as const;
 const RESIZABLE = new Set(["desk", "lounge", "cafe", "armchair", "plant"]);
 const DRAG_THRESHOLD = 4;
 export const INITIAL_CAMERA: PlanCamera = { x: 40, y: 70, scale: 0.7 };
@@ -61,15 +65,6 @@ function zoomAt(camera: PlanCamera, factor: number, px: number, py: number): Pla
   const scale = Math.min(3, Math.max(0.1, camera.scale * factor));
   const applied = scale / camera.scale;
   return { scale, x: px - (px - camera.x) * applied, y: py - (py - camera.y) * applied };
-}
-
-function resizedItem(item: OfficeItem, dx: number, dy: number): OfficeItem {
-  if (item.type === "plant") {
-    const width = 56 * (item.scale ?? 1);
-    return { ...item, scale: Math.min(120, Math.max(20, Math.round((width + Math.max(dx, dy)) / 20) * 20)) / 56 };
-  }
-  const clamp = (value: number) => Math.min(640, Math.max(40, Math.round(value / 20) * 20));
-  return { ...item, w: clamp((item.w ?? 140) + dx), h: clamp((item.h ?? 78) + dy) };
 }
 
 function wallLine(room: EditRoom, side: Side, start: number, end: number) {
@@ -107,6 +102,7 @@ export function PlanEditor(props: PlanEditorProps) {
   const [message, setMessage] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
   const [hover, setHover] = useState<string | null>(null);
+  const [outlines] = useState(createFurnitureOutlines);
 
   const fit = useCallback(() => setCamera(fitCamera(rooms, size.width, size.height)), [rooms, size]);
   useEffect(() => {
@@ -351,17 +347,7 @@ export function PlanEditor(props: PlanEditorProps) {
             const editable = !!roomOf(stored.teamId)?.canEdit;
             return (
               <g key={item.id} data-item-id={item.id} data-item-box={`${box.x},${box.y},${box.w},${box.h}`}>
-                <rect
-                  x={box.x}
-                  y={box.y}
-                  width={box.w}
-                  height={box.h}
-                  rx={4}
-                  fill="none"
-                  stroke="#4a4338"
-                  strokeOpacity={0.45}
-                  strokeWidth={0.7}
-                />
+                <ItemOutline item={item} outlines={outlines} />
                 <rect
                   x={box.x - grow}
                   y={box.y - grow}
@@ -398,17 +384,7 @@ export function PlanEditor(props: PlanEditorProps) {
           })}
         </g>
       </svg>
-      <div className="pointer-events-none absolute inset-x-0 top-2 flex justify-center">
-        <div className="pointer-events-auto">{toolbar}</div>
-      </div>
-      {message ? (
-        <p
-          role="status"
-          className="absolute left-1/2 top-16 -translate-x-1/2 rounded bg-white/95 px-3 py-1 text-sm shadow"
-        >
-          {t(message)}
-        </p>
-      ) : null}
+      <EditorChrome toolbar={toolbar} message={message} />
       <div className="absolute bottom-3 right-3 flex items-center gap-1 rounded bg-white/90 p-1 text-xs shadow">
         <button
           type="button"
@@ -438,4 +414,26 @@ export function PlanEditor(props: PlanEditorProps) {
 
 function shownRoom(room: PlanRoom | null | undefined, drag: Drag | null): PlanRoom | null {
   return drag?.kind === "room" && room ? room : null;
+}
+
+/** The item drawn as the outlines of its model's parts, or as its footprint where it has no model. */
+function ItemOutline({ item, outlines }: { item: OfficeItem; outlines: FurnitureOutlines }) {
+  const parts = outlines.outlineOf(item);
+  if (!parts) {
+    const box = itemFootprint(item);
+    return <rect {...{ x: box.x, y: box.y, width: box.w, height: box.h }} rx={4} fill="none" {...OUTLINE_STROKE} />;
+  }
+  const pivot = itemPivot(item);
+  return (
+    <g transform={`translate(${pivot.x} ${pivot.y})`} data-outline-parts={parts.length}>
+      {parts.map((part, index) => (
+        <polygon
+          key={index}
+          points={part.points.map((point) => `${point.x},${point.y}`).join(" ")}
+          fill={part.color}
+          {...OUTLINE_STROKE}
+        />
+      ))}
+    </g>
+  );
 }

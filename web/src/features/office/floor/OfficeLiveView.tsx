@@ -28,6 +28,7 @@ import {
   type OfficeStyle,
 } from "../model/floorView";
 import {
+  type OfficeItem,
   itemFootprint,
   itemSeats,
   isFurnitureType,
@@ -46,6 +47,7 @@ import { groupOverlappingAvatars } from "../model/avatarGroups";
 import { floorCallFaces, type CallFace } from "../media/floorCallFaces";
 import { AvatarGroups, type ShownGroup } from "./AvatarGroups";
 import { FloorEditor } from "./FloorEditor";
+import { InPlaceEditor } from "./InPlaceEditor";
 import { FloorLayers } from "./FloorLayers";
 import type { FloorLayerPerson, FloorOverflowPerson } from "./floorLayers";
 import { firstViewGate } from "@/ui/lazy/firstView";
@@ -137,6 +139,18 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
     [floor.items, isometric],
   );
   const areas = useMemo(() => roomAreas(floor.rooms, sceneItems), [floor.rooms, sceneItems]);
+  // While a handle carries furniture in the flat styles, the floor draws it where the drag has it.
+  const editingInPlace = runtime.editing && !isometric;
+  const [editPreview, setEditPreview] = useState<OfficeItem[] | null>(null);
+  const drawnItems = useMemo(() => {
+    if (!editingInPlace || !editPreview) return sceneItems;
+    const moved = new Map(editPreview.map((item) => [item.id, item]));
+    return sceneItems.map((item) => moved.get(item.id) ?? item);
+  }, [sceneItems, editPreview, editingInPlace]);
+  const drawnAreas = useMemo(
+    () => (drawnItems === sceneItems ? areas : roomAreas(floor.rooms, drawnItems)),
+    [drawnItems, sceneItems, areas, floor.rooms],
+  );
   const activeArea = areas.find((area) => area.teamId === activeRoomId) ?? null;
   const neighbours = useMemo(() => areaNeighbours(areas, activeRoomId), [areas, activeRoomId]);
   const limits = zoomLimits(style, areas.length);
@@ -391,7 +405,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
     context.fillRect(0, 0, width, height);
     const view = deriveView(width, height, flatExtent, camera);
     context.setTransform(ratio * view.scale, 0, 0, ratio * view.scale, ratio * view.ox, ratio * view.oy);
-    for (const area of areas) {
+    for (const area of drawnAreas) {
       context.globalAlpha = area.teamId === activeRoomId ? 1 : overview ? 0.9 : 0.35 * (1 - transition) + 0.1;
       const look = floor.rooms.find((room) => room.id === area.teamId);
       context.fillStyle = dark ? "#181f29" : (look?.floorColor ?? "#f5f6f8");
@@ -406,7 +420,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
         context.lineTo(x, area.y + area.h);
         context.stroke();
       }
-      for (const item of sceneItems.filter(
+      for (const item of drawnItems.filter(
         (candidate) => candidate.teamId === area.teamId && candidate.type !== "plant",
       )) {
         const box = itemFootprint(item);
@@ -433,8 +447,8 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
     dark,
     flatExtent,
     camera,
-    areas,
-    sceneItems,
+    drawnAreas,
+    drawnItems,
     activeRoomId,
     overview,
     transition,
@@ -601,7 +615,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
       />
     );
 
-  if (runtime.editing)
+  if (runtime.editing && isometric)
     return (
       <div
         className="office-floor relative h-full w-full overflow-hidden"
@@ -666,7 +680,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
         <canvas ref={canvasRef} className="absolute inset-0 h-full w-full" data-testid="office-floor-canvas" />
       )}
 
-      {!overview
+      {!overview && !runtime.editing
         ? markerSeats.map(({ seat, roomId, index }) => {
             const point = toPage(seat.x, seat.y, isometric ? AVATAR_HEIGHT : 0);
             const taken = takenMarkers.has(seat.id);
@@ -750,7 +764,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
       ) : null}
 
       {overview
-        ? areas.map((area) => {
+        ? drawnAreas.map((area) => {
             const topLeft = toPage(area.x, area.y);
             const bottomRight = toPage(area.x + area.w, area.y + area.h);
             const count = presentCount(area.teamId);
@@ -782,6 +796,17 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
             );
           })
         : null}
+
+      {editingInPlace ? (
+        <InPlaceEditor
+          runtime={runtime}
+          floor={floor}
+          items={sceneItems}
+          overviewAreas={overview ? areas : []}
+          view={deriveView(width, height, flatExtent, camera)}
+          onPreview={setEditPreview}
+        />
+      ) : null}
 
       {!isometric && !overview && !runtime.editing
         ? (Object.entries(neighbours) as Array<[Direction, { teamId: string; name: string }]>).map(

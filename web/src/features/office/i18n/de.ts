@@ -394,6 +394,7 @@ export const de: TextsOf<typeof it> = {
     officeGripRoom: "Verschieben: ",
     officeResize: "Größe ändern: ",
     officeItemAria: "{{name}} verschieben",
+    officeMoveRoom: "Raum {{name}} verschieben",
     officeZoomOut: "Verkleinern",
     officeZoomIn: "Vergrößern",
     officeZoomReset: "An Fenster anpassen",

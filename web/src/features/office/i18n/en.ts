@@ -392,6 +392,7 @@ export const en: TextsOf<typeof it> = {
     officeGripRoom: "Move ",
     officeResize: "Resize ",
     officeItemAria: "Move {{name}}",
+    officeMoveRoom: "Move the room {{name}}",
     officeZoomOut: "Zoom out",
     officeZoomIn: "Zoom in",
     officeZoomReset: "Fit to window",

@@ -394,6 +394,7 @@ export const es: TextsOf<typeof it> = {
     officeGripRoom: "Mover ",
     officeResize: "Redimensionar ",
     officeItemAria: "Mover {{name}}",
+    officeMoveRoom: "Mover la sala {{name}}",
     officeZoomOut: "Alejar",
     officeZoomIn: "Acercar",
     officeZoomReset: "Ajustar a la ventana",

@@ -394,6 +394,7 @@ export const fr: TextsOf<typeof it> = {
     officeGripRoom: "Déplacer ",
     officeResize: "Redimensionner ",
     officeItemAria: "Déplacer {{name}}",
+    officeMoveRoom: "Déplacer la salle {{name}}",
     officeZoomOut: "Dézoomer",
     officeZoomIn: "Zoomer",
     officeZoomReset: "Ajuster à la fenêtre",

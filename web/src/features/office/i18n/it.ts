@@ -390,6 +390,7 @@ export const it = {
     officeGripRoom: "Sposta ",
     officeResize: "Ridimensiona ",
     officeItemAria: "Sposta {{name}}",
+    officeMoveRoom: "Sposta la stanza {{name}}",
     officeZoomOut: "Rimpicciolisci",
     officeZoomIn: "Ingrandisci",
     officeZoomReset: "Adatta alla finestra",

@@ -4,9 +4,11 @@ import * as THREE from "three";
 import { mergeGeometries } from "three/examples/jsm/utils/BufferGeometryUtils.js";
 import { deskSeatPositions, itemSeats, itemSize, type OfficeItem } from "../model/officeItems";
 
-type Part = { geometry: THREE.BufferGeometry; color: string; seat?: boolean };
+export type FurniturePart = { geometry: THREE.BufferGeometry; color: string; seat?: boolean };
+type Part = FurniturePart;
 
-const MAX_ITEM_HEIGHT = 92;
+/** Items taller than this are scaled down to stand under the walls. */
+export const MAX_ITEM_HEIGHT = 92;
 
 function box(w: number, h: number, d: number, x: number, y: number, z: number, color: string, seat = false): Part {
   const geometry = new THREE.BoxGeometry(w, h, d);
@@ -72,8 +74,11 @@ const FURNITURE_HEIGHTS: Record<string, number> = {
   "car-lift": 60,
 };
 
-/** The parts of one item in its own frame: origin at the top-left corner of its unrotated box, y up. */
-function itemParts(item: OfficeItem): Part[] {
+/**
+ * The parts of one item in its own frame: origin at the top-left corner of its unrotated box, y up.
+ * The caller owns the geometries.
+ */
+export function furnitureParts(item: OfficeItem): Part[] {
   const { w, h } = itemSize(item);
   const cx = w / 2;
   const cz = h / 2;
@@ -181,7 +186,7 @@ export function shapeKey(item: OfficeItem): string {
 
 /** One item as meshes merged per material, in its own frame. */
 export function buildFurniture(item: OfficeItem): THREE.Group {
-  const parts = itemParts(item);
+  const parts = furnitureParts(item);
   const group = new THREE.Group();
   const byMaterial = new Map<string, THREE.BufferGeometry[]>();
   for (const part of parts) {

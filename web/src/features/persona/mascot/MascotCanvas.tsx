@@ -2,16 +2,10 @@
 // bent arms, legs, a face, a backpack and a sprout, all built from
 // primitives here (no model files). Loaded lazily, with the persona page.
 import { Canvas, useFrame, useThree } from "@react-three/fiber";
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef } from "react";
 import * as THREE from "three";
-import {
-  REACTION_SECONDS,
-  mascotFramesPerSecond,
-  rendererAction,
-  type MascotState,
-  type Reaction,
-  type RendererAction,
-} from "./reactions";
+import { advanceBlink, eyesClosedByBlink, firstBlink, nextFrameDelay } from "./frameSchedule";
+import { REACTION_SECONDS, rendererAction, type MascotState, type Reaction, type RendererAction } from "./reactions";
 
 const BODY_COLOUR = "#fff2df";
 const CHEEK_COLOUR = "#ff9e60";
@@ -80,10 +74,16 @@ function rightArmPose(action: RendererAction, reaction: Reaction | null, t: numb
   return REST_ARM;
 }
 
-function Character({ state, reaction, calm }: Omit<MascotCanvasProps, "playing" | "fill">) {
+type CharacterProps = Omit<MascotCanvasProps, "playing" | "fill"> & {
+  /** Asks for the next frame in so many milliseconds. */
+  scheduleFrame: (delayMs: number) => void;
+};
+
+function Character({ state, reaction, calm, scheduleFrame }: CharacterProps) {
   const group = useRef<THREE.Group>(null);
   const eyes = useRef<THREE.Group>(null);
-  const clock = useRef({ t: 0, blinkAt: 3, reactionStart: 0, reactionId: -1 });
+  const clock = useRef({ t: 0, reactionStart: 0, reactionId: -1 });
+  const blink = useRef(firstBlink(performance.now()));
   const body = useMemo(bodyGeometry, []);
   const leftArm = useMemo(() => armGeometry(REST_ARM, -1), []);
   const rightArmGeometry = useMemo(() => armGeometry(REST_ARM, 1), []);
@@ -143,14 +143,16 @@ function Character({ state, reaction, calm }: Omit<MascotCanvasProps, "playing" 
       restingArm.current = pose === REST_ARM;
     }
 
-    // blinking, closed eyes asleep or dizzy, bigger eyes while hovered
-    if (c.t > c.blinkAt + 0.2) c.blinkAt = c.t + 2.6 + Math.random() * 2.4;
-    const blinking = c.t >= c.blinkAt && c.t <= c.blinkAt + 0.2;
-    const closed = action === "sleep" || running?.kind === "dizzy" || blinking;
+    // blinking (on the page's clock, so a still mascot sleeps between blinks), closed eyes asleep or dizzy,
+    // bigger eyes while hovered
+    const now = performance.now();
+    blink.current = advanceBlink(blink.current, now);
+    const closed = action === "sleep" || running?.kind === "dizzy" || eyesClosedByBlink(blink.current, now);
     if (eyes.current) {
       const grow = state.hovered ? 1.1 : 1;
       eyes.current.scale.set(grow, closed ? 0.12 : grow, grow);
     }
+    scheduleFrame(nextFrameDelay({ action, reaction: running?.kind ?? null }, blink.current, now));
   });
 
   return (
@@ -208,37 +210,39 @@ function Character({ state, reaction, calm }: Omit<MascotCanvasProps, "playing" 
   );
 }
 
-/** Renders at most `fps` frames a second, and none while not playing. */
-function FrameLimiter({ playing, fps }: { playing: boolean; fps: number }) {
+/**
+ * Draws on demand: one frame for every change the page makes, then only the
+ * frames the pose asks for, and none while not playing.
+ */
+function useFrameScheduler(playing: boolean, changeKey: string): (delayMs: number) => void {
   const invalidate = useThree((three) => three.invalidate);
+  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const playingRef = useRef(playing);
+  playingRef.current = playing;
+  const cancel = useCallback(() => {
+    if (timer.current !== null) clearTimeout(timer.current);
+    timer.current = null;
+  }, []);
   useEffect(() => {
-    if (!playing) return;
-    const frameMs = 1000 / fps;
-    let last = performance.now();
-    let frame = requestAnimationFrame(function tick(now) {
-      if (now - last >= frameMs) {
-        last = now - ((now - last) % frameMs);
-        invalidate();
-      }
-      frame = requestAnimationFrame(tick);
-    });
-    return () => cancelAnimationFrame(frame);
-  }, [playing, fps, invalidate]);
-  return null;
-}
-
-/** True while the newest reaction is still playing. */
-function useReacting(reaction: Reaction | null): boolean {
-  const [reacting, setReacting] = useState(false);
-  const kind = reaction?.kind ?? null;
-  const id = reaction?.id ?? null;
-  useEffect(() => {
-    if (kind === null) return;
-    setReacting(true);
-    const timer = setTimeout(() => setReacting(false), REACTION_SECONDS[kind] * 1000);
-    return () => clearTimeout(timer);
-  }, [kind, id]);
-  return reacting;
+    if (playing) invalidate();
+    else cancel();
+  }, [playing, changeKey, invalidate, cancel]);
+  useEffect(() => cancel, [cancel]);
+  return useCallback(
+    (delayMs: number) => {
+      cancel();
+      if (!playingRef.current) return;
+      // The frame itself waits for the next display refresh, about 8 ms on average.
+      timer.current = setTimeout(
+        () => {
+          timer.current = null;
+          invalidate();
+        },
+        Math.max(0, delayMs - 8),
+      );
+    },
+    [cancel, invalidate],
+  );
 }
 
 /** Writes where the head's top is on the canvas, as fractions, for speech bubbles to point at. */
@@ -254,8 +258,26 @@ function HeadAnchor() {
   return null;
 }
 
-export default function MascotCanvas({ state, reaction, playing, calm, fill }: MascotCanvasProps) {
-  const fps = mascotFramesPerSecond(state, useReacting(reaction));
+/** The scene under the canvas: the character, its lights and the head anchor, drawn on demand. */
+function MascotScene({ state, reaction, playing, calm, fill }: MascotCanvasProps) {
+  const scheduleFrame = useFrameScheduler(
+    playing,
+    `${JSON.stringify(state)}|${reaction?.kind}:${reaction?.id}|${fill}`,
+  );
+  return (
+    <>
+      <ambientLight intensity={1.5} />
+      <directionalLight position={[-3, 6, 5]} intensity={3} color="#fff6e9" />
+      <directionalLight position={[4, 3, -3]} intensity={1.8} />
+      <group scale={fill}>
+        <Character state={state} reaction={reaction} calm={calm} scheduleFrame={scheduleFrame} />
+      </group>
+      <HeadAnchor />
+    </>
+  );
+}
+
+export default function MascotCanvas(props: MascotCanvasProps) {
   return (
     <Canvas
       data-testid="desktop-mascot-canvas"
@@ -266,14 +288,7 @@ export default function MascotCanvas({ state, reaction, playing, calm, fill }: M
       camera={{ position: [0, 2, 8], fov: 35 }}
       onCreated={({ camera }) => camera.lookAt(0, 0.2, 0)}
     >
-      <ambientLight intensity={1.5} />
-      <directionalLight position={[-3, 6, 5]} intensity={3} color="#fff6e9" />
-      <directionalLight position={[4, 3, -3]} intensity={1.8} />
-      <group scale={fill}>
-        <Character state={state} reaction={reaction} calm={calm} />
-      </group>
-      <HeadAnchor />
-      <FrameLimiter playing={playing} fps={fps} />
+      <MascotScene {...props} />
     </Canvas>
   );
 }

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import {
   RESTING_SQUASH,
+  isAtRest,
   floorOf,
   isSquashGesture,
   kickOnLanding,
@@ -11,6 +12,7 @@ import {
   throwVelocity,
   type Body,
   type Bounds,
+  type Squash,
 } from "./physics";
 import { bodyFromWindow, windowAroundBody, windowFromBody, type Geometry } from "./geometry";
 
@@ -229,5 +231,34 @@ describe("the window around the body", () => {
       left: 0,
       top: 0,
     });
+  });
+});
+
+describe("a body at rest", () => {
+  const standing: Body = { x: 10, y: 600, vx: 0, vy: 0, direction: 1, grounded: true };
+  it.each<[string, Body, Squash, boolean, boolean]>([
+    ["stands still on the floor", standing, RESTING_SQUASH, false, true],
+    ["walking is not at rest", standing, RESTING_SQUASH, true, false],
+    ["sliding to a stop is not", { ...standing, vx: 3 }, RESTING_SQUASH, false, false],
+    ["in the air is not", { ...standing, grounded: false }, RESTING_SQUASH, false, false],
+    ["still wobbling after a landing is not", standing, { ...RESTING_SQUASH, stretchVelocity: -0.4 }, false, false],
+    ["a wobble settled below a thousandth is", standing, { ...RESTING_SQUASH, stretch: 1.0004 }, false, true],
+  ])("%s", (_, body, squash, walking, resting) => {
+    expect(isAtRest(body, squash, walking)).toBe(resting);
+  });
+
+  it("comes to rest after a drop from the top", () => {
+    const bounds = { width: 1600, height: 900, bodyWidth: 124, bodyHeight: 144 };
+    let body: Body = { x: 100, y: 0, vx: 0, vy: 0, direction: 1, grounded: false };
+    let squash = RESTING_SQUASH;
+    let frames = 0;
+    while (!isAtRest(body, squash, false) && frames < 600) {
+      const step = stepBody(body, bounds, 1 / 60, false);
+      body = step.body;
+      squash = stepSquash(kickOnLanding(squash, step.landingSpeed), squashTarget(null), 1 / 60);
+      frames += 1;
+    }
+    expect(frames).toBeLessThan(600);
+    expect(body.y).toBe(floorOf(bounds));
   });
 });

@@ -113,6 +113,25 @@ const STRETCH_MAX = 1.42;
 const TILT_STIFFNESS = 140;
 const TILT_DAMPING = 16;
 
+const SETTLED = 1e-3;
+
+/**
+ * A body standing still on the floor with its springs settled: until it is
+ * pressed, starts walking or its window changes, no frame moves it.
+ */
+export function isAtRest(body: Body, squash: Squash, walking: boolean): boolean {
+  return (
+    !walking &&
+    body.grounded &&
+    body.vx === 0 &&
+    body.vy === 0 &&
+    Math.abs(squash.stretch - 1) < SETTLED &&
+    Math.abs(squash.stretchVelocity) < SETTLED &&
+    Math.abs(squash.tilt) < SETTLED &&
+    Math.abs(squash.tiltVelocity) < SETTLED
+  );
+}
+
 /** A hard landing squashes the body: the stretch spring gets a downward kick. */
 export function kickOnLanding(squash: Squash, landingSpeed: number): Squash {
   if (landingSpeed <= LANDING_BOUNCE_SPEED) return squash;

@@ -1,12 +1,5 @@
 import { describe, expect, it } from "vitest";
-import {
-  LIVELY_FPS,
-  RESTING_FPS,
-  mascotFramesPerSecond,
-  pokeReaction,
-  rendererAction,
-  type MascotState,
-} from "./reactions";
+import { pokeReaction, rendererAction, type MascotState } from "./reactions";
 
 const state = (overrides: Partial<MascotState>): MascotState => ({
   action: "idle",
@@ -50,31 +43,5 @@ describe("pokes", () => {
     const first = pokeReaction([], 0);
     const second = pokeReaction(first.recent, 1000);
     expect(pokeReaction(second.recent, 1800).kind).toBe("poke");
-  });
-});
-
-describe("the mascot's frame rate", () => {
-  const resting: MascotState = {
-    action: "idle",
-    facing: "right",
-    busy: false,
-    look: { rotateX: 0, rotateY: 0 },
-    hovered: false,
-    pokes: 0,
-    grounded: true,
-    spin: null,
-  };
-  it.each([
-    ["idle on the floor", resting, false, RESTING_FPS],
-    ["asleep", { ...resting, action: "sleep" as const }, false, RESTING_FPS],
-    ["working while busy", { ...resting, busy: true }, false, RESTING_FPS],
-    ["walking", { ...resting, action: "walk" as const }, false, LIVELY_FPS],
-    ["hovered", { ...resting, hovered: true }, false, LIVELY_FPS],
-    ["in the air", { ...resting, grounded: false }, false, LIVELY_FPS],
-    ["spinning", { ...resting, spin: { kind: "spin" as const, id: 1, direction: 1 as const } }, false, LIVELY_FPS],
-    ["playing a reaction", resting, true, LIVELY_FPS],
-    ["acting a moment", { ...resting, momentAction: "celebrate" as const }, false, LIVELY_FPS],
-  ])("%s", (_, state, reacting, fps) => {
-    expect(mascotFramesPerSecond(state, reacting)).toBe(fps);
   });
 });

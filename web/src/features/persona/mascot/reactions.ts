@@ -68,21 +68,6 @@ export function rendererAction(state: MascotState): RendererAction {
   return MAPPED[state.action];
 }
 
-const RESTING_ACTIONS: ReadonlySet<RendererAction> = new Set(["idle", "sleep", "relax", "work"]);
-export const LIVELY_FPS = 30;
-export const RESTING_FPS = 10;
-
-/**
- * How many frames a second the mascot needs: a mascot at rest on the floor
- * (idle, asleep, relaxing or working, not hovered, not spinning, no reaction
- * playing) only breathes and blinks, which a third of the frames draws well.
- */
-export function mascotFramesPerSecond(state: MascotState, reacting: boolean): number {
-  const resting =
-    RESTING_ACTIONS.has(rendererAction(state)) && state.grounded && !state.hovered && !state.spin && !reacting;
-  return resting ? RESTING_FPS : LIVELY_FPS;
-}
-
 export function expressionOf(state: Pick<MascotState, "busy">): "focused" | "happy" {
   return state.busy ? "focused" : "happy";
 }

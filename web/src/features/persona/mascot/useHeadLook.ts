@@ -6,6 +6,8 @@ import { requireShell } from "@/platform/shell/pageApi";
 import { NEUTRAL_LOOK, lookToward, type Look } from "./behaviour";
 
 const POLL_MS = 110;
+/** The window's position and scale change only when it moves: read again at this pace, not at every poll. */
+const PLACEMENT_MS = 1000;
 
 function anchorCentre(anchor: HTMLElement | null): { x: number; y: number } {
   if (!anchor) return { x: window.innerWidth / 2, y: window.innerHeight / 2 };
@@ -31,15 +33,24 @@ export function useHeadLook(enabled: boolean, anchor: RefObject<HTMLElement | nu
       return () => window.removeEventListener("mousemove", onMove);
     }
     let stopped = false;
+    let placement: { inner: { x: number; y: number }; scale: number; readAt: number } | null = null;
+    const placed = async (shell: ReturnType<typeof requireShell>) => {
+      if (placement && performance.now() - placement.readAt < PLACEMENT_MS) return placement;
+      const [inner, scale] = (await Promise.all([
+        shell.shell("window.innerPosition"),
+        shell.shell("window.scaleFactor"),
+      ])) as [{ x: number; y: number }, number];
+      placement = { inner, scale: scale || 1, readAt: performance.now() };
+      return placement;
+    };
     const poll = async () => {
       try {
         const shell = requireShell();
-        const [cursor, inner, scale] = (await Promise.all([
-          shell.shell("window.cursorPosition"),
-          shell.shell("window.innerPosition"),
-          shell.shell("window.scaleFactor"),
-        ])) as [{ x: number; y: number }, { x: number; y: number }, number];
-        if (!stopped) follow((cursor.x - inner.x) / (scale || 1), (cursor.y - inner.y) / (scale || 1));
+        const [cursor, { inner, scale }] = await Promise.all([
+          shell.shell("window.cursorPosition") as Promise<{ x: number; y: number }>,
+          placed(shell),
+        ]);
+        if (!stopped) follow((cursor.x - inner.x) / scale, (cursor.y - inner.y) / scale);
       } catch {
         // the next poll tries again
       }

@@ -13,6 +13,7 @@ import {
 import {
   RESTING_SQUASH,
   clampIntoBounds,
+  isAtRest,
   isDrag,
   isSquashGesture,
   kickOnLanding,
@@ -86,11 +87,17 @@ export function useMascotPhysics(
   const drag = useRef<Drag | null>(null);
   const body = useRef<Body | null>(null);
   const geometry = useRef<Geometry | null>(null);
+  // Restarts the frames of a body at rest (a press, a throw, a walk).
+  const wake = useRef<() => void>(() => {});
+  useEffect(() => {
+    if (options.walking) wake.current();
+  }, [options.walking]);
 
   useEffect(() => {
     if (!controller || !options.enabled) return;
     let stopped = false;
     let frame = 0;
+    let resting: ReturnType<typeof setTimeout> | null = null;
     let squash: Squash = RESTING_SQUASH;
     let last = performance.now();
     let lastRead = last;
@@ -98,6 +105,8 @@ export function useMascotPhysics(
     const stop = () => {
       stopped = true;
       cancelAnimationFrame(frame);
+      if (resting !== null) clearTimeout(resting);
+      wake.current = () => {};
       if (element.current) element.current.style.transform = "";
     };
     void (async () => {
@@ -155,19 +164,41 @@ export function useMascotPhysics(
             body.current = clampIntoBounds({ ...body.current, ...again, grounded: false }, reread.bounds);
           }
         }
-        if (!stopped) frame = requestAnimationFrame((next) => void tick(next).catch(fail));
+        if (stopped) return;
+        // A body at rest needs no frames: it sleeps until something wakes it or the frame is read again.
+        if (!drag.current && isAtRest(body.current, squash, walking.current)) {
+          squash = RESTING_SQUASH;
+          resting = setTimeout(
+            () => {
+              resting = null;
+              schedule();
+            },
+            Math.max(0, lastRead + FRAME_REREAD_MS - now),
+          );
+        } else schedule();
+      };
+      const schedule = () => {
+        frame = requestAnimationFrame((next) => void tick(next).catch(fail));
+      };
+      wake.current = () => {
+        if (stopped || resting === null) return;
+        clearTimeout(resting);
+        resting = null;
+        last = performance.now();
+        schedule();
       };
       const fail = (failure: unknown) => {
         console.error("Fisica di Tobbin:", failure);
         stop();
       };
-      frame = requestAnimationFrame((next) => void tick(next).catch(fail));
+      schedule();
     })().catch((failure) => console.error("Fisica di Tobbin:", failure));
     return stop;
   }, [controller, options.enabled, element]);
 
   const onPointerDown = (event: React.PointerEvent<HTMLElement>) => {
     if (event.button !== 0) return;
+    wake.current();
     handlers.current.onInteraction();
     const target = event.currentTarget;
     const box = target.getBoundingClientRect();
@@ -232,6 +263,7 @@ export function useMascotPhysics(
         grounded: false,
       };
     }
+    wake.current();
     const spin = cancelled ? null : spinDirection(held.samples, now);
     if (spin) handlers.current.onSpin(spin);
     handlers.current.onInteraction();
