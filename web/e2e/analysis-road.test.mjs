@@ -161,6 +161,12 @@ describe("the analysis page", () => {
     await view().getByText("Le foto sono del fotografo del ristorante.").waitFor();
     assert.match(await documentFile(), /Le foto sono del fotografo del ristorante\./);
 
+    // With its requirements found the side opens on the assistant; the workflow is the other tab.
+    const side = view().getByTestId("analysis-side-panel");
+    assert.equal(await side.getByRole("tab", { name: "Assistente" }).getAttribute("aria-selected"), "true");
+    await side.getByRole("button", { name: "Chiudi pannello" }).click();
+    assert.equal(await side.getByRole("tabpanel").count(), 0, "a closed panel leaves only its tabs");
+    await side.getByRole("tab", { name: "Elaborazione" }).click();
     await view().getByRole("button", { name: "Concludi l’analisi" }).click();
     await eventually(
       () => view().getByTestId("analysis-status").innerText(),

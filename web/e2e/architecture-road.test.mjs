@@ -19,6 +19,7 @@ import { fileURLToPath } from "node:url";
 import { backendSettings, newPerson as person, projectWithAnalysisDraft } from "./backend.mjs";
 import { startBrowser } from "./harness.mjs";
 import { serveWithAgentHost } from "./hostRoad.mjs";
+import { inspectAndStartOn } from "./planSetup.mjs";
 import { eventually } from "./waitFor.mjs";
 
 const E2E_DIR = path.dirname(fileURLToPath(import.meta.url));
@@ -36,7 +37,47 @@ const draft = {
   decisions: [],
 };
 
-// The deterministic analysis agent, one turn per intent of the track.
+const PLAN_START = "2027-01-04";
+const PLAN_PHASES = [
+  {
+    key: "base",
+    title: "Base del sito",
+    goal: "Il menu con i prezzi",
+    startDate: PLAN_START,
+    endDate: "2027-01-15",
+    acceptanceCriteria: ["Il menu si apre"],
+    release: null,
+    tasks: [
+      {
+        key: "menu",
+        title: "Menu",
+        description: "Scrivere la pagina del menu",
+        inputs: [],
+        deliverables: ["menu.html"],
+        startDate: PLAN_START,
+        endDate: "2027-01-15",
+        acceptanceCriteria: ["menu.html mostra i prezzi"],
+        dependsOnKeys: [],
+        existingTaskId: null,
+      },
+    ],
+  },
+];
+const planLinks = (analysisId) => [
+  {
+    analysis_id: analysisId,
+    work_plan_id: "{{input.documentId}}",
+    section_id: "section_source_text",
+    requirement_id: "R1",
+    acceptance_criteria_id: "C1",
+    task_id: "menu",
+    relationship_type: "implements",
+    coverage: "complete",
+  },
+];
+const planEdit = (old, replacement) => ({ tool: "edit_file", args: { path: "plan.md", old, new: replacement } });
+
+// The deterministic agents, one turn per intent of the track, then the planner's.
 function agentsScript(analysisId) {
   const review = [{ sourceId: "source_text", outcome: "analyzed", rationale: "Unica fonte del progetto." }];
   const passage = {
@@ -111,6 +152,28 @@ function agentsScript(analysisId) {
           edit('"status": "answered"', '"status": "resolved"'),
           edit('"architectureDocuments": []', `"architectureDocuments": ${JSON.stringify(architecture)}`),
         ]),
+        {
+          match: '"currentSetup"',
+          steps: [
+            { final: { json: { summary: "Un sito statico.", constraints: [], suggestions: [], questions: [] } } },
+          ],
+        },
+        {
+          match: '"document":"plan.md"',
+          steps: [
+            planEdit('"phases": []', `"phases": ${JSON.stringify(PLAN_PHASES)}`),
+            planEdit('"traceability": []', `"traceability": ${JSON.stringify(planLinks(analysisId))}`),
+            { tool: "checkpoint_document" },
+            {
+              final: JSON.stringify({
+                complete: true,
+                path: ".plinthwick/documents/plan/plan.md",
+                reason: null,
+                analysisGaps: [],
+              }),
+            },
+          ],
+        },
       ],
     },
   };
@@ -123,7 +186,11 @@ let folder;
 let ada;
 let projectId;
 
+const pageAddress = () =>
+  `${served.pageUrl}?${new URLSearchParams({ email: ada.email, password: ada.password, project: projectId, folder, name: "Sito" })}`;
+
 const view = () => page.getByTestId("project-analysis-view");
+const planView = () => page.getByTestId("project-plan-view");
 const published = () =>
   ada.rest.select(
     "project_document_revisions",
@@ -207,8 +274,7 @@ before(async () => {
   });
   browser = await startBrowser();
   page = await browser.context.newPage();
-  const place = { email: ada.email, password: ada.password, project: projectId, folder, name: "Sito" };
-  await page.goto(`${served.pageUrl}?${new URLSearchParams(place)}`);
+  await page.goto(pageAddress());
 });
 
 after(async () => {
@@ -234,6 +300,9 @@ describe("the architecture track of an analysis", () => {
     await view().getByRole("button", { name: "Analizza ora" }).click();
     const notice = view().getByTestId("architecture-notice");
     await notice.getByText("Architettura da decidere prima del piano.").waitFor({ timeout: 60_000 });
+    // The way out of the grill goes back to the analysis page, the architecture still to decide.
+    await notice.getByRole("button", { name: "Esci dal grill di architettura" }).click();
+    await page.waitForURL((address) => address.pathname === `/projects/${projectId}/analysis`);
     const [, parked, generated] = await eventually(
       published,
       (rows) => rows.length === 3,
@@ -338,5 +407,46 @@ describe("the architecture track of an analysis", () => {
       [table.title, table.analysis_id, table.analysis_revision, table.status],
       ["Prototipo di Sito", analysisId, current, "active"],
     );
+  });
+
+  it("offers the choices the grill settled in the plan's setup, and the plan keeps them", async () => {
+    await page.goto(pageAddress());
+    const setup = planView().getByTestId("plan-setup");
+    await inspectAndStartOn(setup, "Analista", PLAN_START);
+    await setup.getByRole("button", { name: "Continua" }).click();
+
+    await setup.getByText("Passaggio 3 / 4").waitFor();
+    const settled = setup.getByTestId("setup-choice-0");
+    assert.equal(await settled.getByLabel("Nome della scelta").inputValue(), "Pubblicazione");
+    assert.equal(await settled.getByLabel("Valore").inputValue(), "Pagine del repository");
+    await settled.getByText(`Dall’analisi “${STACK}”`).waitFor();
+    await setup.getByRole("button", { name: "Continua" }).click();
+
+    await setup.getByText("Passaggio 4 / 4").waitFor();
+    await setup.getByRole("checkbox", { name: "Confermo le scelte del piano." }).click();
+    await setup.getByRole("button", { name: "Genera piano" }).click();
+    await planView()
+      .getByText("Versione corrente · v1")
+      .waitFor({ timeout: 60_000 })
+      .catch(async (failure) => {
+        throw new Error(`${failure.message}\n${await planView().innerText()}`);
+      });
+    const [plan] = await ada.rest.select(
+      "project_document_revisions",
+      `select=projection&project_id=eq.${projectId}&kind=eq.plan`,
+    );
+    assert.deepEqual(plan.projection.technicalSetup, {
+      confirmed: true,
+      decisions: [
+        {
+          field: "Pubblicazione",
+          value: "Pagine del repository",
+          origin: "analysis",
+          evidence: STACK,
+          originalValue: "Pagine del repository",
+          overrideReason: "",
+        },
+      ],
+    });
   });
 });

@@ -16,9 +16,10 @@ import { readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
-import { backendSettings, newPerson as person, projectWithAnalysisDraft } from "./backend.mjs";
+import { backendSettings, newPerson as person, operatorRest, projectWithAnalysisDraft } from "./backend.mjs";
 import { startBrowser } from "./harness.mjs";
 import { serveWithAgentHost } from "./hostRoad.mjs";
+import { inspectAndStartOn } from "./planSetup.mjs";
 import { scratchRepository } from "./scratchRepo.mjs";
 import { eventually } from "./waitFor.mjs";
 
@@ -363,14 +364,7 @@ describe("from the analysis to a started plan", () => {
 
   it("sets the plan up in four steps and writes it from the published analysis", async () => {
     const setup = planView().getByTestId("plan-setup");
-    await setup.getByText("Passaggio 1 / 4").waitFor();
-    await setup.getByLabel("Agente che prepara il piano").selectOption({ label: "Analista" });
-    await setup.getByRole("button", { name: "Analizza i requisiti" }).click();
-    await setup.getByText("Passaggio 2 / 4").waitFor({ timeout: 30_000 });
-    const [year, month, day] = START.split("-").map(Number);
-    await setup.getByLabel("Data di partenza · Anno").selectOption(String(year));
-    await setup.getByLabel("Data di partenza · Mese").selectOption(String(month));
-    await setup.getByLabel("Data di partenza · Giorno").selectOption(String(day));
+    await inspectAndStartOn(setup, "Analista", START);
     await setup.getByRole("radio", { name: /Traguardi/ }).waitFor();
     await setup.getByRole("button", { name: "Continua" }).click();
 
@@ -513,6 +507,36 @@ describe("from the analysis to a started plan", () => {
       60_000,
     );
     assert.match(repo.git("branch", "--list", root.git_branch), new RegExp(root.git_branch));
+  });
+
+  it("offers the final delivery's run once the last phase has a verified commit", async () => {
+    const [plan] = await ada.rest.select(
+      "project_plans",
+      `select=id,version,root_task_id&project_id=eq.${projectId}&order=version.desc&limit=1`,
+    );
+    const [root] = await ada.rest.select("tasks", `select=git_branch&id=eq.${plan.root_task_id}`);
+    const head = repo.git("rev-parse", root.git_branch).trim();
+    const release = page.getByTestId("plan-phase-base").getByTestId("plan-phase-release");
+    await release.getByText("Consegna finale").waitFor();
+    assert.equal(await release.getByRole("button", { name: "Run" }).count(), 0, "nothing verified, nothing to run");
+
+    // What the plan worker writes once the phase's check passed at a commit.
+    const report = { summary: "Il menu si apre.", checks: [], verifiedHead: head, planVersion: plan.version };
+    const operator = operatorRest();
+    const updated = await operator.update("project_plan_phases", `plan_id=eq.${plan.id}&phase_key=eq.base`, { report });
+    if (!updated.length) {
+      await operator.insert("project_plan_phases", {
+        plan_id: plan.id,
+        phase_key: "base",
+        status: "active",
+        repair_round: 0,
+        report,
+      });
+    }
+    await page.evaluate(() => window.dispatchEvent(new CustomEvent("plinthwick-project-plan-changed", { detail: {} })));
+    const run = release.getByRole("button", { name: "Run" });
+    await run.waitFor({ timeout: 30_000 });
+    assert.equal(await run.isEnabled(), true, "the folder is known, so the verified commit can be run");
   });
   it("applies the analysis assistant's proposal for a picked passage as a new analysis revision", async () => {
     const before = await revisions();

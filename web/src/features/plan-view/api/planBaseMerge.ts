@@ -18,12 +18,17 @@ interface BaseMergeContext {
   base_merge: { target_commit?: string | null } | null;
 }
 
-async function featureBranchOf(plan: ProjectPlan): Promise<string> {
-  if (!plan.root_task_id) return fail("featureBranchMissing");
+/** The plan's feature branch: the branch of its root task; null while it has none. */
+export async function loadPlanFeatureBranch(plan: Pick<ProjectPlan, "root_task_id">): Promise<string | null> {
+  if (!plan.root_task_id) return null;
   const [root] = rowsOrThrow(
     await backendClient.from("tasks").select("git_branch").eq("id", plan.root_task_id).limit(1),
   ) as Array<{ git_branch: string | null }>;
-  return root?.git_branch || fail("featureBranchMissing");
+  return root?.git_branch || null;
+}
+
+async function featureBranchOf(plan: ProjectPlan): Promise<string> {
+  return (await loadPlanFeatureBranch(plan)) ?? fail("featureBranchMissing");
 }
 
 /** Merges the primary branch into the plan's feature branch; true when the feature's head moved. */

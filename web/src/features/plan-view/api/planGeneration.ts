@@ -7,7 +7,6 @@ import {
   hasPendingArchitecture,
   loadProjectAnalysisOfProject,
   prepareDocumentSources,
-  technicalSetupFromArchitecture,
 } from "@/features/project-analysis";
 import {
   loadDocumentDraft,
@@ -72,8 +71,8 @@ export async function generateProjectPlan(
     input.projectId,
     "planView.analysisNotPublished",
   );
-  // Without choices of its own the plan keeps those the architecture grill settled.
-  const technicalSetup = confirmedSetup(input.choices) ?? technicalSetupFromArchitecture(record.document);
+  // The setup already holds the choices the architecture grill settled; left out, the plan has none.
+  const technicalSetup = confirmedSetup(input.choices);
   const draft = await loadDocumentDraft(input.projectId, "plan").catch(() => null);
   const documentId = draft?.document_id ?? crypto.randomUUID();
   const sources = await prepareDocumentSources(input.projectId, record.document.sources, "plan", signal);

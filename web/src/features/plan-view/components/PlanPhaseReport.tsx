@@ -12,7 +12,16 @@ const texts = (value: unknown): string[] =>
   Array.isArray(value) ? value.filter((entry): entry is string => typeof entry === "string") : [];
 
 /** The release the phase delivers, or the final delivery for the last phase. */
-export function PhaseRelease({ release, last }: { release: StoredRelease | null | undefined; last: boolean }) {
+export function PhaseRelease({
+  release,
+  last,
+  run,
+}: {
+  release: StoredRelease | null | undefined;
+  last: boolean;
+  /** The run of the final delivery, once the last phase has a verified commit. */
+  run?: ReactNode;
+}) {
   const t = useTranslate();
   const version = typeof release?.version === "string" ? release.version : "";
   if (!version && !last) return null;
@@ -22,6 +31,7 @@ export function PhaseRelease({ release, last }: { release: StoredRelease | null 
     <div className="rounded-md bg-muted/40 p-2 text-xs" data-testid="plan-phase-release">
       <p className="font-medium">{version ? t("planView.release", { version, title }) : t("planView.finalDelivery")}</p>
       {version && last ? <p>{t("planView.finalDelivery")}</p> : null}
+      {last && run ? <div className="py-1">{run}</div> : null}
       {criteria.length ? (
         <ul className="list-disc pl-5">
           {criteria.map((criterion, index) => (

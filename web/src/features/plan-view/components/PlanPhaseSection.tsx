@@ -107,9 +107,12 @@ export function PlanPhaseSection({
   sections,
   taskLink,
   last = false,
+  finalRun,
 }: {
   /** The plan's last phase: its release is the final delivery. */
   last?: boolean;
+  /** The run button of the final delivery, for the commit the last phase verified. */
+  finalRun?: (verifiedHead: string) => ReactNode;
   phase: PlanDocumentPhase;
   stored: StoredPhase | undefined;
   row: PlanPhaseRow | undefined;
@@ -150,7 +153,11 @@ export function PlanPhaseSection({
       </summary>
       {goal ? <p className="text-sm">{goal}</p> : null}
       <TextList label={t("projectPlan.field_acceptanceCriteria")} items={texts(stored?.acceptanceCriteria)} />
-      <PhaseRelease release={stored?.release} last={last} />
+      <PhaseRelease
+        release={stored?.release}
+        last={last}
+        run={last && report?.verifiedHead && finalRun ? finalRun(report.verifiedHead) : null}
+      />
       {row?.error ? (
         <p role="alert" className="text-sm text-destructive">
           {row.error}

@@ -1,4 +1,4 @@
-import { useEffect, useState, type ReactNode } from "react";
+import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { Link } from "react-router";
 import { useAuth } from "@/features/auth";
 import { cancelBackgroundJob, JobProgress, startBackgroundJob, useBackgroundJob } from "@/features/document-runs";
@@ -6,6 +6,7 @@ import {
   AnalysisAgentPicker,
   hasPendingArchitecture,
   rememberedAnalysisAgent,
+  technicalSetupFromArchitecture,
   useDocumentReadiness,
   type AnalysisRecord,
 } from "@/features/project-analysis";
@@ -26,6 +27,8 @@ import {
   type SetupForm,
   type SetupStep,
   type TechnicalAdvice,
+  type TechnicalChoice,
+  withSettledChoices,
 } from "../model/planSetup";
 import { ChoiceList, DateSelects, ModeCards } from "./SetupFields";
 
@@ -43,6 +46,26 @@ interface Inspection {
 
 const setupJobKey = (accountId: string, projectId: string) => `setup:${accountId}:${projectId}`;
 const READY = new Set(["ready_for_planning", "completed"]);
+
+/** The choices the architecture grill settled join the setup, each time they change. */
+function useSettledChoices(
+  analysis: AnalysisRecord["document"],
+  setForm: (update: (form: SetupForm) => SetupForm) => void,
+) {
+  const settled: TechnicalChoice[] = useMemo(
+    () => technicalSetupFromArchitecture(analysis)?.decisions ?? [],
+    [analysis],
+  );
+  const settledKey = JSON.stringify(settled);
+  useEffect(() => {
+    const choices: TechnicalChoice[] = JSON.parse(settledKey);
+    if (!choices.length) return;
+    setForm((current) => {
+      const merged = withSettledChoices(current.choices, choices);
+      return merged === current.choices ? current : { ...current, choices: merged, confirmed: false };
+    });
+  }, [settledKey, setForm]);
+}
 
 /** The wizard's choices are kept for the session, per account and project, while the user moves around. */
 function useKeptSetup(key: string | null, fallback: () => SetupForm) {
@@ -94,6 +117,7 @@ export function PlanSetupWizard({
   const inspectionKey = accountId ? setupJobKey(accountId, projectId) : null;
   const [plannerId, setPlannerId] = useState(() => rememberedAnalysisAgent(accountId, projectId));
   const [form, setForm] = useKeptSetup(planKey, () => defaultSetupForm(today()));
+  useSettledChoices(record.document, setForm);
   const [step, setStep] = useState<SetupStep>("analysis");
   const [problems, setProblems] = useState<string[]>([]);
   const [inspection, setInspection] = useState<Inspection | null>(null);

@@ -36,6 +36,7 @@ import { usePlanView, type PlanEdit } from "../model/usePlanView";
 import { PlanAnalysisSummary } from "./PlanAnalysisSummary";
 import { PlanEditor } from "./PlanEditor";
 import { PlanChangeList, PlanHistory } from "./PlanHistory";
+import { FinalDeliveryRun } from "./FinalDeliveryRun";
 import { PlanPhaseSection, type StartTarget, type StoredPhase, type TraceLink } from "./PlanPhaseSection";
 import { PlanProgressPanel } from "./PlanProgressPanel";
 import { PlanRequirementsPanel } from "./PlanRequirementsPanel";
@@ -339,6 +340,9 @@ function PlanBody({
           sections={sections}
           taskLink={taskLink}
           last={index === plan.document.phases.length - 1}
+          finalRun={(verifiedHead) => (
+            <FinalDeliveryRun plan={plan} verifiedHead={verifiedHead} folder={folder} projectName={projectName} />
+          )}
         />
       ))}
       {!edit && typeof plan.publishedRevision === "number" ? (

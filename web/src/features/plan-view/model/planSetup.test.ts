@@ -6,6 +6,7 @@ import {
   choiceProblems,
   defaultSetupForm,
   mergeConstraints,
+  withSettledChoices,
   type TechnicalChoice,
 } from "./planSetup";
 
@@ -123,5 +124,19 @@ describe("the planning agent's technical advice", () => {
       choice("hosting", "Statico", { origin: "ai" }),
     ]);
     expect(applySuggestion([], suggestion)).toHaveLength(1);
+  });
+
+  it("adds the choices the architecture settled where no choice has their field, and keeps the setup excluded", () => {
+    const settled = [choice("Hosting", "Statico", { origin: "analysis", originalValue: "Statico" })];
+    const mine = [choice("Lingua", "Italiano")];
+    const added = withSettledChoices(mine, settled);
+    expect(added?.map((item) => [item.field, item.value, item.origin])).toEqual([
+      ["Lingua", "Italiano", "user"],
+      ["Hosting", "Statico", "analysis"],
+    ]);
+    expect(choiceProblems(added)).toEqual([]);
+    const kept = [choice("hosting ", "VPS")];
+    expect(withSettledChoices(kept, settled)).toBe(kept);
+    expect(withSettledChoices(null, settled)).toBeNull();
   });
 });

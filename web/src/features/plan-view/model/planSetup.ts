@@ -158,6 +158,21 @@ export function mergeConstraints(choices: TechnicalChoice[], advice: TechnicalAd
   return merged;
 }
 
+/**
+ * The choices with those the architecture grill settled added where no choice
+ * has their field yet (ignoring case); the same array when nothing is added,
+ * and null kept when the plan adds no choices.
+ */
+export function withSettledChoices(
+  choices: TechnicalChoice[] | null,
+  settled: readonly TechnicalChoice[],
+): TechnicalChoice[] | null {
+  if (choices === null) return null;
+  const fields = new Set(choices.map((choice) => choice.field.trim().toLowerCase()));
+  const missing = settled.filter((choice) => !fields.has(choice.field.trim().toLowerCase()));
+  return missing.length ? [...choices, ...missing.map((choice) => ({ ...choice }))] : choices;
+}
+
 /** A suggestion of the advice taken as a choice of the project. */
 export function applySuggestion(
   choices: TechnicalChoice[],

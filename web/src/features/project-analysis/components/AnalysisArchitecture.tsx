@@ -75,7 +75,7 @@ export function ArchitecturePassageChooser({
   );
 }
 
-/** The architecture still to decide before the plan: where it goes, and the grill to start or to give up. */
+/** The architecture still to decide before the plan: where it goes, the grill to start or to give up, or a way out. */
 export function ArchitectureNotice({
   analysis,
   canEdit,
@@ -83,6 +83,7 @@ export function ArchitectureNotice({
   agentReady,
   onStart,
   onWaive,
+  onLeave,
 }: {
   analysis: AnalysisDocument;
   /** Readers see what is left to decide; only writers on this computer choose and start. */
@@ -91,6 +92,8 @@ export function ArchitectureNotice({
   agentReady: boolean;
   onStart(placement: ArchitecturePlacement | null): void;
   onWaive(): void;
+  /** Back to where the grill was asked from; open to readers too, it changes nothing. */
+  onLeave(): void;
 }) {
   const t = useTranslate();
   const [placement, setPlacement] = useState<ArchitecturePlacement | null>(null);
@@ -113,16 +116,21 @@ export function ArchitectureNotice({
           ))}
         </fieldset>
       ) : null}
-      {canEdit ? (
-        <div className="flex flex-wrap gap-2">
-          <Button disabled={busy || !agentReady || (choose && !placement)} onClick={() => onStart(placement)}>
-            {t("projectAnalysis.archStartGrill")}
-          </Button>
-          <Button variant="outline" disabled={busy} onClick={onWaive}>
-            {t("projectAnalysis.archWaive")}
-          </Button>
-        </div>
-      ) : null}
+      <div className="flex flex-wrap gap-2">
+        {canEdit ? (
+          <>
+            <Button disabled={busy || !agentReady || (choose && !placement)} onClick={() => onStart(placement)}>
+              {t("projectAnalysis.archStartGrill")}
+            </Button>
+            <Button variant="outline" disabled={busy} onClick={onWaive}>
+              {t("projectAnalysis.archWaive")}
+            </Button>
+          </>
+        ) : null}
+        <Button variant="ghost" disabled={busy} onClick={onLeave}>
+          {t("projectAnalysis.archLeaveGrill")}
+        </Button>
+      </div>
     </section>
   );
 }

@@ -30,6 +30,7 @@ import {
   replyReadiness,
   type DecisionReply,
 } from "../model/analysisWorkflow";
+import { preferredSidePanel } from "../model/analysisSidePanel";
 import {
   architectureDocumentText,
   completedArchitectureGrill,
@@ -48,6 +49,7 @@ import { useAnalysisJob } from "../model/useAnalysisJob";
 import { useDocumentReadiness, useProjectAnalysis } from "../model/useProjectAnalysis";
 import { AnalysisAgentPicker } from "./AnalysisAgentPicker";
 import { AnalysisAssistantPanel } from "./AnalysisAssistantPanel";
+import { AnalysisSideTabs, useAnalysisSidePanel } from "./AnalysisSideTabs";
 import { AnalysisDecisionCard } from "./AnalysisDecisionCard";
 import { AnalysisDocumentView } from "./AnalysisDocumentView";
 import { AnalysisResetButton } from "./AnalysisResetButton";
@@ -283,9 +285,6 @@ function WorkflowPanel({
   return (
     <aside className="space-y-2 rounded-md border p-4" data-testid="analysis-workflow">
       <h3 className="font-semibold">{t("projectAnalysis.agentTitle")}</h3>
-      <p className="text-sm" data-testid="analysis-status">
-        {t(`projectAnalysis.status_${analysis.status}`)}
-      </p>
       {readiness.localReady && !analysis.decisions.some(isOpenFunctionalDecision) ? (
         <AgentControls accountId={record.account_id} agentJob={agentJob} busy={workflow.busy} />
       ) : null}
@@ -408,6 +407,7 @@ export function ProjectAnalysisView({ projectId, projectName, routeActive = true
   const { analysis: record } = workflow;
   const canEdit = canWriteTasks && readiness.localReady;
   const continuedToPlan = useRef(false);
+  const [sidePanel, chooseSidePanel] = useAnalysisSidePanel(record ? preferredSidePanel(record.document) : null);
   const architectureDone =
     record?.document.architectureStatus === "complete" && record.document.architectureContinuePlan === true;
   useEffect(() => {
@@ -538,10 +538,10 @@ export function ProjectAnalysisView({ projectId, projectName, routeActive = true
   const choosingPassages =
     analysis.architectureStatus === "proposed" && (analysis.architecturePassages ?? []).length > 0;
   const prototypeChosen = searchParams.get("view") === "prototype" && !decisionsOpen;
-  const leaveGrill = () =>
-    void moves
-      .leave()
-      .then(() => navigate(`/projects/${projectId}/${searchParams.get("continuePlan") === "1" ? "plan" : "analysis"}`));
+  // Leaving goes back to the plan when the grill was asked from there, else to the plain analysis page.
+  const exitGrill = () =>
+    navigate(`/projects/${projectId}/${searchParams.get("continuePlan") === "1" ? "plan" : "analysis"}`);
+  const leaveGrill = () => void moves.leave().then(exitGrill);
   const chooseView = (prototype: boolean) =>
     setSearchParams((current) => {
       const next = new URLSearchParams(current);
@@ -617,11 +617,13 @@ export function ProjectAnalysisView({ projectId, projectName, routeActive = true
           agentReady={agentReady}
           onStart={(placement) => void moves.start(placement, searchParams.get("continuePlan") === "1")}
           onWaive={() => void moves.waive()}
+          onLeave={() => void exitGrill()}
         />
       ) : null}
       {documentView}
     </>
   );
+  const workflowPanel = <WorkflowPanel record={record} workflow={workflow} readiness={readiness} agentJob={agentJob} />;
   return frame(
     <>
       {readiness.reason ? <p className="text-sm text-muted-foreground">{readiness.reason}</p> : null}
@@ -635,16 +637,28 @@ export function ProjectAnalysisView({ projectId, projectName, routeActive = true
           {main}
         </div>
         <div className="space-y-4">
-          <WorkflowPanel record={record} workflow={workflow} readiness={readiness} agentJob={agentJob} />
-          {decisionsOpen ? null : (
-            <AnalysisAssistantPanel
-              record={record}
-              agentId={agentJob.agentId}
-              folder={readiness.folder}
-              canWrite={canEdit}
-              context={context}
-              onClearContext={() => setPicked({ revision: analysis.revision, ids: [] })}
-              onApply={applyEdits}
+          {/* The status stays in sight whichever side panel is open. */}
+          <p className="text-sm font-medium" data-testid="analysis-status">
+            {t(`projectAnalysis.status_${analysis.status}`)}
+          </p>
+          {decisionsOpen ? (
+            workflowPanel
+          ) : (
+            <AnalysisSideTabs
+              panel={sidePanel}
+              onChoose={chooseSidePanel}
+              workflow={workflowPanel}
+              assistant={
+                <AnalysisAssistantPanel
+                  record={record}
+                  agentId={agentJob.agentId}
+                  folder={readiness.folder}
+                  canWrite={canEdit}
+                  context={context}
+                  onClearContext={() => setPicked({ revision: analysis.revision, ids: [] })}
+                  onApply={applyEdits}
+                />
+              }
             />
           )}
         </div>

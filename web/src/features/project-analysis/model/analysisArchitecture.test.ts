@@ -146,7 +146,7 @@ describe("the architecture grill", () => {
           value: "Statico",
           origin: "analysis",
           evidence: "Le foto arrivano dal fotografo.",
-          originalValue: "",
+          originalValue: "Statico",
           overrideReason: "",
         },
       ],

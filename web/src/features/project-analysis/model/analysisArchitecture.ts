@@ -102,13 +102,17 @@ export function technicalSetupFromArchitecture(
   if (analysis.architectureStatus !== "complete") return null;
   const decisions = analysis.decisions
     .filter((decision) => decision.scope === "architecture" && decision.status === "resolved" && decision.response)
-    .map((decision) => ({
-      field: decision.title.slice(0, 200),
-      value: (decision.response ?? "").slice(0, 500),
-      origin: "analysis" as const,
-      evidence: (decision.narrativeQuote ?? decision.sourceQuote ?? decision.rationale).slice(0, 2000),
-      originalValue: "",
-      overrideReason: "",
-    }));
+    .map((decision) => {
+      const value = (decision.response ?? "").slice(0, 500);
+      return {
+        field: decision.title.slice(0, 200),
+        value,
+        origin: "analysis" as const,
+        evidence: (decision.narrativeQuote ?? decision.sourceQuote ?? decision.rationale).slice(0, 2000),
+        // The settled value is the one found: changing it later asks for a reason.
+        originalValue: value,
+        overrideReason: "",
+      };
+    });
   return { confirmed: true, decisions };
 }
