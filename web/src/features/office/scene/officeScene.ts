@@ -5,13 +5,15 @@ import { isWidgetType, itemPivot, itemSize, type OfficeItem, type SeatPoint } fr
 import { cameraPose, fieldOfView, WALL_HEIGHT, type Perspective } from "../model/projection";
 import { roomDoors, roomWalls, wallFinish, type Door, type FloorRoom, type WallSegment } from "../model/roomGeometry";
 import { createExteriorHost } from "../exterior/exteriorBuilder";
-import { brightnessOfRooms, lightKey, relightFurniture } from "./furnitureDimming";
+import { lightKey, lightOfRooms, relightFurniture } from "./furnitureDimming";
 import { buildFurniture, shapeKey } from "./furnitureModels";
 import type { RoomDashboard } from "../model/roomDashboard";
 import { disposeMerged, mergeByMaterial, moveToPickLayer, PICK_LAYER } from "./mergedFurniture";
 import { buildPresentationScreen, type PresentationScreen, type StageScreen } from "./presentationScreen";
+import { createRoomLamps, lightRoom, roomLamps } from "./roomGlow";
 import { buildRoomSign, signWall, type FreeWall } from "./roomSign";
 import { createSpaceCache } from "./spaceCache";
+import { applyThemeLights } from "./themeLights";
 import { buildWallMurals } from "./wallMurals";
 import { artWall, buildWallPictures, spaceBesidePictures } from "./wallPictures";
 import { besideScreen, buildWallScreen, screenSlot, type ScreenLabels, type WallScreen } from "./wallScreen";
@@ -168,11 +170,7 @@ function buildRoom(
   );
   const sign = wall ? buildRoomSign(room, wall, WALL_THICKNESS) : null;
   if (sign) group.add(sign);
-  if (!room.lit)
-    group.traverse((node) => {
-      const mesh = node as THREE.Mesh;
-      if (mesh.isMesh) (mesh.material as THREE.MeshLambertMaterial).color.multiplyScalar(dark ? 0.7 : 0.38);
-    });
+  lightRoom(group, room.lit, dark);
   return { node: group, screen };
 }
 
@@ -299,6 +297,7 @@ export function createOfficeScene(
   sun.shadow.normalBias = 0.35;
   sun.shadow.bias = -0.0001;
   scene.add(hemisphere, sun, sun.target, fill);
+  const lamps = createRoomLamps(scene);
   const exteriorRoot = new THREE.Group();
   scene.add(exteriorRoot);
   const exterior = createExteriorHost(exteriorRoot);
@@ -498,11 +497,11 @@ export function createOfficeScene(
     node.rotation.y = -((item.rotation ?? 0) * Math.PI) / 180;
   }
 
-  // The drawn furniture: one mesh per material for every item's coloured meshes, dimmed in unlit rooms.
+  // The drawn furniture: one mesh per material for every item's coloured meshes, lit as its room.
   function mergeFurniture(input: SceneInput): void {
     space.root.remove(space.drawn);
     disposeMerged(space.drawn);
-    space.drawn = mergeByMaterial(space.furniture, brightnessOfRooms(input.rooms, input.dark));
+    space.drawn = mergeByMaterial(space.furniture, lightOfRooms(input.rooms, input.dark));
     space.light = lightKey(input.rooms, input.dark);
     space.root.add(space.drawn);
     space.meshes = 0;
@@ -551,7 +550,7 @@ export function createOfficeScene(
     const itemsChanged = syncItems(input);
     if (itemsChanged || force) mergeFurniture(input);
     else if (space.light !== lightKey(input.rooms, input.dark)) {
-      relightFurniture(space.drawn, brightnessOfRooms(input.rooms, input.dark));
+      relightFurniture(space.drawn, lightOfRooms(input.rooms, input.dark));
       space.light = lightKey(input.rooms, input.dark);
     }
     const rebuilt = itemsChanged || roomsChanged || force;
@@ -565,11 +564,8 @@ export function createOfficeScene(
     camera.aspect = input.width / Math.max(1, input.height);
     camera.setViewOffset(input.width, input.height, -input.offsetX, -input.offsetY, input.width, input.height);
     camera.updateProjectionMatrix();
-    renderer.toneMappingExposure = input.dark ? 1.15 : 1.05;
-    hemisphere.color.set(input.dark ? "#9dbce8" : "#fff7e5");
-    hemisphere.groundColor.set(input.dark ? "#172a30" : "#60704a");
-    hemisphere.intensity = input.dark ? 0.48 : 1.15;
-    sun.intensity = input.dark ? 0.65 : 3.2;
+    applyThemeLights(renderer, { hemisphere, sun, fill }, input.dark);
+    lamps.update(roomLamps(input.rooms, input.dark), !status.lowEnd, input.dark);
     if (rebuilt) {
       const bounds = new THREE.Box3().setFromObject(space.rooms);
       const cx = bounds.isEmpty() ? 500 : (bounds.min.x + bounds.max.x) / 2;
