@@ -40,6 +40,7 @@ import { findDoorRoute, findPath, pathLength, pointAlong, type Point } from "../
 import { AVATAR_HEIGHT, perspectiveOf, projectedBounds, projectPoint } from "../model/projection";
 import { rectContainsPoint, roomsBounds } from "../model/roomGeometry";
 import { pickAutoSeat, seatTaken } from "../model/seating";
+import { litRoomIds } from "../model/litRooms";
 import { useOfficeRuntime } from "../runtime/OfficeRuntime";
 import { DeskPlantButton, DeskPlantGame } from "@/features/desk-plant";
 import { groupOverlappingAvatars } from "../model/avatarGroups";
@@ -580,12 +581,18 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
   );
 
   // Rooms are lit where the user or someone else is; people moving within lit rooms change nothing here.
-  const litRooms = floor.rooms
-    .filter(
-      (room) => room.id === floor.myRoomId || floor.people.some((person) => !person.self && person.roomId === room.id),
-    )
-    .map((room) => room.id)
-    .join(",");
+  const present = new Set(runtime.presence.presentUserIds);
+  const litRooms = litRoomIds({
+    rooms: floor.rooms,
+    ownRoomId: floor.myRoomId,
+    walker,
+    othersRoomIds: [
+      ...runtime.roster
+        .filter((entry) => entry.user_id !== runtime.userId && present.has(entry.user_id))
+        .map((entry) => entry.room_id),
+      ...[...floor.people, ...floor.overflow].filter((person) => !person.self).map((person) => person.roomId),
+    ],
+  }).join(",");
   const sceneRooms = useMemo(() => {
     const lit = new Set(litRooms.split(","));
     return floor.rooms.map((room) => ({ ...room, lit: lit.has(room.id) }));
