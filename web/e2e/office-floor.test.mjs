@@ -153,6 +153,8 @@ describe("the live office floor", () => {
     const frames = () => canvas.evaluate((node) => Number(node.dataset.drawnFrames));
     await eventually(frames, (count) => count > 0, "frames drawn");
     assert.equal(await canvas.getAttribute("data-low-end"), "true");
+    // A software renderer's context is made without multisampling.
+    assert.equal(await canvas.evaluate((node) => node.getContext("webgl2").getContextAttributes().antialias), false);
     const painted = () =>
       canvas.evaluate((node) => {
         const gl = node.getContext("webgl2");

@@ -5,6 +5,7 @@ import { isWidgetType, itemPivot, itemSize, type OfficeItem, type SeatPoint } fr
 import { cameraPose, fieldOfView, WALL_HEIGHT, type Perspective } from "../model/projection";
 import { roomDoors, roomWalls, wallFinish, type Door, type FloorRoom, type WallSegment } from "../model/roomGeometry";
 import { createExteriorHost } from "../exterior/exteriorBuilder";
+import { probeRendererName, rendererName } from "./graphicsProbe";
 import { lightKey, lightOfRooms, relightFurniture } from "./furnitureDimming";
 import { buildFurniture, shapeKey } from "./furnitureModels";
 import type { RoomDashboard } from "../model/roomDashboard";
@@ -66,11 +67,6 @@ export function isLowEndDevice(
   memory = (navigator as { deviceMemory?: number }).deviceMemory ?? 8,
 ): boolean {
   return cores <= 2 || memory <= 2 || (cores <= 4 && memory <= 4) || SOFTWARE_RENDERERS.test(rendererName);
-}
-
-function rendererName(context: WebGL2RenderingContext): string {
-  const info = context.getExtension("WEBGL_debug_renderer_info");
-  return String(info ? context.getParameter(info.UNMASKED_RENDERER_WEBGL) : context.getParameter(context.RENDERER));
 }
 
 /** The settings a device gets: no antialias, a smaller shadow map and pixel ratio 1 on low-end devices. */
@@ -318,11 +314,17 @@ export function createOfficeScene(
   let frame = 0;
 
   function start(): void {
-    const context = canvas.getContext("webgl2", { alpha: true, antialias: true });
+    const probed = probeRendererName();
+    if (probed === null) throw new Error(texts.noWebgl);
+    const lowEnd = isLowEndDevice(probed);
+    const settings = renderSettings(lowEnd, window.devicePixelRatio || 1, canvas.clientWidth, canvas.clientHeight);
+    const context = canvas.getContext("webgl2", {
+      alpha: true,
+      antialias: settings.antialias,
+      powerPreference: settings.powerPreference,
+    });
     if (!context) throw new Error(texts.noWebgl);
     const name = rendererName(context);
-    const lowEnd = isLowEndDevice(name);
-    const settings = renderSettings(lowEnd, window.devicePixelRatio || 1, canvas.clientWidth, canvas.clientHeight);
     renderer = new THREE.WebGLRenderer({
       canvas,
       context,
@@ -340,7 +342,7 @@ export function createOfficeScene(
     sun.shadow.mapSize.set(settings.shadowMapSize, settings.shadowMapSize);
     status = {
       lowEnd,
-      antialias: settings.antialias,
+      antialias: context.getContextAttributes()?.antialias ?? settings.antialias,
       pixelRatio: settings.pixelRatio,
       shadowMapSize: settings.shadowMapSize,
       renderer: name,
