@@ -13,6 +13,7 @@ import { disposeMerged, mergeByMaterial, moveToPickLayer, PICK_LAYER } from "./m
 import { buildPresentationScreen, type PresentationScreen, type StageScreen } from "./presentationScreen";
 import { createRoomLamps, lightRoom, roomLamps } from "./roomGlow";
 import { buildRoomSign, signWall, type FreeWall } from "./roomSign";
+import { buildRoomTrim, trimPieces, type FinishedSegment } from "./roomTrim";
 import { createSpaceCache } from "./spaceCache";
 import { applyThemeLights } from "./themeLights";
 import { buildWallMurals } from "./wallMurals";
@@ -119,8 +120,10 @@ function buildRoom(
   floor.receiveShadow = true;
   group.add(floor);
   const freeWalls: FreeWall[] = [];
+  const finished: FinishedSegment[] = [];
   for (const segment of roomWalls(room, rooms)) {
     const finish = wallFinish(room, segment, rooms);
+    finished.push({ ...segment, finish });
     const material =
       finish === "glass"
         ? new THREE.MeshLambertMaterial({
@@ -151,6 +154,8 @@ function buildRoom(
       group.add(mesh);
     }
   }
+  const trim = buildRoomTrim(room, trimPieces(finished, doors, WALL_THICKNESS));
+  if (trim) group.add(trim);
   const murals = buildWallMurals(room, doors, WALL_THICKNESS, !lowEnd);
   if (murals) group.add(murals);
   const art = artWall(freeWalls);
