@@ -37,10 +37,11 @@ import {
 } from "../model/officeItems";
 import { itemTypeLabelKey } from "../model/furnitureCatalogue";
 import { findDoorRoute, findPath, pathLength, pointAlong, type Point } from "../model/paths";
-import { AVATAR_HEIGHT, perspectiveOf, projectedBounds, projectPoint } from "../model/projection";
+import { AVATAR_HEIGHT, cameraPose, perspectiveOf, projectedBounds, projectPoint } from "../model/projection";
 import { rectContainsPoint, roomsBounds } from "../model/roomGeometry";
 import { pickAutoSeat, seatTaken } from "../model/seating";
 import { litRoomIds } from "../model/litRooms";
+import { HORIZON_MASK_GRADIENT, horizonMaskHeight } from "./horizonMask";
 import { useOfficeRuntime } from "../runtime/OfficeRuntime";
 import { DeskPlantButton, DeskPlantGame } from "@/features/desk-plant";
 import { groupOverlappingAvatars } from "../model/avatarGroups";
@@ -593,6 +594,11 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
       ...[...floor.people, ...floor.overflow].filter((person) => !person.self).map((person) => person.roomId),
     ],
   }).join(",");
+  const horizonMask = useMemo(() => {
+    if (!isometric) return 0;
+    const [x, , y] = cameraPose(angle, perspective).position;
+    return horizonMaskHeight(floor.rooms, { x, y }, (px, py) => toPage(px, py, 0).y, height);
+  }, [isometric, angle, perspective, floor.rooms, toPage, height]);
   const sceneRooms = useMemo(() => {
     const lit = new Set(litRooms.split(","));
     return floor.rooms.map((room) => ({ ...room, lit: lit.has(room.id) }));
@@ -672,6 +678,14 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
       ) : (
         <canvas ref={canvasRef} className="absolute inset-0 h-full w-full" data-testid="office-floor-canvas" />
       )}
+      {isometric && horizonMask > 0 ? (
+        <div
+          aria-hidden="true"
+          className="pointer-events-none absolute inset-x-0 top-0"
+          data-testid="office-horizon-mask"
+          style={{ height: horizonMask, background: HORIZON_MASK_GRADIENT }}
+        />
+      ) : null}
 
       {!overview
         ? markerSeats.map(({ seat, roomId, index }) => {
