@@ -1000,6 +1000,14 @@ function FloorAvatar({ person, x, y, scale, walking, grouped, call }: FloorAvata
         <span className="rounded bg-white/85 px-1 text-[11px] text-slate-800">{person.name}</span>
       ) : null}
       {!person.seat ? <span className="text-[10px] text-slate-600">{t("office.standing")}</span> : null}
+      {!person.seat && person.self && !walking ? (
+        <span
+          className="max-w-40 rounded bg-white/85 px-1 text-center text-[10px] text-slate-700"
+          data-testid="office-visit-move"
+        >
+          {t("office.visitMove")}
+        </span>
+      ) : null}
     </div>
   );
 }
