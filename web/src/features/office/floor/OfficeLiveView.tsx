@@ -497,6 +497,27 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
     if (free) startWalk(free, item.teamId);
   };
 
+  // A double click on empty floor (no item under it, no card or dialog open) asks for the grid view.
+  const [gridRequests, setGridRequests] = useState(0);
+  const onFloorDoubleClick = (event: React.MouseEvent) => {
+    if (suspended || runtime.editing || (!isometric && transition < 1)) return;
+    if (event.target !== event.currentTarget && !(event.target instanceof HTMLCanvasElement)) return;
+    if (frame.element?.querySelector('[role="dialog"]')) return;
+    if (itemUnder(event.clientX, event.clientY)) return;
+    setGridRequests((count) => count + 1);
+  };
+  const itemUnder = (clientX: number, clientY: number): boolean => {
+    if (isometric) return !!pickRef.current?.(clientX, clientY);
+    const rect = frame.element!.getBoundingClientRect();
+    const view = deriveView(width, height, flatExtent, camera);
+    const x = (clientX - rect.left - view.ox) / view.scale;
+    const y = (clientY - rect.top - view.oy) / view.scale;
+    return floor.items.some(
+      (item) =>
+        item.teamId === activeRoomId && !isWidgetType(item.type) && rectContainsPoint(itemFootprint(item), x, y),
+    );
+  };
+
   const onPointerMove = (event: React.PointerEvent) => {
     if (!isometric || !pickRef.current || event.pointerType === "touch" || event.buttons) return setHoverSeat(null);
     const itemId = pickRef.current(event.clientX, event.clientY);
@@ -651,6 +672,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
       aria-label={t("office.liveOffice")}
       onWheel={onWheel}
       onClick={onFloorClick}
+      onDoubleClick={onFloorDoubleClick}
       onPointerMove={(event) => {
         onPointerDrag(event);
         onPointerMove(event);
@@ -886,6 +908,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
         overflow={overflowPeople}
         avatarScale={avatarScale}
         suspended={suspended}
+        gridRequests={gridRequests}
       />
     </div>
   );
