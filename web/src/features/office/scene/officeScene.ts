@@ -5,6 +5,7 @@ import { isWidgetType, itemPivot, itemSize, type OfficeItem, type SeatPoint } fr
 import { cameraPose, fieldOfView, WALL_HEIGHT, type Perspective } from "../model/projection";
 import { roomDoors, roomWalls, wallFinish, type Door, type FloorRoom, type WallSegment } from "../model/roomGeometry";
 import { createExteriorHost } from "../exterior/exteriorBuilder";
+import { createGardenLights } from "../exterior/gardenLights";
 import { probeRendererName, rendererName } from "./graphicsProbe";
 import { lightKey, lightOfRooms, relightFurniture } from "./furnitureDimming";
 import { buildFurniture, shapeKey } from "./furnitureModels";
@@ -299,6 +300,7 @@ export function createOfficeScene(
   sun.shadow.bias = -0.0001;
   scene.add(hemisphere, sun, sun.target, fill);
   const lamps = createRoomLamps(scene);
+  const gardenLights = createGardenLights(scene);
   const exteriorRoot = new THREE.Group();
   scene.add(exteriorRoot);
   const exterior = createExteriorHost(exteriorRoot);
@@ -573,6 +575,7 @@ export function createOfficeScene(
     camera.updateProjectionMatrix();
     applyThemeLights(renderer, { hemisphere, sun, fill }, input.dark);
     lamps.update(roomLamps(input.rooms, input.dark), !status.lowEnd, input.dark);
+    gardenLights.update(input.rooms, input.dark, !status.lowEnd);
     if (rebuilt) {
       const bounds = new THREE.Box3().setFromObject(space.rooms);
       const cx = bounds.isEmpty() ? 500 : (bounds.min.x + bounds.max.x) / 2;
