@@ -18,22 +18,48 @@ const summary = (pieces: ReturnType<typeof trimPieces>) =>
 describe("a room's trim", () => {
   it.each<[string, FinishedSegment, Door[], string[]]>([
     [
-      "skirting along a solid wall beside a door between rooms, in the inner frame's colour",
+      "skirting along a solid wall beside a door between rooms, its frame in the inner colour and its leaf open beside it",
       north("solid"),
       [door("next")],
       [
         "#c4a37a 96-100 0-85",
         "#c4a37a 144-148 0-85",
         "#c4a37a 96-148 80-85",
+        "#91a6aa 52-96 0-80",
         "#f6f3ed 0-100 0-6",
         "#f6f3ed 144-330 0-6",
       ],
     ],
     [
-      "only the frame of an outside door in a wood wall",
-      north("wood"),
+      "a leaf on the far side of a door too near the wall's start",
+      { ...north("wood"), end: 40 + 44 + 100 },
+      [{ ...door("next"), start: 20 }],
+      [
+        "#c4a37a 16-20 0-85",
+        "#c4a37a 64-68 0-85",
+        "#c4a37a 16-68 80-85",
+        "#bc9b6b 68-112 0-80",
+        "#a48154 0-20 0-4",
+        "#a48154 0-20 92-96",
+        "#bb9866 6-14 4-92",
+        "#a48154 64-184 0-4",
+        "#a48154 64-184 92-96",
+        ...[0, 1, 2, 3, 4, 5, 6, 7, 8, 9].map(
+          (index) => `${["#bb9866", "#c4a374", "#ad895c"][index % 3]} ${66 + index * 12}-${74 + index * 12} 4-92`,
+        ),
+      ],
+    ],
+    [
+      "an outside door's frame in the dark colour and no leaf",
+      { ...north("solid"), end: 200 },
       [door(null)],
-      ["#48585a 96-100 0-85", "#48585a 144-148 0-85", "#48585a 96-148 80-85"],
+      [
+        "#48585a 96-100 0-85",
+        "#48585a 144-148 0-85",
+        "#48585a 96-148 80-85",
+        "#f6f3ed 0-100 0-6",
+        "#f6f3ed 144-200 0-6",
+      ],
     ],
     [
       "rails and a mullion about every 110 units in a glass wall",

@@ -1,5 +1,6 @@
-// A room's trim: the skirting along its solid walls, the frames of its doors
-// and the frames and mullions of its glass walls. All of it is one mesh per
+// A room's trim: the skirting along its solid walls, the slats of its wood
+// walls, the frames and leaves of its doors and the frames and mullions of
+// its glass walls. All of it is one mesh per
 // room with its colours per vertex, drawn by the furniture's shader, so the
 // trim costs one draw call a room and no shader of its own.
 import * as THREE from "three";
@@ -16,6 +17,8 @@ const DOOR_HEIGHT = 80;
 const OUTSIDE_FRAME = "#48585a";
 const INNER_FRAME = "#c4a37a";
 const GLASS_FRAME = { colour: OUTSIDE_FRAME, rail: 3, mullion: 3, every: 110 };
+const SLATS = { colours: ["#bb9866", "#c4a374", "#ad895c"], rail: "#a48154", width: 8, every: 12, depth: 2 };
+const LEAF = { wood: "#bc9b6b", solid: "#91a6aa", depth: 2 };
 
 /** A box of trim: `from`–`to` along its wall, `bottom`–`top` high, `depth` thick, `offset` from the wall's line into the room. */
 export type TrimPiece = {
@@ -83,6 +86,42 @@ function glassFrame(side: Side, [from, to]: [number, number], wallThickness: num
   return pieces;
 }
 
+/** The inner face of a wood wall: slats in three shades between a bottom and a top rail. */
+function woodSlats(side: Side, [from, to]: [number, number], wallThickness: number): TrimPiece[] {
+  const face = { side, depth: SLATS.depth, offset: wallThickness / 2 + SLATS.depth / 2 };
+  const pieces: TrimPiece[] = [
+    { ...face, from, to, bottom: 0, top: 4, colour: SLATS.rail },
+    { ...face, from, to, bottom: WALL_HEIGHT - 4, top: WALL_HEIGHT, colour: SLATS.rail },
+  ];
+  const count = Math.floor((to - from) / SLATS.every);
+  const start = from + (to - from - count * SLATS.every) / 2;
+  for (let index = 0; index < count; index += 1) {
+    const left = start + index * SLATS.every + (SLATS.every - SLATS.width) / 2;
+    const colour = SLATS.colours[index % SLATS.colours.length];
+    pieces.push({ ...face, from: left, to: left + SLATS.width, bottom: 4, top: WALL_HEIGHT - 4, colour });
+  }
+  return pieces;
+}
+
+/** A door's leaf between rooms, standing open flat against the wall beside the opening (glass leaves are left out). */
+function doorLeaf(segment: FinishedSegment, door: Door, wallThickness: number): TrimPiece[] {
+  if (!door.leaf || door.neighbor === null || segment.finish === "glass") return [];
+  const before = door.start - POST_WIDTH - door.width;
+  const from = before >= segment.start ? before : door.start + door.width + POST_WIDTH;
+  return [
+    {
+      side: segment.side,
+      from,
+      to: from + door.width,
+      bottom: 0,
+      top: DOOR_HEIGHT,
+      depth: LEAF.depth,
+      offset: wallThickness / 2 + SKIRTING.depth + LEAF.depth / 2,
+      colour: LEAF[segment.finish],
+    },
+  ];
+}
+
 /** The trim of the segments a room builds, with their finishes and the room's doors. */
 export function trimPieces(
   segments: readonly FinishedSegment[],
@@ -92,10 +131,14 @@ export function trimPieces(
   return segments.flatMap((segment) => {
     const openings = doorsOn(segment, doors);
     const stretches = stretchesBetween(segment, openings);
-    const frames = openings.flatMap((door) => doorFrame(segment.side, door, wallThickness, segment.finish === "glass"));
+    const frames = openings.flatMap((door) => [
+      ...doorFrame(segment.side, door, wallThickness, segment.finish === "glass"),
+      ...doorLeaf(segment, door, wallThickness),
+    ]);
     if (segment.finish === "glass")
       return [...frames, ...stretches.flatMap((stretch) => glassFrame(segment.side, stretch, wallThickness))];
-    if (segment.finish !== "solid") return frames;
+    if (segment.finish === "wood")
+      return [...frames, ...stretches.flatMap((stretch) => woodSlats(segment.side, stretch, wallThickness))];
     const skirting = stretches.map(([from, to]) => ({
       side: segment.side,
       from,
