@@ -1,6 +1,6 @@
 // The front office against the real backend in Chromium: the space's rooms as
-// cards, a personal sticky note kept across a reload, and a double click that
-// opens a room's page with the person in it.
+// cards opened from the floor, a personal sticky note kept across a reload,
+// and a double click that opens a room's page with the person in it.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { signInOnce, startBrowser, startWebServer } from "./harness.mjs";
@@ -36,6 +36,33 @@ async function openFrontOffice() {
 }
 
 describe("the front office", () => {
+  it("opens from a double click on empty floor", async () => {
+    const floor = page.getByTestId("office-floor");
+    await page.getByRole("button", { name: "Ufficio frontale" }).waitFor({ timeout: 15_000 });
+    // A point of the floor where nothing but the floor (or its canvas) lies.
+    const spot = await floor.evaluate((node) => {
+      const box = node.getBoundingClientRect();
+      for (const [fx, fy] of [
+        [0.92, 0.35],
+        [0.08, 0.6],
+        [0.92, 0.7],
+        [0.5, 0.3],
+        [0.3, 0.85],
+      ]) {
+        const x = box.width * fx;
+        const y = box.height * fy;
+        const hit = document.elementFromPoint(box.left + x, box.top + y);
+        if (hit === node || (hit instanceof HTMLCanvasElement && node.contains(hit))) return { x, y };
+      }
+      return null;
+    });
+    assert.ok(spot, "some of the floor is empty");
+    await floor.dblclick({ position: spot });
+    await frontOffice().getByTestId("front-office-room").first().waitFor({ timeout: 15_000 });
+    await page.reload();
+    await floor.waitFor({ timeout: 15_000 });
+  });
+
   it("shows the space's rooms and keeps a personal note across a reload", async () => {
     await openFrontOffice();
     const names = await frontOffice()

@@ -153,6 +153,8 @@ describe("the live office floor", () => {
     const frames = () => canvas.evaluate((node) => Number(node.dataset.drawnFrames));
     await eventually(frames, (count) => count > 0, "frames drawn");
     assert.equal(await canvas.getAttribute("data-low-end"), "true");
+    // A software renderer's context is made without multisampling.
+    assert.equal(await canvas.evaluate((node) => node.getContext("webgl2").getContextAttributes().antialias), false);
     const painted = () =>
       canvas.evaluate((node) => {
         const gl = node.getContext("webgl2");
@@ -173,6 +175,12 @@ describe("the live office floor", () => {
     await ownerPage.mouse.wheel(0, -50);
     await eventually(painted, (yes) => yes, "pixels drawn in the middle of the floor").catch(() => undefined);
 
+    // The restored context builds every shader again: none of them may fail (the furniture's glow is our own code).
+    const shaderErrors = [];
+    const onConsole = (message) => {
+      if (/shader error|program info log|not compiled/i.test(message.text())) shaderErrors.push(message.text());
+    };
+    ownerPage.on("console", onConsole);
     await canvas.evaluate((node) => {
       window.__officeLoseContext = node.getContext("webgl2").getExtension("WEBGL_lose_context");
       window.__officeLoseContext.loseContext();
@@ -185,6 +193,8 @@ describe("the live office floor", () => {
       .waitFor({ state: "detached" });
     await ownerPage.mouse.wheel(0, 50);
     await eventually(frames, (count) => count > before, "frames drawn after the restore");
+    ownerPage.off("console", onConsole);
+    assert.deepEqual(shaderErrors, []);
   });
 
   it("moves between rooms in the flat style with the neighbour buttons and the arrow keys", async () => {

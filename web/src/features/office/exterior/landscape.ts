@@ -237,12 +237,17 @@ function onSlope(mountains: readonly Mountain[], point: Point): boolean {
   return false;
 }
 
+/** The outer edge of the landscape around rooms' bounds; `perspectiveDistance` widens it for far views. */
+export function landscapeFrame(bounds: Rect, perspectiveDistance = 0): Rect {
+  return grow(bounds, Math.max(2800, 1.6 * perspectiveDistance));
+}
+
 /** The landscape around rooms; null without rooms. `perspectiveDistance` widens the frame for far views. */
 export function landscapeLayout(rooms: readonly Rect[], perspectiveDistance = 0): Landscape | null {
   const bounds = boundsOf(rooms);
   if (!bounds) return null;
   const neighbourhood = grow(bounds, 800);
-  const frame = grow(bounds, Math.max(2800, 1.6 * perspectiveDistance));
+  const frame = landscapeFrame(bounds, perspectiveDistance);
   const lakeAnchor = { x: bounds.x - 1700, y: bounds.y - 2300 };
   const mountains = mountainsOf(bounds);
   const landmarks = landmarksOf(bounds);

@@ -38,9 +38,11 @@ import {
 } from "../model/officeItems";
 import { itemTypeLabelKey } from "../model/furnitureCatalogue";
 import { findDoorRoute, findPath, pathLength, pointAlong, type Point } from "../model/paths";
-import { AVATAR_HEIGHT, perspectiveOf, projectedBounds, projectPoint } from "../model/projection";
+import { AVATAR_HEIGHT, cameraPose, perspectiveOf, projectedBounds, projectPoint } from "../model/projection";
 import { rectContainsPoint, roomsBounds } from "../model/roomGeometry";
 import { pickAutoSeat, seatTaken } from "../model/seating";
+import { litRoomIds } from "../model/litRooms";
+import { HORIZON_MASK_GRADIENT, horizonMaskHeight } from "./horizonMask";
 import { useOfficeRuntime } from "../runtime/OfficeRuntime";
 import { DeskPlantButton, DeskPlantGame } from "@/features/desk-plant";
 import { groupOverlappingAvatars } from "../model/avatarGroups";
@@ -509,6 +511,27 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
     if (free) startWalk(free, item.teamId);
   };
 
+  // A double click on empty floor (no item under it, no card or dialog open) asks for the grid view.
+  const [gridRequests, setGridRequests] = useState(0);
+  const onFloorDoubleClick = (event: React.MouseEvent) => {
+    if (suspended || runtime.editing || (!isometric && transition < 1)) return;
+    if (event.target !== event.currentTarget && !(event.target instanceof HTMLCanvasElement)) return;
+    if (frame.element?.querySelector('[role="dialog"]')) return;
+    if (itemUnder(event.clientX, event.clientY)) return;
+    setGridRequests((count) => count + 1);
+  };
+  const itemUnder = (clientX: number, clientY: number): boolean => {
+    if (isometric) return !!pickRef.current?.(clientX, clientY);
+    const rect = frame.element!.getBoundingClientRect();
+    const view = deriveView(width, height, flatExtent, camera);
+    const x = (clientX - rect.left - view.ox) / view.scale;
+    const y = (clientY - rect.top - view.oy) / view.scale;
+    return floor.items.some(
+      (item) =>
+        item.teamId === activeRoomId && !isWidgetType(item.type) && rectContainsPoint(itemFootprint(item), x, y),
+    );
+  };
+
   const onPointerMove = (event: React.PointerEvent) => {
     if (!isometric || !pickRef.current || event.pointerType === "touch" || event.buttons) return setHoverSeat(null);
     const itemId = pickRef.current(event.clientX, event.clientY);
@@ -594,12 +617,23 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
   );
 
   // Rooms are lit where the user or someone else is; people moving within lit rooms change nothing here.
-  const litRooms = floor.rooms
-    .filter(
-      (room) => room.id === floor.myRoomId || floor.people.some((person) => !person.self && person.roomId === room.id),
-    )
-    .map((room) => room.id)
-    .join(",");
+  const present = new Set(runtime.presence.presentUserIds);
+  const litRooms = litRoomIds({
+    rooms: floor.rooms,
+    ownRoomId: floor.myRoomId,
+    walker,
+    othersRoomIds: [
+      ...runtime.roster
+        .filter((entry) => entry.user_id !== runtime.userId && present.has(entry.user_id))
+        .map((entry) => entry.room_id),
+      ...[...floor.people, ...floor.overflow].filter((person) => !person.self).map((person) => person.roomId),
+    ],
+  }).join(",");
+  const horizonMask = useMemo(() => {
+    if (!isometric) return 0;
+    const [x, , y] = cameraPose(angle, perspective).position;
+    return horizonMaskHeight(floor.rooms, { x, y }, (px, py) => toPage(px, py, 0).y, height);
+  }, [isometric, angle, perspective, floor.rooms, toPage, height]);
   const sceneRooms = useMemo(() => {
     const lit = new Set(litRooms.split(","));
     return floor.rooms.map((room) => ({ ...room, lit: lit.has(room.id) }));
@@ -652,6 +686,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
       aria-label={t("office.liveOffice")}
       onWheel={onWheel}
       onClick={onFloorClick}
+      onDoubleClick={onFloorDoubleClick}
       onPointerMove={(event) => {
         onPointerDrag(event);
         onPointerMove(event);
@@ -679,6 +714,14 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
       ) : (
         <canvas ref={canvasRef} className="absolute inset-0 h-full w-full" data-testid="office-floor-canvas" />
       )}
+      {isometric && horizonMask > 0 ? (
+        <div
+          aria-hidden="true"
+          className="pointer-events-none absolute inset-x-0 top-0"
+          data-testid="office-horizon-mask"
+          style={{ height: horizonMask, background: HORIZON_MASK_GRADIENT }}
+        />
+      ) : null}
 
       {!overview && !runtime.editing
         ? markerSeats.map(({ seat, roomId, index }) => {
@@ -890,6 +933,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
         overflow={overflowPeople}
         avatarScale={avatarScale}
         suspended={suspended}
+        gridRequests={gridRequests}
       />
     </div>
   );
@@ -1004,6 +1048,14 @@ function FloorAvatar({ person, x, y, scale, walking, grouped, call }: FloorAvata
         <span className="rounded bg-white/85 px-1 text-[11px] text-slate-800">{person.name}</span>
       ) : null}
       {!person.seat ? <span className="text-[10px] text-slate-600">{t("office.standing")}</span> : null}
+      {!person.seat && person.self && !walking ? (
+        <span
+          className="max-w-40 rounded bg-white/85 px-1 text-center text-[10px] text-slate-700"
+          data-testid="office-visit-move"
+        >
+          {t("office.visitMove")}
+        </span>
+      ) : null}
     </div>
   );
 }

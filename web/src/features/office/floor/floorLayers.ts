@@ -42,6 +42,8 @@ export type FloorLayerProps = {
   /** The scale the avatars are drawn at. */
   avatarScale: number;
   suspended: boolean;
+  /** How often the floor has asked for the grid view (a double click on empty floor); a layer offering it opens it when this grows. */
+  gridRequests: number;
 };
 
 export type FloorLayer = ComponentType<FloorLayerProps>;

@@ -53,6 +53,7 @@ export const de: TextsOf<typeof it> = {
     noDoorRoute: "Es gibt keinen freien Weg durch die Türen zum Ziel.",
     moveToSeat: "Zum Platz {{seat}} gehen",
     standing: "Stehend",
+    visitMove: "Klicke auf einen Platz, um dich zu setzen und diesen Raum zu aktivieren.",
     presentOne: "1 anwesend",
     presentCount: "{{count}} anwesend",
     roomLeft: "Raum links: {{name}}",

@@ -53,6 +53,7 @@ export const en: TextsOf<typeof it> = {
     noDoorRoute: "There is no free way through the doors to the destination.",
     moveToSeat: "Move to seat {{seat}}",
     standing: "Standing",
+    visitMove: "Click a seat to sit down and activate this room.",
     presentOne: "1 present",
     presentCount: "{{count}} present",
     roomLeft: "Room to the left: {{name}}",

@@ -53,6 +53,7 @@ export const es: TextsOf<typeof it> = {
     noDoorRoute: "No hay un camino libre por las puertas hasta el destino.",
     moveToSeat: "Ir al puesto {{seat}}",
     standing: "De pie",
+    visitMove: "Haz clic en un puesto para sentarte y activar esta sala.",
     presentOne: "1 presente",
     presentCount: "{{count}} presentes",
     roomLeft: "Sala a la izquierda: {{name}}",

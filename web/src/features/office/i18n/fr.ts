@@ -53,6 +53,7 @@ export const fr: TextsOf<typeof it> = {
     noDoorRoute: "Aucun chemin libre par les portes jusqu’à la destination.",
     moveToSeat: "Aller à la place {{seat}}",
     standing: "Debout",
+    visitMove: "Clique sur un poste pour t’asseoir et activer cette pièce.",
     presentOne: "1 présent",
     presentCount: "{{count}} présents",
     roomLeft: "Salle à gauche : {{name}}",

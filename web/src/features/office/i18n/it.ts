@@ -51,6 +51,7 @@ export const it = {
     noDoorRoute: "Non c’è un percorso libero attraverso le porte fino alla destinazione.",
     moveToSeat: "Spostati alla postazione {{seat}}",
     standing: "In piedi",
+    visitMove: "Clicca su una postazione per sederti e attivare questa stanza.",
     presentOne: "1 presente",
     presentCount: "{{count}} presenti",
     roomLeft: "Stanza a sinistra: {{name}}",

@@ -1,7 +1,14 @@
 import * as THREE from "three";
 import { describe, expect, it } from "vitest";
 import type { OfficeItem } from "../model/officeItems";
-import { brightnessOfRooms, lightKey, rangesOf, relightFurniture, type RoomRange } from "./furnitureDimming";
+import {
+  furnitureMaterial,
+  lightKey,
+  lightOfRooms,
+  rangesOf,
+  relightFurniture,
+  type RoomRange,
+} from "./furnitureDimming";
 import { buildFurniture } from "./furnitureModels";
 import { disposeMerged, mergeByMaterial, moveToPickLayer, PICK_LAYER } from "./mergedFurniture";
 
@@ -70,38 +77,70 @@ describe("furniture dimmed in unlit rooms", () => {
     items.forEach((node, index) => node.traverse((child) => (child.userData.roomId = `r${index + 1}`)));
     return { root, items };
   }
-  // The brightness each room's vertices carry in every merged mesh.
-  const brightnessSeen = (merged: THREE.Group) => {
+  // The brightness (or glow) each room's vertices carry in every merged mesh.
+  const valuesSeen = (merged: THREE.Group, attribute = "color") => {
     const seen: Record<string, Set<number>> = {};
     for (const mesh of meshesOf(merged)) {
-      const colours = mesh.geometry.getAttribute("color");
+      const values = mesh.geometry.getAttribute(attribute);
       for (const range of mesh.userData.roomRanges as RoomRange[])
         for (let vertex = range.start; vertex < range.start + range.count; vertex += 1)
-          (seen[range.roomId ?? "none"] ??= new Set()).add(Math.round(colours.getX(vertex) * 100) / 100);
+          (seen[range.roomId ?? "none"] ??= new Set()).add(Math.round(values.getX(vertex) * 100) / 100);
     }
     return Object.fromEntries(Object.entries(seen).map(([room, values]) => [room, [...values]]));
   };
+  const brightnessSeen = (merged: THREE.Group) => valuesSeen(merged);
 
   it.each([
-    ["both lit by day", [true, true], false, { r1: [1], r2: [1] }],
-    ["the second unlit by day", [true, false], false, { r1: [1], r2: [0.38] }],
-    ["the second unlit at night", [true, false], true, { r1: [1], r2: [0.7] }],
-    ["both unlit by day", [false, false], false, { r1: [0.38], r2: [0.38] }],
-  ])("%s", (_name, lit, dark, expected) => {
+    ["both lit by day", [true, true], false, { r1: [1], r2: [1] }, { r1: [0], r2: [0] }],
+    ["the second unlit by day", [true, false], false, { r1: [1], r2: [0.38] }, { r1: [0], r2: [0] }],
+    ["the second unlit at night", [true, false], true, { r1: [1], r2: [0.7] }, { r1: [1], r2: [0] }],
+    ["both lit at night", [true, true], true, { r1: [1], r2: [1] }, { r1: [1], r2: [1] }],
+    ["both unlit by day", [false, false], false, { r1: [0.38], r2: [0.38] }, { r1: [0], r2: [0] }],
+  ])("%s", (_name, lit, dark, brightness, glow) => {
     const { root } = roomsFloor();
     const rooms = [
       { id: "r1", lit: lit[0] },
       { id: "r2", lit: lit[1] },
     ];
-    const merged = mergeByMaterial(root, brightnessOfRooms(rooms, dark));
-    expect(brightnessSeen(merged)).toEqual(expected);
+    const merged = mergeByMaterial(root, lightOfRooms(rooms, dark));
+    expect(brightnessSeen(merged)).toEqual(brightness);
+    expect(valuesSeen(merged, "glow")).toEqual(glow);
+  });
+
+  it("adds the vertices' glow to the furniture shader's emissive light, one program for every colour", () => {
+    const shader = {
+      uniforms: {} as Record<string, THREE.IUniform>,
+      vertexShader: THREE.ShaderLib.lambert.vertexShader,
+      fragmentShader: THREE.ShaderLib.lambert.fragmentShader,
+    };
+    const material = furnitureMaterial("#d8bc90");
+    material.onBeforeCompile(shader as unknown as THREE.WebGLProgramParametersWithUniforms, {} as THREE.WebGLRenderer);
+    expect(shader.vertexShader).toContain("vGlow = glow;");
+    expect(shader.fragmentShader).toContain("totalEmissiveRadiance = emissive + vGlow * glowColour;");
+    expect((shader.uniforms.glowColour.value as THREE.Color).getHexString()).toBe(
+      new THREE.Color("#ffd9a6").multiplyScalar(0.18).getHexString(),
+    );
+    expect(material.customProgramCacheKey()).toBe(furnitureMaterial("#708e9c").customProgramCacheKey());
+  });
+
+  it("relights a lit room's furniture with its glow when night falls", () => {
+    const { root } = roomsFloor();
+    const rooms = [
+      { id: "r1", lit: true },
+      { id: "r2", lit: false },
+    ];
+    const merged = mergeByMaterial(root, lightOfRooms(rooms, false));
+    expect(lightKey(rooms, true)).not.toBe(lightKey(rooms, false));
+    relightFurniture(merged, lightOfRooms(rooms, true));
+    expect(valuesSeen(merged, "glow")).toEqual({ r1: [1], r2: [0] });
+    expect(brightnessSeen(merged)).toEqual({ r1: [1], r2: [0.7] });
   });
 
   it("relights the merged meshes in place when a room's light changes, with the same draw calls", () => {
     const { root } = roomsFloor();
     const merged = mergeByMaterial(
       root,
-      brightnessOfRooms(
+      lightOfRooms(
         [
           { id: "r1", lit: true },
           { id: "r2", lit: true },
@@ -122,7 +161,7 @@ describe("furniture dimmed in unlit rooms", () => {
       { id: "r2", lit: false },
     ];
     expect(lightKey(unlit, false)).not.toBe(before);
-    relightFurniture(merged, brightnessOfRooms(unlit, false));
+    relightFurniture(merged, lightOfRooms(unlit, false));
     expect(meshesOf(merged)).toEqual(meshes);
     expect(brightnessSeen(merged)).toEqual({ r1: [1], r2: [0.38] });
     // People moving inside lit rooms change nothing the furniture shows.

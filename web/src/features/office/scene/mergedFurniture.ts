@@ -4,7 +4,7 @@
 // shadow pass leave out.
 import * as THREE from "three";
 import { mergeGeometries } from "three/examples/jsm/utils/BufferGeometryUtils.js";
-import { rangesOf, writeBrightness, type Brightness } from "./furnitureDimming";
+import { furnitureMaterial, rangesOf, writeLight, type RoomLight } from "./furnitureDimming";
 
 /** The layer of the items' own meshes: picked, never drawn. */
 export const PICK_LAYER = 1;
@@ -30,11 +30,14 @@ export function moveToPickLayer(node: THREE.Object3D): void {
 
 /**
  * One mesh per material for the picking-layer meshes under `root`, placed
- * where they stand relative to it, each room's part drawn at the brightness
+ * where they stand relative to it, each room's part drawn with the light
  * given for it (a mesh's room is its `userData.roomId`). The caller owns the
  * result (dispose with `disposeMerged`).
  */
-export function mergeByMaterial(root: THREE.Object3D, brightness: Brightness = () => 1): THREE.Group {
+export function mergeByMaterial(
+  root: THREE.Object3D,
+  light: RoomLight = () => ({ brightness: 1, glow: 0 }),
+): THREE.Group {
   root.updateMatrixWorld(true);
   const toRoot = root.matrixWorld.clone().invert();
   const groups = new Map<
@@ -66,14 +69,11 @@ export function mergeByMaterial(root: THREE.Object3D, brightness: Brightness = (
     const geometry = mergeGeometries(geometries);
     geometries.forEach((part) => part.dispose());
     if (!geometry) throw new Error("Incompatible furniture geometry");
-    const mesh = new THREE.Mesh(
-      geometry,
-      new THREE.MeshLambertMaterial({ color: `#${key.color}`, vertexColors: true }),
-    );
+    const mesh = new THREE.Mesh(geometry, furnitureMaterial(`#${key.color}`));
     mesh.castShadow = key.castShadow;
     mesh.receiveShadow = key.receiveShadow;
     mesh.userData.roomRanges = rangesOf(rooms);
-    writeBrightness(mesh, brightness);
+    writeLight(mesh, light);
     merged.add(mesh);
   }
   return merged;

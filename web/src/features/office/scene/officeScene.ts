@@ -5,14 +5,19 @@ import { isWidgetType, itemPivot, itemSize, type OfficeItem, type SeatPoint } fr
 import { cameraPose, fieldOfView, WALL_HEIGHT, type Perspective } from "../model/projection";
 import { roomDoors, roomWalls, wallFinish, type Door, type FloorRoom, type WallSegment } from "../model/roomGeometry";
 import { createExteriorHost } from "../exterior/exteriorBuilder";
-import { brightnessOfRooms, lightKey, relightFurniture } from "./furnitureDimming";
+import { createGardenLights } from "../exterior/gardenLights";
+import { probeRendererName, rendererName } from "./graphicsProbe";
+import { lightKey, lightOfRooms, relightFurniture } from "./furnitureDimming";
 import { buildFurniture, shapeKey } from "./furnitureModels";
 import type { RoomDashboard } from "../model/roomDashboard";
 import { disposeMerged, mergeByMaterial, moveToPickLayer, PICK_LAYER } from "./mergedFurniture";
 import { glassMaterial, spanWallHeight } from "./paintedSurfaces";
 import { buildPresentationScreen, type PresentationScreen, type StageScreen } from "./presentationScreen";
+import { createRoomLamps, lightRoom, roomLamps } from "./roomGlow";
 import { buildRoomSign, signWall, type FreeWall } from "./roomSign";
+import { buildRoomTrim, trimPieces, type FinishedSegment } from "./roomTrim";
 import { createSpaceCache } from "./spaceCache";
+import { applyThemeLights } from "./themeLights";
 import { buildWallMurals } from "./wallMurals";
 import { artWall, buildWallPictures, spaceBesidePictures } from "./wallPictures";
 import { besideScreen, buildWallScreen, screenSlot, type ScreenLabels, type WallScreen } from "./wallScreen";
@@ -67,11 +72,6 @@ export function isLowEndDevice(
   return cores <= 2 || memory <= 2 || (cores <= 4 && memory <= 4) || SOFTWARE_RENDERERS.test(rendererName);
 }
 
-function rendererName(context: WebGL2RenderingContext): string {
-  const info = context.getExtension("WEBGL_debug_renderer_info");
-  return String(info ? context.getParameter(info.UNMASKED_RENDERER_WEBGL) : context.getParameter(context.RENDERER));
-}
-
 /** The settings a device gets: no antialias, a smaller shadow map and pixel ratio 1 on low-end devices. */
 export function renderSettings(lowEnd: boolean, devicePixelRatio: number, width: number, height: number) {
   return {
@@ -122,8 +122,10 @@ function buildRoom(
   floor.receiveShadow = true;
   group.add(floor);
   const freeWalls: FreeWall[] = [];
+  const finished: FinishedSegment[] = [];
   for (const segment of roomWalls(room, rooms)) {
     const finish = wallFinish(room, segment, rooms);
+    finished.push({ ...segment, finish });
     const material =
       finish === "glass"
         ? glassMaterial()
@@ -150,6 +152,8 @@ function buildRoom(
       group.add(mesh);
     }
   }
+  const trim = buildRoomTrim(room, trimPieces(finished, doors, WALL_THICKNESS));
+  if (trim) group.add(trim);
   const murals = buildWallMurals(room, doors, WALL_THICKNESS, !lowEnd);
   if (murals) group.add(murals);
   const art = artWall(freeWalls);
@@ -165,11 +169,7 @@ function buildRoom(
   );
   const sign = wall ? buildRoomSign(room, wall, WALL_THICKNESS) : null;
   if (sign) group.add(sign);
-  if (!room.lit)
-    group.traverse((node) => {
-      const mesh = node as THREE.Mesh;
-      if (mesh.isMesh) (mesh.material as THREE.MeshLambertMaterial).color.multiplyScalar(dark ? 0.7 : 0.38);
-    });
+  lightRoom(group, room.lit, dark);
   return { node: group, screen };
 }
 
@@ -296,6 +296,8 @@ export function createOfficeScene(
   sun.shadow.normalBias = 0.35;
   sun.shadow.bias = -0.0001;
   scene.add(hemisphere, sun, sun.target, fill);
+  const lamps = createRoomLamps(scene);
+  const gardenLights = createGardenLights(scene);
   const exteriorRoot = new THREE.Group();
   scene.add(exteriorRoot);
   const exterior = createExteriorHost(exteriorRoot);
@@ -316,11 +318,17 @@ export function createOfficeScene(
   let frame = 0;
 
   function start(): void {
-    const context = canvas.getContext("webgl2", { alpha: true, antialias: true });
+    const probed = probeRendererName();
+    if (probed === null) throw new Error(texts.noWebgl);
+    const lowEnd = isLowEndDevice(probed);
+    const settings = renderSettings(lowEnd, window.devicePixelRatio || 1, canvas.clientWidth, canvas.clientHeight);
+    const context = canvas.getContext("webgl2", {
+      alpha: true,
+      antialias: settings.antialias,
+      powerPreference: settings.powerPreference,
+    });
     if (!context) throw new Error(texts.noWebgl);
     const name = rendererName(context);
-    const lowEnd = isLowEndDevice(name);
-    const settings = renderSettings(lowEnd, window.devicePixelRatio || 1, canvas.clientWidth, canvas.clientHeight);
     renderer = new THREE.WebGLRenderer({
       canvas,
       context,
@@ -338,7 +346,7 @@ export function createOfficeScene(
     sun.shadow.mapSize.set(settings.shadowMapSize, settings.shadowMapSize);
     status = {
       lowEnd,
-      antialias: settings.antialias,
+      antialias: context.getContextAttributes()?.antialias ?? settings.antialias,
       pixelRatio: settings.pixelRatio,
       shadowMapSize: settings.shadowMapSize,
       renderer: name,
@@ -495,11 +503,11 @@ export function createOfficeScene(
     node.rotation.y = -((item.rotation ?? 0) * Math.PI) / 180;
   }
 
-  // The drawn furniture: one mesh per material for every item's coloured meshes, dimmed in unlit rooms.
+  // The drawn furniture: one mesh per material for every item's coloured meshes, lit as its room.
   function mergeFurniture(input: SceneInput): void {
     space.root.remove(space.drawn);
     disposeMerged(space.drawn);
-    space.drawn = mergeByMaterial(space.furniture, brightnessOfRooms(input.rooms, input.dark));
+    space.drawn = mergeByMaterial(space.furniture, lightOfRooms(input.rooms, input.dark));
     space.light = lightKey(input.rooms, input.dark);
     space.root.add(space.drawn);
     space.meshes = 0;
@@ -548,7 +556,7 @@ export function createOfficeScene(
     const itemsChanged = syncItems(input);
     if (itemsChanged || force) mergeFurniture(input);
     else if (space.light !== lightKey(input.rooms, input.dark)) {
-      relightFurniture(space.drawn, brightnessOfRooms(input.rooms, input.dark));
+      relightFurniture(space.drawn, lightOfRooms(input.rooms, input.dark));
       space.light = lightKey(input.rooms, input.dark);
     }
     const rebuilt = itemsChanged || roomsChanged || force;
@@ -562,11 +570,9 @@ export function createOfficeScene(
     camera.aspect = input.width / Math.max(1, input.height);
     camera.setViewOffset(input.width, input.height, -input.offsetX, -input.offsetY, input.width, input.height);
     camera.updateProjectionMatrix();
-    renderer.toneMappingExposure = input.dark ? 1.15 : 1.05;
-    hemisphere.color.set(input.dark ? "#9dbce8" : "#fff7e5");
-    hemisphere.groundColor.set(input.dark ? "#172a30" : "#60704a");
-    hemisphere.intensity = input.dark ? 0.48 : 1.15;
-    sun.intensity = input.dark ? 0.65 : 3.2;
+    applyThemeLights(renderer, { hemisphere, sun, fill }, input.dark);
+    lamps.update(roomLamps(input.rooms, input.dark), !status.lowEnd, input.dark);
+    gardenLights.update(input.rooms, input.dark, !status.lowEnd);
     if (rebuilt) {
       const bounds = new THREE.Box3().setFromObject(space.rooms);
       const cx = bounds.isEmpty() ? 500 : (bounds.min.x + bounds.max.x) / 2;
