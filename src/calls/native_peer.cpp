@@ -14,6 +14,7 @@
 #include "calls/chat_channel.hpp"
 #include "calls/engine.hpp"
 #include "calls/gst_util.hpp"
+#include "calls/held_lines.hpp"
 #include "calls/ice_servers.hpp"
 #include "calls/media_track.hpp"
 #include "calls/stun_probe.hpp"
@@ -120,6 +121,7 @@ struct NativePeer::Context {
 
     // Under the operation lock.
     bool has_remote_description = false;
+    std::optional<HeldLines> held_lines;  // an SFU peer's
     std::vector<Candidate> queued_remote_candidates;
 
     ChatChannel chat;
@@ -442,7 +444,10 @@ std::expected<std::shared_ptr<NativePeer>, std::string> NativePeer::open(const s
     context->engine = engine;
     context->events = std::move(events);
     context->lease = std::move(lease);
-    if (settings.sfu) context->sfu_ids.emplace();
+    if (settings.sfu) {
+        context->sfu_ids.emplace();
+        context->held_lines.emplace();
+    }
     auto webrtc = make_element("webrtcbin");
     if (!webrtc) return std::unexpected("an RtcError occurred: Internal - " + webrtc.error());
     context->pipeline = gst_pipeline_new(nullptr);
@@ -572,7 +577,9 @@ std::expected<void, std::string> NativePeer::apply_remote(const Json& sdp_argume
         type = GST_WEBRTC_SDP_TYPE_ANSWER;
     else
         return std::unexpected("invalid-sdp-type");
-    auto description = description_from_text(type, remote->sdp);
+    auto& held = context_->held_lines;
+    auto description =
+        description_from_text(type, type == GST_WEBRTC_SDP_TYPE_OFFER && held ? held->offer(remote->sdp) : remote->sdp);
     if (!description) return std::unexpected(description.error());
     PromiseWait wait;
     g_signal_emit_by_name(context_->webrtc, "set-remote-description", *description, wait.promise());
@@ -627,7 +634,8 @@ std::expected<Sdp, std::string> NativePeer::create_local(bool offer) {
         description = *replaced;
         text = *rewritten;
     }
-    Sdp result{gst_webrtc_sdp_type_to_string(description->type), text};
+    Sdp result{gst_webrtc_sdp_type_to_string(description->type),
+               !offer && context.held_lines ? context.held_lines->answer(text) : text};
     {
         // Candidates gathered once the description is applied name their
         // media section by index; the page wants its mid.
