@@ -36,6 +36,30 @@ struct ReceivedTrack {
     std::shared_ptr<TrackFeed> feed;
 };
 
+// Where a received line's decoded media goes. The SFU may hand a line on to
+// another stream, announced as a track of its own; the decoder the line
+// already has then feeds that track.
+class LineFeed {
+public:
+    explicit LineFeed(std::shared_ptr<TrackFeed> feed) : feed_(std::move(feed)) {}
+    void set(std::shared_ptr<TrackFeed> feed) {
+        std::lock_guard lock(mutex_);
+        feed_ = std::move(feed);
+    }
+    void publish(GstSample* sample) const {
+        std::shared_ptr<TrackFeed> feed;
+        {
+            std::lock_guard lock(mutex_);
+            feed = feed_;
+        }
+        feed->publish(sample);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::shared_ptr<TrackFeed> feed_;
+};
+
 // One media line this peer sends: a fixed encoder and payloader in front of
 // a webrtcbin sink pad, fed from whichever track the line carries now.
 struct SenderBranch {
@@ -114,6 +138,8 @@ struct NativePeer::Context {
     std::mutex remote_mutex;
     std::map<std::string, std::optional<std::string>> remote_tracks;  // track id -> mid
     std::map<std::string, ReceivedTrack> received_by_mid;
+    std::map<std::string, std::shared_ptr<LineFeed>> line_feeds;  // mid -> the feed of its decoder
+    std::set<std::string> forgotten_mids;                         // lines stopped and not handed a stream since
 
     std::mutex mids_mutex;
     std::vector<std::optional<std::string>> local_mids;   // by m-line index
@@ -225,12 +251,12 @@ void on_data_channel(GstElement*, GstWebRTCDataChannel* channel, gpointer data) 
 }
 
 struct FeedRef {
-    std::shared_ptr<TrackFeed> feed;
+    std::shared_ptr<LineFeed> line;
 };
 
 GstFlowReturn publish_sample(GstAppSink* sink, gpointer data) {
     if (auto sample = gst_app_sink_pull_sample(sink)) {
-        static_cast<FeedRef*>(data)->feed->publish(sample);
+        static_cast<FeedRef*>(data)->line->publish(sample);
         gst_sample_unref(sample);
     }
     return GST_FLOW_OK;
@@ -264,7 +290,7 @@ void on_decoded_pad(GstElement* decoder, GstPad* pad, gpointer data) {
     ElementPtr sink(gst_bin_get_by_name(GST_BIN(branch), "sink"));
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = publish_sample;
-    gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, new FeedRef{feed.feed}, free_feed_ref);
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, new FeedRef{feed.line}, free_feed_ref);
     auto pipeline = GST_ELEMENT(gst_element_get_parent(decoder));
     gst_bin_add(GST_BIN(pipeline), branch);
     gst_object_unref(pipeline);
@@ -299,12 +325,25 @@ std::string media_of_pad(GstPad* pad) {
 void on_pad_added(GstElement*, GstPad* pad, gpointer data) {
     auto& context = context_of(data);
     if (context.closed || GST_PAD_DIRECTION(pad) != GST_PAD_SRC) return;
-    auto received = context.announce(mid_of_pad(pad), media_of_pad(pad), std::nullopt);
+    auto mid = mid_of_pad(pad);
+    auto kind = media_of_pad(pad);
+    bool forgotten = false;
+    if (mid) {
+        std::lock_guard lock(context.remote_mutex);
+        forgotten = context.forgotten_mids.contains(*mid);
+    }
+    // The last packets of a stopped line feed nobody until the line is handed on.
+    auto line = std::make_shared<LineFeed>(forgotten ? std::make_shared<TrackFeed>(kind)
+                                                     : context.announce(mid, kind, std::nullopt).feed);
+    if (mid) {
+        std::lock_guard lock(context.remote_mutex);
+        context.line_feeds[*mid] = line;
+    }
     auto queue = gst_element_factory_make("queue", nullptr);
     auto decoder = gst_element_factory_make("decodebin", nullptr);
     if (!queue || !decoder) return;
-    g_signal_connect_data(decoder, "pad-added", G_CALLBACK(on_decoded_pad), new FeedRef{received.feed},
-                          free_feed_closure_ref, GConnectFlags{});
+    g_signal_connect_data(decoder, "pad-added", G_CALLBACK(on_decoded_pad), new FeedRef{line}, free_feed_closure_ref,
+                          GConnectFlags{});
     gst_bin_add_many(GST_BIN(context.pipeline), queue, decoder, nullptr);
     gst_element_link(queue, decoder);
     auto queue_pad = gst_element_get_static_pad(queue, "sink");
@@ -426,7 +465,11 @@ ReceivedTrack NativePeer::Context::announce(const std::optional<std::string>& mi
         audible = record->playout != nullptr;
         info = engine_ref->register_track(received.id, std::move(record));
         remote_tracks[received.id] = mid;
-        if (mid) received_by_mid[*mid] = received;
+        if (mid) {
+            received_by_mid[*mid] = received;
+            forgotten_mids.erase(*mid);
+            if (auto line = line_feeds.find(*mid); line != line_feeds.end()) line->second->set(received.feed);
+        }
     }
     Json event{{"type", "track"}, {"track", info}, {"mid", mid ? Json(*mid) : Json(nullptr)}};
     // Received audio nobody can hear is the user's to know, not only the log's.
@@ -499,6 +542,7 @@ void NativePeer::close() {
         std::lock_guard lock(context.remote_mutex);
         received.swap(context.remote_tracks);
         context.received_by_mid.clear();
+        context.line_feeds.clear();
     }
     if (auto engine = context.engine.lock())
         for (const auto& [id, mid] : received) engine->remove_track(id);
@@ -977,6 +1021,7 @@ void NativePeer::forget_received(const Json& mids) {
         for (const auto& mid : mids) {
             auto text = mid.get<std::string>();
             context_->received_by_mid.erase(text);
+            context_->forgotten_mids.insert(text);
             std::erase_if(context_->remote_tracks, [&](const auto& entry) {
                 bool on_line = entry.second == text;
                 if (on_line) ended.push_back(entry.first);

@@ -230,12 +230,14 @@ protected:
         sfu(person, room, {{"action", "renegotiate"}, {"answer", sdp(peer, "answer", false)}});
     }
 
-    // The track ids a receiving peer announced for the given mids.
-    std::vector<std::string> announced(const std::string& peer, const Json& mids) {
+    // The track ids a receiving peer announced for the given mids, after its first `skip` events.
+    std::vector<std::string> announced(const std::string& peer, const Json& mids, std::size_t skip = 0) {
         std::vector<std::string> received;
-        for (const auto& message : events[peer]->messages())
-            if (message["type"] == "track" && std::ranges::find(mids, message.value("mid", Json())) != mids.end())
-                received.push_back(message["track"]["id"]);
+        auto messages = events[peer]->messages();
+        for (std::size_t at = skip; at < messages.size(); ++at)
+            if (messages[at]["type"] == "track" &&
+                std::ranges::find(mids, messages[at].value("mid", Json())) != mids.end())
+                received.push_back(messages[at]["track"]["id"]);
         return received;
     }
 
@@ -321,12 +323,14 @@ TEST_F(SfuFunctionsEndToEnd, AReceiverTakesTheNextPersonAfterDroppingAnother) {
     open_receiver(peer);
     auto first = mids_of(pull(carol, room, peer, tracks_of({alice})));
     ASSERT_EQ(first.size(), 2u);
+    expect_media(announced(peer, first));
     stop_receiving(carol, room, peer, first);
 
+    auto before = events[peer]->messages().size();
     auto next = mids_of(pull(carol, room, peer, tracks_of({bob})));
     ASSERT_EQ(next.size(), 2u);
-    auto received = announced(peer, next);
-    EXPECT_GE(received.size(), 2u) << "the next person's audio and video are announced";
+    auto received = announced(peer, next, before);
+    EXPECT_EQ(received.size(), 2u) << "the next person's audio and video are announced";
     expect_media(received);
     calls.close_all();
 }
