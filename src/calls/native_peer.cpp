@@ -140,6 +140,7 @@ struct NativePeer::Context {
     std::map<std::string, ReceivedTrack> received_by_mid;
     std::map<std::string, std::shared_ptr<LineFeed>> line_feeds;  // mid -> the feed of its decoder
     std::set<std::string> forgotten_mids;                         // lines stopped and not handed a stream since
+    std::set<std::string> announced_ids;                          // every received track id this peer gave out
 
     std::mutex mids_mutex;
     std::vector<std::optional<std::string>> local_mids;   // by m-line index
@@ -457,6 +458,11 @@ ReceivedTrack NativePeer::Context::announce(const std::optional<std::string>& mi
         if (mid)
             if (auto found = received_by_mid.find(*mid); found != received_by_mid.end()) return found->second;
         received = ReceivedTrack{peer_id + ":" + track_id.value_or(random_uuid()), std::make_shared<TrackFeed>(kind)};
+        // The SFU names the streams of a reused line alike; each stream keeps an id of its own.
+        if (!announced_ids.insert(received.id).second) {
+            received.id = peer_id + ":" + random_uuid();
+            announced_ids.insert(received.id);
+        }
         auto engine_ref = engine.lock();
         if (!engine_ref || closed) return received;
         auto record = std::make_unique<MediaTrack>();

@@ -323,7 +323,8 @@ TEST_F(SfuFunctionsEndToEnd, AReceiverTakesTheNextPersonAfterDroppingAnother) {
     open_receiver(peer);
     auto first = mids_of(pull(carol, room, peer, tracks_of({alice})));
     ASSERT_EQ(first.size(), 2u);
-    expect_media(announced(peer, first));
+    auto first_received = announced(peer, first);
+    expect_media(first_received);
     stop_receiving(carol, room, peer, first);
 
     auto before = events[peer]->messages().size();
@@ -331,6 +332,8 @@ TEST_F(SfuFunctionsEndToEnd, AReceiverTakesTheNextPersonAfterDroppingAnother) {
     ASSERT_EQ(next.size(), 2u);
     auto received = announced(peer, next, before);
     EXPECT_EQ(received.size(), 2u) << "the next person's audio and video are announced";
+    for (const auto& id : first_received)
+        EXPECT_EQ(std::ranges::count(received, id), 0) << id << ": a new stream on a reused line has an id of its own";
     expect_media(received);
     calls.close_all();
 }
