@@ -14,6 +14,7 @@
 #include "calls/chat_channel.hpp"
 #include "calls/engine.hpp"
 #include "calls/gst_util.hpp"
+#include "calls/held_lines.hpp"
 #include "calls/ice_servers.hpp"
 #include "calls/media_track.hpp"
 #include "calls/stun_probe.hpp"
@@ -33,6 +34,30 @@ constexpr auto kStunProbeLimit = std::chrono::milliseconds(500);
 struct ReceivedTrack {
     std::string id;
     std::shared_ptr<TrackFeed> feed;
+};
+
+// Where a received line's decoded media goes. The SFU may hand a line on to
+// another stream, announced as a track of its own; the decoder the line
+// already has then feeds that track.
+class LineFeed {
+public:
+    explicit LineFeed(std::shared_ptr<TrackFeed> feed) : feed_(std::move(feed)) {}
+    void set(std::shared_ptr<TrackFeed> feed) {
+        std::lock_guard lock(mutex_);
+        feed_ = std::move(feed);
+    }
+    void publish(GstSample* sample) const {
+        std::shared_ptr<TrackFeed> feed;
+        {
+            std::lock_guard lock(mutex_);
+            feed = feed_;
+        }
+        feed->publish(sample);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::shared_ptr<TrackFeed> feed_;
 };
 
 // One media line this peer sends: a fixed encoder and payloader in front of
@@ -113,6 +138,9 @@ struct NativePeer::Context {
     std::mutex remote_mutex;
     std::map<std::string, std::optional<std::string>> remote_tracks;  // track id -> mid
     std::map<std::string, ReceivedTrack> received_by_mid;
+    std::map<std::string, std::shared_ptr<LineFeed>> line_feeds;  // mid -> the feed of its decoder
+    std::set<std::string> forgotten_mids;                         // lines stopped and not handed a stream since
+    std::set<std::string> announced_ids;                          // every received track id this peer gave out
 
     std::mutex mids_mutex;
     std::vector<std::optional<std::string>> local_mids;   // by m-line index
@@ -120,6 +148,7 @@ struct NativePeer::Context {
 
     // Under the operation lock.
     bool has_remote_description = false;
+    std::optional<HeldLines> held_lines;  // an SFU peer's
     std::vector<Candidate> queued_remote_candidates;
 
     ChatChannel chat;
@@ -223,12 +252,12 @@ void on_data_channel(GstElement*, GstWebRTCDataChannel* channel, gpointer data) 
 }
 
 struct FeedRef {
-    std::shared_ptr<TrackFeed> feed;
+    std::shared_ptr<LineFeed> line;
 };
 
 GstFlowReturn publish_sample(GstAppSink* sink, gpointer data) {
     if (auto sample = gst_app_sink_pull_sample(sink)) {
-        static_cast<FeedRef*>(data)->feed->publish(sample);
+        static_cast<FeedRef*>(data)->line->publish(sample);
         gst_sample_unref(sample);
     }
     return GST_FLOW_OK;
@@ -262,7 +291,7 @@ void on_decoded_pad(GstElement* decoder, GstPad* pad, gpointer data) {
     ElementPtr sink(gst_bin_get_by_name(GST_BIN(branch), "sink"));
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = publish_sample;
-    gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, new FeedRef{feed.feed}, free_feed_ref);
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, new FeedRef{feed.line}, free_feed_ref);
     auto pipeline = GST_ELEMENT(gst_element_get_parent(decoder));
     gst_bin_add(GST_BIN(pipeline), branch);
     gst_object_unref(pipeline);
@@ -297,12 +326,25 @@ std::string media_of_pad(GstPad* pad) {
 void on_pad_added(GstElement*, GstPad* pad, gpointer data) {
     auto& context = context_of(data);
     if (context.closed || GST_PAD_DIRECTION(pad) != GST_PAD_SRC) return;
-    auto received = context.announce(mid_of_pad(pad), media_of_pad(pad), std::nullopt);
+    auto mid = mid_of_pad(pad);
+    auto kind = media_of_pad(pad);
+    bool forgotten = false;
+    if (mid) {
+        std::lock_guard lock(context.remote_mutex);
+        forgotten = context.forgotten_mids.contains(*mid);
+    }
+    // The last packets of a stopped line feed nobody until the line is handed on.
+    auto line = std::make_shared<LineFeed>(forgotten ? std::make_shared<TrackFeed>(kind)
+                                                     : context.announce(mid, kind, std::nullopt).feed);
+    if (mid) {
+        std::lock_guard lock(context.remote_mutex);
+        context.line_feeds[*mid] = line;
+    }
     auto queue = gst_element_factory_make("queue", nullptr);
     auto decoder = gst_element_factory_make("decodebin", nullptr);
     if (!queue || !decoder) return;
-    g_signal_connect_data(decoder, "pad-added", G_CALLBACK(on_decoded_pad), new FeedRef{received.feed},
-                          free_feed_closure_ref, GConnectFlags{});
+    g_signal_connect_data(decoder, "pad-added", G_CALLBACK(on_decoded_pad), new FeedRef{line}, free_feed_closure_ref,
+                          GConnectFlags{});
     gst_bin_add_many(GST_BIN(context.pipeline), queue, decoder, nullptr);
     gst_element_link(queue, decoder);
     auto queue_pad = gst_element_get_static_pad(queue, "sink");
@@ -416,6 +458,11 @@ ReceivedTrack NativePeer::Context::announce(const std::optional<std::string>& mi
         if (mid)
             if (auto found = received_by_mid.find(*mid); found != received_by_mid.end()) return found->second;
         received = ReceivedTrack{peer_id + ":" + track_id.value_or(random_uuid()), std::make_shared<TrackFeed>(kind)};
+        // The SFU names the streams of a reused line alike; each stream keeps an id of its own.
+        if (!announced_ids.insert(received.id).second) {
+            received.id = peer_id + ":" + random_uuid();
+            announced_ids.insert(received.id);
+        }
         auto engine_ref = engine.lock();
         if (!engine_ref || closed) return received;
         auto record = std::make_unique<MediaTrack>();
@@ -424,7 +471,11 @@ ReceivedTrack NativePeer::Context::announce(const std::optional<std::string>& mi
         audible = record->playout != nullptr;
         info = engine_ref->register_track(received.id, std::move(record));
         remote_tracks[received.id] = mid;
-        if (mid) received_by_mid[*mid] = received;
+        if (mid) {
+            received_by_mid[*mid] = received;
+            forgotten_mids.erase(*mid);
+            if (auto line = line_feeds.find(*mid); line != line_feeds.end()) line->second->set(received.feed);
+        }
     }
     Json event{{"type", "track"}, {"track", info}, {"mid", mid ? Json(*mid) : Json(nullptr)}};
     // Received audio nobody can hear is the user's to know, not only the log's.
@@ -442,7 +493,10 @@ std::expected<std::shared_ptr<NativePeer>, std::string> NativePeer::open(const s
     context->engine = engine;
     context->events = std::move(events);
     context->lease = std::move(lease);
-    if (settings.sfu) context->sfu_ids.emplace();
+    if (settings.sfu) {
+        context->sfu_ids.emplace();
+        context->held_lines.emplace();
+    }
     auto webrtc = make_element("webrtcbin");
     if (!webrtc) return std::unexpected("an RtcError occurred: Internal - " + webrtc.error());
     context->pipeline = gst_pipeline_new(nullptr);
@@ -494,6 +548,7 @@ void NativePeer::close() {
         std::lock_guard lock(context.remote_mutex);
         received.swap(context.remote_tracks);
         context.received_by_mid.clear();
+        context.line_feeds.clear();
     }
     if (auto engine = context.engine.lock())
         for (const auto& [id, mid] : received) engine->remove_track(id);
@@ -572,7 +627,9 @@ std::expected<void, std::string> NativePeer::apply_remote(const Json& sdp_argume
         type = GST_WEBRTC_SDP_TYPE_ANSWER;
     else
         return std::unexpected("invalid-sdp-type");
-    auto description = description_from_text(type, remote->sdp);
+    auto& held = context_->held_lines;
+    auto description =
+        description_from_text(type, type == GST_WEBRTC_SDP_TYPE_OFFER && held ? held->offer(remote->sdp) : remote->sdp);
     if (!description) return std::unexpected(description.error());
     PromiseWait wait;
     g_signal_emit_by_name(context_->webrtc, "set-remote-description", *description, wait.promise());
@@ -627,7 +684,8 @@ std::expected<Sdp, std::string> NativePeer::create_local(bool offer) {
         description = *replaced;
         text = *rewritten;
     }
-    Sdp result{gst_webrtc_sdp_type_to_string(description->type), text};
+    Sdp result{gst_webrtc_sdp_type_to_string(description->type),
+               !offer && context.held_lines ? context.held_lines->answer(text) : text};
     {
         // Candidates gathered once the description is applied name their
         // media section by index; the page wants its mid.
@@ -969,6 +1027,7 @@ void NativePeer::forget_received(const Json& mids) {
         for (const auto& mid : mids) {
             auto text = mid.get<std::string>();
             context_->received_by_mid.erase(text);
+            context_->forgotten_mids.insert(text);
             std::erase_if(context_->remote_tracks, [&](const auto& entry) {
                 bool on_line = entry.second == text;
                 if (on_line) ended.push_back(entry.first);

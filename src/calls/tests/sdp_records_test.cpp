@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "calls/held_lines.hpp"
 #include "calls/ice_servers.hpp"
 #include "calls/records.hpp"
 #include "calls/sdp_text.hpp"
@@ -20,6 +21,37 @@ TEST(WithCandidates, WritesCandidatesAfterTheirMidWithCrlf) {
     EXPECT_EQ(out.sdp,
               "v=0\r\nm=audio 9 X 111\r\na=mid:0\r\na=candidate:1 1 UDP 1 10.0.0.1 5000 typ host\r\n"
               "m=video 9 X 96\r\na=mid:1\r\na=candidate:4 1 UDP 1 10.0.0.1 5006 typ host\r\na=mid:\r\n");
+}
+
+// An SFU offer of two lines: audio with `audio`'s direction, video with `video`'s.
+std::string sfu_offer(const char* audio, const char* video) {
+    return std::string("v=0\r\na=group:BUNDLE 0 1\r\nm=audio 9 X 111\r\na=") + audio +
+           "\r\na=mid:0\r\nm=video 9 X 96\r\na=" + video + "\r\na=mid:1\r\n";
+}
+
+TEST(HeldLines, KeepsALineTheFarSideIdlesInItsLastDirectionUntilItIsReused) {
+    HeldLines held;
+    EXPECT_EQ(held.offer(sfu_offer("sendonly", "sendonly")), sfu_offer("sendonly", "sendonly"));
+    EXPECT_EQ(held.answer(sfu_offer("recvonly", "recvonly")), sfu_offer("recvonly", "recvonly"));
+
+    // The stream of the audio line went away: the library keeps receiving, the far side reads it idle.
+    EXPECT_EQ(held.offer(sfu_offer("inactive", "sendonly")), sfu_offer("sendonly", "sendonly"));
+    EXPECT_EQ(held.answer(sfu_offer("recvonly", "recvonly")), sfu_offer("inactive", "recvonly"));
+    EXPECT_EQ(held.offer(sfu_offer("inactive", "inactive")), sfu_offer("sendonly", "sendonly"));
+    EXPECT_EQ(held.answer(sfu_offer("recvonly", "recvonly")), sfu_offer("inactive", "inactive"));
+
+    // The far side hands the video line to a new stream.
+    EXPECT_EQ(held.offer(sfu_offer("inactive", "sendonly")), sfu_offer("sendonly", "sendonly"));
+    EXPECT_EQ(held.answer(sfu_offer("recvonly", "recvonly")), sfu_offer("inactive", "recvonly"));
+}
+
+TEST(HeldLines, LeavesLinesNeverActiveAndEveryOtherByteAlone) {
+    HeldLines held;
+    std::string idle_from_the_start = "v=0\nm=audio 9 X 111\na=inactive\na=mid:a\nm=video 0 X 96\na=mid:v";
+    EXPECT_EQ(held.offer(idle_from_the_start), idle_from_the_start);
+    EXPECT_EQ(held.answer(idle_from_the_start), idle_from_the_start);
+    EXPECT_EQ(held.offer("v=0\nm=audio 9 X 111\na=sendrecv\na=mid:a\n"), "v=0\nm=audio 9 X 111\na=sendrecv\na=mid:a\n");
+    EXPECT_EQ(held.offer("v=0\nm=audio 9 X 111\na=inactive\na=mid:a\n"), "v=0\nm=audio 9 X 111\na=sendrecv\na=mid:a\n");
 }
 
 TEST(Records, ReadObjectsAndArraysAndWriteInKeyOrder) {

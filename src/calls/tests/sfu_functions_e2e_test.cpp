@@ -184,15 +184,21 @@ protected:
             << backend.janus_log();
     }
 
-    // Pulls the others' tracks on the person's receiving peer; answers the track ids announced.
-    std::vector<std::string> receive(const Person& person, const std::string& room, const std::vector<Person>& others) {
-        auto peer = "sub-" + person.id;
-        events[peer] = std::make_shared<testing::RecordingChannel>();
-        EXPECT_TRUE(calls.native_peer_open({{"id", peer}, {"iceServers", Json::array()}, {"sfu", true}}, events[peer]));
+    static Json tracks_of(const std::vector<Person>& others) {
         Json wanted = Json::array();
         for (const auto& other : others)
             for (const char* slot : {"audio", "video"})
                 wanted.push_back({{"userId", other.id}, {"trackName", other.id + "-" + slot}});
+        return wanted;
+    }
+
+    void open_receiver(const std::string& peer) {
+        events[peer] = std::make_shared<testing::RecordingChannel>();
+        EXPECT_TRUE(calls.native_peer_open({{"id", peer}, {"iceServers", Json::array()}, {"sfu", true}}, events[peer]));
+    }
+
+    // Pulls the wanted tracks on a receiving peer and answers the SFU's offer; answers the pull's reply.
+    Json pull(const Person& person, const std::string& room, const std::string& peer, const Json& wanted) {
         // The SFU offers a feed once its media arrives: ask again until it does, a few times a second (each
         // pull is a round trip through the backend to Janus, which a loaded machine's encoders are waiting on).
         Json pulled;
@@ -211,10 +217,66 @@ protected:
         sfu(person, room, {{"action", "renegotiate"}, {"answer", answer}});
         EXPECT_TRUE(events[peer]->wait_for_type("connection", "connected", std::chrono::seconds(30)))
             << backend.janus_log();
+        return pulled;
+    }
+
+    // Stops received lines as a dropped person's are: on the peer, then on the SFU, answering its new offer.
+    void stop_receiving(const Person& person, const std::string& room, const std::string& peer, const Json& mids) {
+        ASSERT_TRUE(testing::answer_of(calls, &NativeCalls::native_peer_stop_slots,
+                                       {{"id", peer}, {"slots", Json::array()}, {"mids", mids}}));
+        auto closed = sfu(person, room, {{"action", "close"}, {"mids", mids}});
+        if (!closed.contains("offer")) return;
+        EXPECT_EQ(sdp(peer, "remote", false, closed["offer"]), Json(nullptr));
+        sfu(person, room, {{"action", "renegotiate"}, {"answer", sdp(peer, "answer", false)}});
+    }
+
+    // The track ids a receiving peer announced for the given mids, after its first `skip` events.
+    std::vector<std::string> announced(const std::string& peer, const Json& mids, std::size_t skip = 0) {
         std::vector<std::string> received;
-        for (const auto& message : events[peer]->messages())
-            if (message["type"] == "track") received.push_back(message["track"]["id"]);
+        auto messages = events[peer]->messages();
+        for (std::size_t at = skip; at < messages.size(); ++at)
+            if (messages[at]["type"] == "track" &&
+                std::ranges::find(mids, messages[at].value("mid", Json())) != mids.end())
+                received.push_back(messages[at]["track"]["id"]);
         return received;
+    }
+
+    static Json mids_of(const Json& pulled) {
+        Json mids = Json::array();
+        for (const auto& track : pulled.value("tracks", Json::array()))
+            if (track.contains("mid")) mids.push_back(track["mid"]);
+        return mids;
+    }
+
+    void expect_media(const std::vector<std::string>& received) {
+        for (const auto& id : received) {
+            auto feed = calls.engine()->track(id);
+            ASSERT_TRUE(feed) << id;
+            auto start = (*feed)->samples_published();
+            EXPECT_TRUE(testing::eventually([&] { return (*feed)->samples_published() >= start + 10; }))
+                << id << ": media arrives through the SFU";
+        }
+    }
+
+    // Three people in a group room of the first one's account.
+    std::pair<std::vector<Person>, std::string> group_of_three() {
+        auto alice = sign_up("alice@group.test"), bob = sign_up("bob@group.test"), carol = sign_up("carol@group.test");
+        auto account = rpc(alice, "create_account", {{"p_name", "Group call"}});
+        for (const auto& [person, email] : {std::pair{bob, "bob@group.test"}, std::pair{carol, "carol@group.test"}}) {
+            auto invite = rpc(alice, "create_account_invite",
+                              {{"p_email", email}, {"p_role", "member"}, {"p_permissions", nullptr}});
+            auto token = invite.is_array() ? invite[0]["token"] : invite["token"];
+            rpc(person, "accept_account_invite", {{"p_token", token}});
+        }
+        auto created =
+            rpc(alice, "create_group_call",
+                {{"p_user_ids", {bob.id, carol.id}}, {"p_from_call_id", nullptr}, {"p_account_id", account["id"]}});
+        EXPECT_EQ(created.value("ok", false), true) << created.dump();
+        std::string room = created.value("room", Json::object()).value("id", "");
+        for (const auto& person : {bob, carol})
+            EXPECT_EQ(rpc(person, "respond_group_call", {{"p_room_id", room}, {"p_action", "join"}}).value("ok", false),
+                      true);
+        return {{alice, bob, carol}, room};
     }
 
     LocalBackend backend;
@@ -227,38 +289,52 @@ TEST_F(SfuFunctionsEndToEnd, EachOfThreeReceivesTheOtherTwoThroughTheFunction) {
         return testing::run_in_private_namespace(
             "SfuFunctionsEndToEnd.EachOfThreeReceivesTheOtherTwoThroughTheFunction");
 
-    auto alice = sign_up("alice@group.test"), bob = sign_up("bob@group.test"), carol = sign_up("carol@group.test");
-    auto account = rpc(alice, "create_account", {{"p_name", "Group call"}});
-    for (const auto& [person, email] : {std::pair{bob, "bob@group.test"}, std::pair{carol, "carol@group.test"}}) {
-        auto invite =
-            rpc(alice, "create_account_invite", {{"p_email", email}, {"p_role", "member"}, {"p_permissions", nullptr}});
-        auto token = invite.is_array() ? invite[0]["token"] : invite["token"];
-        rpc(person, "accept_account_invite", {{"p_token", token}});
-    }
-    auto created =
-        rpc(alice, "create_group_call",
-            {{"p_user_ids", {bob.id, carol.id}}, {"p_from_call_id", nullptr}, {"p_account_id", account["id"]}});
-    ASSERT_EQ(created.value("ok", false), true) << created.dump();
-    std::string room = created["room"]["id"];
-    for (const auto& person : {bob, carol})
-        ASSERT_EQ(rpc(person, "respond_group_call", {{"p_room_id", room}, {"p_action", "join"}}).value("ok", false),
-                  true);
-
-    std::vector<Person> people{alice, bob, carol};
+    auto [people, room] = group_of_three();
+    ASSERT_FALSE(room.empty());
     for (const auto& person : people) publish(person, room);
     for (const auto& person : people) {
         std::vector<Person> others;
         for (const auto& other : people)
             if (other.id != person.id) others.push_back(other);
-        auto received = receive(person, room, others);
+        auto peer = "sub-" + person.id;
+        open_receiver(peer);
+        auto received = announced(peer, mids_of(pull(person, room, peer, tracks_of(others))));
         ASSERT_EQ(received.size(), 4u) << "audio and video of both others are announced";
-        for (const auto& id : received) {
-            auto feed = calls.engine()->track(id);
-            ASSERT_TRUE(feed) << id;
-            EXPECT_TRUE(testing::eventually([&] { return (*feed)->samples_published() >= 10; }))
-                << id << ": media of the others arrives through the SFU";
-        }
+        expect_media(received);
     }
+    calls.close_all();
+}
+
+// People come and go in a zone call: the SFU hands lines it no longer sends on to the next person pulled.
+TEST_F(SfuFunctionsEndToEnd, AReceiverTakesTheNextPersonAfterDroppingAnother) {
+    if (!testing::inside_private_namespace())
+        return testing::run_in_private_namespace(
+            "SfuFunctionsEndToEnd.AReceiverTakesTheNextPersonAfterDroppingAnother");
+
+    auto [people, room] = group_of_three();
+    ASSERT_FALSE(room.empty());
+    const auto& alice = people[0];
+    const auto& bob = people[1];
+    const auto& carol = people[2];
+    publish(alice, room);
+    publish(bob, room);
+    publish(carol, room);
+    std::string peer = "sub-" + carol.id;
+    open_receiver(peer);
+    auto first = mids_of(pull(carol, room, peer, tracks_of({alice})));
+    ASSERT_EQ(first.size(), 2u);
+    auto first_received = announced(peer, first);
+    expect_media(first_received);
+    stop_receiving(carol, room, peer, first);
+
+    auto before = events[peer]->messages().size();
+    auto next = mids_of(pull(carol, room, peer, tracks_of({bob})));
+    ASSERT_EQ(next.size(), 2u);
+    auto received = announced(peer, next, before);
+    EXPECT_EQ(received.size(), 2u) << "the next person's audio and video are announced";
+    for (const auto& id : first_received)
+        EXPECT_EQ(std::ranges::count(received, id), 0) << id << ": a new stream on a reused line has an id of its own";
+    expect_media(received);
     calls.close_all();
 }
 
