@@ -3,6 +3,7 @@ import path from 'node:path';
 
 import { sleep, throwIfAborted } from '../abort.mjs';
 import { EVENT } from '../events.mjs';
+import { offlineOfficeAnswer, officeJobOf } from './office_answer.mjs';
 import { solidPng } from './solid_png.mjs';
 
 // The built-in deterministic provider. It plays a script from the host
@@ -16,6 +17,7 @@ import { solidPng } from './solid_png.mjs';
 //        {"tool": "edit_file", "args": {"path", "old", "new"}} (the one place
 //        of "old" replaced, as coding agents edit a file)
 //        {"tool": "checkpoint_document"} (a document run's checkpoint)
+//        {"stream": text} (said as it stands, no placeholders filled)
 //        {"ask": request} {"sleep": ms} {"fail": text} {"final": text}
 //        {"final": {"json": template}} (a JSON answer built from the message,
 //        when the message is JSON: "{{input.a.b}}" stands for that value,
@@ -55,10 +57,14 @@ export function createScriptedProvider(settings = {}) {
   };
 }
 
+// Without a matching turn a persona office job gets the built-in office
+// answer, and any other message an echo of its first line.
 function chooseTurn(script, message) {
   const turns = Array.isArray(script.turns) ? script.turns : [];
   const found = turns.find((turn) => matches(turn.match, message));
   if (found) return found;
+  const job = officeJobOf(message);
+  if (job) return { steps: [{ stream: offlineOfficeAnswer(job) }] };
   const firstLine = message.split('\n').find((line) => line.trim()) ?? '';
   return { steps: [{ say: `Ricevuto: ${firstLine.trim()}` }] };
 }
@@ -144,8 +150,9 @@ async function runScript(script, input, turn) {
   turn.emit({ type: EVENT.messageStart });
   for (const step of steps) {
     throwIfAborted(turn.signal);
-    if ('say' in step) {
-      const text = fillTemplate(step.say, lastAnswer);
+    if ('say' in step || 'stream' in step) {
+      // A built-in text ("stream") is said as it stands, never filled as a template.
+      const text = 'say' in step ? fillTemplate(step.say, lastAnswer) : String(step.stream);
       for (let at = 0; at < text.length; at += CHUNK) {
         turn.emit({ type: EVENT.textDelta, text: text.slice(at, at + CHUNK) });
       }
