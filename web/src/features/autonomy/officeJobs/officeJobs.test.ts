@@ -90,7 +90,9 @@ describe("sources of a job", () => {
   });
 });
 
-const TASK = "task:0b7e8a52-55a2-4a4e-9d54-1f2a3b4c5d6e";
+const TASK_ID = "0b7e8a52-55a2-4a4e-9d54-1f2a3b4c5d6e";
+const TASK = `task:${TASK_ID}`;
+const PROJECT = "5c1d2e3f-4a5b-4c6d-8e7f-901234567890";
 const job: OfficeJob = {
   id: "job-1",
   account_id: "acc",
@@ -166,6 +168,28 @@ describe("runOfficeJob", () => {
     expect(actions()).not.toContain("fail");
     expect(actions()).not.toContain("complete");
     expect(outcomes).toEqual(["cancelled"]);
+  });
+
+  describe("wakes the autonomy scheduler once the answer is stored", () => {
+    const delegation = { type: "delegate", projectId: PROJECT, taskId: TASK_ID, instruction: "Firma." };
+    it.each([
+      ["a mission look that proposes actions", "mission", [delegation], true],
+      ["a question's answer that proposes actions", "answer", [delegation], true],
+      ["background work, even without actions", "autonomy", [], true],
+      ["not a mission look that proposes nothing", "mission", [], false],
+    ])("%s", async (_, kind, proposed, wakes) => {
+      const answer = JSON.stringify({ answer: "Visto.", sourceIds: [], memories: [], actions: proposed });
+      const { services, actions } = world(async () => answer);
+      const woken: string[] = [];
+      const wake = () => woken.push(actions().at(-1) ?? "");
+      window.addEventListener("plinthwick-autonomy-action-ready", wake);
+      try {
+        await runOfficeJob({ ...job, kind }, new AbortController().signal, selection, null, services);
+      } finally {
+        window.removeEventListener("plinthwick-autonomy-action-ready", wake);
+      }
+      expect(woken).toEqual(wakes ? ["complete"] : []);
+    });
   });
 
   it("reports a failing heartbeat as the job's failure", async () => {

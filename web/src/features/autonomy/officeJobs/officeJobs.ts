@@ -2,7 +2,7 @@
 // tick, a job the chat has just created claimed at once, and the run of one
 // job under its lease (context, agent call, answer check, completion).
 import { agentErrorMessage, type AgentEvent } from "@/features/agents";
-import { parseOfficeAnswer } from "@/features/agent-runs";
+import { parseOfficeAnswer, type OfficeAnswer } from "@/features/agent-runs";
 import { createTimingRecorder, invokeOfficeAi, type TimingRecorder } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
 import { resolveAgentRuntime, type AgentRuntime } from "../model/personaRuntime";
@@ -98,6 +98,17 @@ export function mentionedSourceHashes(answer: unknown, hashes: Record<string, st
       return mentioned.has(key) || (colon >= 0 && mentioned.has(key.slice(colon + 1)));
     }),
   );
+}
+
+const AUTONOMY_ACTION_READY = "plinthwick-autonomy-action-ready";
+
+/**
+ * Whether a stored answer may have become autonomy actions: background work
+ * always, and any answer that proposes actions (a mission's look among them),
+ * which the backend turns into Autopilot's actions as it stores the answer.
+ */
+function mayHaveMadeAutonomyActions(job: Pick<OfficeJob, "kind">, answer: OfficeAnswer): boolean {
+  return job.kind === "autonomy" || answer.actions.length > 0;
 }
 
 const ticks = new Map<string, Promise<void>>();
@@ -238,7 +249,7 @@ export async function runOfficeJob(
         sourceHashes: mentionedSourceHashes(parsed, hashes),
       }),
     );
-    if (job.kind === "autonomy") window.dispatchEvent(new Event("plinthwick-autonomy-action-ready"));
+    if (mayHaveMadeAutonomyActions(job, checked.answer)) window.dispatchEvent(new Event(AUTONOMY_ACTION_READY));
     finishCounts();
     timing.finish("completed");
   } catch (failure) {

@@ -1,6 +1,7 @@
 // Autopilot's log above the transcript: the user's newest autonomy actions,
-// read again every 15 s and when the work schedule changes, each opening the
-// proposal it came from.
+// read again every 15 s, when the work schedule changes and when this window
+// stored an answer that may have made new actions, each opening the proposal
+// it came from.
 import { useEffect, useState } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
 import {
@@ -11,11 +12,12 @@ import {
   type LoggedAction,
 } from "./activityLog";
 import { actionText } from "./AutopilotCard";
-import { resultText } from "./autonomyActions";
+import { AUTONOMY_ACTION_READY_EVENT, resultText } from "./autonomyActions";
 import { ProposalDialog } from "./ProposalDialog";
 
 const REREAD_MS = 15_000;
 const WORK_SCHEDULE_CHANGED = "plinthwick-work-schedule-changed";
+const READ_AGAIN_ON = [WORK_SCHEDULE_CHANGED, AUTONOMY_ACTION_READY_EVENT];
 
 function useActivityLog(scope: ActivityLogScope) {
   const [log, setLog] = useState<Log | null>(null);
@@ -33,11 +35,11 @@ function useActivityLog(scope: ActivityLogScope) {
         .catch((failure: Error) => live && setError(failure.message));
     read();
     const timer = window.setInterval(read, REREAD_MS);
-    window.addEventListener(WORK_SCHEDULE_CHANGED, read);
+    for (const name of READ_AGAIN_ON) window.addEventListener(name, read);
     return () => {
       live = false;
       window.clearInterval(timer);
-      window.removeEventListener(WORK_SCHEDULE_CHANGED, read);
+      for (const name of READ_AGAIN_ON) window.removeEventListener(name, read);
     };
   }, [accountId, userId, projectId]);
   return { log, error };

@@ -1,4 +1,4 @@
-import { fireEvent, render, screen } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { fakeBackendClient, fakeTables, stepArgs, type RecordedQuery } from "@/test/fakeBackend";
 import type { LoggedAction } from "./activityLog";
@@ -100,5 +100,17 @@ describe("Autopilot's log", () => {
     fireEvent.click(screen.getByRole("button", { name: "Apri" }));
     expect(await screen.findByRole("dialog", { name: "Proposta di Autopilot" })).toBeTruthy();
     expect(await screen.findByRole("button", { name: "Approva" })).toBeTruthy();
+  });
+
+  it("shows a new action as soon as this window stored an answer that may have made it", async () => {
+    state = { actions: [], schedule: true, answerActions: [] };
+    const { container } = render(
+      <ActivityLog scope={{ accountId: "acc", userId: "me", projectId: null }} onNavigate={() => undefined} />,
+    );
+    await waitFor(() => expect(tables.queries.some((query) => query.table === "user_work_schedules")).toBe(true));
+    expect(container.textContent).toBe("");
+    state = { ...state, actions: [logged()] };
+    window.dispatchEvent(new Event("plinthwick-autonomy-action-ready"));
+    expect(await screen.findByText("Registro di Autopilot · 1")).toBeTruthy();
   });
 });
