@@ -7,7 +7,8 @@
 // the user approves from the transcript and finds again in Autopilot's log.
 // An answer's solution, published from its card, is a comment in the task.
 // A mission is observed by its own office job: its summary and the fact the
-// persona kept show in the chat's notes, the fact with a link to its source.
+// persona kept show in the chat's notes, the fact with a link to its source,
+// until its owner forgets it.
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -494,6 +495,20 @@ describe("the persona's chat", () => {
     await memory.getByText("Il cliente paga a 60 giorni.").waitFor({ timeout: 30_000 });
     await memory.getByRole("button", { name: "Sollecito clienti" }).click();
     await page.getByTestId("location").getByText(`/projects/${project}?task=${taskId}`).waitFor({ timeout: 10_000 });
+
+    // Its owner forgets the memory: it leaves the notes, the backend and the memory graph.
+    const graphMemories = async () =>
+      (await owner.rest.rpc("office_memory_global_read", { p_account_id: owner.account.id })).nodes.filter(
+        (node) => node[2] === "memory",
+      );
+    assert.equal((await graphMemories()).length, 1, "the memory is a node of the owner's graph");
+    await page.goto(`${served.pageUrl}?${params}`);
+    await page.getByText("Da sapere").click({ timeout: 30_000 });
+    await memory.getByText("Il cliente paga a 60 giorni.").waitFor({ timeout: 30_000 });
+    await memory.getByRole("button", { name: "Dimentica" }).click();
+    await memory.waitFor({ state: "detached", timeout: 20_000 });
+    assert.deepEqual(await owner.rest.select("office_brain_memories", "select=id"), []);
+    assert.deepEqual(await graphMemories(), [], "and its node left the graph");
     await page.close();
   });
 });

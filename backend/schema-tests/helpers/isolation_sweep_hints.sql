@@ -70,7 +70,8 @@ insert into sweep.argument_values (proc_name, argument_name, value) values
   ('touch_desktop_runner', 'p_providers', '''[]'''),
   ('touch_desktop_runner', 'p_remote_providers', '''[]'''),
   ('replace_agent_skills', 'p_skill_ids', '''[]'''),
-  ('set_task_git_diff_stat', 'p_files', '''[]''');
+  ('set_task_git_diff_stat', 'p_files', '''[]'''),
+  ('office_brain_forget_memory', 'p_memory_id', 'sweep.victim_id(''public.office_brain_memories'')');
 
 -- Extra object paths of a bucket whose policy keys its objects otherwise
 -- than by an id of the account, a person or a row in the first two folders:

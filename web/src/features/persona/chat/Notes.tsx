@@ -1,12 +1,12 @@
 // "Da sapere": what the persona is following in the chat's scope (its
-// missions), what it remembers there, and what keeps it from observing the
-// office.
+// missions), what it remembers there (each memory for its owner to forget),
+// and what keeps it from observing the office.
 import { format } from "date-fns";
 import { useState } from "react";
 import { useTobbinAssistant } from "@/features/assistant";
 import { toast } from "@/features/toasts";
 import { useTranslate } from "@/platform/i18n/locale";
-import { scopeMemories, type Memory } from "./memories";
+import { forgetMemory, scopeMemories, type Memory } from "./memories";
 import { MissionError } from "./MissionError";
 import { openMissions, setMissionStatus, type Mission, type MissionStatus } from "./missions";
 import { PersonaMarkdown } from "./PersonaMarkdown";
@@ -78,14 +78,37 @@ function MissionCard({
   );
 }
 
-function Memories({ memories, onNavigate }: { memories: Memory[]; onNavigate(path: string): void }) {
+function Memories({
+  memories,
+  observation,
+  onNavigate,
+}: {
+  memories: Memory[];
+  observation: NotesObservation;
+  onNavigate(path: string): void;
+}) {
   const t = useTranslate();
+  // Forgotten here, gone at once; the observation read again confirms it.
+  const [forgotten, setForgotten] = useState<ReadonlySet<string>>(new Set());
+  const [forgetting, setForgetting] = useState<string | null>(null);
+  const forget = (id: string) => {
+    setForgetting(id);
+    forgetMemory(id)
+      .then(() => {
+        setForgotten((ids) => new Set(ids).add(id));
+        return observation.refresh();
+      })
+      .catch((failure: Error) => toast.error(failure.message || t("tobbin.memoryNotForgotten")))
+      .finally(() => setForgetting(null));
+  };
+  const shown = memories.filter((memory) => !forgotten.has(memory.id));
+  if (!shown.length) return null;
   return (
     <section aria-label={t("tobbin.memoryTitle")} className="space-y-1">
       <h4 className="font-medium">{t("tobbin.memoryTitle")}</h4>
       <ul className="space-y-1">
-        {memories.map((memory) => (
-          <li key={memory.id} className="rounded-md border p-2" data-memory={memory.id}>
+        {shown.map((memory) => (
+          <li key={memory.id} className="space-y-1 rounded-md border p-2" data-memory={memory.id}>
             <p>{memory.content}</p>
             {memory.source?.href ? (
               <button
@@ -98,6 +121,14 @@ function Memories({ memories, onNavigate }: { memories: Memory[]; onNavigate(pat
             ) : (
               memory.source && <p className="text-muted-foreground">{memory.source.title}</p>
             )}
+            <button
+              type="button"
+              className="block rounded border px-2 py-0.5 disabled:opacity-50"
+              disabled={forgetting !== null}
+              onClick={() => forget(memory.id)}
+            >
+              {t("tobbin.forgetMemory")}
+            </button>
           </li>
         ))}
       </ul>
@@ -157,7 +188,7 @@ export function Notes({
             </ul>
           </section>
         )}
-        {memories.length > 0 && <Memories memories={memories} onNavigate={onNavigate} />}
+        {memories.length > 0 && <Memories memories={memories} observation={observation} onNavigate={onNavigate} />}
       </div>
     </details>
   );

@@ -1,5 +1,9 @@
 // What the persona remembers, as the office snapshot carries it: each memory
-// with the source it is about, looked up among the snapshot's sources.
+// with the source it is about, looked up among the snapshot's sources; and
+// the owner forgetting one.
+import { backendClient } from "@/platform/backend";
+import { translate } from "@/platform/i18n/translator";
+
 export type MemorySource = { id: string; title: string; href: string | null };
 
 export type Memory = { id: string; content: string; projectId: string | null; source: MemorySource | null };
@@ -23,4 +27,10 @@ export function scopeMemories(snapshot: Record<string, unknown> | null, projectI
     }))
     .filter((memory) => memory.id && memory.content)
     .filter((memory) => !projectId || memory.projectId === projectId);
+}
+
+/** Forgets one of the caller's memories; the backend refuses anyone but its owner. */
+export async function forgetMemory(id: string): Promise<void> {
+  const { error } = await backendClient.rpc("office_brain_forget_memory", { p_memory_id: id });
+  if (error) throw new Error(error.message || translate("tobbin.memoryNotForgotten"));
 }

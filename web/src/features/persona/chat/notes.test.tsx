@@ -1,12 +1,13 @@
-import { fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { fakeBackendClient, fakeTables, stepArgs } from "@/test/fakeBackend";
 
 let refuse = false;
 const tables = fakeTables(() => (refuse ? { data: null, error: { message: "" } } : { data: null, error: null }));
+const rpc = vi.hoisted(() => vi.fn(async (..._: unknown[]) => ({ data: null, error: null as unknown })));
 vi.mock("@/platform/backend/client", async (importOriginal) => ({
   ...(await importOriginal<typeof import("@/platform/backend/client")>()),
-  backendClient: fakeBackendClient(tables),
+  backendClient: fakeBackendClient(tables, "me", rpc),
 }));
 const toasts = vi.hoisted(() => ({ error: vi.fn() }));
 vi.mock("@/features/toasts", () => ({ toast: toasts }));
@@ -156,5 +157,30 @@ describe("what the persona remembers", () => {
     expect(screen.getByText("Bruno").tagName).toBe("P");
     fireEvent.click(screen.getByRole("button", { name: "Tetto" }));
     expect(navigate).toHaveBeenCalledWith("/projects/p1?task=t1");
+  });
+
+  it("are forgotten one at a time by their owner; a refusal keeps the memory and says why", async () => {
+    const refresh = vi.fn(async () => undefined);
+    render(
+      <Notes
+        observation={{ snapshot, error: null, refresh }}
+        projectId={null}
+        open
+        onOpen={() => undefined}
+        onOpenProject={() => undefined}
+        onNavigate={() => undefined}
+      />,
+    );
+    const memory = (id: string) => document.querySelector(`[data-memory="${id}"]`) as HTMLElement | null;
+    fireEvent.click(within(memory("r1")!).getByRole("button", { name: "Dimentica" }));
+    await waitFor(() => expect(memory("r1")).toBeNull());
+    expect(rpc).toHaveBeenCalledWith("office_brain_forget_memory", { p_memory_id: "r1" });
+    expect(refresh).toHaveBeenCalledTimes(1);
+
+    rpc.mockResolvedValueOnce({ data: null, error: { message: "Ricordo non trovato." } });
+    fireEvent.click(within(memory("r2")!).getByRole("button", { name: "Dimentica" }));
+    await waitFor(() => expect(toasts.error).toHaveBeenCalledWith("Ricordo non trovato."));
+    expect(memory("r2")).not.toBeNull();
+    expect(refresh).toHaveBeenCalledTimes(1);
   });
 });

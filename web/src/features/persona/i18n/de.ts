@@ -76,6 +76,8 @@ export const de: TextsOf<typeof it> = {
     missionWaiting: "Warte auf die erste Beobachtung.",
     openMissionChat: "Unterhaltung und Vorschläge öffnen",
     memoryTitle: "Gedächtnis",
+    forgetMemory: "Vergessen",
+    memoryNotForgotten: "Erinnerung nicht vergessen.",
     lastCheck: "Letzte Prüfung: {{time}}",
     closeSuggestions: "Vorschläge schließen",
     newTaskTitle: "Was soll die neue Aufgabe tun?",

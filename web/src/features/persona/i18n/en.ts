@@ -73,6 +73,8 @@ export const en: TextsOf<typeof it> = {
     missionWaiting: "Waiting for the first observation.",
     openMissionChat: "Open the conversation and the proposals",
     memoryTitle: "Memory",
+    forgetMemory: "Forget",
+    memoryNotForgotten: "Memory not forgotten.",
     lastCheck: "Last check: {{time}}",
     closeSuggestions: "Close suggestions",
     newTaskTitle: "What should the new task do?",

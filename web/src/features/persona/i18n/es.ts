@@ -73,6 +73,8 @@ export const es: TextsOf<typeof it> = {
     missionWaiting: "Esperando la primera observación.",
     openMissionChat: "Abrir la conversación y las propuestas",
     memoryTitle: "Memoria",
+    forgetMemory: "Olvidar",
+    memoryNotForgotten: "Recuerdo no olvidado.",
     lastCheck: "Último control: {{time}}",
     closeSuggestions: "Cerrar sugerencias",
     newTaskTitle: "¿Qué debe hacer la nueva tarea?",

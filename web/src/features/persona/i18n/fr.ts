@@ -76,6 +76,8 @@ export const fr: TextsOf<typeof it> = {
     missionWaiting: "En attente de la première observation.",
     openMissionChat: "Ouvrir la conversation et les propositions",
     memoryTitle: "Mémoire",
+    forgetMemory: "Oublier",
+    memoryNotForgotten: "Souvenir non oublié.",
     lastCheck: "Dernier contrôle : {{time}}",
     closeSuggestions: "Fermer les suggestions",
     newTaskTitle: "Que doit faire la nouvelle tâche ?",

@@ -72,6 +72,8 @@ export const it = {
     missionWaiting: "In attesa della prima osservazione.",
     openMissionChat: "Apri la conversazione e le proposte",
     memoryTitle: "Memoria",
+    forgetMemory: "Dimentica",
+    memoryNotForgotten: "Ricordo non dimenticato.",
     lastCheck: "Ultimo controllo: {{time}}",
     closeSuggestions: "Chiudi suggerimenti",
     newTaskTitle: "Cosa deve fare il nuovo task?",
