@@ -512,3 +512,70 @@ describe("the persona's chat", () => {
     await page.close();
   });
 });
+
+// A computer with no model and no script: the built-in agent answers the
+// persona's office jobs with what the office holds, so questions and mission
+// looks still complete.
+describe("the persona's chat without a model", () => {
+  let offline;
+  before(async () => {
+    offline = await serveWithAgentHost({
+      pageDir: path.join(E2E_DIR, "persona-chat"),
+      hostSettings: {},
+      prefix: "plinthwick-persona-offline-",
+    });
+  });
+  after(() => offline?.stop());
+
+  it("answers a question and looks at a mission from the office's data", async () => {
+    const owner = await newPerson("offline");
+    const project = await owner.rest.rpc("create_project", {
+      project_name: "Cantiere",
+      project_description: null,
+      p_expected_account_id: owner.account.id,
+    });
+    await createPlainTask(owner.rest, {
+      accountId: owner.account.id,
+      projectId: project,
+      name: "Ponteggio",
+      startDate: "2026-11-20",
+      endDate: "2026-11-30",
+    });
+    await operatorRest().insert("office_brain_missions", [
+      { account_id: owner.account.id, user_id: owner.id, project_id: project, goal: "Chiudere il cantiere" },
+    ]);
+    const page = await browser.context.newPage();
+    const params = new URLSearchParams({ email: owner.email, password: owner.password, project, view: "notes" });
+    await page.goto(`${offline.pageUrl}?${params}`);
+    const shown = async (failure) => {
+      throw new Error(`${failure.message}\nthe page shows:\n${await page.locator("body").innerText()}`);
+    };
+
+    await page.getByText("Da sapere").click({ timeout: 30_000 });
+    await page
+      .getByRole("region", { name: "Missioni" })
+      .getByText(/^Missione «Chiudere il cantiere»: .*«Ponteggio»/)
+      .waitFor({ timeout: 60_000 })
+      .catch(shown);
+    await page.getByText("Da sapere").click();
+
+    const composer = page.getByRole("textbox", { name: "Parla con Tobbin" });
+    await composer.fill("Come va il cantiere?");
+    await composer.press("Enter");
+    const answer = page.getByLabel("Messaggio di Tobbin");
+    await answer
+      .getByText(/^Hai chiesto: «Come va il cantiere\?»/)
+      .waitFor({ timeout: 60_000 })
+      .catch(shown);
+    assert.equal(await answer.locator("[data-citation]").count(), 0, "the answer cites no marker");
+    const jobs = await owner.rest.select("office_brain_jobs", "select=kind,status,error&order=created_at");
+    assert.deepEqual(
+      jobs.map((job) => [job.kind, job.status, job.error]),
+      [
+        ["mission", "completed", null],
+        ["answer", "completed", null],
+      ],
+    );
+    await page.close();
+  });
+});
