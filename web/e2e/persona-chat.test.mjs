@@ -159,6 +159,28 @@ after(async () => {
   await served?.stop();
 });
 
+/** A person of an account of their own with a project, one task in it and a mission the persona follows there. */
+async function missionOwner(prefix, projectName, taskName, goal) {
+  const owner = await newPerson(prefix);
+  const project = await owner.rest.rpc("create_project", {
+    project_name: projectName,
+    project_description: null,
+    p_expected_account_id: owner.account.id,
+  });
+  const { id: taskId } = await createPlainTask(owner.rest, {
+    accountId: owner.account.id,
+    projectId: project,
+    name: taskName,
+    startDate: "2026-11-20",
+    endDate: "2026-11-30",
+  });
+  // As the chat's "Segui questo progetto" sets it.
+  await operatorRest().insert("office_brain_missions", [
+    { account_id: owner.account.id, user_id: owner.id, project_id: project, goal },
+  ]);
+  return { owner, project, taskId };
+}
+
 describe("the persona's chat", () => {
   it("answers a question through its office job, and its proposal becomes a task on the board", async () => {
     const page = await browser.context.newPage();
@@ -458,23 +480,12 @@ describe("the persona's chat", () => {
   });
 
   it("observes a mission on this computer and shows its summary and what it remembers in the notes", async () => {
-    const owner = await newPerson("mission");
-    const project = await owner.rest.rpc("create_project", {
-      project_name: "Incassi",
-      project_description: null,
-      p_expected_account_id: owner.account.id,
-    });
-    const { id: taskId } = await createPlainTask(owner.rest, {
-      accountId: owner.account.id,
-      projectId: project,
-      name: "Sollecito clienti",
-      startDate: "2026-11-20",
-      endDate: "2026-11-30",
-    });
-    // As the chat's "Segui questo progetto" sets it.
-    await operatorRest().insert("office_brain_missions", [
-      { account_id: owner.account.id, user_id: owner.id, project_id: project, goal: "Incassare le fatture" },
-    ]);
+    const { owner, project, taskId } = await missionOwner(
+      "mission",
+      "Incassi",
+      "Sollecito clienti",
+      "Incassare le fatture",
+    );
     const page = await browser.context.newPage();
     const params = new URLSearchParams({ email: owner.email, password: owner.password, project, view: "notes" });
     await page.goto(`${served.pageUrl}?${params}`);
@@ -528,22 +539,7 @@ describe("the persona's chat without a model", () => {
   after(() => offline?.stop());
 
   it("answers a question and looks at a mission from the office's data", async () => {
-    const owner = await newPerson("offline");
-    const project = await owner.rest.rpc("create_project", {
-      project_name: "Cantiere",
-      project_description: null,
-      p_expected_account_id: owner.account.id,
-    });
-    await createPlainTask(owner.rest, {
-      accountId: owner.account.id,
-      projectId: project,
-      name: "Ponteggio",
-      startDate: "2026-11-20",
-      endDate: "2026-11-30",
-    });
-    await operatorRest().insert("office_brain_missions", [
-      { account_id: owner.account.id, user_id: owner.id, project_id: project, goal: "Chiudere il cantiere" },
-    ]);
+    const { owner, project } = await missionOwner("offline", "Cantiere", "Ponteggio", "Chiudere il cantiere");
     const page = await browser.context.newPage();
     const params = new URLSearchParams({ email: owner.email, password: owner.password, project, view: "notes" });
     await page.goto(`${offline.pageUrl}?${params}`);

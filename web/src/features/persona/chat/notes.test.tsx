@@ -39,10 +39,15 @@ describe("the missions the notes show", () => {
   });
 });
 
-function notes(missions: unknown[], refresh = vi.fn(async () => undefined), error: string | null = null) {
+function notes(
+  missions: unknown[],
+  refresh = vi.fn(async () => undefined),
+  error: string | null = null,
+  snapshot: Record<string, unknown> = { missions },
+) {
   render(
     <Notes
-      observation={{ snapshot: { missions }, error, refresh }}
+      observation={{ snapshot, error, refresh }}
       projectId={null}
       open
       onOpen={() => undefined}
@@ -160,17 +165,7 @@ describe("what the persona remembers", () => {
   });
 
   it("are forgotten one at a time by their owner; a refusal keeps the memory and says why", async () => {
-    const refresh = vi.fn(async () => undefined);
-    render(
-      <Notes
-        observation={{ snapshot, error: null, refresh }}
-        projectId={null}
-        open
-        onOpen={() => undefined}
-        onOpenProject={() => undefined}
-        onNavigate={() => undefined}
-      />,
-    );
+    const refresh = notes([], undefined, null, snapshot);
     const memory = (id: string) => document.querySelector(`[data-memory="${id}"]`) as HTMLElement | null;
     fireEvent.click(within(memory("r1")!).getByRole("button", { name: "Dimentica" }));
     await waitFor(() => expect(memory("r1")).toBeNull());
