@@ -90,16 +90,16 @@ function Memories({
   const t = useTranslate();
   // Forgotten here, gone at once; the observation read again confirms it.
   const [forgotten, setForgotten] = useState<ReadonlySet<string>>(new Set());
-  const [forgetting, setForgetting] = useState<string | null>(null);
+  const [forgetting, setForgetting] = useState(false);
   const forget = (id: string) => {
-    setForgetting(id);
+    setForgetting(true);
     forgetMemory(id)
       .then(() => {
         setForgotten((ids) => new Set(ids).add(id));
         return observation.refresh();
       })
       .catch((failure: Error) => toast.error(failure.message || t("tobbin.memoryNotForgotten")))
-      .finally(() => setForgetting(null));
+      .finally(() => setForgetting(false));
   };
   const shown = memories.filter((memory) => !forgotten.has(memory.id));
   if (!shown.length) return null;
@@ -124,7 +124,7 @@ function Memories({
             <button
               type="button"
               className="block rounded border px-2 py-0.5 disabled:opacity-50"
-              disabled={forgetting !== null}
+              disabled={forgetting}
               onClick={() => forget(memory.id)}
             >
               {t("tobbin.forgetMemory")}
