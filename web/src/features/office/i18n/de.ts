@@ -407,7 +407,8 @@ export const de: TextsOf<typeof it> = {
     officeRoomNotSaved: "Position nicht gespeichert: Lege den Raum dort ab, wo er nichts überlappt.",
     officeItemNotSaved: "Position nicht gespeichert: Lege das Möbelstück in einem Raum ab, den du bearbeiten kannst.",
     officeVisitMove: "Klicke auf einen Platz, um dich zu setzen und diesen Raum zu aktivieren.",
-    officeVisitCallMove: "Klicke auf einen Platz, um dich zu setzen und diesen Raum zu aktivieren: Du verlässt dann den Call in {{room}}.",
+    officeVisitCallMove:
+      "Klicke auf einen Platz, um dich zu setzen und diesen Raum zu aktivieren: Du verlässt dann den Call in {{room}}.",
   },
   roomCall: {
     noSession: "Sitzung nicht aktiv",

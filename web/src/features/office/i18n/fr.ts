@@ -407,7 +407,8 @@ export const fr: TextsOf<typeof it> = {
     officeRoomNotSaved: "Position non enregistrée : déposez la salle dans une zone sans chevauchement.",
     officeItemNotSaved: "Position non enregistrée : déposez le meuble dans une salle que vous pouvez modifier.",
     officeVisitMove: "Clique sur un poste pour t’asseoir et activer cette pièce.",
-    officeVisitCallMove: "Clique sur un poste pour t’asseoir et activer cette pièce : tu quitteras l’appel dans {{room}}.",
+    officeVisitCallMove:
+      "Clique sur un poste pour t’asseoir et activer cette pièce : tu quitteras l’appel dans {{room}}.",
   },
   roomCall: {
     noSession: "Session inactive",

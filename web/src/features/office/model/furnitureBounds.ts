@@ -3,7 +3,15 @@
 // measured from the same primitives the 3D scene builds, so it follows the
 // models as they are, whatever the item's size and turn.
 import { furnitureShapes, type FurnitureShape } from "./furnitureShapes";
-import { isWidgetType, itemFootprint, itemPivot, itemSize, rotateOffset, type OfficeItem, type Rect } from "./officeItems";
+import {
+  isWidgetType,
+  itemFootprint,
+  itemPivot,
+  itemSize,
+  rotateOffset,
+  type OfficeItem,
+  type Rect,
+} from "./officeItems";
 
 type Extent = { minX: number; minZ: number; maxX: number; maxZ: number };
 

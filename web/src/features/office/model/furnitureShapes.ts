@@ -161,4 +161,3 @@ export function furnitureShapes(item: OfficeItem): Shape[] {
     }
   }
 }
-

@@ -29,8 +29,7 @@ export function standingCard(
   if (!person.self) return { label: { key: "office.standing" }, hint: null };
   if (!ownRoomId || ownRoomId === person.roomId)
     return { label: { key: "office.standing" }, hint: { key: "users.officeVisitMove" } };
-  if (callRoomName === null)
-    return { label: { key: "office.visiting" }, hint: { key: "users.officeVisitMove" } };
+  if (callRoomName === null) return { label: { key: "office.visiting" }, hint: { key: "users.officeVisitMove" } };
   const values = { room: callRoomName };
   return {
     label: { key: "office.visitingCall", values },
