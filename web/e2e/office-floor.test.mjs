@@ -1,10 +1,11 @@
 // The live office floor against the real local backend: two people of one
 // account see each other on the floor and one sees the other move to a seat;
 // a guest asks to enter a restricted room and a member approves it; the 3D
-// style draws with software WebGL and comes back after a lost context; the
-// team's agents sit in their room with a ring while they work; two people at
-// one table share its zone call and are drawn as one group; the furniture
-// catalogue shows pictures of its models.
+// style draws with software WebGL and comes back after a lost context; in the
+// flat style the user moves between rooms and looks round another one
+// standing; the team's agents sit in their room with a ring while they work;
+// two people at one table share its zone call and are drawn as one group; the
+// furniture catalogue shows pictures of its models.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { eventually, signInOnce, startBrowser, startWebServer } from "./harness.mjs";
@@ -207,11 +208,24 @@ describe("the live office floor", () => {
     const label = await next.getAttribute("aria-label");
     await next.click();
     await eventually(active, (room) => room !== start, "another room after the neighbour button");
+    // Seated in the first room, the owner looks round this one standing, told how to make it theirs.
+    const visitor = avatar(ownerPage, owner.id);
+    await eventually(
+      () => visitor.getByTestId("office-standing").textContent({ timeout: 1000 }).catch(() => null),
+      (text) => text === "In visita",
+      "the owner visiting the other room",
+    );
+    assert.equal(await visitor.getAttribute("data-room-id"), await active());
+    assert.equal(
+      await visitor.getByTestId("office-visit-move").textContent(),
+      "Clicca su una postazione per sederti e attivare questa stanza.",
+    );
     const back = { "a destra": "ArrowLeft", "a sinistra": "ArrowRight", sopra: "ArrowDown", sotto: "ArrowUp" }[
       /^Stanza (a destra|a sinistra|sopra|sotto):/.exec(label)[1]
     ];
     await ownerPage.keyboard.press(back);
     await eventually(active, (room) => room === start, "the first room again after the arrow key");
+    await visitor.getByTestId("office-standing").waitFor({ state: "detached" });
     await ownerPage.getByRole("button", { name: "3D", exact: true }).click();
   });
   it("seats the team's agent in its room, with a ring while it works on a running task", async () => {
