@@ -1,10 +1,12 @@
 // The live office floor against the real local backend: two people of one
 // account see each other on the floor and one sees the other move to a seat;
 // a guest asks to enter a restricted room and a member approves it; the 3D
-// style draws with software WebGL and comes back after a lost context; the
-// team's agents sit in their room with a ring while they work; two people at
-// one table share its zone call and are drawn as one group; the furniture
-// catalogue shows pictures of its models.
+// style draws with software WebGL and comes back after a lost context; in the
+// flat style the user moves between rooms and looks round another one
+// standing; the team's agents sit in their room with a ring while they work;
+// two people at one table share its zone call and are drawn as one group, and
+// one of them looking round another room is told that sitting there leaves
+// the call; the furniture catalogue shows pictures of its models.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { eventually, signInOnce, startBrowser, startWebServer } from "./harness.mjs";
@@ -35,6 +37,38 @@ const seatOf = (page, userId) =>
   avatar(page, userId)
     .getAttribute("data-seat-id", { timeout: 1000 })
     .catch(() => null);
+
+/** In the flat style, the room beside the active one opened by its neighbour button; the key that leads back. */
+async function lookRoundNeighbour(page) {
+  await page.getByRole("button", { name: "2D", exact: true }).click();
+  const floor = page.getByTestId("office-floor");
+  await page.getByTestId("office-floor-canvas").waitFor();
+  const active = () => floor.getAttribute("data-active-room");
+  const start = await active();
+  const next = page.getByRole("button", { name: /^Stanza (a destra|a sinistra|sopra|sotto): / }).first();
+  const label = await next.getAttribute("aria-label");
+  await next.click();
+  await eventually(active, (room) => room !== start, "another room after the neighbour button");
+  const back = { "a destra": "ArrowLeft", "a sinistra": "ArrowRight", sopra: "ArrowDown", sotto: "ArrowUp" }[
+    /^Stanza (a destra|a sinistra|sopra|sotto):/.exec(label)[1]
+  ];
+  return { start, back, active };
+}
+
+/** Waits for the person's standing card to read `label`; answers the hint under it. */
+async function standingCard(page, userId, label) {
+  const card = avatar(page, userId);
+  await eventually(
+    () =>
+      card
+        .getByTestId("office-standing")
+        .textContent({ timeout: 1000 })
+        .catch(() => null),
+    (text) => text === label,
+    `the standing card "${label}"`,
+  );
+  return card.getByTestId("office-visit-move").textContent();
+}
 
 before(async () => {
   owner = await newPerson("office-owner");
@@ -198,20 +232,16 @@ describe("the live office floor", () => {
   });
 
   it("moves between rooms in the flat style with the neighbour buttons and the arrow keys", async () => {
-    await ownerPage.getByRole("button", { name: "2D", exact: true }).click();
-    const floor = ownerPage.getByTestId("office-floor");
-    await ownerPage.getByTestId("office-floor-canvas").waitFor();
-    const active = () => floor.getAttribute("data-active-room");
-    const start = await active();
-    const next = ownerPage.getByRole("button", { name: /^Stanza (a destra|a sinistra|sopra|sotto): / }).first();
-    const label = await next.getAttribute("aria-label");
-    await next.click();
-    await eventually(active, (room) => room !== start, "another room after the neighbour button");
-    const back = { "a destra": "ArrowLeft", "a sinistra": "ArrowRight", sopra: "ArrowDown", sotto: "ArrowUp" }[
-      /^Stanza (a destra|a sinistra|sopra|sotto):/.exec(label)[1]
-    ];
+    const { start, back, active } = await lookRoundNeighbour(ownerPage);
+    // Seated in the first room, the owner looks round this one standing, told how to make it theirs.
+    assert.equal(
+      await standingCard(ownerPage, owner.id, "In visita"),
+      "Clicca su una postazione per sederti e attivare questa stanza.",
+    );
+    assert.equal(await avatar(ownerPage, owner.id).getAttribute("data-room-id"), await active());
     await ownerPage.keyboard.press(back);
     await eventually(active, (room) => room === start, "the first room again after the arrow key");
+    await avatar(ownerPage, owner.id).getByTestId("office-standing").waitFor({ state: "detached" });
     await ownerPage.getByRole("button", { name: "3D", exact: true }).click();
   });
   it("seats the team's agent in its room, with a ring while it works on a running task", async () => {
@@ -400,6 +430,16 @@ describe("the live office floor", () => {
     assert.equal(await panel.getByRole("listitem").count(), 2);
     await ownerPage.keyboard.press("Escape");
     await panel.waitFor({ state: "detached" });
+
+    // Looking round the next room, the owner is told that sitting there leaves the table's call.
+    const { start, back, active } = await lookRoundNeighbour(ownerPage);
+    assert.equal(
+      await standingCard(ownerPage, owner.id, "In visita · Call in Sala riunioni"),
+      "Clicca su una postazione per sederti e attivare questa stanza: lascerai la call in Sala riunioni.",
+    );
+    await ownerPage.keyboard.press(back);
+    await eventually(active, (room) => room === start, "the meeting room again");
+    await ownerPage.getByRole("button", { name: "3D", exact: true }).click();
   });
 
   it("shows a picture of each model in the furniture catalogue", async () => {

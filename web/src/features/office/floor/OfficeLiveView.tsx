@@ -42,6 +42,7 @@ import { AVATAR_HEIGHT, cameraPose, perspectiveOf, projectedBounds, projectPoint
 import { rectContainsPoint, roomsBounds } from "../model/roomGeometry";
 import { pickAutoSeat, seatTaken } from "../model/seating";
 import { litRoomIds } from "../model/litRooms";
+import { standingCard, visitorIn, type StandingCard } from "../model/standingCards";
 import { HORIZON_MASK_GRADIENT, horizonMaskHeight } from "./horizonMask";
 import { useOfficeRuntime } from "../runtime/OfficeRuntime";
 import { DeskPlantButton, DeskPlantGame } from "@/features/desk-plant";
@@ -275,6 +276,14 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
   );
 
   const myPerson = floor.people.find((person) => person.self) ?? floor.standing.find((person) => person.self) ?? null;
+  // The flat styles show the user in the room they look round, while their session stays in their own.
+  const visitor = useMemo(
+    () => (isometric ? null : visitorIn(myPerson, floor.rooms.find((room) => room.id === activeRoomId) ?? null)),
+    [isometric, myPerson, floor.rooms, activeRoomId],
+  );
+  // A visit during a zone call names the room the call stays in.
+  const callRoomName = zoneCall ? (floor.rooms.find((room) => room.id === floor.myRoomId)?.name ?? null) : null;
+  const standingFrom = visitor ?? myPerson;
 
   const startWalk = (seat: SeatPoint, roomId: string) => {
     if (suspended || runtime.editing) return;
@@ -285,7 +294,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
     }
     if (roomId !== activeRoomId && !isometric) return;
     const goal = { x: seat.x, y: seat.y };
-    const start = walker ?? (myPerson ? { x: myPerson.x, y: myPerson.y } : null);
+    const start = walker ?? (standingFrom ? { x: standingFrom.x, y: standingFrom.y } : null);
     const startRoom = start
       ? (floor.rooms.find((room) => rectContainsPoint(room, start.x, start.y))?.id ?? null)
       : null;
@@ -542,10 +551,12 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
   };
 
   const people: FloorPerson[] = useMemo(() => {
-    const all = [...floor.people, ...floor.standing].filter((person) => isometric || person.roomId === activeRoomId);
+    const all = [...floor.people, ...floor.standing, ...(visitor ? [visitor] : [])].filter(
+      (person) => isometric || person.roomId === activeRoomId,
+    );
     if (!walker) return all;
     return all.map((person) => (person.self ? { ...person, x: walker.x, y: walker.y } : person));
-  }, [floor.people, floor.standing, isometric, activeRoomId, walker]);
+  }, [floor.people, floor.standing, visitor, isometric, activeRoomId, walker]);
 
   const avatarScale = isometric ? Math.min(1.4, Math.max(0.6, view3D.scale * 2)) : 1;
   // The people drawn, at their page points; avatars over each other are drawn once as a group.
@@ -787,6 +798,7 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
           walking={person.self && !!walker}
           grouped={grouped.has(person.id)}
           call={person.roomId === occupiedRoomId ? callFaces.get(person.id) : undefined}
+          card={standingCard(person, floor.myRoomId, callRoomName)}
         />
       ))}
       {!overview ? <AvatarGroups groups={avatarGroups} container={{ width, height }} /> : null}
@@ -955,6 +967,8 @@ type FloorAvatarProps = {
   grouped: boolean;
   /** Set while the person is in a call of the user's room. */
   call?: CallFace;
+  /** What a person drawn standing is told (the user: how to sit down). */
+  card: StandingCard | null;
 };
 
 /**
@@ -962,7 +976,7 @@ type FloorAvatarProps = {
  * live camera while in the room's call with it on), status, work ring, the
  * in-call badge and the name.
  */
-function FloorAvatar({ person, x, y, scale, walking, grouped, call }: FloorAvatarProps) {
+function FloorAvatar({ person, x, y, scale, walking, grouped, call, card }: FloorAvatarProps) {
   const t = useTranslate();
   const agent = person.kind === "agent";
   const status = isPersonStatus(person.status) ? person.status : "offline";
@@ -1047,13 +1061,17 @@ function FloorAvatar({ person, x, y, scale, walking, grouped, call }: FloorAvata
       {!agent && !walking ? (
         <span className="rounded bg-white/85 px-1 text-[11px] text-slate-800">{person.name}</span>
       ) : null}
-      {!person.seat ? <span className="text-[10px] text-slate-600">{t("office.standing")}</span> : null}
-      {!person.seat && person.self && !walking ? (
+      {card ? (
+        <span className="text-[10px] text-slate-600" data-testid="office-standing">
+          {t(card.label.key, card.label.values)}
+        </span>
+      ) : null}
+      {card?.hint && !walking ? (
         <span
           className="max-w-40 rounded bg-white/85 px-1 text-center text-[10px] text-slate-700"
           data-testid="office-visit-move"
         >
-          {t("office.visitMove")}
+          {t(card.hint.key, card.hint.values)}
         </span>
       ) : null}
     </div>

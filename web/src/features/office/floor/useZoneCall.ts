@@ -16,7 +16,8 @@ import type { Floor } from "./useFloor";
 
 /** The zone call the user is in, or null. */
 export function useZoneCall(runtime: OfficeRuntime, floor: Floor, enabled: boolean): ZoneRoom | null {
-  const sessionId = runtime.collaboration.sessionId;
+  // The session wherever it is: looking round another room keeps the user's seat, and so the call.
+  const sessionId = runtime.collaboration.session?.id ?? null;
   const roomId = floor.myRoomId;
   const media = runtime.media;
   const mediaReady = !media.supported || media.joinAvailable;

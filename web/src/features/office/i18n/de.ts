@@ -53,7 +53,8 @@ export const de: TextsOf<typeof it> = {
     noDoorRoute: "Es gibt keinen freien Weg durch die Türen zum Ziel.",
     moveToSeat: "Zum Platz {{seat}} gehen",
     standing: "Stehend",
-    visitMove: "Klicke auf einen Platz, um dich zu setzen und diesen Raum zu aktivieren.",
+    visiting: "Zu Besuch",
+    visitingCall: "Zu Besuch · Call in {{room}}",
     presentOne: "1 anwesend",
     presentCount: "{{count}} anwesend",
     roomLeft: "Raum links: {{name}}",
@@ -405,6 +406,9 @@ export const de: TextsOf<typeof it> = {
     officeRoomOverlap: "Lege den Raum dort ab, wo er nichts überlappt.",
     officeRoomNotSaved: "Position nicht gespeichert: Lege den Raum dort ab, wo er nichts überlappt.",
     officeItemNotSaved: "Position nicht gespeichert: Lege das Möbelstück in einem Raum ab, den du bearbeiten kannst.",
+    officeVisitMove: "Klicke auf einen Platz, um dich zu setzen und diesen Raum zu aktivieren.",
+    officeVisitCallMove:
+      "Klicke auf einen Platz, um dich zu setzen und diesen Raum zu aktivieren: Du verlässt dann den Call in {{room}}.",
   },
   roomCall: {
     noSession: "Sitzung nicht aktiv",

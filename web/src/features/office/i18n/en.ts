@@ -53,7 +53,8 @@ export const en: TextsOf<typeof it> = {
     noDoorRoute: "There is no free way through the doors to the destination.",
     moveToSeat: "Move to seat {{seat}}",
     standing: "Standing",
-    visitMove: "Click a seat to sit down and activate this room.",
+    visiting: "Visiting",
+    visitingCall: "Visiting · Call in {{room}}",
     presentOne: "1 present",
     presentCount: "{{count}} present",
     roomLeft: "Room to the left: {{name}}",
@@ -402,6 +403,8 @@ export const en: TextsOf<typeof it> = {
     officeRoomOverlap: "Drop the room where it overlaps nothing.",
     officeRoomNotSaved: "Position not saved: drop the room where it overlaps nothing.",
     officeItemNotSaved: "Position not saved: drop the piece inside a room you can edit.",
+    officeVisitMove: "Click a seat to sit down and activate this room.",
+    officeVisitCallMove: "Click a seat to sit down and activate this room: you will leave the call in {{room}}.",
   },
   roomCall: {
     noSession: "Session not active",

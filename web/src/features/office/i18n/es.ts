@@ -53,7 +53,8 @@ export const es: TextsOf<typeof it> = {
     noDoorRoute: "No hay un camino libre por las puertas hasta el destino.",
     moveToSeat: "Ir al puesto {{seat}}",
     standing: "De pie",
-    visitMove: "Haz clic en un puesto para sentarte y activar esta sala.",
+    visiting: "De visita",
+    visitingCall: "De visita · Llamada en {{room}}",
     presentOne: "1 presente",
     presentCount: "{{count}} presentes",
     roomLeft: "Sala a la izquierda: {{name}}",
@@ -405,6 +406,8 @@ export const es: TextsOf<typeof it> = {
     officeRoomOverlap: "Suelta la sala en una zona sin solapamientos.",
     officeRoomNotSaved: "Posición no guardada: suelta la sala en una zona sin solapamientos.",
     officeItemNotSaved: "Posición no guardada: suelta el mueble dentro de una sala que puedas editar.",
+    officeVisitMove: "Haz clic en un puesto para sentarte y activar esta sala.",
+    officeVisitCallMove: "Haz clic en un puesto para sentarte y activar esta sala: saldrás de la llamada en {{room}}.",
   },
   roomCall: {
     noSession: "Sesión no activa",

@@ -53,7 +53,8 @@ export const fr: TextsOf<typeof it> = {
     noDoorRoute: "Aucun chemin libre par les portes jusqu’à la destination.",
     moveToSeat: "Aller à la place {{seat}}",
     standing: "Debout",
-    visitMove: "Clique sur un poste pour t’asseoir et activer cette pièce.",
+    visiting: "En visite",
+    visitingCall: "En visite · Appel dans {{room}}",
     presentOne: "1 présent",
     presentCount: "{{count}} présents",
     roomLeft: "Salle à gauche : {{name}}",
@@ -405,6 +406,9 @@ export const fr: TextsOf<typeof it> = {
     officeRoomOverlap: "Déposez la salle dans une zone sans chevauchement.",
     officeRoomNotSaved: "Position non enregistrée : déposez la salle dans une zone sans chevauchement.",
     officeItemNotSaved: "Position non enregistrée : déposez le meuble dans une salle que vous pouvez modifier.",
+    officeVisitMove: "Clique sur un poste pour t’asseoir et activer cette pièce.",
+    officeVisitCallMove:
+      "Clique sur un poste pour t’asseoir et activer cette pièce : tu quitteras l’appel dans {{room}}.",
   },
   roomCall: {
     noSession: "Session inactive",

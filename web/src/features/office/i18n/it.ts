@@ -51,7 +51,8 @@ export const it = {
     noDoorRoute: "Non c’è un percorso libero attraverso le porte fino alla destinazione.",
     moveToSeat: "Spostati alla postazione {{seat}}",
     standing: "In piedi",
-    visitMove: "Clicca su una postazione per sederti e attivare questa stanza.",
+    visiting: "In visita",
+    visitingCall: "In visita · Call in {{room}}",
     presentOne: "1 presente",
     presentCount: "{{count}} presenti",
     roomLeft: "Stanza a sinistra: {{name}}",
@@ -401,6 +402,8 @@ export const it = {
     officeRoomOverlap: "Rilascia la stanza in una zona libera da sovrapposizioni.",
     officeRoomNotSaved: "Posizione non salvata: rilascia la stanza in una zona libera da sovrapposizioni.",
     officeItemNotSaved: "Posizione non salvata: rilascia l’arredo dentro una stanza che puoi modificare.",
+    officeVisitMove: "Clicca su una postazione per sederti e attivare questa stanza.",
+    officeVisitCallMove: "Clicca su una postazione per sederti e attivare questa stanza: lascerai la call in {{room}}.",
   },
   roomCall: {
     noSession: "Sessione non attiva",

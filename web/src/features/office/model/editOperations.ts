@@ -5,13 +5,13 @@ import {
   MAX_OFFICE_ITEMS,
   createOfficeItem,
   isWidgetType,
-  itemFootprint,
   newItemId,
   type NewItemOptions,
   type OfficeItem,
   type OfficeItemType,
   type Rect,
 } from "./officeItems";
+import { itemGeometryBounds } from "./furnitureBounds";
 
 export type EditRoom = Rect & { id: string; canEdit: boolean };
 
@@ -40,8 +40,9 @@ function shifted(item: OfficeItem, dx: number, dy: number): OfficeItem {
 
 /**
  * The item placed inside an editable room, or null: into the given room when
- * it fits there with the margin, else into the editable room holding its
- * centre, pushed inside the margin (free positions snap to the 20 grid).
+ * its geometry fits there with the margin, else into the editable room holding
+ * the centre of its geometry, pushed inside the margin (free positions snap to
+ * the 20 grid).
  */
 export function fitItemIntoRoom(
   item: OfficeItem,
@@ -49,7 +50,7 @@ export function fitItemIntoRoom(
   roomId?: string,
   snap = true,
 ): OfficeItem | null {
-  const box = itemFootprint(item);
+  const box = itemGeometryBounds(item);
   const inside = (room: Rect) =>
     box.x >= room.x + ROOM_MARGIN &&
     box.y >= room.y + ROOM_MARGIN &&

@@ -1,6 +1,7 @@
 // Rooms on the shared floor: their walls, the doors between them and to the
 // outside, the finish of each wall, and the placement rule for a rectangle.
-import { itemFootprint, type OfficeItem, type Rect } from "./officeItems";
+import type { OfficeItem, Rect } from "./officeItems";
+import { itemGeometryBounds } from "./furnitureBounds";
 
 export type FloorRoom = Rect & { id: string; icon?: string; wallArtwork?: string };
 export type Side = "north" | "west" | "east" | "south";
@@ -148,7 +149,7 @@ function contains(outer: Rect, inner: Rect, margin: number): boolean {
   );
 }
 
-/** Whether a room may stand at this rectangle: on the 100 grid, inside the plan, over no other room, around its items. */
+/** Whether a room may stand at this rectangle: on the 100 grid, inside the plan, over no other room, around its items' geometry. */
 export function isValidRoomRect(
   rect: FloorRoom,
   rooms: readonly FloorRoom[],
@@ -161,7 +162,7 @@ export function isValidRoomRect(
   if (rect.w < 200 || rect.h < 200 || rect.w > 10000 || rect.h > 10000) return false;
   if (rooms.some((other) => other.id !== rect.id && overlaps(rect, other))) return false;
   if (skipItems) return true;
-  return items.filter((item) => item.teamId === rect.id).every((item) => contains(rect, itemFootprint(item), 10));
+  return items.filter((item) => item.teamId === rect.id).every((item) => contains(rect, itemGeometryBounds(item), 10));
 }
 
 export function rectContainsPoint(rect: Rect, x: number, y: number): boolean {
