@@ -82,6 +82,19 @@ function Stage({ graph, job }: { graph: MemoryGraph; job: LayoutJob }) {
   );
 }
 
+/** The layout's ticks in a worker of their own, one after another without the pauses: their count and median time. */
+function workerTicks(graph: MemoryGraph) {
+  const worker = new Worker(new URL("./ticks.worker.ts", import.meta.url), { type: "module" });
+  return new Promise<{ ticks: number; tickMedianMs: number }>((done, fail) => {
+    worker.onmessage = (event: MessageEvent<number[]>) => {
+      worker.terminate();
+      done({ ticks: event.data.length, tickMedianMs: medianAndP95(event.data)[0] });
+    };
+    worker.onerror = (event) => fail(new Error(event.message));
+    worker.postMessage({ slots: graph.slots, links: graph.links, preserve: false });
+  });
+}
+
 /** Frame times of a drag across the page's scene, one pointer move a frame, at twice the fitted zoom. */
 async function scenePan(graph: MemoryGraph, job: LayoutJob) {
   const host = document.createElement("div");
@@ -168,6 +181,7 @@ async function run() {
   canvas.remove();
   const [sceneMedianMs, sceneP95Ms] = await scenePan(graph, job as LayoutJob);
   const [bareMedianMs, bareP95Ms] = await bareFrames();
+  const { ticks, tickMedianMs } = await workerTicks(graph);
   Object.assign(window, {
     memoryBench: {
       layoutMs,
@@ -177,6 +191,8 @@ async function run() {
       sceneP95Ms,
       bareMedianMs,
       bareP95Ms,
+      ticks,
+      tickMedianMs,
       nodes: NODES,
       edges: EDGES,
     },
