@@ -76,6 +76,8 @@ double *bodies_reserve(int n) {
   next_point = reserve(4ul * n);
   walk_order = reserve(4ul * n);
   put_off = reserve(n + 1ul);
+  if (walk_order)
+    for (int i = 0; i < n; i++) walk_order[i] = i;
   cells_start = heap_end;
   cell_capacity = 0;
   return put_off ? xs : 0;
@@ -228,8 +230,11 @@ static int build_tree(void) {
     return 1;
   }
   cover(x0, y0, x1, y1);
-  for (int i = 0; i < body_count; i++)
-    if (!add(i)) return 0;
+  // The tree does not depend on the order of insertion but for the order of
+  // points on one spot, which changes no sum. The last walk's order puts
+  // neighbours in space one after another, whose insertions take the same path.
+  for (int k = 0; k < body_count; k++)
+    if (!add(walk_order[k])) return 0;
   return 1;
 }
 
