@@ -26,13 +26,12 @@ typedef struct {
 
 /**
  * A cell renumbered in visiting order: centre of strength, summed strength,
- * the squared distance beyond which it acts as one, its head point (NONE for
- * an inner cell, whose first child is the next cell) and the first cell after
- * its subtree.
+ * and the squared distance beyond which it acts as one. Beside it in
+ * `cell_links`: a leaf's head point, or for an inner cell (whose first child
+ * is the next cell) ~ the first cell after its subtree.
  */
 typedef struct {
     double x, y, value, far2;
-    int head, after;
 } Cell;
 
 static int body_count;
@@ -45,6 +44,7 @@ static int cell_capacity;
 static int cell_count;
 static TreeCell* tree;
 static Cell* cells;
+static int* cell_links;
 static int* rank_of;
 static int* visit_order;  // per renumbered cell: its number as built
 static int* pending;
@@ -88,6 +88,7 @@ static int grow_cells(int capacity) {
     // The new arrays go after the old ones so that the tree can be copied over.
     TreeCell* grown = reserve(sizeof(TreeCell) * (unsigned long)capacity);
     Cell* grown_cells = reserve(sizeof(Cell) * (unsigned long)capacity);
+    int* grown_links = reserve(4ul * capacity);
     int* grown_rank = reserve(4ul * capacity);
     int* grown_visit = reserve(4ul * capacity);
     // A walk of the tree holds at most three waiting siblings per level besides the cell it is in.
@@ -98,6 +99,7 @@ static int grow_cells(int capacity) {
     for (int c = 0; c < kept_count; c++) grown[c] = kept[c];
     tree = grown;
     cells = grown_cells;
+    cell_links = grown_links;
     rank_of = grown_rank;
     visit_order = grown_visit;
     pending = grown_pending;
@@ -244,6 +246,12 @@ static int build_tree(void) {
     return 1;
 }
 
+/** The first cell after the subtree of a renumbered cell: a leaf's is the next one. */
+static int after_of(int at) {
+    const int link = cell_links[at];
+    return link >= 0 ? at + 1 : ~link;
+}
+
 /**
  * Renumbers the cells in the order the walks visit them (so that a walk is
  * one forward scan), giving each its width test and the first cell after its
@@ -262,7 +270,7 @@ static void accumulate(double strength, double theta2) {
         double x1 = pending_x1[top];
         double w = x1 - x0;
         cells[size].far2 = (w * w) / theta2;
-        cells[size].head = tree[cell].head;
+        cell_links[size] = tree[cell].head;
         visit_order[size] = cell;
         rank_of[cell] = size++;
         if (tree[cell].head != NONE) continue;
@@ -279,15 +287,16 @@ static void accumulate(double strength, double theta2) {
     for (int rank = size - 1; rank >= 0; rank--) {
         Cell* cell = &cells[rank];
         const TreeCell* built = &tree[visit_order[rank]];
-        int point = cell->head;
+        int point = cell_links[rank];
         double sum = 0;
         if (point == NONE) {
             double weight = 0, x = 0, y = 0;
             for (int q = 0; q < 4; q++) {
                 if (built->child[q] == NONE) continue;
-                const Cell* child = &cells[rank_of[built->child[q]]];
+                const int child_rank = rank_of[built->child[q]];
+                const Cell* child = &cells[child_rank];
                 // The last child's subtree ends the cell's.
-                cell->after = child->after;
+                cell_links[rank] = ~after_of(child_rank);
                 double value = child->value;
                 double c = __builtin_fabs(value);
                 if (!(c != 0) || is_nan(c)) continue;
@@ -303,7 +312,6 @@ static void accumulate(double strength, double theta2) {
             cell->y = ys[point];
             do sum += strength;
             while ((point = next_point[point]) != NONE);
-            cell->after = rank + 1;
         }
         cell->value = sum;
     }
@@ -338,9 +346,10 @@ static int walk(int i, double alpha, double strength, double max_distance2, int 
     int at = 0;
     while (at < cell_count) {
         const Cell* cell = &cells[at];
+        const int link = cell_links[at];
         const double value = cell->value;
         if (!(value != 0) || is_nan(value)) {
-            at = cell->after;
+            at = link >= 0 ? at + 1 : ~link;
             continue;
         }
         double x = cell->x - node_x;
@@ -355,15 +364,12 @@ static int walk(int i, double alpha, double strength, double max_distance2, int 
                 vx += (x * value * alpha) / l;
                 vy += (y * value * alpha) / l;
             }
-            at = cell->after;
+            at = link >= 0 ? at + 1 : ~link;
             continue;
         }
-        const int head = cell->head;
-        if (head == NONE) {
-            at += 1;
-            continue;
-        }
-        at = cell->after;
+        at += 1;
+        if (link < 0) continue;
+        const int head = link;
         if (l >= max_distance2) continue;
         if ((head != i || next_point[head] != NONE) && (x == 0 || y == 0 || l < 1)) {
             if (!may_draw && (x == 0 || y == 0)) return 0;
@@ -398,8 +404,8 @@ int many_body(double alpha, double strength, double theta2, double max_distance2
     accumulate(strength, theta2);
     int count = 0;
     for (int at = 0; at < cell_count; at++) {
-        int point = cells[at].head;
-        if (point == NONE) continue;
+        int point = cell_links[at];
+        if (point < 0) continue;
         do walk_order[count++] = point;
         while ((point = next_point[point]) != NONE);
     }
