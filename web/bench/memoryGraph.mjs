@@ -35,9 +35,14 @@ try {
   const pick = (name) => median(runs.map((figures) => figures[name])).toFixed(0);
   console.log(`memory map, ${NODES} nodes and ${EDGES} edges, median of ${RUNS} runs:`);
   console.log(`  layout in the worker until settled: ${pick("layoutMs")} ms (aim 3,000)`);
-  console.log(`  panning frames, renderer: median ${pick("frameMedianMs")} ms, p95 ${pick("frameP95Ms")} ms (aim 33)`);
   console.log(
-    `  panning frames, page scene: median ${pick("sceneMedianMs")} ms, p95 ${pick("sceneP95Ms")} ms (aim 33)`,
+    `  its ticks in a worker without the pauses: ${pick("ticks")} ticks, median ${median(runs.map((figures) => figures.tickMedianMs)).toFixed(1)} ms`,
+  );
+  console.log(
+    `  panning frames, renderer: median ${pick("frameMedianMs")} ms, p95 ${pick("frameP95Ms")} ms, mean ${pick("frameMeanMs")} ms (aim 33)`,
+  );
+  console.log(
+    `  panning frames, page scene: median ${pick("sceneMedianMs")} ms, p95 ${pick("sceneP95Ms")} ms, mean ${pick("sceneMeanMs")} ms (aim 33)`,
   );
   console.log(`  a bare cleared canvas, the floor: median ${pick("bareMedianMs")} ms, p95 ${pick("bareP95Ms")} ms`);
 } finally {

@@ -66,9 +66,11 @@ function generatedGraph(): MemoryGraph {
 }
 
 const frame = () => new Promise<number>((done) => requestAnimationFrame(done));
+/** Median, 95th percentile and mean. */
 const medianAndP95 = (frames: number[]) => {
   const sorted = [...frames].sort((a, b) => a - b);
-  return [sorted[Math.floor(sorted.length / 2)], sorted[Math.floor(sorted.length * 0.95)]];
+  const mean = frames.reduce((sum, value) => sum + value, 0) / Math.max(1, frames.length);
+  return [sorted[Math.floor(sorted.length / 2)], sorted[Math.floor(sorted.length * 0.95)], mean];
 };
 
 function Stage({ graph, job }: { graph: MemoryGraph; job: LayoutJob }) {
@@ -80,6 +82,19 @@ function Stage({ graph, job }: { graph: MemoryGraph; job: LayoutJob }) {
       <canvas ref={scene.labelRef} style={{ ...fill, pointerEvents: "none" }} />
     </div>
   );
+}
+
+/** The layout's ticks in a worker of their own, one after another without the pauses: their count and median time. */
+function workerTicks(graph: MemoryGraph) {
+  const worker = new Worker(new URL("./ticks.worker.ts", import.meta.url), { type: "module" });
+  return new Promise<{ ticks: number; tickMedianMs: number }>((done, fail) => {
+    worker.onmessage = (event: MessageEvent<number[]>) => {
+      worker.terminate();
+      done({ ticks: event.data.length, tickMedianMs: medianAndP95(event.data)[0] });
+    };
+    worker.onerror = (event) => fail(new Error(event.message));
+    worker.postMessage({ slots: graph.slots, links: graph.links, preserve: false });
+  });
 }
 
 /** Frame times of a drag across the page's scene, one pointer move a frame, at twice the fitted zoom. */
@@ -163,20 +178,25 @@ async function run() {
     frames.push(now - last);
     last = now;
   }
-  const [frameMedianMs, frameP95Ms] = medianAndP95(frames);
+  const [frameMedianMs, frameP95Ms, frameMeanMs] = medianAndP95(frames);
   renderer.dispose();
   canvas.remove();
-  const [sceneMedianMs, sceneP95Ms] = await scenePan(graph, job as LayoutJob);
+  const [sceneMedianMs, sceneP95Ms, sceneMeanMs] = await scenePan(graph, job as LayoutJob);
   const [bareMedianMs, bareP95Ms] = await bareFrames();
+  const { ticks, tickMedianMs } = await workerTicks(graph);
   Object.assign(window, {
     memoryBench: {
       layoutMs,
       frameMedianMs,
+      frameMeanMs,
       frameP95Ms,
       sceneMedianMs,
+      sceneMeanMs,
       sceneP95Ms,
       bareMedianMs,
       bareP95Ms,
+      ticks,
+      tickMedianMs,
       nodes: NODES,
       edges: EDGES,
     },

@@ -1,5 +1,4 @@
-import { forceLink, forceSimulation, forceX, forceY, type SimulationNodeDatum } from "d3-force";
-import { manyBodyForce } from "./manyBodyForce";
+import { createForceSimulation } from "./forceSimulation";
 
 // The layout of the memory graph, computed in a worker: the adjacency
 // ("topology") once, then frames of positions while a force simulation
@@ -10,6 +9,7 @@ export const FULL_LIMIT = 20_000;
 const ANCHOR_LIMIT = 12_000;
 const LINK_LIMIT = 120_000;
 const MAX_TICKS = 180;
+const ALPHA_MIN = 0.008;
 const LABEL_COUNT = 128;
 const GOLDEN = Math.PI * (3 - Math.sqrt(5));
 
@@ -122,8 +122,6 @@ export function frameOf(positions: Float32Array, settled: boolean): LayoutFrame 
   return { positions, bins, binOffsets, grid, bounds: [x0, y0, x1, y1], settled };
 }
 
-type SimNode = SimulationNodeDatum & { index: number };
-
 /** Which nodes are simulated, and for the others their anchor and ordinal (simplified path only). */
 function simulatedSet(n: number, topology: LayoutTopology) {
   const anchor = new Int32Array(n).fill(-1);
@@ -167,14 +165,16 @@ export function createLayout(input: LayoutInput) {
   const complete = input.preserve && n > 0 && carried.matched === n;
   const { simulated, anchor, ordinal } = simulatedSet(n, topology);
   const simulatedIndex = new Map(simulated.map((node, d) => [node, d]));
-  const nodes: SimNode[] = simulated.map((node, d) => {
+  const start = new Float64Array(2 * simulated.length);
+  simulated.forEach((node, d) => {
     const known = !Number.isNaN(carried.positions[2 * node]);
     const [x, y] = known ? [carried.positions[2 * node], carried.positions[2 * node + 1]] : spiral(d, 12, 0.5);
-    return { index: d, x, y };
+    start[2 * d] = x;
+    start[2 * d + 1] = y;
   });
-  const simLinks: Array<{ source: number; target: number }> = [];
+  const simLinks: number[] = [];
   const seen = new Set<number>();
-  for (let k = 0; k < input.links.length / 2 && simLinks.length < (n > FULL_LIMIT ? LINK_LIMIT : Infinity); k++) {
+  for (let k = 0; k < input.links.length / 2 && simLinks.length / 2 < (n > FULL_LIMIT ? LINK_LIMIT : Infinity); k++) {
     const a = simulatedIndex.get(anchor[input.links[2 * k]]);
     const b = simulatedIndex.get(anchor[input.links[2 * k + 1]]);
     if (a === undefined || b === undefined || a === b) continue;
@@ -183,18 +183,17 @@ export function createLayout(input: LayoutInput) {
       if (seen.has(key)) continue;
       seen.add(key);
     }
-    simLinks.push({ source: a, target: b });
+    simLinks.push(a, b);
   }
-  const simulation = forceSimulation<SimNode>(nodes)
-    .stop()
-    .alpha(carried.matched > 0 ? 0.25 : 1)
-    .alphaDecay(0.035)
-    .alphaMin(0.008)
-    .velocityDecay(0.38)
-    .force("charge", manyBodyForce<SimNode>().strength(-55).theta(0.95).distanceMax(1600))
-    .force("link", forceLink<SimNode, { source: number; target: number }>(simLinks).distance(42))
-    .force("x", forceX<SimNode>(0).strength(0.006))
-    .force("y", forceY<SimNode>(0).strength(0.006));
+  const simulation = createForceSimulation(start, Uint32Array.from(simLinks), {
+    alpha: carried.matched > 0 ? 0.25 : 1,
+    alphaDecay: 0.035,
+    velocityDecay: 0.38,
+    charge: { strength: -55, theta: 0.95, distanceMax: 1600 },
+    linkDistance: 42,
+    centring: 0.006,
+  });
+  const { bodies } = simulation;
   let ticks = 0;
   let settled = complete || n === 0 || simulated.length === 0;
 
@@ -205,13 +204,13 @@ export function createLayout(input: LayoutInput) {
       let x: number;
       let y: number;
       const own = simulatedIndex.get(i);
-      if (own !== undefined) [x, y] = [nodes[own].x!, nodes[own].y!];
+      if (own !== undefined) [x, y] = [bodies.x[own], bodies.y[own]];
       else if (anchor[i] < 0) [x, y] = spiral(i, 11, 1);
       else {
-        const base = nodes[simulatedIndex.get(anchor[i])!];
+        const base = simulatedIndex.get(anchor[i])!;
         const angle = ordinal[i] * GOLDEN;
         const radius = 12 + 5 * Math.sqrt(ordinal[i]);
-        [x, y] = [base.x! + Math.cos(angle) * radius, base.y! + Math.sin(angle) * radius];
+        [x, y] = [bodies.x[base] + Math.cos(angle) * radius, bodies.y[base] + Math.sin(angle) * radius];
       }
       out[2 * i] = x;
       out[2 * i + 1] = y;
@@ -230,7 +229,7 @@ export function createLayout(input: LayoutInput) {
       while (!settled && now() < until) {
         simulation.tick();
         ticks += 1;
-        if (simulation.alpha() < simulation.alphaMin() || ticks >= MAX_TICKS) settled = true;
+        if (simulation.alpha < ALPHA_MIN || ticks >= MAX_TICKS) settled = true;
       }
     },
     frame: () => frameOf(positions(), settled),
