@@ -37,6 +37,7 @@ import { PlanAnalysisSummary } from "./PlanAnalysisSummary";
 import { PlanEditor } from "./PlanEditor";
 import { PlanChangeList, PlanHistory } from "./PlanHistory";
 import { FinalDeliveryRun } from "./FinalDeliveryRun";
+import { PlanDocumentSummary } from "./PlanDocumentSummary";
 import { PlanPhaseSection, type StartTarget, type StoredPhase, type TraceLink } from "./PlanPhaseSection";
 import { PlanProgressPanel } from "./PlanProgressPanel";
 import { PlanRequirementsPanel } from "./PlanRequirementsPanel";
@@ -240,7 +241,11 @@ function PlanBody({
         </section>
       ) : null}
       {plan.revision_note ? <p className="text-sm text-muted-foreground">{plan.revision_note}</p> : null}
-      {stored.objective ? <p className="text-sm">{stored.objective}</p> : null}
+      {structured.success ? (
+        <PlanDocumentSummary document={structured.data} />
+      ) : stored.objective ? (
+        <p className="text-sm">{stored.objective}</p>
+      ) : null}
       {checks.length && canApprove ? (
         <section className="rounded-md border border-dashed p-3" data-testid="plan-approval-checks">
           <h3 className="text-sm font-medium">{t("projectPlan.approvalChecks")}</h3>

@@ -392,6 +392,26 @@ function ViewTabs({ prototype, onChoose }: { prototype: boolean; onChoose(protot
   );
 }
 
+/**
+ * A grill asked from the plan's setup goes on to the plan once it completes:
+ * once, when this page saw it run, so a later visit to a completed analysis
+ * stays on the analysis.
+ */
+function useContinueToPlan(analysis: AnalysisDocument | null, routeActive: boolean, continueToPlan: () => void) {
+  const sawGrill = useRef(false);
+  const status = analysis?.architectureStatus;
+  const continuePlan = analysis?.architectureContinuePlan === true;
+  const done = status === "complete" && continuePlan;
+  useEffect(() => {
+    if (status === "grilling") sawGrill.current = true;
+  }, [status]);
+  useEffect(() => {
+    if (!done || !sawGrill.current || !routeActive) return;
+    sawGrill.current = false;
+    continueToPlan();
+  }, [done, routeActive, continueToPlan]);
+}
+
 /** The project's analysis page: its sources, the document, the decisions to answer and the workflow. */
 export function ProjectAnalysisView({ projectId, projectName, routeActive = true }: ProjectAnalysisViewProps) {
   const t = useTranslate();
@@ -406,15 +426,8 @@ export function ProjectAnalysisView({ projectId, projectName, routeActive = true
   const agentJob = useAnalysisJob(currentAccount?.id ?? null, projectId);
   const { analysis: record } = workflow;
   const canEdit = canWriteTasks && readiness.localReady;
-  const continuedToPlan = useRef(false);
   const [sidePanel, chooseSidePanel] = useAnalysisSidePanel(record ? preferredSidePanel(record.document) : null);
-  const architectureDone =
-    record?.document.architectureStatus === "complete" && record.document.architectureContinuePlan === true;
-  useEffect(() => {
-    if (!architectureDone || continuedToPlan.current || !routeActive) return;
-    continuedToPlan.current = true;
-    navigate(`/projects/${projectId}/plan?continue=1`);
-  }, [architectureDone, navigate, projectId, routeActive]);
+  useContinueToPlan(record?.document ?? null, routeActive, () => navigate(`/projects/${projectId}/plan?continue=1`));
 
   const frame = (body: React.ReactNode) => (
     <div className="mx-auto max-w-5xl space-y-4 p-6" data-testid="project-analysis-view">
