@@ -417,6 +417,8 @@ describe("the architecture track of an analysis", () => {
     });
     assert.deepEqual([plan.projection.mode, plan.projection.phases[0].startDate], ["milestones", PLAN_START]);
     await planView().getByText(`Dall’analisi “${STACK}”`).waitFor();
+    await planView().getByText("Analisi originale · analisi-progetto.md").click();
+    await planView().getByTestId("plan-source-source_text").getByText(QUOTE, { exact: false }).waitFor();
   });
 
   it("stays on the completed analysis when it is opened again, and edits its architecture document block by block", async () => {

@@ -48,3 +48,32 @@ export function PlanDocumentSummary({ document }: { document: EditablePlan }) {
     </section>
   );
 }
+
+interface AnalysisSource {
+  id: string;
+  filename: string;
+  text: string;
+}
+
+const isSource = (value: unknown): value is AnalysisSource =>
+  typeof value === "object" &&
+  value !== null &&
+  ["id", "filename", "text"].every((field) => typeof (value as Record<string, unknown>)[field] === "string");
+
+/** The analysis sources the plan was made from (as embedded in the plan), each with its text. */
+export function OriginalAnalysis({ sources }: { sources: unknown }) {
+  const t = useTranslate();
+  const readable = Array.isArray(sources) ? sources.filter(isSource) : [];
+  return (
+    <>
+      {readable.map((source) => (
+        <details key={source.id} className="rounded-md border p-3 text-sm" data-testid={`plan-source-${source.id}`}>
+          <summary className="cursor-pointer font-medium">
+            {t("planView.originalAnalysis", { filename: source.filename })}
+          </summary>
+          <pre className="whitespace-pre-wrap pt-2 font-sans text-xs">{source.text}</pre>
+        </details>
+      ))}
+    </>
+  );
+}

@@ -37,7 +37,7 @@ import { PlanAnalysisSummary } from "./PlanAnalysisSummary";
 import { PlanEditor } from "./PlanEditor";
 import { PlanChangeList, PlanHistory } from "./PlanHistory";
 import { FinalDeliveryRun } from "./FinalDeliveryRun";
-import { PlanDocumentSummary } from "./PlanDocumentSummary";
+import { OriginalAnalysis, PlanDocumentSummary } from "./PlanDocumentSummary";
 import { PlanPhaseSection, type StartTarget, type StoredPhase, type TraceLink } from "./PlanPhaseSection";
 import { PlanProgressPanel } from "./PlanProgressPanel";
 import { PlanRequirementsPanel } from "./PlanRequirementsPanel";
@@ -345,11 +345,13 @@ function PlanBody({
           sections={sections}
           taskLink={taskLink}
           last={index === plan.document.phases.length - 1}
+          milestones={structured.success && structured.data.mode === "milestones"}
           finalRun={(verifiedHead) => (
             <FinalDeliveryRun plan={plan} verifiedHead={verifiedHead} folder={folder} projectName={projectName} />
           )}
         />
       ))}
+      {structured.success ? <OriginalAnalysis sources={structured.data.analysis.sources} /> : null}
       {!edit && typeof plan.publishedRevision === "number" ? (
         <PublishedPlanMarkdown projectId={plan.project_id} revision={plan.publishedRevision} />
       ) : null}

@@ -17,6 +17,8 @@ export const de = {
     release: "Release {{version}} · {{title}}",
     finalDelivery: "Endgültige Lieferung",
     openChecks: "Offene Prüfungen",
+    plannedWork: "Geplante Arbeit",
+    originalAnalysis: "Ursprüngliche Analyse · {{filename}}",
     choosePlanner: "Wähle den Planning Agent.",
     architecturePending: "Die Architektur muss vor dem Plan entschieden werden.",
     analysisNotPublished: "Veröffentliche und vervollständige die aktuelle Analyse, bevor du den Plan erzeugst.",

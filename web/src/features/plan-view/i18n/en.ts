@@ -17,6 +17,8 @@ export const en = {
     release: "Release {{version}} · {{title}}",
     finalDelivery: "Final delivery",
     openChecks: "Open checks",
+    plannedWork: "Planned work",
+    originalAnalysis: "Original analysis · {{filename}}",
     choosePlanner: "Choose the Planning Agent.",
     architecturePending: "The architecture must be decided before the plan.",
     analysisNotPublished: "Publish and complete the current analysis before generating the plan.",

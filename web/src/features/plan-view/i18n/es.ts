@@ -17,6 +17,8 @@ export const es = {
     release: "Release {{version}} · {{title}}",
     finalDelivery: "Entrega final",
     openChecks: "Verificaciones abiertas",
+    plannedWork: "Trabajo previsto",
+    originalAnalysis: "Análisis original · {{filename}}",
     choosePlanner: "Elige el Planning Agent.",
     architecturePending: "La arquitectura debe decidirse antes del plan.",
     analysisNotPublished: "Publica y completa el análisis actual antes de generar el plan.",

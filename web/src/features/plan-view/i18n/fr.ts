@@ -17,6 +17,8 @@ export const fr = {
     release: "Release {{version}} · {{title}}",
     finalDelivery: "Livraison finale",
     openChecks: "Vérifications ouvertes",
+    plannedWork: "Travail prévu",
+    originalAnalysis: "Analyse d’origine · {{filename}}",
     choosePlanner: "Choisis le Planning Agent.",
     architecturePending: "L’architecture doit être décidée avant le plan.",
     analysisNotPublished: "Publie et complète l’analyse actuelle avant de générer le plan.",

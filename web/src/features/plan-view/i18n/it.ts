@@ -17,6 +17,8 @@ export const it = {
     release: "Release {{version}} · {{title}}",
     finalDelivery: "Consegna finale",
     openChecks: "Verifiche aperte",
+    plannedWork: "Lavoro previsto",
+    originalAnalysis: "Analisi originale · {{filename}}",
     choosePlanner: "Scegli il Planning Agent.",
     architecturePending: "Architettura da decidere prima del piano.",
     analysisNotPublished: "Pubblica e completa l’analisi corrente prima di generare il piano.",
