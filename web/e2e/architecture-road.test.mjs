@@ -83,6 +83,15 @@ const planLinks = (analysisId) => [
     coverage: "complete",
   },
 ];
+const PLAN_STOPPED = "Mancano i collegamenti all’analisi.";
+const planDelivery = (complete) => ({
+  final: JSON.stringify({
+    complete,
+    path: ".plinthwick/documents/plan/plan.md",
+    reason: complete ? null : PLAN_STOPPED,
+    analysisGaps: [],
+  }),
+});
 const planEdit = (old, replacement) => ({ tool: "edit_file", args: { path: "plan.md", old, new: replacement } });
 
 // The deterministic agents, one turn per intent of the track, then the planner's.
@@ -166,20 +175,21 @@ function agentsScript(analysisId) {
             { final: { json: { summary: "Un sito statico.", constraints: [], suggestions: [], questions: [] } } },
           ],
         },
+        // The planner's first run stops with the phases written; resumed, it links them to the analysis.
+        {
+          match: ['"document":"plan.md"', '"resume":false'],
+          steps: [
+            planEdit('"phases": []', `"phases": ${JSON.stringify(PLAN_PHASES)}`),
+            { tool: "checkpoint_document" },
+            planDelivery(false),
+          ],
+        },
         {
           match: '"document":"plan.md"',
           steps: [
-            planEdit('"phases": []', `"phases": ${JSON.stringify(PLAN_PHASES)}`),
             planEdit('"traceability": []', `"traceability": ${JSON.stringify(planLinks(analysisId))}`),
             { tool: "checkpoint_document" },
-            {
-              final: JSON.stringify({
-                complete: true,
-                path: ".plinthwick/documents/plan/plan.md",
-                reason: null,
-                analysisGaps: [],
-              }),
-            },
+            planDelivery(true),
           ],
         },
       ],
@@ -204,6 +214,7 @@ const published = () =>
     "project_document_revisions",
     `select=revision,projection&project_id=eq.${projectId}&kind=eq.analysis&order=revision`,
   );
+const plans = () => ada.rest.select("project_plans", `select=id&project_id=eq.${projectId}`);
 const statuses = async () =>
   (await published()).map((row) => [row.projection.status, row.projection.architectureStatus]);
 /** Writes rows as the creative table's turns would, with the backend's service key. */
@@ -373,8 +384,15 @@ describe("the architecture track of an analysis", () => {
     await decision.getByRole("button", { name: "Consigliata: Pagine del repository" }).click();
     await view().getByRole("button", { name: "Applica e salva decisioni" }).click();
 
-    // The completed grill leads on to the plan, whose generation starts by itself.
+    // The completed grill leads on to the plan, whose generation starts by itself; its first run stops
+    // short, and the plan page shows the draft it kept until it is resumed from there.
     await page.waitForURL((address) => address.pathname === `/projects/${projectId}/plan`, { timeout: 60_000 });
+    const draft = planView().getByTestId("plan-generation-draft");
+    await draft.getByRole("heading", { name: "Bozza del Work Plan" }).waitFor({ timeout: 60_000 });
+    await draft.getByText(PLAN_STOPPED).waitFor({ timeout: 60_000 });
+    await draft.getByText("Piano da completare").waitFor();
+    assert.equal((await plans()).length, 0, "nothing is published while the plan is a draft");
+    await draft.getByRole("button", { name: "Riprendi dal documento salvato" }).click();
     await planView()
       .getByText("Versione corrente · v1")
       .waitFor({ timeout: 60_000 })
@@ -416,6 +434,7 @@ describe("the architecture track of an analysis", () => {
       ],
     });
     assert.deepEqual([plan.projection.mode, plan.projection.phases[0].startDate], ["milestones", PLAN_START]);
+    assert.equal(plan.projection.phases[0].title, "Base del sito", "the phases the first run wrote are kept");
     await planView().getByText(`Dall’analisi “${STACK}”`).waitFor();
     await planView().getByText("Analisi originale · analisi-progetto.md").click();
     await planView().getByTestId("plan-source-source_text").getByText(QUOTE, { exact: false }).waitFor();
