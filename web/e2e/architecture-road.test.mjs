@@ -447,6 +447,8 @@ describe("the architecture track of an analysis", () => {
     await planView().getByText("Versione corrente · v1").waitFor({ timeout: 30_000 });
     assert.equal(new URL(page.url()).pathname, new URL(served.pageUrl).pathname, "nothing sends the person away");
 
+    const outdated = view().getByTestId("analysis-plan-outdated");
+    assert.equal(await outdated.count(), 0, "the plan is made from the current revision");
     await section.getByRole("button", { name: "Modifica questo passaggio" }).nth(1).click();
     const editor = section.getByRole("form", { name: "Modifica blocco Markdown" });
     await editor.getByRole("textbox").fill("Il sito è pubblicato dalle pagine del repository, con un dominio proprio.");
@@ -463,6 +465,11 @@ describe("the architecture track of an analysis", () => {
       "# Architettura\n\nIl sito è pubblicato dalle pagine del repository, con un dominio proprio.",
     );
     assert.equal(edited.architectureStatus, "complete");
+    await outdated
+      .getByText(
+        "Il Work Plan usa una revisione precedente dell’analisi. Aggiorna la pianificazione per verificare la copertura corrente.",
+      )
+      .waitFor();
   });
 
   it("shows the prototype confirmed on an earlier revision as outdated, and reworks it on the current one", async () => {

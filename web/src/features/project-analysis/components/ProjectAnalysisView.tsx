@@ -45,6 +45,7 @@ import { ArchitectureNotice, ArchitecturePassageChooser } from "./AnalysisArchit
 import { AnalysisPrototypeTab } from "./AnalysisPrototypeTab";
 import { ArchitectureDocumentSection } from "./ArchitectureDocumentSection";
 import { analysisPassages, applyPassageEdits, type PassageEdit } from "../model/assistantPassages";
+import { usePlanAnalysisRevision } from "../model/usePlanAnalysisRevision";
 import { useAnalysisJob } from "../model/useAnalysisJob";
 import { useDocumentReadiness, useProjectAnalysis } from "../model/useProjectAnalysis";
 import { AnalysisAgentPicker } from "./AnalysisAgentPicker";
@@ -423,6 +424,7 @@ export function ProjectAnalysisView({ projectId, projectName, routeActive = true
   const [picked, setPicked] = useState<{ revision: number; ids: string[] }>({ revision: 0, ids: [] });
   const workflow = useProjectAnalysis(projectId, routeActive);
   const readiness = useDocumentReadiness(projectId);
+  const planned = usePlanAnalysisRevision(projectId, routeActive);
   const agentJob = useAnalysisJob(currentAccount?.id ?? null, projectId);
   const { analysis: record } = workflow;
   const canEdit = canWriteTasks && readiness.localReady;
@@ -641,6 +643,11 @@ export function ProjectAnalysisView({ projectId, projectName, routeActive = true
     <>
       {readiness.reason ? <p className="text-sm text-muted-foreground">{readiness.reason}</p> : null}
       <ErrorLine text={workflow.error} />
+      {planned && (planned.id !== record.id || planned.revision !== analysis.revision) ? (
+        <p role="status" className="text-sm text-amber-700" data-testid="analysis-plan-outdated">
+          {t("projectAnalysis.planUsesOlderRevision")}
+        </p>
+      ) : null}
       {analysis.decisions.some(isOpenFunctionalDecision)
         ? resetButton({ id: record.id, revision: record.revision })
         : null}
