@@ -403,6 +403,12 @@ describe("the architecture track of an analysis", () => {
     await shows("Il sito è pubblicato dalle pagine del repository.");
     await view().getByTestId("architecture-document-source_text").waitFor();
     assert.equal(await view().getByTestId("architecture-grill").count(), 0);
+    // The answer shows beside the passage that raised it.
+    const trace = view().getByTestId("analysis-document").locator(".group").filter({ hasText: STACK });
+    assert.equal(
+      await trace.getByTestId("decision-trace-A1").innerText(),
+      "Perché è stata chiesta\nServe per preparare il rilascio.\nDomanda\nSu quale hosting statico si pubblica?\nRisposta\nPagine del repository",
+    );
 
     const after = await published();
     const last = after.at(-1).projection;
