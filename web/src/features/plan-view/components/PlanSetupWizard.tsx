@@ -205,40 +205,28 @@ export function PlanSetupWizard({
     setStep(nextStep(step));
   };
 
+  const generateWith = (choices: TechnicalChoice[] | null) => {
+    if (!accountId || !readiness.folder) return;
+    void startPlanGeneration({
+      accountId,
+      projectId,
+      projectName,
+      plannerId,
+      folder: readiness.folder,
+      startDate: form.startDate,
+      mode: form.mode,
+      sprintDays: form.sprintDays,
+      deadline: form.deadline,
+      choices,
+    });
+  };
   const generate = () => {
-    if (!accountId || !readiness.folder) return;
     if (!form.confirmed || choiceProblems(form.choices).length) return setProblems(["confirmSetup"]);
-    void startPlanGeneration({
-      accountId,
-      projectId,
-      projectName,
-      plannerId,
-      folder: readiness.folder,
-      startDate: form.startDate,
-      mode: form.mode,
-      sprintDays: form.sprintDays,
-      deadline: form.deadline,
-      choices: form.choices,
-    });
+    generateWith(form.choices);
   };
-
   // The grill's settled choices stand confirmed; a setup left out stays out.
-  const continueGeneration = () => {
-    if (!accountId || !readiness.folder) return;
-    const settled = technicalSetupFromArchitecture(record.document)?.decisions ?? [];
-    void startPlanGeneration({
-      accountId,
-      projectId,
-      projectName,
-      plannerId,
-      folder: readiness.folder,
-      startDate: form.startDate,
-      mode: form.mode,
-      sprintDays: form.sprintDays,
-      deadline: form.deadline,
-      choices: form.choices === null ? null : settled,
-    });
-  };
+  const continueGeneration = () =>
+    generateWith(form.choices === null ? null : (technicalSetupFromArchitecture(record.document)?.decisions ?? []));
   useContinuedGeneration(
     Boolean(accountId && readiness.folder && plannerId) && !architecturePending && analysisReady && !generating,
     continueGeneration,
