@@ -108,8 +108,11 @@ export function PlanPhaseSection({
   taskLink,
   last = false,
   milestones = false,
+  progress,
   finalRun,
 }: {
+  /** How many of the phase's tasks (its corrections included) are completed. */
+  progress?: { completed: number; total: number };
   /** The plan is organised by milestones: a phase ends on its target date. */
   milestones?: boolean;
   /** The plan's last phase: its release is the final delivery. */
@@ -155,6 +158,11 @@ export function PlanPhaseSection({
           {row ? ` · ${t(`projectPlan.phase_${row.status}`)}` : ""}
           {openChecks ? ` · ${t("planView.openChecks")}` : ""}
         </span>
+        {progress ? (
+          <span className="rounded-full border px-2 py-0.5 text-xs" data-testid="plan-phase-progress">
+            {progress.completed}/{progress.total}
+          </span>
+        ) : null}
       </summary>
       {goal ? <p className="text-sm">{goal}</p> : null}
       <TextList label={t("projectPlan.field_acceptanceCriteria")} items={texts(stored?.acceptanceCriteria)} />

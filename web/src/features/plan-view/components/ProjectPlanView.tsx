@@ -7,6 +7,7 @@ import {
   deleteProjectPlan,
   diffPlanVersions,
   lockedTaskKeys,
+  phaseProgressSummary,
   planIssueMessages,
   planStructureSchema,
   requestedStartKeys,
@@ -346,6 +347,12 @@ function PlanBody({
           taskLink={taskLink}
           last={index === plan.document.phases.length - 1}
           milestones={structured.success && structured.data.mode === "milestones"}
+          progress={phaseProgressSummary(
+            phase,
+            phases.find((row) => row.phase_key === phase.key),
+            links,
+            boardTasks,
+          )}
           finalRun={(verifiedHead) => (
             <FinalDeliveryRun plan={plan} verifiedHead={verifiedHead} folder={folder} projectName={projectName} />
           )}
