@@ -9,7 +9,8 @@
 // summary becomes a task of the project's board linked to the liked proposal only.
 // At a second table the agent generates images that become proposals, the
 // persona cites the project from the knowledge it shares with the table (and
-// the owner's memory map shows what it reads while it works), a prototype
+// the owner's memory map shows what it reads while it works, and those
+// sources alone when asked), a prototype
 // turn is given the project's analysis with its sections, and the next one
 // the agent's prototype with its image handed as an asset.
 import assert from "node:assert/strict";
@@ -435,7 +436,17 @@ describe("a creative table with a shared agent", () => {
     // While the persona works on the owner's computer, the owner's memory map shows it reading the project.
     const live = memoryPage.getByTestId("memory-live-panel");
     await live.getByText("Tobbin sta lavorando con la memoria").waitFor({ timeout: 60_000 });
-    await live.getByText(/[1-9]\d* fonti in uso/).waitFor();
+    const inUse = live.getByText(/^[1-9]\d* fonti in uso$/);
+    await inUse.waitFor();
+    // Those sources, alone on the map while it reads them.
+    const count = (await inUse.innerText()).split(" ")[0];
+    await live.getByRole("button", { name: "Mostra le fonti in uso" }).click();
+    await memoryPage.getByText("Fonti in uso", { exact: true }).waitFor();
+    await eventually(
+      () => memoryPage.getByTestId("memory-graph-canvas").getAttribute("data-nodes"),
+      (nodes) => nodes === count,
+      `only the ${count} sources in use are shown`,
+    );
     await live.waitFor({ state: "detached", timeout: 60_000 });
     await memoryPage.close();
 

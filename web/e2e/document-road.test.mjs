@@ -180,6 +180,21 @@ function agentsScript(analysisId) {
   };
 }
 
+const SERVER = `
+const { readFileSync } = require("node:fs");
+const http = require("node:http");
+const server = http.createServer((_request, response) => response.end(readFileSync("message.txt", "utf8")));
+server.listen(0, "127.0.0.1", () => console.log("ready on http://127.0.0.1:" + server.address().port + "/."));
+`;
+
+async function answer(url) {
+  try {
+    return await (await fetch(url)).text();
+  } catch {
+    return null;
+  }
+}
+
 const START = "2027-01-04";
 const PHASES = [
   {
@@ -277,6 +292,13 @@ before(async () => {
   // The documents' folder stays out of the project's history.
   await writeFile(path.join(folder, ".gitignore"), ".plinthwick/\n");
   await writeFile(path.join(folder, "README.md"), "Sito\n");
+  // The project's own application: a dev server that answers with the message of the checked-out commit.
+  await writeFile(
+    path.join(folder, "package.json"),
+    JSON.stringify({ name: "sito", scripts: { dev: "node server.cjs" } }),
+  );
+  await writeFile(path.join(folder, "server.cjs"), SERVER);
+  await writeFile(path.join(folder, "message.txt"), "Sito principale\n");
   repo.git("add", ".");
   repo.git("commit", "-q", "-m", "Inizio");
   ada = await person("ada");
@@ -509,12 +531,21 @@ describe("from the analysis to a started plan", () => {
     assert.match(repo.git("branch", "--list", root.git_branch), new RegExp(root.git_branch));
   });
 
-  it("offers the final delivery's run once the last phase has a verified commit", async () => {
+  it("runs the final delivery at the commit the last phase verified, and gives the folder back on stop", async () => {
     const [plan] = await ada.rest.select(
       "project_plans",
       `select=id,version,root_task_id&project_id=eq.${projectId}&order=version.desc&limit=1`,
     );
     const [root] = await ada.rest.select("tasks", `select=git_branch&id=eq.${plan.root_task_id}`);
+    // The phase's work, merged into the feature branch (checked out in the plan's worktree), never into main.
+    const worktree = repo
+      .git("worktree", "list", "--porcelain")
+      .split("\n\n")
+      .find((entry) => entry.includes(`branch refs/heads/${root.git_branch}`))
+      ?.match(/^worktree (.+)$/m)?.[1];
+    assert.ok(worktree, "the feature branch has its worktree");
+    await writeFile(path.join(worktree, "message.txt"), "Consegna verificata\n");
+    repo.git("-C", worktree, "commit", "-q", "-am", "Consegna");
     const head = repo.git("rev-parse", root.git_branch).trim();
     const release = page.getByTestId("plan-phase-base").getByTestId("plan-phase-release");
     await release.getByText("Consegna finale").waitFor();
@@ -537,6 +568,41 @@ describe("from the analysis to a started plan", () => {
     const run = release.getByRole("button", { name: "Run" });
     await run.waitFor({ timeout: 30_000 });
     assert.equal(await run.isEnabled(), true, "the folder is known, so the verified commit can be run");
+
+    await run.click();
+    const dialog = page.getByRole("dialog", { name: "Esecuzione applicazione" });
+    await dialog.getByText(`Branch: ${root.git_branch}`, { exact: false }).waitFor({ timeout: 30_000 });
+    const picker = dialog.getByRole("region", { name: "Scegli il comando di avvio" });
+    await picker
+      .getByRole("listitem")
+      .first()
+      .getByRole("button", { name: /^npm run dev/ })
+      .click();
+    const link = dialog.getByRole("log").getByRole("link", { name: /^http:\/\/127\.0\.0\.1:\d+\/$/ });
+    await link.waitFor({ timeout: 30_000 });
+    await dialog.locator('[data-phase="running"]').waitFor();
+    assert.equal(await answer(await link.getAttribute("href")), "Consegna verificata\n", "the verified commit runs");
+    assert.deepEqual(
+      [repo.git("branch", "--show-current").trim(), repo.git("rev-parse", "HEAD").trim()],
+      ["preview", head],
+      "the folder is on the trial branch at the verified commit",
+    );
+    assert.equal(repo.git("rev-parse", "main").trim() === head, false, "main is left as it was");
+    // Minimised, the run goes on, and the same button brings it back.
+    await dialog.getByRole("button", { name: "Minimizza" }).click();
+    await dialog.waitFor({ state: "detached" });
+    await release.getByRole("button", { name: "Ripristina esecuzione" }).click();
+
+    await dialog.getByRole("button", { name: "Stop" }).click();
+    await dialog.locator('[data-phase="exited"]').waitFor({ timeout: 30_000 });
+    assert.equal(await answer(await link.getAttribute("href")), null, "the server is gone");
+    await eventually(
+      async () => repo.git("branch", "--show-current").trim(),
+      (branch) => branch === "main",
+      "the folder is back on the primary branch",
+    );
+    await dialog.getByRole("button", { name: "Chiudi" }).click();
+    await dialog.waitFor({ state: "detached" });
   });
   it("applies the analysis assistant's proposal for a picked passage as a new analysis revision", async () => {
     const before = await revisions();

@@ -118,44 +118,6 @@ describe("the memory graph", () => {
     await page.close();
   });
 
-  it("shows what the persona reads while it works, and opens those sources alone", async () => {
-    const page = await ownerBrowser.context.newPage();
-    await page.goto(`${server.url}/tobbin-activity`);
-    const canvas = page.getByTestId("memory-graph-canvas");
-    await eventually(
-      () => canvas.getAttribute("data-nodes"),
-      (count) => Number(count) >= 4,
-      "the map is drawn",
-    );
-    // Another window of this computer announces the persona reading the project. This built app has no agent
-    // host behind it, so the messages are posted here in the writer's format; a real persona turn drives the
-    // panel on the agent host's road in creative-table-turns.
-    const channel = `tobbin-memory:${accountId}:${owner.id}`;
-    const announce = (message) =>
-      page.evaluate(
-        ([name, data]) => {
-          const sender = new BroadcastChannel(name);
-          sender.postMessage({ ...data, at: Date.now() });
-          sender.close();
-        },
-        [channel, message],
-      );
-    await announce({ type: "working", runId: "run-1", sourceIds: [`project:${projectId}`] });
-    const live = page.getByTestId("memory-live-panel");
-    await live.getByText("Tobbin sta lavorando con la memoria").waitFor();
-    await live.getByText("1 fonti in uso").waitFor();
-    await live.getByRole("button", { name: "Mostra le fonti in uso" }).click();
-    await page.getByText("Fonti in uso", { exact: true }).waitFor();
-    await eventually(
-      () => canvas.getAttribute("data-nodes"),
-      (count) => count === "1",
-      "only the project is shown",
-    );
-    await announce({ type: "finished", runId: "run-1" });
-    await live.waitFor({ state: "detached" });
-    await page.close();
-  });
-
   it("reads the graph again when the memory changes", async () => {
     const page = await ownerBrowser.context.newPage();
     await page.goto(`${server.url}/tobbin-activity`);

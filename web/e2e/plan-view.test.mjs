@@ -169,7 +169,11 @@ describe("the plan page", () => {
       "the plan is shown approved",
     );
 
+    // The plan as approved: its assumptions, and a milestone phase by its target date.
+    await page.getByTestId("plan-document-summary").getByText("Le foto arrivano entro gennaio").waitFor();
     const phase = page.getByTestId("plan-phase-base");
+    await phase.getByText("Data del traguardo: 2027-01-15 · Lavoro previsto: 2027-01-04 → 2027-01-15").waitFor();
+    assert.equal(await phase.getByTestId("plan-phase-progress").innerText(), "0/2", "no task of the phase is done yet");
     await phase.getByRole("button", { name: "Inizio previsto il 2027-01-04" }).click();
     const dialog = page.getByRole("dialog");
     await dialog.getByText("La fase “Base del sito” parte ora").waitFor();

@@ -1,7 +1,8 @@
 // One computer of a signed-in user with the project's folder
 // (?email=&password=&project=&folder=&name=): the analysis page and the plan page
 // side by side, and this computer's assistant with its autonomy scheduler,
-// which carries out the plan worker's actions. Documents and agent runs go
+// which carries out the plan worker's actions, and the run app the plan's
+// final delivery runs in. Documents, agent runs and runs of the project go
 // to the agent host through the stand-in shell.
 import { loadPageTexts } from "@/platform/i18n/dictionaries";
 import { createRoot } from "react-dom/client";
@@ -11,10 +12,13 @@ import type { ReactNode } from "react";
 import { AuthProvider, useAuth } from "@/features/auth";
 import { ProjectAnalysisView } from "@/features/project-analysis";
 import { ProjectPlanView } from "@/features/plan-view";
+import { RunAppHost } from "@/features/run-app";
+import { AppToaster } from "@/features/toasts";
 import { AccountColumnsProvider } from "@/features/tasks";
 import { loadPersistentStore } from "@/platform/store/persistentStore";
 import { postAgentHost } from "@/platform/shell/agentHost";
 import { ConfirmDialogHost } from "@/ui/confirm/ConfirmDialogHost";
+import { TooltipProvider } from "@/ui/kit/Tooltip";
 import { inMemoryStore, installStandInShell, standInPromptStream } from "../standInShell";
 import { useSignedInWithFolder } from "../signedInWithFolder";
 
@@ -54,14 +58,18 @@ function DocumentRoad() {
             <ConfirmDialogHost>
               <TobbinAssistantProvider>
                 <AccountColumns>
-                  <ProjectAnalysisView projectId={place.project} projectName={projectName} />
-                  <ProjectPlanView projectId={place.project} />
+                  <TooltipProvider>
+                    <ProjectAnalysisView projectId={place.project} projectName={projectName} />
+                    <ProjectPlanView projectId={place.project} projectName={projectName} />
+                    <RunAppHost userId={userId} />
+                  </TooltipProvider>
                 </AccountColumns>
               </TobbinAssistantProvider>
             </ConfirmDialogHost>
           </AuthProvider>
         </BrowserRouter>
       ) : null}
+      <AppToaster position="bottom-left" />
     </main>
   );
 }

@@ -5,6 +5,7 @@ import {
   type AnalysisRecord,
 } from "@/features/project-analysis";
 import { useTranslate } from "@/platform/i18n/locale";
+import { PlanGenerationDraft, usePlanGenerationDraft } from "./PlanGenerationDraft";
 import { PlanSetupWizard } from "./PlanSetupWizard";
 
 const SUMMARY_LENGTH = 600;
@@ -21,6 +22,7 @@ function readableText(record: AnalysisRecord): string {
 /** What the first plan would be made from: the project's analysis, how far it is, and the way to it. */
 export function PlanAnalysisSummary({ projectId, projectName }: { projectId: string; projectName: string }) {
   const t = useTranslate();
+  const draft = usePlanGenerationDraft(projectId);
   const [record, setRecord] = useState<AnalysisRecord | null | undefined>(undefined);
   useEffect(() => {
     let live = true;
@@ -35,7 +37,9 @@ export function PlanAnalysisSummary({ projectId, projectName }: { projectId: str
       window.removeEventListener(PROJECT_ANALYSIS_CHANGED_EVENT, load);
     };
   }, [projectId]);
-  if (record === undefined) return null;
+  if (record === undefined || draft === undefined) return null;
+  // A generation under way or interrupted shows what it kept instead of the setup.
+  if (draft) return <PlanGenerationDraft draft={draft} projectId={projectId} projectName={projectName} />;
   const analysisPath = `/projects/${projectId}/analysis`;
   if (record === null) {
     return (

@@ -107,8 +107,14 @@ export function PlanPhaseSection({
   sections,
   taskLink,
   last = false,
+  milestones = false,
+  progress,
   finalRun,
 }: {
+  /** How many of the phase's tasks (its corrections included) are completed. */
+  progress?: { completed: number; total: number };
+  /** The plan is organised by milestones: a phase ends on its target date. */
+  milestones?: boolean;
   /** The plan's last phase: its release is the final delivery. */
   last?: boolean;
   /** The run button of the final delivery, for the commit the last phase verified. */
@@ -146,10 +152,17 @@ export function PlanPhaseSection({
       <summary className="flex cursor-pointer flex-wrap items-baseline justify-between gap-2">
         <span className="text-base font-semibold">{phase.title}</span>
         <span className="text-xs text-muted-foreground">
-          {startDate} → {phase.endDate}
+          {milestones
+            ? `${t("projectPlan.targetDate")}: ${phase.endDate} · ${t("planView.plannedWork")}: ${startDate} → ${phase.endDate}`
+            : `${startDate} → ${phase.endDate}`}
           {row ? ` · ${t(`projectPlan.phase_${row.status}`)}` : ""}
           {openChecks ? ` · ${t("planView.openChecks")}` : ""}
         </span>
+        {progress ? (
+          <span className="rounded-full border px-2 py-0.5 text-xs" data-testid="plan-phase-progress">
+            {progress.completed}/{progress.total}
+          </span>
+        ) : null}
       </summary>
       {goal ? <p className="text-sm">{goal}</p> : null}
       <TextList label={t("projectPlan.field_acceptanceCriteria")} items={texts(stored?.acceptanceCriteria)} />

@@ -1,5 +1,5 @@
-import { useEffect, useMemo, useState, type ReactNode } from "react";
-import { Link } from "react-router";
+import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { Link, useSearchParams } from "react-router";
 import { useAuth } from "@/features/auth";
 import { cancelBackgroundJob, JobProgress, startBackgroundJob, useBackgroundJob } from "@/features/document-runs";
 import {
@@ -65,6 +65,30 @@ function useSettledChoices(
       return merged === current.choices ? current : { ...current, choices: merged, confirmed: false };
     });
   }, [settledKey, setForm]);
+}
+
+/**
+ * Back from the architecture grill with "?continue=1", the generation starts
+ * once by itself: with the analysis settled and ready and a planner known, on
+ * the setup kept for the project and the choices the grill settled.
+ */
+function useContinuedGeneration(ready: boolean, start: () => void) {
+  const [searchParams, setSearchParams] = useSearchParams();
+  const asked = searchParams.get("continue") === "1";
+  const started = useRef(false);
+  useEffect(() => {
+    if (!asked || !ready || started.current) return;
+    started.current = true;
+    setSearchParams(
+      (current) => {
+        const next = new URLSearchParams(current);
+        next.delete("continue");
+        return next;
+      },
+      { replace: true },
+    );
+    start();
+  }, [asked, ready, start, setSearchParams]);
 }
 
 /** The wizard's choices are kept for the session, per account and project, while the user moves around. */
@@ -181,9 +205,8 @@ export function PlanSetupWizard({
     setStep(nextStep(step));
   };
 
-  const generate = () => {
+  const generateWith = (choices: TechnicalChoice[] | null) => {
     if (!accountId || !readiness.folder) return;
-    if (!form.confirmed || choiceProblems(form.choices).length) return setProblems(["confirmSetup"]);
     void startPlanGeneration({
       accountId,
       projectId,
@@ -194,9 +217,20 @@ export function PlanSetupWizard({
       mode: form.mode,
       sprintDays: form.sprintDays,
       deadline: form.deadline,
-      choices: form.choices,
+      choices,
     });
   };
+  const generate = () => {
+    if (!form.confirmed || choiceProblems(form.choices).length) return setProblems(["confirmSetup"]);
+    generateWith(form.choices);
+  };
+  // The grill's settled choices stand confirmed; a setup left out stays out.
+  const continueGeneration = () =>
+    generateWith(form.choices === null ? null : (technicalSetupFromArchitecture(record.document)?.decisions ?? []));
+  useContinuedGeneration(
+    Boolean(accountId && readiness.folder && plannerId) && !architecturePending && analysisReady && !generating,
+    continueGeneration,
+  );
 
   if (!readiness.localReady) return <p className="text-sm">{t("planView.desktopNeeded")}</p>;
   const index = SETUP_STEPS.indexOf(step);

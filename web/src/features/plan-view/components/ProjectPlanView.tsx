@@ -7,6 +7,7 @@ import {
   deleteProjectPlan,
   diffPlanVersions,
   lockedTaskKeys,
+  phaseProgressSummary,
   planIssueMessages,
   planStructureSchema,
   requestedStartKeys,
@@ -37,6 +38,7 @@ import { PlanAnalysisSummary } from "./PlanAnalysisSummary";
 import { PlanEditor } from "./PlanEditor";
 import { PlanChangeList, PlanHistory } from "./PlanHistory";
 import { FinalDeliveryRun } from "./FinalDeliveryRun";
+import { OriginalAnalysis, PlanDocumentSummary } from "./PlanDocumentSummary";
 import { PlanPhaseSection, type StartTarget, type StoredPhase, type TraceLink } from "./PlanPhaseSection";
 import { PlanProgressPanel } from "./PlanProgressPanel";
 import { PlanRequirementsPanel } from "./PlanRequirementsPanel";
@@ -240,7 +242,11 @@ function PlanBody({
         </section>
       ) : null}
       {plan.revision_note ? <p className="text-sm text-muted-foreground">{plan.revision_note}</p> : null}
-      {stored.objective ? <p className="text-sm">{stored.objective}</p> : null}
+      {structured.success ? (
+        <PlanDocumentSummary document={structured.data} />
+      ) : stored.objective ? (
+        <p className="text-sm">{stored.objective}</p>
+      ) : null}
       {checks.length && canApprove ? (
         <section className="rounded-md border border-dashed p-3" data-testid="plan-approval-checks">
           <h3 className="text-sm font-medium">{t("projectPlan.approvalChecks")}</h3>
@@ -340,11 +346,19 @@ function PlanBody({
           sections={sections}
           taskLink={taskLink}
           last={index === plan.document.phases.length - 1}
+          milestones={structured.success && structured.data.mode === "milestones"}
+          progress={phaseProgressSummary(
+            phase,
+            phases.find((row) => row.phase_key === phase.key),
+            links,
+            boardTasks,
+          )}
           finalRun={(verifiedHead) => (
             <FinalDeliveryRun plan={plan} verifiedHead={verifiedHead} folder={folder} projectName={projectName} />
           )}
         />
       ))}
+      {structured.success ? <OriginalAnalysis sources={structured.data.analysis.sources} /> : null}
       {!edit && typeof plan.publishedRevision === "number" ? (
         <PublishedPlanMarkdown projectId={plan.project_id} revision={plan.publishedRevision} />
       ) : null}

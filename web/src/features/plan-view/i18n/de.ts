@@ -17,6 +17,15 @@ export const de = {
     release: "Release {{version}} · {{title}}",
     finalDelivery: "Endgültige Lieferung",
     openChecks: "Offene Prüfungen",
+    draftTitle: "Entwurf des Arbeitsplans",
+    draftKept:
+      "Die bisher erfasste Arbeit bleibt erhalten. Die veröffentlichte Revision bleibt während der Bearbeitung verfügbar.",
+    draftUnreadable: "Die erfasste Datei ist unvollständig. Setze die Bearbeitung fort, um sie zu vervollständigen.",
+    draftResume: "Vom gespeicherten Dokument fortsetzen",
+    draftSetupMissing:
+      "Der Entwurf enthält nicht die Entscheidungen, mit denen die Bearbeitung fortgesetzt werden kann.",
+    plannedWork: "Geplante Arbeit",
+    originalAnalysis: "Ursprüngliche Analyse · {{filename}}",
     choosePlanner: "Wähle den Planning Agent.",
     architecturePending: "Die Architektur muss vor dem Plan entschieden werden.",
     analysisNotPublished: "Veröffentliche und vervollständige die aktuelle Analyse, bevor du den Plan erzeugst.",

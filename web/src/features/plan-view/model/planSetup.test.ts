@@ -5,6 +5,7 @@ import {
   checkedAdvice,
   choiceProblems,
   defaultSetupForm,
+  keptGeneration,
   mergeConstraints,
   withSettledChoices,
   type TechnicalChoice,
@@ -138,5 +139,43 @@ describe("the planning agent's technical advice", () => {
     const kept = [choice("hosting ", "VPS")];
     expect(withSettledChoices(kept, settled)).toBe(kept);
     expect(withSettledChoices(null, settled)).toBeNull();
+  });
+});
+
+describe("keptGeneration", () => {
+  const kept = {
+    plannerId: "agent-1",
+    startDate: "2027-01-04",
+    mode: "milestones",
+    sprintDays: null,
+    deadline: null,
+    technicalSetup: {
+      confirmed: true,
+      decisions: [
+        { field: "Hosting", value: "Statico", origin: "ai", evidence: "", originalValue: "", overrideReason: "" },
+      ],
+    },
+    existingTasks: [],
+    project: { name: "Sito", description: null },
+  };
+
+  it("reads the setup a generation checkpointed, to go on with it", () => {
+    expect(keptGeneration(kept)).toEqual({
+      plannerId: "agent-1",
+      startDate: "2027-01-04",
+      mode: "milestones",
+      sprintDays: 14,
+      deadline: null,
+      choices: kept.technicalSetup.decisions,
+    });
+    expect(keptGeneration({ ...kept, technicalSetup: null })?.choices).toBeNull();
+  });
+
+  it.each([
+    ["no planner", { ...kept, plannerId: "" }],
+    ["another mode", { ...kept, mode: "weeks" }],
+    ["no input at all", null],
+  ])("holds nothing to go on with for %s", (_, input) => {
+    expect(keptGeneration(input)).toBeNull();
   });
 });

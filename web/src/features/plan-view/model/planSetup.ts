@@ -189,3 +189,40 @@ export function applySuggestion(
   const at = choices.findIndex((choice) => choice.field.trim().toLowerCase() === suggestion.field.toLowerCase());
   return at === -1 ? [...choices, taken] : choices.map((choice, index) => (index === at ? taken : choice));
 }
+
+// Resuming a generation from its draft ------------------------------------------------
+
+const keptChoiceSchema = z.object({
+  field: z.string(),
+  value: z.string(),
+  origin: z.enum(["analysis", "user", "ai"]),
+  evidence: z.string(),
+  originalValue: z.string(),
+  overrideReason: z.string(),
+});
+
+const keptGenerationSchema = z.object({
+  plannerId: z.string().min(1),
+  startDate: z.string(),
+  mode: z.enum(["sprints", "milestones"]),
+  sprintDays: z.number().int().nullable(),
+  deadline: z.string().nullable(),
+  technicalSetup: z.object({ decisions: z.array(keptChoiceSchema) }).nullable(),
+});
+
+export interface KeptGeneration {
+  plannerId: string;
+  startDate: string;
+  mode: PlanMode;
+  sprintDays: number;
+  deadline: string | null;
+  choices: TechnicalChoice[] | null;
+}
+
+/** The setup a generation kept with its checkpoints, to go on with; null when the draft holds none. */
+export function keptGeneration(input: unknown): KeptGeneration | null {
+  const parsed = keptGenerationSchema.safeParse(input);
+  if (!parsed.success) return null;
+  const { technicalSetup, sprintDays, ...kept } = parsed.data;
+  return { ...kept, sprintDays: sprintDays ?? 14, choices: technicalSetup?.decisions ?? null };
+}

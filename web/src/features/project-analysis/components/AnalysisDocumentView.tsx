@@ -3,7 +3,8 @@ import { useTranslate } from "@/platform/i18n/locale";
 import { translate } from "@/platform/i18n/translator";
 import { MarkdownText } from "@/ui/markdown/MarkdownText";
 import { Button, Textarea } from "@/ui/kit";
-import type { AnalysisDocument } from "../model/analysisDocument";
+import type { AnalysisDecision, AnalysisDocument } from "../model/analysisDocument";
+import { decisionReason, decisionTraces } from "../model/decisionTraces";
 import { displayedText } from "../model/analysisWorkflow";
 import { markdownBlocks, replaceBlock, type MarkdownBlock } from "../model/markdownBlocks";
 import { requirementPlace } from "../model/requirementPlace";
@@ -75,6 +76,29 @@ export function BlockEditor({
   );
 }
 
+/** The decisions a passage settled: why each was asked, the question and the answer. */
+function DecisionTraces({ decisions }: { decisions: readonly AnalysisDecision[] }) {
+  const t = useTranslate();
+  return (
+    <>
+      {decisions.map((decision) => (
+        <dl
+          key={decision.decision_id}
+          className="mt-2 grid grid-cols-[auto_1fr] gap-x-3 rounded-md border-l-2 pl-3 text-xs"
+          data-testid={`decision-trace-${decision.decision_id}`}
+        >
+          <dt className="font-medium">{t("projectAnalysis.traceWhy")}</dt>
+          <dd>{decisionReason(decision)}</dd>
+          <dt className="font-medium">{t("projectAnalysis.traceQuestion")}</dt>
+          <dd>{decision.question}</dd>
+          <dt className="font-medium">{t("projectAnalysis.traceAnswer")}</dt>
+          <dd>{decision.response}</dd>
+        </dl>
+      ))}
+    </>
+  );
+}
+
 /** The analysis as the user reads it: per source its functional document (or the source), block by block. */
 export function AnalysisDocumentView(props: AnalysisDocumentViewProps) {
   const t = useTranslate();
@@ -85,6 +109,7 @@ export function AnalysisDocumentView(props: AnalysisDocumentViewProps) {
   const chosen = analysis.sources.some((source) => source.id === sourceId) ? sourceId : analysis.sources[0].id;
   const text = displayedText(analysis, chosen);
   const blocks = useMemo(() => markdownBlocks(text), [text]);
+  const traces = useMemo(() => decisionTraces(analysis, text, blocks), [analysis, text, blocks]);
   const place = useMemo(
     () => (props.focusRequirement ? requirementPlace(analysis, props.focusRequirement) : null),
     [analysis, props.focusRequirement],
@@ -161,6 +186,7 @@ export function AnalysisDocumentView(props: AnalysisDocumentViewProps) {
           ) : (
             <>
               <MarkdownText text={block.text} />
+              <DecisionTraces decisions={traces.get(block.start) ?? []} />
               {props.canEdit ? (
                 <Button
                   size="sm"

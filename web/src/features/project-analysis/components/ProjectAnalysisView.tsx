@@ -45,6 +45,7 @@ import { ArchitectureNotice, ArchitecturePassageChooser } from "./AnalysisArchit
 import { AnalysisPrototypeTab } from "./AnalysisPrototypeTab";
 import { ArchitectureDocumentSection } from "./ArchitectureDocumentSection";
 import { analysisPassages, applyPassageEdits, type PassageEdit } from "../model/assistantPassages";
+import { usePlanAnalysisRevision } from "../model/usePlanAnalysisRevision";
 import { useAnalysisJob } from "../model/useAnalysisJob";
 import { useDocumentReadiness, useProjectAnalysis } from "../model/useProjectAnalysis";
 import { AnalysisAgentPicker } from "./AnalysisAgentPicker";
@@ -392,6 +393,26 @@ function ViewTabs({ prototype, onChoose }: { prototype: boolean; onChoose(protot
   );
 }
 
+/**
+ * A grill asked from the plan's setup goes on to the plan once it completes:
+ * once, when this page saw it run, so a later visit to a completed analysis
+ * stays on the analysis.
+ */
+function useContinueToPlan(analysis: AnalysisDocument | null, routeActive: boolean, continueToPlan: () => void) {
+  const sawGrill = useRef(false);
+  const status = analysis?.architectureStatus;
+  const continuePlan = analysis?.architectureContinuePlan === true;
+  const done = status === "complete" && continuePlan;
+  useEffect(() => {
+    if (status === "grilling") sawGrill.current = true;
+  }, [status]);
+  useEffect(() => {
+    if (!done || !sawGrill.current || !routeActive) return;
+    sawGrill.current = false;
+    continueToPlan();
+  }, [done, routeActive, continueToPlan]);
+}
+
 /** The project's analysis page: its sources, the document, the decisions to answer and the workflow. */
 export function ProjectAnalysisView({ projectId, projectName, routeActive = true }: ProjectAnalysisViewProps) {
   const t = useTranslate();
@@ -403,18 +424,12 @@ export function ProjectAnalysisView({ projectId, projectName, routeActive = true
   const [picked, setPicked] = useState<{ revision: number; ids: string[] }>({ revision: 0, ids: [] });
   const workflow = useProjectAnalysis(projectId, routeActive);
   const readiness = useDocumentReadiness(projectId);
+  const planned = usePlanAnalysisRevision(projectId, routeActive);
   const agentJob = useAnalysisJob(currentAccount?.id ?? null, projectId);
   const { analysis: record } = workflow;
   const canEdit = canWriteTasks && readiness.localReady;
-  const continuedToPlan = useRef(false);
   const [sidePanel, chooseSidePanel] = useAnalysisSidePanel(record ? preferredSidePanel(record.document) : null);
-  const architectureDone =
-    record?.document.architectureStatus === "complete" && record.document.architectureContinuePlan === true;
-  useEffect(() => {
-    if (!architectureDone || continuedToPlan.current || !routeActive) return;
-    continuedToPlan.current = true;
-    navigate(`/projects/${projectId}/plan?continue=1`);
-  }, [architectureDone, navigate, projectId, routeActive]);
+  useContinueToPlan(record?.document ?? null, routeActive, () => navigate(`/projects/${projectId}/plan?continue=1`));
 
   const frame = (body: React.ReactNode) => (
     <div className="mx-auto max-w-5xl space-y-4 p-6" data-testid="project-analysis-view">
@@ -628,6 +643,11 @@ export function ProjectAnalysisView({ projectId, projectName, routeActive = true
     <>
       {readiness.reason ? <p className="text-sm text-muted-foreground">{readiness.reason}</p> : null}
       <ErrorLine text={workflow.error} />
+      {planned && (planned.id !== record.id || planned.revision !== analysis.revision) ? (
+        <p role="status" className="text-sm text-amber-700" data-testid="analysis-plan-outdated">
+          {t("projectAnalysis.planUsesOlderRevision")}
+        </p>
+      ) : null}
       {analysis.decisions.some(isOpenFunctionalDecision)
         ? resetButton({ id: record.id, revision: record.revision })
         : null}

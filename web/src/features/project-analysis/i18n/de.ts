@@ -231,6 +231,11 @@ export const de: TextsOf<typeof it> = {
     archSkipStack: "Den Stack nicht analysieren",
     archGrillTitle: "Architektur-Grill",
     archLeaveGrill: "Architektur-Grill verlassen",
+    traceWhy: "Warum gefragt wurde",
+    traceQuestion: "Frage",
+    traceAnswer: "Antwort",
+    planUsesOlderRevision:
+      "Der Arbeitsplan verwendet eine frühere Revision der Analyse. Aktualisiere die Planung, um die aktuelle Abdeckung zu prüfen.",
     archProgress: "Architektur wird erarbeitet",
     archPending: "Architektur vor dem Plan zu entscheiden.",
     archPlacementInline: "An das Analysedokument anhängen",

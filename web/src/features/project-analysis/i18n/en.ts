@@ -226,6 +226,11 @@ export const en: TextsOf<typeof it> = {
     archSkipStack: "Do not analyse the stack",
     archGrillTitle: "Architecture grill",
     archLeaveGrill: "Leave the architecture grill",
+    traceWhy: "Why it was asked",
+    traceQuestion: "Question",
+    traceAnswer: "Answer",
+    planUsesOlderRevision:
+      "The Work Plan uses an earlier revision of the analysis. Update the plan to check the current coverage.",
     archProgress: "Working on the architecture",
     archPending: "Architecture to decide before the plan.",
     archPlacementInline: "Append to the analysis document",

@@ -229,6 +229,11 @@ export const es: TextsOf<typeof it> = {
     archSkipStack: "No analizar el stack",
     archGrillTitle: "Grill de arquitectura",
     archLeaveGrill: "Salir del grill de arquitectura",
+    traceWhy: "Por qué se preguntó",
+    traceQuestion: "Pregunta",
+    traceAnswer: "Respuesta",
+    planUsesOlderRevision:
+      "El plan de trabajo usa una revisión anterior del análisis. Actualiza la planificación para verificar la cobertura actual.",
     archProgress: "Elaboración de la arquitectura",
     archPending: "Arquitectura por decidir antes del plan.",
     archPlacementInline: "Añadir al documento de análisis",

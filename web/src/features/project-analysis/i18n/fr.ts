@@ -229,6 +229,11 @@ export const fr: TextsOf<typeof it> = {
     archSkipStack: "Ne pas analyser la pile",
     archGrillTitle: "Grill d’architecture",
     archLeaveGrill: "Quitter le grill d’architecture",
+    traceWhy: "Pourquoi elle a été posée",
+    traceQuestion: "Question",
+    traceAnswer: "Réponse",
+    planUsesOlderRevision:
+      "Le plan de travail utilise une révision précédente de l’analyse. Mets à jour la planification pour vérifier la couverture actuelle.",
     archProgress: "Élaboration de l’architecture",
     archPending: "Architecture à décider avant le plan.",
     archPlacementInline: "Ajouter au document d’analyse",

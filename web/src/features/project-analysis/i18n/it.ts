@@ -226,6 +226,11 @@ export const it = {
     archSkipStack: "Non analizzare lo stack",
     archGrillTitle: "Grill di architettura",
     archLeaveGrill: "Esci dal grill di architettura",
+    traceWhy: "Perché è stata chiesta",
+    traceQuestion: "Domanda",
+    traceAnswer: "Risposta",
+    planUsesOlderRevision:
+      "Il Work Plan usa una revisione precedente dell’analisi. Aggiorna la pianificazione per verificare la copertura corrente.",
     archProgress: "Elaborazione dell’architettura",
     archPending: "Architettura da decidere prima del piano.",
     archPlacementInline: "Accoda al documento di analisi",
