@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useAuth } from "@/features/auth";
 import { useTranslate } from "@/platform/i18n/locale";
-import { afterFrameIdle } from "@/ui/lazy/afterFrameIdle";
+import { afterFrame } from "@/ui/lazy/afterFrameIdle";
 import { firstViewGate } from "@/ui/lazy/firstView";
 import type { OfficeItem, SeatPoint } from "../model/officeItems";
 import type { Perspective } from "../model/projection";
@@ -96,12 +96,12 @@ export function Scene3D(props: Scene3DProps) {
       }
       setLoading(false);
     };
-    // Once the floor's frame is drawn and the page idles: the people over the floor come before the
-    // scene's first frame, which a software renderer takes seconds to draw.
+    // Once the floor's frame is drawn, in a task of its own: the page's work that was waiting (the people
+    // over the floor) goes first. A software renderer's first frame is a plain one (see `plainFrame`).
     let cancelStart = () => {};
     loadSceneModule()
       .then((module) => {
-        if (!disposed) cancelStart = afterFrameIdle(() => start(module));
+        if (!disposed) cancelStart = afterFrame(() => start(module));
       })
       .catch(() => {
         firstViewGate.release();

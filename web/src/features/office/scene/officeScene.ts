@@ -6,12 +6,14 @@ import { cameraPose, fieldOfView, WALL_HEIGHT, type Perspective } from "../model
 import { roomDoors, roomWalls, wallFinish, type Door, type FloorRoom, type WallSegment } from "../model/roomGeometry";
 import { createExteriorHost } from "../exterior/exteriorBuilder";
 import { createGardenLights } from "../exterior/gardenLights";
+import { afterFrameIdle } from "@/ui/lazy/afterFrameIdle";
 import { probeRendererName, rendererName } from "./graphicsProbe";
 import { lightKey, lightOfRooms, relightFurniture } from "./furnitureDimming";
 import { buildFurniture, shapeKey } from "./furnitureModels";
 import type { RoomDashboard } from "../model/roomDashboard";
 import { disposeMerged, mergeByMaterial, moveToPickLayer, PICK_LAYER } from "./mergedFurniture";
 import { glassMaterial, spanWallHeight } from "./paintedSurfaces";
+import { drawPlainFrame } from "./plainFrame";
 import { buildPresentationScreen, type PresentationScreen, type StageScreen } from "./presentationScreen";
 import { createRoomLamps, lightRoom, roomLamps } from "./roomGlow";
 import { buildRoomSign, signWall, type FreeWall } from "./roomSign";
@@ -263,6 +265,7 @@ type SpaceScene = {
   light: string;
 };
 const MAX_KEPT_SPACES = 2;
+const NOTHING_PAINTED: SceneShown = { wallScreens: {}, murals: {}, stages: {} };
 
 export type OfficeScene = {
   update(input: SceneInput): void;
@@ -316,6 +319,9 @@ export function createOfficeScene(
   let last: SceneInput | null = null;
   let lost = false;
   let frame = 0;
+  // A software renderer's first frame is drawn plain, the full frame once the page idles after it.
+  let plainNext = false;
+  let cancelFullFrame = () => {};
 
   function start(): void {
     const probed = probeRendererName();
@@ -344,6 +350,7 @@ export function createOfficeScene(
     renderer.setClearColor(0x000000, 0);
     renderer.setPixelRatio(settings.pixelRatio);
     sun.shadow.mapSize.set(settings.shadowMapSize, settings.shadowMapSize);
+    plainNext = lowEnd;
     status = {
       lowEnd,
       antialias: context.getContextAttributes()?.antialias ?? settings.antialias,
@@ -363,6 +370,7 @@ export function createOfficeScene(
       requestAnimationFrame(() => {
         lost = false;
         try {
+          cancelFullFrame();
           renderer?.dispose();
           renderer = null;
           disposeSpaces();
@@ -586,8 +594,13 @@ export function createOfficeScene(
       renderer.shadowMap.needsUpdate = true;
     }
     const shown = paintScreens(input);
-    renderer.render(scene, camera);
-    callbacks.onDrawn?.(renderer.info.render.calls, space.meshes, shown);
+    const plain = plainNext;
+    plainNext = false;
+    const drawing = renderer;
+    if (plain) drawPlainFrame(scene, () => drawing.render(scene, camera));
+    else renderer.render(scene, camera);
+    callbacks.onDrawn?.(renderer.info.render.calls, space.meshes, plain ? NOTHING_PAINTED : shown);
+    if (plain) cancelFullFrame = afterFrameIdle(() => drawFull(input));
     // Software renderers draw the rooms alone: the exterior's fill and meshes would cost them every frame.
     if (!status.lowEnd && (exterior.update(input.rooms, false) || exterior.pending)) scheduleExterior();
   }
@@ -605,8 +618,16 @@ export function createOfficeScene(
     });
   }
 
+  // The frame after a plain one: the shadows are drawn afresh, the painted surfaces shown again.
+  function drawFull(input: SceneInput): void {
+    if (!renderer || lost) return;
+    renderer.shadowMap.needsUpdate = true;
+    scheduleDraw(last ?? input);
+  }
+
   function scheduleDraw(input: SceneInput): void {
     cancelAnimationFrame(frame);
+    cancelFullFrame();
     frame = requestAnimationFrame(() => {
       try {
         apply(input);
@@ -646,6 +667,7 @@ export function createOfficeScene(
     status: () => status,
     dispose() {
       cancelAnimationFrame(frame);
+      cancelFullFrame();
       cancelAnimationFrame(buildFrame);
       canvas.removeEventListener("webglcontextlost", onLost);
       canvas.removeEventListener("webglcontextrestored", onRestored);
