@@ -6,7 +6,7 @@ import { firstViewGate } from "@/ui/lazy/firstView";
 import type { OfficeItem, SeatPoint } from "../model/officeItems";
 import type { Perspective } from "../model/projection";
 import { useOfficeRuntime } from "../runtime/OfficeRuntime";
-import type { OfficeScene, SceneRoom, SceneShown } from "../scene/officeScene";
+import type { OfficeScene, SceneInput, SceneRoom, SceneShown } from "../scene/officeScene";
 import type { ScreenLabels } from "../scene/wallScreen";
 import { loadSceneModule, type SceneModule } from "./sceneModule";
 import { usePresentationScreens } from "./usePresentationScreens";
@@ -63,6 +63,53 @@ export function Scene3D(props: Scene3DProps) {
   const [drawn, setDrawn] = useState(0);
   const { onPickerReady } = props;
 
+  const { spaceId, rooms, items, angle, perspective, width, height, scale, offsetX, offsetY, dark, paused, highlight } =
+    props;
+  const presentationLabel = t("office.presentationWaiting");
+  const input = useMemo(
+    (): SceneInput | null =>
+      paused || width === 0 || height === 0
+        ? null
+        : {
+            spaceId,
+            rooms,
+            items,
+            angle,
+            perspective,
+            width,
+            height,
+            scale,
+            offsetX,
+            offsetY,
+            dark,
+            presentationLabel,
+            dashboards,
+            screenLabels,
+            stages,
+          },
+    [
+      spaceId,
+      rooms,
+      items,
+      angle,
+      perspective,
+      width,
+      height,
+      scale,
+      offsetX,
+      offsetY,
+      dark,
+      presentationLabel,
+      dashboards,
+      screenLabels,
+      stages,
+      paused,
+    ],
+  );
+  // The scene starts with what the floor shows then; later changes reach it through the effect.
+  const inputRef = useRef(input);
+  inputRef.current = input;
+
   useEffect(() => {
     let disposed = false;
     const start = ({ createOfficeScene }: SceneModule) => {
@@ -87,6 +134,7 @@ export function Scene3D(props: Scene3DProps) {
           { lost: t("office.sceneLost"), noWebgl: t("office.noWebgl") },
         );
         onPickerReady((x, y) => sceneRef.current?.pick(x, y) ?? null);
+        if (inputRef.current) sceneRef.current.update(inputRef.current);
         const status = sceneRef.current.status();
         canvasRef.current.dataset.lowEnd = String(status.lowEnd);
         canvasRef.current.dataset.renderer = status.renderer;
@@ -117,47 +165,9 @@ export function Scene3D(props: Scene3DProps) {
     };
   }, [t, onPickerReady]);
 
-  const { spaceId, rooms, items, angle, perspective, width, height, scale, offsetX, offsetY, dark, paused, highlight } =
-    props;
   useEffect(() => {
-    if (paused || !sceneRef.current || width === 0 || height === 0) return;
-    sceneRef.current.update({
-      spaceId,
-      rooms,
-      items,
-      angle,
-      perspective,
-      width,
-      height,
-      scale,
-      offsetX,
-      offsetY,
-      dark,
-      presentationLabel: t("office.presentationWaiting"),
-      dashboards,
-      screenLabels,
-      stages,
-    });
-  }, [
-    spaceId,
-    rooms,
-    items,
-    angle,
-    perspective,
-    width,
-    height,
-    scale,
-    offsetX,
-    offsetY,
-    dark,
-    dashboards,
-    screenLabels,
-    stages,
-    paused,
-    loading,
-    error,
-    t,
-  ]);
+    if (input) sceneRef.current?.update(input);
+  }, [input, loading, error]);
   useEffect(() => {
     sceneRef.current?.highlightSeat(highlight);
   }, [highlight]);

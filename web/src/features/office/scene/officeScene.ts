@@ -13,7 +13,7 @@ import { buildFurniture, shapeKey } from "./furnitureModels";
 import type { RoomDashboard } from "../model/roomDashboard";
 import { disposeMerged, mergeByMaterial, moveToPickLayer, PICK_LAYER } from "./mergedFurniture";
 import { glassMaterial, spanWallHeight } from "./paintedSurfaces";
-import { drawPlainFrame } from "./plainFrame";
+import { compilePlainPrograms, drawPlainFrame } from "./plainFrame";
 import { buildPresentationScreen, type PresentationScreen, type StageScreen } from "./presentationScreen";
 import { createRoomLamps, lightRoom, roomLamps } from "./roomGlow";
 import { buildRoomSign, signWall, type FreeWall } from "./roomSign";
@@ -319,7 +319,7 @@ export function createOfficeScene(
   let last: SceneInput | null = null;
   let lost = false;
   let frame = 0;
-  // A software renderer's first frame is drawn plain, the full frame once the page idles after it.
+  // A software renderer's first frame is drawn plain, the full frame once the page has settled after it.
   let plainNext = false;
   let cancelFullFrame = () => {};
 
@@ -561,6 +561,7 @@ export function createOfficeScene(
     if (!renderer || lost) return;
     const switched = showSpace(input.spaceId);
     const roomsChanged = syncRooms(input) || switched;
+    if (plainNext) compilePlainPrograms(renderer, scene, space.rooms, camera);
     const itemsChanged = syncItems(input);
     if (itemsChanged || force) mergeFurniture(input);
     else if (space.light !== lightKey(input.rooms, input.dark)) {
@@ -600,7 +601,7 @@ export function createOfficeScene(
     if (plain) drawPlainFrame(scene, () => drawing.render(scene, camera));
     else renderer.render(scene, camera);
     callbacks.onDrawn?.(renderer.info.render.calls, space.meshes, plain ? NOTHING_PAINTED : shown);
-    if (plain) cancelFullFrame = afterFrameIdle(() => drawFull(input));
+    if (plain) scheduleFullFrame(input);
     // Software renderers draw the rooms alone: the exterior's fill and meshes would cost them every frame.
     if (!status.lowEnd && (exterior.update(input.rooms, false) || exterior.pending)) scheduleExterior();
   }
@@ -618,6 +619,14 @@ export function createOfficeScene(
     });
   }
 
+  // The full frame waits for the page to idle twice: the page's work that the plain frame held back
+  // (the people over the floor, whose data came in meanwhile) goes first.
+  function scheduleFullFrame(input: SceneInput): void {
+    cancelFullFrame = afterFrameIdle(() => {
+      cancelFullFrame = afterFrameIdle(() => drawFull(input));
+    });
+  }
+
   // The frame after a plain one: the shadows are drawn afresh, the painted surfaces shown again.
   function drawFull(input: SceneInput): void {
     if (!renderer || lost) return;
@@ -625,16 +634,18 @@ export function createOfficeScene(
     scheduleDraw(last ?? input);
   }
 
+  function draw(input: SceneInput): void {
+    try {
+      apply(input);
+    } catch (failure) {
+      callbacks.onError(failure instanceof Error ? failure.message : String(failure));
+    }
+  }
+
   function scheduleDraw(input: SceneInput): void {
     cancelAnimationFrame(frame);
     cancelFullFrame();
-    frame = requestAnimationFrame(() => {
-      try {
-        apply(input);
-      } catch (failure) {
-        callbacks.onError(failure instanceof Error ? failure.message : String(failure));
-      }
-    });
+    frame = requestAnimationFrame(() => draw(input));
   }
 
   const raycaster = new THREE.Raycaster();
@@ -643,8 +654,11 @@ export function createOfficeScene(
     update(input) {
       // A page render that changed nothing the scene shows (people moving, for one) draws no frame.
       if (last && sameFrame(last, input)) return;
+      const first = !last;
       last = input;
-      scheduleDraw(input);
+      // The first frame is drawn at once: the floor has waited for it since the canvas appeared.
+      if (first) draw(input);
+      else scheduleDraw(input);
     },
     pick(clientX, clientY) {
       const rect = canvas.getBoundingClientRect();

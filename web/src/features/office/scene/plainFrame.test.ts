@@ -1,7 +1,7 @@
 import * as THREE from "three";
 import { describe, expect, it } from "vitest";
 import { paintedMaterial } from "./paintedSurfaces";
-import { drawPlainFrame } from "./plainFrame";
+import { compilePlainPrograms, drawPlainFrame } from "./plainFrame";
 
 function floorScene() {
   const box = new THREE.BoxGeometry(1, 1, 1);
@@ -64,5 +64,30 @@ describe("the plain first frame", () => {
     expect(meshes.sign.visible).toBe(true);
     expect(meshes.hiddenRing.visible).toBe(false);
     expect(sun.castShadow).toBe(true);
+  });
+});
+
+describe("the plain frame's programs", () => {
+  it("are asked for once per plain material, with the scene's lights as the plain frame has them", () => {
+    const { scene, meshes, sun } = floorScene();
+    const sharedWall = new THREE.Mesh(meshes.wall.geometry, meshes.wall.material);
+    scene.add(sharedWall);
+    const asked: Array<{ materials: THREE.Material[]; sunShadow: boolean; target: THREE.Object3D | null }> = [];
+    const renderer = {
+      compile(standIns: THREE.Object3D, _camera: THREE.Camera, target?: THREE.Scene | null) {
+        asked.push({
+          materials: standIns.children.map((child) => (child as THREE.Mesh).material as THREE.Material),
+          sunShadow: sun.castShadow,
+          target: target ?? null,
+        });
+        return new Set<THREE.Material>();
+      },
+    };
+    compilePlainPrograms(renderer, scene, scene, new THREE.PerspectiveCamera());
+    expect(asked).toEqual([
+      { materials: [meshes.wall.material, meshes.furniture.material], sunShadow: false, target: scene },
+    ]);
+    expect(sun.castShadow).toBe(true);
+    expect(sharedWall.parent).toBe(scene);
   });
 });
