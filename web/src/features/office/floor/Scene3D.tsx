@@ -123,12 +123,14 @@ export function Scene3D(props: Scene3DProps) {
               if (message) firstViewGate.release();
             },
             onDrawn: (drawCalls, meshes, shown) => {
-              firstViewGate.release();
+              // The window's background work waits for the full frame: after a plain one, the people
+              // over the floor are still on their way.
+              if (shown) firstViewGate.release();
               setDrawn((count) => count + 1);
               if (!canvasRef.current) return;
               canvasRef.current.dataset.drawCalls = String(drawCalls);
               canvasRef.current.dataset.meshes = String(meshes);
-              tellShown(canvasRef.current, shown);
+              if (shown) tellShown(canvasRef.current, shown);
             },
           },
           { lost: t("office.sceneLost"), noWebgl: t("office.noWebgl") },

@@ -265,7 +265,6 @@ type SpaceScene = {
   light: string;
 };
 const MAX_KEPT_SPACES = 2;
-const NOTHING_PAINTED: SceneShown = { wallScreens: {}, murals: {}, stages: {} };
 
 export type OfficeScene = {
   update(input: SceneInput): void;
@@ -277,8 +276,11 @@ export type OfficeScene = {
 
 export type SceneCallbacks = {
   onError: (message: string | null) => void;
-  /** After each drawn frame, with the frame's draw calls and the meshes they draw (merged ones counted apart). */
-  onDrawn?: (drawCalls: number, meshes: number, shown: SceneShown) => void;
+  /**
+   * After each drawn frame, with the frame's draw calls and the meshes they draw (merged ones counted
+   * apart), and what its walls and screens show; null for a plain frame, which a full one follows.
+   */
+  onDrawn?: (drawCalls: number, meshes: number, shown: SceneShown | null) => void;
 };
 
 /** Starts the renderer on the canvas; throws with the user's text when WebGL 2 is missing. */
@@ -600,7 +602,7 @@ export function createOfficeScene(
     const drawing = renderer;
     if (plain) drawPlainFrame(scene, () => drawing.render(scene, camera));
     else renderer.render(scene, camera);
-    callbacks.onDrawn?.(renderer.info.render.calls, space.meshes, plain ? NOTHING_PAINTED : shown);
+    callbacks.onDrawn?.(renderer.info.render.calls, space.meshes, plain ? null : shown);
     if (plain) scheduleFullFrame(input);
     // Software renderers draw the rooms alone: the exterior's fill and meshes would cost them every frame.
     if (!status.lowEnd && (exterior.update(input.rooms, false) || exterior.pending)) scheduleExterior();
