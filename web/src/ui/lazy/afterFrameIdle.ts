@@ -21,5 +21,17 @@ export function afterFrameIdle(work: () => void): () => void {
   };
 }
 
+/** Runs `work` in a task of its own once the next frame is drawn, busy page or not; the returned function cancels it. */
+export function afterFrame(work: () => void): () => void {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const frame = requestAnimationFrame(() => {
+    timer = setTimeout(work, 0);
+  });
+  return () => {
+    cancelAnimationFrame(frame);
+    clearTimeout(timer);
+  };
+}
+
 // A page that never idles still gets its later code within this time.
 const IDLE_TIMEOUT_MS = 2000;

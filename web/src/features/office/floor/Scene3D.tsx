@@ -1,12 +1,12 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useAuth } from "@/features/auth";
 import { useTranslate } from "@/platform/i18n/locale";
-import { afterFrameIdle } from "@/ui/lazy/afterFrameIdle";
+import { afterFrame } from "@/ui/lazy/afterFrameIdle";
 import { firstViewGate } from "@/ui/lazy/firstView";
 import type { OfficeItem, SeatPoint } from "../model/officeItems";
 import type { Perspective } from "../model/projection";
 import { useOfficeRuntime } from "../runtime/OfficeRuntime";
-import type { OfficeScene, SceneRoom, SceneShown } from "../scene/officeScene";
+import type { OfficeScene, SceneInput, SceneRoom, SceneShown } from "../scene/officeScene";
 import type { ScreenLabels } from "../scene/wallScreen";
 import { loadSceneModule, type SceneModule } from "./sceneModule";
 import { usePresentationScreens } from "./usePresentationScreens";
@@ -63,6 +63,53 @@ export function Scene3D(props: Scene3DProps) {
   const [drawn, setDrawn] = useState(0);
   const { onPickerReady } = props;
 
+  const { spaceId, rooms, items, angle, perspective, width, height, scale, offsetX, offsetY, dark, paused, highlight } =
+    props;
+  const presentationLabel = t("office.presentationWaiting");
+  const input = useMemo(
+    (): SceneInput | null =>
+      paused || width === 0 || height === 0
+        ? null
+        : {
+            spaceId,
+            rooms,
+            items,
+            angle,
+            perspective,
+            width,
+            height,
+            scale,
+            offsetX,
+            offsetY,
+            dark,
+            presentationLabel,
+            dashboards,
+            screenLabels,
+            stages,
+          },
+    [
+      spaceId,
+      rooms,
+      items,
+      angle,
+      perspective,
+      width,
+      height,
+      scale,
+      offsetX,
+      offsetY,
+      dark,
+      presentationLabel,
+      dashboards,
+      screenLabels,
+      stages,
+      paused,
+    ],
+  );
+  // The scene starts with what the floor shows then; later changes reach it through the effect.
+  const inputRef = useRef(input);
+  inputRef.current = input;
+
   useEffect(() => {
     let disposed = false;
     const start = ({ createOfficeScene }: SceneModule) => {
@@ -76,17 +123,20 @@ export function Scene3D(props: Scene3DProps) {
               if (message) firstViewGate.release();
             },
             onDrawn: (drawCalls, meshes, shown) => {
-              firstViewGate.release();
+              // The window's background work waits for the full frame: after a plain one, the people
+              // over the floor are still on their way.
+              if (shown) firstViewGate.release();
               setDrawn((count) => count + 1);
               if (!canvasRef.current) return;
               canvasRef.current.dataset.drawCalls = String(drawCalls);
               canvasRef.current.dataset.meshes = String(meshes);
-              tellShown(canvasRef.current, shown);
+              if (shown) tellShown(canvasRef.current, shown);
             },
           },
           { lost: t("office.sceneLost"), noWebgl: t("office.noWebgl") },
         );
         onPickerReady((x, y) => sceneRef.current?.pick(x, y) ?? null);
+        if (inputRef.current) sceneRef.current.update(inputRef.current);
         const status = sceneRef.current.status();
         canvasRef.current.dataset.lowEnd = String(status.lowEnd);
         canvasRef.current.dataset.renderer = status.renderer;
@@ -96,12 +146,12 @@ export function Scene3D(props: Scene3DProps) {
       }
       setLoading(false);
     };
-    // Once the floor's frame is drawn and the page idles: the people over the floor come before the
-    // scene's first frame, which a software renderer takes seconds to draw.
+    // Once the floor's frame is drawn, in a task of its own: the page's work that was waiting (the people
+    // over the floor) goes first. A software renderer's first frame is a plain one (see `plainFrame`).
     let cancelStart = () => {};
     loadSceneModule()
       .then((module) => {
-        if (!disposed) cancelStart = afterFrameIdle(() => start(module));
+        if (!disposed) cancelStart = afterFrame(() => start(module));
       })
       .catch(() => {
         firstViewGate.release();
@@ -117,47 +167,9 @@ export function Scene3D(props: Scene3DProps) {
     };
   }, [t, onPickerReady]);
 
-  const { spaceId, rooms, items, angle, perspective, width, height, scale, offsetX, offsetY, dark, paused, highlight } =
-    props;
   useEffect(() => {
-    if (paused || !sceneRef.current || width === 0 || height === 0) return;
-    sceneRef.current.update({
-      spaceId,
-      rooms,
-      items,
-      angle,
-      perspective,
-      width,
-      height,
-      scale,
-      offsetX,
-      offsetY,
-      dark,
-      presentationLabel: t("office.presentationWaiting"),
-      dashboards,
-      screenLabels,
-      stages,
-    });
-  }, [
-    spaceId,
-    rooms,
-    items,
-    angle,
-    perspective,
-    width,
-    height,
-    scale,
-    offsetX,
-    offsetY,
-    dark,
-    dashboards,
-    screenLabels,
-    stages,
-    paused,
-    loading,
-    error,
-    t,
-  ]);
+    if (input) sceneRef.current?.update(input);
+  }, [input, loading, error]);
   useEffect(() => {
     sceneRef.current?.highlightSeat(highlight);
   }, [highlight]);

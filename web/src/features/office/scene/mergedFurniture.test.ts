@@ -10,7 +10,7 @@ import {
   type RoomRange,
 } from "./furnitureDimming";
 import { buildFurniture } from "./furnitureModels";
-import { disposeMerged, mergeByMaterial, moveToPickLayer, PICK_LAYER } from "./mergedFurniture";
+import { disposeMerged, mergeByMaterial, mergeParts, moveToPickLayer, PICK_LAYER } from "./mergedFurniture";
 
 const desk = (id: string): OfficeItem => ({ id, type: "desk", x: 0, y: 0, w: 96, h: 70, single: true }) as OfficeItem;
 const meshesOf = (root: THREE.Object3D) => {
@@ -55,6 +55,29 @@ describe("furniture merged per material", () => {
     expect(bounds.max.x).toBeCloseTo(single.max.x + 400, 5);
     disposeMerged(merged);
     expect(merged.children).toHaveLength(0);
+  });
+
+  it("lays out each part's triangles as the part moved and unindexed would, indexed or not", () => {
+    const turned = new THREE.Matrix4().compose(
+      new THREE.Vector3(5, -2, 40),
+      new THREE.Quaternion().setFromEuler(new THREE.Euler(0.3, -1.1, 0.2)),
+      new THREE.Vector3(2, 0.5, 3),
+    );
+    const parts = [
+      { geometry: new THREE.BoxGeometry(10, 4, 6), matrix: turned },
+      { geometry: new THREE.CylinderGeometry(3, 3, 8, 7).toNonIndexed(), matrix: new THREE.Matrix4() },
+      { geometry: new THREE.BoxGeometry(1, 1, 1), matrix: new THREE.Matrix4().makeTranslation(-30, 0, 0) },
+    ];
+    const merged = mergeParts(parts);
+    const expected = parts.map(({ geometry, matrix }) =>
+      (geometry.index ? geometry.toNonIndexed() : geometry.clone()).applyMatrix4(matrix),
+    );
+    for (const name of ["position", "normal"]) {
+      const want = expected.flatMap((geometry) => [...geometry.getAttribute(name).array]);
+      const got = [...merged.getAttribute(name).array];
+      expect(got).toHaveLength(want.length);
+      got.forEach((value, index) => expect(value).toBeCloseTo(want[index], 4));
+    }
   });
 
   it("leaves the items' own meshes out of the camera's view but in reach of a picking ray, and a textured mesh drawn", () => {

@@ -3,7 +3,6 @@
 // stay in the scene for placement and picking, on a layer the camera and the
 // shadow pass leave out.
 import * as THREE from "three";
-import { mergeGeometries } from "three/examples/jsm/utils/BufferGeometryUtils.js";
 import { furnitureMaterial, rangesOf, writeLight, type RoomLight } from "./furnitureDimming";
 
 /** The layer of the items' own meshes: picked, never drawn. */
@@ -28,6 +27,40 @@ export function moveToPickLayer(node: THREE.Object3D): void {
   });
 }
 
+/** A mesh's geometry and where it stands relative to the merged mesh. */
+type Part = { geometry: THREE.BufferGeometry; matrix: THREE.Matrix4 };
+
+const vertexCount = ({ geometry }: Part) => (geometry.index ?? geometry.getAttribute("position")).count;
+
+/**
+ * The parts' triangles in one unindexed geometry of positions and normals
+ * (what an untextured lit material reads), each part moved by its matrix.
+ */
+export function mergeParts(parts: readonly Part[]): THREE.BufferGeometry {
+  const total = parts.reduce((sum, part) => sum + vertexCount(part), 0);
+  const positions = new Float32Array(total * 3);
+  const normals = new Float32Array(total * 3);
+  const point = new THREE.Vector3();
+  const turn = new THREE.Matrix3();
+  let at = 0;
+  for (const part of parts) {
+    const { geometry, matrix } = part;
+    const position = geometry.getAttribute("position");
+    const normal = geometry.getAttribute("normal");
+    const index = geometry.index;
+    turn.getNormalMatrix(matrix);
+    for (let vertex = 0, count = vertexCount(part); vertex < count; vertex += 1, at += 3) {
+      const source = index ? index.getX(vertex) : vertex;
+      point.fromBufferAttribute(position, source).applyMatrix4(matrix).toArray(positions, at);
+      if (normal) point.fromBufferAttribute(normal, source).applyMatrix3(turn).normalize().toArray(normals, at);
+    }
+  }
+  const geometry = new THREE.BufferGeometry();
+  geometry.setAttribute("position", new THREE.BufferAttribute(positions, 3));
+  geometry.setAttribute("normal", new THREE.BufferAttribute(normals, 3));
+  return geometry;
+}
+
 /**
  * One mesh per material for the picking-layer meshes under `root`, placed
  * where they stand relative to it, each room's part drawn with the light
@@ -42,7 +75,7 @@ export function mergeByMaterial(
   const toRoot = root.matrixWorld.clone().invert();
   const groups = new Map<
     string,
-    { key: MergeKey; geometries: THREE.BufferGeometry[]; rooms: Array<{ roomId: string | null; count: number }> }
+    { key: MergeKey; parts: Part[]; rooms: Array<{ roomId: string | null; count: number }> }
   >();
   root.traverse((child) => {
     const mesh = child as THREE.Mesh;
@@ -53,23 +86,15 @@ export function mergeByMaterial(
       receiveShadow: mesh.receiveShadow,
     };
     const name = `${key.color}:${key.castShadow}:${key.receiveShadow}`;
-    const geometry = (mesh.geometry.index ? mesh.geometry.toNonIndexed() : mesh.geometry.clone()).applyMatrix4(
-      new THREE.Matrix4().multiplyMatrices(toRoot, mesh.matrixWorld),
-    );
-    const group = groups.get(name) ?? { key, geometries: [], rooms: [] };
-    group.geometries.push(geometry);
-    group.rooms.push({
-      roomId: (mesh.userData.roomId as string | undefined) ?? null,
-      count: geometry.attributes.position.count,
-    });
+    const group = groups.get(name) ?? { key, parts: [], rooms: [] };
+    const part = { geometry: mesh.geometry, matrix: new THREE.Matrix4().multiplyMatrices(toRoot, mesh.matrixWorld) };
+    group.parts.push(part);
+    group.rooms.push({ roomId: (mesh.userData.roomId as string | undefined) ?? null, count: vertexCount(part) });
     groups.set(name, group);
   });
   const merged = new THREE.Group();
-  for (const { key, geometries, rooms } of groups.values()) {
-    const geometry = mergeGeometries(geometries);
-    geometries.forEach((part) => part.dispose());
-    if (!geometry) throw new Error("Incompatible furniture geometry");
-    const mesh = new THREE.Mesh(geometry, furnitureMaterial(`#${key.color}`));
+  for (const { key, parts, rooms } of groups.values()) {
+    const mesh = new THREE.Mesh(mergeParts(parts), furnitureMaterial(`#${key.color}`));
     mesh.castShadow = key.castShadow;
     mesh.receiveShadow = key.receiveShadow;
     mesh.userData.roomRanges = rangesOf(rooms);

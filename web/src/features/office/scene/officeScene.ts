@@ -6,12 +6,14 @@ import { cameraPose, fieldOfView, WALL_HEIGHT, type Perspective } from "../model
 import { roomDoors, roomWalls, wallFinish, type Door, type FloorRoom, type WallSegment } from "../model/roomGeometry";
 import { createExteriorHost } from "../exterior/exteriorBuilder";
 import { createGardenLights } from "../exterior/gardenLights";
+import { afterFrameIdle } from "@/ui/lazy/afterFrameIdle";
 import { probeRendererName, rendererName } from "./graphicsProbe";
 import { lightKey, lightOfRooms, relightFurniture } from "./furnitureDimming";
 import { buildFurniture, shapeKey } from "./furnitureModels";
 import type { RoomDashboard } from "../model/roomDashboard";
 import { disposeMerged, mergeByMaterial, moveToPickLayer, PICK_LAYER } from "./mergedFurniture";
 import { glassMaterial, spanWallHeight } from "./paintedSurfaces";
+import { compilePlainPrograms, drawPlainFrame } from "./plainFrame";
 import { buildPresentationScreen, type PresentationScreen, type StageScreen } from "./presentationScreen";
 import { createRoomLamps, lightRoom, roomLamps } from "./roomGlow";
 import { buildRoomSign, signWall, type FreeWall } from "./roomSign";
@@ -274,8 +276,11 @@ export type OfficeScene = {
 
 export type SceneCallbacks = {
   onError: (message: string | null) => void;
-  /** After each drawn frame, with the frame's draw calls and the meshes they draw (merged ones counted apart). */
-  onDrawn?: (drawCalls: number, meshes: number, shown: SceneShown) => void;
+  /**
+   * After each drawn frame, with the frame's draw calls and the meshes they draw (merged ones counted
+   * apart), and what its walls and screens show; null for a plain frame, which a full one follows.
+   */
+  onDrawn?: (drawCalls: number, meshes: number, shown: SceneShown | null) => void;
 };
 
 /** Starts the renderer on the canvas; throws with the user's text when WebGL 2 is missing. */
@@ -316,6 +321,9 @@ export function createOfficeScene(
   let last: SceneInput | null = null;
   let lost = false;
   let frame = 0;
+  // A software renderer's first frame is drawn plain, the full frame once the page has settled after it.
+  let plainNext = false;
+  let cancelFullFrame = () => {};
 
   function start(): void {
     const probed = probeRendererName();
@@ -344,6 +352,7 @@ export function createOfficeScene(
     renderer.setClearColor(0x000000, 0);
     renderer.setPixelRatio(settings.pixelRatio);
     sun.shadow.mapSize.set(settings.shadowMapSize, settings.shadowMapSize);
+    plainNext = lowEnd;
     status = {
       lowEnd,
       antialias: context.getContextAttributes()?.antialias ?? settings.antialias,
@@ -363,6 +372,7 @@ export function createOfficeScene(
       requestAnimationFrame(() => {
         lost = false;
         try {
+          cancelFullFrame();
           renderer?.dispose();
           renderer = null;
           disposeSpaces();
@@ -553,6 +563,7 @@ export function createOfficeScene(
     if (!renderer || lost) return;
     const switched = showSpace(input.spaceId);
     const roomsChanged = syncRooms(input) || switched;
+    if (plainNext) compilePlainPrograms(renderer, scene, space.rooms, camera);
     const itemsChanged = syncItems(input);
     if (itemsChanged || force) mergeFurniture(input);
     else if (space.light !== lightKey(input.rooms, input.dark)) {
@@ -586,8 +597,13 @@ export function createOfficeScene(
       renderer.shadowMap.needsUpdate = true;
     }
     const shown = paintScreens(input);
-    renderer.render(scene, camera);
-    callbacks.onDrawn?.(renderer.info.render.calls, space.meshes, shown);
+    const plain = plainNext;
+    plainNext = false;
+    const drawing = renderer;
+    if (plain) drawPlainFrame(scene, () => drawing.render(scene, camera));
+    else renderer.render(scene, camera);
+    callbacks.onDrawn?.(renderer.info.render.calls, space.meshes, plain ? null : shown);
+    if (plain) scheduleFullFrame(input);
     // Software renderers draw the rooms alone: the exterior's fill and meshes would cost them every frame.
     if (!status.lowEnd && (exterior.update(input.rooms, false) || exterior.pending)) scheduleExterior();
   }
@@ -605,15 +621,33 @@ export function createOfficeScene(
     });
   }
 
+  // The full frame waits for the page to idle twice: the page's work that the plain frame held back
+  // (the people over the floor, whose data came in meanwhile) goes first.
+  function scheduleFullFrame(input: SceneInput): void {
+    cancelFullFrame = afterFrameIdle(() => {
+      cancelFullFrame = afterFrameIdle(() => drawFull(input));
+    });
+  }
+
+  // The frame after a plain one: the shadows are drawn afresh, the painted surfaces shown again.
+  function drawFull(input: SceneInput): void {
+    if (!renderer || lost) return;
+    renderer.shadowMap.needsUpdate = true;
+    scheduleDraw(last ?? input);
+  }
+
+  function draw(input: SceneInput): void {
+    try {
+      apply(input);
+    } catch (failure) {
+      callbacks.onError(failure instanceof Error ? failure.message : String(failure));
+    }
+  }
+
   function scheduleDraw(input: SceneInput): void {
     cancelAnimationFrame(frame);
-    frame = requestAnimationFrame(() => {
-      try {
-        apply(input);
-      } catch (failure) {
-        callbacks.onError(failure instanceof Error ? failure.message : String(failure));
-      }
-    });
+    cancelFullFrame();
+    frame = requestAnimationFrame(() => draw(input));
   }
 
   const raycaster = new THREE.Raycaster();
@@ -622,8 +656,11 @@ export function createOfficeScene(
     update(input) {
       // A page render that changed nothing the scene shows (people moving, for one) draws no frame.
       if (last && sameFrame(last, input)) return;
+      const first = !last;
       last = input;
-      scheduleDraw(input);
+      // The first frame is drawn at once: the floor has waited for it since the canvas appeared.
+      if (first) draw(input);
+      else scheduleDraw(input);
     },
     pick(clientX, clientY) {
       const rect = canvas.getBoundingClientRect();
@@ -646,6 +683,7 @@ export function createOfficeScene(
     status: () => status,
     dispose() {
       cancelAnimationFrame(frame);
+      cancelFullFrame();
       cancelAnimationFrame(buildFrame);
       canvas.removeEventListener("webglcontextlost", onLost);
       canvas.removeEventListener("webglcontextrestored", onRestored);
