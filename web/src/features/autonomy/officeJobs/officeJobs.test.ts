@@ -181,7 +181,7 @@ describe("runOfficeJob", () => {
       const answer = JSON.stringify({ answer: "Visto.", sourceIds: [], memories: [], actions: proposed });
       const { services, actions } = world(async () => answer);
       const woken: string[] = [];
-      const wake = () => woken.push(actions().at(-1) ?? "");
+      const wake = () => woken.push(String(actions().at(-1) ?? ""));
       window.addEventListener("plinthwick-autonomy-action-ready", wake);
       try {
         await runOfficeJob({ ...job, kind }, new AbortController().signal, selection, null, services);
