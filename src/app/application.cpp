@@ -243,6 +243,9 @@ void Application::page_load(std::string_view label, shell::LoadEvent event) {
     if (!main_shown_once_.exchange(true)) {
         shell_->show("main");
         shell_->focus("main");
+        // Once the window is up, so that a first call does not wait for the
+        // media library and the connection's certificate.
+        native_calls_->engine()->prepare();
     }
 }
 

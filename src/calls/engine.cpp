@@ -34,6 +34,15 @@ bool Engine::has_runtime() const {
     return audio_ != nullptr;
 }
 
+void Engine::prepare() {
+    std::call_once(prepare_once_, [this] {
+        preparing_ = std::jthread([] {
+            // A library that cannot start is reported by the first command that needs it.
+            if (init_media_library(false)) prepare_first_call();
+        });
+    });
+}
+
 std::expected<std::shared_ptr<AudioDevices>, std::string> Engine::audio() {
     if (auto started = runtime(); !started) return std::unexpected(started.error());
     std::lock_guard lock(runtime_mutex_);
