@@ -1,5 +1,7 @@
 #include "calls/engine.hpp"
 
+#include <system_error>
+
 #include "calls/gst_util.hpp"
 #include "calls/uuid.hpp"
 #include "common/event_names.hpp"
@@ -36,10 +38,14 @@ bool Engine::has_runtime() const {
 
 void Engine::prepare() {
     std::call_once(prepare_once_, [this] {
-        preparing_ = std::jthread([] {
-            // A library that cannot start is reported by the first command that needs it.
-            if (init_media_library(false)) prepare_first_call();
-        });
+        try {
+            preparing_ = std::jthread([] {
+                // A library that cannot start is reported by the first command that needs it.
+                if (init_media_library(false)) prepare_first_call();
+            });
+        } catch (const std::system_error&) {
+            // No thread to spare: the first call does the work, as before.
+        }
     });
 }
 
