@@ -49,6 +49,10 @@ void Engine::prepare() {
     });
 }
 
+void Engine::finish_preparing() {
+    if (preparing_.joinable()) preparing_.join();
+}
+
 std::expected<std::shared_ptr<AudioDevices>, std::string> Engine::audio() {
     if (auto started = runtime(); !started) return std::unexpected(started.error());
     std::lock_guard lock(runtime_mutex_);

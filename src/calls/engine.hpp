@@ -62,6 +62,9 @@ public:
     // Readies the media library for the first call, once and on a thread of
     // its own (see prepare_first_call); the runtime is still made on first use.
     void prepare();
+    // Waits for the preparation if it still runs: the process must not end
+    // under it (its exit handlers would pull the library from under it).
+    void finish_preparing();
     std::expected<std::shared_ptr<AudioDevices>, std::string> audio();
 
     // Tracks.
