@@ -227,6 +227,7 @@ void Application::open_persona_chat() {
 
 void Application::exiting() {
     if (hooks_.close_all_native_calls) hooks_.close_all_native_calls();
+    native_calls_->engine()->finish_preparing();
     // The run loop also ends without quit_desktop_app_from_handle (the menu's
     // Quit is the shell's own exit); no host may outlive the application.
     if (hooks_.quit_agent_hosts) hooks_.quit_agent_hosts();
@@ -243,6 +244,9 @@ void Application::page_load(std::string_view label, shell::LoadEvent event) {
     if (!main_shown_once_.exchange(true)) {
         shell_->show("main");
         shell_->focus("main");
+        // Once the window is up, so that a first call does not wait for the
+        // media library and the connection's certificate.
+        native_calls_->engine()->prepare();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "calls/engine.hpp"
 
+#include <system_error>
+
 #include "calls/gst_util.hpp"
 #include "calls/uuid.hpp"
 #include "common/event_names.hpp"
@@ -32,6 +34,23 @@ std::expected<void, std::string> Engine::runtime() {
 bool Engine::has_runtime() const {
     std::lock_guard lock(runtime_mutex_);
     return audio_ != nullptr;
+}
+
+void Engine::prepare() {
+    std::call_once(prepare_once_, [this] {
+        try {
+            preparing_ = std::jthread([] {
+                // A library that cannot start is reported by the first command that needs it.
+                if (init_media_library(false)) prepare_first_call();
+            });
+        } catch (const std::system_error&) {
+            // No thread to spare: the first call does the work, as before.
+        }
+    });
+}
+
+void Engine::finish_preparing() {
+    if (preparing_.joinable()) preparing_.join();
 }
 
 std::expected<std::shared_ptr<AudioDevices>, std::string> Engine::audio() {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <semaphore>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "calls/audio_devices.hpp"
@@ -58,6 +59,12 @@ public:
     // and received audio plays on a fake sink. Only before any command runs.
     void use_test_sources();
     bool has_runtime() const;
+    // Readies the media library for the first call, once and on a thread of
+    // its own (see prepare_first_call); the runtime is still made on first use.
+    void prepare();
+    // Waits for the preparation if it still runs: the process must not end
+    // under it (its exit handlers would pull the library from under it).
+    void finish_preparing();
     std::expected<std::shared_ptr<AudioDevices>, std::string> audio();
 
     // Tracks.
@@ -149,6 +156,9 @@ private:
     std::map<std::string, std::shared_ptr<NativePeer>> peers_;
 
     TaskQueue tasks_;
+
+    std::once_flag prepare_once_;
+    std::jthread preparing_;  // touches no member: joined whenever the engine goes
 };
 
 }  // namespace plinthwick::calls

@@ -28,6 +28,16 @@ std::expected<void, std::string> init_media_library(bool rescan_plugins,
     return {};
 }
 
+void prepare_first_call() {
+    for (auto name : kCallElements) {
+        auto factory = gst_element_factory_find(std::string(name).c_str());
+        if (!factory) continue;
+        if (auto loaded = gst_plugin_feature_load(GST_PLUGIN_FEATURE(factory))) gst_object_unref(loaded);
+        gst_object_unref(factory);
+    }
+    if (auto dtls = gst_element_factory_make("dtlsdec", nullptr)) gst_object_unref(gst_object_ref_sink(dtls));
+}
+
 std::expected<GstElement*, std::string> make_element(const char* factory, const char* name) {
     auto element = gst_element_factory_make(factory, name);
     if (!element) return std::unexpected(std::string("missing media element ") + factory);

@@ -37,6 +37,13 @@ extern const std::vector<std::string_view> kCallElements;
 std::expected<void, std::string> init_media_library(bool rescan_plugins,
                                                     const std::vector<std::string_view>& required = kCallElements);
 
+// Does ahead what the first call would otherwise wait for, once the library
+// is started: loads the plugins of the call elements and makes the
+// process's DTLS certificate, which the first DTLS element generates for
+// every later one (an RSA key: a third of a second on a quiet machine,
+// seconds on a busy one).
+void prepare_first_call();
+
 // Makes an element or says which one is missing.
 std::expected<GstElement*, std::string> make_element(const char* factory, const char* name = nullptr);
 

@@ -68,7 +68,9 @@ void VideoPreview::State::offer(GstSample* sample) {
     auto fitted = fitted_size(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info), kBoundingBox);
     if (fitted != size) {
         size = fitted;
-        auto caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "RGB", "width", G_TYPE_INT,
+        // The engine's raw video is I420, which the JPEG encoder takes as it
+        // is: a frame inside the box is neither converted nor scaled.
+        auto caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "I420", "width", G_TYPE_INT,
                                         static_cast<gint>(size.width), "height", G_TYPE_INT,
                                         static_cast<gint>(size.height), nullptr);
         g_object_set(size_filter, "caps", caps, nullptr);

@@ -86,7 +86,8 @@ inline void preview_videos(NativeCalls& calls, const std::atomic<bool>& stop) {
 // encoded and packetised once, and for each of `receivers` other people
 // their video depacketised, decoded and previewed, their audio decoded and
 // played on a sink that keeps time, as the engine's playout does. The
-// packets sent stand in for those received (the same sizes and rates).
+// packets sent stand in for those received (the same sizes and rates). The
+// encoder is set as the engine's senders set theirs.
 inline std::string plain_participant(int receivers) {
     const std::string preview =
         "videorate ! video/x-raw,framerate=15/1 ! videoconvert ! jpegenc quality=85 ! fakesink sync=false";
@@ -105,7 +106,7 @@ inline std::string plain_participant(int receivers) {
     };
     return "videotestsrc is-live=true pattern=smpte ! video/x-raw,format=I420,width=" + std::to_string(kVideoWidth) +
            ",height=" + std::to_string(kVideoHeight) + ",framerate=30/1 ! tee name=sent sent. ! queue ! " + preview +
-           " sent. ! queue ! vp8enc deadline=1 cpu-used=8 end-usage=cbr target-bitrate=2500000 "
+           " sent. ! queue ! vp8enc deadline=1 cpu-used=8 end-usage=cbr target-bitrate=1200000 "
            "keyframe-max-dist=120 ! rtpvp8pay pt=96 mtu=1200" +
            fan_out("rtp", video_in) +
            " audiotestsrc is-live=true wave=sine samplesperbuffer=480 "

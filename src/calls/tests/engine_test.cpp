@@ -37,6 +37,19 @@ TEST_F(EngineTest, ResetOnAnEmptyEngineAnswersNullTwice) {
     EXPECT_FALSE(calls.engine()->has_runtime());
 }
 
+// The preparation runs in the background while the first call may already
+// start: it leaves the runtime to that first use, and the engine may go
+// before it has finished.
+TEST_F(EngineTest, PreparingAheadLeavesTheRuntimeToTheFirstCall) {
+    calls.engine()->prepare();
+    calls.engine()->prepare();
+    EXPECT_FALSE(calls.engine()->has_runtime());
+    EXPECT_EQ(value_of(calls.native_calls_diagnostics(Json::object()))["audio"], Json(nullptr));
+    ASSERT_TRUE(open("p", {{"dataOnly", true}}));
+    ASSERT_TRUE(calls.native_peer_data({{"id", "p"}, {"operation", "open"}}));
+    EXPECT_TRUE(testing::peer_sdp(calls, {{"id", "p"}, {"operation", "offer"}, {"gather", false}}));
+}
+
 TEST(MediaLibraryTest, AFailedStartIsNotKept) {
     EXPECT_EQ(init_media_library(false, {"webrtcbin", "no-such-element"}).error(),
               "missing media element no-such-element");

@@ -22,6 +22,9 @@ import {
 import { required } from "../setup.mjs";
 
 const ROUNDS = Number(process.env.PLINTHWICK_CALL_SETUP_ROUNDS ?? 3);
+// A first call made this long after both signed in, once the workspace's own start (the floor, its rooms
+// and their calls) has had its requests answered; by default the first call comes at once.
+const SETTLE_MS = Number(process.env.PLINTHWICK_CALL_SETUP_SETTLE_MS ?? 0);
 const workDir = required("PLINTHWICK_DESKTOP_WORK");
 const { anna, bruno } = threePeople();
 
@@ -55,6 +58,7 @@ await createWorkingUser(anna.email, anna.password, ACCOUNT_NAME);
 await createMember({ rest: await signedInRest(anna.email, anna.password) }, bruno);
 const apps = await Promise.all([startSignedIn(anna, "anna", workDir), startSignedIn(bruno, "bruno", workDir)]);
 const [caller, callee] = apps.map((app) => app.control);
+if (SETTLE_MS > 0) await sleep(SETTLE_MS);
 const rounds = [];
 try {
   for (let round = 0; round < ROUNDS; round += 1) {

@@ -5,7 +5,8 @@
 # picture the callee sees. The same private backend, test application build
 # (PLINTHWICK_DESKTOP_CALLS_BUILD_DIR, default <repo>/build-desktop-calls) and
 # Xvfb as the desktop calls suite.
-#   PLINTHWICK_CALL_SETUP_ROUNDS  calls made one after another (default 3)
+#   PLINTHWICK_CALL_SETUP_ROUNDS     calls made one after another (default 3)
+#   PLINTHWICK_CALL_SETUP_SETTLE_MS  the wait between signing in and the first call (default 0)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../../.." && pwd)"
 source "$root/scripts/lib/desktop-suite.sh"
