@@ -174,11 +174,18 @@ describe("the plan page", () => {
     const phase = page.getByTestId("plan-phase-base");
     await phase.getByText("Data del traguardo: 2027-01-15 · Lavoro previsto: 2027-01-04 → 2027-01-15").waitFor();
     assert.equal(await phase.getByTestId("plan-phase-progress").innerText(), "0/2", "no task of the phase is done yet");
-    await phase.getByRole("button", { name: "Inizio previsto il 2027-01-04" }).click();
+    // Each task not yet started starts on its own date, or now from the button showing it.
+    const fotoStart = phase.getByTestId("plan-task-foto").getByTestId("plan-task-start");
+    assert.equal(await fotoStart.innerText(), "Inizio previsto il 2027-01-08");
+    const phaseStart = phase.getByTestId("plan-phase-start");
+    assert.equal(await phaseStart.innerText(), "Inizio previsto il 2027-01-04");
+    await phaseStart.click();
     const dialog = page.getByRole("dialog");
     await dialog.getByText("La fase “Base del sito” parte ora").waitFor();
+    await dialog.getByText("una nuova versione richiede un nuovo avvio").waitFor();
     await dialog.getByRole("button", { name: "Avvia ora" }).click();
     await phase.getByText("Avvio richiesto").first().waitFor();
+    assert.equal(await phase.getByTestId("plan-task-start").count(), 0, "the phase's tasks are all requested");
     await eventually(
       () => phase.getByText("Verrà creata all’avvio della fase").count(),
       (count) => count === 0,
