@@ -46,6 +46,13 @@ const localDay = (offset = 0) => {
 };
 const PLAN_START = localDay();
 const PLAN_END = localDay(11);
+// The browser's clock starts at the real time, but no later than an hour
+// before the end of PLAN_START's day: a run that crosses midnight still has
+// the page start the plan on PLAN_START.
+const browserClockStart = () => {
+  const [year, month, day] = PLAN_START.split("-").map(Number);
+  return Math.min(Date.now(), new Date(year, month - 1, day, 23).getTime());
+};
 const PLAN_PHASES = [
   {
     key: "base",
@@ -292,6 +299,7 @@ before(async () => {
     prefix: "plinthwick-architecture-road-",
   });
   browser = await startBrowser();
+  await browser.context.clock.install({ time: browserClockStart() });
   page = await browser.context.newPage();
   await page.goto(pageAddress());
 });

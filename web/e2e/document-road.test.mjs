@@ -514,7 +514,7 @@ describe("from the analysis to a started plan", () => {
       "the plan is shown approved",
     );
     const phase = page.getByTestId("plan-phase-base");
-    await phase.getByRole("button", { name: `Inizio previsto il ${START}` }).click();
+    await phase.getByTestId("plan-phase-start").getByText(`Inizio previsto il ${START}`).click();
     await page.getByRole("dialog").getByRole("button", { name: "Avvia ora" }).click();
     await phase.getByText("Avvio richiesto").first().waitFor();
 

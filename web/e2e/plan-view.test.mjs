@@ -5,9 +5,10 @@
 // compares each version with the one before it, and the owner deletes the
 // plan.
 import assert from "node:assert/strict";
+import { randomUUID } from "node:crypto";
 import { after, before, describe, it } from "node:test";
 import { signInOnce, startBrowser, startWebServer } from "./harness.mjs";
-import { backendSettings, createWorkingUser, signedInRest } from "./backend.mjs";
+import { backendSettings, createWorkingUser, operatorRest, signedInRest } from "./backend.mjs";
 import { eventually } from "./waitFor.mjs";
 
 const run = Date.now().toString(36);
@@ -174,11 +175,18 @@ describe("the plan page", () => {
     const phase = page.getByTestId("plan-phase-base");
     await phase.getByText("Data del traguardo: 2027-01-15 · Lavoro previsto: 2027-01-04 → 2027-01-15").waitFor();
     assert.equal(await phase.getByTestId("plan-phase-progress").innerText(), "0/2", "no task of the phase is done yet");
-    await phase.getByRole("button", { name: "Inizio previsto il 2027-01-04" }).click();
+    // Each task not yet started starts on its own date, or now from the button showing it.
+    const fotoStart = phase.getByTestId("plan-task-foto").getByTestId("plan-task-start");
+    assert.equal(await fotoStart.innerText(), "Inizio previsto il 2027-01-08");
+    const phaseStart = phase.getByTestId("plan-phase-start");
+    assert.equal(await phaseStart.innerText(), "Inizio previsto il 2027-01-04");
+    await phaseStart.click();
     const dialog = page.getByRole("dialog");
     await dialog.getByText("La fase “Base del sito” parte ora").waitFor();
+    await dialog.getByText("una nuova versione richiede un nuovo avvio").waitFor();
     await dialog.getByRole("button", { name: "Avvia ora" }).click();
     await phase.getByText("Avvio richiesto").first().waitFor();
+    assert.equal(await phase.getByTestId("plan-task-start").count(), 0, "the phase's tasks are all requested");
     await eventually(
       () => phase.getByText("Verrà creata all’avvio della fase").count(),
       (count) => count === 0,
@@ -309,6 +317,62 @@ describe("the plan page", () => {
     await repairs.getByText("Correzione · giro 2 · lotto 1").waitFor();
     await repairs.getByText("ls foto.jpg").waitFor();
     assert.ok(menu.task_id, "the plan's own task stays linked");
+  });
+
+  it("notes under each task that it started, a checklist approved by hand, and a task gone from the board", async () => {
+    const operator = operatorRest();
+    const [plan] = await rest.select("project_plans", `select=id&project_id=eq.${projectId}&version=eq.3`);
+    const [foto, menu] = await rest.select(
+      "project_plan_tasks",
+      `select=task_key,task_id&plan_id=eq.${plan.id}&task_key=in.(foto,menu)&order=task_key`,
+    );
+    const [{ account_id: accountId }] = await rest.select("projects", `select=account_id&id=eq.${projectId}`);
+    const [shown, failed] = [randomUUID(), randomUUID()];
+    await operator.update("tasks", `id=eq.${menu.task_id}`, {
+      review_checklist: [
+        { id: shown, text: "Il menu si apre" },
+        { id: failed, text: "I prezzi sono in euro" },
+      ],
+    });
+    await operator.insert("office_task_reviews", {
+      task_id: menu.task_id,
+      project_id: projectId,
+      account_id: accountId,
+      status: "failed",
+      revision: 1,
+      report: {
+        checks: [
+          { id: shown, status: "passed" },
+          { id: failed, status: "failed" },
+        ],
+      },
+    });
+    await operator.update("project_plan_tasks", `plan_id=eq.${plan.id}&task_key=eq.menu`, {
+      human_override: { criteria: ["Il menu si apre", "I prezzi sono in euro"] },
+    });
+    await operator.update("tasks", `id=eq.${foto.task_id}`, { archived_at: new Date().toISOString() });
+    await page.evaluate(
+      (id) => window.dispatchEvent(new CustomEvent("plinthwick-tasks-changed", { detail: { projectId: id } })),
+      projectId,
+    );
+    const expand = view().getByRole("button", { name: "Espandi tutto" });
+    if (await expand.count()) await expand.click();
+
+    const menuRow = page.getByTestId("plan-task-menu");
+    await menuRow.getByText("Attività già avviata: non si modifica in questa versione.").waitFor();
+    const checklist = menuRow.getByTestId("plan-task-manual-checklist");
+    // The link and the task's review come in separate reads.
+    await eventually(
+      () => checklist.textContent(),
+      (text) => text === "Checklist approvata manualmenteNon superato · I prezzi sono in euro",
+      "the hand-approved checklist lists the result that did not pass",
+    );
+    await page
+      .getByTestId("plan-task-foto")
+      .getByText("L’attività collegata non è più sulla board: è stata eliminata o archiviata.")
+      .waitFor();
+    assert.equal(await menuRow.getByText("L’attività collegata non è più sulla board", { exact: false }).count(), 0);
+    await operator.update("tasks", `id=eq.${foto.task_id}`, { archived_at: null });
   });
 
   it("compares each version with the previous one, and lets the owner delete the plan", async () => {

@@ -2,6 +2,7 @@ import type { ReactNode } from "react";
 import {
   phaseRepairTasks,
   phaseReport,
+  type PlanBoardTask,
   type PlanDocumentPhase,
   type PlanPhaseRow,
   type PlanTaskLink,
@@ -9,6 +10,7 @@ import {
 import { useTranslate } from "@/platform/i18n/locale";
 import { Button } from "@/ui/kit";
 import { phaseElementId, taskElementId } from "../model/planDeepLink";
+import { planTaskNotes, type PlanTaskNotes } from "../model/planTaskNotes";
 import { phaseSection, taskSection } from "../model/usePlanSections";
 import { PhaseEvidence, PhaseRelease, PhaseRepairs } from "./PlanPhaseReport";
 
@@ -53,14 +55,42 @@ function TextList({ label, items }: { label: string; items: string[] }) {
   );
 }
 
+function TaskNotes({ notes }: { notes: PlanTaskNotes }) {
+  const t = useTranslate();
+  return (
+    <>
+      {notes.manualChecklist ? (
+        <div data-testid="plan-task-manual-checklist">
+          <p className="text-xs font-medium">{t("projectPlan.manualChecklist")}</p>
+          <ul className="list-disc pl-5 text-xs">
+            {notes.manualChecklist.map((check, index) => (
+              <li key={`${index}-${check.criterion}`}>
+                {t(`planView.check_${check.status}`)} · {check.criterion}
+              </li>
+            ))}
+          </ul>
+        </div>
+      ) : null}
+      {notes.locked ? <p className="text-xs text-muted-foreground">{t("projectPlan.lockedTask")}</p> : null}
+      {notes.requirementsDrift ? (
+        <p role="status" className="text-xs text-amber-700">
+          {t("projectPlan.taskRequirementsDrift")}
+        </p>
+      ) : null}
+    </>
+  );
+}
+
 function TaskDetails({
   stored,
   links,
   titleOf,
+  notes,
 }: {
   stored: Record<string, unknown> | undefined;
   links: TraceLink[];
   titleOf: (key: string) => string;
+  notes: PlanTaskNotes;
 }) {
   const t = useTranslate();
   const description = typeof stored?.description === "string" ? stored.description : "";
@@ -70,7 +100,6 @@ function TaskDetails({
       <TextList label={t("projectPlan.field_acceptanceCriteria")} items={texts(stored?.acceptanceCriteria)} />
       <TextList label={t("projectPlan.field_inputs")} items={texts(stored?.inputs)} />
       <TextList label={t("projectPlan.field_deliverables")} items={texts(stored?.deliverables)} />
-      <TextList label={t("projectPlan.field_dependsOnKeys")} items={texts(stored?.dependsOnKeys).map(titleOf)} />
       <div>
         <p className="text-xs font-medium">{t("planView.analysisOrigin")}</p>
         {links.length ? (
@@ -89,6 +118,13 @@ function TaskDetails({
           <p className="text-xs text-muted-foreground">{t("planView.taskUntraced")}</p>
         )}
       </div>
+      <TaskNotes notes={notes} />
+      <TextList label={t("projectPlan.field_dependsOnKeys")} items={texts(stored?.dependsOnKeys).map(titleOf)} />
+      {notes.missing ? (
+        <p role="alert" className="text-xs text-destructive">
+          {t("projectPlan.taskDrift")}
+        </p>
+      ) : null}
     </div>
   );
 }
@@ -106,6 +142,9 @@ export function PlanPhaseSection({
   onStart,
   sections,
   taskLink,
+  boardTasks,
+  boardLoaded,
+  lockedKeys,
   last = false,
   milestones = false,
   progress,
@@ -131,6 +170,10 @@ export function PlanPhaseSection({
   sections: Sections;
   /** The title of a task that is on the board, as a link to it. */
   taskLink: (taskId: string, title: string) => ReactNode;
+  boardTasks: ReadonlyMap<string, PlanBoardTask>;
+  boardLoaded: boolean;
+  /** The tasks already started, which a new version keeps as they are. */
+  lockedKeys: ReadonlySet<string>;
 }) {
   const t = useTranslate();
   const linked = new Map(links.map((link) => [link.task_key, link]));
@@ -179,7 +222,12 @@ export function PlanPhaseSection({
       {phaseRequested ? (
         <p className="text-xs font-medium">{t("projectPlan.startRequested")}</p>
       ) : canStart ? (
-        <Button size="sm" variant="outline" onClick={() => onStart({ phase, taskKey: null })}>
+        <Button
+          size="sm"
+          variant="outline"
+          data-testid="plan-phase-start"
+          onClick={() => onStart({ phase, taskKey: null })}
+        >
           {startLabel}
         </Button>
       ) : (
@@ -193,6 +241,10 @@ export function PlanPhaseSection({
           const link = linked.get(task.key);
           const boardTaskId = link?.task_id ?? task.existingTaskId;
           const taskOpen = taskSection(task.key);
+          const storedTask = stored?.tasks?.[index];
+          const taskStart = t("projectPlan.startDateAction", {
+            date: typeof storedTask?.startDate === "string" ? storedTask.startDate : "",
+          });
           return (
             <li key={task.key} className="text-sm" data-testid={`plan-task-${task.key}`} id={taskElementId(task.key)}>
               <details
@@ -212,22 +264,26 @@ export function PlanPhaseSection({
                 </summary>
                 {boardTaskId ? <p className="pl-4 text-xs">{taskLink(boardTaskId, task.title)}</p> : null}
                 <TaskDetails
-                  stored={stored?.tasks?.[index]}
+                  stored={storedTask}
                   links={traceability.filter((entry) => entry.task_id === task.key)}
                   titleOf={titleOf}
+                  notes={planTaskNotes(task, link, boardTasks, boardLoaded, lockedKeys)}
                 />
               </details>
-              {!phaseRequested && !requested.has(task.key) && canStart && !link?.task_id ? (
+              {requested.has(task.key) ? (
+                <p className="text-xs font-medium">{t("projectPlan.startRequested")}</p>
+              ) : !phaseRequested && canStart && !link?.task_id ? (
                 <Button
                   size="sm"
-                  variant="link"
+                  variant="outline"
+                  data-testid="plan-task-start"
                   onClick={() => onStart({ phase, taskKey: task.key, taskTitle: task.title })}
                 >
-                  {t("projectPlan.startTaskAction")}
+                  {taskStart}
                 </Button>
-              ) : requested.has(task.key) ? (
-                <span className="ml-2 text-xs font-medium">{t("projectPlan.startRequested")}</span>
-              ) : null}
+              ) : (
+                <p className="text-xs text-muted-foreground">{taskStart}</p>
+              )}
             </li>
           );
         })}

@@ -101,7 +101,7 @@ function PlanBody({
   const { user, currentAccount, profile } = useAuth();
   const { canWriteTasks } = useMemberPermissions();
   const { localReady, folder } = useDocumentReadiness(plan.project_id);
-  const boardTasks = usePlanBoardTasks(plan.project_id, routeActive);
+  const { tasks: boardTasks, loaded: boardLoaded } = usePlanBoardTasks(plan.project_id, routeActive);
   const [reviewing, setReviewing] = useState(false);
   const checks = useMemo(() => planIssueMessages(strictPlanSchema.safeParse(plan.stored)), [plan.stored]);
   const structured = useMemo(() => planStructureSchema.safeParse(plan.stored), [plan.stored]);
@@ -154,12 +154,13 @@ function PlanBody({
     }).then((done) => done && onApprovalRefused(refused ? plan : null));
   };
   const start = async (target: StartTarget) => {
-    const confirmed = await askConfirmation(
-      t(target.taskKey ? "projectPlan.startTaskNowHint" : "projectPlan.startPhaseNowHint", {
-        name: target.taskTitle ?? target.phase.title,
-      }),
-      { title: t("projectPlan.startNowTitle"), confirmLabel: t("projectPlan.startNowConfirm") },
-    );
+    const hint = t(target.taskKey ? "projectPlan.startTaskNowHint" : "projectPlan.startPhaseNowHint", {
+      name: target.taskTitle ?? target.phase.title,
+    });
+    const confirmed = await askConfirmation(`${hint}\n\n${t("projectPlan.startNowConstraints")}`, {
+      title: t("projectPlan.startNowTitle"),
+      confirmLabel: t("projectPlan.startNowConfirm"),
+    });
     if (!confirmed) return;
     await mutate(async () => {
       await requestProjectPlanStart(plan, target.phase.key, target.taskKey);
@@ -345,6 +346,9 @@ function PlanBody({
           onStart={(target) => void start(target)}
           sections={sections}
           taskLink={taskLink}
+          boardTasks={boardTasks}
+          boardLoaded={boardLoaded}
+          lockedKeys={locked}
           last={index === plan.document.phases.length - 1}
           milestones={structured.success && structured.data.mode === "milestones"}
           progress={phaseProgressSummary(

@@ -7,7 +7,11 @@ import { planBoardTasksOf, usePlanSummary, type PlanBoardTask } from "@/features
 import { useTaskApprovals } from "@/features/task-approvals";
 import { getTaskBoardPosition, isAwaitingApproval, useAccountColumns } from "@/features/tasks";
 
-export function usePlanBoardTasks(projectId: string, active: boolean): ReadonlyMap<string, PlanBoardTask> {
+/** The tasks by id; `loaded` once the board's first read is in, so a task absent from it is really gone. */
+export function usePlanBoardTasks(
+  projectId: string,
+  active: boolean,
+): { tasks: ReadonlyMap<string, PlanBoardTask>; loaded: boolean } {
   const { currentAccount } = useAuth();
   const columns = useAccountColumns();
   const scope = useMemo(
@@ -25,7 +29,7 @@ export function usePlanBoardTasks(projectId: string, active: boolean): ReadonlyM
   );
   const approvals = useTaskApprovals(onColumns);
   const summary = usePlanSummary(projectId, active);
-  return useMemo(() => {
+  const tasks = useMemo(() => {
     const awaiting = (taskId: string) => {
       const entry = approvals.get(taskId);
       return entry ? isAwaitingApproval(entry) : false;
@@ -33,4 +37,5 @@ export function usePlanBoardTasks(projectId: string, active: boolean): ReadonlyM
     const tasks = planBoardTasksOf(onColumns, columns.agentMap, awaiting, summary.taskDetails);
     return new Map(tasks.map((task) => [task.id, task]));
   }, [onColumns, approvals, columns.agentMap, summary.taskDetails]);
+  return { tasks, loaded: !store.loading };
 }

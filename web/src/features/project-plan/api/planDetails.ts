@@ -51,11 +51,14 @@ export async function loadPlanTaskDetails(projectId: string, userId: string): Pr
     fetchInChunks(ids, (slice) =>
       backendClient.from("task_approval_states").select("task_id, approver_ids").in("task_id", slice),
     ),
-    callOfficeRpc<string[] | null>("project_plan_inconsistent_tasks", { p_project_id: projectId, p_task_ids: ids }),
+    callOfficeRpc<Array<{ task_id: string }> | null>("project_plan_inconsistent_tasks", {
+      p_project_id: projectId,
+      p_task_ids: ids,
+    }),
   ]);
   const reviewOf = new Map((dataOrThrow(reviews) as ReviewRow[]).map((row) => [row.task_id, row]));
   const approvalOf = new Map((dataOrThrow(approvals) as ApprovalRow[]).map((row) => [row.task_id, row]));
-  const drift = new Set(drifted ?? []);
+  const drift = new Set((drifted ?? []).map((row) => row.task_id));
   const taskDetails = new Map<string, PlanTaskDetails>(
     ids.map((id) => {
       const review = reviewOf.get(id);

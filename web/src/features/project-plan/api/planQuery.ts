@@ -13,7 +13,8 @@ export function emitProjectPlanChanged(projectId: string): void {
 const PLAN_COLUMNS =
   "id, project_id, version, status, worker_error, document, approved_by, planner_agent_id, root_task_id, start_requests, revision_note, created_at, action_status";
 const PHASE_COLUMNS = "plan_id, phase_key, status, repair_round, report, error";
-const LINK_COLUMNS = "plan_id, task_key, task_id, phase_key, assignment_error, assignment_attempts, repair_evidence";
+const LINK_COLUMNS =
+  "plan_id, task_key, task_id, phase_key, assignment_error, assignment_attempts, repair_evidence, human_override";
 
 async function loadNewestPlan(projectId: string): Promise<ProjectPlan | null> {
   const rows = rowsOrThrow(

@@ -51,7 +51,6 @@ export const fr: TextsOf<typeof it> = {
     approvalChecks: "Contrôles à compléter avant la prochaine approbation",
     startDateAction: "Début prévu le {{date}}",
     startRequested: "Démarrage demandé",
-    startTaskAction: "Démarrer maintenant",
     tasksCount: "Tâches · {{count}}",
     createdOnStart: "Sera créée au démarrage de la phase",
     startNowTitle: "Démarrer maintenant ?",
@@ -142,6 +141,12 @@ export const fr: TextsOf<typeof it> = {
     removeLink: "Retirer le lien",
     linkCriterion: "Lier un critère de l’analyse",
     lockedTask: "Tâche déjà démarrée : elle ne change pas dans cette version.",
+    manualChecklist: "Checklist approuvée manuellement",
+    taskRequirementsDrift:
+      "Les exigences ou les prérequis de cette tâche ont changé après son démarrage : revoyez-la sur le tableau.",
+    taskDrift: "La tâche liée n’est plus sur le tableau : elle a été supprimée ou archivée.",
+    startNowConstraints:
+      "Le démarrage vaut pour cette version du plan : une nouvelle version demande un nouveau démarrage.",
     verifiedPhaseLocked: "Phase vérifiée : elle conserve son historique.",
     targetDate: "Date du jalon",
     addTask: "Ajouter une tâche",

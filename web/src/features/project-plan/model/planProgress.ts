@@ -28,6 +28,7 @@ export interface PlanBoardTask {
   columnRole: string | null;
   awaitingApproval: boolean;
   human_review_approved_by?: string | null;
+  review_checklist?: ReadonlyArray<{ id?: string; text: string }> | null;
   details?: PlanTaskDetails | null;
 }
 

@@ -60,6 +60,8 @@ export interface PlanTaskLink {
   assignment_error: string | null;
   assignment_attempts: number;
   repair_evidence: unknown[] | null;
+  /** {criteria} when a person approved the linked task's checklist by hand. */
+  human_override?: { criteria?: unknown } | null;
 }
 
 export interface ProjectPlans {
