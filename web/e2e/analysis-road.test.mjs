@@ -4,7 +4,8 @@
 // structured analysis with one open decision is published; rejecting the
 // decision publishes the next revision ready for the plan; a passage edited
 // on the page is written to the folder and published; concluding the
-// analysis completes it, while every earlier revision stays as it was.
+// analysis completes it, while every earlier revision stays as it was. The
+// outline lists its headings; passages picked together go to the assistant.
 import assert from "node:assert/strict";
 import { mkdtemp, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
@@ -185,5 +186,36 @@ describe("the analysis page", () => {
     );
     // Earlier revisions never change.
     assert.deepEqual(after.slice(0, 2), before);
+  });
+
+  it("outlines the document, and hands several picked passages to the assistant", async () => {
+    await view().getByRole("button", { name: "Struttura" }).click();
+    const outline = view().getByTestId("analysis-outline");
+    await outline.getByText("0 decisioni da risolvere").waitFor();
+    await outline.getByRole("button", { name: "1 Sito" }).click();
+    await page.keyboard.press("Escape");
+    await outline.waitFor({ state: "detached" });
+
+    const pickButtons = view().getByRole("button", { name: "Seleziona passaggio" });
+    await pickButtons.nth(0).click();
+    await pickButtons.nth(2).click({ modifiers: ["Shift"] });
+    const toolbar = view().getByTestId("analysis-picks");
+    await toolbar.getByText("3 selezionati").waitFor();
+    await page.keyboard.press("Escape");
+    await toolbar.waitFor({ state: "detached" });
+
+    // The workflow tab was left open: asking opens the assistant with the picks as its context.
+    const side = view().getByTestId("analysis-side-panel");
+    await side.getByRole("tab", { name: "Elaborazione" }).click();
+    assert.equal(await side.getByRole("button", { name: "Rivedi decisioni nel contesto" }).count(), 1);
+    await pickButtons.nth(1).click();
+    await pickButtons.nth(2).click();
+    await toolbar.getByText("2 selezionati").waitFor();
+    await toolbar.getByRole("button", { name: "Proponi modifica" }).click();
+    const assistant = view().getByTestId("analysis-assistant");
+    await assistant.getByText("analisi-progetto.md · Il menu mostra i piatti", { exact: false }).waitFor();
+    assert.match(await assistant.innerText(), /analisi-progetto\.md · Le foto sono del fotografo/);
+    assert.equal(await assistant.getByRole("radio", { name: "Proposta di modifica" }).isChecked(), true);
+    assert.equal(await toolbar.count(), 0, "the picks are handed over");
   });
 });

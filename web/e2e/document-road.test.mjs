@@ -9,7 +9,7 @@
 // beside version 1; the plan is approved and its phase started, and this computer's
 // plan worker makes the plan's feature branch in the repository. Every
 // published revision is the file the agent wrote, and each earlier one stays
-// as it was.
+// as it was. A last run reviews the decisions in their context.
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
 import { readFile, writeFile } from "node:fs/promises";
@@ -69,6 +69,14 @@ function agentsScript(analysisId) {
     response: null,
   };
   const review = [{ sourceId: "source_text", outcome: "analyzed", rationale: "Unica fonte del progetto." }];
+  const decisionReview = {
+    verdict: "confirmed",
+    rationale: "La fonte non indica la valuta.",
+    evidence: [{ sourceId: "source_text", quote: QUOTE }],
+    duplicateOf: null,
+    reviewedRevision: 1,
+    originalBlocking: true,
+  };
   const delivered = (kind) => ({
     final: JSON.stringify({
       complete: true,
@@ -85,6 +93,18 @@ function agentsScript(analysisId) {
     defaultProvider: "scripted",
     scripted: {
       turns: [
+        {
+          match: ['"document":"analysis.md"', '"intent":"review"'],
+          steps: [
+            edit(
+              '"decision_type": "missing_information",',
+              `"decision_type": "missing_information", "review": ${JSON.stringify(decisionReview)},`,
+            ),
+            edit('"sourceReview": []', `"sourceReview": ${JSON.stringify(review)}`),
+            { tool: "checkpoint_document" },
+            delivered("analysis"),
+          ],
+        },
         {
           match: ['"document":"analysis.md"', '"intent":"classify"'],
           steps: [
@@ -625,6 +645,24 @@ describe("from the analysis to a started plan", () => {
     const after = await revisions();
     assert.equal(after.length, before.length + 1);
     assert.match(JSON.stringify(after.at(-1).projection.functionalDocuments), /i prezzi e gli allergeni/);
+    assert.deepEqual(after.slice(0, -1), before, "earlier revisions never change");
+  });
+
+  it("reviews the decisions in their context in a run of its own, published as the next revision", async () => {
+    const before = await revisions();
+    const side = view().getByTestId("analysis-side-panel");
+    await side.getByRole("tab", { name: "Elaborazione" }).click();
+    await side.getByRole("button", { name: "Rivedi decisioni nel contesto" }).click();
+    const after = await eventually(
+      () => revisions(),
+      (rows) => rows.length === before.length + 1,
+      "the reviewed analysis is published",
+      60_000,
+    ).catch(async (failure) => {
+      throw new Error(`${failure.message.slice(0, 200)}\n${await view().innerText()}`);
+    });
+    const [decision] = after.at(-1).projection.decisions;
+    assert.deepEqual([decision.review?.verdict, decision.status], ["confirmed", "resolved"]);
     assert.deepEqual(after.slice(0, -1), before, "earlier revisions never change");
   });
 });

@@ -55,6 +55,8 @@ export function AnalysisAssistantPanel({
   folder,
   canWrite,
   context,
+  intent,
+  onIntentChange,
   onClearContext,
   onApply,
 }: {
@@ -64,6 +66,9 @@ export function AnalysisAssistantPanel({
   canWrite: boolean;
   /** The picked passages the next question is about. */
   context: string[];
+  /** Whether the next message asks a question or asks for an edit. */
+  intent: AssistantIntent;
+  onIntentChange(intent: AssistantIntent): void;
   onClearContext(): void;
   /** Applies the edits to the analysis as it stands; true once saved. */
   onApply(edits: PassageEdit[]): Promise<boolean>;
@@ -74,7 +79,6 @@ export function AnalysisAssistantPanel({
   const job = useBackgroundJob(key);
   const running = job?.status === "running";
   const [conversation, setConversation] = useConversation(key);
-  const [intent, setIntent] = useState<AssistantIntent>("ask");
   const [draft, setDraft] = useState("");
   const [error, setError] = useState<string | null>(null);
   const passages = analysisPassages(analysis);
@@ -265,7 +269,7 @@ export function AnalysisAssistantPanel({
                 type="radio"
                 name={`${key}-intent`}
                 checked={intent === option}
-                onChange={() => setIntent(option)}
+                onChange={() => onIntentChange(option)}
               />
               {t(`projectAnalysis.assistantIntent_${option}`)}
             </label>

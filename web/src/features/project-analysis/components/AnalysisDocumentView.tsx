@@ -1,13 +1,17 @@
-import { useEffect, useMemo, useState, type KeyboardEvent } from "react";
+import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { translate } from "@/platform/i18n/translator";
 import { MarkdownText } from "@/ui/markdown/MarkdownText";
 import { Button, Textarea } from "@/ui/kit";
 import type { AnalysisDecision, AnalysisDocument } from "../model/analysisDocument";
+import { analysisOutline } from "../model/analysisOutline";
+import type { AssistantIntent } from "../model/assistantPassages";
+import { NO_PICKS, pickBlock, type BlockPicks } from "../model/blockPicks";
 import { decisionReason, decisionTraces } from "../model/decisionTraces";
 import { displayedText } from "../model/analysisWorkflow";
 import { markdownBlocks, replaceBlock, type MarkdownBlock } from "../model/markdownBlocks";
 import { requirementPlace } from "../model/requirementPlace";
+import { AnalysisOutline } from "./AnalysisOutline";
 
 export interface AnalysisDocumentViewProps {
   analysis: AnalysisDocument;
@@ -16,8 +20,8 @@ export interface AnalysisDocumentViewProps {
   canEdit: boolean;
   busy: boolean;
   planPath: string;
-  /** Adds a block to what the assistant's next question is about. */
-  onAskAbout?(sourceId: string, blockStart: number): void;
+  /** Adds blocks to what the assistant's next message is about, as a question or as an edit to propose. */
+  onAskAbout?(sourceId: string, blockStarts: number[], intent: AssistantIntent): void;
   /** A requirement to show: its source is chosen and its block takes the focus. */
   focusRequirement?: string | null;
   /** Saves the source's whole text with one block replaced; true once saved. */
@@ -106,10 +110,36 @@ export function AnalysisDocumentView(props: AnalysisDocumentViewProps) {
   const [sourceId, setSourceId] = useState(analysis.sources[0].id);
   const [editing, setEditing] = useState<MarkdownBlock | null>(null);
   const [problem, setProblem] = useState<string | null>(null);
+  const [outlineOpen, setOutlineOpen] = useState(false);
+  const [picked, setPicked] = useState<{ basis: string; picks: BlockPicks }>({ basis: "", picks: NO_PICKS });
+  const sectionRef = useRef<HTMLElement>(null);
   const chosen = analysis.sources.some((source) => source.id === sourceId) ? sourceId : analysis.sources[0].id;
   const text = displayedText(analysis, chosen);
   const blocks = useMemo(() => markdownBlocks(text), [text]);
   const traces = useMemo(() => decisionTraces(analysis, text, blocks), [analysis, text, blocks]);
+  const outline = useMemo(() => analysisOutline(analysis, text, blocks), [analysis, text, blocks]);
+  // Picks belong to one source at one revision; any change drops them.
+  const basis = `${chosen}@${analysis.revision}`;
+  const picks = picked.basis === basis ? picked.picks : NO_PICKS;
+  const clearPicks = () => setPicked({ basis, picks: NO_PICKS });
+  const pick = (start: number, range: boolean) => setPicked({ basis, picks: pickBlock(blocks, picks, start, range) });
+  const hasPicks = picks.starts.length > 0;
+  useEffect(() => {
+    if (!hasPicks) return;
+    const onKey = (event: globalThis.KeyboardEvent) => {
+      if (event.key === "Escape") setPicked({ basis, picks: NO_PICKS });
+    };
+    document.addEventListener("keydown", onKey);
+    return () => document.removeEventListener("keydown", onKey);
+  }, [hasPicks, basis]);
+  const askAboutPicks = (intent: AssistantIntent) => {
+    props.onAskAbout?.(chosen, picks.starts, intent);
+    clearPicks();
+  };
+  const scrollToBlock = (start: number) =>
+    sectionRef.current
+      ?.querySelector<HTMLElement>(`[data-block-start="${start}"]`)
+      ?.scrollIntoView({ block: "start", behavior: "smooth" });
   const place = useMemo(
     () => (props.focusRequirement ? requirementPlace(analysis, props.focusRequirement) : null),
     [analysis, props.focusRequirement],
@@ -133,8 +163,16 @@ export function AnalysisDocumentView(props: AnalysisDocumentViewProps) {
   };
 
   return (
-    <section className="space-y-3" data-testid="analysis-document">
+    <section ref={sectionRef} className="space-y-3" data-testid="analysis-document">
       <header className="flex flex-wrap items-center justify-between gap-2">
+        <Button
+          size="sm"
+          variant={outlineOpen ? "default" : "outline"}
+          aria-pressed={outlineOpen}
+          onClick={() => setOutlineOpen((current) => !current)}
+        >
+          {t("projectAnalysis.outlineToggle")}
+        </Button>
         <p className="text-sm text-muted-foreground">
           {props.revision === null
             ? props.filename
@@ -163,6 +201,41 @@ export function AnalysisDocumentView(props: AnalysisDocumentViewProps) {
           ))}
         </div>
       ) : null}
+      {outlineOpen ? (
+        <AnalysisOutline
+          key={basis}
+          headings={outline.headings}
+          openTotal={outline.openTotal}
+          currentBlock={picks.anchor ?? focusedBlock}
+          onChoose={scrollToBlock}
+          onClose={() => setOutlineOpen(false)}
+        />
+      ) : null}
+      {hasPicks ? (
+        <div
+          role="toolbar"
+          aria-label={t("projectAnalysis.pickedCount", { count: String(picks.starts.length) })}
+          className="sticky top-0 z-10 flex flex-wrap items-center gap-2 rounded-md border bg-background p-2"
+          data-testid="analysis-picks"
+        >
+          <span className="text-sm font-medium">
+            {t("projectAnalysis.pickedCount", { count: String(picks.starts.length) })}
+          </span>
+          {props.onAskAbout ? (
+            <Button size="sm" onClick={() => askAboutPicks("ask")}>
+              {t("projectAnalysis.pickedAsk")}
+            </Button>
+          ) : null}
+          {props.onAskAbout && props.canEdit ? (
+            <Button size="sm" variant="outline" onClick={() => askAboutPicks("edit")}>
+              {t("projectAnalysis.pickedEdit")}
+            </Button>
+          ) : null}
+          <Button size="sm" variant="ghost" onClick={clearPicks}>
+            {t("projectAnalysis.pickedClear")}
+          </Button>
+        </div>
+      ) : null}
       {problem ? (
         <p role="alert" className="text-sm text-destructive">
           {problem}
@@ -171,7 +244,11 @@ export function AnalysisDocumentView(props: AnalysisDocumentViewProps) {
       {blocks.map((block) => (
         <div
           key={`${chosen}-${block.id}-${block.start}`}
-          className="group rounded-md p-2 hover:bg-muted/40 focus:outline focus:outline-2 focus:outline-primary"
+          className={`group rounded-md p-2 hover:bg-muted/40 focus:outline focus:outline-2 focus:outline-primary ${
+            picks.starts.includes(block.start) ? "bg-primary/10 ring-1 ring-primary" : ""
+          }`}
+          data-block-start={block.start}
+          data-picked={picks.starts.includes(block.start) || undefined}
           {...(focusedBlock === block.start
             ? { "data-requirement-block": block.start, "data-requirement": props.focusRequirement, tabIndex: -1 }
             : {})}
@@ -197,8 +274,16 @@ export function AnalysisDocumentView(props: AnalysisDocumentViewProps) {
                   {t("projectAnalysis.editBlock")}
                 </Button>
               ) : null}
+              <Button
+                size="sm"
+                variant="ghost"
+                aria-pressed={picks.starts.includes(block.start)}
+                onClick={(event) => pick(block.start, event.shiftKey)}
+              >
+                {t("projectAnalysis.pickBlock")}
+              </Button>
               {props.onAskAbout ? (
-                <Button size="sm" variant="ghost" onClick={() => props.onAskAbout?.(chosen, block.start)}>
+                <Button size="sm" variant="ghost" onClick={() => props.onAskAbout?.(chosen, [block.start], "ask")}>
                   {t("projectAnalysis.askAboutBlock")}
                 </Button>
               ) : null}

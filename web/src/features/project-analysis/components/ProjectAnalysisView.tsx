@@ -8,7 +8,7 @@ import { useTranslate } from "@/platform/i18n/locale";
 import { translate } from "@/platform/i18n/translator";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { Button } from "@/ui/kit";
-import { analysisIntentOf } from "../api/analysisAgentRun";
+import { analysisIntentOf, type AnalysisIntent } from "../api/analysisAgentRun";
 import {
   loadProjectAnalysisOfProject,
   saveAnalysisReplies,
@@ -44,7 +44,12 @@ import {
 import { ArchitectureNotice, ArchitecturePassageChooser } from "./AnalysisArchitecture";
 import { AnalysisPrototypeTab } from "./AnalysisPrototypeTab";
 import { ArchitectureDocumentSection } from "./ArchitectureDocumentSection";
-import { analysisPassages, applyPassageEdits, type PassageEdit } from "../model/assistantPassages";
+import {
+  analysisPassages,
+  applyPassageEdits,
+  type AssistantIntent,
+  type PassageEdit,
+} from "../model/assistantPassages";
 import { usePlanAnalysisRevision } from "../model/usePlanAnalysisRevision";
 import { useAnalysisJob } from "../model/useAnalysisJob";
 import { useDocumentReadiness, useProjectAnalysis } from "../model/useProjectAnalysis";
@@ -88,12 +93,21 @@ function AgentControls({ accountId, agentJob, busy }: { accountId: string | null
   );
 }
 
-/** Starts the agent's run on the record, once the analysis is written to this computer's folder. */
-function startAgent(agentJob: AgentJob, workflow: Workflow, readiness: Readiness, record: AnalysisRecord) {
+/**
+ * Starts the agent's run on the record, once the analysis is written to this
+ * computer's folder; the intent is the one the record calls for unless asked.
+ */
+function startAgent(
+  agentJob: AgentJob,
+  workflow: Workflow,
+  readiness: Readiness,
+  record: AnalysisRecord,
+  intent: AnalysisIntent = analysisIntentOf(record),
+) {
   if (!readiness.folder) return workflow.setError(translate("projectAnalysis.folderNeeded"));
   if (!agentJob.agentId) return workflow.setError(translate("projectAnalysis.chooseAgent"));
   workflow.setError(null);
-  void agentJob.start(record, readiness.folder, analysisIntentOf(record));
+  void agentJob.start(record, readiness.folder, intent);
 }
 
 function ErrorLine({ text }: { text: string | null }) {
@@ -312,6 +326,15 @@ function WorkflowPanel({
           {t(agentJob.running ? "projectAnalysis.running" : "projectAnalysis.generate")}
         </Button>
       ) : null}
+      {analysis.decisions.length && readiness.localReady ? (
+        <Button
+          variant="outline"
+          disabled={busy || !agentJob.agentId}
+          onClick={() => startAgent(agentJob, workflow, readiness, record, "review")}
+        >
+          {t("projectAnalysis.reviewDecisions")}
+        </Button>
+      ) : null}
       {agentJob.job?.status === "failed" ? (
         <p className="text-sm text-muted-foreground">{t("projectAnalysis.resumeHint")}</p>
       ) : null}
@@ -422,6 +445,7 @@ export function ProjectAnalysisView({ projectId, projectName, routeActive = true
   const [searchParams, setSearchParams] = useSearchParams();
   const navigate = useNavigate();
   const [picked, setPicked] = useState<{ revision: number; ids: string[] }>({ revision: 0, ids: [] });
+  const [assistantIntent, setAssistantIntent] = useState<AssistantIntent>("ask");
   const workflow = useProjectAnalysis(projectId, routeActive);
   const readiness = useDocumentReadiness(projectId);
   const planned = usePlanAnalysisRevision(projectId, routeActive);
@@ -535,13 +559,14 @@ export function ProjectAnalysisView({ projectId, projectName, routeActive = true
     );
   const analysis = record.document;
   const context = picked.revision === analysis.revision ? picked.ids : [];
-  const askAbout = (sourceId: string, blockStart: number) => {
-    const passage = analysisPassages(analysis).find(
-      (entry) => entry.sourceId === sourceId && entry.block.start === blockStart,
-    );
-    if (passage && !context.includes(passage.passageId)) {
-      setPicked({ revision: analysis.revision, ids: [...context, passage.passageId] });
-    }
+  const askAbout = (sourceId: string, blockStarts: number[], intent: AssistantIntent) => {
+    const added = analysisPassages(analysis)
+      .filter((entry) => entry.sourceId === sourceId && blockStarts.includes(entry.block.start))
+      .map((entry) => entry.passageId)
+      .filter((id) => !context.includes(id));
+    setPicked({ revision: analysis.revision, ids: [...context, ...added] });
+    setAssistantIntent(canEdit ? intent : "ask");
+    if (!decisionsOpen) chooseSidePanel("assistant");
   };
   const applyEdits = (edits: PassageEdit[]) =>
     workflow.run(() => saveEditedAnalysis(readiness.folder, record, applyPassageEdits(analysis, edits)));
@@ -675,6 +700,8 @@ export function ProjectAnalysisView({ projectId, projectName, routeActive = true
                   folder={readiness.folder}
                   canWrite={canEdit}
                   context={context}
+                  intent={assistantIntent}
+                  onIntentChange={setAssistantIntent}
                   onClearContext={() => setPicked({ revision: analysis.revision, ids: [] })}
                   onApply={applyEdits}
                 />

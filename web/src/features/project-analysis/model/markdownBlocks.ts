@@ -2,12 +2,15 @@
 // lists, code), each with the exact text it spans, so that one block can be
 // edited and put back without touching the rest.
 import { fromMarkdown } from "mdast-util-from-markdown";
+import { toString } from "mdast-util-to-string";
 
 export interface MarkdownBlock {
   id: string;
   start: number;
   end: number;
   text: string;
+  /** A heading's level (1 to 6) and plain title; absent for every other block. */
+  heading?: { level: number; title: string };
 }
 
 export function markdownBlocks(markdown: string): MarkdownBlock[] {
@@ -15,7 +18,9 @@ export function markdownBlocks(markdown: string): MarkdownBlock[] {
     const start = node.position?.start.offset;
     const end = node.position?.end.offset;
     if (start === undefined || end === undefined) return [];
-    return [{ id: `b${index + 1}`, start, end, text: markdown.slice(start, end) }];
+    const block: MarkdownBlock = { id: `b${index + 1}`, start, end, text: markdown.slice(start, end) };
+    if (node.type === "heading") block.heading = { level: node.depth, title: toString(node).trim() };
+    return [block];
   });
 }
 
