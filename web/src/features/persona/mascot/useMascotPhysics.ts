@@ -126,12 +126,12 @@ export function useMascotPhysics(
         lastRead = now;
         const frame = await mover.readFrame();
         if (!geometry.current || !body.current) return false;
-        const reread = geometryFrom(frame, geometry.current.anchor);
-        if (sameGeometry(reread, geometry.current)) return false;
-        geometry.current = reread;
+        const next = geometryFrom(frame, geometry.current.anchor);
+        if (sameGeometry(next, geometry.current)) return false;
+        geometry.current = next;
         body.current = clampIntoBounds(
-          { ...body.current, ...bodyFromWindow(frame, reread), grounded: false },
-          reread.bounds,
+          { ...body.current, ...bodyFromWindow(frame, next), grounded: false },
+          next.bounds,
         );
         return true;
       };
