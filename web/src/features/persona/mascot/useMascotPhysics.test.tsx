@@ -39,7 +39,11 @@ describe("the mascot's body at rest", () => {
 
   it("asks for no animation frames, reads the frame once a second, and moves again when a read re-places it", async () => {
     const window = fakeWindow();
-    const controller = new TobbinWindowController(window.ops, () => ({ width: 420, height: 720 }), () => undefined);
+    const controller = new TobbinWindowController(
+      window.ops,
+      () => ({ width: 420, height: 720 }),
+      () => undefined,
+    );
     await controller.request({ open: false, visible: true });
     const element = { current: document.createElement("div") };
     const frames = vi.spyOn(globalThis, "requestAnimationFrame");
