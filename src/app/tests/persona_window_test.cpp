@@ -97,9 +97,10 @@ TEST_F(DesktopTest, PersonaPageHearsThePointerOnlyWhenItMovesAndReadsItsFrameInO
     };
     auto heard = [&] { return eval("return window.__heard", avatar); };
     point_at(10, 20);
-    eval("window.__heard = []; window.__stopFollowing = await __PLINTHWICK_SHELL__.listen('cursor-moved',"
-         " (e) => window.__heard.push({...e.payload, from: e.windowLabel})); return true",
-         avatar);
+    eval(
+        "window.__heard = []; window.__stopFollowing = await __PLINTHWICK_SHELL__.listen('cursor-moved',"
+        " (e) => window.__heard.push({...e.payload, from: e.windowLabel})); return true",
+        avatar);
     ASSERT_TRUE(app.wait_until("return window.__heard.length === 1", avatar)) << heard().dump();
     EXPECT_EQ(heard()[0], (Json{{"x", 10}, {"y", 20}, {"from", "native"}}));
     point_at(-300, 45);
