@@ -63,6 +63,7 @@ const std::vector<FacilityGrants>& grant_table() {
           "available_monitors",
           "current_monitor",
           "cursor_position",
+          "frame",
           "get_all_windows",
           "inner_position",
           "inner_size",

@@ -920,8 +920,10 @@ void Shell::register_operations() {
     operations_.add("app.supportsMultipleWindows",
                     [](ShellWindow&, const Json&) -> std::expected<Json, std::string> { return Json(true); });
     register_app_listener_operations();
-    operations_.add("event.listen", [](ShellWindow& caller, const Json& args) -> std::expected<Json, std::string> {
-        caller.listening.insert(args.at("event").get<std::string>());
+    operations_.add("event.listen", [this](ShellWindow& caller, const Json& args) -> std::expected<Json, std::string> {
+        auto event = args.at("event").get<std::string>();
+        caller.listening.insert(event);
+        if (event == cursor_moved_event) cursor_watch_.listener_added(caller.label);
         return Json(nullptr);
     });
     operations_.add("event.unlisten", [](ShellWindow& caller, const Json& args) -> std::expected<Json, std::string> {

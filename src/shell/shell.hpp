@@ -18,6 +18,7 @@
 #include "common/json.hpp"
 #include "ipc/dispatcher.hpp"
 #include "shell/assets.hpp"
+#include "shell/cursor_watch.hpp"
 #include "shell/downloads.hpp"
 #include "shell/image_store.hpp"
 #include "shell/open_dialogs.hpp"
@@ -178,6 +179,9 @@ private:
         [this](const std::string& label, const Json& payload) { emit_to(label, download_settled_event, payload); }};
     PageMenus menus_{windows_, delegate_, images_, resource_ids_};
     PageTrays trays_{images_, menus_};
+    CursorWatch cursor_watch_{windows_, [this](const std::string& label, const Json& position) {
+                                  deliver(label, cursor_moved_event, position.dump(), "native");
+                              }};
     // The notification centre the page operations and notify_desktop share.
     std::shared_ptr<NotificationCenter> notifications_;
 

@@ -184,6 +184,19 @@ void Shell::register_window_operations() {
         GdkWindow* gdk = gtk_widget_get_window(w.window);
         return monitor_json(gdk ? gdk_display_get_monitor_at_window(display(), gdk) : nullptr);
     });
+    // Position, size, scale and monitor in one answer, for a page that reads them often.
+    query("window.frame", [](ShellWindow& w) {
+        int x = 0, y = 0, width = 0, height = 0;
+        gtk_window_get_position(gtk_window_of(w), &x, &y);
+        gtk_window_get_size(gtk_window_of(w), &width, &height);
+        GdkWindow* gdk = gtk_widget_get_window(w.window);
+        return Json{{"x", x},
+                    {"y", y},
+                    {"width", width},
+                    {"height", height},
+                    {"scaleFactor", gtk_widget_get_scale_factor(w.window)},
+                    {"monitor", monitor_json(gdk ? gdk_display_get_monitor_at_window(display(), gdk) : nullptr)}};
+    });
     query("window.primaryMonitor", [](ShellWindow&) {
         GdkMonitor* primary = gdk_display_get_primary_monitor(display());
         return monitor_json(primary ? primary : gdk_display_get_monitor(display(), 0));

@@ -70,5 +70,50 @@ TEST_F(DesktopTest, MainAsksForThePersonaChatAndOnlyThePersonaWindowTakesTheRequ
     EXPECT_EQ(eval("return await " + take, "desktop-avatar"), Json::object());
 }
 
+// The mascot's head follows the pointer through the shell's own reads: a
+// listening page hears where the pointer is in its pixels, and only when it
+// moved; the physics reads the whole frame in one call.
+TEST_F(DesktopTest, PersonaPageHearsThePointerOnlyWhenItMovesAndReadsItsFrameInOneCall) {
+    ASSERT_TRUE(app.wait_for_visible("desktop-avatar", true));
+    open_window("desktop-avatar");
+    const std::string avatar = "desktop-avatar";
+    auto shell = [&](const char* operation) {
+        return eval(std::string("return await __PLINTHWICK_SHELL__.shell('") + operation + "')", avatar);
+    };
+    auto frame = shell("window.frame");
+    auto position = shell("window.outerPosition");
+    EXPECT_EQ(frame["x"], position["x"]) << frame.dump();
+    EXPECT_EQ(frame["y"], position["y"]) << frame.dump();
+    EXPECT_EQ(frame["width"], 128);
+    EXPECT_EQ(frame["height"], 148);
+    EXPECT_EQ(frame["scaleFactor"], 1);
+    EXPECT_EQ(frame["monitor"], shell("window.currentMonitor"));
+
+    auto inner = shell("window.innerPosition");
+    const int left = inner["x"].get<int>(), top = inner["y"].get<int>();
+    auto point_at = [&](int x, int y) {
+        auto moved = app.request({{"op", "pointer"}, {"x", left + x}, {"y", top + y}});
+        ASSERT_TRUE(moved) << moved.error();
+    };
+    auto heard = [&] { return eval("return window.__heard", avatar); };
+    point_at(10, 20);
+    eval(
+        "window.__heard = []; window.__stopFollowing = await __PLINTHWICK_SHELL__.listen('cursor-moved',"
+        " (e) => window.__heard.push({...e.payload, from: e.windowLabel})); return true",
+        avatar);
+    ASSERT_TRUE(app.wait_until("return window.__heard.length === 1", avatar)) << heard().dump();
+    EXPECT_EQ(heard()[0], (Json{{"x", 10}, {"y", 20}, {"from", "native"}}));
+    point_at(-300, 45);
+    ASSERT_TRUE(app.wait_until("return window.__heard.length === 2", avatar)) << heard().dump();
+    EXPECT_EQ(heard()[1], (Json{{"x", -300}, {"y", 45}, {"from", "native"}}));
+
+    // A still pointer, and a pointer that moves once the page stopped listening, tell it nothing.
+    const std::string pause = "await new Promise((done) => setTimeout(done, 700)); return window.__heard.length";
+    EXPECT_EQ(eval(pause, avatar), 2);
+    eval("window.__stopFollowing(); return true", avatar);
+    point_at(60, 70);
+    EXPECT_EQ(eval(pause, avatar), 2);
+}
+
 }  // namespace
 }  // namespace plinthwick::testing

@@ -24,7 +24,7 @@ TEST(CapabilitiesTest, TableHoldsTheGrantedOperationsOnce) {
         EXPECT_TRUE(operations.insert(capability.operation).second) << capability.operation;
         grants.insert(capability.facility + ":" + capability.permission);
     }
-    EXPECT_EQ(grants.size(), 134u);
+    EXPECT_EQ(grants.size(), 135u);
 }
 
 TEST(CapabilitiesTest, PersonaWindowMayResizeItsMaximumButNotCloseCentreMaximiseOrUseDialogs) {
@@ -37,6 +37,7 @@ TEST(CapabilitiesTest, PersonaWindowMayResizeItsMaximumButNotCloseCentreMaximise
              Case{"window.show", true, true},
              Case{"window.setFocus", true, true},
              Case{"window.setMaxSize", false, true},
+             Case{"window.frame", true, true},
              Case{"window.close", true, false},
              Case{"window.center", true, false},
              Case{"window.maximize", true, false},

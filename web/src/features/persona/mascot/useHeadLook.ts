@@ -1,13 +1,15 @@
-// The mascot's head follows the pointer: inside the desktop shell by
-// polling the global cursor, in a browser by following mouse moves.
+// The mascot's head follows the pointer: inside the desktop shell by the
+// shell's reads of the global cursor, in a browser by following mouse moves.
 import { useEffect, useState, type RefObject } from "react";
-import { isDesktopApp } from "@/platform/shell/desktop";
-import { requireShell } from "@/platform/shell/pageApi";
+import { isDesktopApp, listenDesktop } from "@/platform/shell/desktop";
 import { NEUTRAL_LOOK, lookToward, type Look } from "./behaviour";
 
-const POLL_MS = 110;
-/** The window's position and scale change only when it moves: read again at this pace, not at every poll. */
-const PLACEMENT_MS = 1000;
+/**
+ * The shell reads the global cursor every 110 ms while a page listens for
+ * this event and tells it, only when it moved, where it is in the page's
+ * pixels (cursor less the window's inner position, divided by its scale).
+ */
+export const CURSOR_MOVED_EVENT = "cursor-moved";
 
 function anchorCentre(anchor: HTMLElement | null): { x: number; y: number } {
   if (!anchor) return { x: window.innerWidth / 2, y: window.innerHeight / 2 };
@@ -33,32 +35,19 @@ export function useHeadLook(enabled: boolean, anchor: RefObject<HTMLElement | nu
       return () => window.removeEventListener("mousemove", onMove);
     }
     let stopped = false;
-    let placement: { inner: { x: number; y: number }; scale: number; readAt: number } | null = null;
-    const placed = async (shell: ReturnType<typeof requireShell>) => {
-      if (placement && performance.now() - placement.readAt < PLACEMENT_MS) return placement;
-      const [inner, scale] = (await Promise.all([
-        shell.shell("window.innerPosition"),
-        shell.shell("window.scaleFactor"),
-      ])) as [{ x: number; y: number }, number];
-      placement = { inner, scale: scale || 1, readAt: performance.now() };
-      return placement;
-    };
-    const poll = async () => {
-      try {
-        const shell = requireShell();
-        const [cursor, { inner, scale }] = await Promise.all([
-          shell.shell("window.cursorPosition") as Promise<{ x: number; y: number }>,
-          placed(shell),
-        ]);
-        if (!stopped) follow((cursor.x - inner.x) / scale, (cursor.y - inner.y) / scale);
-      } catch {
-        // the next poll tries again
-      }
-    };
-    const timer = setInterval(() => void poll(), POLL_MS);
+    let unlisten: (() => void) | null = null;
+    listenDesktop<{ x: number; y: number }>(CURSOR_MOVED_EVENT, ({ payload, windowLabel }) => {
+      // only the shell's own reads, not a window's event of the same name
+      if (!stopped && windowLabel === "native") follow(payload.x, payload.y);
+    })
+      .then((stop) => {
+        if (stopped) stop();
+        else unlisten = stop;
+      })
+      .catch((failure) => console.error(`Listening to ${CURSOR_MOVED_EVENT} failed`, failure));
     return () => {
       stopped = true;
-      clearInterval(timer);
+      unlisten?.();
     };
   }, [enabled, anchor]);
   return look;

@@ -97,7 +97,8 @@ export function useMascotPhysics(
     if (!controller || !options.enabled) return;
     let stopped = false;
     let frame = 0;
-    let resting: ReturnType<typeof setTimeout> | null = null;
+    // Set while the body rests: no animation frames run, only the once-a-second frame read.
+    let resting: { timer: ReturnType<typeof setTimeout> | null } | null = null;
     let squash: Squash = RESTING_SQUASH;
     let last = performance.now();
     let lastRead = last;
@@ -105,7 +106,7 @@ export function useMascotPhysics(
     const stop = () => {
       stopped = true;
       cancelAnimationFrame(frame);
-      if (resting !== null) clearTimeout(resting);
+      if (resting?.timer) clearTimeout(resting.timer);
       wake.current = () => {};
       if (element.current) element.current.style.transform = "";
     };
@@ -119,6 +120,21 @@ export function useMascotPhysics(
         { ...placed, vx: 0, vy: 0, direction: 1, grounded: false },
         geometry.current.bounds,
       );
+
+      /** Reads the window's frame again; true when the body was re-placed (another monitor, a new work area). */
+      const reread = async (now: number): Promise<boolean> => {
+        lastRead = now;
+        const frame = await mover.readFrame();
+        if (!geometry.current || !body.current) return false;
+        const next = geometryFrom(frame, geometry.current.anchor);
+        if (sameGeometry(next, geometry.current)) return false;
+        geometry.current = next;
+        body.current = clampIntoBounds(
+          { ...body.current, ...bodyFromWindow(frame, next), grounded: false },
+          next.bounds,
+        );
+        return true;
+      };
 
       const tick = async (now: number) => {
         if (stopped || !geometry.current || !body.current) return;
@@ -155,34 +171,41 @@ export function useMascotPhysics(
           lastPlaced = key;
           if (!(await mover.move(position, layout.size))) return stop();
         }
-        if (now - lastRead >= FRAME_REREAD_MS) {
-          lastRead = now;
-          const reread = geometryFrom(await mover.readFrame(), geometry.current.anchor);
-          if (!sameGeometry(reread, geometry.current)) {
-            geometry.current = reread;
-            const again = bodyFromWindow(await mover.readFrame(), reread);
-            body.current = clampIntoBounds({ ...body.current, ...again, grounded: false }, reread.bounds);
-          }
-        }
+        if (now - lastRead >= FRAME_REREAD_MS) await reread(now);
         if (stopped) return;
-        // A body at rest needs no frames: it sleeps until something wakes it or the frame is read again.
+        // A body at rest needs no frames: it sleeps until something wakes it or a frame read re-places it.
         if (!drag.current && isAtRest(body.current, squash, walking.current)) {
           squash = RESTING_SQUASH;
-          resting = setTimeout(
-            () => {
-              resting = null;
-              schedule();
-            },
-            Math.max(0, lastRead + FRAME_REREAD_MS - now),
-          );
+          rest();
         } else schedule();
       };
       const schedule = () => {
         frame = requestAnimationFrame((next) => void tick(next).catch(fail));
       };
+      // The frame is read from a timer while resting, so a still mascot asks the page for no frames at all.
+      const rest = () => {
+        const state: { timer: ReturnType<typeof setTimeout> | null } = { timer: null };
+        resting = state;
+        state.timer = setTimeout(
+          () => {
+            state.timer = null;
+            const now = performance.now();
+            reread(now)
+              .then((replaced) => {
+                if (stopped || resting !== state) return;
+                if (!replaced) return rest();
+                resting = null;
+                last = performance.now();
+                schedule();
+              })
+              .catch(fail);
+          },
+          Math.max(0, lastRead + FRAME_REREAD_MS - performance.now()),
+        );
+      };
       wake.current = () => {
         if (stopped || resting === null) return;
-        clearTimeout(resting);
+        if (resting.timer) clearTimeout(resting.timer);
         resting = null;
         last = performance.now();
         schedule();

@@ -9,7 +9,7 @@ function fakeWindow(start: Point = { x: 1456, y: 836 }, area: Area | null = { x:
   const ops: WindowOps = {
     outerPosition: async () => state.position,
     innerSize: async () => state.size,
-    scaleFactor: async () => 1,
+    frame: async () => ({ ...state.position, ...state.size, scaleFactor: 1, workArea: area }),
     workArea: async () => area,
     setMinSize: async (size) => void log.push(`min ${size.width}x${size.height}`),
     setMaxSize: async (size) => void log.push(size ? `max ${size.width}x${size.height}` : "max none"),

@@ -17,7 +17,8 @@ import {
 export type WindowOps = {
   outerPosition(): Promise<Point>;
   innerSize(): Promise<Size>;
-  scaleFactor(): Promise<number>;
+  /** Outer position, inner size, scale factor and work area in one read (the physics reads it once a second). */
+  frame(): Promise<Point & Size & { scaleFactor: number; workArea: Area | null }>;
   /** The work area of the monitor the window is on, or null. */
   workArea(): Promise<Area | null>;
   setMinSize(size: Size): Promise<void>;
@@ -42,6 +43,7 @@ export type Mover = {
 export const MONITOR_UNAVAILABLE = "Monitor di Tobbin non disponibile";
 
 type Monitor = { workArea?: Area } | null;
+type ShellFrame = Point & Size & { scaleFactor: number; monitor: Monitor };
 
 /** The window operations through the desktop shell, on the calling window. */
 export function shellWindowOps(): WindowOps {
@@ -50,7 +52,10 @@ export function shellWindowOps(): WindowOps {
   return {
     outerPosition: () => call<Point>("window.outerPosition"),
     innerSize: () => call<Size>("window.innerSize"),
-    scaleFactor: () => call<number>("window.scaleFactor"),
+    frame: async () => {
+      const { monitor, ...frame } = await call<ShellFrame>("window.frame");
+      return { ...frame, workArea: monitor?.workArea ?? null };
+    },
     workArea: async () => (await call<Monitor>("window.currentMonitor"))?.workArea ?? null,
     setMinSize: (size) => call("window.setMinSize", size),
     setMaxSize: (size) => call("window.setMaxSize", size ?? { width: null, height: null }),
@@ -170,14 +175,9 @@ export class TobbinWindowController {
   }
 
   private async readFrame(): Promise<Frame> {
-    const [position, size, scaleFactor, workArea] = await Promise.all([
-      this.ops.outerPosition(),
-      this.ops.innerSize(),
-      this.ops.scaleFactor(),
-      this.ops.workArea(),
-    ]);
+    const { workArea, ...frame } = await this.ops.frame();
     if (!workArea) throw new Error(MONITOR_UNAVAILABLE);
-    return { ...position, ...size, scaleFactor, workArea };
+    return { ...frame, workArea };
   }
 
   /** The window for the mascot's physics, when it stands settled in avatar mode; else null. */

@@ -1,0 +1,68 @@
+import { renderHook } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { TobbinWindowController, type WindowOps } from "../window/tobbinWindow";
+import type { Area, Point, Size } from "../window/placement";
+import { useMascotPhysics } from "./useMascotPhysics";
+
+/** A persona window standing just above the floor of a 1600 x 1000 work area, counting its frame reads. */
+function fakeWindow() {
+  const state = { position: { x: 700, y: 836 } as Point, size: { width: 128, height: 148 } as Size, reads: 0 };
+  let area: Area = { x: 0, y: 0, width: 1600, height: 1000 };
+  const ops: WindowOps = {
+    outerPosition: async () => state.position,
+    innerSize: async () => state.size,
+    frame: async () => {
+      state.reads += 1;
+      return { ...state.position, ...state.size, scaleFactor: 1, workArea: area };
+    },
+    workArea: async () => area,
+    setMinSize: async () => undefined,
+    setMaxSize: async () => undefined,
+    setSize: async (size) => void (state.size = size),
+    setPosition: async (position) => void (state.position = position),
+    show: async () => undefined,
+    hide: async () => undefined,
+    focus: async () => undefined,
+  };
+  return { ops, state, moveWorkArea: (next: Area) => (area = next) };
+}
+
+const noEvents = { onSpin() {}, onSquash() {}, onClick() {}, onInteraction() {} };
+
+describe("the mascot's body at rest", () => {
+  beforeEach(() => {
+    vi.useFakeTimers({
+      toFake: ["setTimeout", "clearTimeout", "requestAnimationFrame", "cancelAnimationFrame", "performance", "Date"],
+    });
+  });
+  afterEach(() => vi.useRealTimers());
+
+  it("asks for no animation frames, reads the frame once a second, and moves again when a read re-places it", async () => {
+    const window = fakeWindow();
+    const controller = new TobbinWindowController(
+      window.ops,
+      () => ({ width: 420, height: 720 }),
+      () => undefined,
+    );
+    await controller.request({ open: false, visible: true });
+    const element = { current: document.createElement("div") };
+    const frames = vi.spyOn(globalThis, "requestAnimationFrame");
+    renderHook(() => useMascotPhysics(controller, element, { enabled: true, walking: false }, noEvents));
+
+    // it falls the few pixels to the floor and settles
+    await vi.advanceTimersByTimeAsync(3_000);
+    expect(window.state.position.y).toBe(1000 - 144 - 2);
+    const framesAtRest = frames.mock.calls.length;
+    const readsAtRest = window.state.reads;
+    await vi.advanceTimersByTimeAsync(5_000);
+    expect(frames.mock.calls.length).toBe(framesAtRest);
+    expect(window.state.reads - readsAtRest).toBeGreaterThanOrEqual(4);
+    expect(window.state.reads - readsAtRest).toBeLessThanOrEqual(5);
+
+    // a panel takes the bottom 40 px: the next read re-places the body, which falls onto the new floor
+    window.moveWorkArea({ x: 0, y: 0, width: 1600, height: 960 });
+    await vi.advanceTimersByTimeAsync(3_000);
+    expect(frames.mock.calls.length).toBeGreaterThan(framesAtRest);
+    expect(window.state.position.y).toBe(960 - 144 - 2);
+  });
+});
