@@ -7,6 +7,7 @@ import {
   hasPendingArchitecture,
   loadProjectAnalysisOfProject,
   prepareDocumentSources,
+  recordPlanGaps,
 } from "@/features/project-analysis";
 import {
   loadDocumentDraft,
@@ -127,6 +128,8 @@ export async function generateProjectPlan(
       hash: published.content_hash,
     },
     checkpointInput: { ...request, plannerId: input.plannerId },
+    // The gaps go back to the analysis as decisions; the draft waits for their answers.
+    onIncomplete: (gaps) => recordPlanGaps(input.folder, input.projectId, record.id, gaps),
     planVersion: { expectedVersion: null },
   });
   emitProjectPlanChanged(input.projectId);
