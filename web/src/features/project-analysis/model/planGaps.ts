@@ -18,9 +18,9 @@ function gapRequirement(analysis: AnalysisDocument, gap: AnalysisGap): Requireme
   const criterionId = gap.criterionId ?? null;
   if (requirementId === null && criterionId === null) return null;
   const all: Requirement[] = [...analysis.requirements, ...analysis.nonFunctionalRequirements];
-  const holdsCriterion = (item: Requirement) => item.acceptanceCriteria.some((criterion) => criterion.id === criterionId);
-  const found =
-    requirementId === null ? all.find(holdsCriterion) : all.find((item) => item.id === requirementId);
+  const holdsCriterion = (item: Requirement) =>
+    item.acceptanceCriteria.some((criterion) => criterion.id === criterionId);
+  const found = requirementId === null ? all.find(holdsCriterion) : all.find((item) => item.id === requirementId);
   if (!found || (criterionId !== null && !holdsCriterion(found))) return mismatch();
   return found;
 }
