@@ -38,6 +38,17 @@ const draft = {
   decisions: [],
 };
 
+const ALLERGENS = "Il menu mostra i prezzi in euro e i 14 allergeni";
+const GAP = {
+  title: "Allergeni",
+  description: "Il menu non dice quali allergeni indicare per ogni piatto.",
+  question: "Quali allergeni vanno indicati nel menu?",
+  suggestedOptions: ["Tutti i 14 allergeni", "Nessuno"],
+  requirementId: "R1",
+  criterionId: "C1",
+  reason: "Le attività del menu dipendono dagli allergeni da mostrare.",
+};
+
 // The deterministic analysis agent: it applies whichever of its edits fit
 // the file it is given (a first run finds empty chapters, a later run an
 // answered decision), checkpoints, and delivers.
@@ -123,6 +134,8 @@ function agentsScript(analysisId) {
             { tool: "checkpoint_document" },
             edit('"decisions": []', `"decisions": ${JSON.stringify([decision])}`),
             edit('"status": "answered"', '"status": "resolved"'),
+            // Only once the currency is in, the answer on the allergens goes in too.
+            edit(`Il menu mostra i prezzi in euro\n\n${CLOSING}`, `${ALLERGENS}\n\n${CLOSING}`),
             edit(`Il menu mostra i prezzi\n\n${CLOSING}`, `Il menu mostra i prezzi in euro\n\n${CLOSING}`),
             edit('"sourceReview": []', `"sourceReview": ${JSON.stringify(review)}`),
             { tool: "checkpoint_document" },
@@ -135,6 +148,20 @@ function agentsScript(analysisId) {
             edit(`Stile del sito\n\n${CLOSING}`, `Stile e colori del sito\n\n${CLOSING}`, "plan.md"),
             { tool: "checkpoint_document" },
             delivered("plan"),
+          ],
+        },
+        {
+          // The first plan run finds a gap in the analysis and stops on it.
+          match: ['"document":"plan.md"', '"resume":false'],
+          steps: [
+            {
+              final: JSON.stringify({
+                complete: false,
+                path: ".plinthwick/documents/plan/plan.md",
+                reason: "L’analisi non dice quali allergeni indicare.",
+                analysisGaps: [GAP],
+              }),
+            },
           ],
         },
         {
@@ -404,7 +431,7 @@ describe("from the analysis to a started plan", () => {
     assert.deepEqual(after.slice(0, 2), before, "the earlier revisions never change");
   });
 
-  it("sets the plan up in four steps and writes it from the published analysis", async () => {
+  it("sets the plan up in four steps and writes it from the published analysis, once the gap it found is answered", async () => {
     const setup = planView().getByTestId("plan-setup");
     await inspectAndStartOn(setup, "Analista", START);
     await setup.getByRole("radio", { name: /Traguardi/ }).waitFor();
@@ -428,6 +455,34 @@ describe("from the analysis to a started plan", () => {
     assert.equal(await generate.isDisabled(), true, "nothing is generated before the choices are confirmed");
     await setup.getByRole("checkbox", { name: "Confermo le scelte del piano." }).click();
     await generate.click();
+
+    // The planner stops on a gap: it comes back to the analysis as a blocking decision, and the draft waits for it.
+    const waiting = planView().getByTestId("plan-draft-awaiting-analysis");
+    await shows(waiting, "La pianificazione è in attesa delle decisioni.", 60_000);
+    const gap = view().locator('[data-testid^="decision-plan_gap_"]');
+    await gap.getByText(GAP.question).waitFor({ timeout: 30_000 });
+    const [gapped] = (await revisions()).slice(-1);
+    assert.deepEqual([gapped.revision, gapped.projection.status], [4, "awaiting_decisions"]);
+    assert.deepEqual(
+      gapped.projection.decisions
+        .filter((item) => item.question === GAP.question)
+        .map((item) => [item.decision_type, item.blocking, item.priority, item.related_acceptance_criteria_ids]),
+      [["incomplete_requirement", true, "high", ["C1"]]],
+    );
+    await waiting.getByRole("button", { name: "Continua elaborazione" }).click();
+    await waiting.getByText("Risolvi e applica le risposte alle decisioni nell’analisi prima di continuare.").waitFor();
+    assert.equal(
+      await waiting.getByRole("link", { name: "Torna alle decisioni dell’analisi" }).getAttribute("href"),
+      `/projects/${projectId}/analysis?decision=next`,
+    );
+
+    await gap.getByRole("button", { name: "Tutti i 14 allergeni" }).click();
+    await view().getByRole("button", { name: "Applica e salva decisioni" }).click();
+    await shows(view(), "analysis.md · Revisione 5", 60_000);
+    const [answered] = (await revisions()).slice(-1);
+    assert.equal(answered.projection.requirements[0].text, ALLERGENS);
+    await shows(waiting, "Le decisioni sono state risolte.", 30_000);
+    await waiting.getByRole("button", { name: "Continua elaborazione" }).click();
     await shows(planView(), "Versione corrente · v1", 60_000);
 
     const [plan] = await planRevisions();

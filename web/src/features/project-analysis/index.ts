@@ -12,6 +12,7 @@ export {
   MissingPublishedAnalysisError,
   prepareDocumentSources,
   PROJECT_ANALYSIS_CHANGED_EVENT,
+  recordPlanGaps,
   type AnalysisRecord,
 } from "./api/analysisStore";
 export { loadAnalysisForPlan, type AnalysisReference, type AnalysisText } from "./api/analysisForPlan";

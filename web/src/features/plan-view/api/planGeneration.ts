@@ -7,6 +7,7 @@ import {
   hasPendingArchitecture,
   loadProjectAnalysisOfProject,
   prepareDocumentSources,
+  recordPlanGaps,
 } from "@/features/project-analysis";
 import {
   loadDocumentDraft,
@@ -16,6 +17,7 @@ import {
 } from "@/features/project-documents";
 import { emitProjectPlanChanged, parsePublishedPlan, planAgentJsonSchema } from "@/features/project-plan";
 import { translate } from "@/platform/i18n/translator";
+import { isReadyForPlanning } from "../model/draftAnalysis";
 import { calendarProblems, confirmedSetup, type PlanMode, type TechnicalChoice } from "../model/planSetup";
 
 export type { PlanMode };
@@ -34,8 +36,6 @@ export interface PlanGenerationInput {
   choices: TechnicalChoice[] | null;
 }
 
-const READY = new Set(["ready_for_planning", "completed"]);
-
 const PLANNING_AGENT_INSTRUCTIONS = [
   "Sei il Planning Agent. Trasforma l’analisi pubblicata in un piano di lavoro: fasi ordinate per data, ciascuna con obiettivo, criteri di accettazione e attività.",
   "Ogni attività ha titolo, descrizione, input, risultati, date, criteri di accettazione e dipendenze tra chiavi esistenti; ogni requisito e ogni criterio dell’analisi è coperto da almeno un collegamento di tracciabilità verso un’attività.",
@@ -51,7 +51,7 @@ const fail = (key: string): never => {
 export async function readyPublishedAnalysis(projectId: string, notPublishedKey: string) {
   const record = (await loadProjectAnalysisOfProject(projectId)) ?? fail("projectAnalysis.planSourceMissing");
   if (hasPendingArchitecture(record.document)) fail("planView.architecturePending");
-  if (!READY.has(record.document.status)) fail("projectAnalysis.planNotReady");
+  if (!isReadyForPlanning(record.document.status)) fail("projectAnalysis.planNotReady");
   const published = await loadDocumentRevisions(projectId, "analysis");
   if (!published || published.document_id !== record.id || published.revision !== record.publishedRevision) {
     return fail(notPublishedKey);
@@ -127,6 +127,8 @@ export async function generateProjectPlan(
       hash: published.content_hash,
     },
     checkpointInput: { ...request, plannerId: input.plannerId },
+    // The gaps go back to the analysis as decisions; the draft waits for their answers.
+    onIncomplete: (gaps) => recordPlanGaps(input.folder, input.projectId, record.id, gaps),
     planVersion: { expectedVersion: null },
   });
   emitProjectPlanChanged(input.projectId);

@@ -1,10 +1,6 @@
-import { useEffect, useState } from "react";
-import {
-  loadProjectAnalysisOfProject,
-  PROJECT_ANALYSIS_CHANGED_EVENT,
-  type AnalysisRecord,
-} from "@/features/project-analysis";
+import type { AnalysisRecord } from "@/features/project-analysis";
 import { useTranslate } from "@/platform/i18n/locale";
+import { useAnalysisRecord } from "../model/useAnalysisRecord";
 import { PlanGenerationDraft, usePlanGenerationDraft } from "./PlanGenerationDraft";
 import { PlanSetupWizard } from "./PlanSetupWizard";
 
@@ -23,20 +19,7 @@ function readableText(record: AnalysisRecord): string {
 export function PlanAnalysisSummary({ projectId, projectName }: { projectId: string; projectName: string }) {
   const t = useTranslate();
   const draft = usePlanGenerationDraft(projectId);
-  const [record, setRecord] = useState<AnalysisRecord | null | undefined>(undefined);
-  useEffect(() => {
-    let live = true;
-    const load = () =>
-      loadProjectAnalysisOfProject(projectId)
-        .then((loaded) => live && setRecord(loaded))
-        .catch(() => live && setRecord(null));
-    void load();
-    window.addEventListener(PROJECT_ANALYSIS_CHANGED_EVENT, load);
-    return () => {
-      live = false;
-      window.removeEventListener(PROJECT_ANALYSIS_CHANGED_EVENT, load);
-    };
-  }, [projectId]);
+  const { record } = useAnalysisRecord(projectId);
   if (record === undefined || draft === undefined) return null;
   // A generation under way or interrupted shows what it kept instead of the setup.
   if (draft) return <PlanGenerationDraft draft={draft} projectId={projectId} projectName={projectName} />;

@@ -14,6 +14,7 @@ import { Button } from "@/ui/kit";
 import { MarkdownText } from "@/ui/markdown/MarkdownText";
 import { planJobKey, startPlanGeneration } from "../api/planGeneration";
 import { keptGeneration } from "../model/planSetup";
+import { PlanDraftAwaitingAnalysis } from "./PlanDraftAwaitingAnalysis";
 
 const DRAFT_RELOAD_MS = 10_000;
 
@@ -91,6 +92,8 @@ export function PlanGenerationDraft({
         <Button variant="outline" onClick={() => planKey && void cancelBackgroundJob(planKey)}>
           {t("planView.stop")}
         </Button>
+      ) : kept && draft.snapshot.awaitingAnalysis ? (
+        <PlanDraftAwaitingAnalysis projectId={projectId} header={draft.snapshot.header} onContinue={resume} />
       ) : kept ? (
         <Button onClick={resume}>{t("planView.draftResume")}</Button>
       ) : (

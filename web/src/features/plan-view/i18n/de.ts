@@ -22,6 +22,15 @@ export const de = {
       "Die bisher erfasste Arbeit bleibt erhalten. Die veröffentlichte Revision bleibt während der Bearbeitung verfügbar.",
     draftUnreadable: "Die erfasste Datei ist unvollständig. Setze die Bearbeitung fort, um sie zu vervollständigen.",
     draftResume: "Vom gespeicherten Dokument fortsetzen",
+    draftChecking: "Antworten in der Analyse werden geprüft…",
+    draftResolved:
+      "Die Entscheidungen wurden geklärt. Du kannst die Ausarbeitung fortsetzen; die bereits gespeicherten Phasen bleiben erhalten.",
+    draftAwaiting:
+      "Die Planung wartet auf die Entscheidungen. Beantworte alle Fragen in der Analyse, übernimm die Antworten und setze dann mit diesem Entwurf fort.",
+    draftOtherAnalysis: "Der Entwurf gehört zu einer anderen Analyse.",
+    draftUnresolved: "Kläre die Entscheidungen in der Analyse und übernimm die Antworten, bevor du fortfährst.",
+    draftContinue: "Ausarbeitung fortsetzen",
+    draftBackToDecisions: "Zurück zu den Entscheidungen der Analyse",
     draftSetupMissing:
       "Der Entwurf enthält nicht die Entscheidungen, mit denen die Bearbeitung fortgesetzt werden kann.",
     plannedWork: "Geplante Arbeit",

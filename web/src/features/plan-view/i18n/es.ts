@@ -21,6 +21,15 @@ export const es = {
     draftKept: "El trabajo adquirido se conserva. La revisión publicada sigue disponible durante la elaboración.",
     draftUnreadable: "El archivo adquirido está incompleto. Reanuda la elaboración para completarlo.",
     draftResume: "Reanudar desde el documento guardado",
+    draftChecking: "Comprobando las respuestas en el análisis…",
+    draftResolved:
+      "Las decisiones se han resuelto. Puedes continuar la elaboración conservando las fases ya guardadas.",
+    draftAwaiting:
+      "La planificación espera las decisiones. Responde y aplica todas las respuestas en el análisis y luego continúa desde este borrador.",
+    draftOtherAnalysis: "El borrador pertenece a otro análisis.",
+    draftUnresolved: "Resuelve y aplica las respuestas a las decisiones en el análisis antes de continuar.",
+    draftContinue: "Continuar elaboración",
+    draftBackToDecisions: "Volver a las decisiones del análisis",
     draftSetupMissing: "El borrador no conserva las opciones con las que reanudar la elaboración.",
     plannedWork: "Trabajo previsto",
     originalAnalysis: "Análisis original · {{filename}}",

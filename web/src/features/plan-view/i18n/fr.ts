@@ -21,6 +21,15 @@ export const fr = {
     draftKept: "Le travail acquis est conservé. La révision publiée reste disponible pendant l’élaboration.",
     draftUnreadable: "Le fichier acquis est incomplet. Reprends l’élaboration pour le compléter.",
     draftResume: "Reprendre depuis le document enregistré",
+    draftChecking: "Vérification des réponses dans l’analyse…",
+    draftResolved:
+      "Les décisions ont été résolues. Vous pouvez poursuivre l’élaboration en conservant les phases déjà enregistrées.",
+    draftAwaiting:
+      "La planification attend les décisions. Répondez et appliquez toutes les réponses dans l’analyse, puis poursuivez depuis ce brouillon.",
+    draftOtherAnalysis: "Le brouillon appartient à une autre analyse.",
+    draftUnresolved: "Résolvez et appliquez les réponses aux décisions dans l’analyse avant de poursuivre.",
+    draftContinue: "Poursuivre l’élaboration",
+    draftBackToDecisions: "Retour aux décisions de l’analyse",
     draftSetupMissing: "Le brouillon ne conserve pas les choix avec lesquels reprendre l’élaboration.",
     plannedWork: "Travail prévu",
     originalAnalysis: "Analyse d’origine · {{filename}}",

@@ -15,6 +15,7 @@ import {
   type DocumentSource,
   type SourceManifest,
 } from "@/features/project-documents";
+import type { AnalysisGap } from "@/features/document-runs";
 import {
   downloadProjectResource,
   listProjectResources,
@@ -32,6 +33,7 @@ import {
 } from "../model/analysisDocument";
 import { serializeAnalysisDocument, sourceReviewSchema, type SourceReview } from "../model/analysisFile";
 import type { DecisionReply } from "../model/analysisWorkflow";
+import { withPlanGaps } from "../model/planGaps";
 
 export const PROJECT_ANALYSIS_CHANGED_EVENT = "plinthwick-project-analysis-changed";
 
@@ -321,4 +323,21 @@ export async function saveEditedAnalysis(
     });
   }
   emitProjectAnalysisChanged(record.project_id, record.id);
+}
+
+/**
+ * Records the gaps a plan run stopped on as blocking decisions of the
+ * project's analysis, published as its next revision; nothing is saved
+ * when there are no gaps.
+ */
+export async function recordPlanGaps(
+  folder: string,
+  projectId: string,
+  analysisId: string,
+  gaps: readonly AnalysisGap[],
+): Promise<void> {
+  if (!gaps.length) return;
+  const record = await loadProjectAnalysisOfProject(projectId);
+  if (!record || record.id !== analysisId) return fail("analysisStale");
+  await saveEditedAnalysis(folder, record, withPlanGaps(record.document, gaps));
 }

@@ -50,6 +50,7 @@ export const de: TextsOf<typeof it> = {
     completeNotReady: "Schließe zuerst die Entscheidungen der Analyse ab.",
     publishedMissing: "Das veröffentlichte Dokument der Analyse ist nicht verfügbar.",
     notAvailable: "Analyse nicht verfügbar.",
+    gapCriterionMismatch: "Die Lücke entspricht keinem Kriterium der angegebenen Anforderung.",
     structuredExists:
       "Eine strukturierte Analyse wird über Entscheidungen und Überarbeitungen der Anforderungen geändert.",
     resourceGone: "Eine ausgewählte oder zitierte Ressource ist nicht mehr verfügbar.",

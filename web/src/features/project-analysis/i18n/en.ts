@@ -50,6 +50,7 @@ export const en: TextsOf<typeof it> = {
     completeNotReady: "Complete the analysis decisions first.",
     publishedMissing: "The analysis's published document is not available.",
     notAvailable: "Analysis not available.",
+    gapCriterionMismatch: "The gap does not match a criterion of the stated requirement.",
     structuredExists: "A structured analysis is changed through decisions and requirement revisions.",
     resourceGone: "A selected or cited resource is no longer available.",
     revisionUnavailable: "The analysis's published revision is not available.",

@@ -50,6 +50,7 @@ export const es: TextsOf<typeof it> = {
     completeNotReady: "Completa primero las decisiones del análisis.",
     publishedMissing: "El documento publicado del análisis no está disponible.",
     notAvailable: "Análisis no disponible.",
+    gapCriterionMismatch: "La laguna no corresponde a un criterio del requisito indicado.",
     structuredExists: "Un análisis estructurado se modifica mediante decisiones y revisiones de los requisitos.",
     resourceGone: "Un recurso seleccionado o citado ya no está disponible.",
     revisionUnavailable: "La revisión publicada del análisis no está disponible.",

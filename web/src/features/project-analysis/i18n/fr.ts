@@ -50,6 +50,7 @@ export const fr: TextsOf<typeof it> = {
     completeNotReady: "Terminez d’abord les décisions de l’analyse.",
     publishedMissing: "Le document publié de l’analyse n’est pas disponible.",
     notAvailable: "Analyse non disponible.",
+    gapCriterionMismatch: "La lacune ne correspond à aucun critère de l’exigence indiquée.",
     structuredExists: "Une analyse structurée se modifie par les décisions et les révisions des exigences.",
     resourceGone: "Une ressource choisie ou citée n’est plus disponible.",
     revisionUnavailable: "La révision publiée de l’analyse n’est pas disponible.",

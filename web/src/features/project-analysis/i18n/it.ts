@@ -48,6 +48,7 @@ export const it = {
     completeNotReady: "Completa prima le decisioni dell’analisi.",
     publishedMissing: "Documento pubblicato dell’analisi non disponibile.",
     notAvailable: "Analisi non disponibile.",
+    gapCriterionMismatch: "La lacuna non corrisponde a un criterio del requisito indicato.",
     structuredExists: "L’analisi strutturata si modifica tramite decisioni e revisioni dei requisiti.",
     resourceGone: "Una risorsa selezionata o citata non è più disponibile.",
     revisionUnavailable: "La revisione pubblicata dell’analisi non è disponibile.",
