@@ -4,7 +4,8 @@
 // cites the task it read and proposes a new one, and the proposal, applied
 // from the transcript, becomes a task on the project's board. With Autopilot
 // on, an answer's delegation shows as the action Autopilot prepared, which
-// the user approves from the transcript and finds again in Autopilot's log.
+// the user approves from the transcript and finds again in Autopilot's log;
+// the approval wakes the account's other windows too.
 // An answer's solution, published from its card, is a comment in the task.
 // A mission is observed by its own office job: its summary and the fact the
 // persona kept show in the chat's notes, the fact with a link to its source,
@@ -158,6 +159,13 @@ after(async () => {
   await browser?.close();
   await served?.stop();
 });
+
+/** Runs in a page: keeps the names of the wake events it hears in `window.wakes`. */
+function recordWakes() {
+  window.wakes = [];
+  for (const name of ["plinthwick-autonomy-action-ready", "plinthwick-work-schedule-changed"])
+    window.addEventListener(name, () => window.wakes.push(name));
+}
 
 /** A person of an account of their own with a project, one task in it and a mission the persona follows there. */
 async function missionOwner(prefix, projectName, taskName, goal) {
@@ -404,8 +412,26 @@ describe("the persona's chat", () => {
     const card = answer.getByRole("region", { name: "Proposta di Autopilot: Avvio degli agenti" });
     await card.getByText("Da approvare").waitFor({ timeout: 60_000 });
     assert.match(await card.innerText(), /Firma le fatture\./);
+    const otherWindow = await browser.context.newPage();
+    await otherWindow.goto(`${served.pageUrl}?${params}`);
+    await otherWindow.getByRole("textbox", { name: "Parla con Tobbin" }).waitFor({ timeout: 30_000 });
+    for (const opened of [page, otherWindow]) await opened.evaluate(recordWakes);
     await card.getByRole("button", { name: "Approva" }).click();
     await card.getByText("Approvata, in coda").waitFor({ timeout: 20_000 });
+    await eventually(
+      () => otherWindow.evaluate(() => window.wakes),
+      (wakes) => wakes.length === 1,
+      "the other window is woken",
+    );
+    // Anything the other window passed back would reach this one before what it raises next.
+    await otherWindow.evaluate(() => window.dispatchEvent(new Event("plinthwick-work-schedule-changed")));
+    const wakes = await eventually(
+      () => page.evaluate(() => window.wakes),
+      (seen) => seen.length === 2,
+      "the wakes here",
+    );
+    assert.deepEqual(wakes, ["plinthwick-autonomy-action-ready", "plinthwick-work-schedule-changed"]);
+    await otherWindow.close();
     assert.equal(await card.getByRole("button", { name: "Approva" }).count(), 0);
 
     const [action] = await ada.rest.select(

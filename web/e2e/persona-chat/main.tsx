@@ -5,12 +5,15 @@
 // agent; the page writes out where a link of the chat took it, and the
 // unread count the workspace header shows. With &view=notes the chat also
 // shows the persona's notes, beside the background loop that runs its jobs.
+// Like every window of the account, the page relays the scheduler's wake
+// events to the account's other pages.
 import { loadPageTexts } from "@/platform/i18n/dictionaries";
 import { createRoot } from "react-dom/client";
 import { useEffect, useState } from "react";
 import { BrowserRouter, useLocation, useNavigate } from "react-router";
 import { TobbinAssistantProvider } from "@/features/assistant";
 import { AuthProvider, useAuth } from "@/features/auth";
+import { relayAutonomyWakes } from "@/features/autonomy";
 import { PersonaChatPanel, type PanelView } from "@/features/persona/chat/PersonaChatPanel";
 import { useConversation } from "@/features/persona/chat/useConversation";
 import { useOfficeObservation } from "@/features/persona/observation/useOfficeObservation";
@@ -48,6 +51,8 @@ function Chat({ observed = false }: { observed?: boolean }) {
   const observation = useOfficeObservation(
     observed && currentAccount && user ? { accountId: currentAccount.id, userId: user.id, projectId } : null,
   );
+  const accountId = currentAccount?.id;
+  useEffect(() => (accountId && !observed ? relayAutonomyWakes(accountId) : undefined), [accountId, observed]);
   if (!currentAccount) return null;
   return (
     <div style={{ height: "90vh", width: 420 }}>

@@ -6,6 +6,7 @@ const state = vi.hoisted(() => ({
   schedulerError: null as string | null,
   learningError: null as string | null,
   mounted: [] as string[],
+  relaying: [] as string[],
 }));
 vi.mock("@/features/auth", () => ({ useAuth: () => state.auth }));
 vi.mock("@/features/autonomy", () => ({
@@ -14,6 +15,10 @@ vi.mock("@/features/autonomy", () => ({
     return state.schedulerError;
   },
   useOfficeJobTicker: () => state.learningError,
+  relayAutonomyWakes: (accountId: string) => {
+    state.relaying.push(accountId);
+    return () => state.relaying.splice(state.relaying.indexOf(accountId), 1);
+  },
 }));
 
 const { TobbinAssistantProvider, useTobbinAssistant } = await import("./TobbinAssistantProvider");
@@ -23,7 +28,7 @@ function MissionError() {
 }
 
 describe("the persona assistant provider", () => {
-  it("runs the scheduler for the signed-in account and shows the background loop's error, else the scheduler's", () => {
+  it("runs the scheduler and relays the wakes for the signed-in account, and shows the background loop's error, else the scheduler's", () => {
     const cases = [
       { scheduler: null, learning: null, shown: "none" },
       { scheduler: "Azioni autonome non disponibili.", learning: null, shown: "Azioni autonome non disponibili." },
@@ -42,7 +47,9 @@ describe("the persona assistant provider", () => {
         </TobbinAssistantProvider>,
       );
       expect(screen.getByTestId("mission").textContent).toBe(shown);
+      expect(state.relaying).toEqual(["acc"]);
       unmount();
+      expect(state.relaying).toEqual([]);
     }
     expect(new Set(state.mounted)).toEqual(new Set(["acc:u1"]));
   });
@@ -58,5 +65,6 @@ describe("the persona assistant provider", () => {
     );
     expect(screen.getByTestId("mission").textContent).toBe("none");
     expect(state.mounted).toEqual([]);
+    expect(state.relaying).toEqual([]);
   });
 });

@@ -1,6 +1,6 @@
-import { createContext, useContext, type ReactNode } from "react";
+import { createContext, useContext, useEffect, type ReactNode } from "react";
 import { useAuth } from "@/features/auth";
-import { useAutonomyScheduler, useOfficeJobTicker } from "@/features/autonomy";
+import { relayAutonomyWakes, useAutonomyScheduler, useOfficeJobTicker } from "@/features/autonomy";
 
 export type TobbinAssistant = {
   /** The error the persona panel shows as its mission error: the background loop's, else the scheduler's. */
@@ -17,7 +17,8 @@ export function useTobbinAssistant(): TobbinAssistant {
 /**
  * Wraps a window's workspace for the signed-in user's current account: it
  * keeps this computer's autonomy scheduler and the persona's background loop
- * running for that account and user while mounted. Without an account it
+ * running for that account and user while mounted, and relays the scheduler's
+ * wake events between this window and the account's other windows. Without an account it
  * renders its children only.
  */
 export function TobbinAssistantProvider({ children }: { children: ReactNode }) {
@@ -41,6 +42,7 @@ function AssistantForAccount({
   userId: string;
   children: ReactNode;
 }) {
+  useEffect(() => relayAutonomyWakes(accountId), [accountId]);
   const schedulerError = useAutonomyScheduler(accountId, userId);
   const learningError = useOfficeJobTicker(accountId);
   const value = { missionError: learningError ?? schedulerError };

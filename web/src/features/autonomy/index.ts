@@ -3,6 +3,7 @@
 export * from "./model/schedulerConstants";
 export * from "./model/workerPass";
 export * from "./model/schedulerLoop";
+export { relayAutonomyWakes } from "./model/wakeRelay";
 export * from "./model/workLease";
 export * from "./model/phaseFailure";
 export * from "./model/secretRedaction";

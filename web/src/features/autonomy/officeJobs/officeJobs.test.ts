@@ -105,7 +105,7 @@ const job: OfficeJob = {
 const selection = { provider: "scripted", model: "m", agentId: "a", capabilityProfile: null, qualityReview: null };
 
 function world(agent: OfficeJobServices["agentCall"], heartbeat: () => Promise<boolean> = async () => true) {
-  const calls: Record<string, unknown>[] = [];
+  const calls: (Record<string, unknown> & { action: string })[] = [];
   const outcomes: string[] = [];
   const sent: string[] = [];
   const services: OfficeJobServices = {

@@ -6,6 +6,7 @@ import { parseOfficeAnswer, type OfficeAnswer } from "@/features/agent-runs";
 import { createTimingRecorder, invokeOfficeAi, type TimingRecorder } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
 import { resolveAgentRuntime, type AgentRuntime } from "../model/personaRuntime";
+import { AUTONOMY_ACTION_READY_EVENT } from "../model/schedulerConstants";
 import { runOfficeAgentCall, type OfficeAgentCall } from "../api/officeAgentCall";
 import { runProjectLearning } from "../workers/projectLearning";
 import { createAnswerStream } from "./answerStream";
@@ -99,8 +100,6 @@ export function mentionedSourceHashes(answer: unknown, hashes: Record<string, st
     }),
   );
 }
-
-const AUTONOMY_ACTION_READY = "plinthwick-autonomy-action-ready";
 
 /**
  * Whether a stored answer may have become autonomy actions: background work
@@ -249,7 +248,7 @@ export async function runOfficeJob(
         sourceHashes: mentionedSourceHashes(parsed, hashes),
       }),
     );
-    if (mayHaveMadeAutonomyActions(job, checked.answer)) window.dispatchEvent(new Event(AUTONOMY_ACTION_READY));
+    if (mayHaveMadeAutonomyActions(job, checked.answer)) window.dispatchEvent(new Event(AUTONOMY_ACTION_READY_EVENT));
     finishCounts();
     timing.finish("completed");
   } catch (failure) {

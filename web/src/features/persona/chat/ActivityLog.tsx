@@ -1,8 +1,9 @@
 // Autopilot's log above the transcript: the user's newest autonomy actions,
-// read again every 15 s, when the work schedule changes and when this window
-// stored an answer that may have made new actions, each opening the proposal
-// it came from.
+// read again every 15 s, when the work schedule changes and when a window of
+// the account stored an answer that may have made new actions (or an action
+// was approved), each opening the proposal it came from.
 import { useEffect, useState } from "react";
+import { AUTONOMY_ACTION_READY_EVENT } from "@/features/autonomy";
 import { useTranslate } from "@/platform/i18n/locale";
 import {
   actionType,
@@ -12,7 +13,7 @@ import {
   type LoggedAction,
 } from "./activityLog";
 import { actionText } from "./AutopilotCard";
-import { AUTONOMY_ACTION_READY_EVENT, resultText } from "./autonomyActions";
+import { resultText } from "./autonomyActions";
 import { ProposalDialog } from "./ProposalDialog";
 
 const REREAD_MS = 15_000;

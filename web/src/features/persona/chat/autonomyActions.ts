@@ -3,10 +3,10 @@
 // the user's approval of a prepared one.
 import { useCallback, useEffect, useState } from "react";
 import { z } from "zod";
+import { AUTONOMY_ACTION_READY_EVENT } from "@/features/autonomy";
 import { backendClient } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
 
-export const AUTONOMY_ACTION_READY_EVENT = "plinthwick-autonomy-action-ready";
 const REREAD_MS = 15_000;
 
 const actionRowSchema = z.object({
