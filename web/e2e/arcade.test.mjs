@@ -206,7 +206,14 @@ describe("the arcade", () => {
       const page = await nextMover(yourWord, 20_000);
       if (!page) break;
       const board = dialog(page).getByTestId("arcade-words");
-      const syllable = (await board.locator("strong").innerText()).toLowerCase();
+      // The match may end between seeing the turn and reading its syllable: the board then goes
+      // with the turn, and the next look for a mover says whether anything is left to play.
+      const shown = await board
+        .locator("strong")
+        .innerText({ timeout: 5_000 })
+        .catch(() => null);
+      if (shown === null) continue;
+      const syllable = shown.toLowerCase();
       const word = vocabulary.find((entry) => entry.includes(syllable) && !used.has(entry));
       if (word) {
         used.add(word);
