@@ -278,13 +278,15 @@ export class GroupRooms {
       if (this.room === room) await this.leave({ notice: null });
       return;
     }
+    // Until the media is published, a failure is the publishing's to answer (see publishInRoom).
+    let publishing = true;
     const follow = (sfu: SfuSession) => {
       sfu.onRemoteStream(() => this.host.publish());
       sfu.onConnectionState((state) => {
         if (this.room !== room || room.sfu !== sfu) return;
+        if (state === "failed" && publishing) return;
         room.connection = state;
-        // Until the media is published, a failure is the publishing's to answer (see publishInRoom).
-        if (state === "failed" && room.published) void this.leave({ notice: "users.videoCallConnectionFailed" });
+        if (state === "failed") void this.leave({ notice: "users.videoCallConnectionFailed" });
         else if (state === "connected") room.announcedMic = null;
         this.announceMic();
         this.host.publish();
@@ -293,6 +295,7 @@ export class GroupRooms {
     follow(room.sfu);
     try {
       await this.publishInRoom(room, stream, follow);
+      publishing = false;
       const screen = this.host.screenTrack();
       if (screen) {
         await room.sfu.replaceVideoTrack(screen);
