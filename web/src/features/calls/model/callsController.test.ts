@@ -11,7 +11,8 @@ const ME = "me";
 const BOB = { id: "bob", name: "Bob", avatar: null, email: "bob@example.test" };
 const CAROL = { id: "carol", name: "Carol", avatar: null, email: "carol@example.test" };
 
-function harness() {
+/** `joined`, when given, holds every call channel's join until it resolves. */
+function harness({ joined }: { joined?: Promise<void> } = {}) {
   const sent: Array<{ callId: string; event: string; payload: Record<string, unknown> }> = [];
   const deliver = new Map<string, (message: { event: string; payload: unknown }) => void>();
   let rowChange: (change: RowChange) => void = () => undefined;
@@ -19,6 +20,7 @@ function harness() {
     subscribeCalls: async (onChange) => ((rowChange = onChange), () => undefined),
     readCalls: async () => [],
     joinCall: async (callId, onMessage): Promise<CallChannel> => {
+      await joined;
       deliver.set(callId, onMessage);
       return {
         send: async (event, payload) => void sent.push({ callId, event, payload }),
@@ -91,6 +93,22 @@ describe("calls controller", () => {
     h.sessions[0].connection("connected");
     expect(h.controller.getSnapshot()).toMatchObject({ phase: "connected", connection: "connected" });
     expect(h.sent.at(-1)).toMatchObject({ event: "mic_state", payload: { enabled: true } });
+  });
+
+  it("a caller accepted before its channel has joined still sends the offer once it has", async () => {
+    let join = () => undefined as void;
+    const h = harness({ joined: new Promise<void>((resolve) => (join = resolve)) });
+    await settle();
+    const starting = h.controller.start(BOB, true, { video: false });
+    await settle();
+    h.row("UPDATE", "active", "ringing", ME, "bob", "c1");
+    await settle();
+    expect(h.controller.getSnapshot()).toMatchObject({ phase: "connecting", callId: "c1" });
+    join();
+    await starting;
+    await settle();
+    expect(h.sent.map((s) => s.event)).toContain("webrtc_offer");
+    expect(h.sessions[0].log).toEqual(["offer"]);
   });
 
   it("a callee keeps candidates that come before its session and applies them after the offer", async () => {

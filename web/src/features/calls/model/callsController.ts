@@ -389,37 +389,54 @@ export class CallsController {
       return;
     }
     const entry = this.newEntry(call.id, "calling", "caller", person);
-    entry.opening = media.then(() => entry.session);
+    // An acceptance may come before the channel and the media are ready: it waits for this session.
+    const opening = this.openCallerSession(call.id, entry, session, media, generation);
+    entry.opening = opening;
     this.entries.set(call.id, entry);
     this.publish();
+    await opening;
+    if (entry.opening === opening) entry.opening = null;
+  }
+
+  /** Joins the call's channel and attaches the media of a call just placed; answers its session, or null. */
+  private async openCallerSession(
+    callId: string,
+    entry: CallEntry,
+    session: DirectCallSession,
+    media: Promise<{ stream: NativeMediaStream | null; messageKey: string | null }>,
+    generation: number,
+  ): Promise<DirectCallSession | null> {
     try {
-      await this.options.signalling.join(call.id);
+      await this.options.signalling.join(callId);
     } catch {
       session.close();
-      this.forget(call.id, entry);
-      void this.options.backend.end(call.id, "failed").catch(() => undefined);
-      return this.notify(NOTICES.connection);
+      this.forget(callId, entry);
+      void this.options.backend.end(callId, "failed").catch(() => undefined);
+      this.notify(NOTICES.connection);
+      return null;
     }
     const { stream, messageKey } = await media;
-    if (!this.current(call.id, entry) || generation !== this.generation) {
+    if (!this.current(callId, entry) || generation !== this.generation) {
       session.close();
-      if (this.entries.get(call.id) === entry) this.forget(call.id, entry);
-      void this.options.backend.end(call.id, "missed").catch(() => undefined);
-      return;
+      if (this.entries.get(callId) === entry) this.forget(callId, entry);
+      void this.options.backend.end(callId, "missed").catch(() => undefined);
+      return null;
     }
     if (!stream) {
       session.close();
-      void this.options.backend.end(call.id, "failed").catch(() => undefined);
-      this.forget(call.id, entry);
-      return this.notify(messageKey ?? NOTICES.failed);
+      void this.options.backend.end(callId, "failed").catch(() => undefined);
+      this.forget(callId, entry);
+      this.notify(messageKey ?? NOTICES.failed);
+      return null;
     }
     entry.session = session;
-    this.wire(call.id, entry, session);
+    this.wire(callId, entry, session);
     session.attach(stream);
     if (this.effectiveQuality() === "high") void session.setVideoBitrate(cameraBitrate("high")).catch(() => undefined);
     this.applyEarlyCandidates(entry, session);
     this.update(entry, { ...this.streamFields(session) });
-    if (entry.snapshot.phase === "calling") this.startRing(call.id, entry);
+    if (entry.snapshot.phase === "calling") this.startRing(callId, entry);
+    return session;
   }
 
   private newEntry(callId: string, phase: CallPhase, role: "caller" | "callee", peer: CallPeer): CallEntry {

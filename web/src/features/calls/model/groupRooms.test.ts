@@ -95,7 +95,8 @@ function groupBackend() {
   return { backend, write, rooms, missed: () => missed() };
 }
 
-function harness() {
+/** `connects(n)` answers whether the n-th SFU sending peer made (from 1) gets its connection. */
+function harness({ connects = (_peer: number) => true }: { connects?: (peer: number) => boolean } = {}) {
   const deliver = new Map<string, (message: { event: string; payload: unknown }) => void>();
   let rowChange: (change: RowChange) => void = () => undefined;
   const transport: SignallingTransport = {
@@ -117,8 +118,12 @@ function harness() {
     profile: vi.fn(async (id: string) => ({ id, name: id, avatar: null, email: "" })),
     heartbeat: vi.fn(async () => undefined),
   } satisfies CallsBackend;
+  const sfuActions: string[] = [];
   const sfuApi: SfuApi = {
-    session: async () => ({ sessionId: "s" }),
+    session: async () => {
+      sfuActions.push("session");
+      return { sessionId: "s" };
+    },
     push: async () => ({ answer: { type: "answer", sdp: "a" } }),
     pull: async (_room, tracks) => ({
       offer: null,
@@ -126,8 +131,13 @@ function harness() {
     }),
     renegotiate: async () => undefined,
     close: async () => ({ answer: null, offer: null }),
-    leave: async () => undefined,
+    leave: async () => void sfuActions.push("leave"),
   };
+  let peers = 0;
+  const peer = (): SfuPeer =>
+    connects(++peers)
+      ? sfuPeer()
+      : { ...sfuPeer(), waitForConnection: async () => Promise.reject(new Error("connection failed")) };
   const groups = groupBackend();
   const sessions: ReturnType<typeof fakeSession>[] = [];
   const notices: string[] = [];
@@ -146,7 +156,7 @@ function harness() {
     notice: (key) => void notices.push(key),
     groups: {
       backend: groups.backend,
-      createSfuSession: (roomId) => new SfuSession(roomId, ME, sfuApi, [], sfuPeer),
+      createSfuSession: (roomId) => new SfuSession(roomId, ME, sfuApi, [], peer),
       retryDelaysMs: [],
     },
   });
@@ -174,6 +184,7 @@ function harness() {
     notices,
     connectDirectCall,
     records,
+    sfuActions,
     rowChange: (change: RowChange) => rowChange(change),
   };
 }
@@ -225,6 +236,30 @@ describe("group calls", () => {
     await settle();
     expect(h.records()).toEqual([]);
     expect(h.controller.getSnapshot().groupId).toBeNull();
+  });
+
+  it.each([
+    [
+      "fails once is tried again on a fresh SFU session, the call kept",
+      [false, true],
+      ["session", "leave", "session"],
+      [],
+    ],
+    [
+      "fails twice ends the room with a notice",
+      [false, false],
+      ["session", "leave", "session", "leave"],
+      ["users.videoCallConnectionFailed"],
+    ],
+  ])("a first SFU connection that %s", async (_label, outcomes, actions, notices) => {
+    const h = harness({ connects: (peer) => outcomes[peer - 1] ?? true });
+    await settle();
+    await h.connectDirectCall();
+    h.controller.addPeople(["carol"]);
+    await settle();
+    expect(h.sfuActions).toEqual(actions);
+    expect(h.notices).toEqual(notices);
+    expect(h.controller.getSnapshot().groupId).toBe(notices.length === 0 ? "r1" : null);
   });
 
   it("keeps the moved call listed until the room's people can be shown, so the call never looks over", async () => {

@@ -278,17 +278,24 @@ export class GroupRooms {
       if (this.room === room) await this.leave({ notice: null });
       return;
     }
-    room.sfu.onRemoteStream(() => this.host.publish());
-    room.sfu.onConnectionState((state) => {
-      if (this.room !== room) return;
-      room.connection = state;
-      if (state === "failed") void this.leave({ notice: "users.videoCallConnectionFailed" });
-      else if (state === "connected") room.announcedMic = null;
-      this.announceMic();
-      this.host.publish();
-    });
+    // Until the media is published, a failure is the publishing's to answer (see publishInRoom).
+    let publishing = true;
+    const follow = (sfu: SfuSession) => {
+      sfu.onRemoteStream(() => this.host.publish());
+      sfu.onConnectionState((state) => {
+        if (this.room !== room || room.sfu !== sfu) return;
+        if (state === "failed" && publishing) return;
+        room.connection = state;
+        if (state === "failed") void this.leave({ notice: "users.videoCallConnectionFailed" });
+        else if (state === "connected") room.announcedMic = null;
+        this.announceMic();
+        this.host.publish();
+      });
+    };
+    follow(room.sfu);
     try {
-      await room.sfu.publish(stream);
+      await this.publishInRoom(room, stream, follow);
+      publishing = false;
       const screen = this.host.screenTrack();
       if (screen) {
         await room.sfu.replaceVideoTrack(screen);
@@ -317,6 +324,24 @@ export class GroupRooms {
       await this.endMovedCallOnceFollowed(room);
     }
     this.host.publish();
+  }
+
+  /**
+   * Publishes the user's media in the room. A first connection that fails (on a busy machine the SFU may
+   * give up on its checks before they are answered) is tried once more on a fresh SFU session, once the
+   * SFU has forgotten the first.
+   */
+  private async publishInRoom(room: Room, stream: NativeMediaStream, follow: (sfu: SfuSession) => void) {
+    try {
+      await room.sfu.publish(stream);
+    } catch (failure) {
+      if (this.room !== room) throw failure;
+      await room.sfu.closeAndForget();
+      if (this.room !== room) throw failure;
+      room.sfu = this.options.createSfuSession(room.roomId);
+      follow(room.sfu);
+      await room.sfu.publish(stream);
+    }
   }
 
   /**

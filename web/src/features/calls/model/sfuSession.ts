@@ -340,11 +340,16 @@ export class SfuSession {
   }
 
   close(): void {
+    void this.closeAndForget();
+  }
+
+  /** Closes, answering once the SFU has forgotten the session, so that a new one for the same person may follow. */
+  async closeAndForget(): Promise<void> {
     if (this.closed) return;
     this.closed = true;
     this.remoteCallback = this.stateCallback = null;
     this.sender.close();
     this.receiver?.close();
-    if (this.publishing) void this.api.leave(this.roomId).catch(() => undefined);
+    if (this.publishing) await this.api.leave(this.roomId).catch(() => undefined);
   }
 }
