@@ -3,7 +3,7 @@ import { useTranslate } from "@/platform/i18n/locale";
 import { translate } from "@/platform/i18n/translator";
 import { MarkdownText } from "@/ui/markdown/MarkdownText";
 import { Button, Textarea } from "@/ui/kit";
-import type { AnalysisDecision, AnalysisDocument } from "../model/analysisDocument";
+import { isDecisionOpen, type AnalysisDecision, type AnalysisDocument } from "../model/analysisDocument";
 import { analysisOutline } from "../model/analysisOutline";
 import type { AssistantIntent } from "../model/assistantPassages";
 import { NO_PICKS, pickBlock, type BlockPicks } from "../model/blockPicks";
@@ -11,6 +11,8 @@ import { decisionReason, decisionTraces } from "../model/decisionTraces";
 import { displayedText } from "../model/analysisWorkflow";
 import { markdownBlocks, replaceBlock, type MarkdownBlock } from "../model/markdownBlocks";
 import { requirementPlace } from "../model/requirementPlace";
+import { decisionPlace } from "../model/decisionNavigation";
+import { useFocusWhen } from "../model/useDecisionNavigation";
 import { AnalysisOutline } from "./AnalysisOutline";
 
 export interface AnalysisDocumentViewProps {
@@ -24,6 +26,11 @@ export interface AnalysisDocumentViewProps {
   onAskAbout?(sourceId: string, blockStarts: number[], intent: AssistantIntent): void;
   /** A requirement to show: its source is chosen and its block takes the focus. */
   focusRequirement?: string | null;
+  /**
+   * A decision to show: its source is chosen; its trace takes the focus, else
+   * its block unless it is open (its card then holds the focus).
+   */
+  focusDecision?: string | null;
   /** Saves the source's whole text with one block replaced; true once saved. */
   onSaveSource(sourceId: string, markdown: string): Promise<boolean>;
 }
@@ -80,26 +87,28 @@ export function BlockEditor({
   );
 }
 
-/** The decisions a passage settled: why each was asked, the question and the answer. */
-function DecisionTraces({ decisions }: { decisions: readonly AnalysisDecision[] }) {
+/** A decision a passage settled: why it was asked, the question and the answer. */
+function DecisionTrace({ decision, focused }: { decision: AnalysisDecision; focused: boolean }) {
   const t = useTranslate();
+  const ref = useRef<HTMLDListElement>(null);
+  useFocusWhen(ref, focused);
   return (
-    <>
-      {decisions.map((decision) => (
-        <dl
-          key={decision.decision_id}
-          className="mt-2 grid grid-cols-[auto_1fr] gap-x-3 rounded-md border-l-2 pl-3 text-xs"
-          data-testid={`decision-trace-${decision.decision_id}`}
-        >
-          <dt className="font-medium">{t("projectAnalysis.traceWhy")}</dt>
-          <dd>{decisionReason(decision)}</dd>
-          <dt className="font-medium">{t("projectAnalysis.traceQuestion")}</dt>
-          <dd>{decision.question}</dd>
-          <dt className="font-medium">{t("projectAnalysis.traceAnswer")}</dt>
-          <dd>{decision.response}</dd>
-        </dl>
-      ))}
-    </>
+    <dl
+      ref={ref}
+      tabIndex={-1}
+      className={`mt-2 grid grid-cols-[auto_1fr] gap-x-3 rounded-md border-l-2 pl-3 text-xs focus:outline focus:outline-2 focus:outline-primary ${
+        focused ? "border-primary" : ""
+      }`}
+      data-testid={`decision-trace-${decision.decision_id}`}
+      aria-current={focused || undefined}
+    >
+      <dt className="font-medium">{t("projectAnalysis.traceWhy")}</dt>
+      <dd>{decisionReason(decision)}</dd>
+      <dt className="font-medium">{t("projectAnalysis.traceQuestion")}</dt>
+      <dd>{decision.question}</dd>
+      <dt className="font-medium">{t("projectAnalysis.traceAnswer")}</dt>
+      <dd>{decision.response}</dd>
+    </dl>
   );
 }
 
@@ -140,14 +149,21 @@ export function AnalysisDocumentView(props: AnalysisDocumentViewProps) {
     sectionRef.current
       ?.querySelector<HTMLElement>(`[data-block-start="${start}"]`)
       ?.scrollIntoView({ block: "start", behavior: "smooth" });
-  const place = useMemo(
-    () => (props.focusRequirement ? requirementPlace(analysis, props.focusRequirement) : null),
-    [analysis, props.focusRequirement],
-  );
+  const { focusDecision, focusRequirement } = props;
+  const place = useMemo(() => {
+    if (focusDecision) return decisionPlace(analysis, focusDecision);
+    return focusRequirement ? requirementPlace(analysis, focusRequirement) : null;
+  }, [analysis, focusDecision, focusRequirement]);
+  const placeSource = place?.sourceId;
   useEffect(() => {
-    if (place) setSourceId(place.sourceId);
-  }, [place]);
-  const focusedBlock = place?.sourceId === chosen ? place.blockStart : null;
+    if (placeSource) setSourceId(placeSource);
+  }, [placeSource]);
+  const decisionHeld = (() => {
+    if (!focusDecision) return false;
+    if ([...traces.values()].some((list) => list.some((d) => d.decision_id === focusDecision))) return true;
+    return analysis.decisions.some((d) => d.decision_id === focusDecision && isDecisionOpen(d));
+  })();
+  const focusedBlock = place?.sourceId === chosen && !decisionHeld ? place.blockStart : null;
   useEffect(() => {
     if (focusedBlock === null) return;
     const element = document.querySelector<HTMLElement>(`[data-requirement-block="${focusedBlock}"]`);
@@ -250,7 +266,11 @@ export function AnalysisDocumentView(props: AnalysisDocumentViewProps) {
           data-block-start={block.start}
           data-picked={picks.starts.includes(block.start) || undefined}
           {...(focusedBlock === block.start
-            ? { "data-requirement-block": block.start, "data-requirement": props.focusRequirement, tabIndex: -1 }
+            ? {
+                "data-requirement-block": block.start,
+                "data-requirement": focusDecision ? undefined : focusRequirement,
+                tabIndex: -1,
+              }
             : {})}
         >
           {editing?.start === block.start && editing.text === block.text ? (
@@ -263,7 +283,13 @@ export function AnalysisDocumentView(props: AnalysisDocumentViewProps) {
           ) : (
             <>
               <MarkdownText text={block.text} />
-              <DecisionTraces decisions={traces.get(block.start) ?? []} />
+              {(traces.get(block.start) ?? []).map((decision) => (
+                <DecisionTrace
+                  key={decision.decision_id}
+                  decision={decision}
+                  focused={decision.decision_id === focusDecision}
+                />
+              ))}
               {props.canEdit ? (
                 <Button
                   size="sm"

@@ -51,6 +51,7 @@ import {
   type PassageEdit,
 } from "../model/assistantPassages";
 import { usePlanAnalysisRevision } from "../model/usePlanAnalysisRevision";
+import { useDecisionNavigation } from "../model/useDecisionNavigation";
 import { useAnalysisJob } from "../model/useAnalysisJob";
 import { useDocumentReadiness, useProjectAnalysis } from "../model/useProjectAnalysis";
 import { AnalysisAgentPicker } from "./AnalysisAgentPicker";
@@ -189,12 +190,14 @@ function DecisionsArea({
   readiness,
   agentJob,
   canWrite,
+  focusDecision,
 }: {
   record: AnalysisRecord;
   workflow: Workflow;
   readiness: Readiness;
   agentJob: AgentJob;
   canWrite: boolean;
+  focusDecision: string | null;
 }) {
   const t = useTranslate();
   const analysis = record.document;
@@ -237,6 +240,7 @@ function DecisionsArea({
           analysis={analysis}
           reply={replies[decision.decision_id]}
           disabled={!canWrite || workflow.busy}
+          focused={decision.decision_id === focusDecision}
           onReplyChange={(reply) =>
             setReplies((current) => {
               const next = { ...current };
@@ -453,6 +457,7 @@ export function ProjectAnalysisView({ projectId, projectName, routeActive = true
   const { analysis: record } = workflow;
   const canEdit = canWriteTasks && readiness.localReady;
   const [sidePanel, chooseSidePanel] = useAnalysisSidePanel(record ? preferredSidePanel(record.document) : null);
+  const focusDecision = useDecisionNavigation(record?.document ?? null);
   useContinueToPlan(record?.document ?? null, routeActive, () => navigate(`/projects/${projectId}/plan?continue=1`));
 
   const frame = (body: React.ReactNode) => (
@@ -599,6 +604,7 @@ export function ProjectAnalysisView({ projectId, projectName, routeActive = true
         busy={workflow.busy}
         planPath={`/projects/${projectId}/plan`}
         focusRequirement={searchParams.get("decision") ? null : searchParams.get("requirement")}
+        focusDecision={focusDecision}
         onSaveSource={saveSource}
         onAskAbout={askAbout}
       />
@@ -641,6 +647,7 @@ export function ProjectAnalysisView({ projectId, projectName, routeActive = true
         readiness={readiness}
         agentJob={agentJob}
         canWrite={canWriteTasks}
+        focusDecision={focusDecision}
       />
       {grilling && !decisionsOpen && agentJob.job ? (
         <JobProgress job={agentJob.job} progressLabel={t("projectAnalysis.archProgress")} />
