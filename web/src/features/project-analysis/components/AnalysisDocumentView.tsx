@@ -5,7 +5,7 @@ import { MarkdownText } from "@/ui/markdown/MarkdownText";
 import { Button, Textarea } from "@/ui/kit";
 import { isDecisionOpen, type AnalysisDecision, type AnalysisDocument } from "../model/analysisDocument";
 import { analysisOutline } from "../model/analysisOutline";
-import type { AssistantIntent } from "../model/assistantPassages";
+import { SELECTION_MAX, SELECTION_MIN, type AssistantIntent } from "../model/assistantPassages";
 import { NO_PICKS, pickBlock, type BlockPicks } from "../model/blockPicks";
 import { decisionReason, decisionTraces } from "../model/decisionTraces";
 import { displayedText } from "../model/analysisWorkflow";
@@ -24,6 +24,8 @@ export interface AnalysisDocumentViewProps {
   planPath: string;
   /** Adds blocks to what the assistant's next message is about, as a question or as an edit to propose. */
   onAskAbout?(sourceId: string, blockStarts: number[], intent: AssistantIntent): void;
+  /** Puts text selected inside the source's blocks (starting at `blockStarts`) to the assistant. */
+  onAskAboutText?(sourceId: string, text: string, blockStarts: number[]): void;
   /** A requirement to show: its source is chosen and its block takes the focus. */
   focusRequirement?: string | null;
   /**
@@ -112,6 +114,42 @@ function DecisionTrace({ decision, focused }: { decision: AnalysisDecision; focu
   );
 }
 
+interface TextSelection {
+  basis: string;
+  text: string;
+  blockStarts: number[];
+  top: number;
+  left: number;
+}
+
+/** The selection inside the section's blocks, placed below its end; null when there is none to ask about. */
+function selectionIn(section: HTMLElement, basis: string, blocks: readonly MarkdownBlock[]): TextSelection | null {
+  const selection = window.getSelection();
+  if (!selection || selection.isCollapsed || !selection.rangeCount) return null;
+  const range = selection.getRangeAt(0);
+  const blockOf = (node: Node) => {
+    const element = node instanceof Element ? node : node.parentElement;
+    if (!element || !section.contains(element) || element.closest("form")) return null;
+    const start = element.closest<HTMLElement>("[data-block-start]")?.dataset.blockStart;
+    return start === undefined ? null : Number(start);
+  };
+  const first = blockOf(range.startContainer);
+  const last = blockOf(range.endContainer);
+  if (first === null || last === null) return null;
+  const text = selection.toString();
+  const length = text.trim().length;
+  if (length < SELECTION_MIN || length > SELECTION_MAX) return null;
+  const box = range.getBoundingClientRect();
+  const frame = section.getBoundingClientRect();
+  return {
+    basis,
+    text,
+    blockStarts: blocks.filter((block) => block.start >= first && block.start <= last).map((block) => block.start),
+    top: box.bottom - frame.top + 4,
+    left: Math.max(0, box.right - frame.left - 96),
+  };
+}
+
 /** The analysis as the user reads it: per source its functional document (or the source), block by block. */
 export function AnalysisDocumentView(props: AnalysisDocumentViewProps) {
   const t = useTranslate();
@@ -122,6 +160,7 @@ export function AnalysisDocumentView(props: AnalysisDocumentViewProps) {
   const [outlineOpen, setOutlineOpen] = useState(false);
   const [picked, setPicked] = useState<{ basis: string; picks: BlockPicks }>({ basis: "", picks: NO_PICKS });
   const sectionRef = useRef<HTMLElement>(null);
+  const [selected, setSelected] = useState<TextSelection | null>(null);
   const chosen = analysis.sources.some((source) => source.id === sourceId) ? sourceId : analysis.sources[0].id;
   const text = displayedText(analysis, chosen);
   const blocks = useMemo(() => markdownBlocks(text), [text]);
@@ -133,6 +172,16 @@ export function AnalysisDocumentView(props: AnalysisDocumentViewProps) {
   const clearPicks = () => setPicked({ basis, picks: NO_PICKS });
   const pick = (start: number, range: boolean) => setPicked({ basis, picks: pickBlock(blocks, picks, start, range) });
   const hasPicks = picks.starts.length > 0;
+  const textSelection = selected?.basis === basis ? selected : null;
+  const noticeSelection = () => {
+    if (!props.onAskAboutText || !sectionRef.current) return;
+    setSelected(selectionIn(sectionRef.current, basis, blocks));
+  };
+  const askAboutSelection = (selection: TextSelection) => {
+    props.onAskAboutText?.(chosen, selection.text, selection.blockStarts);
+    setSelected(null);
+    window.getSelection()?.removeAllRanges();
+  };
   useEffect(() => {
     if (!hasPicks) return;
     const onKey = (event: globalThis.KeyboardEvent) => {
@@ -179,7 +228,26 @@ export function AnalysisDocumentView(props: AnalysisDocumentViewProps) {
   };
 
   return (
-    <section ref={sectionRef} className="space-y-3" data-testid="analysis-document">
+    <section
+      ref={sectionRef}
+      className="relative space-y-3"
+      data-testid="analysis-document"
+      onMouseUp={noticeSelection}
+      onKeyUp={noticeSelection}
+    >
+      {textSelection ? (
+        <Button
+          size="sm"
+          className="absolute z-20 shadow-md"
+          style={{ top: textSelection.top, left: textSelection.left }}
+          data-testid="analysis-selection-ask"
+          // Keeps the selection while the button is pressed.
+          onMouseDown={(event) => event.preventDefault()}
+          onClick={() => askAboutSelection(textSelection)}
+        >
+          {t("projectAnalysis.pickedAsk")}
+        </Button>
+      ) : null}
       <header className="flex flex-wrap items-center justify-between gap-2">
         <Button
           size="sm"
@@ -294,6 +362,7 @@ export function AnalysisDocumentView(props: AnalysisDocumentViewProps) {
                 <Button
                   size="sm"
                   variant="ghost"
+                  className="select-none"
                   disabled={props.busy || editing !== null}
                   onClick={() => setEditing(block)}
                 >
@@ -303,13 +372,19 @@ export function AnalysisDocumentView(props: AnalysisDocumentViewProps) {
               <Button
                 size="sm"
                 variant="ghost"
+                className="select-none"
                 aria-pressed={picks.starts.includes(block.start)}
                 onClick={(event) => pick(block.start, event.shiftKey)}
               >
                 {t("projectAnalysis.pickBlock")}
               </Button>
               {props.onAskAbout ? (
-                <Button size="sm" variant="ghost" onClick={() => props.onAskAbout?.(chosen, [block.start], "ask")}>
+                <Button
+                  size="sm"
+                  variant="ghost"
+                  className="select-none"
+                  onClick={() => props.onAskAbout?.(chosen, [block.start], "ask")}
+                >
                   {t("projectAnalysis.askAboutBlock")}
                 </Button>
               ) : null}

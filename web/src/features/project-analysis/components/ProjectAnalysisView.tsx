@@ -47,7 +47,10 @@ import { ArchitectureDocumentSection } from "./ArchitectureDocumentSection";
 import {
   analysisPassages,
   applyPassageEdits,
+  passageContext,
+  selectionContext,
   type AssistantIntent,
+  type ContextItem,
   type PassageEdit,
 } from "../model/assistantPassages";
 import { usePlanAnalysisRevision } from "../model/usePlanAnalysisRevision";
@@ -448,7 +451,7 @@ export function ProjectAnalysisView({ projectId, projectName, routeActive = true
   const { isOwner } = useProjectMembers(projectId, user?.id ?? null);
   const [searchParams, setSearchParams] = useSearchParams();
   const navigate = useNavigate();
-  const [picked, setPicked] = useState<{ revision: number; ids: string[] }>({ revision: 0, ids: [] });
+  const [picked, setPicked] = useState<{ revision: number; items: ContextItem[] }>({ revision: 0, items: [] });
   const [assistantIntent, setAssistantIntent] = useState<AssistantIntent>("ask");
   const workflow = useProjectAnalysis(projectId, routeActive);
   const readiness = useDocumentReadiness(projectId);
@@ -563,15 +566,22 @@ export function ProjectAnalysisView({ projectId, projectName, routeActive = true
       ),
     );
   const analysis = record.document;
-  const context = picked.revision === analysis.revision ? picked.ids : [];
+  const context = picked.revision === analysis.revision ? picked.items : [];
+  const addToContext = (items: ContextItem[], intent: AssistantIntent) => {
+    setPicked({ revision: analysis.revision, items: [...context, ...items] });
+    setAssistantIntent(canEdit ? intent : "ask");
+    if (!decisionsOpen) chooseSidePanel("assistant");
+  };
   const askAbout = (sourceId: string, blockStarts: number[], intent: AssistantIntent) => {
     const added = analysisPassages(analysis)
       .filter((entry) => entry.sourceId === sourceId && blockStarts.includes(entry.block.start))
-      .map((entry) => entry.passageId)
-      .filter((id) => !context.includes(id));
-    setPicked({ revision: analysis.revision, ids: [...context, ...added] });
-    setAssistantIntent(canEdit ? intent : "ask");
-    if (!decisionsOpen) chooseSidePanel("assistant");
+      .map(passageContext)
+      .filter((item) => !context.some((held) => held.label === item.label && held.quote === item.quote));
+    addToContext(added, intent);
+  };
+  const askAboutText = (sourceId: string, text: string, blockStarts: number[]) => {
+    const item = selectionContext(analysisPassages(analysis), sourceId, text, blockStarts);
+    if (item) addToContext([item], "ask");
   };
   const applyEdits = (edits: PassageEdit[]) =>
     workflow.run(() => saveEditedAnalysis(readiness.folder, record, applyPassageEdits(analysis, edits)));
@@ -607,6 +617,7 @@ export function ProjectAnalysisView({ projectId, projectName, routeActive = true
         focusDecision={focusDecision}
         onSaveSource={saveSource}
         onAskAbout={askAbout}
+        onAskAboutText={askAboutText}
       />
       {analysis.sources.map((source) => {
         const text = architectureDocumentText(analysis, source.id);
@@ -709,7 +720,7 @@ export function ProjectAnalysisView({ projectId, projectName, routeActive = true
                   context={context}
                   intent={assistantIntent}
                   onIntentChange={setAssistantIntent}
-                  onClearContext={() => setPicked({ revision: analysis.revision, ids: [] })}
+                  onClearContext={() => setPicked({ revision: analysis.revision, items: [] })}
                   onApply={applyEdits}
                 />
               }
