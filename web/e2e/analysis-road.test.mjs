@@ -7,7 +7,7 @@
 // analysis completes it, while every earlier revision stays as it was. The
 // outline lists its headings; passages picked together go to the assistant.
 // The address's "decision=next" leads to the open decision, and goes once
-// none is left.
+// none is left; text selected in a passage can be asked about.
 import assert from "node:assert/strict";
 import { mkdtemp, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
@@ -245,5 +245,32 @@ describe("the analysis page", () => {
     assert.match(await assistant.innerText(), /analisi-progetto\.md · Le foto sono del fotografo/);
     assert.equal(await assistant.getByRole("radio", { name: "Proposta di modifica" }).isChecked(), true);
     assert.equal(await toolbar.count(), 0, "the picks are handed over");
+  });
+
+  it("asks about text selected inside a passage", async () => {
+    const select = (length) =>
+      page.evaluate((count) => {
+        const block = [...document.querySelectorAll("[data-block-start]")].find((item) =>
+          item.textContent.includes("Il menu mostra"),
+        );
+        const walker = document.createTreeWalker(block, NodeFilter.SHOW_TEXT);
+        let node = walker.nextNode();
+        while (node && !node.textContent.includes("menu mostra")) node = walker.nextNode();
+        const start = node.textContent.indexOf("menu mostra");
+        const range = document.createRange();
+        range.setStart(node, start);
+        range.setEnd(node, start + count);
+        getSelection().removeAllRanges();
+        getSelection().addRange(range);
+        node.parentElement.dispatchEvent(new MouseEvent("mouseup", { bubbles: true }));
+      }, length);
+    const ask = view().getByTestId("analysis-selection-ask");
+    await select(3);
+    assert.equal(await ask.count(), 0, "three characters are too few to ask about");
+    await select(20);
+    await ask.click();
+    const assistant = view().getByTestId("analysis-assistant");
+    await assistant.getByText("«menu mostra i piatti»", { exact: false }).waitFor();
+    await ask.waitFor({ state: "detached" });
   });
 });
