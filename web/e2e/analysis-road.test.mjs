@@ -6,6 +6,8 @@
 // on the page is written to the folder and published; concluding the
 // analysis completes it, while every earlier revision stays as it was. The
 // outline lists its headings; passages picked together go to the assistant.
+// The address's "decision=next" leads to the open decision, and goes once
+// none is left; text selected in a passage can be asked about.
 import assert from "node:assert/strict";
 import { mkdtemp, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
@@ -130,6 +132,25 @@ describe("the analysis page", () => {
     assert.match(await documentFile(), /In quale valuta sono i prezzi\?/);
   });
 
+  it("leads the address's next decision to the open one and focuses it", async () => {
+    await page.evaluate(() => {
+      history.pushState(null, "", `${location.pathname}${location.search}&decision=next`);
+      window.dispatchEvent(new PopStateEvent("popstate"));
+    });
+    await eventually(
+      () => page.evaluate(() => new URLSearchParams(location.search).get("decision")),
+      (decision) => decision === "D1",
+      "the address names the decision to answer next",
+      60_000,
+    );
+    await eventually(
+      () => page.evaluate(() => document.activeElement?.getAttribute("data-testid") ?? ""),
+      (focused) => focused === "decision-D1",
+      "the decision's card has the focus",
+      60_000,
+    );
+  });
+
   it("publishes the next revision once the decision is rejected", async () => {
     const decision = page.getByTestId("decision-D1");
     await decision.getByRole("checkbox", { name: "Rifiuta questa decisione" }).check();
@@ -138,6 +159,13 @@ describe("the analysis page", () => {
     await view().getByText("analysis.md · Revisione 2").waitFor();
     assert.equal(await view().getByTestId("analysis-status").innerText(), "Pronta per il piano");
     assert.equal(await page.getByTestId("decision-D1").count(), 0);
+    // No open decision is left for the address to lead to.
+    await eventually(
+      () => page.evaluate(() => new URLSearchParams(location.search).has("decision")),
+      (named) => !named,
+      "the address no longer names a decision",
+      60_000,
+    );
     const published = await revisions();
     assert.deepEqual(
       published.map((row) => [row.revision, row.projection.status]),
@@ -217,5 +245,32 @@ describe("the analysis page", () => {
     assert.match(await assistant.innerText(), /analisi-progetto\.md · Le foto sono del fotografo/);
     assert.equal(await assistant.getByRole("radio", { name: "Proposta di modifica" }).isChecked(), true);
     assert.equal(await toolbar.count(), 0, "the picks are handed over");
+  });
+
+  it("asks about text selected inside a passage", async () => {
+    const select = (length) =>
+      page.evaluate((count) => {
+        const block = [...document.querySelectorAll("[data-block-start]")].find((item) =>
+          item.textContent.includes("Il menu mostra"),
+        );
+        const walker = document.createTreeWalker(block, NodeFilter.SHOW_TEXT);
+        let node = walker.nextNode();
+        while (node && !node.textContent.includes("menu mostra")) node = walker.nextNode();
+        const start = node.textContent.indexOf("menu mostra");
+        const range = document.createRange();
+        range.setStart(node, start);
+        range.setEnd(node, start + count);
+        getSelection().removeAllRanges();
+        getSelection().addRange(range);
+        node.parentElement.dispatchEvent(new MouseEvent("mouseup", { bubbles: true }));
+      }, length);
+    const ask = view().getByTestId("analysis-selection-ask");
+    await select(3);
+    assert.equal(await ask.count(), 0, "three characters are too few to ask about");
+    await select(20);
+    await ask.click();
+    const assistant = view().getByTestId("analysis-assistant");
+    await assistant.getByText("«menu mostra i piatti»", { exact: false }).waitFor();
+    await ask.waitFor({ state: "detached" });
   });
 });

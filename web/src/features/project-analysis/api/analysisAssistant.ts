@@ -9,8 +9,10 @@ import {
   analysisPassages,
   assistantReplySchema,
   checkedReply,
+  contextPassageIds,
   type AssistantIntent,
   type AssistantReply,
+  type ContextItem,
 } from "../model/assistantPassages";
 
 export interface AssistantRequest {
@@ -21,8 +23,8 @@ export interface AssistantRequest {
   analysis: AnalysisDocument;
   intent: AssistantIntent;
   question: string;
-  /** The passages the question is about; none: the whole document. */
-  contextIds: string[];
+  /** What the question is about; none: the whole document. */
+  context: ContextItem[];
   history: Array<{ role: "user" | "assistant"; text: string }>;
   signal: AbortSignal;
 }
@@ -53,8 +55,9 @@ function analysisSummary(analysis: AnalysisDocument) {
 export async function askAnalysisAssistant(request: AssistantRequest): Promise<AssistantReply> {
   const passages = analysisPassages(request.analysis);
   const ids = passages.map((passage) => passage.passageId);
-  if (request.contextIds.some((id) => !ids.includes(id))) throw new Error(translate("projectAnalysis.contextChanged"));
-  const editable = request.intent === "ask" ? [] : request.contextIds.length ? request.contextIds : ids;
+  const contextIds = contextPassageIds(request.context);
+  if (contextIds.some((id) => !ids.includes(id))) throw new Error(translate("projectAnalysis.contextChanged"));
+  const editable = request.intent === "ask" ? [] : contextIds.length ? contextIds : ids;
   const answer = await askDocumentAgent({
     operation: "analysis_assistant",
     sessionKey: `analysis-assistant:${request.analysis.id}:${crypto.randomUUID()}`,
@@ -67,9 +70,7 @@ export async function askAnalysisAssistant(request: AssistantRequest): Promise<A
     message: {
       intent: request.intent,
       question: request.question,
-      context: passages
-        .filter((passage) => request.contextIds.includes(passage.passageId))
-        .map((passage) => ({ label: passage.filename, quote: passage.block.text, passageIds: [passage.passageId] })),
+      context: request.context,
       editablePassageIds: editable,
       history: request.history.slice(-6),
       document: passages.map((passage) => ({

@@ -6,7 +6,7 @@ import { isDesktopApp } from "@/platform/shell/desktop";
 import { Button, Textarea } from "@/ui/kit";
 import { askAnalysisAssistant } from "../api/analysisAssistant";
 import type { AnalysisRecord } from "../api/analysisStore";
-import { analysisPassages, type AssistantIntent, type PassageEdit } from "../model/assistantPassages";
+import { analysisPassages, type AssistantIntent, type ContextItem, type PassageEdit } from "../model/assistantPassages";
 
 interface Message {
   id: string;
@@ -64,8 +64,8 @@ export function AnalysisAssistantPanel({
   agentId: string;
   folder: string | null;
   canWrite: boolean;
-  /** The picked passages the next question is about. */
-  context: string[];
+  /** The picked passages and selected texts the next question is about. */
+  context: ContextItem[];
   /** Whether the next message asks a question or asks for an edit. */
   intent: AssistantIntent;
   onIntentChange(intent: AssistantIntent): void;
@@ -95,10 +95,10 @@ export function AnalysisAssistantPanel({
     if (!agentId) return setError(t("projectAnalysis.assistantAgent"));
     setError(null);
     const revision = analysis.revision;
-    const contextIds = [...context];
+    const contextItems = [...context];
     const history = conversation.messages.map((message) => ({ role: message.role, text: message.text }));
-    const about = contextIds.length
-      ? `${t("projectAnalysis.assistantAbout")} ${contextIds.map(labelOf).join(", ")}\n`
+    const about = contextItems.length
+      ? `${t("projectAnalysis.assistantAbout")} ${contextItems.map((item) => item.label).join(", ")}\n`
       : "";
     setConversation((current) => ({
       ...current,
@@ -123,7 +123,7 @@ export function AnalysisAssistantPanel({
           analysis,
           intent: effectiveIntent,
           question: text,
-          contextIds,
+          context: contextItems,
           history,
           signal,
         });
@@ -177,7 +177,7 @@ export function AnalysisAssistantPanel({
     <aside className="space-y-3 rounded-md border p-4" data-testid="analysis-assistant">
       <h3 className="font-semibold">{t("projectAnalysis.assistantTitle")}</h3>
       <p className="text-xs text-muted-foreground">
-        {context.length ? context.map(labelOf).join(", ") : t("projectAnalysis.assistantWholeDocument")}
+        {context.length ? context.map((item) => item.label).join(", ") : t("projectAnalysis.assistantWholeDocument")}
       </p>
       {conversation.messages.length === 0 ? (
         <div className="space-y-2 text-sm">

@@ -1,7 +1,9 @@
+import { useRef } from "react";
 import { useTranslate } from "@/platform/i18n/locale";
 import { Button, Textarea } from "@/ui/kit";
 import type { AnalysisDecision, AnalysisDocument } from "../model/analysisDocument";
 import { RESPONSE_MAX, type DecisionReply } from "../model/analysisWorkflow";
+import { useFocusWhen } from "../model/useDecisionNavigation";
 
 export interface AnalysisDecisionCardProps {
   decision: AnalysisDecision;
@@ -9,6 +11,8 @@ export interface AnalysisDecisionCardProps {
   /** The user's reply being written, if any. */
   reply: DecisionReply | undefined;
   disabled: boolean;
+  /** The decision the address leads to: brought into view and focused. */
+  focused?: boolean;
   onReplyChange(reply: DecisionReply | null): void;
 }
 
@@ -121,10 +125,17 @@ function ReplyEditor({ decision, reply, disabled, onReplyChange }: Omit<Analysis
 export function AnalysisDecisionCard(props: AnalysisDecisionCardProps) {
   const t = useTranslate();
   const { decision } = props;
+  const ref = useRef<HTMLElement>(null);
+  useFocusWhen(ref, props.focused === true);
   return (
     <article
-      className="space-y-3 rounded-md border border-primary/40 p-4"
+      ref={ref}
+      tabIndex={-1}
+      className={`space-y-3 rounded-md border border-primary/40 p-4 focus:outline focus:outline-2 focus:outline-primary ${
+        props.focused ? "ring-2 ring-primary" : ""
+      }`}
       data-testid={`decision-${decision.decision_id}`}
+      aria-current={props.focused || undefined}
     >
       <header className="flex flex-wrap items-center gap-2 text-xs">
         <span className="rounded bg-muted px-2 py-0.5">

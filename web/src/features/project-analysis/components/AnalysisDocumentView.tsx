@@ -3,14 +3,16 @@ import { useTranslate } from "@/platform/i18n/locale";
 import { translate } from "@/platform/i18n/translator";
 import { MarkdownText } from "@/ui/markdown/MarkdownText";
 import { Button, Textarea } from "@/ui/kit";
-import type { AnalysisDecision, AnalysisDocument } from "../model/analysisDocument";
+import { isDecisionOpen, type AnalysisDecision, type AnalysisDocument } from "../model/analysisDocument";
 import { analysisOutline } from "../model/analysisOutline";
-import type { AssistantIntent } from "../model/assistantPassages";
+import { SELECTION_MAX, SELECTION_MIN, type AssistantIntent } from "../model/assistantPassages";
 import { NO_PICKS, pickBlock, type BlockPicks } from "../model/blockPicks";
 import { decisionReason, decisionTraces } from "../model/decisionTraces";
 import { displayedText } from "../model/analysisWorkflow";
 import { markdownBlocks, replaceBlock, type MarkdownBlock } from "../model/markdownBlocks";
 import { requirementPlace } from "../model/requirementPlace";
+import { decisionPlace } from "../model/decisionNavigation";
+import { useFocusWhen } from "../model/useDecisionNavigation";
 import { AnalysisOutline } from "./AnalysisOutline";
 
 export interface AnalysisDocumentViewProps {
@@ -22,8 +24,15 @@ export interface AnalysisDocumentViewProps {
   planPath: string;
   /** Adds blocks to what the assistant's next message is about, as a question or as an edit to propose. */
   onAskAbout?(sourceId: string, blockStarts: number[], intent: AssistantIntent): void;
+  /** Puts text selected inside the source's blocks (starting at `blockStarts`) to the assistant. */
+  onAskAboutText?(sourceId: string, text: string, blockStarts: number[]): void;
   /** A requirement to show: its source is chosen and its block takes the focus. */
   focusRequirement?: string | null;
+  /**
+   * A decision to show: its source is chosen; its trace takes the focus, else
+   * its block unless it is open (its card then holds the focus).
+   */
+  focusDecision?: string | null;
   /** Saves the source's whole text with one block replaced; true once saved. */
   onSaveSource(sourceId: string, markdown: string): Promise<boolean>;
 }
@@ -80,27 +89,65 @@ export function BlockEditor({
   );
 }
 
-/** The decisions a passage settled: why each was asked, the question and the answer. */
-function DecisionTraces({ decisions }: { decisions: readonly AnalysisDecision[] }) {
+/** A decision a passage settled: why it was asked, the question and the answer. */
+function DecisionTrace({ decision, focused }: { decision: AnalysisDecision; focused: boolean }) {
   const t = useTranslate();
+  const ref = useRef<HTMLDListElement>(null);
+  useFocusWhen(ref, focused);
   return (
-    <>
-      {decisions.map((decision) => (
-        <dl
-          key={decision.decision_id}
-          className="mt-2 grid grid-cols-[auto_1fr] gap-x-3 rounded-md border-l-2 pl-3 text-xs"
-          data-testid={`decision-trace-${decision.decision_id}`}
-        >
-          <dt className="font-medium">{t("projectAnalysis.traceWhy")}</dt>
-          <dd>{decisionReason(decision)}</dd>
-          <dt className="font-medium">{t("projectAnalysis.traceQuestion")}</dt>
-          <dd>{decision.question}</dd>
-          <dt className="font-medium">{t("projectAnalysis.traceAnswer")}</dt>
-          <dd>{decision.response}</dd>
-        </dl>
-      ))}
-    </>
+    <dl
+      ref={ref}
+      tabIndex={-1}
+      className={`mt-2 grid grid-cols-[auto_1fr] gap-x-3 rounded-md border-l-2 pl-3 text-xs focus:outline focus:outline-2 focus:outline-primary ${
+        focused ? "border-primary" : ""
+      }`}
+      data-testid={`decision-trace-${decision.decision_id}`}
+      aria-current={focused || undefined}
+    >
+      <dt className="font-medium">{t("projectAnalysis.traceWhy")}</dt>
+      <dd>{decisionReason(decision)}</dd>
+      <dt className="font-medium">{t("projectAnalysis.traceQuestion")}</dt>
+      <dd>{decision.question}</dd>
+      <dt className="font-medium">{t("projectAnalysis.traceAnswer")}</dt>
+      <dd>{decision.response}</dd>
+    </dl>
   );
+}
+
+interface TextSelection {
+  basis: string;
+  text: string;
+  blockStarts: number[];
+  top: number;
+  left: number;
+}
+
+/** The selection inside the section's blocks, placed below its end; null when there is none to ask about. */
+function selectionIn(section: HTMLElement, basis: string, blocks: readonly MarkdownBlock[]): TextSelection | null {
+  const selection = window.getSelection();
+  if (!selection || selection.isCollapsed || !selection.rangeCount) return null;
+  const range = selection.getRangeAt(0);
+  const blockOf = (node: Node) => {
+    const element = node instanceof Element ? node : node.parentElement;
+    if (!element || !section.contains(element) || element.closest("form")) return null;
+    const start = element.closest<HTMLElement>("[data-block-start]")?.dataset.blockStart;
+    return start === undefined ? null : Number(start);
+  };
+  const first = blockOf(range.startContainer);
+  const last = blockOf(range.endContainer);
+  if (first === null || last === null) return null;
+  const text = selection.toString();
+  const length = text.trim().length;
+  if (length < SELECTION_MIN || length > SELECTION_MAX) return null;
+  const box = range.getBoundingClientRect();
+  const frame = section.getBoundingClientRect();
+  return {
+    basis,
+    text,
+    blockStarts: blocks.filter((block) => block.start >= first && block.start <= last).map((block) => block.start),
+    top: box.bottom - frame.top + 4,
+    left: Math.max(0, box.right - frame.left - 96),
+  };
 }
 
 /** The analysis as the user reads it: per source its functional document (or the source), block by block. */
@@ -113,6 +160,7 @@ export function AnalysisDocumentView(props: AnalysisDocumentViewProps) {
   const [outlineOpen, setOutlineOpen] = useState(false);
   const [picked, setPicked] = useState<{ basis: string; picks: BlockPicks }>({ basis: "", picks: NO_PICKS });
   const sectionRef = useRef<HTMLElement>(null);
+  const [selected, setSelected] = useState<TextSelection | null>(null);
   const chosen = analysis.sources.some((source) => source.id === sourceId) ? sourceId : analysis.sources[0].id;
   const text = displayedText(analysis, chosen);
   const blocks = useMemo(() => markdownBlocks(text), [text]);
@@ -124,6 +172,16 @@ export function AnalysisDocumentView(props: AnalysisDocumentViewProps) {
   const clearPicks = () => setPicked({ basis, picks: NO_PICKS });
   const pick = (start: number, range: boolean) => setPicked({ basis, picks: pickBlock(blocks, picks, start, range) });
   const hasPicks = picks.starts.length > 0;
+  const textSelection = selected?.basis === basis ? selected : null;
+  const noticeSelection = () => {
+    if (!props.onAskAboutText || !sectionRef.current) return;
+    setSelected(selectionIn(sectionRef.current, basis, blocks));
+  };
+  const askAboutSelection = (selection: TextSelection) => {
+    props.onAskAboutText?.(chosen, selection.text, selection.blockStarts);
+    setSelected(null);
+    window.getSelection()?.removeAllRanges();
+  };
   useEffect(() => {
     if (!hasPicks) return;
     const onKey = (event: globalThis.KeyboardEvent) => {
@@ -140,14 +198,21 @@ export function AnalysisDocumentView(props: AnalysisDocumentViewProps) {
     sectionRef.current
       ?.querySelector<HTMLElement>(`[data-block-start="${start}"]`)
       ?.scrollIntoView({ block: "start", behavior: "smooth" });
-  const place = useMemo(
-    () => (props.focusRequirement ? requirementPlace(analysis, props.focusRequirement) : null),
-    [analysis, props.focusRequirement],
-  );
+  const { focusDecision, focusRequirement } = props;
+  const place = useMemo(() => {
+    if (focusDecision) return decisionPlace(analysis, focusDecision);
+    return focusRequirement ? requirementPlace(analysis, focusRequirement) : null;
+  }, [analysis, focusDecision, focusRequirement]);
+  const placeSource = place?.sourceId;
   useEffect(() => {
-    if (place) setSourceId(place.sourceId);
-  }, [place]);
-  const focusedBlock = place?.sourceId === chosen ? place.blockStart : null;
+    if (placeSource) setSourceId(placeSource);
+  }, [placeSource]);
+  const decisionHeld = (() => {
+    if (!focusDecision) return false;
+    if ([...traces.values()].some((list) => list.some((d) => d.decision_id === focusDecision))) return true;
+    return analysis.decisions.some((d) => d.decision_id === focusDecision && isDecisionOpen(d));
+  })();
+  const focusedBlock = place?.sourceId === chosen && !decisionHeld ? place.blockStart : null;
   useEffect(() => {
     if (focusedBlock === null) return;
     const element = document.querySelector<HTMLElement>(`[data-requirement-block="${focusedBlock}"]`);
@@ -163,7 +228,26 @@ export function AnalysisDocumentView(props: AnalysisDocumentViewProps) {
   };
 
   return (
-    <section ref={sectionRef} className="space-y-3" data-testid="analysis-document">
+    <section
+      ref={sectionRef}
+      className="relative space-y-3"
+      data-testid="analysis-document"
+      onMouseUp={noticeSelection}
+      onKeyUp={noticeSelection}
+    >
+      {textSelection ? (
+        <Button
+          size="sm"
+          className="absolute z-20 shadow-md"
+          style={{ top: textSelection.top, left: textSelection.left }}
+          data-testid="analysis-selection-ask"
+          // Keeps the selection while the button is pressed.
+          onMouseDown={(event) => event.preventDefault()}
+          onClick={() => askAboutSelection(textSelection)}
+        >
+          {t("projectAnalysis.pickedAsk")}
+        </Button>
+      ) : null}
       <header className="flex flex-wrap items-center justify-between gap-2">
         <Button
           size="sm"
@@ -250,7 +334,11 @@ export function AnalysisDocumentView(props: AnalysisDocumentViewProps) {
           data-block-start={block.start}
           data-picked={picks.starts.includes(block.start) || undefined}
           {...(focusedBlock === block.start
-            ? { "data-requirement-block": block.start, "data-requirement": props.focusRequirement, tabIndex: -1 }
+            ? {
+                "data-requirement-block": block.start,
+                "data-requirement": focusDecision ? undefined : focusRequirement,
+                tabIndex: -1,
+              }
             : {})}
         >
           {editing?.start === block.start && editing.text === block.text ? (
@@ -263,11 +351,18 @@ export function AnalysisDocumentView(props: AnalysisDocumentViewProps) {
           ) : (
             <>
               <MarkdownText text={block.text} />
-              <DecisionTraces decisions={traces.get(block.start) ?? []} />
+              {(traces.get(block.start) ?? []).map((decision) => (
+                <DecisionTrace
+                  key={decision.decision_id}
+                  decision={decision}
+                  focused={decision.decision_id === focusDecision}
+                />
+              ))}
               {props.canEdit ? (
                 <Button
                   size="sm"
                   variant="ghost"
+                  className="select-none"
                   disabled={props.busy || editing !== null}
                   onClick={() => setEditing(block)}
                 >
@@ -277,13 +372,19 @@ export function AnalysisDocumentView(props: AnalysisDocumentViewProps) {
               <Button
                 size="sm"
                 variant="ghost"
+                className="select-none"
                 aria-pressed={picks.starts.includes(block.start)}
                 onClick={(event) => pick(block.start, event.shiftKey)}
               >
                 {t("projectAnalysis.pickBlock")}
               </Button>
               {props.onAskAbout ? (
-                <Button size="sm" variant="ghost" onClick={() => props.onAskAbout?.(chosen, [block.start], "ask")}>
+                <Button
+                  size="sm"
+                  variant="ghost"
+                  className="select-none"
+                  onClick={() => props.onAskAbout?.(chosen, [block.start], "ask")}
+                >
                   {t("projectAnalysis.askAboutBlock")}
                 </Button>
               ) : null}

@@ -47,10 +47,14 @@ import { ArchitectureDocumentSection } from "./ArchitectureDocumentSection";
 import {
   analysisPassages,
   applyPassageEdits,
+  passageContext,
+  selectionContext,
   type AssistantIntent,
+  type ContextItem,
   type PassageEdit,
 } from "../model/assistantPassages";
 import { usePlanAnalysisRevision } from "../model/usePlanAnalysisRevision";
+import { useDecisionNavigation } from "../model/useDecisionNavigation";
 import { useAnalysisJob } from "../model/useAnalysisJob";
 import { useDocumentReadiness, useProjectAnalysis } from "../model/useProjectAnalysis";
 import { AnalysisAgentPicker } from "./AnalysisAgentPicker";
@@ -189,12 +193,14 @@ function DecisionsArea({
   readiness,
   agentJob,
   canWrite,
+  focusDecision,
 }: {
   record: AnalysisRecord;
   workflow: Workflow;
   readiness: Readiness;
   agentJob: AgentJob;
   canWrite: boolean;
+  focusDecision: string | null;
 }) {
   const t = useTranslate();
   const analysis = record.document;
@@ -237,6 +243,7 @@ function DecisionsArea({
           analysis={analysis}
           reply={replies[decision.decision_id]}
           disabled={!canWrite || workflow.busy}
+          focused={decision.decision_id === focusDecision}
           onReplyChange={(reply) =>
             setReplies((current) => {
               const next = { ...current };
@@ -444,7 +451,7 @@ export function ProjectAnalysisView({ projectId, projectName, routeActive = true
   const { isOwner } = useProjectMembers(projectId, user?.id ?? null);
   const [searchParams, setSearchParams] = useSearchParams();
   const navigate = useNavigate();
-  const [picked, setPicked] = useState<{ revision: number; ids: string[] }>({ revision: 0, ids: [] });
+  const [picked, setPicked] = useState<{ revision: number; items: ContextItem[] }>({ revision: 0, items: [] });
   const [assistantIntent, setAssistantIntent] = useState<AssistantIntent>("ask");
   const workflow = useProjectAnalysis(projectId, routeActive);
   const readiness = useDocumentReadiness(projectId);
@@ -453,6 +460,7 @@ export function ProjectAnalysisView({ projectId, projectName, routeActive = true
   const { analysis: record } = workflow;
   const canEdit = canWriteTasks && readiness.localReady;
   const [sidePanel, chooseSidePanel] = useAnalysisSidePanel(record ? preferredSidePanel(record.document) : null);
+  const focusDecision = useDecisionNavigation(record?.document ?? null);
   useContinueToPlan(record?.document ?? null, routeActive, () => navigate(`/projects/${projectId}/plan?continue=1`));
 
   const frame = (body: React.ReactNode) => (
@@ -558,15 +566,22 @@ export function ProjectAnalysisView({ projectId, projectName, routeActive = true
       ),
     );
   const analysis = record.document;
-  const context = picked.revision === analysis.revision ? picked.ids : [];
+  const context = picked.revision === analysis.revision ? picked.items : [];
+  const addToContext = (items: ContextItem[], intent: AssistantIntent) => {
+    setPicked({ revision: analysis.revision, items: [...context, ...items] });
+    setAssistantIntent(canEdit ? intent : "ask");
+    if (!decisionsOpen) chooseSidePanel("assistant");
+  };
   const askAbout = (sourceId: string, blockStarts: number[], intent: AssistantIntent) => {
     const added = analysisPassages(analysis)
       .filter((entry) => entry.sourceId === sourceId && blockStarts.includes(entry.block.start))
-      .map((entry) => entry.passageId)
-      .filter((id) => !context.includes(id));
-    setPicked({ revision: analysis.revision, ids: [...context, ...added] });
-    setAssistantIntent(canEdit ? intent : "ask");
-    if (!decisionsOpen) chooseSidePanel("assistant");
+      .map(passageContext)
+      .filter((item) => !context.some((held) => held.label === item.label && held.quote === item.quote));
+    addToContext(added, intent);
+  };
+  const askAboutText = (sourceId: string, text: string, blockStarts: number[]) => {
+    const item = selectionContext(analysisPassages(analysis), sourceId, text, blockStarts);
+    if (item) addToContext([item], "ask");
   };
   const applyEdits = (edits: PassageEdit[]) =>
     workflow.run(() => saveEditedAnalysis(readiness.folder, record, applyPassageEdits(analysis, edits)));
@@ -599,8 +614,10 @@ export function ProjectAnalysisView({ projectId, projectName, routeActive = true
         busy={workflow.busy}
         planPath={`/projects/${projectId}/plan`}
         focusRequirement={searchParams.get("decision") ? null : searchParams.get("requirement")}
+        focusDecision={focusDecision}
         onSaveSource={saveSource}
         onAskAbout={askAbout}
+        onAskAboutText={askAboutText}
       />
       {analysis.sources.map((source) => {
         const text = architectureDocumentText(analysis, source.id);
@@ -641,6 +658,7 @@ export function ProjectAnalysisView({ projectId, projectName, routeActive = true
         readiness={readiness}
         agentJob={agentJob}
         canWrite={canWriteTasks}
+        focusDecision={focusDecision}
       />
       {grilling && !decisionsOpen && agentJob.job ? (
         <JobProgress job={agentJob.job} progressLabel={t("projectAnalysis.archProgress")} />
@@ -702,7 +720,7 @@ export function ProjectAnalysisView({ projectId, projectName, routeActive = true
                   context={context}
                   intent={assistantIntent}
                   onIntentChange={setAssistantIntent}
-                  onClearContext={() => setPicked({ revision: analysis.revision, ids: [] })}
+                  onClearContext={() => setPicked({ revision: analysis.revision, items: [] })}
                   onApply={applyEdits}
                 />
               }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { AnalysisDocument } from "./analysisDocument";
-import { analysisPassages, applyPassageEdits, checkedReply } from "./assistantPassages";
+import { analysisPassages, applyPassageEdits, checkedReply, selectionContext } from "./assistantPassages";
 
 const analysis = {
   id: "1b9d6bcd-bbfd-4b2d-9b5d-ab8dfbbd4bed",
@@ -53,5 +53,30 @@ describe("the assistant's passages", () => {
       { sourceId: "menu", text: "# Menu\n\nI prezzi in euro." },
       { sourceId: "foto", text: "Le foto del fotografo." },
     ]);
+  });
+});
+
+describe("text selected in the passages", () => {
+  const passages = analysisPassages(analysis);
+  const [, piatti, prezzi] = passages.map((passage) => passage.block.start);
+  it.each([
+    ["3 characters", "pia", null],
+    ["4 characters", "piat", "«piat»"],
+    ["4 characters once trimmed", "  piat \n", "«piat»"],
+    ["2000 characters", "x".repeat(2000), `«${"x".repeat(48)}»`],
+    ["2001 characters", "x".repeat(2001), null],
+  ])("offers %s to ask about", (_name, text, label) => {
+    expect(selectionContext(passages, "menu", text, [piatti])?.label ?? null).toBe(label);
+  });
+
+  it("quotes the selection and names the source's passages it spans", () => {
+    expect(selectionContext(passages, "menu", "piatti.\n\nI prezzi", [piatti, prezzi])).toEqual({
+      label: "«piatti.\n\nI prezzi»",
+      quote: "piatti.\n\nI prezzi",
+      passageIds: ["p2", "p3"],
+    });
+    // The foto source's only passage starts at 0, as the menu's heading does.
+    expect(selectionContext(passages, "foto", "Le foto", [0])?.passageIds).toEqual(["p4"]);
+    expect(selectionContext(passages, "menu", "piatti", [999])).toBeNull();
   });
 });

@@ -85,3 +85,47 @@ export function applyPassageEdits(analysis: AnalysisDocument, edits: readonly Pa
   }
   return result;
 }
+
+/** Something the next message is about: a passage picked whole, or text selected inside passages. */
+export interface ContextItem {
+  label: string;
+  quote: string;
+  passageIds: string[];
+}
+
+export const SELECTION_MIN = 4;
+export const SELECTION_MAX = 2000;
+
+/** A passage picked whole, labelled by its file and the start of its text. */
+export function passageContext(passage: Passage): ContextItem {
+  return {
+    label: `${passage.filename} · ${passage.block.text.slice(0, 48)}`,
+    quote: passage.block.text,
+    passageIds: [passage.passageId],
+  };
+}
+
+/**
+ * Text selected in the source's blocks starting at `blockStarts`, as a context
+ * item labelled by its quoted start; null when the selection is too short or
+ * too long to ask about, or lies outside the source's passages.
+ */
+export function selectionContext(
+  passages: readonly Passage[],
+  sourceId: string,
+  selected: string,
+  blockStarts: readonly number[],
+): ContextItem | null {
+  const quote = selected.trim();
+  if (quote.length < SELECTION_MIN || quote.length > SELECTION_MAX) return null;
+  const passageIds = passages
+    .filter((passage) => passage.sourceId === sourceId && blockStarts.includes(passage.block.start))
+    .map((passage) => passage.passageId);
+  if (!passageIds.length) return null;
+  return { label: `«${quote.slice(0, 48)}»`, quote, passageIds };
+}
+
+/** The passages the items are about, each once. */
+export function contextPassageIds(items: readonly ContextItem[]): string[] {
+  return [...new Set(items.flatMap((item) => item.passageIds))];
+}
