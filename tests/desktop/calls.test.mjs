@@ -161,7 +161,7 @@ async function callRows() {
   };
 }
 
-/** Runs `step`; a failure names what the three windows showed and logged and the backend's call rows. */
+/** Runs `step`; a failure names what the three windows showed and logged, their pages, and the backend's call rows. */
 async function explained(step) {
   try {
     await step();
@@ -169,7 +169,7 @@ async function explained(step) {
     const seen = {};
     for (const [app, who] of [[annaApp, "anna"], [brunoApp, "bruno"], [carlaApp, "carla"]]) {
       seen[who] = await app.control
-        .eval(`return { toasts: window.__seenToasts ?? [], logs: window.__seenLogs ?? [] }`)
+        .eval(`return { toasts: window.__seenToasts ?? [], logs: window.__seenLogs ?? [], page: location.href + ' | ' + document.body.innerText.slice(0, 600) }`)
         .catch((failure) => failure.message);
     }
     error.message += `\n  windows: ${JSON.stringify(seen)}\n  backend: ${JSON.stringify(await callRows().catch((failure) => failure.message))}`;

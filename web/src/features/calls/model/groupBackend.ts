@@ -144,11 +144,12 @@ export function backendGroupCalls(client: SupabaseClient, userId: string, accoun
       return (data ?? []).flatMap((row) => parseParticipant(row) ?? []);
     },
     async room(roomId) {
-      const { data } = await client
+      const { data, error } = await client
         .from("call_rooms")
         .select("id, zone_key, from_call_id, status")
         .eq("id", roomId)
         .maybeSingle();
+      if (error) throw error;
       return parseRoom(data);
     },
     async invitations() {

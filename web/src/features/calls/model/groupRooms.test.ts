@@ -343,6 +343,20 @@ describe("group calls", () => {
     expect(h.notices).toEqual([]);
   });
 
+  it("reads the room again when its first read fails, and follows the call there", async () => {
+    const h = harness();
+    await settle();
+    await h.connectDirectCall();
+    h.groups.backend.room.mockRejectedValueOnce(new Error("fetch failed"));
+    h.groups.rooms.set("r7", { id: "r7", zoneKey: null, fromCallId: "c1", status: "active" });
+    h.groups.write("r7", "bob", { status: "joined" });
+    h.groups.write("r7", ME, { status: "invited", invitedBy: "bob", autoJoin: true });
+    await vi.advanceTimersByTimeAsync(40);
+    await settle();
+    expect(h.groups.backend.respond).toHaveBeenCalledWith("r7", "join");
+    expect(h.notices).toEqual([]);
+  });
+
   it("finishes accepting an invitation only once the room's people can be shown", async () => {
     const h = harness();
     await settle();

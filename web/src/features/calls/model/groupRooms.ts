@@ -9,6 +9,9 @@ import type { NativeMediaStream, NativeMediaTrack } from "./nativeMedia";
 import type { ConnectionState } from "./nativePeer";
 import type { SfuSession } from "./sfuSession";
 
+/** Pauses before the second and third read of an invited room; null: no further attempt. */
+const ROOM_READ_RETRY_MS = [40, 80, null] as const;
+
 export const GROUP_LIMIT = 5;
 
 /** What the group part needs of the controller that owns the media. */
@@ -556,9 +559,25 @@ export class GroupRooms {
   ): Promise<{ record: GroupRoomRecord | null; stale: boolean }> {
     for (let stale = false; ; stale = true) {
       const generation = this.host.generation();
-      const record = await this.options.backend.room(roomId).catch(() => null);
+      const record = await this.readRoomWithRetries(roomId);
       if (generation === this.host.generation() || this.disposed) return { record, stale };
     }
+  }
+
+  /** A read that fails (not a room that is not there) is tried twice more, after 40 and 80 ms. */
+  private async readRoomWithRetries(roomId: string): Promise<GroupRoomRecord | null> {
+    for (const delayMs of ROOM_READ_RETRY_MS) {
+      try {
+        return await this.options.backend.room(roomId);
+      } catch (failure) {
+        if (delayMs === null || this.disposed) {
+          console.warn("Group call: the invited room could not be read", failure);
+          return null;
+        }
+        await new Promise((resolve) => setTimeout(resolve, delayMs));
+      }
+    }
+    return null;
   }
 
   private beginSwitch(callId: string): void {
