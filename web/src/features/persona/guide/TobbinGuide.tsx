@@ -75,6 +75,8 @@ function Guide({ accountId }: { accountId: string }) {
   const t = useTranslate();
   const { running, setRunning, start, close, advance, live } = useGuide(accountId);
   const target = running ? GUIDES[running.request.kind].steps[running.step].target : null;
+  const number = running?.number;
+  const step = running?.step;
 
   useEffect(() => {
     const onRequest = (event: Event) => start((event as CustomEvent<unknown>).detail);
@@ -84,12 +86,16 @@ function Guide({ accountId }: { accountId: string }) {
 
   useEffect(() => {
     if (!target) return;
+    // A look that comes after the guide moved on belongs to the step it was made for, not to the next one.
+    const ofThisStep = (current: Running | null): current is Running =>
+      current !== null && current.number === number && current.step === step;
     return watchGuideTargets(() => {
       const element = findGuideTarget(document, target);
       markGuided(document, element);
-      if (element) setRunning((current) => (current && !current.seen ? { ...current, seen: true } : current));
+      if (element)
+        setRunning((current) => (ofThisStep(current) && !current.seen ? { ...current, seen: true } : current));
     });
-  }, [target, running?.number, setRunning]);
+  }, [target, number, step, setRunning]);
 
   useEffect(() => {
     if (!running) return;
