@@ -19,9 +19,11 @@
 // blocks, so that both see the same machine load. BENCH_PROFILE=1 prints
 // where the first frame's time goes (the page's stages, its requests and
 // long tasks) and each presence change's road (the viewer's presence frame,
-// its roster read, the floor showing it).
+// its roster read, the floor showing it). BENCH_TRACE=DIR writes each first
+// frame's Chromium trace there (one JSON file a build and round, for the
+// Performance panel or Perfetto).
 import { randomUUID } from "node:crypto";
-import { readFile } from "node:fs/promises";
+import { mkdir, readFile, writeFile } from "node:fs/promises";
 import { createRequire } from "node:module";
 import path from "node:path";
 import { startBrowser, startWebServer } from "../e2e/harness.mjs";
@@ -257,6 +259,16 @@ const summaryOf = (times) => ({ times, mean: times.reduce((sum, time) => sum + t
 const BASELINE = process.env.BENCH_BASELINE_DIST;
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 3);
 const PROFILE = process.env.BENCH_PROFILE === "1";
+const TRACE_DIR = process.env.BENCH_TRACE;
+const TRACE_CATEGORIES = [
+  "devtools.timeline",
+  "disabled-by-default-devtools.timeline",
+  "v8.execute",
+  "disabled-by-default-v8.cpu_profiler",
+  "blink.user_timing",
+  "loading",
+  "gpu",
+].join(",");
 // BENCH_ONLY=first-frame measures the first frames alone.
 const FIRST_FRAME_ONLY = process.env.BENCH_ONLY === "first-frame";
 
@@ -310,16 +322,38 @@ async function pageProfile(page, until) {
   }, until);
 }
 
+// Records the page's Chromium trace until the answered function is called; it writes the trace to `file`.
+async function startTrace(page, file) {
+  const session = await page.context().newCDPSession(page);
+  await session.send("Tracing.start", { categories: TRACE_CATEGORIES, transferMode: "ReturnAsStream" });
+  return async () => {
+    const complete = new Promise((resolve) => session.once("Tracing.tracingComplete", resolve));
+    await session.send("Tracing.end");
+    const { stream } = await complete;
+    const chunks = [];
+    for (let eof = false; !eof;) {
+      const read = await session.send("IO.read", { handle: stream });
+      chunks.push(read.base64Encoded ? Buffer.from(read.data, "base64").toString() : read.data);
+      eof = read.eof;
+    }
+    await session.send("IO.close", { handle: stream });
+    await writeFile(file, chunks.join(""));
+  };
+}
+
 // One measure of the first frame: a fresh browser, signed in, sent to /dashboard.
-async function firstFrame(build, owner) {
+async function firstFrame(build, owner, round) {
   const browser = await startBrowser(SOFTWARE_WEBGL);
   try {
     const page = await browser.context.newPage();
     await signIn(page, build.url, owner);
     const cpu = PROFILE ? await startCpuProfile(page) : null;
+    const traceFile = TRACE_DIR && path.join(TRACE_DIR, `${build.label.replace(/\W+/g, "-")}-${round + 1}.json`);
+    const trace = traceFile ? await startTrace(page, traceFile) : null;
     if (PROFILE) await page.addInitScript(recordStages, PEOPLE);
     await page.goto(`${build.url}/dashboard`);
     const drawn = await waitForFloor(page);
+    await trace?.();
     const profile = PROFILE ? { ...(await pageProfile(page, drawn)), functions: await cpu() } : null;
     return { drawn, profile };
   } finally {
@@ -472,6 +506,7 @@ async function main() {
   const stopKeepAlive = keepAlive(present, accountId);
   for (const [index, colleague] of colleagues.entries())
     present.push(await bringIn(colleague, accountId, desks[(2 * (index + 1)) % desks.length]));
+  if (TRACE_DIR) await mkdir(TRACE_DIR, { recursive: true });
   const builds = [{ label: "this build", server: await startWebServer() }];
   if (BASELINE) builds.push({ label: "baseline", server: await startWebServer({ PLINTHWICK_WEB_DIST: BASELINE }) });
   for (const build of builds) build.url = build.server.url;
@@ -480,7 +515,7 @@ async function main() {
     // First frames, the builds' order turned every round.
     for (let round = 0; round < ROUNDS; round += 1)
       for (const build of round % 2 ? [...builds].reverse() : builds) {
-        const { drawn, profile } = await firstFrame(build, owner);
+        const { drawn, profile } = await firstFrame(build, owner, round);
         results.get(build.label).firstFrames.push(drawn);
         console.log(`first frame, ${build.label}, round ${round + 1}: ${drawn.toFixed(0)} ms`);
         if (profile) printProfile(build.label, profile);

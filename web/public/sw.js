@@ -1,10 +1,24 @@
 // Offline copy of the page for the browser deployment: network first, the
 // cache only when the network fails.
-const CACHE_NAME = "plinthwick-offline-v1";
+// v2: the assets are no longer copied here; activating drops the copies v1 made.
+const CACHE_NAME = "plinthwick-offline-v2";
 const PRECACHED = ["/", "/index.html", "/favicon.svg"];
 const NAVIGATION_FALLBACKS = ["/", "/index.html"];
+// The build's files under /assets/ are named by their content and served as
+// immutable: the browser's own cache keeps them, offline too. They go
+// straight to it, past this worker: a page load asks for a few hundred of
+// them, and each one handed through the worker (and copied into its cache)
+// reached the page up to 150 ms later on a busy machine.
+const ASSETS_PREFIX = "/assets/";
 
 self.addEventListener("install", (event) => {
+  // Where the browser can route requests itself, the assets never wake the worker.
+  if ("addRoutes" in event)
+    event.waitUntil(
+      event
+        .addRoutes({ condition: { urlPattern: { pathname: ASSETS_PREFIX + "*" } }, source: "network" })
+        .catch(() => undefined),
+    );
   event.waitUntil(
     (async () => {
       const cache = await caches.open(CACHE_NAME);
@@ -28,7 +42,7 @@ function handledHere(request) {
   if (request.method !== "GET") return false;
   const url = new URL(request.url);
   if (url.origin !== self.location.origin) return false;
-  return url.pathname !== "/sw.js" && !url.pathname.startsWith("/__pi");
+  return url.pathname !== "/sw.js" && !url.pathname.startsWith("/__pi") && !url.pathname.startsWith(ASSETS_PREFIX);
 }
 
 async function networkFirst(event, navigation) {
