@@ -1,10 +1,10 @@
 // The mascot drawn with three.js through react-three-fiber: a rounded body,
 // bent arms, legs, a face, a backpack and a sprout, all built from
 // primitives here (no model files). Loaded lazily, with the persona page.
-import { Canvas, useFrame, useThree } from "@react-three/fiber";
+import { advance, Canvas, useFrame, useThree } from "@react-three/fiber";
 import { useCallback, useEffect, useMemo, useRef } from "react";
 import * as THREE from "three";
-import { advanceBlink, eyesClosedByBlink, firstBlink, nextFrameDelay } from "./frameSchedule";
+import { advanceBlink, clockStep, eyesClosedByBlink, firstBlink, nextFrameDelay } from "./frameSchedule";
 import { REACTION_SECONDS, rendererAction, type MascotState, type Reaction, type RendererAction } from "./reactions";
 
 const BODY_COLOUR = "#fff2df";
@@ -12,7 +12,6 @@ const CHEEK_COLOUR = "#ff9e60";
 const INK = "#3b302a";
 const BACKPACK_COLOUR = "#d9825b";
 const SPROUT_COLOUR = "#7fb069";
-const MAX_STEP = 0.05;
 
 export type MascotCanvasProps = {
   state: MascotState;
@@ -82,7 +81,8 @@ type CharacterProps = Omit<MascotCanvasProps, "playing" | "fill"> & {
 function Character({ state, reaction, calm, scheduleFrame }: CharacterProps) {
   const group = useRef<THREE.Group>(null);
   const eyes = useRef<THREE.Group>(null);
-  const clock = useRef({ t: 0, reactionStart: 0, reactionId: -1 });
+  // `asked`: the delay the last frame asked for, which the next one may make up on the scene clock.
+  const clock = useRef({ t: 0, reactionStart: 0, reactionId: -1, askedMs: 0 });
   const blink = useRef(firstBlink(performance.now()));
   const body = useMemo(bodyGeometry, []);
   const leftArm = useMemo(() => armGeometry(REST_ARM, -1), []);
@@ -96,7 +96,7 @@ function Character({ state, reaction, calm, scheduleFrame }: CharacterProps) {
 
   useFrame((_, delta) => {
     const c = clock.current;
-    c.t += Math.min(MAX_STEP, delta) * (calm ? 0.35 : 1);
+    c.t += clockStep(delta, c.askedMs) * (calm ? 0.35 : 1);
     if (reaction && reaction.id !== c.reactionId) {
       c.reactionId = reaction.id;
       c.reactionStart = c.t;
@@ -152,7 +152,8 @@ function Character({ state, reaction, calm, scheduleFrame }: CharacterProps) {
       const grow = state.hovered ? 1.1 : 1;
       eyes.current.scale.set(grow, closed ? 0.12 : grow, grow);
     }
-    scheduleFrame(nextFrameDelay({ action, reaction: running?.kind ?? null }, blink.current, now));
+    c.askedMs = nextFrameDelay({ action, reaction: running?.kind ?? null }, blink.current, now);
+    scheduleFrame(c.askedMs);
   });
 
   return (
@@ -212,10 +213,14 @@ function Character({ state, reaction, calm, scheduleFrame }: CharacterProps) {
 
 /**
  * Draws on demand: one frame for every change the page makes, then only the
- * frames the pose asks for, and none while not playing.
+ * frames the pose asks for, and none while not playing. Frames are drawn from
+ * timers, not animation frames: an animation frame keeps the browser's
+ * display link running for a while after it, which a mascot drawing a few
+ * frames a second would keep awake all the time.
  */
 function useFrameScheduler(playing: boolean, changeKey: string): (delayMs: number) => void {
-  const invalidate = useThree((three) => three.invalidate);
+  const store = useThree((three) => three.get);
+  const size = useThree((three) => three.size);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const playingRef = useRef(playing);
   playingRef.current = playing;
@@ -223,26 +228,24 @@ function useFrameScheduler(playing: boolean, changeKey: string): (delayMs: numbe
     if (timer.current !== null) clearTimeout(timer.current);
     timer.current = null;
   }, []);
-  useEffect(() => {
-    if (playing) invalidate();
-    else cancel();
-  }, [playing, changeKey, invalidate, cancel]);
-  useEffect(() => cancel, [cancel]);
-  return useCallback(
+  const drawIn = useCallback(
     (delayMs: number) => {
       cancel();
       if (!playingRef.current) return;
-      // The frame itself waits for the next display refresh, about 8 ms on average.
-      timer.current = setTimeout(
-        () => {
-          timer.current = null;
-          invalidate();
-        },
-        Math.max(0, delayMs - 8),
-      );
+      timer.current = setTimeout(() => {
+        timer.current = null;
+        // the scene clock counts in seconds
+        advance(performance.now() / 1000, true, store());
+      }, delayMs);
     },
-    [cancel, invalidate],
+    [cancel, store],
   );
+  useEffect(() => {
+    if (playing) drawIn(0);
+    else cancel();
+  }, [playing, changeKey, size.width, size.height, drawIn, cancel]);
+  useEffect(() => cancel, [cancel]);
+  return drawIn;
 }
 
 /** Writes where the head's top is on the canvas, as fractions, for speech bubbles to point at. */
@@ -282,7 +285,7 @@ export default function MascotCanvas(props: MascotCanvasProps) {
     <Canvas
       data-testid="desktop-mascot-canvas"
       className="desktop-mascot-canvas"
-      frameloop="demand"
+      frameloop="never"
       dpr={[1, 1.5]}
       gl={{ alpha: true, antialias: true }}
       camera={{ position: [0, 2, 8], fov: 35 }}
