@@ -1,7 +1,7 @@
 // The mascot drawn with three.js through react-three-fiber: a rounded body,
 // bent arms, legs, a face, a backpack and a sprout, all built from
 // primitives here (no model files). Loaded lazily, with the persona page.
-import { advance, Canvas, useFrame, useThree } from "@react-three/fiber";
+import { Canvas, useFrame, useThree } from "@react-three/fiber";
 import { useCallback, useEffect, useMemo, useRef } from "react";
 import * as THREE from "three";
 import { advanceBlink, clockStep, eyesClosedByBlink, firstBlink, nextFrameDelay } from "./frameSchedule";
@@ -81,7 +81,7 @@ type CharacterProps = Omit<MascotCanvasProps, "playing" | "fill"> & {
 function Character({ state, reaction, calm, scheduleFrame }: CharacterProps) {
   const group = useRef<THREE.Group>(null);
   const eyes = useRef<THREE.Group>(null);
-  // `asked`: the delay the last frame asked for, which the next one may make up on the scene clock.
+  // `askedMs`: the delay the last frame asked for, which the next one may make up on the scene clock.
   const clock = useRef({ t: 0, reactionStart: 0, reactionId: -1, askedMs: 0 });
   const blink = useRef(firstBlink(performance.now()));
   const body = useMemo(bodyGeometry, []);
@@ -213,14 +213,10 @@ function Character({ state, reaction, calm, scheduleFrame }: CharacterProps) {
 
 /**
  * Draws on demand: one frame for every change the page makes, then only the
- * frames the pose asks for, and none while not playing. Frames are drawn from
- * timers, not animation frames: an animation frame keeps the browser's
- * display link running for a while after it, which a mascot drawing a few
- * frames a second would keep awake all the time.
+ * frames the pose asks for, and none while not playing.
  */
 function useFrameScheduler(playing: boolean, changeKey: string): (delayMs: number) => void {
-  const store = useThree((three) => three.get);
-  const size = useThree((three) => three.size);
+  const invalidate = useThree((three) => three.invalidate);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const playingRef = useRef(playing);
   playingRef.current = playing;
@@ -228,24 +224,26 @@ function useFrameScheduler(playing: boolean, changeKey: string): (delayMs: numbe
     if (timer.current !== null) clearTimeout(timer.current);
     timer.current = null;
   }, []);
-  const drawIn = useCallback(
+  useEffect(() => {
+    if (playing) invalidate();
+    else cancel();
+  }, [playing, changeKey, invalidate, cancel]);
+  useEffect(() => cancel, [cancel]);
+  return useCallback(
     (delayMs: number) => {
       cancel();
       if (!playingRef.current) return;
-      timer.current = setTimeout(() => {
-        timer.current = null;
-        // the scene clock counts in seconds
-        advance(performance.now() / 1000, true, store());
-      }, delayMs);
+      // The frame itself waits for the next display refresh, about 8 ms on average.
+      timer.current = setTimeout(
+        () => {
+          timer.current = null;
+          invalidate();
+        },
+        Math.max(0, delayMs - 8),
+      );
     },
-    [cancel, store],
+    [cancel, invalidate],
   );
-  useEffect(() => {
-    if (playing) drawIn(0);
-    else cancel();
-  }, [playing, changeKey, size.width, size.height, drawIn, cancel]);
-  useEffect(() => cancel, [cancel]);
-  return drawIn;
 }
 
 /** Writes where the head's top is on the canvas, as fractions, for speech bubbles to point at. */
@@ -285,7 +283,7 @@ export default function MascotCanvas(props: MascotCanvasProps) {
     <Canvas
       data-testid="desktop-mascot-canvas"
       className="desktop-mascot-canvas"
-      frameloop="never"
+      frameloop="demand"
       dpr={[1, 1.5]}
       gl={{ alpha: true, antialias: true }}
       camera={{ position: [0, 2, 8], fov: 35 }}

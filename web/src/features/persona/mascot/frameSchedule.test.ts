@@ -38,7 +38,7 @@ describe("when the mascot draws its next frame", () => {
   });
 
   it.each<[string, number, number, number]>([
-    ["a frame at the rate it asked for moves the clock by the time that passed", 0.667, BREATHING_FRAME_MS, 0.667],
+    ["a frame at the rate it asked for moves the clock by the time that passed", 1.01, BREATHING_FRAME_MS, 1.01],
     ["a walking frame keeps the walk's speed", WALKING_FRAME_MS / 1000, WALKING_FRAME_MS, WALKING_FRAME_MS / 1000],
     ["a late frame makes up a twentieth of a second at most", 2, BREATHING_FRAME_MS, BREATHING_FRAME_MS / 1000 + 0.05],
     ["the first frame moves it a twentieth", 1_000, 0, 0.05],

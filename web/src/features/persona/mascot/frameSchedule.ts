@@ -10,8 +10,13 @@ import type { ReactionKind, RendererAction } from "./reactions";
 export const MOVING_FRAME_MS = 1000 / 30;
 /** Walking: the bob of 0.095 units (under 3 px) at 5 rad/s moves at most 14 px a second. */
 export const WALKING_FRAME_MS = 1000 / 15;
-/** Sleeping: a 2 % breath lifts the head's top by under a pixel (0.9 px) at 1.6 rad/s, at most 1.4 px a second. */
-export const BREATHING_FRAME_MS = 1000 / 1.5;
+/**
+ * Sleeping: a 2 % breath lifts the head's top by under a pixel (0.9 px) at
+ * 1.6 rad/s, at most 1.4 px a second. Every drawn frame keeps the browser's
+ * display link running for about half a second after it, so one frame a
+ * second lets it rest between breaths' frames through a whole sleep.
+ */
+export const BREATHING_FRAME_MS = 1000;
 const BLINK_MS = 200;
 /** The most a frame moves the scene clock beyond the delay its predecessor asked for (a late timer, a busy page). */
 const CLOCK_SLACK_S = 0.05;
