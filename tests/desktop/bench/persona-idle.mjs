@@ -16,9 +16,9 @@ const TICKS_PER_SECOND = 100;
 const workDir = required("PLINTHWICK_DESKTOP_WORK");
 const user = { email: `persona-bench-${Date.now().toString(36)}@example.test`, password: "persona-bench-1" };
 
-/** CPU ticks (user + system) of every process in the process group `group`. */
+/** CPU ticks (user + system) of every process in the process group `group`, by process ("name[pid]"). */
 async function groupTicks(group) {
-  let ticks = 0;
+  const ticks = new Map();
   for (const entry of await readdir("/proc")) {
     if (!/^\d+$/.test(entry)) continue;
     const stat = await readFile(`/proc/${entry}/stat`, "utf8").catch(() => null);
@@ -26,17 +26,25 @@ async function groupTicks(group) {
     // the fields after the command's closing parenthesis
     const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
     if (Number(fields[2]) !== group) continue;
-    ticks += Number(fields[11]) + Number(fields[12]);
+    ticks.set(`${stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")"))}[${entry}]`, Number(fields[11]) + Number(fields[12]));
   }
   return ticks;
 }
 
+/** The group's CPU over SECONDS in percent of one core, in all and by process. */
 async function cpuPercent(group) {
   const before = await groupTicks(group);
   const started = process.hrtime.bigint();
   await sleep(SECONDS * 1000);
   const seconds = Number(process.hrtime.bigint() - started) / 1e9;
-  return ((await groupTicks(group)) - before) / TICKS_PER_SECOND / seconds * 100;
+  const byProcess = {};
+  let total = 0;
+  for (const [name, ticks] of await groupTicks(group)) {
+    const percent = ((ticks - (before.get(name) ?? 0)) / TICKS_PER_SECOND / seconds) * 100;
+    byProcess[name] = Number(percent.toFixed(1));
+    total += percent;
+  }
+  return { total, byProcess };
 }
 
 // The setting lives in the page's local storage: a write in the main window reaches the persona window's page
@@ -101,7 +109,8 @@ try {
     await sleep(3_000);
     const framesBefore = (await control.eval(COUNT_FRAMES, "desktop-avatar")).count;
     const actionBefore = await control.eval(mascotAction, "desktop-avatar");
-    shown.push(await cpuPercent(group));
+    const shownCpu = await cpuPercent(group);
+    shown.push(shownCpu.total);
     const counted = await control.eval(COUNT_FRAMES, "desktop-avatar");
     console.log(
       `  persona page: ${((counted.count - framesBefore) / SECONDS).toFixed(1)} animation frames a second, mascot ` +
@@ -111,8 +120,10 @@ try {
     await setPersonaVisible(control, false);
     await untilPersona(control, false);
     await sleep(3_000);
-    hidden.push(await cpuPercent(group));
+    const hiddenCpu = await cpuPercent(group);
+    hidden.push(hiddenCpu.total);
     console.log(`round ${round + 1}: persona shown ${shown.at(-1).toFixed(1)} %, hidden ${hidden.at(-1).toFixed(1)} %`);
+    console.log(`  by process, shown ${JSON.stringify(shownCpu.byProcess)}, hidden ${JSON.stringify(hiddenCpu.byProcess)}`);
   }
   const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
   const extra = median(shown) - median(hidden);

@@ -11,6 +11,8 @@
 #   PLINTHWICK_PERSONA_BENCH_BASELINE  a git revision whose web UI is measured
 #                                      first in the same run, in a build folder
 #                                      of its own (<build folder>-baseline)
+#   PLINTHWICK_PERSONA_BENCH_CORES     cores for the measured application only
+#                                      (taskset -c; the builds stay off them)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../../.." && pwd)"
 build_dir="${PLINTHWICK_DESKTOP_E2E_BUILD_DIR:-$root/build-desktop-e2e}"
@@ -46,5 +48,7 @@ for index in "${!apps[@]}"; do
   echo "persona idle: ${names[$index]}"
   export PLINTHWICK_DESKTOP_APP="${apps[$index]}" PLINTHWICK_DESKTOP_WORK="$work/app-$index"
   mkdir -m 700 "$PLINTHWICK_DESKTOP_WORK"
-  with_display -screen 0 1600x1000x24 -noreset -- node "$root/tests/desktop/bench/persona-idle.mjs"
+  pinned=()
+  [[ -n ${PLINTHWICK_PERSONA_BENCH_CORES:-} ]] && pinned=(taskset -c "$PLINTHWICK_PERSONA_BENCH_CORES")
+  with_display -screen 0 1600x1000x24 -noreset -- "${pinned[@]}" node "$root/tests/desktop/bench/persona-idle.mjs"
 done

@@ -3,11 +3,13 @@
 // the user's approval of a prepared one.
 import { useCallback, useEffect, useState } from "react";
 import { z } from "zod";
-import { AUTONOMY_ACTION_READY_EVENT } from "@/features/autonomy";
+import { AUTONOMY_ACTION_READY_EVENT, RELAYED_WAKE_EVENTS } from "@/features/autonomy";
 import { backendClient } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
 
 const REREAD_MS = 15_000;
+/** States that change no more: a card showing only these needs no reading again. */
+const SETTLED_STATES: ReadonlySet<string> = new Set(["completed", "failed", "cancelled"]);
 
 const actionRowSchema = z.object({
   id: z.string(),
@@ -55,7 +57,17 @@ export async function approveAutonomyAction(id: string): Promise<void> {
   window.dispatchEvent(new Event(AUTONOMY_ACTION_READY_EVENT));
 }
 
-/** The answer's autonomy actions by their place in it, read again every 15 s; an answer without actions reads none. */
+/** True when a row may still change: its state is not one that stays. */
+export const mayStillChange = (row: AutonomyActionRow): boolean => !SETTLED_STATES.has(shownStatus(row));
+
+/**
+ * The answer's autonomy actions by their place in it; an answer without
+ * actions reads none. They are read again at every wake of the scheduler
+ * (an approval, a claimed action, a change of tasks or of Autopilot, from any
+ * window of this computer) and when the page is shown again; while the page
+ * is visible and some action may still change, also every 15 s, for what
+ * another computer did.
+ */
 export function useMessageActionRows(
   messageId: string,
   hasActions: boolean,
@@ -65,22 +77,44 @@ export function useMessageActionRows(
 } {
   const [rows, setRows] = useState<AutonomyActionRow[]>([]);
   const [generation, setGeneration] = useState(0);
+  const [visible, setVisible] = useState(() => document.visibilityState !== "hidden");
+  const [settled, setSettled] = useState(false);
+  const reload = useCallback(() => setGeneration((value) => value + 1), []);
   useEffect(() => {
     if (!hasActions) return;
     let live = true;
-    const read = () =>
-      void loadMessageActions(messageId)
-        .then((next) => live && setRows(next))
-        .catch(() => undefined);
-    read();
-    const timer = window.setInterval(read, REREAD_MS);
+    void loadMessageActions(messageId)
+      .then((next) => {
+        if (!live) return;
+        setRows(next);
+        setSettled(next.length > 0 && !next.some(mayStillChange));
+      })
+      .catch(() => undefined);
     return () => {
       live = false;
-      window.clearInterval(timer);
     };
   }, [messageId, hasActions, generation]);
+  useEffect(() => {
+    if (!hasActions) return;
+    const onVisibility = () => {
+      const shown = document.visibilityState !== "hidden";
+      setVisible(shown);
+      if (shown) reload();
+    };
+    document.addEventListener("visibilitychange", onVisibility);
+    for (const name of RELAYED_WAKE_EVENTS) window.addEventListener(name, reload);
+    return () => {
+      document.removeEventListener("visibilitychange", onVisibility);
+      for (const name of RELAYED_WAKE_EVENTS) window.removeEventListener(name, reload);
+    };
+  }, [hasActions, reload]);
+  useEffect(() => {
+    if (!hasActions || !visible || settled) return;
+    const timer = setTimeout(reload, REREAD_MS);
+    return () => clearTimeout(timer);
+  }, [hasActions, visible, settled, generation, reload]);
   const byIndex = new Map(
     rows.filter((row) => row.action_index !== null).map((row) => [row.action_index!, row] as const),
   );
-  return { byIndex, reload: useCallback(() => setGeneration((value) => value + 1), []) };
+  return { byIndex, reload };
 }

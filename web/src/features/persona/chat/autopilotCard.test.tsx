@@ -1,4 +1,4 @@
-import { fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { fakeBackendClient, fakeTables, stepArgs, type RecordedQuery } from "@/test/fakeBackend";
 import type { ChatMessage } from "./conversation";
@@ -54,5 +54,52 @@ describe("an answer's action that Autopilot prepared", () => {
     const approval = tables.queries.find((query) => stepArgs(query, "update"));
     expect(stepArgs(approval!, "update")).toEqual([{ approved: true, status: "ready" }]);
     window.removeEventListener("plinthwick-autonomy-action-ready", woken);
+  });
+});
+
+describe("when an answer's autonomy actions are read again", () => {
+  const reads = () =>
+    tables.queries.filter((query) => query.table === "office_autonomy_actions" && !stepArgs(query, "update")).length;
+  const setVisibility = (state: DocumentVisibilityState) =>
+    act(() => {
+      Object.defineProperty(document, "visibilityState", { configurable: true, get: () => state });
+      document.dispatchEvent(new Event("visibilitychange"));
+    });
+  const wait = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
+
+  it.each<[string, string, number]>([
+    ["a queued action is read every 15 s", "ready", 2],
+    ["a completed one only on a wake", "completed", 0],
+  ])("%s; a wake from any window reads it at once", async (_, status, polls) => {
+    stored = { ...stored, status };
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval"] });
+    try {
+      const { unmount } = render(
+        <MessageActions accountId="account-1" message={message} onNavigate={() => undefined} />,
+      );
+      await wait(1);
+      const first = reads();
+      for (let i = 0; i < 2; i += 1) await wait(15_500);
+      expect(reads() - first).toBe(polls);
+
+      await act(() => void window.dispatchEvent(new Event("plinthwick-tasks-changed")));
+      await wait(1);
+      expect(reads() - first).toBe(polls + 1);
+
+      // hidden, nothing is read; shown again, it is read at once
+      await setVisibility("hidden");
+      await wait(1);
+      const hidden = reads();
+      for (let i = 0; i < 3; i += 1) await wait(15_500);
+      expect(reads()).toBe(hidden);
+      await setVisibility("visible");
+      await wait(1);
+      expect(reads()).toBe(hidden + 1);
+      unmount();
+    } finally {
+      vi.useRealTimers();
+      await setVisibility("visible");
+      stored = { ...stored, status: "prepared" };
+    }
   });
 });

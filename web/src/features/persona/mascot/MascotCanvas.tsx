@@ -4,7 +4,7 @@
 import { Canvas, useFrame, useThree } from "@react-three/fiber";
 import { useCallback, useEffect, useMemo, useRef } from "react";
 import * as THREE from "three";
-import { advanceBlink, eyesClosedByBlink, firstBlink, nextFrameDelay } from "./frameSchedule";
+import { advanceBlink, clockStep, eyesClosedByBlink, firstBlink, nextFrameDelay } from "./frameSchedule";
 import { REACTION_SECONDS, rendererAction, type MascotState, type Reaction, type RendererAction } from "./reactions";
 
 const BODY_COLOUR = "#fff2df";
@@ -12,7 +12,6 @@ const CHEEK_COLOUR = "#ff9e60";
 const INK = "#3b302a";
 const BACKPACK_COLOUR = "#d9825b";
 const SPROUT_COLOUR = "#7fb069";
-const MAX_STEP = 0.05;
 
 export type MascotCanvasProps = {
   state: MascotState;
@@ -82,7 +81,8 @@ type CharacterProps = Omit<MascotCanvasProps, "playing" | "fill"> & {
 function Character({ state, reaction, calm, scheduleFrame }: CharacterProps) {
   const group = useRef<THREE.Group>(null);
   const eyes = useRef<THREE.Group>(null);
-  const clock = useRef({ t: 0, reactionStart: 0, reactionId: -1 });
+  // `askedMs`: the delay the last frame asked for, which the next one may make up on the scene clock.
+  const clock = useRef({ t: 0, reactionStart: 0, reactionId: -1, askedMs: 0 });
   const blink = useRef(firstBlink(performance.now()));
   const body = useMemo(bodyGeometry, []);
   const leftArm = useMemo(() => armGeometry(REST_ARM, -1), []);
@@ -96,7 +96,7 @@ function Character({ state, reaction, calm, scheduleFrame }: CharacterProps) {
 
   useFrame((_, delta) => {
     const c = clock.current;
-    c.t += Math.min(MAX_STEP, delta) * (calm ? 0.35 : 1);
+    c.t += clockStep(delta, c.askedMs) * (calm ? 0.35 : 1);
     if (reaction && reaction.id !== c.reactionId) {
       c.reactionId = reaction.id;
       c.reactionStart = c.t;
@@ -152,7 +152,8 @@ function Character({ state, reaction, calm, scheduleFrame }: CharacterProps) {
       const grow = state.hovered ? 1.1 : 1;
       eyes.current.scale.set(grow, closed ? 0.12 : grow, grow);
     }
-    scheduleFrame(nextFrameDelay({ action, reaction: running?.kind ?? null }, blink.current, now));
+    c.askedMs = nextFrameDelay({ action, reaction: running?.kind ?? null }, blink.current, now);
+    scheduleFrame(c.askedMs);
   });
 
   return (

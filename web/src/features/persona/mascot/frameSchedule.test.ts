@@ -4,6 +4,7 @@ import {
   MOVING_FRAME_MS,
   WALKING_FRAME_MS,
   advanceBlink,
+  clockStep,
   eyesClosedByBlink,
   firstBlink,
   nextFrameDelay,
@@ -34,5 +35,14 @@ describe("when the mascot draws its next frame", () => {
     const next = advanceBlink(first, 4_001, () => 0);
     expect(next.at).toBe(6_601);
     expect(eyesClosedByBlink(next, 4_100)).toBe(false);
+  });
+
+  it.each<[string, number, number, number]>([
+    ["a frame at the rate it asked for moves the clock by the time that passed", 1.01, BREATHING_FRAME_MS, 1.01],
+    ["a walking frame keeps the walk's speed", WALKING_FRAME_MS / 1000, WALKING_FRAME_MS, WALKING_FRAME_MS / 1000],
+    ["a late frame makes up a twentieth of a second at most", 2, BREATHING_FRAME_MS, BREATHING_FRAME_MS / 1000 + 0.05],
+    ["the first frame moves it a twentieth", 1_000, 0, 0.05],
+  ])("%s", (_, delta, asked, step) => {
+    expect(clockStep(delta, asked)).toBeCloseTo(step);
   });
 });

@@ -1,6 +1,7 @@
 // When the mascot needs its next frame. The renderer draws on demand: a new
 // state from the page draws one frame, a moving pose asks for the next one
 // at the rate its motion needs, and a still pose sleeps until its next blink.
+// The scene clock follows the time that passed between frames.
 import type { ReactionKind, RendererAction } from "./reactions";
 
 // Each motion at the lowest rate whose steps stay under a pixel or so on the
@@ -9,9 +10,16 @@ import type { ReactionKind, RendererAction } from "./reactions";
 export const MOVING_FRAME_MS = 1000 / 30;
 /** Walking: the bob of 0.095 units (under 3 px) at 5 rad/s moves at most 14 px a second. */
 export const WALKING_FRAME_MS = 1000 / 15;
-/** Sleeping: a 2 % breath lifts the head's top by about a pixel at 1.6 rad/s. */
-export const BREATHING_FRAME_MS = 1000 / 3;
+/**
+ * Sleeping: a 2 % breath lifts the head's top by under a pixel (0.9 px) at
+ * 1.6 rad/s, at most 1.4 px a second. Every drawn frame keeps the browser's
+ * display link running for about half a second after it, so one frame a
+ * second lets it rest between breaths' frames through a whole sleep.
+ */
+export const BREATHING_FRAME_MS = 1000;
 const BLINK_MS = 200;
+/** The most a frame moves the scene clock beyond the delay its predecessor asked for (a late timer, a busy page). */
+const CLOCK_SLACK_S = 0.05;
 const BLINK_GAP_MS = { min: 2600, max: 5000 };
 
 /** Actions whose pose changes from frame to frame. */
@@ -49,4 +57,14 @@ export function nextFrameDelay(pose: DrawnPose, blink: Blink, now: number): numb
   if (pose.action === "sleep") return BREATHING_FRAME_MS;
   const edge = now < blink.at ? blink.at : blink.at + BLINK_MS + 1;
   return Math.max(0, edge - now);
+}
+
+/**
+ * How far a frame `delta` seconds after the one before moves the scene clock:
+ * the time that passed, but no more than the delay that frame asked for plus
+ * a twentieth of a second, so that a slow motion drawn a few times a second
+ * keeps its speed and a page that stalled does not jump ahead.
+ */
+export function clockStep(deltaSeconds: number, askedMs: number): number {
+  return Math.max(0, Math.min(deltaSeconds, askedMs / 1000 + CLOCK_SLACK_S));
 }

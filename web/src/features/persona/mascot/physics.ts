@@ -120,16 +120,41 @@ const SETTLED = 1e-3;
  * pressed, starts walking or its window changes, no frame moves it.
  */
 export function isAtRest(body: Body, squash: Squash, walking: boolean): boolean {
-  return (
-    !walking &&
-    body.grounded &&
-    body.vx === 0 &&
-    body.vy === 0 &&
-    Math.abs(squash.stretch - 1) < SETTLED &&
-    Math.abs(squash.stretchVelocity) < SETTLED &&
-    Math.abs(squash.tilt) < SETTLED &&
-    Math.abs(squash.tiltVelocity) < SETTLED
-  );
+  return !walking && body.grounded && body.vx === 0 && body.vy === 0 && springsSettled(squash);
+}
+
+/**
+ * A body walking along the floor at its walking speed with its springs
+ * settled: until the walk ends or it is pressed, its steps only carry it
+ * sideways at a steady speed.
+ */
+export function isWalkingOnFloor(body: Body, squash: Squash, walking: boolean): boolean {
+  return walking && body.grounded && body.vy === 0 && Math.abs(body.vx) === WALK_SPEED && springsSettled(squash);
+}
+
+const springsSettled = (squash: Squash) =>
+  Math.abs(squash.stretch - 1) < SETTLED &&
+  Math.abs(squash.stretchVelocity) < SETTLED &&
+  Math.abs(squash.tilt) < SETTLED &&
+  Math.abs(squash.tiltVelocity) < SETTLED;
+
+/**
+ * Advances a free body over a longer while, as frames of at most 0.05 s one
+ * after another (the same 1/120 s substeps): for a steady walk stepped less
+ * often than every display frame.
+ */
+export function stepBodyOver(
+  start: Body,
+  bounds: Bounds,
+  elapsedSeconds: number,
+  walking: boolean,
+): { body: Body; landingSpeed: number } {
+  let result = { body: start, landingSpeed: 0 };
+  for (let left = elapsedSeconds; left > 0; left -= MAX_FRAME) {
+    const step = stepBody(result.body, bounds, Math.min(MAX_FRAME, left), walking);
+    result = { body: step.body, landingSpeed: Math.max(result.landingSpeed, step.landingSpeed) };
+  }
+  return result;
 }
 
 /** A hard landing squashes the body: the stretch spring gets a downward kick. */

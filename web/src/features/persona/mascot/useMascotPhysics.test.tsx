@@ -6,7 +6,12 @@ import { useMascotPhysics } from "./useMascotPhysics";
 
 /** A persona window standing just above the floor of a 1600 x 1000 work area, counting its frame reads. */
 function fakeWindow() {
-  const state = { position: { x: 700, y: 836 } as Point, size: { width: 128, height: 148 } as Size, reads: 0 };
+  const state = {
+    position: { x: 700, y: 836 } as Point,
+    size: { width: 128, height: 148 } as Size,
+    reads: 0,
+    moves: [] as Point[],
+  };
   let area: Area = { x: 0, y: 0, width: 1600, height: 1000 };
   const ops: WindowOps = {
     outerPosition: async () => state.position,
@@ -19,7 +24,10 @@ function fakeWindow() {
     setMinSize: async () => undefined,
     setMaxSize: async () => undefined,
     setSize: async (size) => void (state.size = size),
-    setPosition: async (position) => void (state.position = position),
+    setPosition: async (position) => {
+      state.position = position;
+      state.moves.push(position);
+    },
     show: async () => undefined,
     hide: async () => undefined,
     focus: async () => undefined,
@@ -29,7 +37,18 @@ function fakeWindow() {
 
 const noEvents = { onSpin() {}, onSquash() {}, onClick() {}, onInteraction() {} };
 
-describe("the mascot's body at rest", () => {
+async function personaWindow() {
+  const window = fakeWindow();
+  const controller = new TobbinWindowController(
+    window.ops,
+    () => ({ width: 420, height: 720 }),
+    () => undefined,
+  );
+  await controller.request({ open: false, visible: true });
+  return { window, controller, element: { current: document.createElement("div") } };
+}
+
+describe("the mascot's body between display frames", () => {
   beforeEach(() => {
     vi.useFakeTimers({
       toFake: ["setTimeout", "clearTimeout", "requestAnimationFrame", "cancelAnimationFrame", "performance", "Date"],
@@ -38,14 +57,7 @@ describe("the mascot's body at rest", () => {
   afterEach(() => vi.useRealTimers());
 
   it("asks for no animation frames, reads the frame once a second, and moves again when a read re-places it", async () => {
-    const window = fakeWindow();
-    const controller = new TobbinWindowController(
-      window.ops,
-      () => ({ width: 420, height: 720 }),
-      () => undefined,
-    );
-    await controller.request({ open: false, visible: true });
-    const element = { current: document.createElement("div") };
+    const { window, controller, element } = await personaWindow();
     const frames = vi.spyOn(globalThis, "requestAnimationFrame");
     renderHook(() => useMascotPhysics(controller, element, { enabled: true, walking: false }, noEvents));
 
@@ -64,5 +76,39 @@ describe("the mascot's body at rest", () => {
     await vi.advanceTimersByTimeAsync(3_000);
     expect(frames.mock.calls.length).toBeGreaterThan(framesAtRest);
     expect(window.state.position.y).toBe(960 - 144 - 2);
+  });
+
+  it("walks from a timer: the window steps 2 px at a time at the walking speed, with no animation frames", async () => {
+    const { window, controller, element } = await personaWindow();
+    const frames = vi.spyOn(globalThis, "requestAnimationFrame");
+    const { rerender } = renderHook(
+      ({ walking }) => useMascotPhysics(controller, element, { enabled: true, walking }, noEvents),
+      { initialProps: { walking: false } },
+    );
+    await vi.advanceTimersByTimeAsync(3_000);
+    rerender({ walking: true });
+    await vi.advanceTimersByTimeAsync(500);
+    const framesWalking = frames.mock.calls.length;
+    const start = window.state.moves.length;
+    await vi.advanceTimersByTimeAsync(2_000);
+    expect(frames.mock.calls.length).toBe(framesWalking);
+    const steps = window.state.moves.slice(start - 1);
+    expect(steps.length - 1).toBeGreaterThanOrEqual(22);
+    expect(steps.length - 1).toBeLessThanOrEqual(25);
+    expect(steps.at(-1)!.x - steps[0].x).toBeCloseTo(48, -1);
+    for (let i = 1; i < steps.length; i += 1) {
+      expect(steps[i].x - steps[i - 1].x).toBeGreaterThanOrEqual(1);
+      expect(steps[i].x - steps[i - 1].x).toBeLessThanOrEqual(3);
+      expect(steps[i].y).toBe(steps[0].y);
+    }
+
+    // the walk ends: the body stops where it is and rests
+    rerender({ walking: false });
+    await vi.advanceTimersByTimeAsync(1_000);
+    const stoppedAt = window.state.position;
+    const framesStopped = frames.mock.calls.length;
+    await vi.advanceTimersByTimeAsync(3_000);
+    expect(window.state.position).toEqual(stoppedAt);
+    expect(frames.mock.calls.length).toBe(framesStopped);
   });
 });

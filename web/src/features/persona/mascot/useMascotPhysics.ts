@@ -16,10 +16,12 @@ import {
   isAtRest,
   isDrag,
   isSquashGesture,
+  isWalkingOnFloor,
   kickOnLanding,
   spinDirection,
   squashTarget,
   stepBody,
+  stepBodyOver,
   stepSquash,
   throwVelocity,
   type Body,
@@ -28,6 +30,14 @@ import {
 } from "./physics";
 
 const FRAME_REREAD_MS = 1000;
+/**
+ * A steady walk is stepped from a timer, not on every display frame: 12 steps
+ * a second carry the window 2 px at a time at the walking speed, with no
+ * animation frame asked for between them.
+ */
+export const WALK_STEP_MS = 1000 / 12;
+/** The longest while one walking step covers, should its timer come late. */
+const WALK_STEP_LIMIT_S = 0.25;
 
 type Drag = {
   pointerId: number;
@@ -97,6 +107,8 @@ export function useMascotPhysics(
     if (!controller || !options.enabled) return;
     let stopped = false;
     let frame = 0;
+    // Set while a steady walk waits for its next step.
+    let walkStep: ReturnType<typeof setTimeout> | null = null;
     // Set while the body rests: no animation frames run, only the once-a-second frame read.
     let resting: { timer: ReturnType<typeof setTimeout> | null } | null = null;
     let squash: Squash = RESTING_SQUASH;
@@ -106,6 +118,7 @@ export function useMascotPhysics(
     const stop = () => {
       stopped = true;
       cancelAnimationFrame(frame);
+      if (walkStep) clearTimeout(walkStep);
       if (resting?.timer) clearTimeout(resting.timer);
       wake.current = () => {};
       if (element.current) element.current.style.transform = "";
@@ -136,13 +149,15 @@ export function useMascotPhysics(
         return true;
       };
 
-      const tick = async (now: number) => {
+      const tick = async (now: number, stepped = false) => {
         if (stopped || !geometry.current || !body.current) return;
         const elapsed = (now - last) / 1000;
         last = now;
         const held = drag.current?.dragging ? drag.current : null;
         if (!held) {
-          const step = stepBody(body.current, geometry.current.bounds, elapsed, walking.current);
+          const step = stepped
+            ? stepBodyOver(body.current, geometry.current.bounds, Math.min(WALK_STEP_LIMIT_S, elapsed), walking.current)
+            : stepBody(body.current, geometry.current.bounds, elapsed, walking.current);
           body.current = step.body;
           squash = kickOnLanding(squash, step.landingSpeed);
         }
@@ -177,10 +192,17 @@ export function useMascotPhysics(
         if (!drag.current && isAtRest(body.current, squash, walking.current)) {
           squash = RESTING_SQUASH;
           rest();
-        } else schedule();
+        } else if (!drag.current && isWalkingOnFloor(body.current, squash, walking.current)) stepWalk();
+        else schedule();
       };
       const schedule = () => {
         frame = requestAnimationFrame((next) => void tick(next).catch(fail));
+      };
+      const stepWalk = () => {
+        walkStep = setTimeout(() => {
+          walkStep = null;
+          void tick(performance.now(), true).catch(fail);
+        }, WALK_STEP_MS);
       };
       // The frame is read from a timer while resting, so a still mascot asks the page for no frames at all.
       const rest = () => {
@@ -203,8 +225,16 @@ export function useMascotPhysics(
           Math.max(0, lastRead + FRAME_REREAD_MS - performance.now()),
         );
       };
+      // A press (or a throw, or a walk's start) moves on at once, on display frames.
       wake.current = () => {
-        if (stopped || resting === null) return;
+        if (stopped) return;
+        if (walkStep) {
+          clearTimeout(walkStep);
+          walkStep = null;
+          schedule();
+          return;
+        }
+        if (resting === null) return;
         if (resting.timer) clearTimeout(resting.timer);
         resting = null;
         last = performance.now();
