@@ -13,9 +13,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 export PLINTHWICK_BUILD_DIR="${PLINTHWICK_BUILD_DIR:-$root/build}"
 [[ -d $root/backend/wire-tests/node_modules/ws ]] || { echo "bench: run scripts/setup first" >&2; exit 1; }
-
-export PLINTHWICK_BACKEND_DIR="$(mktemp -d /tmp/plinthwick-bench.XXXXXX)"
-cleanup() { "$root/scripts/backend" down || true; rm -rf "$PLINTHWICK_BACKEND_DIR"; }
-trap cleanup EXIT
-while IFS= read -r line; do export "${line?}"; done < <("$root/scripts/backend" up)
+source "$root/scripts/lib/private-backend.sh"
+data="$(mktemp -d /tmp/plinthwick-bench.XXXXXX)"
+trap 'private_backend_down; rm -rf "$data"' EXIT
+private_backend_up "$data"
 NODE_PATH="$root/backend/wire-tests/node_modules" ${BENCH_CPUS:+taskset -c "$BENCH_CPUS"} node "$root/backend/bench/office_joins.mjs" "${1:-20}" "${2:-49}"
