@@ -9,8 +9,8 @@ import type { NativeMediaStream, NativeMediaTrack } from "./nativeMedia";
 import type { ConnectionState } from "./nativePeer";
 import type { SfuSession } from "./sfuSession";
 
-/** Pauses before the second and third read of an invited room; null: no further attempt. */
-const ROOM_READ_RETRY_MS = [40, 80, null] as const;
+/** Pauses before each further read of an invited room; null: no further attempt. */
+const ROOM_READ_RETRY_MS = [40, 80, 160, 320, 640, null] as const;
 
 export const GROUP_LIMIT = 5;
 
@@ -582,18 +582,26 @@ export class GroupRooms {
     }
   }
 
-  /** A read that fails (not a room that is not there) is tried twice more, after 40 and 80 ms. */
+  /**
+   * Reads an invited room, again while the read fails or finds no room: an invitation can arrive a moment
+   * before the transaction that made it shows to the reads, and the room is not there yet. After about
+   * 1.2 s the invitation is given up (the room is not the user's: the invitation was withdrawn meanwhile).
+   */
   private async readRoomWithRetries(roomId: string): Promise<GroupRoomRecord | null> {
     for (const delayMs of ROOM_READ_RETRY_MS) {
+      let found: GroupRoomRecord | null = null;
+      let failure: unknown = null;
       try {
-        return await this.options.backend.room(roomId);
-      } catch (failure) {
-        if (delayMs === null || this.disposed) {
-          console.warn("Group call: the invited room could not be read", failure);
-          return null;
-        }
-        await new Promise((resolve) => setTimeout(resolve, delayMs));
+        found = await this.options.backend.room(roomId);
+      } catch (error) {
+        failure = error;
       }
+      if (found) return found;
+      if (delayMs === null || this.disposed) {
+        if (failure) console.warn("Group call: the invited room could not be read", failure);
+        return null;
+      }
+      await new Promise((resolve) => setTimeout(resolve, delayMs));
     }
     return null;
   }
