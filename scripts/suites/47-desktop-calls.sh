@@ -18,5 +18,6 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 source "$root/scripts/lib/desktop-suite.sh"
 desktop_suite_prepare "desktop calls" "${PLINTHWICK_DESKTOP_CALLS_BUILD_DIR:-$root/build-desktop-calls}" apps
 
-driver=(node --test --test-timeout=240000 --test-reporter=spec "$root/tests/desktop/calls.test.mjs")
+# The limit holds for the whole file as well as for each test: on a busy machine the file takes minutes.
+driver=(node --test --test-timeout=600000 --test-reporter=spec "$root/tests/desktop/calls.test.mjs")
 with_display -screen 0 1600x1000x24 -noreset -- "${driver[@]}"

@@ -194,11 +194,11 @@ export function addToCall(caller, email, who) {
   );
 }
 
-/** Starts keeping what the main window logs as a warning or an error. */
+/** Starts keeping what the main window logs as information, a warning or an error. */
 export const RECORD_LOGS = `
   if (!window.__seenLogs) {
     window.__seenLogs = [];
-    for (const level of ['warn', 'error']) {
+    for (const level of ['info', 'warn', 'error']) {
       const original = console[level].bind(console);
       console[level] = (...parts) => {
         window.__seenLogs.push(level + ': ' + parts.map((part) => part instanceof Error ? part.message : typeof part === 'string' ? part : JSON.stringify(part)).join(' ').slice(0, 300));

@@ -71,6 +71,44 @@ test('a call rings its callee only, and only its two parties meet on its channel
   assert.equal(carolRows.rows.items.length, 0, 'the third member hears nothing of the call');
 });
 
+// Each of the invitee's own participant rows, as the app's group channel hears them.
+function ownRoomRows(person) {
+  const rows = collector();
+  const channel = person.supabase
+    .channel(uniqueChannel(`group-calls:${person.id}`))
+    .on('postgres_changes', { event: '*', schema: 'public', table: 'call_room_participants' }, (change) => {
+      if (change.new?.user_id === person.id) rows.push(change.new);
+    });
+  return { rows, ready: subscribe(channel) };
+}
+
+test('every invitee hears its invitation inserted with the room, however soon realtime reads it, and its withdrawal', async () => {
+  const { alice, bob, carol } = await team();
+  const invitees = [bob, carol].map((person) => ({ person, ...ownRoomRows(person) }));
+  await Promise.all(invitees.map((invitee) => invitee.ready));
+  // Rooms made one by one, with a pause, so that realtime reads each as soon as it is written.
+  const rooms = [];
+  for (let round = 0; round < 25; round += 1) {
+    const created = await alice.supabase.rpc('create_group_call', {
+      p_user_ids: [bob.id, carol.id],
+      p_from_call_id: null,
+      p_account_id: alice.account,
+    });
+    assert.equal(created.data?.ok, true, JSON.stringify(created));
+    rooms.push(created.data.room.id);
+    await sleep(100);
+  }
+  for (const { rows } of invitees) {
+    const heard = await rows.until(rooms.length, 20_000);
+    assert.deepEqual(heard.map((row) => [row.room_id, row.status]), rooms.map((room) => [room, 'invited']));
+  }
+  const withdrawn = await alice.supabase.rpc('leave_group_call', { p_room_id: rooms[0], p_user_id: bob.id });
+  assert.equal(withdrawn.error, null);
+  const heard = await invitees[0].rows.until(rooms.length + 1);
+  assert.deepEqual([heard.at(-1).room_id, heard.at(-1).status], [rooms[0], 'left']);
+  for (const room of rooms) await alice.supabase.rpc('leave_group_call', { p_room_id: room, p_user_id: null });
+});
+
 test('relay credentials are minted per user and expire; anonymous callers get none', async () => {
   const person = await signedInClient('call-relay');
   const { data, error } = await person.supabase.functions.invoke('call-ice-servers', { body: {} });

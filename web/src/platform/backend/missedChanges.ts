@@ -48,14 +48,17 @@ const JOIN_FAILURES = new Set(["CHANNEL_ERROR", "TIMED_OUT", "CLOSED"]);
  * its owner lives: a join that fails or a cut is the realtime client's to
  * mend (it joins again by itself), so the channel must not be removed then.
  * `reload` also hears the first join when a failed attempt came before it.
+ * `onStatus` hears every status.
  */
 export function followCatchingUp<Channel extends CatchingUpChannel<Channel>>(
   channel: Channel,
   reload: () => void,
+  onStatus?: (status: string) => void,
 ): Channel {
   let joined = false;
   let failed = false;
   return subscribeCatchingUp(channel, reload, (status) => {
+    onStatus?.(status);
     if (status === "SUBSCRIBED") {
       if (!joined && failed) reload();
       joined = true;

@@ -172,7 +172,7 @@ export function backendGroupCalls(client: SupabaseClient, userId: string, accoun
           if (room) onRoom(room);
         });
       // Kept until disposed: the realtime client joins again after a failed join or a cut.
-      followCatchingUp(channel, missed);
+      followCatchingUp(channel, missed, (status) => console.info(`Group call changes: ${status}`));
       return Promise.resolve(() => void client.removeChannel(channel));
     },
   };

@@ -192,8 +192,16 @@ function harness({ connects = (_peer: number) => true }: { connects?: (peer: num
 const settle = () => vi.advanceTimersByTimeAsync(0);
 
 describe("group calls", () => {
-  beforeEach(() => void vi.useFakeTimers());
-  afterEach(() => void vi.useRealTimers());
+  let quiet: { mockRestore(): void } | null = null;
+  beforeEach(() => {
+    vi.useFakeTimers();
+    // What the invitations came to is logged for the desktop suites; not shown here.
+    quiet = vi.spyOn(console, "info").mockImplementation(() => undefined);
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+    quiet?.mockRestore();
+  });
 
   it("grows a direct call into a room: created from the call, joined, the call ended quietly once the peer is there", async () => {
     const h = harness();
@@ -343,19 +351,32 @@ describe("group calls", () => {
     expect(h.notices).toEqual([]);
   });
 
-  it("reads the room again when its first read fails, and follows the call there", async () => {
-    const h = harness();
-    await settle();
-    await h.connectDirectCall();
-    h.groups.backend.room.mockRejectedValueOnce(new Error("fetch failed"));
-    h.groups.rooms.set("r7", { id: "r7", zoneKey: null, fromCallId: "c1", status: "active" });
-    h.groups.write("r7", "bob", { status: "joined" });
-    h.groups.write("r7", ME, { status: "invited", invitedBy: "bob", autoJoin: true });
-    await vi.advanceTimersByTimeAsync(40);
-    await settle();
-    expect(h.groups.backend.respond).toHaveBeenCalledWith("r7", "join");
-    expect(h.notices).toEqual([]);
-  });
+  type RoomRead = ReturnType<typeof groupBackend>["backend"]["room"];
+  const failsOnce = (room: RoomRead) => void room.mockRejectedValueOnce(new Error("fetch failed"));
+  // The invitation's row arrived before the transaction that wrote it shows to the reads.
+  const showsLate = (room: RoomRead) => void room.mockResolvedValueOnce(null).mockResolvedValueOnce(null);
+  const neverShows = (room: RoomRead) => void room.mockResolvedValue(null);
+  it.each([
+    ["fails once", true, "follows the call there", failsOnce],
+    ["finds no room yet", true, "follows the call there", showsLate],
+    ["finds no room yet", false, "rings", showsLate],
+    ["never finds the room", true, "gives the invitation up", neverShows],
+  ] as const)(
+    "reads an invited room again when a read %s (follows its call: %s): %s",
+    async (_read, autoJoin, outcome, read) => {
+      const h = harness();
+      await settle();
+      await h.connectDirectCall();
+      read(h.groups.backend.room);
+      h.groups.rooms.set("r7", { id: "r7", zoneKey: null, fromCallId: "c1", status: "active" });
+      h.groups.write("r7", "bob", { status: "joined" });
+      h.groups.write("r7", ME, { status: "invited", invitedBy: "bob", autoJoin });
+      await vi.advanceTimersByTimeAsync(2_000);
+      expect(h.groups.backend.respond.mock.calls).toEqual(outcome === "follows the call there" ? [["r7", "join"]] : []);
+      expect(h.records().some(([id]) => id === "invite:r7")).toBe(outcome === "rings");
+      expect(h.notices).toEqual([]);
+    },
+  );
 
   it("finishes accepting an invitation only once the room's people can be shown", async () => {
     const h = harness();

@@ -9,8 +9,8 @@ import type { NativeMediaStream, NativeMediaTrack } from "./nativeMedia";
 import type { ConnectionState } from "./nativePeer";
 import type { SfuSession } from "./sfuSession";
 
-/** Pauses before the second and third read of an invited room; null: no further attempt. */
-const ROOM_READ_RETRY_MS = [40, 80, null] as const;
+/** Pauses before each further read of an invited room; null: no further attempt. */
+const ROOM_READ_RETRY_MS = [40, 80, 160, 320, 640, null] as const;
 
 export const GROUP_LIMIT = 5;
 
@@ -92,6 +92,11 @@ const NOTICE_OF_CODE: Record<string, string> = {
   full: "users.groupCallFull",
 };
 const noticeOf = (code: string) => NOTICE_OF_CODE[code] ?? "users.videoCallFailed";
+
+/** Says what became of an invitation of the user's, so that one left unanswered can be told from the logs. */
+function logInvitation(roomId: string, what: string): void {
+  console.info(`Group call ${roomId}: ${what}`);
+}
 
 export class GroupRooms {
   private room: Room | null = null;
@@ -405,6 +410,7 @@ export class GroupRooms {
     if (this.disposed) return;
     const room = this.room;
     if (row.userId === this.host.userId) {
+      logInvitation(row.roomId, `own row ${row.status}${row.autoJoin ? " (follows the call)" : ""} received`);
       if (room?.roomId === row.roomId) {
         if (row.status === "left" || row.status === "declined") {
           await this.leave({ remote: true, notice: "users.videoCallEnded" });
@@ -498,8 +504,12 @@ export class GroupRooms {
   // Invitations that came meanwhile ring; those withdrawn meanwhile stop ringing.
   private async catchUpInvitations(): Promise<void> {
     const known = [...this.invitations.keys()];
-    const rows = await this.options.backend.invitations().catch(() => null);
+    const rows = await this.options.backend.invitations().catch((failure) => {
+      console.warn("Group call: the open invitations could not be read", failure);
+      return null;
+    });
     if (!rows || this.disposed) return;
+    console.info(`Group call: ${rows.length} open invitation(s) read again`);
     const open = new Set(rows.map((row) => row.roomId));
     for (const roomId of known) if (!open.has(roomId)) this.dropInvitation(roomId);
     await Promise.all(rows.filter((row) => row.roomId !== this.room?.roomId).map((row) => this.onInvited(row)));
@@ -526,7 +536,7 @@ export class GroupRooms {
   // ---- invitations ---------------------------------------------------------------
 
   private async onInvited(row: ParticipantRow): Promise<void> {
-    if (this.invitations.has(row.roomId)) return;
+    if (this.invitations.has(row.roomId)) return logInvitation(row.roomId, "already ringing");
     // The direct call with the inviter is taken as moving as soon as the row is seen: its end may come
     // before the room is read, and must then neither show a notice nor let the office floor take the user.
     const open = row.autoJoin ? this.host.openDirectCall() : null;
@@ -534,19 +544,27 @@ export class GroupRooms {
     if (moving) this.beginSwitch(moving);
     try {
       const { record, stale } = await this.readRoomUnderOneGeneration(row.roomId);
-      if (!record || record.status !== "active" || this.disposed) return;
+      if (this.disposed) return logInvitation(row.roomId, "dropped: the calls were closed meanwhile");
+      if (!record) return logInvitation(row.roomId, "dropped: the room could not be read");
+      if (record.status !== "active") return logInvitation(row.roomId, "dropped: the room has ended");
       const fromOpenCall =
         record.fromCallId !== null && (record.fromCallId === moving || this.host.isOpenDirectCall(record.fromCallId));
       // The user acted meanwhile: the room is not followed on the user's behalf, its invitation rings instead.
-      if (row.autoJoin && fromOpenCall && !stale) return await this.followMovedCall(record, moving === null);
+      if (row.autoJoin && fromOpenCall && !stale) {
+        logInvitation(row.roomId, "following the call into the room");
+        return await this.followMovedCall(record, moving === null);
+      }
     } finally {
       if (moving) this.endSwitch();
     }
-    if (!row.invitedBy) return;
+    if (!row.invitedBy) return logInvitation(row.roomId, "dropped: nobody invited");
     const inviter = await this.host.profile(row.invitedBy).catch(() => null);
-    if (!inviter || this.invitations.has(row.roomId) || this.disposed) return;
+    if (!inviter) return logInvitation(row.roomId, "dropped: the inviter's profile could not be read");
+    if (this.invitations.has(row.roomId)) return logInvitation(row.roomId, "already ringing");
+    if (this.disposed) return logInvitation(row.roomId, "dropped: the calls were closed meanwhile");
     const timer = setTimeout(() => void this.decline(row.roomId), this.options.ringMs ?? 45_000);
     this.invitations.set(row.roomId, { roomId: row.roomId, inviter, timer });
+    logInvitation(row.roomId, "ringing");
     this.host.publish();
   }
 
@@ -564,18 +582,26 @@ export class GroupRooms {
     }
   }
 
-  /** A read that fails (not a room that is not there) is tried twice more, after 40 and 80 ms. */
+  /**
+   * Reads an invited room, again while the read fails or finds no room: an invitation can arrive a moment
+   * before the transaction that made it shows to the reads, and the room is not there yet. After about
+   * 1.2 s the invitation is given up (the room is not the user's: the invitation was withdrawn meanwhile).
+   */
   private async readRoomWithRetries(roomId: string): Promise<GroupRoomRecord | null> {
     for (const delayMs of ROOM_READ_RETRY_MS) {
+      let found: GroupRoomRecord | null = null;
+      let failure: unknown = null;
       try {
-        return await this.options.backend.room(roomId);
-      } catch (failure) {
-        if (delayMs === null || this.disposed) {
-          console.warn("Group call: the invited room could not be read", failure);
-          return null;
-        }
-        await new Promise((resolve) => setTimeout(resolve, delayMs));
+        found = await this.options.backend.room(roomId);
+      } catch (error) {
+        failure = error;
       }
+      if (found) return found;
+      if (delayMs === null || this.disposed) {
+        if (failure) console.warn("Group call: the invited room could not be read", failure);
+        return null;
+      }
+      await new Promise((resolve) => setTimeout(resolve, delayMs));
     }
     return null;
   }
