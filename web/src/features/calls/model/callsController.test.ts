@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CallsController, type CallsBackend } from "./callsController";
+import { CallsController, isSettingUp, type CallsBackend } from "./callsController";
 import { fakeSession } from "./callTestDoubles";
 import { NativeMediaTrack, createNativeStream } from "./nativeMedia";
 import { CallSignalling, type CallChannel, type RowChange, type SignallingTransport } from "./signalling";
@@ -346,5 +346,19 @@ describe("calls controller", () => {
     await settle();
     await vi.advanceTimersByTimeAsync(30_000);
     expect(h.backend.heartbeat).toHaveBeenCalledWith(["c1"], null, null);
+  });
+});
+
+describe("a call's set-up", () => {
+  it.each([
+    ["calling", "new", true],
+    ["ringing", "new", false],
+    ["connecting", "connecting", true],
+    ["connected", "disconnected", true],
+    ["connected", "connected", false],
+    ["ending", "connected", false],
+    ["idle", "new", false],
+  ] as const)("a call %s with its connection %s is being set up: %s", (phase, connection, expected) => {
+    expect(isSettingUp({ phase, connection })).toBe(expected);
   });
 });

@@ -90,6 +90,15 @@ export function isCallPhaseActive(phase: CallPhase): boolean {
   return ["calling", "ringing", "connecting", "connected", "ending"].includes(phase);
 }
 
+/** Placed or accepted, and not yet through: the time a call's set-up must not share with work that can wait. */
+export function isSettingUp(call: Pick<CallState, "phase" | "connection">): boolean {
+  return (
+    call.phase === "calling" ||
+    call.phase === "connecting" ||
+    (call.phase === "connected" && call.connection !== "connected")
+  );
+}
+
 export const NOTICES = {
   offline: "users.videoCallOffline",
   busy: "users.videoCallBusy",
