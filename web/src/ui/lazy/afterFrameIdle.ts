@@ -1,17 +1,23 @@
+import { foregroundGate } from "./foreground";
+
 /**
  * Runs `work` once the next frame is drawn and the page is idle: for code
  * fetched ahead of need, so that it never delays what is on screen. Web
  * views without idle callbacks (WebKitGTK) run it in a task after the frame.
- * The returned function cancels it.
+ * While the foreground gate is held (a call being set up) it waits for that
+ * too. The returned function cancels it.
  */
 export function afterFrameIdle(work: () => void): () => void {
   let cancelLater = () => {};
+  const run = () => {
+    cancelLater = foregroundGate.whenReleased(work);
+  };
   const frame = requestAnimationFrame(() => {
     if (typeof window.requestIdleCallback === "function") {
-      const idle = window.requestIdleCallback(work, { timeout: IDLE_TIMEOUT_MS });
+      const idle = window.requestIdleCallback(run, { timeout: IDLE_TIMEOUT_MS });
       cancelLater = () => window.cancelIdleCallback(idle);
     } else {
-      const timer = setTimeout(work, 0);
+      const timer = setTimeout(run, 0);
       cancelLater = () => clearTimeout(timer);
     }
   });

@@ -1,5 +1,6 @@
 import { useEffect, useState } from "react";
 import { afterFrameIdle } from "./afterFrameIdle";
+import { createGate, type Gate } from "./gate";
 
 /**
  * Background work of a window (code fetched ahead of need, hosts that show
@@ -9,47 +10,12 @@ import { afterFrameIdle } from "./afterFrameIdle";
  * it opens on such a view; the view lets it go once drawn (or failed), and it
  * goes anyway after `HOLD_LIMIT_MS`. Held by nobody, the work runs as before.
  */
-export type FirstViewGate = {
-  hold(): void;
-  release(): void;
-  readonly held: boolean;
-  /** Runs `work` once the gate is open (at once when it is); the returned function cancels it. */
-  whenReleased(work: () => void): () => void;
-};
+export type FirstViewGate = Gate;
 
 export const HOLD_LIMIT_MS = 6000;
 
 export function createFirstViewGate(limitMs = HOLD_LIMIT_MS): FirstViewGate {
-  let held = false;
-  let limit: ReturnType<typeof setTimeout> | undefined;
-  const waiting = new Set<() => void>();
-  const gate: FirstViewGate = {
-    hold() {
-      if (held) return;
-      held = true;
-      limit = setTimeout(() => gate.release(), limitMs);
-    },
-    release() {
-      if (!held) return;
-      held = false;
-      clearTimeout(limit);
-      const ready = [...waiting];
-      waiting.clear();
-      ready.forEach((work) => work());
-    },
-    get held() {
-      return held;
-    },
-    whenReleased(work) {
-      if (!held) {
-        work();
-        return () => {};
-      }
-      waiting.add(work);
-      return () => waiting.delete(work);
-    },
-  };
-  return gate;
+  return createGate(limitMs);
 }
 
 /** The main window's gate: one per window, as its first view is. */

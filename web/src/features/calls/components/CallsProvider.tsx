@@ -8,9 +8,10 @@ import { useTranslate } from "@/platform/i18n/locale";
 import { isDesktopApp } from "@/platform/shell/desktop";
 import { shellGlobal } from "@/platform/shell/pageApi";
 import { readPersistedSetting } from "@/platform/store/persistedSetting";
+import { foregroundGate } from "@/ui/lazy/foreground";
 import { captureNativeScreenStream, captureNativeStream } from "../model/callMedia";
 import { backendCalls, endCallOnExit } from "../model/callsBackend";
-import { CallsController, IDLE_CALL, isCallPhaseActive, type CallState } from "../model/callsController";
+import { CallsController, IDLE_CALL, isCallPhaseActive, isSettingUp, type CallState } from "../model/callsController";
 import { cameraQualitySetting } from "../model/callQuality";
 import { createDirectCallSession } from "../model/directSession";
 import { backendGroupCalls } from "../model/groupBackend";
@@ -28,6 +29,12 @@ import { BROWSER_VALUE, CallsContext, CoordinationContext, type CallsContextValu
 /** A window opened ahead for a call that did not come about is closed again. */
 function closeUnusedWindow(controller: CallsController): void {
   if (controller.getCalls().length === 0) closeCallWindow();
+}
+
+/** The window's background work waits while a call is being set up. */
+function holdForSetUp(calls: readonly CallState[], accepting: boolean): void {
+  if (accepting || calls.some(isSettingUp)) foregroundGate.hold();
+  else foregroundGate.release();
 }
 
 /** Only the main window of the desktop application owns calls. */
@@ -64,6 +71,8 @@ export function CallsProvider({
   // Advanced by a rejection or a hang-up of everything, so that switches still waiting give up.
   const actionGeneration = useRef(0);
   const pendingTransitions = useRef(0);
+  // Answers pressed and not yet through the controller.
+  const accepting = useRef(0);
 
   useEffect(() => {
     if (!userId || !ownsCalls()) return;
@@ -89,6 +98,7 @@ export function CallsProvider({
     });
     const unsubscribe = next.subscribe((primary) => {
       const calls = next.getCalls();
+      holdForSetUp(calls, accepting.current > 0);
       // Told at once, so that a room join waiting for its turn sees the call it must not end.
       coordination.setDirectActive(
         primary.connectionActivity !== null || calls.some((call) => isCallPhaseActive(call.phase)),
@@ -100,6 +110,7 @@ export function CallsProvider({
     window.addEventListener("plinthwick-main-window-closed", onWindowClosed);
     setController(next);
     return () => {
+      foregroundGate.release();
       window.removeEventListener("plinthwick-main-window-closed", onWindowClosed);
       ice.stop();
       unsubscribe();
@@ -135,11 +146,11 @@ export function CallsProvider({
      * A switch to a direct or group call: the call cameras window opens within
      * the user's gesture, the room's zone call ends first, then the action runs.
      */
-    const switchTo = (action: () => Promise<void>) => {
+    const switchTo = (action: () => Promise<void>): Promise<void> => {
       const generation = actionGeneration.current;
       preopenCallWindow();
       pendingTransitions.current += 1;
-      void coordination
+      return coordination
         .transition(async () => {
           if (generation !== actionGeneration.current) return;
           await coordination.endRoom();
@@ -165,7 +176,7 @@ export function CallsProvider({
           toast.error(translate.current("users.videoCallDesktopOnly"));
           return;
         }
-        switchTo(() => controller.start(person, online, options));
+        void switchTo(() => controller.start(person, online, options));
       },
       addPeople: (userIds) => {
         if (userIds.length === 0) return;
@@ -173,9 +184,17 @@ export function CallsProvider({
           toast.error(translate.current("users.videoCallDesktopOnly"));
           return;
         }
-        switchTo(async () => controller.addPeople(userIds));
+        void switchTo(async () => controller.addPeople(userIds));
       },
-      acceptCall: () => switchTo(() => controller.accept()),
+      acceptCall: () => {
+        // Held from the press on: the answer's phase comes only once the backend has it.
+        accepting.current += 1;
+        foregroundGate.hold();
+        void switchTo(() => controller.accept()).finally(() => {
+          accepting.current -= 1;
+          holdForSetUp(controller.getCalls(), accepting.current > 0);
+        });
+      },
       rejectCall: () => {
         actionGeneration.current += 1;
         void controller.reject();

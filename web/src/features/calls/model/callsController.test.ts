@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CallsController, type CallsBackend } from "./callsController";
+import { CallsController, isSettingUp, type CallsBackend } from "./callsController";
 import { fakeSession } from "./callTestDoubles";
 import { NativeMediaTrack, createNativeStream } from "./nativeMedia";
 import { CallSignalling, type CallChannel, type RowChange, type SignallingTransport } from "./signalling";
@@ -14,12 +14,14 @@ const CAROL = { id: "carol", name: "Carol", avatar: null, email: "carol@example.
 /** `joined`, when given, holds every call channel's join until it resolves. */
 function harness({ joined }: { joined?: Promise<void> } = {}) {
   const sent: Array<{ callId: string; event: string; payload: Record<string, unknown> }> = [];
+  const joins: string[] = [];
   const deliver = new Map<string, (message: { event: string; payload: unknown }) => void>();
   let rowChange: (change: RowChange) => void = () => undefined;
   const transport: SignallingTransport = {
     subscribeCalls: async (onChange) => ((rowChange = onChange), () => undefined),
     readCalls: async () => [],
     joinCall: async (callId, onMessage): Promise<CallChannel> => {
+      joins.push(callId);
       await joined;
       deliver.set(callId, onMessage);
       return {
@@ -68,7 +70,7 @@ function harness({ joined }: { joined?: Promise<void> } = {}) {
     callee = ME,
     id = "in1",
   ) => rowChange({ eventType, row: { id, caller_id: caller, callee_id: callee, status }, previousStatus });
-  return { controller, backend, sessions, notices, sent, message, row, capture };
+  return { controller, backend, sessions, notices, sent, joins, deliver, message, row, capture };
 }
 
 const settle = () => vi.advanceTimersByTimeAsync(0);
@@ -126,6 +128,61 @@ describe("calls controller", () => {
     expect(h.backend.accept).toHaveBeenCalledWith("in1");
     expect(h.sessions[0].log).toEqual(["ice:early", "acceptOffer"]);
     expect(h.sent.find((s) => s.event === "webrtc_answer")).toBeDefined();
+  });
+
+  it("a ringing call's channel is joined at once, and the answer readies the session while the backend hears it", async () => {
+    const h = harness();
+    await settle();
+    h.row("INSERT", "ringing", null);
+    await settle();
+    expect(h.joins).toEqual(["in1"]);
+    let answered!: (accepted: boolean) => void;
+    h.backend.accept.mockImplementationOnce(() => new Promise((resolve) => (answered = resolve)));
+    const accepting = h.controller.accept();
+    await settle();
+    expect(h.capture).toHaveBeenCalledWith({ audio: true, video: false });
+    expect(h.sessions).toHaveLength(1);
+    expect(h.controller.getSnapshot().phase).toBe("ringing");
+    answered(true);
+    await accepting;
+    expect(h.joins).toEqual(["in1"]);
+    expect(h.controller.getSnapshot()).toMatchObject({ phase: "connecting", role: "callee" });
+    h.message("in1", "webrtc_offer", { sdp: { type: "offer", sdp: "offer" } });
+    await settle();
+    expect(h.sessions[0].log).toEqual(["acceptOffer"]);
+    expect(h.sent.map((s) => s.event)).toEqual(["webrtc_answer"]);
+  });
+
+  it("an answer the backend refuses closes the session readied for it and lets the media go", async () => {
+    const h = harness();
+    await settle();
+    h.row("INSERT", "ringing", null);
+    await settle();
+    h.backend.accept.mockResolvedValueOnce(false);
+    await h.controller.accept();
+    await settle();
+    expect(h.sessions[0].log).toEqual(["close"]);
+    expect(h.notices).toEqual(["users.videoCallFailed"]);
+    expect(h.controller.getSnapshot()).toMatchObject({ phase: "idle", localStream: null });
+    expect(h.deliver.has("in1")).toBe(false);
+  });
+
+  it.each([
+    ["given up by the caller", "missed", "users.videoCallTimeout"],
+    ["ended", "ended", "users.videoCallEnded"],
+  ])("a ringing call %s ends as its row says, whatever the channel said first", async (_label, status, notice) => {
+    const h = harness();
+    await settle();
+    h.row("INSERT", "ringing", null);
+    await settle();
+    h.message("in1", "call_end");
+    await settle();
+    expect(h.controller.getSnapshot().phase).toBe("ringing");
+    h.row("UPDATE", status, "ringing");
+    await settle();
+    expect(h.notices).toEqual([notice]);
+    expect(h.controller.getCalls()).toEqual([]);
+    expect(h.deliver.has("in1")).toBe(false);
   });
 
   it("ignores offers, candidates and mic states from anyone but the peer", async () => {
@@ -289,5 +346,19 @@ describe("calls controller", () => {
     await settle();
     await vi.advanceTimersByTimeAsync(30_000);
     expect(h.backend.heartbeat).toHaveBeenCalledWith(["c1"], null, null);
+  });
+});
+
+describe("a call's set-up", () => {
+  it.each([
+    ["calling", "new", true],
+    ["ringing", "new", false],
+    ["connecting", "connecting", true],
+    ["connected", "disconnected", true],
+    ["connected", "connected", false],
+    ["ending", "connected", false],
+    ["idle", "new", false],
+  ] as const)("a call %s with its connection %s is being set up: %s", (phase, connection, expected) => {
+    expect(isSettingUp({ phase, connection })).toBe(expected);
   });
 });

@@ -90,6 +90,15 @@ export function isCallPhaseActive(phase: CallPhase): boolean {
   return ["calling", "ringing", "connecting", "connected", "ending"].includes(phase);
 }
 
+/** Placed or accepted, and not yet through: the time a call's set-up must not share with work that can wait. */
+export function isSettingUp(call: Pick<CallState, "phase" | "connection">): boolean {
+  return (
+    call.phase === "calling" ||
+    call.phase === "connecting" ||
+    (call.phase === "connected" && call.connection !== "connected")
+  );
+}
+
 export const NOTICES = {
   offline: "users.videoCallOffline",
   busy: "users.videoCallBusy",
@@ -480,6 +489,8 @@ export class CallsController {
   private async onInvite(call: CallRecord): Promise<void> {
     if (this.entries.has(call.id) || this.loading.has(call.id) || this.activeWith(call.caller_id)) return;
     this.loading.add(call.id);
+    // Joined while it rings, so that an answer does not wait for the channel; a failed join is tried again then.
+    void this.options.signalling.join(call.id).catch(() => undefined);
     let peer: CallPeer;
     try {
       peer = await this.options.backend.profile(call.caller_id);
@@ -488,7 +499,10 @@ export class CallsController {
     } finally {
       this.loading.delete(call.id);
     }
-    if (this.cancelledLoads.delete(call.id) || this.disposed || this.entries.has(call.id)) return;
+    if (this.cancelledLoads.delete(call.id) || this.disposed || this.entries.has(call.id)) {
+      if (!this.entries.has(call.id)) void this.options.signalling.leave(call.id);
+      return;
+    }
     const entry = this.newEntry(call.id, "ringing", "callee", peer);
     this.entries.set(call.id, entry);
     this.startRing(call.id, entry);
@@ -511,12 +525,16 @@ export class CallsController {
     try {
       if (entry.ringTimer) clearTimeout(entry.ringTimer);
       entry.ringTimer = null;
+      // The microphone and the peer are readied while the backend hears of the answer; a refused
+      // answer forgets the entry, which closes what was opened.
+      const opening = this.openSession(callId, entry);
+      void opening.catch(() => undefined);
       await this.options.signalling.join(callId);
       const accepted = await this.options.backend.accept(callId);
       if (!this.current(callId, entry)) return;
       if (!accepted) return this.fail(callId, entry, NOTICES.failed);
       this.update(entry, { phase: "connecting" });
-      await this.openSession(callId, entry);
+      await opening;
     } catch {
       this.fail(callId, entry, NOTICES.connection);
     }
@@ -720,6 +738,8 @@ export class CallsController {
         return this.notify(NOTICES.busy, entry);
       case "call_end": {
         if (entry.closing || !isCallPhaseActive(entry.snapshot.phase)) return;
+        // A call still ringing here ends as its row says (given up, or timed out), not as the channel says.
+        if (event.fromChannel && entry.snapshot.phase === "ringing") return;
         entry.closing = true;
         entry.snapshot = { ...entry.snapshot, phase: "ending" };
         this.forget(callId, entry);

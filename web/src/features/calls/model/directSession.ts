@@ -74,7 +74,7 @@ export function createDirectCallSession(iceServers: readonly IceConfig[]): Direc
     remoteSet = true;
     const queued = pending;
     pending = [];
-    for (const candidate of queued) await client.ice(candidate).catch(() => undefined);
+    await Promise.all(queued.map((candidate) => client.ice(candidate).catch(() => undefined)));
   };
 
   return {
@@ -91,11 +91,12 @@ export function createDirectCallSession(iceServers: readonly IceConfig[]): Direc
     },
     async acceptOffer(sdp) {
       await client.remote(sdp);
-      await flushCandidates();
       await declareSlots();
-      const answer = await client.local("answer");
-      await applyBitrate();
-      return answer;
+      // The peer's commands run in order: the answer is made before the candidates that came
+      // early are handed over, so that it leaves without waiting for them.
+      const made = Promise.all([client.local("answer"), applyBitrate()]);
+      void flushCandidates();
+      return (await made)[0];
     },
     async acceptAnswer(sdp) {
       await client.remote(sdp);

@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { CONNECTION_TIMEOUT, NativePeerClient, type PeerEvent } from "./nativePeer";
-import { NativeMediaTrack } from "./nativeMedia";
+import { NativeMediaTrack, createNativeStream } from "./nativeMedia";
 import { buildIceServers, createIceServerSource } from "./iceServers";
+import { createDirectCallSession } from "./directSession";
 
 // A stand-in for the desktop shell: it records the commands and lets the test
 // push the peer's events down its channel.
@@ -88,6 +89,37 @@ describe("native peer client", () => {
     await expect(client.local("offer")).rejects.toThrow("missing-sdp");
     new NativeMediaTrack({ id: "remote", kind: "audio" }, false).stop();
     expect(shell.invoked.some(([command]) => command === "native_media_stop")).toBe(false);
+  });
+});
+
+describe("direct call session", () => {
+  afterEach(() => void delete window.__PLINTHWICK_SHELL__);
+
+  it("answers an offer before handing over the candidates that came early, and the answer does not wait for them", async () => {
+    const shell = installShell((command) =>
+      command === "native_peer_ice"
+        ? new Promise(() => undefined)
+        : command === "native_peer_sdp"
+          ? { type: "answer", sdp: "answer-sdp" }
+          : null,
+    );
+    const session = createDirectCallSession([]);
+    session.attach(createNativeStream([new NativeMediaTrack({ id: "mic", kind: "audio" }, false)]));
+    await session.addIceCandidate({ candidate: "early-1" });
+    await session.addIceCandidate({ candidate: "early-2" });
+    await expect(session.acceptOffer({ type: "offer", sdp: "offer-sdp" })).resolves.toEqual({
+      type: "answer",
+      sdp: "answer-sdp",
+    });
+    await vi.waitFor(() => expect(shell.invoked.filter(([command]) => command === "native_peer_ice")).toHaveLength(1));
+    expect(shell.invoked.map(([command, args]) => [command, args.operation ?? args.candidate ?? null])).toEqual([
+      ["native_peer_open", null],
+      ["native_peer_sdp", "remote"],
+      ["native_peer_slots", null],
+      ["native_peer_sdp", "answer"],
+      ["native_peer_bitrate", null],
+      ["native_peer_ice", { candidate: "early-1" }],
+    ]);
   });
 });
 

@@ -42,7 +42,7 @@ export const BROADCAST_EVENTS = [
 export type BroadcastEvent = (typeof BROADCAST_EVENTS)[number];
 
 export type SignalEvent =
-  | { type: "call_invite" | "call_accept" | "call_reject" | "call_end"; call: CallRecord }
+  | { type: "call_invite" | "call_accept" | "call_reject" | "call_end"; call: CallRecord; fromChannel?: true }
   | { type: "webrtc_offer" | "webrtc_answer"; callId: string; senderId: string; sdp: Sdp }
   | { type: "ice_candidate"; callId: string; senderId: string; candidate: Candidate }
   | { type: "screen_share"; callId: string; senderId: string; sharing: boolean }
@@ -147,6 +147,7 @@ export function broadcastToEvent(
     case "call_end":
       return {
         type: "call_end",
+        fromChannel: true,
         call: {
           id: callId,
           account_id: "",

@@ -7,6 +7,7 @@ import { roomDoors, roomWalls, wallFinish, type Door, type FloorRoom, type WallS
 import { createExteriorHost } from "../exterior/exteriorBuilder";
 import { createGardenLights } from "../exterior/gardenLights";
 import { afterFrameIdle } from "@/ui/lazy/afterFrameIdle";
+import { foregroundGate } from "@/ui/lazy/foreground";
 import { probeRendererName, rendererName } from "./graphicsProbe";
 import { lightKey, lightOfRooms, relightFurniture } from "./furnitureDimming";
 import { buildFurniture, shapeKey } from "./furnitureModels";
@@ -324,6 +325,7 @@ export function createOfficeScene(
   // A software renderer's first frame is drawn plain, the full frame once the page has settled after it.
   let plainNext = false;
   let cancelFullFrame = () => {};
+  let cancelHeldDraw = () => {};
 
   function start(): void {
     const probed = probeRendererName();
@@ -644,10 +646,14 @@ export function createOfficeScene(
     }
   }
 
+  // A call being set up goes first (software renderers take whole cores): the floor catches up after.
   function scheduleDraw(input: SceneInput): void {
     cancelAnimationFrame(frame);
     cancelFullFrame();
-    frame = requestAnimationFrame(() => draw(input));
+    cancelHeldDraw();
+    cancelHeldDraw = foregroundGate.whenReleased(() => {
+      frame = requestAnimationFrame(() => draw(last ?? input));
+    });
   }
 
   const raycaster = new THREE.Raycaster();
@@ -684,6 +690,7 @@ export function createOfficeScene(
     dispose() {
       cancelAnimationFrame(frame);
       cancelFullFrame();
+      cancelHeldDraw();
       cancelAnimationFrame(buildFrame);
       canvas.removeEventListener("webglcontextlost", onLost);
       canvas.removeEventListener("webglcontextrestored", onRestored);
