@@ -65,6 +65,21 @@ create table public.wire_feed (
 );
 create policy own_feed on public.wire_feed for select to authenticated using (owner_id = auth.uid());
 alter publication supabase_realtime add table public.wire_feed;
+-- A published table whose rows are seen through another table's rows,
+-- written in the same transaction (a circle and its first post).
+create table public.wire_circles (id serial primary key, member_id uuid not null);
+create table public.wire_circle_posts (
+  id serial primary key,
+  circle_id int not null references public.wire_circles (id),
+  body text
+);
+create policy own_circles on public.wire_circles for select to authenticated using (member_id = auth.uid());
+create policy circle_posts on public.wire_circle_posts for select to authenticated
+  using (exists (select 1 from public.wire_circles c where c.id = circle_id and c.member_id = auth.uid()));
+alter publication supabase_realtime add table public.wire_circle_posts;
+create function public.wire_open_circle(p_member uuid, p_body text) returns int language sql volatile as
+  $$ with circle as (insert into public.wire_circles (member_id) values (p_member) returning id)
+     insert into public.wire_circle_posts (circle_id, body) select id, p_body from circle returning id $$;
 -- unpublished: a large transaction on it passes through the change stream unheard
 create table public.wire_bulk (id int primary key, body text not null);
 

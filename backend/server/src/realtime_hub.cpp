@@ -5,6 +5,10 @@
 #include "realtime_access.hpp"
 #include "rest_sql.hpp"
 
+#include <array>
+#include <iostream>
+#include <thread>
+
 namespace plinthwick::backend {
 namespace {
 
@@ -322,6 +326,45 @@ bool RealtimeHub::published(const RowChange& change) {
     return is_published;
 }
 
+// Logical decoding reads a commit from the log a moment before the committing
+// session has made it visible to others: a policy that looks other rows up
+// (a room's participants, a project's members) would judge the change before
+// the rows its own transaction wrote show, and drop it. Later snapshots only
+// ever see more, so once one includes the transaction every check after it
+// does too.
+void RealtimeHub::await_committed_view(const RowChange& change) {
+    if (change.xid == 0 || change.xid == seen_xid_) return;
+    static constexpr std::array<int, 8> pauses_ms = {1, 2, 5, 10, 20, 50, 100, 200};
+    for (std::size_t attempt = 0;; ++attempt) {
+        auto seen = transaction_seen(change.xid);
+        if (!seen) return;  // the database did not answer: judge the change as things stand
+        if (*seen) {
+            seen_xid_ = change.xid;
+            return;
+        }
+        if (attempt == pauses_ms.size()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauses_ms[attempt]));
+    }
+    std::cerr << "plinthwick-backend: realtime: transaction " << change.xid
+              << " is still not visible; its change is judged as things stand" << std::endl;
+}
+
+// Whether a snapshot taken now includes the transaction `xid` (the stream's
+// 32-bit id, widened with the current epoch).
+std::optional<bool> RealtimeHub::transaction_seen(std::uint32_t xid) {
+    auto lease = pool_.acquire();
+    if (!lease) return std::nullopt;
+    auto seen = (*lease)->exec({"SELECT pg_visible_in_snapshot(CASE WHEN candidate >= xmax AND candidate >= 4294967296 "
+                                "THEN candidate - 4294967296 "
+                                "ELSE candidate END::text::xid8, snapshot) FROM (SELECT snapshot, xmax, "
+                                "(xmax >> 32 << 32) | $1::bigint AS candidate FROM (SELECT snapshot, "
+                                "pg_snapshot_xmax(snapshot)::text::bigint AS xmax FROM "
+                                "(SELECT pg_current_snapshot() AS snapshot) now) bounds) widened",
+                                {std::to_string(xid)}});
+    if (!seen) return std::nullopt;
+    return seen->value(0, 0) == "t";
+}
+
 bool RealtimeHub::visible_to(const Caller& caller, const RowChange& change) {
     if (caller.role == "service_role") return true;
     if (!change.record.is_object()) return false;
@@ -359,6 +402,7 @@ void RealtimeHub::dispatch(const RowChange& change) {
     // DELETE's image holds the key columns only: its message carries no more.
     std::map<std::string, bool> visible;
     SharedEncodings encodings;
+    if (change.type != "DELETE") await_committed_view(change);
     for (const auto& delivery : deliveries) {
         if (change.type != "DELETE") {
             std::string who = delivery.member->caller_key();

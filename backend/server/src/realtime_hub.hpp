@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,6 +28,7 @@ struct RowChange {
     Json columns = Json::array();  // [{name, type}]
     Json record;                   // new row (INSERT, UPDATE) or null
     Json old_record;               // key columns (UPDATE, DELETE) or null
+    std::uint32_t xid = 0;         // the writing transaction; 0 when the stream did not say
 };
 
 struct ChangeBinding {
@@ -134,6 +136,9 @@ private:
     void announce(Scope& scope, const std::map<std::string, Json>& before);
     bool visible_to(const Caller& caller, const RowChange& change);
     bool published(const RowChange& change);
+    // Waits, briefly, until a snapshot taken now sees the change's transaction.
+    void await_committed_view(const RowChange& change);
+    std::optional<bool> transaction_seen(std::uint32_t xid);
 
     Json presence_state_of(const Scope& scope) const;
 
@@ -144,6 +149,8 @@ private:
     // Tables found in the publication, until when that answer is trusted:
     // a table added is heard at once, one removed within a second.
     std::map<std::string, std::chrono::steady_clock::time_point> published_until_;
+    // The last transaction a snapshot was seen to include (listener thread only).
+    std::uint32_t seen_xid_ = 0;
 };
 
 }  // namespace plinthwick::backend

@@ -90,6 +90,7 @@ std::optional<RowChange> parse_wal2json_change(const Json& message) {
     change.table = message.value("table", "");
     change.type = type->second;
     change.commit_timestamp = iso_timestamp(message.value("timestamp", ""));
+    change.xid = message.value("xid", std::uint32_t{0});
     const Json& described = message.contains("columns") ? message["columns"] : message.value("identity", Json::array());
     for (const auto& column : described) {
         change.columns.push_back(
@@ -133,7 +134,7 @@ std::expected<void, std::string> WalListener::stream_once() {
     }
     if (auto started = run_command("START_REPLICATION SLOT " + slot +
                                        " LOGICAL 0/0 (\"format-version\" '2', \"include-types\" '1', "
-                                       "\"include-typmod\" '0', \"include-timestamp\" '1')",
+                                       "\"include-typmod\" '0', \"include-timestamp\" '1', \"include-xids\" '1')",
                                    PGRES_COPY_BOTH);
         !started) {
         return started;

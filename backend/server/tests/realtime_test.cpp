@@ -96,13 +96,14 @@ TEST(RealtimeFilter, MatchesRowsLikeTheDatabaseWould) {
 }
 
 TEST(WalChanges, ReadsWal2jsonFormatTwo) {
-    auto insert = parse_wal2json_change(Json::parse(R"({"action":"I","schema":"public","table":"t",
+    auto insert = parse_wal2json_change(Json::parse(R"({"action":"I","xid":4711,"schema":"public","table":"t",
     "timestamp":"2026-01-01 10:00:00.123456+00",
     "columns":[{"name":"id","type":"integer","value":1},{"name":"tags","type":"text[]","value":"{a}"}],
     "pk":[{"name":"id","type":"integer"}]})"));
     ASSERT_TRUE(insert);
     EXPECT_EQ(insert->type, "INSERT");
     EXPECT_EQ(insert->commit_timestamp, "2026-01-01T10:00:00.123456Z");
+    EXPECT_EQ(insert->xid, 4711u);
     EXPECT_EQ(insert->record, Json::parse(R"({"id":1,"tags":"{a}"})"));
     EXPECT_EQ(insert->columns, Json::parse(R"([{"name":"id","type":"int4"},{"name":"tags","type":"_text"}])"));
     auto removed = parse_wal2json_change(Json::parse(R"({"action":"D","schema":"public","table":"t",

@@ -29,6 +29,27 @@ async function insertFeed(row) {
   return data;
 }
 
+// The change stream reads a commit a moment before the committing session
+// shows it to others; a policy that looks up the rows the same transaction
+// wrote must still find them when the change is judged.
+test('a row seen through rows its own transaction wrote reaches its subscriber every time', async () => {
+  const alice = await user('rt-circle');
+  const posts = collector();
+  await subscribe(
+    alice.supabase
+      .channel(uniqueChannel('circle-posts'))
+      .on('postgres_changes', { event: 'INSERT', schema: 'public', table: 'wire_circle_posts' }, posts.push),
+  );
+  const written = [];
+  for (let round = 0; round < 60; round += 1) {
+    const { data, error } = await service.rpc('wire_open_circle', { p_member: alice.id, p_body: `post ${round}` });
+    assert.equal(error, null);
+    written.push(data);
+  }
+  const heard = await posts.until(written.length, 20_000);
+  assert.deepEqual(heard.map((change) => change.new.id), written);
+});
+
 test('row changes reach their subscriber with and without a filter, never another owner\'s rows', async () => {
   const alice = await user('rt-alice');
   const bob = await user('rt-bob');
