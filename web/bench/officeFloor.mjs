@@ -257,8 +257,9 @@ const summaryOf = (times) => ({ times, mean: times.reduce((sum, time) => sum + t
 const BASELINE = process.env.BENCH_BASELINE_DIST;
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 3);
 const PROFILE = process.env.BENCH_PROFILE === "1";
-// BENCH_ONLY=first-frame measures the first frames alone.
+// BENCH_ONLY=first-frame measures the first frames alone, BENCH_ONLY=presence the presence moves alone.
 const FIRST_FRAME_ONLY = process.env.BENCH_ONLY === "first-frame";
+const PRESENCE_ONLY = process.env.BENCH_ONLY === "presence";
 
 // Page stages on the way to the first frame, noted as the page reaches them (BENCH_PROFILE only).
 function recordStages(people) {
@@ -366,10 +367,13 @@ function presenceRoad(page, mover) {
   const events = [];
   page.on("websocket", (socket) =>
     socket.on("framereceived", ({ payload }) => {
-      if (typeof payload === "string" && payload.includes(mover.sessionId) && payload.includes("presence_diff"))
-        events.push(["presence frame", Date.now()]);
-      else if (typeof payload === "string" && payload.includes("office_room_sessions") && payload.includes(mover.id))
-        events.push(["row change", Date.now()]);
+      if (typeof payload !== "string" || !payload.includes("presence_diff") || !payload.includes(mover.sessionId)) {
+        if (typeof payload === "string" && payload.includes("office_room_sessions") && payload.includes(mover.id))
+          events.push(["row change", Date.now()]);
+        return;
+      }
+      // A changed entry comes as a leave, then a join carrying the new payload.
+      events.push([payload.includes(`"joins":{"${mover.sessionId}"`) ? "presence join" : "presence frame", Date.now()]);
     }),
   );
   page.on("request", (request) => {
@@ -378,11 +382,14 @@ function presenceRoad(page, mover) {
   page.on("response", (response) => {
     if (response.url().includes("office_get_room_roster")) events.push(["roster answered", Date.now()]);
   });
-  return (started, seen) => {
-    const road = {};
-    for (const [name, at] of events) if (at >= started && at <= seen && !(name in road)) road[name] = at - started;
-    events.length = 0;
-    return road;
+  return {
+    note: (name) => events.push([name, Date.now()]),
+    take: (started, seen) => {
+      const road = {};
+      for (const [name, at] of events) if (at >= started && at <= seen && !(name in road)) road[name] = at - started;
+      events.length = 0;
+      return road;
+    },
   };
 }
 
@@ -398,15 +405,18 @@ async function presenceMoves(page, mover, free, moves, offset) {
     await mover.rest.rpc("office_set_session_seat", {
       p_session_id: mover.roomSession,
       p_seat_id: target.seatId,
-      p_status: null,
+      p_status: "online",
     });
+    road?.note("seat saved");
+    // As the app does once the seat is saved: the new place in the presence payload.
     await mover.channel.track({
       user_id: mover.id,
       session_id: mover.sessionId,
       in_call: false,
       can_call: false,
-      moved: offset + move,
+      place: { room_id: target.roomId, seat_id: target.seatId, status: "online" },
     });
+    road?.note("published");
     await page.waitForFunction(
       ([id, seat]) =>
         document.querySelector(`[data-testid="office-avatar"][data-person-id="${id}"]`)?.dataset.seatId === seat,
@@ -415,7 +425,7 @@ async function presenceMoves(page, mover, free, moves, offset) {
     );
     const seen = Date.now();
     delays.push(seen - started);
-    if (road) roads.push({ ...road(started, seen), seen: seen - started });
+    if (road) roads.push({ ...road.take(started, seen), seen: seen - started });
   }
   return { delays, roads };
 }
@@ -478,7 +488,7 @@ async function main() {
   const results = new Map(builds.map((build) => [build.label, { firstFrames: [], delays: [], roads: [] }]));
   try {
     // First frames, the builds' order turned every round.
-    for (let round = 0; round < ROUNDS; round += 1)
+    for (let round = 0; round < (PRESENCE_ONLY ? 0 : ROUNDS); round += 1)
       for (const build of round % 2 ? [...builds].reverse() : builds) {
         const { drawn, profile } = await firstFrame(build, owner);
         results.get(build.label).firstFrames.push(drawn);
@@ -510,7 +520,7 @@ async function main() {
         await signIn(page, build.url, owner);
         await page.goto(`${build.url}/dashboard`);
         await waitForFloor(page);
-        if (!result.pan) {
+        if (!result.pan && !PRESENCE_ONLY) {
           // The bare scene holds as many meshes as this build's floor (merged for drawing; older builds draw each).
           const canvas = page.getByTestId("office-scene-canvas");
           result.draws = Number(await canvas.getAttribute("data-draw-calls"));
@@ -521,7 +531,7 @@ async function main() {
         const moves = await presenceMoves(page, mover, free, Math.ceil(MOVES / blocks), block * MOVES);
         result.delays.push(...moves.delays);
         result.roads.push(...moves.roads);
-        if (block === blocks - 1 || blocks === 1) {
+        if (!PRESENCE_ONLY && (block === blocks - 1 || blocks === 1)) {
           const barePage = await browser.context.newPage();
           await barePage.setViewportSize({ width: size[0], height: size[1] });
           result.bare = await bareScene(barePage, drawCalls, size[0], size[1]);
@@ -530,6 +540,16 @@ async function main() {
       } finally {
         await browser.close();
       }
+    }
+
+    if (PRESENCE_ONLY) {
+      for (const build of builds) {
+        const result = results.get(build.label);
+        console.log(`${build.label}: presence change seen: ${summary(result.delays)} over ${result.delays.length} moves`);
+        console.log(`  ${build.label} moves, ms: ${result.delays.join(", ")}`);
+        if (result.roads.length) printRoads(build.label, result.roads);
+      }
+      return;
     }
 
     for (const build of builds) {

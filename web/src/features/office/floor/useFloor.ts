@@ -2,6 +2,7 @@
 // placements, their furniture in plan coordinates, their seats, and who sits
 // where, with the user's own move to a seat.
 import { useCallback, useMemo, useRef, useState } from "react";
+import type { PersonStatus } from "@/features/presence";
 import { toast } from "@/features/toasts";
 import { callOfficeRpc } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
@@ -25,7 +26,7 @@ export type FloorRoomView = FloorRoom & {
   name: string;
   floorColor: string;
   wallColor: string;
-  presenceStatus: string;
+  presenceStatus: PersonStatus;
   canCurate: boolean;
 };
 export type FloorPerson = {
@@ -288,7 +289,7 @@ export function useFloor(runtime: OfficeRuntime): Floor {
             p_seat_id: seatId,
             p_status: room.presenceStatus,
           });
-          presence.announceMove();
+          presence.announceMove({ room_id: roomId, seat_id: seatId, status: room.presenceStatus });
           return true;
         } catch (failure) {
           toast.error(failure instanceof Error ? failure.message : String(failure));

@@ -4,11 +4,18 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { backendClient, callOfficeRpc, leaveAppPresenceOnExit } from "@/platform/backend";
 import { isDesktopApp } from "@/platform/shell/desktop";
+import { createPlaceWatch, publishedPlaceOf, type PlaceNotice, type PublishedPlace } from "../model/heardPlaces";
 import { createGraceList, createPresencePublisher, type PresencePublisher } from "../model/presencePublisher";
 
 const HEARTBEAT_MS = 60_000;
 
-export type PresenceSession = { userId: string; sessionId: string; inCall: boolean; canCall: boolean };
+export type PresenceSession = {
+  userId: string;
+  sessionId: string;
+  inCall: boolean;
+  canCall: boolean;
+  place: PublishedPlace | null;
+};
 /** A room chat pairing signal; its "from" is stamped by the backend with the sender's verified id. */
 export type ChatSignalListener = (payload: Record<string, unknown>) => void;
 const CHAT_SIGNAL_EVENT = "office-chat-signal";
@@ -18,8 +25,8 @@ export type OfficePresence = {
   sessions: PresenceSession[];
   presentUserIds: string[];
   selfSessionId: string;
-  /** Tells the others that this user's place changed, so that they read the roster again. */
-  announceMove: () => void;
+  /** Tells the others where this user sits now (once saved), so that they show it and read the roster again. */
+  announceMove: (place: PublishedPlace) => void;
   setMyInCall: (inCall: boolean) => void;
   /** Broadcasts a room chat signal to the account; false when the channel is not joined or refused it. */
   broadcastChatSignal: (payload: Record<string, unknown>) => Promise<boolean>;
@@ -46,6 +53,7 @@ function sessionsOf(state: Record<string, unknown>): PresenceSession[] {
         sessionId: key,
         inCall: entry.in_call === true,
         canCall: entry.can_call === true,
+        place: publishedPlaceOf(entry),
       });
     }
   return sessions;
@@ -58,13 +66,15 @@ function sameList(a: readonly string[], b: readonly string[]) {
 export function useOfficePresence(
   accountId: string | null,
   userId: string | null,
-  onPeersChanged: () => void,
+  /** Called on every change of the channel's sessions, with the seat moves the sessions announced. */
+  onPeersChanged: (moves: PlaceNotice[]) => void,
 ): OfficePresence {
   const ids = useMemo(() => ({ sessionId: crypto.randomUUID(), joinNonce: crypto.randomUUID() }), [accountId, userId]);
   const [sessions, setSessions] = useState<PresenceSession[]>([]);
   const [ready, setReady] = useState(false);
   const [present, setPresent] = useState<string[]>([]);
   const publisherRef = useRef<PresencePublisher | null>(null);
+  const placeRef = useRef<PublishedPlace | null>(null);
   const peersRef = useRef(onPeersChanged);
   peersRef.current = onPeersChanged;
   const channelRef = useRef<Channel | null>(null);
@@ -107,10 +117,18 @@ export function useOfficePresence(
     let channel: Channel | null = null;
     const publisher = createPresencePublisher({
       track: (payload) => (channel ? channel.track(payload) : Promise.resolve("closed")),
-      payload: (inCall) => ({ user_id: userId, session_id: ids.sessionId, in_call: inCall, can_call: isDesktopApp() }),
+      payload: (inCall) => ({
+        user_id: userId,
+        session_id: ids.sessionId,
+        in_call: inCall,
+        can_call: isDesktopApp(),
+        ...(placeRef.current ? { place: placeRef.current } : {}),
+      }),
       onError: (message) => console.warn(message),
     });
     publisherRef.current = publisher;
+    placeRef.current = null;
+    const places = createPlaceWatch();
     const disconnected = () => {
       setSessions([]);
       setReady(false);
@@ -130,8 +148,9 @@ export function useOfficePresence(
           for (const listener of chatListeners) listener(payload as Record<string, unknown>);
         })
         .on("presence", { event: "sync" }, () => {
-          setSessions(sessionsOf(joined.presenceState()));
-          peersRef.current();
+          const current = sessionsOf(joined.presenceState());
+          setSessions(current);
+          peersRef.current(places.changed(current));
         })
         .subscribe((status: string) => {
           if (ended) return;
@@ -195,7 +214,10 @@ export function useOfficePresence(
     sessions,
     presentUserIds: present,
     selfSessionId: ids.sessionId,
-    announceMove: () => publisherRef.current?.refresh(),
+    announceMove: (place) => {
+      placeRef.current = place;
+      publisherRef.current?.refresh();
+    },
     setMyInCall: (inCall) => publisherRef.current?.setInCall(inCall),
     broadcastChatSignal: async (payload) => {
       const channel = channelRef.current;
