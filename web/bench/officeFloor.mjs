@@ -545,7 +545,9 @@ async function main() {
     if (PRESENCE_ONLY) {
       for (const build of builds) {
         const result = results.get(build.label);
-        console.log(`${build.label}: presence change seen: ${summary(result.delays)} over ${result.delays.length} moves`);
+        console.log(
+          `${build.label}: presence change seen: ${summary(result.delays)} over ${result.delays.length} moves`,
+        );
         console.log(`  ${build.label} moves, ms: ${result.delays.join(", ")}`);
         if (result.roads.length) printRoads(build.label, result.roads);
       }

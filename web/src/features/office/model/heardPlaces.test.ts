@@ -87,9 +87,7 @@ describe("heard places over the roster", () => {
     (_, entries, moved) => {
       const shown = rosterWithHeardPlaces(roster, heardOf(entries), (id) => rooms.has(id), "me");
       const expected = roster.map((entry) =>
-        moved[entry.user_id]
-          ? { ...entry, room_id: moved[entry.user_id][0], seat_id: moved[entry.user_id][1] }
-          : entry,
+        moved[entry.user_id] ? { ...entry, room_id: moved[entry.user_id][0], seat_id: moved[entry.user_id][1] } : entry,
       );
       expect(shown).toEqual(expected);
       // rows that do not move keep their object, and with nothing moved the roster keeps its own
