@@ -393,11 +393,29 @@ function presenceRoad(page, mover) {
   };
 }
 
+// The viewer page's long tasks, in wall-clock time (BENCH_PROFILE).
+function recordLongTasks() {
+  const tasks = [];
+  window.__benchMoveTasks = tasks;
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries())
+      tasks.push([performance.timeOrigin + entry.startTime, performance.timeOrigin + entry.startTime + entry.duration]);
+  }).observe({ type: "longtask", buffered: true });
+}
+
+// The longest of the viewer's long tasks that overlapped a move's wait, as its start and end from the move.
+async function longestTask(page, started, seen) {
+  const tasks = await page.evaluate(() => (window.__benchMoveTasks ?? []).splice(0));
+  const overlapping = tasks.filter(([from, to]) => to >= started && from <= seen);
+  if (overlapping.length === 0) return {};
+  const [from, to] = overlapping.reduce((long, task) => (task[1] - task[0] > long[1] - long[0] ? task : long));
+  return { "long task from": Math.round(from - started), "long task to": Math.round(to - started) };
+}
+
 // A colleague moves to free desks of their room; the viewer's floor shows each new seat.
-async function presenceMoves(page, mover, free, moves, offset) {
+async function presenceMoves(page, road, mover, free, moves, offset) {
   const delays = [];
   const roads = [];
-  const road = PROFILE ? presenceRoad(page, mover) : null;
   for (let move = 0; move < moves && free.length > 0; move += 1) {
     await new Promise((resolve) => setTimeout(resolve, MOVE_SPACING_MS));
     const target = free[(offset + move) % free.length];
@@ -425,7 +443,8 @@ async function presenceMoves(page, mover, free, moves, offset) {
     );
     const seen = Date.now();
     delays.push(seen - started);
-    if (road) roads.push({ ...road.take(started, seen), seen: seen - started });
+    if (road)
+      roads.push({ ...road.take(started, seen), ...(await longestTask(page, started, seen)), seen: seen - started });
   }
   return { delays, roads };
 }
@@ -472,6 +491,14 @@ function printRoads(label, roads) {
     return `${name} ${percentile(values, 0.5)} ms (${values.length})`;
   });
   console.log(`  ${label} presence road, medians from the move: ${medians.join(", ")}`);
+  const slowest = [...roads].sort((a, b) => b.seen - a.seen).slice(0, Math.max(3, Math.ceil(roads.length / 10)));
+  for (const road of slowest)
+    console.log(
+      `  ${label} slow move: ${Object.entries(road)
+        .sort((a, b) => a[1] - b[1])
+        .map(([name, at]) => `${name} ${at}`)
+        .join(", ")}`,
+    );
 }
 
 async function main() {
@@ -517,6 +544,9 @@ async function main() {
       const browser = await startBrowser(SOFTWARE_WEBGL);
       try {
         const page = await browser.context.newPage();
+        // The road's listeners must see the page's realtime socket open.
+        const road = PROFILE ? presenceRoad(page, mover) : null;
+        if (PROFILE) await page.addInitScript(recordLongTasks);
         await signIn(page, build.url, owner);
         await page.goto(`${build.url}/dashboard`);
         await waitForFloor(page);
@@ -528,7 +558,7 @@ async function main() {
           size = await page.getByTestId("office-scene-canvas").evaluate((node) => [node.width, node.height]);
           result.pan = await panFrames(page);
         }
-        const moves = await presenceMoves(page, mover, free, Math.ceil(MOVES / blocks), block * MOVES);
+        const moves = await presenceMoves(page, road, mover, free, Math.ceil(MOVES / blocks), block * MOVES);
         result.delays.push(...moves.delays);
         result.roads.push(...moves.roads);
         if (!PRESENCE_ONLY && (block === blocks - 1 || blocks === 1)) {
