@@ -558,7 +558,10 @@ async function main() {
           size = await page.getByTestId("office-scene-canvas").evaluate((node) => [node.width, node.height]);
           result.pan = await panFrames(page);
         }
+        const cpu = PROFILE ? await startCpuProfile(page) : null;
         const moves = await presenceMoves(page, road, mover, free, Math.ceil(MOVES / blocks), block * MOVES);
+        if (cpu)
+          console.log(`  ${build.label} self time while moving, block ${block + 1}, ms: ${(await cpu()).join("; ")}`);
         result.delays.push(...moves.delays);
         result.roads.push(...moves.roads);
         if (!PRESENCE_ONLY && (block === blocks - 1 || blocks === 1)) {
