@@ -40,7 +40,7 @@ import { itemTypeLabelKey } from "../model/furnitureCatalogue";
 import { findDoorRoute, findPath, pathLength, pointAlong, type Point } from "../model/paths";
 import { AVATAR_HEIGHT, cameraPose, perspectiveOf, projectedBounds, projectPoint } from "../model/projection";
 import { rectContainsPoint, roomsBounds } from "../model/roomGeometry";
-import { pickAutoSeat, seatTaken } from "../model/seating";
+import { pickAutoSeat, seatTaken, takenSeatIds } from "../model/seating";
 import { litRoomIds } from "../model/litRooms";
 import { standingCard, visitorIn, type StandingCard } from "../model/standingCards";
 import { HORIZON_MASK_GRADIENT, horizonMaskHeight } from "./horizonMask";
@@ -267,10 +267,10 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
   // Markers of seats others hold, worked out once per change of the seats rather than per marker and render.
   const takenMarkers = useMemo(
     () =>
-      new Set(
-        markerSeats
-          .filter(({ seat }) => seatTaken(seat, runtime.userId, floor.currentSeats))
-          .map(({ seat }) => seat.id),
+      takenSeatIds(
+        markerSeats.map(({ seat }) => seat),
+        runtime.userId,
+        floor.currentSeats,
       ),
     [markerSeats, runtime.userId, floor.currentSeats],
   );
