@@ -1,7 +1,7 @@
 // The live office floor: the rooms of the current space in one of three
 // styles, the people on their seats, seat markers to walk to, and the
 // ways to move between rooms.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useResolvedTheme } from "@/features/theme";
 import { toast } from "@/features/toasts";
 import { useTranslate } from "@/platform/i18n/locale";
@@ -976,7 +976,7 @@ type FloorAvatarProps = {
  * live camera while in the room's call with it on), status, work ring, the
  * in-call badge and the name.
  */
-function FloorAvatar({ person, x, y, scale, walking, grouped, call, card }: FloorAvatarProps) {
+const FloorAvatar = memo(function FloorAvatar({ person, x, y, scale, walking, grouped, call, card }: FloorAvatarProps) {
   const t = useTranslate();
   const agent = person.kind === "agent";
   const status = isPersonStatus(person.status) ? person.status : "offline";
@@ -1076,7 +1076,7 @@ function FloorAvatar({ person, x, y, scale, walking, grouped, call, card }: Floo
       ) : null}
     </div>
   );
-}
+});
 
 const NAV_PLACE: Record<Direction, string> = {
   left: "left-4 top-1/2 -translate-y-1/2",

@@ -65,6 +65,18 @@ export type Floor = {
   commitItems: (items: OfficeItem[]) => Promise<boolean>;
 };
 
+const samePerson = (a: FloorPerson, b: FloorPerson) =>
+  (Object.keys(a) as Array<keyof FloorPerson>).every((key) => a[key] === b[key]);
+
+/** The new list with each person equal to one of the previous list replaced by that previous object. */
+function keepUnchanged(previous: FloorPerson[], next: FloorPerson[]): FloorPerson[] {
+  const before = new Map(previous.map((person) => [person.id, person]));
+  return next.map((person) => {
+    const old = before.get(person.id);
+    return old && samePerson(old, person) ? old : person;
+  });
+}
+
 function placementRooms(runtime: OfficeRuntime): FloorRoomView[] {
   return runtime.rooms.map((room, index) => {
     const layout = runtime.data.isometric_layouts.find((entry) => entry.room_id === room.id);
@@ -167,6 +179,8 @@ export function useFloor(runtime: OfficeRuntime): Floor {
     [runtime.rooms, runtime.data.teams, floorAgents.agents],
   );
 
+  // The people last placed: a person whose place and look did not change keeps their object, so their avatar is not drawn again.
+  const shownPeople = useRef<FloorPerson[]>([]);
   const { people, standing, overflow } = useMemo(() => {
     const present = new Set(runtime.presence.presentUserIds);
     const working = floorAgents.working;
@@ -251,7 +265,7 @@ export function useFloor(runtime: OfficeRuntime): Floor {
         });
       }
     }
-    return { people: placed, standing: unseated, overflow: others };
+    return { people: keepUnchanged(shownPeople.current, placed), standing: unseated, overflow: others };
   }, [
     rooms,
     seatsByRoom,
@@ -266,6 +280,8 @@ export function useFloor(runtime: OfficeRuntime): Floor {
     roomAgents,
     floorAgents,
   ]);
+
+  shownPeople.current = people;
 
   const { navigation, room: currentRoom, presence } = runtime;
   const setMySeat = useCallback(
