@@ -367,6 +367,8 @@ function presenceRoad(page, mover) {
   const events = [];
   page.on("websocket", (socket) =>
     socket.on("framereceived", ({ payload }) => {
+      if (typeof payload === "string" && payload.includes("office-place") && payload.includes(mover.id))
+        return void events.push(["place broadcast", Date.now()]);
       if (typeof payload !== "string" || !payload.includes("presence_diff") || !payload.includes(mover.sessionId)) {
         if (typeof payload === "string" && payload.includes("office_room_sessions") && payload.includes(mover.id))
           events.push(["row change", Date.now()]);
@@ -426,14 +428,21 @@ async function presenceMoves(page, road, mover, free, moves, offset) {
       p_status: "online",
     });
     road?.note("seat saved");
-    // As the app does once the seat is saved: the new place in the presence payload.
-    await mover.channel.track({
-      user_id: mover.id,
-      session_id: mover.sessionId,
-      in_call: false,
-      can_call: false,
-      place: { room_id: target.roomId, seat_id: target.seatId, status: "online" },
-    });
+    // As the app does once the seat is saved: a new presence publish, and this build's place broadcast.
+    await Promise.all([
+      mover.channel.track({
+        user_id: mover.id,
+        session_id: mover.sessionId,
+        in_call: false,
+        can_call: false,
+        moved: offset + move,
+      }),
+      mover.channel.send({
+        type: "broadcast",
+        event: "office-place",
+        payload: { room_id: target.roomId, seat_id: target.seatId, status: "online", from: mover.id },
+      }),
+    ]);
     road?.note("published");
     await page.waitForFunction(
       ([id, seat]) =>

@@ -1,7 +1,6 @@
 import { describe, expect, it } from "vitest";
 import {
-  createPlaceWatch,
-  publishedPlaceOf,
+  heardPlaceOf,
   rosterWithHeardPlaces,
   settledBy,
   withNotices,
@@ -14,46 +13,21 @@ const place = (seat: string | null, room = "r1", status: PublishedPlace["status"
   seat_id: seat,
   status,
 });
-const session = (sessionId: string, userId: string, seat: string | null | undefined) => ({
-  sessionId,
-  userId,
-  place: seat === undefined ? null : place(seat),
-});
 
-describe("published places", () => {
+describe("place broadcasts", () => {
+  const move = { from: "u1", room_id: "r1", seat_id: "d1:0", status: "brb" };
   it.each([
-    ["a full place", { place: { room_id: "r1", seat_id: "d1:0", status: "brb" } }, place("d1:0", "r1", "brb")],
-    ["standing up", { place: { room_id: "r1", seat_id: null, status: "online" } }, place(null)],
-    ["no place", {}, null],
-    ["a place that is a list", { place: ["r1"] }, null],
-    ["no room", { place: { seat_id: "d1:0", status: "online" } }, null],
-    ["an empty seat id", { place: { room_id: "r1", seat_id: "", status: "online" } }, null],
-    ["a numeric seat id", { place: { room_id: "r1", seat_id: 4, status: "online" } }, null],
-    ["an unknown status", { place: { room_id: "r1", seat_id: "d1:0", status: "away" } }, null],
-  ])("reads %s", (_, meta, expected) => {
-    expect(publishedPlaceOf(meta)).toEqual(expected);
-  });
-});
-
-describe("place watch", () => {
-  it("tells a changed place, not a first sight nor an unchanged one", () => {
-    const watch = createPlaceWatch();
-    expect(watch.changed([session("s1", "u1", "d1:0"), session("s2", "u2", undefined)])).toEqual([]);
-    expect(watch.changed([session("s1", "u1", "d1:0"), session("s2", "u2", "d2:0")])).toEqual([
-      { userId: "u2", place: place("d2:0") },
-    ]);
-    expect(watch.changed([session("s1", "u1", "d1:0"), session("s2", "u2", "d2:0")])).toEqual([]);
-  });
-
-  it("keeps a session across the leave and join of a changed entry, and forgets one gone for two syncs", () => {
-    const watch = createPlaceWatch();
-    watch.changed([session("s1", "u1", "d1:0")]);
-    expect(watch.changed([])).toEqual([]);
-    expect(watch.changed([session("s1", "u1", "d3:0")])).toEqual([{ userId: "u1", place: place("d3:0") }]);
-    watch.changed([]);
-    watch.changed([]);
-    // back after a long absence: a first sight again, which may be older than the roster
-    expect(watch.changed([session("s1", "u1", "d4:0")])).toEqual([]);
+    ["a full move", move, { userId: "u1", place: place("d1:0", "r1", "brb") }],
+    ["standing up", { ...move, seat_id: null, status: "online" }, { userId: "u1", place: place(null) }],
+    ["no sender", { ...move, from: null }, null],
+    ["a list", [move], null],
+    ["no payload", undefined, null],
+    ["no room", { ...move, room_id: undefined }, null],
+    ["an empty seat id", { ...move, seat_id: "" }, null],
+    ["a numeric seat id", { ...move, seat_id: 4 }, null],
+    ["an unknown status", { ...move, status: "away" }, null],
+  ])("reads %s", (_, payload, expected) => {
+    expect(heardPlaceOf(payload)).toEqual(expected);
   });
 });
 

@@ -1,20 +1,12 @@
 // Publishes this page's presence payload on the account's presence channel:
 // only while connected, one publish at a time, only when something changed,
 // and at most five times in any 31 seconds.
-import type { PublishedPlace } from "./heardPlaces";
 
 export const PUBLISH_LIMIT = 5;
 export const PUBLISH_WINDOW_MS = 31_000;
 const RETRY_MS = 1_000;
 
-export type PresencePayload = {
-  user_id: string;
-  session_id: string;
-  in_call: boolean;
-  can_call: boolean;
-  /** Where the user sits since their last seat move, so that the others can show it before their roster read. */
-  place?: PublishedPlace;
-};
+export type PresencePayload = { user_id: string; session_id: string; in_call: boolean; can_call: boolean };
 
 export type PublisherOptions = {
   track: (payload: PresencePayload) => Promise<unknown>;

@@ -387,10 +387,15 @@ export function OfficeRuntimeProvider({
   const { hear, ...rosterState } = useRoomRoster(accountId, userId, data);
   const reloadRosterRef = useRef(rosterState.reloadRoster);
   reloadRosterRef.current = rosterState.reloadRoster;
-  const presence = useOfficePresence(accountId, userId, (moves) => {
-    hear(moves);
-    void reloadRosterRef.current();
-  });
+  const presence = useOfficePresence(
+    accountId,
+    userId,
+    () => void reloadRosterRef.current(),
+    (move) => {
+      hear([move]);
+      void reloadRosterRef.current();
+    },
+  );
   const guestAccess = useEntryRequests(accountId);
 
   const spaceRooms = useMemo(

@@ -4,21 +4,17 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { backendClient, callOfficeRpc, leaveAppPresenceOnExit } from "@/platform/backend";
 import { isDesktopApp } from "@/platform/shell/desktop";
-import { createPlaceWatch, publishedPlaceOf, type PlaceNotice, type PublishedPlace } from "../model/heardPlaces";
+import { heardPlaceOf, type PlaceNotice, type PublishedPlace } from "../model/heardPlaces";
 import { createGraceList, createPresencePublisher, type PresencePublisher } from "../model/presencePublisher";
 
 const HEARTBEAT_MS = 60_000;
 
-export type PresenceSession = {
-  userId: string;
-  sessionId: string;
-  inCall: boolean;
-  canCall: boolean;
-  place: PublishedPlace | null;
-};
+export type PresenceSession = { userId: string; sessionId: string; inCall: boolean; canCall: boolean };
 /** A room chat pairing signal; its "from" is stamped by the backend with the sender's verified id. */
 export type ChatSignalListener = (payload: Record<string, unknown>) => void;
 const CHAT_SIGNAL_EVENT = "office-chat-signal";
+/** A user's new place after a seat move; its "from" is stamped by the backend as the chat signal's is. */
+const PLACE_EVENT = "office-place";
 
 export type OfficePresence = {
   presenceReady: boolean;
@@ -53,7 +49,6 @@ function sessionsOf(state: Record<string, unknown>): PresenceSession[] {
         sessionId: key,
         inCall: entry.in_call === true,
         canCall: entry.can_call === true,
-        place: publishedPlaceOf(entry),
       });
     }
   return sessions;
@@ -66,17 +61,19 @@ function sameList(a: readonly string[], b: readonly string[]) {
 export function useOfficePresence(
   accountId: string | null,
   userId: string | null,
-  /** Called on every change of the channel's sessions, with the seat moves the sessions announced. */
-  onPeersChanged: (moves: PlaceNotice[]) => void,
+  onPeersChanged: () => void,
+  /** A colleague's seat move, as they announced it. */
+  onPlaceHeard: (move: PlaceNotice) => void,
 ): OfficePresence {
   const ids = useMemo(() => ({ sessionId: crypto.randomUUID(), joinNonce: crypto.randomUUID() }), [accountId, userId]);
   const [sessions, setSessions] = useState<PresenceSession[]>([]);
   const [ready, setReady] = useState(false);
   const [present, setPresent] = useState<string[]>([]);
   const publisherRef = useRef<PresencePublisher | null>(null);
-  const placeRef = useRef<PublishedPlace | null>(null);
   const peersRef = useRef(onPeersChanged);
   peersRef.current = onPeersChanged;
+  const placeRef = useRef(onPlaceHeard);
+  placeRef.current = onPlaceHeard;
   const channelRef = useRef<Channel | null>(null);
   const chatListeners = useMemo(() => new Set<ChatSignalListener>(), []);
   const readyRef = useRef(false);
@@ -117,18 +114,10 @@ export function useOfficePresence(
     let channel: Channel | null = null;
     const publisher = createPresencePublisher({
       track: (payload) => (channel ? channel.track(payload) : Promise.resolve("closed")),
-      payload: (inCall) => ({
-        user_id: userId,
-        session_id: ids.sessionId,
-        in_call: inCall,
-        can_call: isDesktopApp(),
-        ...(placeRef.current ? { place: placeRef.current } : {}),
-      }),
+      payload: (inCall) => ({ user_id: userId, session_id: ids.sessionId, in_call: inCall, can_call: isDesktopApp() }),
       onError: (message) => console.warn(message),
     });
     publisherRef.current = publisher;
-    placeRef.current = null;
-    const places = createPlaceWatch();
     const disconnected = () => {
       setSessions([]);
       setReady(false);
@@ -147,10 +136,13 @@ export function useOfficePresence(
           if (typeof payload !== "object" || payload === null || Array.isArray(payload)) return;
           for (const listener of chatListeners) listener(payload as Record<string, unknown>);
         })
+        .on("broadcast", { event: PLACE_EVENT }, (message: { payload?: unknown }) => {
+          const move = heardPlaceOf(message.payload);
+          if (move && move.userId !== userId) placeRef.current(move);
+        })
         .on("presence", { event: "sync" }, () => {
-          const current = sessionsOf(joined.presenceState());
-          setSessions(current);
-          peersRef.current(places.changed(current));
+          setSessions(sessionsOf(joined.presenceState()));
+          peersRef.current();
         })
         .subscribe((status: string) => {
           if (ended) return;
@@ -215,8 +207,16 @@ export function useOfficePresence(
     presentUserIds: present,
     selfSessionId: ids.sessionId,
     announceMove: (place) => {
-      placeRef.current = place;
       publisherRef.current?.refresh();
+      const channel = channelRef.current;
+      if (!channel || !readyRef.current) return;
+      // The backend replaces "from" with the sender's verified id.
+      void channel
+        .send({ type: "broadcast", event: PLACE_EVENT, payload: { ...place, from: userId } })
+        .then((answer) => {
+          if (answer !== "ok") console.warn("presence place broadcast failed", answer);
+        })
+        .catch((failure) => console.warn("presence place broadcast failed", failure));
     },
     setMyInCall: (inCall) => publisherRef.current?.setInCall(inCall),
     broadcastChatSignal: async (payload) => {
