@@ -428,19 +428,19 @@ async function presenceMoves(page, road, mover, free, moves, offset) {
       p_status: "online",
     });
     road?.note("seat saved");
-    // As the app does once the seat is saved: a new presence publish, and this build's place broadcast.
+    // As the app does once the seat is saved: this build's place broadcast, then a new presence publish.
     await Promise.all([
+      mover.channel.send({
+        type: "broadcast",
+        event: "office-place",
+        payload: { room_id: target.roomId, seat_id: target.seatId, status: "online", from: mover.id },
+      }),
       mover.channel.track({
         user_id: mover.id,
         session_id: mover.sessionId,
         in_call: false,
         can_call: false,
         moved: offset + move,
-      }),
-      mover.channel.send({
-        type: "broadcast",
-        event: "office-place",
-        payload: { room_id: target.roomId, seat_id: target.seatId, status: "online", from: mover.id },
       }),
     ]);
     road?.note("published");

@@ -207,16 +207,17 @@ export function useOfficePresence(
     presentUserIds: present,
     selfSessionId: ids.sessionId,
     announceMove: (place) => {
-      publisherRef.current?.refresh();
+      // The place goes first: the others show it before they work through the new presence entry.
       const channel = channelRef.current;
-      if (!channel || !readyRef.current) return;
-      // The backend replaces "from" with the sender's verified id.
-      void channel
-        .send({ type: "broadcast", event: PLACE_EVENT, payload: { ...place, from: userId } })
-        .then((answer) => {
-          if (answer !== "ok") console.warn("presence place broadcast failed", answer);
-        })
-        .catch((failure) => console.warn("presence place broadcast failed", failure));
+      if (channel && readyRef.current)
+        // The backend replaces "from" with the sender's verified id.
+        void channel
+          .send({ type: "broadcast", event: PLACE_EVENT, payload: { ...place, from: userId } })
+          .then((answer) => {
+            if (answer !== "ok") console.warn("presence place broadcast failed", answer);
+          })
+          .catch((failure) => console.warn("presence place broadcast failed", failure));
+      publisherRef.current?.refresh();
     },
     setMyInCall: (inCall) => publisherRef.current?.setInCall(inCall),
     broadcastChatSignal: async (payload) => {
