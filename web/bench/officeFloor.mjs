@@ -269,8 +269,9 @@ const TRACE_CATEGORIES = [
   "loading",
   "gpu",
 ].join(",");
-// BENCH_ONLY=first-frame measures the first frames alone.
+// BENCH_ONLY=first-frame measures the first frames alone, BENCH_ONLY=presence the presence moves alone.
 const FIRST_FRAME_ONLY = process.env.BENCH_ONLY === "first-frame";
+const PRESENCE_ONLY = process.env.BENCH_ONLY === "presence";
 
 // Page stages on the way to the first frame, noted as the page reaches them (BENCH_PROFILE only).
 function recordStages(people) {
@@ -400,10 +401,15 @@ function presenceRoad(page, mover) {
   const events = [];
   page.on("websocket", (socket) =>
     socket.on("framereceived", ({ payload }) => {
-      if (typeof payload === "string" && payload.includes(mover.sessionId) && payload.includes("presence_diff"))
-        events.push(["presence frame", Date.now()]);
-      else if (typeof payload === "string" && payload.includes("office_room_sessions") && payload.includes(mover.id))
-        events.push(["row change", Date.now()]);
+      if (typeof payload === "string" && payload.includes("office-place") && payload.includes(mover.id))
+        return void events.push(["place broadcast", Date.now()]);
+      if (typeof payload !== "string" || !payload.includes("presence_diff") || !payload.includes(mover.sessionId)) {
+        if (typeof payload === "string" && payload.includes("office_room_sessions") && payload.includes(mover.id))
+          events.push(["row change", Date.now()]);
+        return;
+      }
+      // A changed entry comes as a leave, then a join carrying the new payload.
+      events.push([payload.includes(`"joins":{"${mover.sessionId}"`) ? "presence join" : "presence frame", Date.now()]);
     }),
   );
   page.on("request", (request) => {
@@ -412,19 +418,40 @@ function presenceRoad(page, mover) {
   page.on("response", (response) => {
     if (response.url().includes("office_get_room_roster")) events.push(["roster answered", Date.now()]);
   });
-  return (started, seen) => {
-    const road = {};
-    for (const [name, at] of events) if (at >= started && at <= seen && !(name in road)) road[name] = at - started;
-    events.length = 0;
-    return road;
+  return {
+    note: (name) => events.push([name, Date.now()]),
+    take: (started, seen) => {
+      const road = {};
+      for (const [name, at] of events) if (at >= started && at <= seen && !(name in road)) road[name] = at - started;
+      events.length = 0;
+      return road;
+    },
   };
 }
 
+// The viewer page's long tasks, in wall-clock time (BENCH_PROFILE).
+function recordLongTasks() {
+  const tasks = [];
+  window.__benchMoveTasks = tasks;
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries())
+      tasks.push([performance.timeOrigin + entry.startTime, performance.timeOrigin + entry.startTime + entry.duration]);
+  }).observe({ type: "longtask", buffered: true });
+}
+
+// The longest of the viewer's long tasks that overlapped a move's wait, as its start and end from the move.
+async function longestTask(page, started, seen) {
+  const tasks = await page.evaluate(() => (window.__benchMoveTasks ?? []).splice(0));
+  const overlapping = tasks.filter(([from, to]) => to >= started && from <= seen);
+  if (overlapping.length === 0) return {};
+  const [from, to] = overlapping.reduce((long, task) => (task[1] - task[0] > long[1] - long[0] ? task : long));
+  return { "long task from": Math.round(from - started), "long task to": Math.round(to - started) };
+}
+
 // A colleague moves to free desks of their room; the viewer's floor shows each new seat.
-async function presenceMoves(page, mover, free, moves, offset) {
+async function presenceMoves(page, road, mover, free, moves, offset) {
   const delays = [];
   const roads = [];
-  const road = PROFILE ? presenceRoad(page, mover) : null;
   for (let move = 0; move < moves && free.length > 0; move += 1) {
     await new Promise((resolve) => setTimeout(resolve, MOVE_SPACING_MS));
     const target = free[(offset + move) % free.length];
@@ -432,15 +459,25 @@ async function presenceMoves(page, mover, free, moves, offset) {
     await mover.rest.rpc("office_set_session_seat", {
       p_session_id: mover.roomSession,
       p_seat_id: target.seatId,
-      p_status: null,
+      p_status: "online",
     });
-    await mover.channel.track({
-      user_id: mover.id,
-      session_id: mover.sessionId,
-      in_call: false,
-      can_call: false,
-      moved: offset + move,
-    });
+    road?.note("seat saved");
+    // As the app does once the seat is saved: this build's place broadcast, then a new presence publish.
+    await Promise.all([
+      mover.channel.send({
+        type: "broadcast",
+        event: "office-place",
+        payload: { room_id: target.roomId, seat_id: target.seatId, status: "online", from: mover.id },
+      }),
+      mover.channel.track({
+        user_id: mover.id,
+        session_id: mover.sessionId,
+        in_call: false,
+        can_call: false,
+        moved: offset + move,
+      }),
+    ]);
+    road?.note("published");
     await page.waitForFunction(
       ([id, seat]) =>
         document.querySelector(`[data-testid="office-avatar"][data-person-id="${id}"]`)?.dataset.seatId === seat,
@@ -449,7 +486,8 @@ async function presenceMoves(page, mover, free, moves, offset) {
     );
     const seen = Date.now();
     delays.push(seen - started);
-    if (road) roads.push({ ...road(started, seen), seen: seen - started });
+    if (road)
+      roads.push({ ...road.take(started, seen), ...(await longestTask(page, started, seen)), seen: seen - started });
   }
   return { delays, roads };
 }
@@ -496,6 +534,14 @@ function printRoads(label, roads) {
     return `${name} ${percentile(values, 0.5)} ms (${values.length})`;
   });
   console.log(`  ${label} presence road, medians from the move: ${medians.join(", ")}`);
+  const slowest = [...roads].sort((a, b) => b.seen - a.seen).slice(0, Math.max(3, Math.ceil(roads.length / 10)));
+  for (const road of slowest)
+    console.log(
+      `  ${label} slow move: ${Object.entries(road)
+        .sort((a, b) => a[1] - b[1])
+        .map(([name, at]) => `${name} ${at}`)
+        .join(", ")}`,
+    );
 }
 
 async function main() {
@@ -513,7 +559,7 @@ async function main() {
   const results = new Map(builds.map((build) => [build.label, { firstFrames: [], delays: [], roads: [] }]));
   try {
     // First frames, the builds' order turned every round.
-    for (let round = 0; round < ROUNDS; round += 1)
+    for (let round = 0; round < (PRESENCE_ONLY ? 0 : ROUNDS); round += 1)
       for (const build of round % 2 ? [...builds].reverse() : builds) {
         const { drawn, profile } = await firstFrame(build, owner, round);
         results.get(build.label).firstFrames.push(drawn);
@@ -542,10 +588,13 @@ async function main() {
       const browser = await startBrowser(SOFTWARE_WEBGL);
       try {
         const page = await browser.context.newPage();
+        // The road's listeners must see the page's realtime socket open.
+        const road = PROFILE ? presenceRoad(page, mover) : null;
+        if (PROFILE) await page.addInitScript(recordLongTasks);
         await signIn(page, build.url, owner);
         await page.goto(`${build.url}/dashboard`);
         await waitForFloor(page);
-        if (!result.pan) {
+        if (!result.pan && !PRESENCE_ONLY) {
           // The bare scene holds as many meshes as this build's floor (merged for drawing; older builds draw each).
           const canvas = page.getByTestId("office-scene-canvas");
           result.draws = Number(await canvas.getAttribute("data-draw-calls"));
@@ -553,10 +602,13 @@ async function main() {
           size = await page.getByTestId("office-scene-canvas").evaluate((node) => [node.width, node.height]);
           result.pan = await panFrames(page);
         }
-        const moves = await presenceMoves(page, mover, free, Math.ceil(MOVES / blocks), block * MOVES);
+        const cpu = PROFILE ? await startCpuProfile(page) : null;
+        const moves = await presenceMoves(page, road, mover, free, Math.ceil(MOVES / blocks), block * MOVES);
+        if (cpu)
+          console.log(`  ${build.label} self time while moving, block ${block + 1}, ms: ${(await cpu()).join("; ")}`);
         result.delays.push(...moves.delays);
         result.roads.push(...moves.roads);
-        if (block === blocks - 1 || blocks === 1) {
+        if (!PRESENCE_ONLY && (block === blocks - 1 || blocks === 1)) {
           const barePage = await browser.context.newPage();
           await barePage.setViewportSize({ width: size[0], height: size[1] });
           result.bare = await bareScene(barePage, drawCalls, size[0], size[1]);
@@ -565,6 +617,18 @@ async function main() {
       } finally {
         await browser.close();
       }
+    }
+
+    if (PRESENCE_ONLY) {
+      for (const build of builds) {
+        const result = results.get(build.label);
+        console.log(
+          `${build.label}: presence change seen: ${summary(result.delays)} over ${result.delays.length} moves`,
+        );
+        console.log(`  ${build.label} moves, ms: ${result.delays.join(", ")}`);
+        if (result.roads.length) printRoads(build.label, result.roads);
+      }
+      return;
     }
 
     for (const build of builds) {

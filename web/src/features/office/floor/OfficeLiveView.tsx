@@ -1,7 +1,7 @@
 // The live office floor: the rooms of the current space in one of three
 // styles, the people on their seats, seat markers to walk to, and the
 // ways to move between rooms.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useResolvedTheme } from "@/features/theme";
 import { toast } from "@/features/toasts";
 import { useTranslate } from "@/platform/i18n/locale";
@@ -40,7 +40,7 @@ import { itemTypeLabelKey } from "../model/furnitureCatalogue";
 import { findDoorRoute, findPath, pathLength, pointAlong, type Point } from "../model/paths";
 import { AVATAR_HEIGHT, cameraPose, perspectiveOf, projectedBounds, projectPoint } from "../model/projection";
 import { rectContainsPoint, roomsBounds } from "../model/roomGeometry";
-import { pickAutoSeat, seatTaken } from "../model/seating";
+import { pickAutoSeat, seatTaken, takenSeatIds } from "../model/seating";
 import { litRoomIds } from "../model/litRooms";
 import { standingCard, visitorIn, type StandingCard } from "../model/standingCards";
 import { HORIZON_MASK_GRADIENT, horizonMaskHeight } from "./horizonMask";
@@ -267,10 +267,10 @@ export function OfficeLiveView({ suspended = false }: { suspended?: boolean }) {
   // Markers of seats others hold, worked out once per change of the seats rather than per marker and render.
   const takenMarkers = useMemo(
     () =>
-      new Set(
-        markerSeats
-          .filter(({ seat }) => seatTaken(seat, runtime.userId, floor.currentSeats))
-          .map(({ seat }) => seat.id),
+      takenSeatIds(
+        markerSeats.map(({ seat }) => seat),
+        runtime.userId,
+        floor.currentSeats,
       ),
     [markerSeats, runtime.userId, floor.currentSeats],
   );
@@ -976,7 +976,7 @@ type FloorAvatarProps = {
  * live camera while in the room's call with it on), status, work ring, the
  * in-call badge and the name.
  */
-function FloorAvatar({ person, x, y, scale, walking, grouped, call, card }: FloorAvatarProps) {
+const FloorAvatar = memo(function FloorAvatar({ person, x, y, scale, walking, grouped, call, card }: FloorAvatarProps) {
   const t = useTranslate();
   const agent = person.kind === "agent";
   const status = isPersonStatus(person.status) ? person.status : "offline";
@@ -1076,7 +1076,7 @@ function FloorAvatar({ person, x, y, scale, walking, grouped, call, card }: Floo
       ) : null}
     </div>
   );
-}
+});
 
 const NAV_PLACE: Record<Direction, string> = {
   left: "left-4 top-1/2 -translate-y-1/2",

@@ -2,6 +2,7 @@
 // placements, their furniture in plan coordinates, their seats, and who sits
 // where, with the user's own move to a seat.
 import { useCallback, useMemo, useRef, useState } from "react";
+import type { PersonStatus } from "@/features/presence";
 import { toast } from "@/features/toasts";
 import { callOfficeRpc } from "@/platform/backend";
 import { translate } from "@/platform/i18n/translator";
@@ -25,7 +26,7 @@ export type FloorRoomView = FloorRoom & {
   name: string;
   floorColor: string;
   wallColor: string;
-  presenceStatus: string;
+  presenceStatus: PersonStatus;
   canCurate: boolean;
 };
 export type FloorPerson = {
@@ -63,6 +64,18 @@ export type Floor = {
   /** Saves the full item list of the floor; rooms the user may not curate keep theirs. */
   commitItems: (items: OfficeItem[]) => Promise<boolean>;
 };
+
+const samePerson = (a: FloorPerson, b: FloorPerson) =>
+  (Object.keys(a) as Array<keyof FloorPerson>).every((key) => a[key] === b[key]);
+
+/** The new list with each person equal to one of the previous list replaced by that previous object. */
+function keepUnchanged(previous: FloorPerson[], next: FloorPerson[]): FloorPerson[] {
+  const before = new Map(previous.map((person) => [person.id, person]));
+  return next.map((person) => {
+    const old = before.get(person.id);
+    return old && samePerson(old, person) ? old : person;
+  });
+}
 
 function placementRooms(runtime: OfficeRuntime): FloorRoomView[] {
   return runtime.rooms.map((room, index) => {
@@ -166,6 +179,8 @@ export function useFloor(runtime: OfficeRuntime): Floor {
     [runtime.rooms, runtime.data.teams, floorAgents.agents],
   );
 
+  // The people last placed: a person whose place and look did not change keeps their object, so their avatar is not drawn again.
+  const shownPeople = useRef<FloorPerson[]>([]);
   const { people, standing, overflow } = useMemo(() => {
     const present = new Set(runtime.presence.presentUserIds);
     const working = floorAgents.working;
@@ -250,7 +265,7 @@ export function useFloor(runtime: OfficeRuntime): Floor {
         });
       }
     }
-    return { people: placed, standing: unseated, overflow: others };
+    return { people: keepUnchanged(shownPeople.current, placed), standing: unseated, overflow: others };
   }, [
     rooms,
     seatsByRoom,
@@ -265,6 +280,8 @@ export function useFloor(runtime: OfficeRuntime): Floor {
     roomAgents,
     floorAgents,
   ]);
+
+  shownPeople.current = people;
 
   const { navigation, room: currentRoom, presence } = runtime;
   const setMySeat = useCallback(
@@ -288,7 +305,7 @@ export function useFloor(runtime: OfficeRuntime): Floor {
             p_seat_id: seatId,
             p_status: room.presenceStatus,
           });
-          presence.announceMove();
+          presence.announceMove({ room_id: roomId, seat_id: seatId, status: room.presenceStatus });
           return true;
         } catch (failure) {
           toast.error(failure instanceof Error ? failure.message : String(failure));

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { SeatPoint } from "./officeItems";
 import { createGraceList, createPresencePublisher } from "./presencePublisher";
-import { assignSeats, pickAutoSeat, seatCrowdOffset, seatTaken, type SeatedPerson } from "./seating";
+import { assignSeats, pickAutoSeat, seatCrowdOffset, seatTaken, takenSeatIds, type SeatedPerson } from "./seating";
 
 const seat = (id: string, itemId = id, shared = false, capacity = 1): SeatPoint => ({
   id,
@@ -65,6 +65,22 @@ describe("seat assignment", () => {
     expect(seatTaken(sofa, "me", { a: "sofa" })).toBe(false);
     expect(seatTaken(sofa, "me", { a: "sofa", b: "sofa" })).toBe(true);
   });
+
+  it.each([
+    ["nobody seated", {}, []],
+    ["the person alone", { me: "d" }, []],
+    ["an agent on the desk", { bot: "d", me: null }, []],
+    ["another on the desk, one on the sofa", { you: "d", a: "sofa" }, ["d"]],
+    ["the sofa at capacity without the person", { a: "sofa", b: "sofa", me: "sofa" }, ["sofa"]],
+    ["the person one of two on the sofa", { a: "sofa", me: "sofa" }, []],
+    ["people standing", { a: null, b: undefined }, []],
+  ] as Array<[string, Record<string, string | null | undefined>, string[]]>)(
+    "finds the taken seats of a floor in one pass: %s",
+    (_, current, taken) => {
+      const seats = [seat("d"), seat("sofa", "sofa", true, 2), seat("free")];
+      expect(takenSeatIds(seats, "me", current, (id) => id === "bot")).toEqual(new Set(taken));
+    },
+  );
 
   it("takes the preferred seat when its item is free, else the first seat of a free item", () => {
     const seats = [seat("d1:0", "d1"), seat("d1:1", "d1"), seat("d2:0", "d2")];

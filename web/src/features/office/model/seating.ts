@@ -95,17 +95,38 @@ export function assignSeats<P extends SeatedPerson>(
   return { placed, overflow };
 }
 
+type CurrentSeats = Readonly<Record<string, string | null | undefined>>;
+
+/** How many people other than the person (agents left out) sit on each seat. */
+function othersBySeat(personId: string, currentSeats: CurrentSeats, isAgent: (id: string) => boolean) {
+  const counts = new Map<string, number>();
+  for (const [id, seatId] of Object.entries(currentSeats))
+    if (seatId && id !== personId && !isAgent(id)) counts.set(seatId, (counts.get(seatId) ?? 0) + 1);
+  return counts;
+}
+
+const filledBy = (seat: SeatPoint, others: number) =>
+  seat.shared ? others >= (seat.capacity || DEFAULT_SHARED_CAPACITY) : others > 0;
+
 /** Whether the seat counts as taken for the person: another human already fills it. */
 export function seatTaken(
   seat: SeatPoint,
   personId: string,
-  currentSeats: Readonly<Record<string, string | null | undefined>>,
+  currentSeats: CurrentSeats,
   isAgent: (id: string) => boolean = () => false,
 ): boolean {
-  const others = Object.entries(currentSeats).filter(
-    ([id, seatId]) => id !== personId && seatId === seat.id && !isAgent(id),
-  ).length;
-  return seat.shared ? others >= (seat.capacity || DEFAULT_SHARED_CAPACITY) : others > 0;
+  return filledBy(seat, othersBySeat(personId, currentSeats, isAgent).get(seat.id) ?? 0);
+}
+
+/** The ids of the seats taken for the person, as `seatTaken` has them, counted in one pass over the people. */
+export function takenSeatIds(
+  seats: readonly SeatPoint[],
+  personId: string,
+  currentSeats: CurrentSeats,
+  isAgent: (id: string) => boolean = () => false,
+): Set<string> {
+  const others = othersBySeat(personId, currentSeats, isAgent);
+  return new Set(seats.filter((seat) => filledBy(seat, others.get(seat.id) ?? 0)).map((seat) => seat.id));
 }
 
 /** The seat a user takes on arriving: the preferred one when its item is free, else the first seat of a free item. */

@@ -19,6 +19,13 @@ import type {
   SeatPreference,
 } from "./officeTypes";
 import { useRoomCalls, type RoomCalls } from "../media/useRoomCalls";
+import {
+  rosterWithHeardPlaces,
+  settledBy,
+  withNotices,
+  type HeardPlaces,
+  type PlaceNotice,
+} from "../model/heardPlaces";
 import { officeFirstReads } from "./firstReads";
 import { withNetworkRetries } from "./retryingLoader";
 import { createRoomSession, roomMessages, type RoomSessionState } from "./roomSession";
@@ -298,27 +305,53 @@ function useEntryRequests(accountId: string) {
 
 const sameRoster = sameRows<RosterEntry>(["user_id", "room_id", "seat_id", "status", "name", "avatar"]);
 const samePreferences = sameRows<SeatPreference>(["user_id", "room_id", "seat_id"]);
-type RosterLists = { roster: RosterEntry[]; preferences: SeatPreference[] };
+type RosterLists = { roster: RosterEntry[]; preferences: SeatPreference[]; startedAt: number };
+const NO_ROWS: RosterEntry[] = [];
 
-function useRoomRoster(accountId: string) {
+/**
+ * The roster as read, with the seat moves heard on the presence channel over
+ * it until a read begun after them answers.
+ */
+function useRoomRoster(accountId: string, userId: string, data: OfficeStructure) {
+  const [heard, setHeard] = useState<HeardPlaces>(() => new Map());
   const polled = usePolled<RosterLists>(
     accountId,
     async () => {
+      const startedAt = performance.now();
       const [roster, preferences] = await Promise.all([
         officeFirstReads.read<RosterEntry[]>("office_get_room_roster", accountId),
         officeFirstReads.read<SeatPreference[]>("office_get_seat_preferences", accountId),
       ]);
-      return { roster: roster ?? [], preferences: preferences ?? [] };
+      return { roster: roster ?? [], preferences: preferences ?? [], startedAt };
     },
     ROOM_POLL_MS,
-    (failure) => (isAccessDeniedError(failure) ? { roster: [], preferences: [] } : undefined),
+    (failure) => (isAccessDeniedError(failure) ? { roster: [], preferences: [], startedAt: -1 } : undefined),
     (a, b) => sameRoster(a.roster, b.roster) && samePreferences(a.preferences, b.preferences),
+    (answer) => setHeard((previous) => settledBy(previous, answer.startedAt)),
+  );
+  const hear = useCallback((moves: PlaceNotice[]) => {
+    if (moves.length === 0) return;
+    // what the page has heard of is newer than any early answer
+    officeFirstReads.drop();
+    setHeard((previous) => withNotices(previous, moves, performance.now()));
+  }, []);
+  const read = polled.value?.roster ?? NO_ROWS;
+  const roster = useMemo(
+    () =>
+      rosterWithHeardPlaces(
+        read,
+        heard,
+        (roomId) => data.rooms.some((room) => room.id === roomId && !room.archived_at),
+        userId,
+      ),
+    [read, heard, data.rooms, userId],
   );
   return {
-    roster: polled.value?.roster ?? [],
+    roster,
     seatPreferences: polled.value?.preferences ?? [],
     rosterReady: polled.ready,
     reloadRoster: polled.reload,
+    hear,
   };
 }
 
@@ -351,10 +384,18 @@ export function OfficeRuntimeProvider({
     setManagement({ initial: { kind: "room", id: archivedRoom.id, spaceId: archivedRoom.space_id } });
   }
   const presentation = usePresentation(data, accountId);
-  const rosterState = useRoomRoster(accountId);
+  const { hear, ...rosterState } = useRoomRoster(accountId, userId, data);
   const reloadRosterRef = useRef(rosterState.reloadRoster);
   reloadRosterRef.current = rosterState.reloadRoster;
-  const presence = useOfficePresence(accountId, userId, () => void reloadRosterRef.current());
+  const presence = useOfficePresence(
+    accountId,
+    userId,
+    () => void reloadRosterRef.current(),
+    (move) => {
+      hear([move]);
+      void reloadRosterRef.current();
+    },
+  );
   const guestAccess = useEntryRequests(accountId);
 
   const spaceRooms = useMemo(

@@ -4,6 +4,7 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { backendClient, callOfficeRpc, leaveAppPresenceOnExit } from "@/platform/backend";
 import { isDesktopApp } from "@/platform/shell/desktop";
+import { heardPlaceOf, type PlaceNotice, type PublishedPlace } from "../model/heardPlaces";
 import { createGraceList, createPresencePublisher, type PresencePublisher } from "../model/presencePublisher";
 
 const HEARTBEAT_MS = 60_000;
@@ -12,14 +13,16 @@ export type PresenceSession = { userId: string; sessionId: string; inCall: boole
 /** A room chat pairing signal; its "from" is stamped by the backend with the sender's verified id. */
 export type ChatSignalListener = (payload: Record<string, unknown>) => void;
 const CHAT_SIGNAL_EVENT = "office-chat-signal";
+/** A user's new place after a seat move; its "from" is stamped by the backend as the chat signal's is. */
+const PLACE_EVENT = "office-place";
 
 export type OfficePresence = {
   presenceReady: boolean;
   sessions: PresenceSession[];
   presentUserIds: string[];
   selfSessionId: string;
-  /** Tells the others that this user's place changed, so that they read the roster again. */
-  announceMove: () => void;
+  /** Tells the others where this user sits now (once saved), so that they show it and read the roster again. */
+  announceMove: (place: PublishedPlace) => void;
   setMyInCall: (inCall: boolean) => void;
   /** Broadcasts a room chat signal to the account; false when the channel is not joined or refused it. */
   broadcastChatSignal: (payload: Record<string, unknown>) => Promise<boolean>;
@@ -59,6 +62,8 @@ export function useOfficePresence(
   accountId: string | null,
   userId: string | null,
   onPeersChanged: () => void,
+  /** A colleague's seat move, as they announced it. */
+  onPlaceHeard: (move: PlaceNotice) => void,
 ): OfficePresence {
   const ids = useMemo(() => ({ sessionId: crypto.randomUUID(), joinNonce: crypto.randomUUID() }), [accountId, userId]);
   const [sessions, setSessions] = useState<PresenceSession[]>([]);
@@ -67,6 +72,8 @@ export function useOfficePresence(
   const publisherRef = useRef<PresencePublisher | null>(null);
   const peersRef = useRef(onPeersChanged);
   peersRef.current = onPeersChanged;
+  const placeRef = useRef(onPlaceHeard);
+  placeRef.current = onPlaceHeard;
   const channelRef = useRef<Channel | null>(null);
   const chatListeners = useMemo(() => new Set<ChatSignalListener>(), []);
   const readyRef = useRef(false);
@@ -128,6 +135,10 @@ export function useOfficePresence(
           const payload = message.payload;
           if (typeof payload !== "object" || payload === null || Array.isArray(payload)) return;
           for (const listener of chatListeners) listener(payload as Record<string, unknown>);
+        })
+        .on("broadcast", { event: PLACE_EVENT }, (message: { payload?: unknown }) => {
+          const move = heardPlaceOf(message.payload);
+          if (move && move.userId !== userId) placeRef.current(move);
         })
         .on("presence", { event: "sync" }, () => {
           setSessions(sessionsOf(joined.presenceState()));
@@ -195,7 +206,19 @@ export function useOfficePresence(
     sessions,
     presentUserIds: present,
     selfSessionId: ids.sessionId,
-    announceMove: () => publisherRef.current?.refresh(),
+    announceMove: (place) => {
+      // The place goes first: the others show it before they work through the new presence entry.
+      const channel = channelRef.current;
+      if (channel && readyRef.current)
+        // The backend replaces "from" with the sender's verified id.
+        void channel
+          .send({ type: "broadcast", event: PLACE_EVENT, payload: { ...place, from: userId } })
+          .then((answer) => {
+            if (answer !== "ok") console.warn("presence place broadcast failed", answer);
+          })
+          .catch((failure) => console.warn("presence place broadcast failed", failure));
+      publisherRef.current?.refresh();
+    },
     setMyInCall: (inCall) => publisherRef.current?.setInCall(inCall),
     broadcastChatSignal: async (payload) => {
       const channel = channelRef.current;

@@ -3,7 +3,8 @@ import { useCallback, useEffect, useRef, useState } from "react";
 /**
  * A value read at once and then every `intervalMs`; only the newest read's
  * answer is kept. `reload` forces a new read. A failing read goes to `onError`,
- * which answers the value to keep (undefined: keep the last one).
+ * which answers the value to keep (undefined: keep the last one). `onTaken`
+ * sees each answer that is kept, in the same turn as the state it sets.
  */
 export function usePolled<T>(
   key: string | null,
@@ -11,6 +12,7 @@ export function usePolled<T>(
   intervalMs: number,
   onError: (failure: unknown) => T | undefined,
   same: (a: T, b: T) => boolean = () => false,
+  onTaken?: (value: T) => void,
 ): { value: T | null; ready: boolean; reload: () => Promise<void> } {
   const [state, setState] = useState<{ key: string | null; value: T | null; ready: boolean }>({
     key: null,
@@ -24,6 +26,8 @@ export function usePolled<T>(
   errorRef.current = onError;
   const sameRef = useRef(same);
   sameRef.current = same;
+  const takenRef = useRef(onTaken);
+  takenRef.current = onTaken;
 
   const reload = useCallback(async () => {
     if (!key) return;
@@ -31,6 +35,7 @@ export function usePolled<T>(
     try {
       const value = await readRef.current();
       if (mine !== latest.current) return;
+      takenRef.current?.(value);
       setState((previous) =>
         previous.key === key && previous.value !== null && sameRef.current(previous.value, value)
           ? previous.ready
