@@ -103,14 +103,13 @@ describe("the office floor in the desktop window", () => {
     // The scene's code loads only now; the window's WebGL (software under Xvfb) draws it.
     const drawn = await control.waitFor(
       `const canvas = ${byTestId("office-scene-canvas")};
-       const me = [...document.querySelectorAll('[data-testid="office-avatar"]')].find((node) => node.dataset.seatId);
-       return Number(canvas?.dataset.drawnFrames) > 0 && me
-         ? { lowEnd: canvas.dataset.lowEnd, seat: me.dataset.seatId, kind: me.dataset.personKind }
-         : null;`,
+       // the user is the account's only person; its agents may sit at desks too, working for the persona's test
+       const me = [...document.querySelectorAll('[data-testid="office-avatar"]')].find(
+         (node) => node.dataset.seatId && node.dataset.personKind === "human");
+       return Number(canvas?.dataset.drawnFrames) > 0 && me ? { lowEnd: canvas.dataset.lowEnd, seat: me.dataset.seatId } : null;`,
       "the 3D floor's first frame with the user seated",
       { timeoutMs: 60_000 },
     );
-    assert.equal(drawn.kind, "human");
 
     const fbDir = process.env.PLINTHWICK_DESKTOP_FBDIR;
     if (!fbDir) return;

@@ -354,13 +354,14 @@ void RealtimeHub::await_committed_view(const RowChange& change) {
 std::optional<bool> RealtimeHub::transaction_seen(std::uint32_t xid) {
     auto lease = pool_.acquire();
     if (!lease) return std::nullopt;
-    auto seen = (*lease)->exec({"SELECT pg_visible_in_snapshot(CASE WHEN candidate >= xmax AND candidate >= 4294967296 "
-                                "THEN candidate - 4294967296 "
-                                "ELSE candidate END::text::xid8, snapshot) FROM (SELECT snapshot, xmax, "
-                                "(xmax >> 32 << 32) | $1::bigint AS candidate FROM (SELECT snapshot, "
-                                "pg_snapshot_xmax(snapshot)::text::bigint AS xmax FROM "
-                                "(SELECT pg_current_snapshot() AS snapshot) now) bounds) widened",
-                                {std::to_string(xid)}});
+    auto seen =
+        (*lease)->exec({"SELECT pg_visible_in_snapshot(CASE WHEN candidate >= xmax AND candidate >= 4294967296 "
+                        "THEN candidate - 4294967296 "
+                        "ELSE candidate END::text::xid8, snapshot) FROM (SELECT snapshot, xmax, "
+                        "(xmax >> 32 << 32) | $1::bigint AS candidate FROM (SELECT snapshot, "
+                        "pg_snapshot_xmax(snapshot)::text::bigint AS xmax FROM "
+                        "(SELECT pg_current_snapshot() AS snapshot) now) bounds) widened",
+                        {std::to_string(xid)}});
     if (!seen) return std::nullopt;
     return seen->value(0, 0) == "t";
 }
