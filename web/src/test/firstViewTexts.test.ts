@@ -18,6 +18,10 @@ const LOADS_ITS_TEXTS = [
 const LOADS_LATER_CODE_WITH_TEXTS = [
   "features/workspace/prepareWorkspacePath.ts",
   "features/workspace/components/EnvironmentGate.tsx",
+  // the office's code, fetched ahead by the workspace's start and drawn only inside the workspace
+  "features/office/components/OfficeStructureViewLazy.tsx",
+  "features/office/floor/floorCode.ts",
+  "features/office/floor/sceneModule.ts",
 ];
 
 // Modules of the first script whose texts only code loaded later shows.
@@ -26,16 +30,53 @@ const TEXTS_SHOWN_LATER = [
   "platform/backend/creativeTableErrorText.ts",
 ];
 
+// Imports and re-exports of types alone, which the build erases.
+const TYPE_ONLY = /\b(?:import|export)\s+type\s*\{[^}]*\}\s*from\s*["'][^"']+["'];?/g;
+const NAMED_IMPORT = /\bimport\s*\{([^}]*)\}\s*from\s*["']([^"']+)["']/g;
+const RE_EXPORT = /\bexport\s*(?:type\s*)?\{([^}]*)\}\s*from\s*["']([^"']+)["']/g;
+const ONLY_RE_EXPORTS = /^(?:\s|\/\/[^\n]*|\bexport\s*(?:type\s*)?\{[^}]*\}\s*from\s*["'][^"']+["'];?)*$/;
+
+const bindingNames = (list: string) =>
+  list.split(",").map(
+    (name) =>
+      name
+        .trim()
+        .replace(/^type\s+/, "")
+        .split(/\s+as\s+/)
+        .at(-1) ?? "",
+  );
+
+/**
+ * The modules a named import from an index made only of re-exports really runs, as the bundle has it: those
+ * that export the names imported; null when the target is not such an index.
+ */
+function reExportingModules(index: string, names: string[]): string[] | null {
+  const text = sources[`/src/${index}`];
+  if (!/\/index\.tsx?$/.test(index) || text === undefined || !ONLY_RE_EXPORTS.test(text)) return null;
+  return [...text.matchAll(RE_EXPORT)]
+    .filter(([, list]) => bindingNames(list).some((name) => names.includes(name)))
+    .flatMap(([, , specifier]) => resolveImport(index, specifier) ?? []);
+}
+
 /** Every module the main window may run before the rest of the texts is in, from the entry on. */
 function firstViewModules(): string[] {
   const seen = new Set<string>();
   const walk = (file: string) => {
     if (seen.has(file) || LOADS_ITS_TEXTS.some((stop) => file.startsWith(stop))) return;
-    const text = sources[`/src/${file}`];
+    const text = sources[`/src/${file}`]?.replace(TYPE_ONLY, "");
     if (text === undefined) return;
     seen.add(file);
+    const narrowed = new Set<string>();
+    for (const [, list, specifier] of text.matchAll(NAMED_IMPORT)) {
+      const index = resolveImport(file, specifier);
+      const modules = index ? reExportingModules(index, bindingNames(list)) : null;
+      if (!modules) continue;
+      narrowed.add(specifier);
+      modules.forEach(walk);
+    }
     for (const match of text.matchAll(IMPORT_SPECIFIER)) {
       const later = match[0].startsWith("import(");
+      if (!later && narrowed.has(match[1])) continue;
       const target = resolveImport(file, match[1]);
       if (target && !(later && LOADS_LATER_CODE_WITH_TEXTS.includes(file))) walk(target);
     }
