@@ -8,6 +8,7 @@ import type { Perspective } from "../model/projection";
 import { useOfficeRuntime } from "../runtime/OfficeRuntime";
 import type { OfficeScene, SceneInput, SceneRoom, SceneShown } from "../scene/officeScene";
 import type { ScreenLabels } from "../scene/wallScreen";
+import { peopleKnown, waitForPeople } from "./peopleWait";
 import { loadSceneModule, type SceneModule } from "./sceneModule";
 import { usePresentationScreens } from "./usePresentationScreens";
 import { useRoomDashboards } from "./useRoomDashboards";
@@ -62,6 +63,16 @@ export function Scene3D(props: Scene3DProps) {
   const [loading, setLoading] = useState(true);
   const [drawn, setDrawn] = useState(0);
   const { onPickerReady } = props;
+  // Held from the floor's first showing until the people are known (bounded): see `peopleWait`.
+  const [peopleHeard] = useState(() => waitForPeople());
+  const peopleNow = peopleKnown({
+    rosterReady: runtime.rosterReady,
+    presenceReady: runtime.presence.presenceReady,
+    sessions: runtime.presence.sessions.length,
+  });
+  useEffect(() => {
+    if (peopleNow) peopleHeard.release();
+  }, [peopleNow, peopleHeard]);
 
   const { spaceId, rooms, items, angle, perspective, width, height, scale, offsetX, offsetY, dark, paused, highlight } =
     props;
@@ -146,12 +157,20 @@ export function Scene3D(props: Scene3DProps) {
       }
       setLoading(false);
     };
-    // Once the floor's frame is drawn, in a task of its own: the page's work that was waiting (the people
-    // over the floor) goes first. A software renderer's first frame is a plain one (see `plainFrame`).
-    let cancelStart = () => {};
+    // Once the people are known and the floor's frame with them is drawn, in a task of its own: the page's
+    // work that was waiting goes first. A software renderer's first frame is a plain one (see `plainFrame`).
+    let cancelWait = () => {};
+    let cancelFrame = () => {};
+    const cancelStart = () => {
+      cancelWait();
+      cancelFrame();
+    };
     loadSceneModule()
       .then((module) => {
-        if (!disposed) cancelStart = afterFrame(() => start(module));
+        if (disposed) return;
+        cancelWait = peopleHeard.whenReleased(() => {
+          cancelFrame = afterFrame(() => start(module));
+        });
       })
       .catch(() => {
         firstViewGate.release();
@@ -165,7 +184,7 @@ export function Scene3D(props: Scene3DProps) {
       sceneRef.current?.dispose();
       sceneRef.current = null;
     };
-  }, [t, onPickerReady]);
+  }, [t, onPickerReady, peopleHeard]);
 
   useEffect(() => {
     if (input) sceneRef.current?.update(input);
