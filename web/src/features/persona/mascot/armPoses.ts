@@ -31,8 +31,7 @@ export function createArmPoses(): (step: number) => ArmVertices {
     let pose = poses.get(step);
     if (!pose) {
       const geometry = armGeometry(blend(REST_ARM, RAISED_ARM, step / ARM_STEPS), 1);
-      const array = (name: string) =>
-        Float32Array.from((geometry.getAttribute(name) as THREE.BufferAttribute).array);
+      const array = (name: string) => Float32Array.from((geometry.getAttribute(name) as THREE.BufferAttribute).array);
       pose = { position: array("position"), normal: array("normal") };
       geometry.dispose();
       poses.set(step, pose);
