@@ -5,13 +5,9 @@ import { Canvas, useFrame, useThree } from "@react-three/fiber";
 import { useCallback, useEffect, useMemo, useRef } from "react";
 import * as THREE from "three";
 import { advanceBlink, clockStep, eyesClosedByBlink, firstBlink, nextFrameDelay } from "./frameSchedule";
+import { armStep, createArmPoses } from "./armPoses";
+import { buildMascotParts, disposeMascotParts } from "./mascotParts";
 import { REACTION_SECONDS, rendererAction, type MascotState, type Reaction, type RendererAction } from "./reactions";
-
-const BODY_COLOUR = "#fff2df";
-const CHEEK_COLOUR = "#ff9e60";
-const INK = "#3b302a";
-const BACKPACK_COLOUR = "#d9825b";
-const SPROUT_COLOUR = "#7fb069";
 
 export type MascotCanvasProps = {
   state: MascotState;
@@ -23,54 +19,13 @@ export type MascotCanvasProps = {
   fill: number;
 };
 
-function bodyGeometry(): THREE.LatheGeometry {
-  // a two-segment profile: a round bottom swelling into the head
-  const curve = new THREE.CubicBezierCurve(
-    new THREE.Vector2(0, -0.9),
-    new THREE.Vector2(1.25, -0.95),
-    new THREE.Vector2(1.05, 0.7),
-    new THREE.Vector2(0.85, 1.0),
-  );
-  const top = new THREE.QuadraticBezierCurve(
-    new THREE.Vector2(0.85, 1.0),
-    new THREE.Vector2(0.55, 1.45),
-    new THREE.Vector2(0, 1.5),
-  );
-  return new THREE.LatheGeometry([...curve.getPoints(16), ...top.getPoints(10).slice(1)], 40);
-}
-
-type ArmPose = [number, number, number][];
-const REST_ARM: ArmPose = [
-  [0.8, 0.2, 0],
-  [1.05, 0.05, 0.05],
-  [1.15, -0.2, 0.1],
-  [1.1, -0.45, 0.15],
-];
-const RAISED_ARM: ArmPose = [
-  [0.8, 0.3, 0],
-  [1.1, 0.55, 0.05],
-  [1.25, 0.9, 0.1],
-  [1.2, 1.2, 0.15],
-];
-
-function armGeometry(pose: ArmPose, side: 1 | -1): THREE.TubeGeometry {
-  const curve = new THREE.CatmullRomCurve3(pose.map(([x, y, z]) => new THREE.Vector3(x * side, y, z)));
-  return new THREE.TubeGeometry(curve, 12, 0.13, 8, false);
-}
-
-function blend(from: ArmPose, to: ArmPose, amount: number): ArmPose {
-  return from.map(
-    (point, i) => point.map((value, axis) => value + (to[i][axis] - value) * amount) as [number, number, number],
-  );
-}
-
-/** The right arm's pose for the moment: waving swings it at 5.5 rad/s. */
-function rightArmPose(action: RendererAction, reaction: Reaction | null, t: number): ArmPose {
+/** How far the right arm is raised for the moment (0 resting, 1 raised): waving swings it at 5.5 rad/s. */
+function rightArmRaise(action: RendererAction, reaction: Reaction | null, t: number): number {
   if (action === "wave" || action === "attention" || reaction?.kind === "greet") {
-    return blend(REST_ARM, RAISED_ARM, 0.75 + 0.25 * Math.sin(t * 5.5));
+    return 0.75 + 0.25 * Math.sin(t * 5.5);
   }
-  if (action === "celebrate") return RAISED_ARM;
-  return REST_ARM;
+  if (action === "celebrate") return 1;
+  return 0;
 }
 
 type CharacterProps = Omit<MascotCanvasProps, "playing" | "fill"> & {
@@ -84,15 +39,15 @@ function Character({ state, reaction, calm, scheduleFrame }: CharacterProps) {
   // `askedMs`: the delay the last frame asked for, which the next one may make up on the scene clock.
   const clock = useRef({ t: 0, reactionStart: 0, reactionId: -1, askedMs: 0 });
   const blink = useRef(firstBlink(performance.now()));
-  const body = useMemo(bodyGeometry, []);
-  const leftArm = useMemo(() => armGeometry(REST_ARM, -1), []);
-  const rightArmGeometry = useMemo(() => armGeometry(REST_ARM, 1), []);
-  const restingArm = useRef(true);
+  const parts = useMemo(buildMascotParts, []);
+  const armPoses = useMemo(createArmPoses, []);
+  const drawnArmStep = useRef(0);
   const action = rendererAction(state);
 
-  useEffect(() => () => body.dispose(), [body]);
-  useEffect(() => () => leftArm.dispose(), [leftArm]);
-  useEffect(() => () => rightArmGeometry.dispose(), [rightArmGeometry]);
+  useEffect(() => () => disposeMascotParts(parts), [parts]);
+  useEffect(() => {
+    parts.materials.cheek.opacity = state.busy ? 0.5 : 0.8;
+  }, [parts, state.busy]);
 
   useFrame((_, delta) => {
     const c = clock.current;
@@ -130,17 +85,16 @@ function Character({ state, reaction, calm, scheduleFrame }: CharacterProps) {
     root.position.y = -0.3 + lift;
     root.scale.set(1 / Math.sqrt(squash), squash, 1 / Math.sqrt(squash));
 
-    // the arm's vertices are rewritten in place; a resting arm is left alone
-    const pose = rightArmPose(action, running, c.t);
-    if (pose !== REST_ARM || !restingArm.current) {
-      const next = armGeometry(pose, 1);
+    // the arm's vertices are copied in from its step's pose, only when the step changes
+    const step = armStep(rightArmRaise(action, running, c.t));
+    if (step !== drawnArmStep.current) {
+      const pose = armPoses(step);
       for (const name of ["position", "normal"] as const) {
-        const target = rightArmGeometry.getAttribute(name) as THREE.BufferAttribute;
-        target.copyArray(next.getAttribute(name).array);
+        const target = parts.geometries.rightArm.getAttribute(name) as THREE.BufferAttribute;
+        target.copyArray(pose[name]);
         target.needsUpdate = true;
       }
-      next.dispose();
-      restingArm.current = pose === REST_ARM;
+      drawnArmStep.current = step;
     }
 
     // blinking (on the page's clock, so a still mascot sleeps between blinks), closed eyes asleep or dizzy,
@@ -156,56 +110,19 @@ function Character({ state, reaction, calm, scheduleFrame }: CharacterProps) {
     scheduleFrame(c.askedMs);
   });
 
+  const { geometries, materials } = parts;
   return (
     <group ref={group}>
-      <mesh geometry={body}>
-        <meshStandardMaterial color={BODY_COLOUR} roughness={0.7} />
-      </mesh>
-      <mesh geometry={rightArmGeometry}>
-        <meshStandardMaterial color={BODY_COLOUR} roughness={0.7} />
-      </mesh>
-      <mesh geometry={leftArm}>
-        <meshStandardMaterial color={BODY_COLOUR} roughness={0.7} />
-      </mesh>
-      {[-0.4, 0.4].map((x) => (
-        <mesh key={x} position={[x, -1.05, 0]}>
-          <capsuleGeometry args={[0.18, 0.25, 6, 12]} />
-          <meshStandardMaterial color={BODY_COLOUR} roughness={0.7} />
-        </mesh>
-      ))}
+      <mesh geometry={geometries.body} material={materials.body} matrixAutoUpdate={false} />
+      <mesh geometry={geometries.rightArm} material={materials.body} matrixAutoUpdate={false} />
       <group ref={eyes} position={[0, 0.75, 0.88]}>
-        {[-0.3, 0.3].map((x) => (
-          <mesh key={x} position={[x, 0, 0]}>
-            <sphereGeometry args={[0.09, 16, 16]} />
-            <meshStandardMaterial color={INK} />
-          </mesh>
-        ))}
+        <mesh geometry={geometries.eyes} material={materials.ink} matrixAutoUpdate={false} />
       </group>
-      {[-0.52, 0.52].map((x) => (
-        <mesh key={x} position={[x, 0.5, 0.78]} scale={[1, 0.6, 0.4]}>
-          <sphereGeometry args={[0.12, 12, 12]} />
-          <meshStandardMaterial color={CHEEK_COLOUR} transparent opacity={state.busy ? 0.5 : 0.8} />
-        </mesh>
-      ))}
-      <mesh position={[0, 0.5, 0.93]} rotation={[0, 0, Math.PI]}>
-        <torusGeometry args={[0.1, 0.025, 8, 16, Math.PI]} />
-        <meshStandardMaterial color={INK} />
-      </mesh>
-      <mesh position={[0, 0.05, -0.95]}>
-        <boxGeometry args={[1.1, 1.1, 0.45]} />
-        <meshStandardMaterial color={BACKPACK_COLOUR} roughness={0.8} />
-      </mesh>
+      <mesh geometry={geometries.cheeks} material={materials.cheek} matrixAutoUpdate={false} />
+      <mesh geometry={geometries.mouth} material={materials.ink} matrixAutoUpdate={false} />
+      <mesh geometry={geometries.backpack} material={materials.backpack} matrixAutoUpdate={false} />
       {action !== "relax" && action !== "sleep" && (
-        <group position={[0, 1.5, 0]}>
-          <mesh position={[0, 0.12, 0]}>
-            <cylinderGeometry args={[0.025, 0.03, 0.25, 6]} />
-            <meshStandardMaterial color={SPROUT_COLOUR} />
-          </mesh>
-          <mesh position={[0.1, 0.25, 0]} scale={[1, 0.45, 0.6]}>
-            <sphereGeometry args={[0.12, 10, 10]} />
-            <meshStandardMaterial color={SPROUT_COLOUR} />
-          </mesh>
-        </group>
+        <mesh position={[0, 1.5, 0]} geometry={geometries.sprout} material={materials.sprout} />
       )}
     </group>
   );
@@ -253,8 +170,12 @@ function HeadAnchor() {
   const head = useMemo(() => new THREE.Vector3(), []);
   useFrame(() => {
     head.set(0, 1.25, 0).project(camera);
-    gl.domElement.dataset.mascotHeadX = ((head.x + 1) / 2).toFixed(3);
-    gl.domElement.dataset.mascotHeadY = ((1 - head.y) / 2).toFixed(3);
+    // written only when it moves: a changed attribute makes the page restyle the canvas
+    const { dataset } = gl.domElement;
+    const x = ((head.x + 1) / 2).toFixed(3);
+    const y = ((1 - head.y) / 2).toFixed(3);
+    if (dataset.mascotHeadX !== x) dataset.mascotHeadX = x;
+    if (dataset.mascotHeadY !== y) dataset.mascotHeadY = y;
   });
   return null;
 }
