@@ -116,10 +116,17 @@ export const PEER_TILES = `
 
 /** Waits until the call cameras window's peer tiles pass `test` (a function of their list, as source text). */
 export async function peerTiles(control, test, what) {
-  return control.waitFor(`const tiles = (() => { ${PEER_TILES} })(); return (${test})(tiles) ? tiles : null;`, what, {
-    label: CALL_WINDOW,
-    timeoutMs: 45_000,
-  });
+  try {
+    return await control.waitFor(`const tiles = (() => { ${PEER_TILES} })(); return (${test})(tiles) ? tiles : null;`, what, {
+      label: CALL_WINDOW,
+      timeoutMs: 45_000,
+    });
+  } catch (error) {
+    // Which tile missed what: its status, its sound and the picture it showed last.
+    const tiles = await control.eval(PEER_TILES, CALL_WINDOW).catch((failure) => failure.message);
+    error.message += `\n  tiles shown: ${JSON.stringify(tiles)}`;
+    throw error;
+  }
 }
 
 /** Waits until the one peer tile passes `test`. */

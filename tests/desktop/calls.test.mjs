@@ -90,8 +90,9 @@ describe("a direct call between two desktop applications", () => {
     }
   });
 
-  it("shares the screen Anna picks in her call window with Bruno", async () => {
+  it("shares the screen Anna picks in her call window with Bruno", () => explained(async () => {
     const caller = annaApp.control;
+    for (const app of [annaApp, brunoApp]) await app.control.eval(RECORD_TOASTS).catch(() => undefined);
     await clickButton(caller, "Condividi schermo", { label: CALL_WINDOW });
     // On X11 the page lists the screens and windows, in the window whose button was pressed.
     const choices = await caller.waitFor(
@@ -112,7 +113,7 @@ describe("a direct call between two desktop applications", () => {
       "Bruno seeing Anna's screen",
     );
     assert.ok(tile.picture.colours >= 2, JSON.stringify(tile.picture));
-  });
+  }));
 
   it("ends for both when Bruno hangs up", async () => {
     // Toasts show in the main window, or in the persona's window while it is shown.

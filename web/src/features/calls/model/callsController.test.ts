@@ -347,6 +347,24 @@ describe("calls controller", () => {
     await vi.advanceTimersByTimeAsync(30_000);
     expect(h.backend.heartbeat).toHaveBeenCalledWith(["c1"], null, null);
   });
+
+  it("tells the peer again at each heartbeat that the screen is shared, should the first word be lost", async () => {
+    const h = harness();
+    await settle();
+    await h.controller.start(BOB, true, { video: false });
+    h.row("UPDATE", "active", "ringing", ME, "bob", "c1");
+    await settle();
+    const screen = createNativeStream([new NativeMediaTrack({ id: "screen-1", kind: "video" }, false)]);
+    await h.controller.setScreenShare(true, async () => screen);
+    const shares = () => h.sent.filter((s) => s.event === "screen_share").map((s) => s.payload.sharing);
+    const told = shares().length;
+    expect(told).toBeGreaterThan(0);
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(shares().slice(told)).toEqual([true]);
+    await h.controller.setScreenShare(false, async () => screen);
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(shares().slice(told)).toEqual([true, false]);
+  });
 });
 
 describe("a call's set-up", () => {

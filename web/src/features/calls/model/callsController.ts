@@ -1123,6 +1123,12 @@ export class CallsController {
         if (await entry.session?.isRelayed().catch(() => false)) relayed.push(callId);
       }),
     );
+    // A broadcast is not kept for a peer whose channel was cut meanwhile: a shared screen is told again.
+    if (this.screenTrack) {
+      for (const [callId] of open) {
+        void this.options.signalling.send({ type: "screen_share", callId, sharing: true }).catch(() => undefined);
+      }
+    }
     const ids = open.map(([callId]) => callId);
     await this.options.backend
       .heartbeat(ids.length ? ids : null, this.rooms?.publishedRoomId ?? null, relayed.length ? relayed : null)

@@ -2,8 +2,10 @@
 // a change of the wanted tracks starts a run, a failed run is tried again
 // after 1, 2 and 4 seconds, and the fourth failure marks the member failed
 // until the next sync (a roster refresh) tries again. Tracks the SFU does not
-// have yet ("peer_unavailable") are retried the same way, but leave the
-// member connecting without an error.
+// have yet ("peer_unavailable") are retried the same way and then every 4
+// seconds for as long as they are wanted, leaving the member connecting
+// without an error: on a busy machine a member's media may reach the SFU well
+// after the roster names it, and no row change tells of that.
 export type SubscriptionStatus = "idle" | "connecting" | "connected" | "failed";
 
 export interface MemberWanted {
@@ -45,7 +47,7 @@ export class MemberSubscription {
   sync(wanted: MemberWanted): void {
     if (this.disposed) return;
     const key = keyOf(wanted);
-    if (key === this.key && this.status !== "failed" && !this.waitingForMedia()) return;
+    if (key === this.key && this.status !== "failed") return;
     this.wanted = wanted;
     this.key = key;
     if (this.retryTimer) clearTimeout(this.retryTimer);
@@ -53,11 +55,6 @@ export class MemberSubscription {
     this.attempts = 0;
     this.setStatus(key ? "connecting" : "idle");
     void this.run();
-  }
-
-  // Retries spent on media the SFU did not have: the next sync tries again.
-  private waitingForMedia(): boolean {
-    return this.status === "connecting" && !this.running && !this.retryTimer && this.attempts > 0;
   }
 
   private setStatus(status: SubscriptionStatus): void {
@@ -97,13 +94,12 @@ export class MemberSubscription {
 
   private retry(incomplete: boolean): void {
     const delays = this.options.retryDelaysMs ?? RETRY_DELAYS_MS;
-    if (this.attempts >= delays.length) {
-      if (incomplete) return;
+    if (this.attempts >= delays.length && !incomplete) {
       this.setStatus("failed");
       this.options.onFailed();
       return;
     }
-    const delay = delays[this.attempts];
+    const delay = delays[Math.min(this.attempts, delays.length - 1)];
     this.attempts += 1;
     this.retryTimer = setTimeout(() => {
       this.retryTimer = null;

@@ -202,13 +202,17 @@ describe("member subscription", () => {
     expect(statuses.at(-1)).toBe("connected");
   });
 
-  it("stays connecting without a notice while the media is not up, and tries again on the next refresh", async () => {
-    const { subscription, statuses, log } = member([false, false, false, false, true]);
+  it("stays connecting without a notice while the media is not up, asking every 4 seconds until it comes", async () => {
+    // Nothing but asking again tells when a member's media reached the SFU: no refresh comes meanwhile.
+    const { subscription, statuses, log } = member([...Array(8).fill(false), true]);
     subscription.sync(wanted);
-    await vi.advanceTimersByTimeAsync(10_000);
+    await vi.advanceTimersByTimeAsync(1_000 + 2_000 + 4_000);
     expect([log.subscribed, log.failed, subscription.status]).toEqual([4, 0, "connecting"]);
-    subscription.sync(wanted);
-    await vi.advanceTimersByTimeAsync(0);
+    subscription.sync(wanted); // a refresh naming the same tracks neither resets nor doubles the asking
+    await vi.advanceTimersByTimeAsync(4 * 4_000);
+    expect([log.subscribed, log.failed, subscription.status]).toEqual([8, 0, "connecting"]);
+    await vi.advanceTimersByTimeAsync(4_000);
+    expect([log.subscribed, log.failed]).toEqual([9, 0]);
     expect(statuses).toEqual(["connecting", "connected"]);
   });
 
