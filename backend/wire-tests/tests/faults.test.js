@@ -143,7 +143,7 @@ test('pooled connections the database ended while idle are replaced, never hande
     read: () => fetch(`${server.url}/rest/v1/wire_items?select=sku&limit=1`, { headers }),
     call: () => fetch(`${server.url}/rest/v1/rpc/wire_slow`, { method: 'POST', headers, body: JSON.stringify({ seconds: 0.2 }) }),
   };
-  const idleOnes = `from pg_stat_activity where application_name = '${name}' and backend_type = 'client backend'`;
+  const serversOnes = `from pg_stat_activity where application_name = '${name}' and backend_type = 'client backend'`;
   const statuses = async (kinds) => Promise.all(kinds.map(async (kind) => {
     const response = await requests[kind]();
     return `${kind} ${response.status} ${response.status === 200 ? '' : await response.text()}`.trim();
@@ -151,8 +151,10 @@ test('pooled connections the database ended while idle are replaced, never hande
   // Each kind of request first after the ending: a shared read and a call on a connection of its own.
   for (const first of [['read', 'read'], ['call', 'call']]) {
     assert.deepEqual(await statuses(['call', 'call']), ['call 200', 'call 200'], 'both pool connections opened');
-    runSqlValue(`select pg_terminate_backend(pid, 10000) ${idleOnes}`);
-    await until(() => runSqlValue(`select count(*) ${idleOnes}`) === '0', 'the pool connections to end');
+    // the server's other connections (realtime, schema notices) come back by themselves: wait for these ones only
+    const ended = runSqlValue(`select coalesce(string_agg(pid::text, ','), '0') ${serversOnes}`);
+    runSqlValue(`select pg_terminate_backend(pid, 10000) from pg_stat_activity where pid in (${ended})`);
+    await until(() => runSqlValue(`select count(*) from pg_stat_activity where pid in (${ended})`) === '0', 'the pool connections to end');
     const kinds = [...first, 'read', 'call'];
     assert.deepEqual(await statuses(kinds), kinds.map((kind) => `${kind} 200`), `${first[0]} first after the ending`);
   }
