@@ -217,18 +217,29 @@ LanePgPool::Idle::iterator LanePgPool::idle_carrying(const SessionSettings& want
     return found == idle_.rend() ? idle_.end() : std::prev(found.base());
 }
 
-// The most recently returned one that carries `wanted`, else the most
-// recently returned one.
-std::unique_ptr<AsyncPgConnection> LanePgPool::take_idle(const SessionSettings& wanted) {
-    auto at = idle_carrying(wanted);
-    if (at == idle_.end()) at = std::prev(idle_.end());
-    auto conn = std::move(*at);
+bool LanePgPool::ended_while_idle(Idle::iterator at) {
+    if ((*at)->usable_when_idle()) return false;
     idle_.erase(at);
-    return conn;
+    --open_;
+    return true;
+}
+
+// The most recently returned one that carries `wanted`, else the most
+// recently returned one; none when every idle one had been ended.
+std::unique_ptr<AsyncPgConnection> LanePgPool::take_idle(const SessionSettings& wanted) {
+    while (!idle_.empty()) {
+        auto at = idle_carrying(wanted);
+        if (at == idle_.end()) at = std::prev(idle_.end());
+        if (ended_while_idle(at)) continue;
+        auto conn = std::move(*at);
+        idle_.erase(at);
+        return conn;
+    }
+    return nullptr;
 }
 
 Task<std::expected<LanePgPool::Lease, std::string>> LanePgPool::acquire(const SessionSettings& wanted) {
-    if (!idle_.empty()) co_return lease(take_idle(wanted));
+    if (auto conn = take_idle(wanted)) co_return lease(std::move(conn));
     if (open_ < size_) co_return co_await open_new();
     auto waiter = std::make_shared<Waiter>(context_);
     waiters_.push_back(waiter);
@@ -251,6 +262,7 @@ std::optional<LanePgPool::Share> LanePgPool::share(const SessionSettings& wanted
     }
     if (!least) {
         auto at = idle_carrying(wanted);
+        while (at != idle_.end() && ended_while_idle(at)) at = idle_carrying(wanted);
         if (at == idle_.end()) return std::nullopt;
         {
             std::lock_guard lock(leased_mutex_);

@@ -62,6 +62,9 @@ public:
     Task<bool> reset();
     bool needs_reset() const;
     bool healthy() const { return connection_->healthy() && !broken_; }
+    // As PgConnection::usable_when_idle: false once the database ended it
+    // while it sat idle (restarted, or its backend terminated).
+    bool usable_when_idle() const { return !broken_ && connection_->usable_when_idle(); }
     // Asks the server to cancel the statement running now; callable from any thread.
     void cancel() { connection_->cancel(); }
     SessionMemory& session() { return session_; }
@@ -173,6 +176,9 @@ private:
     Task<std::expected<Lease, std::string>> open_new();
     using Idle = std::vector<std::unique_ptr<AsyncPgConnection>>;
     Idle::iterator idle_carrying(const SessionSettings& wanted);
+    // Closes the idle one at `at` when the database ended it meanwhile: its
+    // next statement would fail, so a fresh connection takes its place.
+    bool ended_while_idle(Idle::iterator at);
     std::unique_ptr<AsyncPgConnection> take_idle(const SessionSettings& wanted);
     Lease lease(std::unique_ptr<AsyncPgConnection> conn);
     void unshare(AsyncPgConnection* conn);

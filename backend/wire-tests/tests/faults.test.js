@@ -5,7 +5,7 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { request } from 'node:http';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createClient } from '@supabase/supabase-js';
@@ -130,6 +130,35 @@ async function roomSubscriber(server, room) {
   assert.equal((await joinedNow).status, 'ok');
   return { heard, pause: () => socket.socket.pause(), resume: () => socket.socket.resume(), close: socket.close };
 }
+
+test('pooled connections the database ended while idle are replaced, never handed to a request', async () => {
+  // A server of its own, its connections named so that only they are ended.
+  const name = `wire_ended_idle_${process.pid}`;
+  const suiteConninfo = readFileSync(join(process.env.PLINTHWICK_BACKEND_DIR, 'server.conf'), 'utf8')
+    .split('\n').find((line) => line.startsWith('db_conninfo=')).slice('db_conninfo='.length);
+  const server = await startServer({ io_threads: 1, db_pool_size: 2, db_conninfo: `${suiteConninfo} application_name=${name}` });
+  cleanups.push(() => server.process.kill('SIGKILL'));
+  const headers = { apikey: serviceKey, Authorization: `Bearer ${serviceKey}`, 'Content-Type': 'application/json' };
+  const requests = {
+    read: () => fetch(`${server.url}/rest/v1/wire_items?select=sku&limit=1`, { headers }),
+    call: () => fetch(`${server.url}/rest/v1/rpc/wire_slow`, { method: 'POST', headers, body: JSON.stringify({ seconds: 0.2 }) }),
+  };
+  const serversOnes = `from pg_stat_activity where application_name = '${name}' and backend_type = 'client backend'`;
+  const statuses = async (kinds) => Promise.all(kinds.map(async (kind) => {
+    const response = await requests[kind]();
+    return `${kind} ${response.status} ${response.status === 200 ? '' : await response.text()}`.trim();
+  }));
+  // Each kind of request first after the ending: a shared read and a call on a connection of its own.
+  for (const first of [['read', 'read'], ['call', 'call']]) {
+    assert.deepEqual(await statuses(['call', 'call']), ['call 200', 'call 200'], 'both pool connections opened');
+    // the server's other connections (realtime, schema notices) come back by themselves: wait for these ones only
+    const ended = runSqlValue(`select coalesce(string_agg(pid::text, ','), '0') ${serversOnes}`);
+    runSqlValue(`select pg_terminate_backend(pid, 10000) from pg_stat_activity where pid in (${ended})`);
+    await until(() => runSqlValue(`select count(*) from pg_stat_activity where pid in (${ended})`) === '0', 'the pool connections to end');
+    const kinds = [...first, 'read', 'call'];
+    assert.deepEqual(await statuses(kinds), kinds.map((kind) => `${kind} 200`), `${first[0]} first after the ending`);
+  }
+});
 
 test('a subscriber that reads too slowly is told to reload and then hears what follows; the others hear everything', async () => {
   // a short queue, so the paused reader overflows it soon after the kernel's buffers
