@@ -67,10 +67,17 @@ Json answer_dialog(const Json& request) {
     if (auto path = request.value("path", std::string()); !path.empty() && GTK_IS_FILE_CHOOSER(dialog)) {
         auto* chooser = GTK_FILE_CHOOSER(dialog);
         if (gtk_file_chooser_get_action(chooser) == GTK_FILE_CHOOSER_ACTION_SAVE) {
-            g_autofree gchar* folder = g_path_get_dirname(path.c_str());
-            g_autofree gchar* name = g_path_get_basename(path.c_str());
-            gtk_file_chooser_set_current_folder(chooser, folder);
-            gtk_file_chooser_set_current_name(chooser, name);
+            // The chooser changes its folder asynchronously: answered before
+            // it has, the file would be saved in the folder it showed before.
+            g_autofree gchar* chosen = gtk_file_chooser_get_filename(chooser);
+            if (!chosen || path != chosen) {
+                g_autofree gchar* folder = g_path_get_dirname(path.c_str());
+                g_autofree gchar* name = g_path_get_basename(path.c_str());
+                gtk_file_chooser_set_current_folder(chooser, folder);
+                gtk_file_chooser_set_current_name(chooser, name);
+                g_autofree gchar* selected = gtk_file_chooser_get_filename(chooser);
+                if (!selected || path != selected) return {{"error", "selection pending"}};
+            }
         } else {
             gtk_file_chooser_set_filename(chooser, path.c_str());
             g_autofree gchar* selected = gtk_file_chooser_get_filename(chooser);

@@ -431,7 +431,14 @@ describe("downloads in the desktop window", () => {
     for (let attempt = 0; attempt < 200; attempt += 1) {
       const dialogs = await control.request({ op: "dialogs" });
       if (dialogs.some((dialog) => dialog.title === "Salva il file")) {
-        return control.request({ op: "answer-dialog", title: "Salva il file", response: "accept", path: file });
+        // the chooser may still be moving to the file's folder: asked again until it is there
+        const answered = await control
+          .request({ op: "answer-dialog", title: "Salva il file", response: "accept", path: file })
+          .then(
+            () => true,
+            (error) => (/selection pending/.test(String(error?.message ?? error)) ? false : Promise.reject(error)),
+          );
+        if (answered) return;
       }
       await sleep(100);
     }
