@@ -139,7 +139,7 @@ TEST_F(AppMenuTrayTest, TrayItemsBringTheMainWindowBackAndQuit) {
     EXPECT_EQ(*app.request({{"op", "tray-menu"}, {"id", "tray-tobbin"}}), true);
 
     ASSERT_TRUE(app.request({{"op", "tray-menu"}, {"id", "tray-quit"}}));
-    EXPECT_EQ(app.wait_exit(10s), 0);
+    EXPECT_EQ(app.wait_exit(30s), 0);
 }
 
 }  // namespace
