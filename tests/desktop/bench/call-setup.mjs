@@ -20,11 +20,15 @@ import {
   waitForWindow,
 } from "../calls-steps.mjs";
 import { required } from "../setup.mjs";
+import { sessionOf, threadTicks, ticksBetween } from "./thread-ticks.mjs";
 
 const ROUNDS = Number(process.env.PLINTHWICK_CALL_SETUP_ROUNDS ?? 3);
 // A first call made this long after both signed in, once the workspace's own start (the floor, its rooms
 // and their calls) has had its requests answered; by default the first call comes at once.
 const SETTLE_MS = Number(process.env.PLINTHWICK_CALL_SETUP_SETTLE_MS ?? 0);
+// Prints each call's CPU by thread from the acceptance to the first sound both hear (both applications and
+// their web processes, the backend, PostgreSQL, Janus and Xvfb: everything this bench started).
+const PROFILE = process.env.PLINTHWICK_CALL_SETUP_PROFILE === "1";
 const workDir = required("PLINTHWICK_DESKTOP_WORK");
 const { anna, bruno } = threePeople();
 
@@ -58,6 +62,11 @@ await createWorkingUser(anna.email, anna.password, ACCOUNT_NAME);
 await createMember({ rest: await signedInRest(anna.email, anna.password) }, bruno);
 const apps = await Promise.all([startSignedIn(anna, "anna", workDir), startSignedIn(bruno, "bruno", workDir)]);
 const [caller, callee] = apps.map((app) => app.control);
+const sessions = new Map([
+  [await sessionOf(process.pid), ""],
+  [await sessionOf(apps[0].pid), "anna:"],
+  [await sessionOf(apps[1].pid), "bruno:"],
+]);
 if (SETTLE_MS > 0) await sleep(SETTLE_MS);
 const rounds = [];
 try {
@@ -66,12 +75,17 @@ try {
     await callee.waitFor(`return !!document.querySelector(${JSON.stringify(INCOMING)})`, "Bruno's incoming card", {
       timeoutMs: 30_000,
     });
+    const ticksBefore = PROFILE ? await threadTicks(sessions) : null;
     const accepted = Date.now();
     await clickButton(callee, "Accetta", { scope: INCOMING });
     const [annaHears, brunoHears] = await Promise.all([
       msUntil(caller, HEARS, accepted, "Anna hearing Bruno"),
       msUntil(callee, HEARS, accepted, "Bruno hearing Anna"),
     ]);
+    if (ticksBefore) {
+      const spent = ticksBetween(ticksBefore, await threadTicks(sessions));
+      console.log(`call ${round + 1}, CPU ms by thread until both hear: ${spent.map(([key, ms]) => `${key} ${ms}`).join(", ")}`);
+    }
     const cameraAsked = Date.now();
     await cameraOn(caller);
     const brunoSees = await msUntil(callee, SEES, cameraAsked, "Bruno seeing Anna's camera");

@@ -7,6 +7,7 @@
 # Xvfb as the desktop calls suite.
 #   PLINTHWICK_CALL_SETUP_ROUNDS     calls made one after another (default 3)
 #   PLINTHWICK_CALL_SETUP_SETTLE_MS  the wait between signing in and the first call (default 0)
+#   PLINTHWICK_CALL_SETUP_PROFILE=1  also each call's CPU by thread from the acceptance until both hear
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../../.." && pwd)"
 source "$root/scripts/lib/desktop-suite.sh"

@@ -3,7 +3,8 @@
  * has been held for `limitMs`); held by nobody, the work runs at once.
  */
 export type Gate = {
-  hold(): void;
+  /** Holds the gate; `fresh` gives a gate held already its whole limit again (a new stage of what holds it). */
+  hold(fresh?: boolean): void;
   release(): void;
   readonly held: boolean;
   /** Runs `work` once the gate is open (at once when it is); the returned function cancels it. */
@@ -15,9 +16,10 @@ export function createGate(limitMs: number): Gate {
   let limit: ReturnType<typeof setTimeout> | undefined;
   const waiting = new Set<() => void>();
   const gate: Gate = {
-    hold() {
-      if (held) return;
+    hold(fresh = false) {
+      if (held && !fresh) return;
       held = true;
+      clearTimeout(limit);
       limit = setTimeout(() => gate.release(), limitMs);
     },
     release() {

@@ -11,7 +11,7 @@ import { readPersistedSetting } from "@/platform/store/persistedSetting";
 import { foregroundGate } from "@/ui/lazy/foreground";
 import { captureNativeScreenStream, captureNativeStream } from "../model/callMedia";
 import { backendCalls, endCallOnExit } from "../model/callsBackend";
-import { CallsController, IDLE_CALL, isCallPhaseActive, isSettingUp, type CallState } from "../model/callsController";
+import { CallsController, IDLE_CALL, isCallPhaseActive, type CallState } from "../model/callsController";
 import { cameraQualitySetting } from "../model/callQuality";
 import { createDirectCallSession } from "../model/directSession";
 import { backendGroupCalls } from "../model/groupBackend";
@@ -21,6 +21,7 @@ import { SfuSession } from "../model/sfuSession";
 import { closeCallWindow, preopenCallWindow } from "../model/callWindow";
 import { cancelScreenSelection } from "../model/screenPicker";
 import { createRingTone } from "../model/ringTone";
+import { createSetUpHold } from "../model/setUpHold";
 import { backendSignallingTransport, CallSignalling } from "../model/signalling";
 import { CallCoordination, PRESENTATION_DEFAULTS } from "../model/callCoordination";
 import { CallViews } from "./CallViews";
@@ -29,12 +30,6 @@ import { BROWSER_VALUE, CallsContext, CoordinationContext, type CallsContextValu
 /** A window opened ahead for a call that did not come about is closed again. */
 function closeUnusedWindow(controller: CallsController): void {
   if (controller.getCalls().length === 0) closeCallWindow();
-}
-
-/** The window's background work waits while a call is being set up. */
-function holdForSetUp(calls: readonly CallState[], accepting: boolean): void {
-  if (accepting || calls.some(isSettingUp)) foregroundGate.hold();
-  else foregroundGate.release();
 }
 
 /** Only the main window of the desktop application owns calls. */
@@ -73,6 +68,8 @@ export function CallsProvider({
   const pendingTransitions = useRef(0);
   // Answers pressed and not yet through the controller.
   const accepting = useRef(0);
+  // The window's background work waits while a call is being set up.
+  const holdForSetUp = useMemo(() => createSetUpHold(foregroundGate), []);
 
   useEffect(() => {
     if (!userId || !ownsCalls()) return;
@@ -110,7 +107,7 @@ export function CallsProvider({
     window.addEventListener("plinthwick-main-window-closed", onWindowClosed);
     setController(next);
     return () => {
-      foregroundGate.release();
+      holdForSetUp([], false);
       window.removeEventListener("plinthwick-main-window-closed", onWindowClosed);
       ice.stop();
       unsubscribe();
@@ -120,7 +117,7 @@ export function CallsProvider({
       setController(null);
       setState({ primary: IDLE_CALL, calls: [] });
     };
-  }, [userId, accountId, coordination]);
+  }, [userId, accountId, coordination, holdForSetUp]);
 
   // A ring may sound only after the page was touched once.
   useEffect(() => {
@@ -189,7 +186,7 @@ export function CallsProvider({
       acceptCall: () => {
         // Held from the press on: the answer's phase comes only once the backend has it.
         accepting.current += 1;
-        foregroundGate.hold();
+        holdForSetUp(controller.getCalls(), true);
         void switchTo(() => controller.accept()).finally(() => {
           accepting.current -= 1;
           holdForSetUp(controller.getCalls(), accepting.current > 0);
@@ -212,7 +209,7 @@ export function CallsProvider({
       setVideoQuality: (quality) => void controller.setVideoQuality(quality),
       setPresentationQuality: (preset) => void controller.setPresentationQuality(preset),
     };
-  }, [controller, state, userId, callCapable, members, coordination]);
+  }, [controller, state, userId, callCapable, members, coordination, holdForSetUp]);
 
   // The office rooms may end a direct or group call before their own starts.
   useEffect(() => {

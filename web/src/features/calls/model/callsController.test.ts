@@ -370,7 +370,7 @@ describe("calls controller", () => {
 describe("a call's set-up", () => {
   it.each([
     ["calling", "new", true],
-    ["ringing", "new", false],
+    ["ringing", "new", true],
     ["connecting", "connecting", true],
     ["connected", "disconnected", true],
     ["connected", "connected", false],

@@ -90,10 +90,14 @@ export function isCallPhaseActive(phase: CallPhase): boolean {
   return ["calling", "ringing", "connecting", "connected", "ending"].includes(phase);
 }
 
-/** Placed or accepted, and not yet through: the time a call's set-up must not share with work that can wait. */
+/**
+ * Placed, ringing here or accepted, and not yet through: the time a call's set-up must not share with work
+ * that can wait (a ringing call's answer is pressed and must be seen at once).
+ */
 export function isSettingUp(call: Pick<CallState, "phase" | "connection">): boolean {
   return (
     call.phase === "calling" ||
+    call.phase === "ringing" ||
     call.phase === "connecting" ||
     (call.phase === "connected" && call.connection !== "connected")
   );

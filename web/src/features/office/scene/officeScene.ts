@@ -326,6 +326,7 @@ export function createOfficeScene(
   let plainNext = false;
   let cancelFullFrame = () => {};
   let cancelHeldDraw = () => {};
+  let cancelHeldExterior = () => {};
 
   function start(): void {
     const probed = probeRendererName();
@@ -610,16 +611,19 @@ export function createOfficeScene(
     if (!status.lowEnd && (exterior.update(input.rooms, false) || exterior.pending)) scheduleExterior();
   }
 
-  // The exterior grows a few pieces per frame, redrawing while work is left.
+  // The exterior grows a few pieces per frame, redrawing while work is left; a call being set up goes first.
   function scheduleExterior(): void {
     cancelAnimationFrame(buildFrame);
-    buildFrame = requestAnimationFrame(() => {
-      if (!renderer || lost) return;
-      if (exterior.advance()) {
-        renderer.shadowMap.needsUpdate = true;
-        renderer.render(scene, camera);
-      }
-      if (exterior.pending) scheduleExterior();
+    cancelHeldExterior();
+    cancelHeldExterior = foregroundGate.whenReleased(() => {
+      buildFrame = requestAnimationFrame(() => {
+        if (!renderer || lost) return;
+        if (exterior.advance()) {
+          renderer.shadowMap.needsUpdate = true;
+          renderer.render(scene, camera);
+        }
+        if (exterior.pending) scheduleExterior();
+      });
     });
   }
 
@@ -664,9 +668,12 @@ export function createOfficeScene(
       if (last && sameFrame(last, input)) return;
       const first = !last;
       last = input;
-      // The first frame is drawn at once: the floor has waited for it since the canvas appeared.
-      if (first) draw(input);
-      else scheduleDraw(input);
+      // The first frame is drawn at once (the floor has waited for it since the canvas appeared), unless
+      // a call is being set up: then it is drawn as soon as the call is through.
+      if (first) {
+        cancelHeldDraw();
+        cancelHeldDraw = foregroundGate.whenReleased(() => draw(last ?? input));
+      } else scheduleDraw(input);
     },
     pick(clientX, clientY) {
       const rect = canvas.getBoundingClientRect();
@@ -692,6 +699,7 @@ export function createOfficeScene(
       cancelFullFrame();
       cancelHeldDraw();
       cancelAnimationFrame(buildFrame);
+      cancelHeldExterior();
       canvas.removeEventListener("webglcontextlost", onLost);
       canvas.removeEventListener("webglcontextrestored", onRestored);
       disposeSpaces();

@@ -1,0 +1,66 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { createGate } from "@/ui/lazy/gate";
+import { createSetUpHold } from "./setUpHold";
+
+const LIMIT = 10_000;
+// A step tells the hold of the calls as they stand now, or lets time pass; then the gate is held or not.
+type Step = ({ calls: [string, string, string][]; accepting?: boolean } | { wait: number }) & { held: boolean };
+
+const call = ([callId, phase, connection]: [string, string, string]) =>
+  ({ callId, phase, connection }) as Parameters<ReturnType<typeof createSetUpHold>>[0][number];
+
+describe("the window's background work while a call is set up", () => {
+  beforeEach(() => void vi.useFakeTimers());
+  afterEach(() => void vi.useRealTimers());
+
+  it.each<[string, Step[]]>([
+    [
+      "a call rung here and answered late: each stage gets the whole limit, and a call through lets go",
+      [
+        { calls: [["c", "ringing", "new"]], held: true },
+        { wait: LIMIT - 1_000, held: true },
+        { calls: [["c", "ringing", "new"]], accepting: true, held: true },
+        { wait: LIMIT - 1_000, held: true },
+        { calls: [["c", "connecting", "new"]], held: true },
+        { wait: LIMIT - 1_000, held: true },
+        { calls: [["c", "connecting", "connecting"]], held: true },
+        { wait: LIMIT - 1_000, held: true },
+        { calls: [["c", "connected", "connected"]], held: false },
+      ],
+    ],
+    [
+      "a ring left alone lets go at the limit, and the answer holds again",
+      [
+        { calls: [["c", "ringing", "new"]], held: true },
+        { wait: LIMIT + 1, held: false },
+        { calls: [["c", "ringing", "new"]], held: false },
+        { calls: [["c", "ringing", "new"]], accepting: true, held: true },
+      ],
+    ],
+    [
+      "the same stage told again does not hold past the limit",
+      [
+        { calls: [["c", "calling", "new"]], held: true },
+        { wait: LIMIT - 1_000, held: true },
+        { calls: [["c", "calling", "new"]], held: true },
+        { wait: 1_001, held: false },
+      ],
+    ],
+    [
+      "a call through beside one still ringing keeps the hold; nothing being set up lets go",
+      [
+        { calls: [["a", "connected", "connected"], ["b", "ringing", "new"]], held: true },
+        { calls: [["a", "connected", "connected"]], held: false },
+        { calls: [["a", "ended", "closed"]], held: false },
+      ],
+    ],
+  ])("%s", async (_name, steps) => {
+    const gate = createGate(LIMIT);
+    const hold = createSetUpHold(gate);
+    for (const [index, step] of steps.entries()) {
+      if ("wait" in step) await vi.advanceTimersByTimeAsync(step.wait);
+      else hold(step.calls.map(call), step.accepting ?? false);
+      expect(gate.held, `step ${index + 1}`).toBe(step.held);
+    }
+  });
+});
