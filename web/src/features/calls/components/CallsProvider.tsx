@@ -95,7 +95,7 @@ export function CallsProvider({
     });
     const unsubscribe = next.subscribe((primary) => {
       const calls = next.getCalls();
-      holdForSetUp(calls, accepting.current > 0);
+      holdForSetUp.update(calls, accepting.current > 0);
       // Told at once, so that a room join waiting for its turn sees the call it must not end.
       coordination.setDirectActive(
         primary.connectionActivity !== null || calls.some((call) => isCallPhaseActive(call.phase)),
@@ -107,7 +107,7 @@ export function CallsProvider({
     window.addEventListener("plinthwick-main-window-closed", onWindowClosed);
     setController(next);
     return () => {
-      holdForSetUp([], false);
+      holdForSetUp.stop();
       window.removeEventListener("plinthwick-main-window-closed", onWindowClosed);
       ice.stop();
       unsubscribe();
@@ -186,10 +186,10 @@ export function CallsProvider({
       acceptCall: () => {
         // Held from the press on: the answer's phase comes only once the backend has it.
         accepting.current += 1;
-        holdForSetUp(controller.getCalls(), true);
+        holdForSetUp.update(controller.getCalls(), true);
         void switchTo(() => controller.accept()).finally(() => {
           accepting.current -= 1;
-          holdForSetUp(controller.getCalls(), accepting.current > 0);
+          holdForSetUp.update(controller.getCalls(), accepting.current > 0);
         });
       },
       rejectCall: () => {

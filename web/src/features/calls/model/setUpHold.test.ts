@@ -1,13 +1,15 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createGate } from "@/ui/lazy/gate";
-import { createSetUpHold } from "./setUpHold";
+import { createSetUpHold, SETTLE_MS, type SetUpHold } from "./setUpHold";
 
 const LIMIT = 10_000;
-// A step tells the hold of the calls as they stand now, or lets time pass; then the gate is held or not.
-type Step = ({ calls: [string, string, string][]; accepting?: boolean } | { wait: number }) & { held: boolean };
+// A step tells the hold of the calls as they stand now, lets time pass, or stops it; then the gate is held or not.
+type Step = ({ calls: [string, string, string][]; accepting?: boolean } | { wait: number } | { stop: true }) & {
+  held: boolean;
+};
 
 const call = ([callId, phase, connection]: [string, string, string]) =>
-  ({ callId, phase, connection }) as Parameters<ReturnType<typeof createSetUpHold>>[0][number];
+  ({ callId, phase, connection }) as Parameters<SetUpHold["update"]>[0][number];
 
 describe("the window's background work while a call is set up", () => {
   beforeEach(() => void vi.useFakeTimers());
@@ -15,7 +17,7 @@ describe("the window's background work while a call is set up", () => {
 
   it.each<[string, Step[]]>([
     [
-      "a call rung here and answered late: each stage gets the whole limit, and a call through lets go",
+      "a call rung here and answered late: each stage gets the whole limit, and a call through lets go after the settle",
       [
         { calls: [["c", "ringing", "new"]], held: true },
         { wait: LIMIT - 1_000, held: true },
@@ -25,7 +27,10 @@ describe("the window's background work while a call is set up", () => {
         { wait: LIMIT - 1_000, held: true },
         { calls: [["c", "connecting", "connecting"]], held: true },
         { wait: LIMIT - 1_000, held: true },
-        { calls: [["c", "connected", "connected"]], held: false },
+        { calls: [["c", "connected", "connected"]], held: true },
+        { wait: SETTLE_MS - 100, held: true },
+        { calls: [["c", "connected", "connected"]], held: true },
+        { wait: 200, held: false },
       ],
     ],
     [
@@ -47,11 +52,26 @@ describe("the window's background work while a call is set up", () => {
       ],
     ],
     [
-      "a call through beside one still ringing keeps the hold; nothing being set up lets go",
+      "a call set up while another settles holds on; one through beside one ringing keeps the hold",
       [
+        { calls: [["a", "connecting", "connecting"]], held: true },
+        { calls: [["a", "connected", "connected"]], held: true },
+        { wait: SETTLE_MS - 100, held: true },
         { calls: [["a", "connected", "connected"], ["b", "ringing", "new"]], held: true },
-        { calls: [["a", "connected", "connected"]], held: false },
-        { calls: [["a", "ended", "closed"]], held: false },
+        { wait: 200, held: true },
+        { calls: [["a", "connected", "connected"]], held: true },
+        { wait: SETTLE_MS + 1, held: false },
+      ],
+    ],
+    [
+      "stopped, it lets go at once, settling or not",
+      [
+        { calls: [["a", "calling", "new"]], held: true },
+        { calls: [["a", "ended", "closed"]], held: true },
+        { stop: true, held: false },
+        { wait: SETTLE_MS + 1, held: false },
+        { calls: [["b", "calling", "new"]], held: true },
+        { stop: true, held: false },
       ],
     ],
   ])("%s", async (_name, steps) => {
@@ -59,7 +79,8 @@ describe("the window's background work while a call is set up", () => {
     const hold = createSetUpHold(gate);
     for (const [index, step] of steps.entries()) {
       if ("wait" in step) await vi.advanceTimersByTimeAsync(step.wait);
-      else hold(step.calls.map(call), step.accepting ?? false);
+      else if ("stop" in step) hold.stop();
+      else hold.update(step.calls.map(call), step.accepting ?? false);
       expect(gate.held, `step ${index + 1}`).toBe(step.held);
     }
   });
