@@ -130,12 +130,14 @@ describe("calls controller", () => {
     expect(h.sent.find((s) => s.event === "webrtc_answer")).toBeDefined();
   });
 
-  it("a ringing call's channel is joined at once, and the answer readies the session while the backend hears it", async () => {
+  it("a ringing call's channel and peer are readied at once, and the answer readies the microphone while the backend hears it", async () => {
     const h = harness();
     await settle();
     h.row("INSERT", "ringing", null);
     await settle();
     expect(h.joins).toEqual(["in1"]);
+    expect(h.sessions).toHaveLength(1);
+    expect(h.capture).not.toHaveBeenCalled();
     let answered!: (accepted: boolean) => void;
     h.backend.accept.mockImplementationOnce(() => new Promise((resolve) => (answered = resolve)));
     const accepting = h.controller.accept();
@@ -151,6 +153,23 @@ describe("calls controller", () => {
     await settle();
     expect(h.sessions[0].log).toEqual(["acceptOffer"]);
     expect(h.sent.map((s) => s.event)).toEqual(["webrtc_answer"]);
+  });
+
+  it.each([
+    ["times out", () => vi.advanceTimersByTimeAsync(45_000)],
+    ["is rejected here", (h: ReturnType<typeof harness>) => h.controller.reject()],
+    ["is given up by the caller", (h: ReturnType<typeof harness>) => void h.row("UPDATE", "ended", "ringing")],
+    ["goes with the page's user", (h: ReturnType<typeof harness>) => h.controller.dispose()],
+  ])("the peer readied for a ringing call is closed unused when the call %s", async (_name, end) => {
+    const h = harness();
+    await settle();
+    h.row("INSERT", "ringing", null);
+    await settle();
+    await end(h);
+    await settle();
+    expect(h.sessions).toHaveLength(1);
+    expect(h.sessions[0].log).toEqual(["close"]);
+    expect(h.capture).not.toHaveBeenCalled();
   });
 
   it("an answer the backend refuses closes the session readied for it and lets the media go", async () => {

@@ -150,6 +150,8 @@ export interface CallsControllerOptions {
 interface CallEntry {
   snapshot: CallState;
   session: DirectCallSession | null;
+  /** The peer opened while the call rings here, without media, for the answer to take up. */
+  readied: DirectCallSession | null;
   opening: Promise<DirectCallSession | null> | null;
   earlyCandidates: Candidate[];
   ringTimer: ReturnType<typeof setTimeout> | null;
@@ -456,6 +458,7 @@ export class CallsController {
     return {
       snapshot: { ...IDLE_CALL, phase, callId, role, peer },
       session: null,
+      readied: null,
       opening: null,
       earlyCandidates: [],
       ringTimer: null,
@@ -509,6 +512,9 @@ export class CallsController {
     }
     const entry = this.newEntry(call.id, "ringing", "callee", peer);
     this.entries.set(call.id, entry);
+    // The engine's peer (a good part of an answer's time in a fresh application) is made while it rings;
+    // the microphone waits for the answer.
+    entry.readied = this.options.createSession();
     this.startRing(call.id, entry);
     this.publish();
   }
@@ -607,7 +613,8 @@ export class CallsController {
     if (entry.disconnectTimer) clearTimeout(entry.disconnectTimer);
     entry.ringTimer = entry.disconnectTimer = null;
     entry.session?.close();
-    entry.session = null;
+    entry.readied?.close();
+    entry.session = entry.readied = null;
     if (this.entries.get(callId) === entry) this.entries.delete(callId);
     void this.options.signalling.leave(callId);
     if (this.isIdle()) this.releaseMedia();
@@ -620,7 +627,8 @@ export class CallsController {
     if (entry.session) return Promise.resolve(entry.session);
     if (entry.opening) return entry.opening;
     const opening = (async () => {
-      const session = this.options.createSession();
+      const session = entry.readied ?? this.options.createSession();
+      entry.readied = null;
       this.wire(callId, entry, session);
       let stream = this.localStream;
       if (!stream) {
@@ -1159,6 +1167,7 @@ export class CallsController {
       if (entry.ringTimer) clearTimeout(entry.ringTimer);
       if (entry.disconnectTimer) clearTimeout(entry.disconnectTimer);
       entry.session?.close();
+      entry.readied?.close();
     }
     this.entries.clear();
     await this.rooms?.dispose();
