@@ -66,8 +66,8 @@ export function CallsProvider({
   // Advanced by a rejection or a hang-up of everything, so that switches still waiting give up.
   const actionGeneration = useRef(0);
   const pendingTransitions = useRef(0);
-  // Answers pressed and not yet through the controller.
-  const accepting = useRef(0);
+  // Calls and answers pressed and not yet through the controller.
+  const pressed = useRef(0);
   // The window's background work waits while a call is being set up.
   const holdForSetUp = useMemo(() => createSetUpHold(foregroundGate), []);
 
@@ -95,7 +95,7 @@ export function CallsProvider({
     });
     const unsubscribe = next.subscribe((primary) => {
       const calls = next.getCalls();
-      holdForSetUp.update(calls, accepting.current > 0);
+      holdForSetUp.update(calls, pressed.current > 0);
       // Told at once, so that a room join waiting for its turn sees the call it must not end.
       coordination.setDirectActive(
         primary.connectionActivity !== null || calls.some((call) => isCallPhaseActive(call.phase)),
@@ -159,6 +159,18 @@ export function CallsProvider({
           if (pendingTransitions.current === 0) closeUnusedWindow(controller);
         });
     };
+    /**
+     * A call placed or answered: the window's background work waits from the press on, as the call's
+     * phase comes only once the backend has it, until the call is through.
+     */
+    const setUpFromPress = (action: () => Promise<void>): Promise<void> => {
+      pressed.current += 1;
+      holdForSetUp.update(controller.getCalls(), true);
+      return switchTo(action).finally(() => {
+        pressed.current -= 1;
+        holdForSetUp.update(controller.getCalls(), pressed.current > 0);
+      });
+    };
     return {
       ...state.primary,
       ...PRESENTATION_DEFAULTS,
@@ -173,7 +185,7 @@ export function CallsProvider({
           toast.error(translate.current("users.videoCallDesktopOnly"));
           return;
         }
-        void switchTo(() => controller.start(person, online, options));
+        void setUpFromPress(() => controller.start(person, online, options));
       },
       addPeople: (userIds) => {
         if (userIds.length === 0) return;
@@ -184,13 +196,7 @@ export function CallsProvider({
         void switchTo(async () => controller.addPeople(userIds));
       },
       acceptCall: () => {
-        // Held from the press on: the answer's phase comes only once the backend has it.
-        accepting.current += 1;
-        holdForSetUp.update(controller.getCalls(), true);
-        void switchTo(() => controller.accept()).finally(() => {
-          accepting.current -= 1;
-          holdForSetUp.update(controller.getCalls(), accepting.current > 0);
-        });
+        void setUpFromPress(() => controller.accept());
       },
       rejectCall: () => {
         actionGeneration.current += 1;

@@ -4,7 +4,7 @@ import { createSetUpHold, SETTLE_MS, type SetUpHold } from "./setUpHold";
 
 const LIMIT = 10_000;
 // A step tells the hold of the calls as they stand now, lets time pass, or stops it; then the gate is held or not.
-type Step = ({ calls: [string, string, string][]; accepting?: boolean } | { wait: number } | { stop: true }) & {
+type Step = ({ calls: [string, string, string][]; pressed?: boolean } | { wait: number } | { stop: true }) & {
   held: boolean;
 };
 
@@ -21,7 +21,7 @@ describe("the window's background work while a call is set up", () => {
       [
         { calls: [["c", "ringing", "new"]], held: true },
         { wait: LIMIT - 1_000, held: true },
-        { calls: [["c", "ringing", "new"]], accepting: true, held: true },
+        { calls: [["c", "ringing", "new"]], pressed: true, held: true },
         { wait: LIMIT - 1_000, held: true },
         { calls: [["c", "connecting", "new"]], held: true },
         { wait: LIMIT - 1_000, held: true },
@@ -39,7 +39,7 @@ describe("the window's background work while a call is set up", () => {
         { calls: [["c", "ringing", "new"]], held: true },
         { wait: LIMIT + 1, held: false },
         { calls: [["c", "ringing", "new"]], held: false },
-        { calls: [["c", "ringing", "new"]], accepting: true, held: true },
+        { calls: [["c", "ringing", "new"]], pressed: true, held: true },
       ],
     ],
     [
@@ -80,7 +80,7 @@ describe("the window's background work while a call is set up", () => {
     for (const [index, step] of steps.entries()) {
       if ("wait" in step) await vi.advanceTimersByTimeAsync(step.wait);
       else if ("stop" in step) hold.stop();
-      else hold.update(step.calls.map(call), step.accepting ?? false);
+      else hold.update(step.calls.map(call), step.pressed ?? false);
       expect(gate.held, `step ${index + 1}`).toBe(step.held);
     }
   });

@@ -10,15 +10,15 @@ type Shown = Pick<CallState, "callId" | "phase" | "connection">;
 export const SETTLE_MS = 2_000;
 
 export interface SetUpHold {
-  /** The calls as they stand now, and whether an answer is on its way to the controller. */
-  update(calls: readonly Shown[], accepting: boolean): void;
+  /** The calls as they stand now, and whether a call or an answer pressed is on its way to the controller. */
+  update(calls: readonly Shown[], pressed: boolean): void;
   /** Lets the work go at once (the calls are gone with the page's user). */
   stop(): void;
 }
 
 /**
  * Holds the window's background work on `gate` while a call is being set up
- * or an answer is on its way to the controller, and lets it go `settleMs`
+ * or a call or an answer pressed is on its way to the controller, and lets it go `settleMs`
  * after none is (held again for that time, should a stage have outlasted
  * the gate's limit). Each stage of a set-up (placed, ringing here, answered,
  * connecting) gets the gate's whole limit afresh: a call answered after a
@@ -33,11 +33,11 @@ export function createSetUpHold(gate: Gate, settleMs = SETTLE_MS): SetUpHold {
     settling = undefined;
   };
   return {
-    update(calls, accepting) {
+    update(calls, pressed) {
       const next = calls
         .filter(isSettingUp)
         .map((call) => `${call.callId}:${call.phase}:${call.connection}`)
-        .concat(accepting ? ["answering"] : [])
+        .concat(pressed ? ["pressed"] : [])
         .join(" ");
       if (next !== "") {
         stopSettling();
