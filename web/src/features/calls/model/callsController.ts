@@ -605,6 +605,7 @@ export class CallsController {
   private fail(callId: string, entry: CallEntry, notice: string, status: "failed" | "ended" = "failed"): void {
     if (this.entries.get(callId) !== entry || entry.closing) return;
     if (["failed", "ended", "idle"].includes(entry.snapshot.phase)) return;
+    logCall(callId, `failed while ${entry.snapshot.phase}: ${notice}`);
     entry.closing = true;
     entry.snapshot = { ...entry.snapshot, phase: "failed" };
     void this.options.backend.end(callId, status).catch(() => undefined);
