@@ -169,8 +169,9 @@ export async function callFromSearch(caller, email, who) {
 
 /** The callee's incoming card: its text once shown, then "Accetta" pressed. */
 export async function acceptIncoming(callee, who) {
+  // As long as the call rings at the caller's (45 s): on a busy machine the callee's page may be late to show it.
   const card = await callee.waitFor(`return document.querySelector(${JSON.stringify(INCOMING)})?.innerText ?? null`,
-    `${who}'s incoming call card`, { timeoutMs: 30_000 });
+    `${who}'s incoming call card`, { timeoutMs: 45_000 });
   await clickButton(callee, "Accetta", { scope: INCOMING });
   return card;
 }

@@ -62,7 +62,7 @@ const RECORD_TOASTS = `
   return true;`;
 
 describe("a direct call between two desktop applications", () => {
-  it("rings Bruno when Anna calls him from the search, and connects once he accepts", async () => {
+  it("rings Bruno when Anna calls him from the search, and connects once he accepts", () => explained(async () => {
     const caller = annaApp.control;
     const callee = brunoApp.control;
     await callFromSearch(caller, bruno.email, "Bruno");
@@ -74,7 +74,7 @@ describe("a direct call between two desktop applications", () => {
       await peerTile(control, (tile) => tile.status === null, `${who}'s call connected`);
     }
     assert.equal(await callee.eval(`return !!document.querySelector(${JSON.stringify(INCOMING)})`), false);
-  });
+  }));
 
   it("carries each one's sound and, once both turn their cameras on, each one's picture to the other", async () => {
     for (const [control, who] of [[annaApp.control, "Anna"], [brunoApp.control, "Bruno"]]) {
@@ -155,14 +155,17 @@ async function callRows() {
   };
   return {
     people: await read("profiles?select=id,email"),
-    calls: await read("calls?select=caller_id,callee_id,status"),
+    calls: await read("calls?select=caller_id,callee_id,status,created_at,started_at,ended_at"),
     rooms: await read("call_rooms?select=id,zone_key,from_call_id,status"),
     participants: await read("call_room_participants?select=room_id,user_id,status,auto_join,sfu_session_id"),
     sessions: await read("office_room_sessions?select=user_id,zone_id,seat_id,in_call,call_zone"),
   };
 }
 
-/** Runs `step`; a failure names what the three windows showed and logged, their pages, and the backend's call rows. */
+/**
+ * Runs `step`; a failure names what the three windows showed and logged, their pages, what each one's call
+ * engine sends and receives, and the backend's call rows.
+ */
 async function explained(step) {
   try {
     await step();
@@ -170,7 +173,12 @@ async function explained(step) {
     const seen = {};
     for (const [app, who] of [[annaApp, "anna"], [brunoApp, "bruno"], [carlaApp, "carla"]]) {
       seen[who] = await app.control
-        .eval(`return { toasts: window.__seenToasts ?? [], logs: window.__seenLogs ?? [], page: location.href + ' | ' + document.body.innerText.slice(0, 600) }`)
+        .eval(`return {
+          toasts: window.__seenToasts ?? [],
+          logs: window.__seenLogs ?? [],
+          page: location.href + ' | ' + document.body.innerText.slice(0, 600),
+          engine: await window.__PLINTHWICK_SHELL__.invoke('native_calls_diagnostics', {}).catch((failure) => String(failure)),
+        }`)
         .catch((failure) => failure.message);
     }
     error.message += `\n  windows: ${JSON.stringify(seen)}\n  backend: ${JSON.stringify(await callRows().catch((failure) => failure.message))}`;

@@ -42,13 +42,26 @@ export class ControlClient {
     return this.request({ op: "eval", label, script });
   }
 
-  /** Waits until `script` answers a value other than null, false or undefined, and resolves with it. */
+  /** Runs `script` as `eval` does, rejecting once `limitMs` passed without an answer. */
+  evalWithin(script, label, limitMs) {
+    let timer;
+    const late = new Promise((_, reject) => {
+      timer = setTimeout(() => reject(new Error(`the ${label} window did not answer within ${limitMs} ms`)), limitMs);
+    });
+    return Promise.race([this.eval(script, label), late]).finally(() => clearTimeout(timer));
+  }
+
+  /**
+   * Waits until `script` answers a value other than null, false or undefined, and resolves with it. A page
+   * that never answers (its main loop stuck) counts against the same time, so the failure still says what
+   * was waited for.
+   */
   async waitFor(script, what, { label = "main", timeoutMs = 20_000 } = {}) {
     const deadline = Date.now() + timeoutMs;
     let last;
     while (Date.now() < deadline) {
       try {
-        const value = await this.eval(script, label);
+        const value = await this.evalWithin(script, label, Math.max(deadline - Date.now(), 1));
         if (value !== null && value !== false && value !== undefined) return value;
       } catch (error) {
         // A page that is loading or navigating answers with an error: try again.
@@ -56,9 +69,10 @@ export class ControlClient {
       }
       await sleep(100);
     }
-    const page = await this.eval(
+    const page = await this.evalWithin(
       "return location.href + ' (' + document.visibilityState + ', ' + document.body.innerHTML.length + ' characters) | ' + document.body.innerText.slice(0, 400)",
       label,
+      10_000,
     ).catch(
       (error) => `(page unreadable: ${error.message ?? error})`,
     );

@@ -6,6 +6,8 @@
 
 #include "calls/gst_util.hpp"
 #include "calls/pending_capture.hpp"
+#include "calls/track_feed.hpp"
+#include "calls/video_preview.hpp"
 #include "test_support.hpp"
 
 namespace plinthwick::calls {
@@ -325,6 +327,39 @@ TEST(VideoPreviewTest, AskingForTheImageStartsThePreviewAndGetsJpegStills) {
     EXPECT_EQ(jpeg_size(image), (std::pair{640, 360}));
     EXPECT_TRUE(bytes(audio).empty());
     EXPECT_EQ(calls.native_media_frame({{"id", "gone"}}).error(), "media-track-ended");
+}
+
+// A raw I420 frame of the given size, grey, as the engine's tracks carry them.
+GstSample* grey_frame(int width, int height) {
+    auto buffer = gst_buffer_new_allocate(nullptr, static_cast<gsize>(width * height * 3 / 2), nullptr);
+    gst_buffer_memset(buffer, 0, 0x80, gst_buffer_get_size(buffer));
+    auto caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "I420", "width", G_TYPE_INT, width,
+                                    "height", G_TYPE_INT, height, "framerate", GST_TYPE_FRACTION, 30, 1, nullptr);
+    auto sample = gst_sample_new(buffer, caps, nullptr, nullptr);
+    gst_caps_unref(caps);
+    gst_buffer_unref(buffer);
+    return sample;
+}
+
+// A shared screen replaces a camera on the same track: the still follows each change of size.
+TEST(VideoPreviewTest, TheImageFollowsEachChangeOfTheFrameSize) {
+    gst_init(nullptr, nullptr);
+    auto feed = std::make_shared<TrackFeed>("video");
+    auto preview = VideoPreview::start(feed);
+    ASSERT_TRUE(preview) << preview.error();
+    const std::pair<int, int> sizes[] = {{320, 240}, {1600, 1000}};
+    for (int change = 0; change < 40; ++change) {
+        auto [width, height] = sizes[change % 2];
+        auto sample = grey_frame(width, height);
+        bool shown = testing::eventually(
+            [&] {
+                feed->publish(sample);
+                return jpeg_size((*preview)->image()) == std::pair{width, height};
+            },
+            std::chrono::seconds(10));
+        gst_sample_unref(sample);
+        ASSERT_TRUE(shown) << "change " << change << " to " << width << "x" << height;
+    }
 }
 
 }  // namespace

@@ -41,14 +41,13 @@ export function subscribeCatchingUp<Channel extends CatchingUpChannel<Channel>>(
   return channel;
 }
 
-const JOIN_FAILURES = new Set(["CHANNEL_ERROR", "TIMED_OUT", "CLOSED"]);
-
 /**
  * Subscribes as `subscribeCatchingUp` does, for a channel kept for as long as
- * its owner lives: a join that fails or a cut is the realtime client's to
- * mend (it joins again by itself), so the channel must not be removed then.
- * `reload` also hears the first join when a failed attempt came before it.
- * `onStatus` hears every status.
+ * its owner lives, which reads nothing before it joins: a join that fails or a
+ * cut is the realtime client's to mend (it joins again by itself), so the
+ * channel must not be removed then, and `reload` also hears the first join
+ * (rows changed while the channel was joining come with no event, and on a
+ * busy machine a join may take seconds). `onStatus` hears every status.
  */
 export function followCatchingUp<Channel extends CatchingUpChannel<Channel>>(
   channel: Channel,
@@ -56,14 +55,11 @@ export function followCatchingUp<Channel extends CatchingUpChannel<Channel>>(
   onStatus?: (status: string) => void,
 ): Channel {
   let joined = false;
-  let failed = false;
   return subscribeCatchingUp(channel, reload, (status) => {
     onStatus?.(status);
-    if (status === "SUBSCRIBED") {
-      if (!joined && failed) reload();
+    if (status === "SUBSCRIBED" && !joined) {
       joined = true;
-    } else if (JOIN_FAILURES.has(status)) {
-      failed = true;
+      reload();
     }
   });
 }

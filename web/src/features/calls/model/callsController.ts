@@ -118,6 +118,11 @@ export const NOTICES = {
   audioOutputMissing: "users.videoCallAudioOutputMissing",
 } as const;
 
+/** Says how a direct call of the user's ended on this side, so that a call ended unseen can be told from the logs. */
+function logCall(callId: string, what: string): void {
+  console.info(`Direct call ${callId}: ${what}`);
+}
+
 export type StartResult = { ok: true; call: CallRecord } | { ok: false; code: string };
 
 export interface CallsBackend {
@@ -398,6 +403,7 @@ export class CallsController {
       return this.notify(key);
     }
     if (generation !== this.generation || this.disposed) {
+      logCall(call.id, "given up as placed: another call action came meanwhile");
       session.close();
       void this.options.signalling.leave(call.id);
       void this.options.backend.end(call.id, "missed").catch(() => undefined);
@@ -432,6 +438,7 @@ export class CallsController {
     }
     const { stream, messageKey } = await media;
     if (!this.current(callId, entry) || generation !== this.generation) {
+      logCall(callId, "given up while its media was readied: ended, or another call action came meanwhile");
       session.close();
       if (this.entries.get(callId) === entry) this.forget(callId, entry);
       void this.options.backend.end(callId, "missed").catch(() => undefined);
@@ -485,6 +492,7 @@ export class CallsController {
       entry.ringTimer = null;
       if (!this.current(callId, entry)) return;
       if (entry.snapshot.phase !== "calling" && entry.snapshot.phase !== "ringing") return;
+      logCall(callId, "rang unanswered");
       entry.closing = true;
       entry.snapshot = { ...entry.snapshot, phase: "ended" };
       void this.options.backend.end(callId, "missed").catch(() => undefined);
@@ -494,7 +502,8 @@ export class CallsController {
   }
 
   private async onInvite(call: CallRecord): Promise<void> {
-    if (this.entries.has(call.id) || this.loading.has(call.id) || this.activeWith(call.caller_id)) return;
+    if (this.entries.has(call.id) || this.loading.has(call.id)) return;
+    if (this.activeWith(call.caller_id)) return logCall(call.id, "not rung: a call with its caller is still open");
     this.loading.add(call.id);
     // Joined while it rings, so that an answer does not wait for the channel; a failed join is tried again then.
     void this.options.signalling.join(call.id).catch(() => undefined);
@@ -507,9 +516,13 @@ export class CallsController {
       this.loading.delete(call.id);
     }
     if (this.cancelledLoads.delete(call.id) || this.disposed || this.entries.has(call.id)) {
-      if (!this.entries.has(call.id)) void this.options.signalling.leave(call.id);
+      if (!this.entries.has(call.id)) {
+        logCall(call.id, "ended before it rang");
+        void this.options.signalling.leave(call.id);
+      }
       return;
     }
+    logCall(call.id, "ringing");
     const entry = this.newEntry(call.id, "ringing", "callee", peer);
     this.entries.set(call.id, entry);
     // The engine's peer (a good part of an answer's time in a fresh application) is made while it rings;
@@ -586,6 +599,7 @@ export class CallsController {
     if (!entry || entry.closing || !isCallPhaseActive(entry.snapshot.phase)) return;
     entry.closing = true;
     const unanswered = entry.snapshot.phase === "calling" || entry.snapshot.phase === "ringing";
+    logCall(callId, `hung up while ${entry.snapshot.phase}`);
     await this.options.signalling.send({ type: "call_end", callId }).catch(() => undefined);
     this.forget(callId, entry);
     if (!unanswered) this.notify(NOTICES.ended, entry);
@@ -601,6 +615,7 @@ export class CallsController {
   private fail(callId: string, entry: CallEntry, notice: string, status: "failed" | "ended" = "failed"): void {
     if (this.entries.get(callId) !== entry || entry.closing) return;
     if (["failed", "ended", "idle"].includes(entry.snapshot.phase)) return;
+    logCall(callId, `failed while ${entry.snapshot.phase}: ${notice}`);
     entry.closing = true;
     entry.snapshot = { ...entry.snapshot, phase: "failed" };
     void this.options.backend.end(callId, status).catch(() => undefined);

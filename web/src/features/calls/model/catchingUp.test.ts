@@ -19,7 +19,8 @@ const call = (id: string, status: string, mine = false) => ({
 
 describeCatchingUp([
   {
-    // A ring that came, an answer and an end that went by while away; my own ringing call tells nothing.
+    // A ring that came, an answer and an end that went by while joining and while away; my own ringing
+    // call tells nothing.
     name: "direct calls",
     rows: {
       calls: [call("c1", "ringing"), call("c2", "active", true), call("c3", "ended"), call("c4", "ringing", true)],
@@ -31,6 +32,9 @@ describeCatchingUp([
       return () => void signalling.stop();
     },
     reported: [
+      ["call_invite", "c1"],
+      ["call_accept", "c2"],
+      ["call_end", "c3"],
       ["call_invite", "c1"],
       ["call_accept", "c2"],
       ["call_end", "c3"],
@@ -66,19 +70,26 @@ describe("the calls' change channels", () => {
     ],
   ] as const;
 
-  it.each(subscribers)(
-    "%s: neither a failed first join nor a cut removes the channel, and a late first join reads again",
-    async (_name, subscribe) => {
+  // The calls read nothing before their channel joins: a ring placed while it was joining comes with no event.
+  const joins = [
+    { statuses: ["SUBSCRIBED"], reads: 1 },
+    { statuses: ["TIMED_OUT", "SUBSCRIBED"], reads: 1 },
+    { statuses: ["SUBSCRIBED", "CHANNEL_ERROR", "SUBSCRIBED"], reads: 2 },
+    { statuses: ["CLOSED", "TIMED_OUT", "SUBSCRIBED", "CHANNEL_ERROR", "SUBSCRIBED"], reads: 2 },
+  ];
+  const cases = subscribers.flatMap(([name, subscribe]) =>
+    joins.map(({ statuses, reads }) => [name, statuses.join(" → "), subscribe, statuses, reads] as const),
+  );
+
+  it.each(cases)(
+    "%s after %s: reads on the first join and every rejoin, and keeps the channel",
+    async (_name, _shown, subscribe, statuses, reads) => {
       const { client, status } = clientWithChannel();
       const missed = vi.fn();
       const remove = await subscribe(client, missed);
-      status("TIMED_OUT");
-      status("SUBSCRIBED");
-      expect(missed).toHaveBeenCalledTimes(1);
-      status("CHANNEL_ERROR");
+      for (const next of statuses) status(next);
+      expect(missed).toHaveBeenCalledTimes(reads);
       expect(client.removeChannel).not.toHaveBeenCalled();
-      status("SUBSCRIBED");
-      expect(missed).toHaveBeenCalledTimes(2);
       remove();
       expect(client.removeChannel).toHaveBeenCalledOnce();
     },

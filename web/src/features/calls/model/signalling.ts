@@ -332,7 +332,7 @@ export function backendSignallingTransport(client: SupabaseClient, userId: strin
         },
       );
       // Kept until stopped: the realtime client joins again after a failed join or a cut.
-      followCatchingUp(channel, missed);
+      followCatchingUp(channel, missed, (status) => console.info(`Direct call changes: ${status}`));
       return () => void client.removeChannel(channel);
     },
     async readCalls(ids) {
