@@ -321,6 +321,19 @@ std::string media_of_pad(GstPad* pad) {
     return kind;
 }
 
+// A received picture that lost packets is not shown broken: the depayloader
+// drops frames until the next key frame and asks the sender for one at once
+// (a picture loss indication; webrtcbin offers "nack pli" on video lines), so
+// a lost packet of a large key frame, such as a shared screen's first, does
+// not hold the old picture until the encoder's next scheduled key frame.
+void on_decoder_element(GstBin*, GstBin*, GstElement* element, gpointer) {
+    auto factory = gst_element_get_factory(element);
+    if (!factory || std::string_view(gst_plugin_feature_get_name(factory)) != "rtpvp8depay") return;
+    for (auto property : {"request-keyframe", "wait-for-keyframe"})
+        if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), property))
+            g_object_set(element, property, TRUE, nullptr);
+}
+
 // webrtcbin makes a source pad only once the first packet of a line has
 // left its jitter buffer; the track was usually announced long before.
 void on_pad_added(GstElement*, GstPad* pad, gpointer data) {
@@ -345,6 +358,7 @@ void on_pad_added(GstElement*, GstPad* pad, gpointer data) {
     if (!queue || !decoder) return;
     g_signal_connect_data(decoder, "pad-added", G_CALLBACK(on_decoded_pad), new FeedRef{line}, free_feed_closure_ref,
                           GConnectFlags{});
+    g_signal_connect(decoder, "deep-element-added", G_CALLBACK(on_decoder_element), nullptr);
     gst_bin_add_many(GST_BIN(context.pipeline), queue, decoder, nullptr);
     gst_element_link(queue, decoder);
     auto queue_pad = gst_element_get_static_pad(queue, "sink");
