@@ -21,7 +21,9 @@ GdkFilterReturn on_root_event(GdkXEvent* native, GdkEvent*, gpointer data) {
     return GDK_FILTER_CONTINUE;
 }
 
-void on_change(gpointer data) { static_cast<WorkAreaWatch*>(data)->changed(); }
+void on_change(gpointer data) {
+    static_cast<WorkAreaWatch*>(data)->changed();
+}
 
 }  // namespace
 
@@ -74,8 +76,8 @@ void WorkAreaWatch::watch_display() {
     for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) watch_monitor(gdk_display_get_monitor(display, i));
     if (GDK_IS_X11_DISPLAY(display)) {
         root_filtered_ = gdk_screen_get_root_window(screen);
-        gdk_window_set_events(root_filtered_,
-                              static_cast<GdkEventMask>(gdk_window_get_events(root_filtered_) | GDK_PROPERTY_CHANGE_MASK));
+        gdk_window_set_events(root_filtered_, static_cast<GdkEventMask>(gdk_window_get_events(root_filtered_) |
+                                                                        GDK_PROPERTY_CHANGE_MASK));
         gdk_window_add_filter(root_filtered_, on_root_event, this);
     }
 }

@@ -130,7 +130,8 @@ TEST_F(DesktopTest, PersonaPageHearsOfAChangedWorkArea) {
         ASSERT_TRUE(set) << set.error();
     };
     set_area(960);
-    ASSERT_TRUE(app.wait_until("return window.__changes.length >= 1", avatar)) << eval("return window.__changes", avatar);
+    ASSERT_TRUE(app.wait_until("return window.__changes.length >= 1", avatar))
+        << eval("return window.__changes", avatar);
     EXPECT_EQ(eval("return window.__changes[0]", avatar), "native");
 
     const std::string pause = "await new Promise((done) => setTimeout(done, 700)); return window.__changes.length";
