@@ -60,6 +60,19 @@ async function personaWindow() {
   return { window, controller, element: { current: document.createElement("div") } };
 }
 
+/** A mascot that settled on the floor and has been walking for half a second. */
+async function walkingMascot() {
+  const { window, controller, element } = await personaWindow();
+  const { rerender } = renderHook(
+    ({ walking }) => useMascotPhysics(controller, element, { enabled: true, walking }, noEvents),
+    { initialProps: { walking: false } },
+  );
+  await vi.advanceTimersByTimeAsync(3_000);
+  rerender({ walking: true });
+  await vi.advanceTimersByTimeAsync(500);
+  return { window, rerender };
+}
+
 describe("the mascot's body between display frames", () => {
   beforeEach(() => {
     vi.useFakeTimers({
@@ -102,14 +115,7 @@ describe("the mascot's body between display frames", () => {
   });
 
   it("reads a work area changed while it moves at its next step", async () => {
-    const { window, controller, element } = await personaWindow();
-    const { rerender } = renderHook(
-      ({ walking }) => useMascotPhysics(controller, element, { enabled: true, walking }, noEvents),
-      { initialProps: { walking: false } },
-    );
-    await vi.advanceTimersByTimeAsync(3_000);
-    rerender({ walking: true });
-    await vi.advanceTimersByTimeAsync(500);
+    const { window } = await walkingMascot();
     const movesBefore = window.state.moves.length;
     window.moveWorkArea({ x: 0, y: 0, width: 1600, height: 960 });
     await vi.advanceTimersByTimeAsync(1_000);
@@ -118,15 +124,8 @@ describe("the mascot's body between display frames", () => {
   });
 
   it("walks from a timer: the window steps 2 px at a time at the walking speed, with no animation frames", async () => {
-    const { window, controller, element } = await personaWindow();
+    const { window, rerender } = await walkingMascot();
     const frames = vi.spyOn(globalThis, "requestAnimationFrame");
-    const { rerender } = renderHook(
-      ({ walking }) => useMascotPhysics(controller, element, { enabled: true, walking }, noEvents),
-      { initialProps: { walking: false } },
-    );
-    await vi.advanceTimersByTimeAsync(3_000);
-    rerender({ walking: true });
-    await vi.advanceTimersByTimeAsync(500);
     const framesWalking = frames.mock.calls.length;
     const start = window.state.moves.length;
     await vi.advanceTimersByTimeAsync(2_000);
