@@ -140,6 +140,20 @@ Json drive_pointer(const Json& request) {
     return {{"ok", nullptr}};
 }
 
+// The root window's _NET_WORKAREA set to {x, y, width, height}, as a window
+// manager announces the room its panels leave.
+Json set_root_work_area(const Json& request) {
+    GdkDisplay* gdk = gdk_display_get_default();
+    if (!GDK_IS_X11_DISPLAY(gdk)) return {{"error", "the work area is set only on X11"}};
+    Display* display = gdk_x11_display_get_xdisplay(gdk);
+    const long area[4] = {request.at("x").get<long>(), request.at("y").get<long>(), request.at("width").get<long>(),
+                          request.at("height").get<long>()};
+    XChangeProperty(display, DefaultRootWindow(display), gdk_x11_get_xatom_by_name_for_display(gdk, "_NET_WORKAREA"),
+                    XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(area), 4);
+    XSync(display, False);
+    return {{"ok", nullptr}};
+}
+
 // The states the window asked the window manager for (_NET_WM_STATE), by
 // their names without the prefix.
 Json asked_window_states(GdkWindow* gdk) {
@@ -247,6 +261,7 @@ void handle(Application& app, const Json& request, Answer answer) {
     if (op == "menu-bar-click")
         return answer(activate_menu_bar_item(shell, label, request.value("text", std::string())));
     if (op == "pointer") return answer(drive_pointer(request));
+    if (op == "root-work-area") return answer(set_root_work_area(request));
     if (op == "window-facts") return answer(describe_window(shell.gtk_window(label)));
     if (op == "tray") return answer({{"ok", app.tray().describe()}});
     if (op == "unbuilt-operations") return answer({{"ok", shell.unbuilt_operations()}});

@@ -14,14 +14,16 @@ bool follows_cursor(const ShellWindow& window) {
     return window.listening.contains(std::string(cursor_moved_event));
 }
 
-// The pointer in the window's page pixels, or null when the window is not on screen.
-Json cursor_in_window(const ShellWindow& window, int cursor_x, int cursor_y) {
+// The pointer in the window's page pixels, or null when the window is not on screen. One query of the
+// pointer relative to the window (on X11 a single round trip to the server, where the pointer and the
+// window's origin read apart took two).
+Json cursor_in_window(const ShellWindow& window, GdkDevice* pointer) {
     GdkWindow* gdk = gtk_widget_get_mapped(window.window) ? gtk_widget_get_window(window.window) : nullptr;
-    if (!gdk) return nullptr;
+    if (!gdk || !pointer) return nullptr;
     int x = 0, y = 0;
-    gdk_window_get_origin(gdk, &x, &y);
+    gdk_window_get_device_position(gdk, pointer, &x, &y, nullptr);
     const int scale = std::max(1, gtk_widget_get_scale_factor(window.window));
-    return Json{{"x", static_cast<double>(cursor_x - x) / scale}, {"y", static_cast<double>(cursor_y - y) / scale}};
+    return Json{{"x", static_cast<double>(x) / scale}, {"y", static_cast<double>(y) / scale}};
 }
 
 }  // namespace
@@ -48,19 +50,13 @@ void CursorWatch::listener_added(std::string_view label) {
 
 bool CursorWatch::poll() {
     bool listened = false;
-    int cursor_x = 0, cursor_y = 0;
-    bool cursor_read = false;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
     std::map<std::string, Json, std::less<>> heard;
     for (const auto& [label, window] : windows_) {
         if (!follows_cursor(*window)) continue;
         listened = true;
-        if (!cursor_read) {
-            GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
-            if (GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr)
-                gdk_device_get_position(pointer, nullptr, &cursor_x, &cursor_y);
-            cursor_read = true;
-        }
-        auto position = cursor_in_window(*window, cursor_x, cursor_y);
+        auto position = cursor_in_window(*window, pointer);
         // A hidden window hears the pointer again once it is shown.
         if (position.is_null()) continue;
         auto last = heard_.find(label);

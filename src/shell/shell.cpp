@@ -924,6 +924,7 @@ void Shell::register_operations() {
         auto event = args.at("event").get<std::string>();
         caller.listening.insert(event);
         if (event == cursor_moved_event) cursor_watch_.listener_added(caller.label);
+        if (event == work_area_changed_event) work_area_watch_.listener_added(caller);
         return Json(nullptr);
     });
     operations_.add("event.unlisten", [](ShellWindow& caller, const Json& args) -> std::expected<Json, std::string> {

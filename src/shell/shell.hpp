@@ -27,6 +27,7 @@
 #include "shell/page_trays.hpp"
 #include "shell/resource_ids.hpp"
 #include "shell/window_config.hpp"
+#include "shell/work_area_watch.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebView WebKitWebView;
@@ -182,6 +183,8 @@ private:
     CursorWatch cursor_watch_{windows_, [this](const std::string& label, const Json& position) {
                                   deliver(label, cursor_moved_event, position.dump(), "native");
                               }};
+    WorkAreaWatch work_area_watch_{
+        windows_, [this](const std::string& label) { deliver(label, work_area_changed_event, "null", "native"); }};
     // The notification centre the page operations and notify_desktop share.
     std::shared_ptr<NotificationCenter> notifications_;
 

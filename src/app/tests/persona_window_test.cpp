@@ -115,5 +115,31 @@ TEST_F(DesktopTest, PersonaPageHearsThePointerOnlyWhenItMovesAndReadsItsFrameInO
     EXPECT_EQ(eval(pause, avatar), 2);
 }
 
+// The physics reads its window's frame only when the shell says the work area may have changed: a
+// window manager's new _NET_WORKAREA tells every listening page, and a page no longer listening hears nothing.
+TEST_F(DesktopTest, PersonaPageHearsOfAChangedWorkArea) {
+    ASSERT_TRUE(app.wait_for_visible("desktop-avatar", true));
+    open_window("desktop-avatar");
+    const std::string avatar = "desktop-avatar";
+    eval(
+        "window.__changes = []; window.__stopWatching = await __PLINTHWICK_SHELL__.listen('work-area-changed',"
+        " (e) => window.__changes.push(e.windowLabel)); return true",
+        avatar);
+    auto set_area = [&](int height) {
+        auto set = app.request({{"op", "root-work-area"}, {"x", 0}, {"y", 0}, {"width", 1600}, {"height", height}});
+        ASSERT_TRUE(set) << set.error();
+    };
+    set_area(960);
+    ASSERT_TRUE(app.wait_until("return window.__changes.length >= 1", avatar))
+        << eval("return window.__changes", avatar);
+    EXPECT_EQ(eval("return window.__changes[0]", avatar), "native");
+
+    const std::string pause = "await new Promise((done) => setTimeout(done, 700)); return window.__changes.length";
+    const auto heard = eval(pause, avatar);
+    eval("window.__stopWatching(); return true", avatar);
+    set_area(1000);
+    EXPECT_EQ(eval(pause, avatar), heard);
+}
+
 }  // namespace
 }  // namespace plinthwick::testing

@@ -29,7 +29,6 @@ import {
   type Squash,
 } from "./physics";
 
-const FRAME_REREAD_MS = 1000;
 /**
  * A steady walk is stepped from a timer, not on every display frame: 12 steps
  * a second carry the window 2 px at a time at the walking speed, with no
@@ -109,17 +108,20 @@ export function useMascotPhysics(
     let frame = 0;
     // Set while a steady walk waits for its next step.
     let walkStep: ReturnType<typeof setTimeout> | null = null;
-    // Set while the body rests: no animation frames run, only the once-a-second frame read.
-    let resting: { timer: ReturnType<typeof setTimeout> | null } | null = null;
+    // True while the body rests: nothing runs until something wakes it or the shell says the work area changed.
+    let resting = false;
+    // Set when the shell said the window's frame may have changed: the next step reads it again.
+    let frameStale = true;
+    let unwatch: (() => void) | null = null;
     let squash: Squash = RESTING_SQUASH;
     let last = performance.now();
-    let lastRead = last;
     let lastPlaced = "";
     const stop = () => {
       stopped = true;
       cancelAnimationFrame(frame);
       if (walkStep) clearTimeout(walkStep);
-      if (resting?.timer) clearTimeout(resting.timer);
+      unwatch?.();
+      unwatch = null;
       wake.current = () => {};
       if (element.current) element.current.style.transform = "";
     };
@@ -135,8 +137,8 @@ export function useMascotPhysics(
       );
 
       /** Reads the window's frame again; true when the body was re-placed (another monitor, a new work area). */
-      const reread = async (now: number): Promise<boolean> => {
-        lastRead = now;
+      const reread = async (): Promise<boolean> => {
+        frameStale = false;
         const frame = await mover.readFrame();
         if (!geometry.current || !body.current) return false;
         const next = geometryFrom(frame, geometry.current.anchor);
@@ -186,7 +188,7 @@ export function useMascotPhysics(
           lastPlaced = key;
           if (!(await mover.move(position, layout.size))) return stop();
         }
-        if (now - lastRead >= FRAME_REREAD_MS) await reread(now);
+        if (frameStale) await reread();
         if (stopped) return;
         // A body at rest needs no frames: it sleeps until something wakes it or a frame read re-places it.
         if (!drag.current && isAtRest(body.current, squash, walking.current)) {
@@ -204,26 +206,24 @@ export function useMascotPhysics(
           void tick(performance.now(), true).catch(fail);
         }, WALK_STEP_MS);
       };
-      // The frame is read from a timer while resting, so a still mascot asks the page for no frames at all.
+      // A still mascot asks the page for no frames and runs no timer at all.
       const rest = () => {
-        const state: { timer: ReturnType<typeof setTimeout> | null } = { timer: null };
-        resting = state;
-        state.timer = setTimeout(
-          () => {
-            state.timer = null;
-            const now = performance.now();
-            reread(now)
-              .then((replaced) => {
-                if (stopped || resting !== state) return;
-                if (!replaced) return rest();
-                resting = null;
-                last = performance.now();
-                schedule();
-              })
-              .catch(fail);
-          },
-          Math.max(0, lastRead + FRAME_REREAD_MS - performance.now()),
-        );
+        resting = true;
+      };
+      const moveOn = () => {
+        resting = false;
+        last = performance.now();
+        schedule();
+      };
+      // The shell's word that the work area may have changed: a resting body moves on if the read re-places it.
+      const onFrameChange = () => {
+        frameStale = true;
+        if (!resting) return;
+        reread()
+          .then((replaced) => {
+            if (!stopped && resting && replaced) moveOn();
+          })
+          .catch(fail);
       };
       // A press (or a throw, or a walk's start) moves on at once, on display frames.
       wake.current = () => {
@@ -234,16 +234,17 @@ export function useMascotPhysics(
           schedule();
           return;
         }
-        if (resting === null) return;
-        if (resting.timer) clearTimeout(resting.timer);
-        resting = null;
-        last = performance.now();
-        schedule();
+        if (resting) moveOn();
       };
       const fail = (failure: unknown) => {
         console.error("Fisica di Tobbin:", failure);
         stop();
       };
+      const stopWatching = await mover.watchFrame(onFrameChange);
+      if (stopped) return stopWatching();
+      unwatch = stopWatching;
+      // read once more after the watch began, should the frame have changed in between
+      frameStale = true;
       schedule();
     })().catch((failure) => console.error("Fisica di Tobbin:", failure));
     return stop;

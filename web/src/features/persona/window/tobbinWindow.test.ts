@@ -11,6 +11,7 @@ function fakeWindow(start: Point = { x: 1456, y: 836 }, area: Area | null = { x:
     innerSize: async () => state.size,
     frame: async () => ({ ...state.position, ...state.size, scaleFactor: 1, workArea: area }),
     workArea: async () => area,
+    onWorkAreaChange: async () => () => undefined,
     setMinSize: async (size) => void log.push(`min ${size.width}x${size.height}`),
     setMaxSize: async (size) => void log.push(size ? `max ${size.width}x${size.height}` : "max none"),
     setSize: async (size) => {

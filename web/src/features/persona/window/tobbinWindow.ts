@@ -17,8 +17,10 @@ import {
 export type WindowOps = {
   outerPosition(): Promise<Point>;
   innerSize(): Promise<Size>;
-  /** Outer position, inner size, scale factor and work area in one read (the physics reads it once a second). */
+  /** Outer position, inner size, scale factor and work area in one read. */
   frame(): Promise<Point & Size & { scaleFactor: number; workArea: Area | null }>;
+  /** Calls `listener` whenever the shell says the work area around the window may have changed; resolves with the unsubscribe. */
+  onWorkAreaChange(listener: () => void): Promise<() => void>;
   /** The work area of the monitor the window is on, or null. */
   workArea(): Promise<Area | null>;
   setMinSize(size: Size): Promise<void>;
@@ -36,11 +38,20 @@ export type Frame = Point & Size & { scaleFactor: number; workArea: Area };
 export type Mover = {
   frame: Frame;
   readFrame(): Promise<Frame>;
+  /** Calls `listener` when the frame may need reading again (another monitor, a new work area); resolves with the unsubscribe. */
+  watchFrame(listener: () => void): Promise<() => void>;
   /** False once another mode was asked for: the physics must stop. */
   move(position: Point, size: Size): Promise<boolean>;
 };
 
 export const MONITOR_UNAVAILABLE = "Monitor di Tobbin non disponibile";
+
+/**
+ * The shell tells a listening page when its window's work area may have
+ * changed (a monitor added, removed or resized, a panel's room, a scale
+ * factor, the window over another monitor), so the frame is read only then.
+ */
+export const WORK_AREA_CHANGED_EVENT = "work-area-changed";
 
 type Monitor = { workArea?: Area } | null;
 type ShellFrame = Point & Size & { scaleFactor: number; monitor: Monitor };
@@ -57,6 +68,11 @@ export function shellWindowOps(): WindowOps {
       return { ...frame, workArea: monitor?.workArea ?? null };
     },
     workArea: async () => (await call<Monitor>("window.currentMonitor"))?.workArea ?? null,
+    onWorkAreaChange: (listener) =>
+      requireShell().listen(WORK_AREA_CHANGED_EVENT, ({ windowLabel }) => {
+        // only the shell's own word, not a window's event of the same name
+        if (windowLabel === "native") listener();
+      }),
     setMinSize: (size) => call("window.setMinSize", size),
     setMaxSize: (size) => call("window.setMaxSize", size ?? { width: null, height: null }),
     setSize: (size) => call("window.setSize", size),
@@ -191,6 +207,7 @@ export class TobbinWindowController {
     return {
       frame,
       readFrame: () => this.readFrame(),
+      watchFrame: (listener) => this.ops.onWorkAreaChange(listener),
       move: (position, size) => {
         const run = async () => {
           if (generation !== this.generation || !this.settled) return false;
