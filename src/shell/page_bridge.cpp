@@ -64,6 +64,7 @@ constexpr std::string_view page_api_source = R"JS((() => {
 
   const api = {
     label,
+    softwareRendering: __SOFTWARE_RENDERING__,
     invoke: (command, args) => post({ kind: "invoke", command: String(command), args: args ?? {} }),
     shell,
     async listen(event, handler) {
@@ -138,8 +139,10 @@ std::string quoted(std::string_view text) {
 
 }  // namespace
 
-std::string page_api_script(std::string_view window_label, std::optional<std::string_view> popup_label) {
+std::string page_api_script(std::string_view window_label, std::optional<std::string_view> popup_label,
+                            bool software_rendering) {
     auto script = substitute(std::string(page_api_source), "__ORIGIN__", quoted(app_origin));
+    script = substitute(std::move(script), "__SOFTWARE_RENDERING__", software_rendering ? "true" : "false");
     script = substitute(std::move(script), "__POPUP_LABEL__", popup_label ? quoted(*popup_label) : "null");
     return substitute(std::move(script), "__LABEL__", quoted(window_label));
 }

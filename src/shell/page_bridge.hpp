@@ -13,8 +13,10 @@ inline constexpr const char* bridge_world = "plinthwick-bridge";
 
 // Defines window.__PLINTHWICK_SHELL__ in the page's own world. The scripts of a
 // window that opens a pop-up run in the pop-up too; there the page API
-// carries `popup_label`.
-std::string page_api_script(std::string_view window_label, std::optional<std::string_view> popup_label);
+// carries `popup_label`. `software_rendering` tells the page that its WebGL is
+// drawn by the processor (its renderer's name is masked from it).
+std::string page_api_script(std::string_view window_label, std::optional<std::string_view> popup_label,
+                            bool software_rendering);
 
 // Runs in the bridge world and carries calls between the page and the handler.
 std::string bridge_world_script();

@@ -12,6 +12,7 @@
 #include "ipc/arg_types.hpp"
 #include "ipc/errors.hpp"
 #include "shell/capabilities.hpp"
+#include "shell/software_rendering.hpp"
 #include "shell/media_access.hpp"
 #include "shell/notification_center.hpp"
 #include "shell/shell_window.hpp"
@@ -344,7 +345,7 @@ void make_transparent(GtkWidget* window, WebKitWebView* view) {
 GObjectPtr<WebKitUserContentManager> bridge_content_manager(std::string_view label,
                                                             std::optional<std::string_view> popup_label) {
     auto ucm = adopt(webkit_user_content_manager_new());
-    auto page_api = page_api_script(label, popup_label);
+    auto page_api = page_api_script(label, popup_label, is_software_rendering(current_rendering_environment()));
     g_autoptr(WebKitUserScript) api =
         webkit_user_script_new(page_api.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

@@ -106,10 +106,15 @@ describe("the office floor in the desktop window", () => {
        // the user is the account's only person; its agents may sit at desks too, working for the persona's test
        const me = [...document.querySelectorAll('[data-testid="office-avatar"]')].find(
          (node) => node.dataset.seatId && node.dataset.personKind === "human");
-       return Number(canvas?.dataset.drawnFrames) > 0 && me ? { lowEnd: canvas.dataset.lowEnd, seat: me.dataset.seatId } : null;`,
+       return Number(canvas?.dataset.drawnFrames) > 0 && me
+         ? { lowEnd: canvas.dataset.lowEnd, seat: me.dataset.seatId, software: window.__PLINTHWICK_SHELL__.softwareRendering }
+         : null;`,
       "the 3D floor's first frame with the user seated",
       { timeoutMs: 60_000 },
     );
+    // The web view masks the renderer's name: the shell's word decides the low-end path.
+    assert.equal(typeof drawn.software, "boolean", "the shell tells the page whether WebGL draws in software");
+    if (drawn.software) assert.equal(drawn.lowEnd, "true", "a floor drawn in software takes the low-end path");
 
     const fbDir = process.env.PLINTHWICK_DESKTOP_FBDIR;
     if (!fbDir) return;

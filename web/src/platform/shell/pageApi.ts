@@ -11,6 +11,8 @@ export type ShellChannel = { id: number; close(): void };
 
 export type PlinthwickShell = {
   label: string;
+  /** WebGL is drawn by the processor (the web view masks the renderer's name from the page). */
+  softwareRendering?: boolean;
   invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
   listen(event: string, handler: (event: ShellEvent) => void): Promise<() => void>;
   emit(event: string, payload?: unknown): Promise<void>;

@@ -8,6 +8,7 @@ import { createExteriorHost } from "../exterior/exteriorBuilder";
 import { createGardenLights } from "../exterior/gardenLights";
 import { afterFrameIdle } from "@/ui/lazy/afterFrameIdle";
 import { foregroundGate } from "@/ui/lazy/foreground";
+import { shellGlobal } from "@/platform/shell/pageApi";
 import { probeRendererName, rendererName } from "./graphicsProbe";
 import { lightKey, lightOfRooms, relightFurniture } from "./furnitureDimming";
 import { buildFurniture, shapeKey } from "./furnitureModels";
@@ -67,12 +68,18 @@ const SOFTWARE_RENDERERS = /swiftshader|llvmpipe|softpipe|swrast|software|basic 
 const WALL_THICKNESS = 10;
 const DOOR_HEIGHT = 80;
 
+/**
+ * Whether the floor takes the low-end path. The desktop shell's web view masks the renderer's name, so there
+ * the shell says whether WebGL is drawn by the processor.
+ */
 export function isLowEndDevice(
   rendererName: string,
   cores = navigator.hardwareConcurrency ?? 8,
   memory = (navigator as { deviceMemory?: number }).deviceMemory ?? 8,
+  softwareByShell = shellGlobal()?.softwareRendering === true,
 ): boolean {
-  return cores <= 2 || memory <= 2 || (cores <= 4 && memory <= 4) || SOFTWARE_RENDERERS.test(rendererName);
+  const software = softwareByShell || SOFTWARE_RENDERERS.test(rendererName);
+  return cores <= 2 || memory <= 2 || (cores <= 4 && memory <= 4) || software;
 }
 
 /** The settings a device gets: no antialias, a smaller shadow map and pixel ratio 1 on low-end devices. */

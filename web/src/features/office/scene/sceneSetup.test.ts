@@ -16,7 +16,12 @@ describe("renderer settings", () => {
     ["a small machine", "Mesa Intel(R) UHD Graphics 620", 4, 4, true],
     ["a capable machine", "Mesa Intel(R) UHD Graphics 620", 8, 16, false],
   ])("treats %s as low end: %s", (_name, renderer, cores, memory, lowEnd) => {
-    expect(isLowEndDevice(renderer, cores, memory)).toBe(lowEnd);
+    expect(isLowEndDevice(renderer, cores, memory, false)).toBe(lowEnd);
+  });
+
+  it("believes the desktop shell that a masked renderer draws in software", () => {
+    expect(isLowEndDevice("Apple GPU", 8, 16, true)).toBe(true);
+    expect(isLowEndDevice("Apple GPU", 8, 16, false)).toBe(false);
   });
 
   it("draws low-end devices without antialias, with a smaller shadow map and one pixel per pixel", () => {
