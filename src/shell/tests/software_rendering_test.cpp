@@ -26,8 +26,7 @@ TEST(SoftwareRenderingTest, TheEnvironmentAndTheRenderNodeDecide) {
              Case{"0", "iris", false, true},
          }) {
         EXPECT_EQ(is_software_rendering({always_software, gallium_driver, render_node}), software)
-            << always_software.value_or("(unset)") << " " << gallium_driver.value_or("(unset)") << " "
-            << render_node;
+            << always_software.value_or("(unset)") << " " << gallium_driver.value_or("(unset)") << " " << render_node;
     }
 }
 
