@@ -57,7 +57,13 @@ describe("the window's background work while a call is set up", () => {
         { calls: [["a", "connecting", "connecting"]], held: true },
         { calls: [["a", "connected", "connected"]], held: true },
         { wait: SETTLE_MS - 100, held: true },
-        { calls: [["a", "connected", "connected"], ["b", "ringing", "new"]], held: true },
+        {
+          calls: [
+            ["a", "connected", "connected"],
+            ["b", "ringing", "new"],
+          ],
+          held: true,
+        },
         { wait: 200, held: true },
         { calls: [["a", "connected", "connected"]], held: true },
         { wait: SETTLE_MS + 1, held: false },
